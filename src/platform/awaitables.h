@@ -1,0 +1,166 @@
+// awaitables.h - What a Task can wait for: time, a blocking call on a worker, its own token.
+#pragma once
+
+#include <atomic>
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "platform/error.h"
+#include "platform/task.h"
+
+namespace pelkor {
+
+namespace detail {
+
+class SleepAwaiter {
+  public:
+    explicit SleepAwaiter(Millis delay) : delay_(delay) {}
+
+    bool await_ready() const noexcept { return false; }
+
+    template <class Promise>
+    bool await_suspend(std::coroutine_handle<Promise> frame) {
+        const TaskContext& context = contextOf(frame);
+        if (context.token.cancelled()) {
+            state_->cancelled = true;
+            return false;
+        }
+        auto state = state_;
+        Executor* executor = context.executor;
+        // Whichever comes first, the timer or the cancellation, resumes the frame.
+        state->timer = executor->after(delay_, [state, frame] {
+            if (!state->claimed.exchange(true)) {
+                frame.resume();
+            }
+        });
+        state->registration = context.token.onCancel([state, frame, poster = executor->poster()] {
+            if (!state->claimed.exchange(true)) {
+                state->cancelled = true;
+                state->timer.cancel();
+                poster.post([frame] { frame.resume(); });
+            }
+        });
+        return true;
+    }
+
+    void await_resume() {
+        state_->registration.reset();
+        if (state_->cancelled) {
+            throw CancelledError();
+        }
+    }
+
+  private:
+    struct State {
+        std::atomic<bool> claimed{false};
+        bool cancelled = false;
+        TimerHandle timer;
+        CancelRegistration registration;
+    };
+    Millis delay_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+template <class Fn>
+auto invokeWithToken(Fn& fn, const CancelToken& token) {
+    if constexpr (std::is_invocable_v<Fn&, const CancelToken&>) {
+        return fn(token);
+    } else {
+        return fn();
+    }
+}
+
+template <class Fn>
+using WorkerResult = decltype(invokeWithToken(std::declval<Fn&>(), std::declval<CancelToken&>()));
+
+template <class Fn>
+class WorkerAwaiter {
+  public:
+    using Result = WorkerResult<Fn>;
+
+    explicit WorkerAwaiter(Fn fn) : state_(std::make_shared<State>(std::move(fn))) {}
+
+    bool await_ready() const noexcept { return false; }
+
+    template <class Promise>
+    bool await_suspend(std::coroutine_handle<Promise> frame) {
+        const TaskContext& context = contextOf(frame);
+        if (context.token.cancelled()) {
+            state_->error = std::make_exception_ptr(CancelledError());
+            return false;
+        }
+        std::thread([state = state_, token = context.token, poster = context.executor->poster(),
+                     frame] {
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    invokeWithToken(state->fn, token);
+                } else {
+                    state->value.emplace(invokeWithToken(state->fn, token));
+                }
+            } catch (...) {
+                state->error = std::current_exception();
+            }
+            // The frame resumes only through its executor; if that is gone the result is
+            // dropped and the frame never runs again.
+            poster.post([frame] { frame.resume(); });
+        }).detach();
+        return true;
+    }
+
+    Result await_resume() {
+        if (state_->error) {
+            std::rethrow_exception(state_->error);
+        }
+        if constexpr (!std::is_void_v<Result>) {
+            return std::move(*state_->value);
+        }
+    }
+
+  private:
+    struct State {
+        explicit State(Fn f) : fn(std::move(f)) {}
+        Fn fn;
+        std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> value;
+        std::exception_ptr error;
+    };
+    std::shared_ptr<State> state_;
+};
+
+struct TokenAwaiter {
+    CancelToken token;
+    bool await_ready() const noexcept { return false; }
+    template <class Promise>
+    bool await_suspend(std::coroutine_handle<Promise> frame) noexcept {
+        token = contextOf(frame).token;
+        return false;
+    }
+    CancelToken await_resume() const noexcept { return token; }
+};
+
+}  // namespace detail
+
+// `co_await sleepFor(450ms)`: resumes after the delay on the executor's clock; throws
+// CancelledError at once when the task's token is cancelled meanwhile.
+inline detail::SleepAwaiter sleepFor(Millis delay) {
+    return detail::SleepAwaiter(delay);
+}
+
+// `co_await onWorker(fn)`: runs the blocking `fn` on a thread of its own and resumes the task
+// on the executor with its result or exception. `fn` may take the task's token to stop early;
+// it must not touch state of the executor's thread.
+template <class Fn>
+detail::WorkerAwaiter<std::decay_t<Fn>> onWorker(Fn&& fn) {
+    return detail::WorkerAwaiter<std::decay_t<Fn>>(std::forward<Fn>(fn));
+}
+
+// `co_await currentToken()`: the running task's cancellation token.
+inline detail::TokenAwaiter currentToken() {
+    return {};
+}
+
+}  // namespace pelkor

@@ -1,0 +1,100 @@
+// cancel_token.cpp - Cooperative cancellation shared by a task, its awaits and its blocking calls.
+#include "platform/cancel_token.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace pelkor {
+
+struct CancelToken::State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::atomic<bool> cancelled{false};
+    std::uint64_t nextId = 1;
+    std::map<std::uint64_t, std::function<void()>> callbacks;
+};
+
+CancelToken::CancelToken() : state_(std::make_shared<State>()) {}
+
+void CancelToken::cancel() const {
+    std::map<std::uint64_t, std::function<void()>> toRun;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->cancelled.exchange(true)) {
+            return;
+        }
+        toRun.swap(state_->callbacks);
+    }
+    state_->wake.notify_all();
+    // Outside the lock: a callback may touch the token again.
+    for (auto& [id, callback] : toRun) {
+        callback();
+    }
+}
+
+bool CancelToken::cancelled() const noexcept {
+    return state_->cancelled.load();
+}
+
+void CancelToken::throwIfCancelled() const {
+    if (cancelled()) {
+        throw CancelledError();
+    }
+}
+
+bool CancelToken::waitFor(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->wake.wait_for(lock, timeout, [this] { return state_->cancelled.load(); });
+}
+
+CancelRegistration CancelToken::onCancel(std::function<void()> callback) const {
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->cancelled.load()) {
+            id = state_->nextId++;
+            state_->callbacks.emplace(id, std::move(callback));
+        }
+    }
+    if (id == 0) {
+        callback();
+        return {};
+    }
+    return CancelRegistration(state_, id);
+}
+
+CancelRegistration::CancelRegistration(std::shared_ptr<CancelToken::State> state, std::uint64_t id)
+    : state_(std::move(state)), id_(id) {}
+
+CancelRegistration::CancelRegistration(CancelRegistration&& other) noexcept
+    : state_(std::move(other.state_)), id_(std::exchange(other.id_, 0)) {}
+
+CancelRegistration& CancelRegistration::operator=(CancelRegistration&& other) noexcept {
+    if (this != &other) {
+        reset();
+        state_ = std::move(other.state_);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+CancelRegistration::~CancelRegistration() {
+    reset();
+}
+
+void CancelRegistration::reset() {
+    if (state_) {
+        std::lock_guard lock(state_->mutex);
+        state_->callbacks.erase(id_);
+    }
+    state_.reset();
+    id_ = 0;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,64 @@
+// checked_cast.h - Conversions from a double to an integer that are never undefined behaviour.
+#pragma once
+
+#include <cmath>
+#include <concepts>
+#include <limits>
+#include <optional>
+
+namespace pelkor {
+
+// The integer whose value `value` has, when it is finite, whole and in range.
+template <std::integral Int>
+std::optional<Int> exactInteger(double value) {
+    if (!std::isfinite(value) || std::trunc(value) != value) {
+        return std::nullopt;
+    }
+    // The bounds as doubles: the lower one is exact (a power of two), the upper one rounds up
+    // to a power of two, so it must compare as "not below".
+    constexpr double lower = static_cast<double>(std::numeric_limits<Int>::min());
+    constexpr double upperExclusive = static_cast<double>(std::numeric_limits<Int>::max()) + 1.0;
+    if (value < lower || value >= upperExclusive) {
+        return std::nullopt;
+    }
+    return static_cast<Int>(value);
+}
+
+// `value` truncated toward zero, when it is finite and the result is in range.
+template <std::integral Int>
+std::optional<Int> truncatedInteger(double value) {
+    if (!std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return exactInteger<Int>(std::trunc(value));
+}
+
+// `value` rounded to the nearest integer (halves away from zero) and clamped to the type's
+// range; NaN gives `nanValue`.
+template <std::integral Int>
+Int clampedRound(double value, Int nanValue = 0) {
+    if (std::isnan(value)) {
+        return nanValue;
+    }
+    double rounded = std::round(value);
+    constexpr double lower = static_cast<double>(std::numeric_limits<Int>::min());
+    constexpr double upperExclusive = static_cast<double>(std::numeric_limits<Int>::max()) + 1.0;
+    if (rounded < lower) {
+        return std::numeric_limits<Int>::min();
+    }
+    if (rounded >= upperExclusive) {
+        return std::numeric_limits<Int>::max();
+    }
+    return static_cast<Int>(rounded);
+}
+
+// Like clampedRound, truncating toward zero.
+template <std::integral Int>
+Int clampedTruncate(double value, Int nanValue = 0) {
+    if (std::isnan(value)) {
+        return nanValue;
+    }
+    return clampedRound<Int>(std::trunc(value), nanValue);
+}
+
+}  // namespace pelkor

@@ -1,0 +1,332 @@
+// key_value_store.cpp - Settings and application state as typed values in one SQLite file.
+#include "platform/key_value_store.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "platform/checked_cast.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace pelkor {
+
+namespace {
+
+// The kind tag kept next to each value; stored in the file, so never renumber.
+enum class Kind : int { Bytes = 0, Bool = 1, Double = 2, Int = 3, String = 4 };
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+    std::string reason = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+    throw Error(errc::kStorageFailed, "Key-value store: " + what + ": " + reason);
+}
+
+// A prepared statement that finalizes itself.
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            fail(db, "prepare");
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bindText(int index, std::string_view text) {
+        check(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT,
+                                  SQLITE_UTF8));
+    }
+    void bindBlob(int index, const void* data, std::size_t size) {
+        // A zero-length blob must still be a blob, not NULL.
+        check(size == 0 ? sqlite3_bind_zeroblob(stmt_, index, 0)
+                        : sqlite3_bind_blob64(stmt_, index, data, size, SQLITE_TRANSIENT));
+    }
+    void bindInt(int index, std::int64_t value) { check(sqlite3_bind_int64(stmt_, index, value)); }
+    void bindDouble(int index, double value) { check(sqlite3_bind_double(stmt_, index, value)); }
+
+    // True while a row is available.
+    bool step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc != SQLITE_DONE) {
+            fail(db_, "step");
+        }
+        return false;
+    }
+    sqlite3_stmt* get() const { return stmt_; }
+
+  private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) {
+            fail(db_, "bind");
+        }
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+KvValue readValue(sqlite3_stmt* stmt, int kindColumn, int valueColumn) {
+    auto kind = static_cast<Kind>(sqlite3_column_int(stmt, kindColumn));
+    switch (kind) {
+        case Kind::Bool:
+            return sqlite3_column_int64(stmt, valueColumn) != 0;
+        case Kind::Double:
+            // SQLite keeps a NaN as NULL.
+            if (sqlite3_column_type(stmt, valueColumn) == SQLITE_NULL) {
+                return std::numeric_limits<double>::quiet_NaN();
+            }
+            return sqlite3_column_double(stmt, valueColumn);
+        case Kind::Int:
+            return static_cast<std::int64_t>(sqlite3_column_int64(stmt, valueColumn));
+        case Kind::String: {
+            auto text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, valueColumn));
+            int size = sqlite3_column_bytes(stmt, valueColumn);
+            return std::string(text != nullptr ? text : "", static_cast<std::size_t>(size));
+        }
+        case Kind::Bytes: {
+            auto data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, valueColumn));
+            int size = sqlite3_column_bytes(stmt, valueColumn);
+            return data != nullptr ? KvBytes(data, data + size) : KvBytes();
+        }
+    }
+    throw Error(errc::kStorageFailed, "Key-value store: unknown value kind in the file");
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(const fs::path& file) : file_(file) {
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+    }
+    int rc = sqlite3_open_v2(file.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw Error(errc::kStorageFailed,
+                    "Key-value store: cannot open " + file.string() + ": " + reason);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    try {
+        // WAL keeps readers off the writer's way; FULL makes a finished write survive power loss.
+        execute("PRAGMA journal_mode=WAL");
+        execute("PRAGMA synchronous=FULL");
+        execute(
+            "CREATE TABLE IF NOT EXISTS kv ("
+            "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
+        // A file that opens but is damaged shows it here rather than on a later read.
+        Statement check(db_, "PRAGMA quick_check");
+        if (!check.step() ||
+            std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") !=
+                0) {
+            throw Error(errc::kStorageFailed, "Key-value store: " + file.string() + " is damaged");
+        }
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+KeyValueStore::~KeyValueStore() {
+    sqlite3_close(db_);
+}
+
+std::unique_ptr<KeyValueStore> KeyValueStore::openOrSetAside(const fs::path& file,
+                                                             fs::path* setAside) {
+    try {
+        return std::make_unique<KeyValueStore>(file);
+    } catch (const Error&) {
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            throw;
+        }
+        fs::path aside = file;
+        aside += ".unreadable-" + std::to_string(clampedRound<std::int64_t>(nowMs()));
+        fs::rename(file, aside, ec);
+        if (ec) {
+            throw Error(errc::kStorageFailed, "Key-value store: cannot move the unreadable " +
+                                                  file.string() + " aside: " + ec.message());
+        }
+        // The write-ahead log and shared-memory files belong to the file moved aside.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            fs::path companion = file;
+            companion += suffix;
+            if (fs::exists(companion, ec)) {
+                fs::path companionAside = aside;
+                companionAside += suffix;
+                fs::rename(companion, companionAside, ec);
+            }
+        }
+        if (setAside != nullptr) {
+            *setAside = aside;
+        }
+        return std::make_unique<KeyValueStore>(file);
+    }
+}
+
+fs::path KeyValueStore::defaultFile() {
+    return appDataDir() / "store.sqlite3";
+}
+
+void KeyValueStore::execute(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string reason = message != nullptr ? message : "unknown";
+        sqlite3_free(message);
+        throw Error(errc::kStorageFailed, std::string("Key-value store: ") + reason);
+    }
+}
+
+std::optional<KvValue> KeyValueStore::get(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT kind, value FROM kv WHERE key = ?1");
+    select.bindText(1, key);
+    if (!select.step()) {
+        return std::nullopt;
+    }
+    return readValue(select.get(), 0, 1);
+}
+
+bool KeyValueStore::has(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    Statement select(db_, "SELECT 1 FROM kv WHERE key = ?1");
+    select.bindText(1, key);
+    return select.step();
+}
+
+std::optional<std::string> KeyValueStore::getString(std::string_view key) const {
+    auto value = get(key);
+    if (auto* text = value ? std::get_if<std::string>(&*value) : nullptr) {
+        return std::move(*text);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> KeyValueStore::getDouble(std::string_view key) const {
+    auto value = get(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (auto* d = std::get_if<double>(&*value)) {
+        return *d;
+    }
+    if (auto* i = std::get_if<std::int64_t>(&*value)) {
+        return static_cast<double>(*i);
+    }
+    if (auto* b = std::get_if<bool>(&*value)) {
+        return *b ? 1.0 : 0.0;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> KeyValueStore::getInt(std::string_view key) const {
+    auto value = get(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (auto* i = std::get_if<std::int64_t>(&*value)) {
+        return *i;
+    }
+    if (auto* d = std::get_if<double>(&*value)) {
+        return exactInteger<std::int64_t>(*d);
+    }
+    if (auto* b = std::get_if<bool>(&*value)) {
+        return *b ? 1 : 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> KeyValueStore::getBool(std::string_view key) const {
+    auto value = get(key);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (auto* b = std::get_if<bool>(&*value)) {
+        return *b;
+    }
+    if (auto* i = std::get_if<std::int64_t>(&*value)) {
+        return *i != 0;
+    }
+    if (auto* d = std::get_if<double>(&*value)) {
+        return *d != 0.0;
+    }
+    return std::nullopt;
+}
+
+std::optional<KvBytes> KeyValueStore::getBytes(std::string_view key) const {
+    auto value = get(key);
+    if (auto* bytes = value ? std::get_if<KvBytes>(&*value) : nullptr) {
+        return std::move(*bytes);
+    }
+    return std::nullopt;
+}
+
+void KeyValueStore::set(std::string_view key, const KvValue& value) {
+    std::lock_guard lock(mutex_);
+    Statement upsert(db_,
+                     "INSERT INTO kv (key, kind, value) VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+    upsert.bindText(1, key);
+    upsert.bindInt(2, static_cast<int>(static_cast<Kind>(value.index())));
+    std::visit(
+        [&upsert](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, KvBytes>) {
+                upsert.bindBlob(3, v.data(), v.size());
+            } else if constexpr (std::is_same_v<V, bool>) {
+                upsert.bindInt(3, v ? 1 : 0);
+            } else if constexpr (std::is_same_v<V, double>) {
+                upsert.bindDouble(3, v);
+            } else if constexpr (std::is_same_v<V, std::int64_t>) {
+                upsert.bindInt(3, v);
+            } else {
+                upsert.bindText(3, v);
+            }
+        },
+        value);
+    upsert.step();
+}
+
+void KeyValueStore::setString(std::string_view key, std::string_view value) {
+    set(key, KvValue(std::in_place_type<std::string>, value));
+}
+void KeyValueStore::setDouble(std::string_view key, double value) {
+    set(key, KvValue(std::in_place_type<double>, value));
+}
+void KeyValueStore::setInt(std::string_view key, std::int64_t value) {
+    set(key, KvValue(std::in_place_type<std::int64_t>, value));
+}
+void KeyValueStore::setBool(std::string_view key, bool value) {
+    set(key, KvValue(std::in_place_type<bool>, value));
+}
+void KeyValueStore::setBytes(std::string_view key, const KvBytes& value) {
+    set(key, KvValue(std::in_place_type<KvBytes>, value));
+}
+
+void KeyValueStore::remove(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    Statement erase(db_, "DELETE FROM kv WHERE key = ?1");
+    erase.bindText(1, key);
+    erase.step();
+}
+
+void KeyValueStore::clearAll() {
+    std::lock_guard lock(mutex_);
+    execute("DELETE FROM kv");
+}
+
+}  // namespace pelkor

@@ -1,0 +1,234 @@
+// task_test.cpp - Coroutine tasks on virtual time: order, sleeps, worker calls, cancellation.
+#include "platform/task.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/awaitables.h"
+#include "platform/error.h"
+#include "platform/virtual_executor.h"
+
+namespace pelkor {
+namespace {
+
+using namespace std::chrono_literals;
+
+class TaskTest : public ::testing::Test {
+  protected:
+    VirtualExecutor executor;
+    std::vector<std::string> log;
+
+    void note(const std::string& what) {
+        log.push_back(what + "@" + std::to_string(executor.now().count()));
+    }
+};
+
+TEST_F(TaskTest, SpawnedTasksStartFromTheQueueAndSleepInVirtualTime) {
+    auto sleeper = [this](std::string name, Millis delay) -> Task<int> {
+        note(name + " start");
+        co_await sleepFor(delay);
+        note(name + " woke");
+        co_return static_cast<int>(delay.count());
+    };
+    auto slow = spawn(executor, sleeper("slow", 300ms));
+    auto fast = spawn(executor, sleeper("fast", 100ms));
+    EXPECT_TRUE(log.empty()) << "spawn never runs the task inline";
+
+    executor.runReady();
+    executor.advance(1s);
+
+    EXPECT_EQ(log, (std::vector<std::string>{"slow start@0", "fast start@0", "fast woke@100",
+                                             "slow woke@300"}));
+    ASSERT_TRUE(slow.done());
+    EXPECT_EQ(slow.result(), 300);
+    EXPECT_EQ(fast.result(), 100);
+}
+
+TEST_F(TaskTest, AwaitedTasksReturnValuesAndPassExceptionsUp) {
+    auto child = [](int value) -> Task<int> {
+        co_await sleepFor(10ms);
+        if (value < 0) {
+            throw Error(-1, "Not connected");
+        }
+        co_return value * 2;
+    };
+    auto parent = [&]() -> Task<std::string> {
+        int doubled = co_await child(21);
+        try {
+            co_await child(-1);
+        } catch (const Error& error) {
+            co_return std::to_string(doubled) + " " + error.description();
+        }
+        co_return "no error";
+    };
+    auto handle = spawn(executor, parent());
+    executor.advance(1s);
+    ASSERT_TRUE(handle.done());
+    EXPECT_EQ(handle.result(), "42 Not connected");
+
+    auto failing = spawn(executor, child(-5));
+    executor.advance(1s);
+    ASSERT_TRUE(failing.failed());
+    EXPECT_THROW(failing.result(), Error);
+}
+
+TEST_F(TaskTest, CancellationDuringASleepEndsItAtOnceWithoutMovingTime) {
+    bool reachedEnd = false;
+    auto longWait = [&]() -> Task<> {
+        note("waiting");
+        try {
+            co_await sleepFor(15s);
+        } catch (const CancelledError&) {
+            note("cancelled");
+            throw;
+        }
+        reachedEnd = true;
+    };
+    auto handle = spawn(executor, longWait());
+    executor.advance(5s);
+    handle.cancel();
+    executor.runReady();
+    ASSERT_TRUE(handle.done());
+    EXPECT_THROW(handle.result(), CancelledError);
+    EXPECT_EQ(log, (std::vector<std::string>{"waiting@0", "cancelled@5000"}));
+
+    executor.advance(20s);  // the abandoned timer must not resume the finished frame
+    EXPECT_FALSE(reachedEnd);
+}
+
+TEST_F(TaskTest, CancelledBeforeItStartsTheFirstAwaitThrows) {
+    bool slept = false;
+    auto task = [&]() -> Task<> {
+        co_await sleepFor(1ms);
+        slept = true;
+    };
+    CancelToken token;
+    token.cancel();
+    auto handle = spawn(executor, task(), token);
+    executor.advance(1s);
+    EXPECT_THROW(handle.result(), CancelledError);
+    EXPECT_FALSE(slept);
+}
+
+TEST_F(TaskTest, WorkerCallsRunOffTheExecutorThreadAndResumeOnIt) {
+    const auto mainThread = std::this_thread::get_id();
+    std::thread::id workerThread;
+    std::thread::id resumedOn;
+    auto task = [&]() -> Task<int> {
+        int value = co_await onWorker([&] {
+            workerThread = std::this_thread::get_id();
+            return 7;
+        });
+        resumedOn = std::this_thread::get_id();
+        co_await onWorker([](const CancelToken&) {});
+        co_return value;
+    };
+    auto handle = spawn(executor, task());
+    ASSERT_TRUE(executor.runUntil([&] { return handle.done(); }));
+    EXPECT_EQ(handle.result(), 7);
+    EXPECT_NE(workerThread, mainThread);
+    EXPECT_EQ(resumedOn, mainThread);
+}
+
+TEST_F(TaskTest, WorkerExceptionsReachTheTask) {
+    auto task = []() -> Task<int> {
+        co_return co_await onWorker([]() -> int { throw Error(-4, "Device response timed out"); });
+    };
+    auto handle = spawn(executor, task());
+    ASSERT_TRUE(executor.runUntil([&] { return handle.done(); }));
+    try {
+        handle.result();
+        FAIL() << "no exception";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), -4);
+        EXPECT_EQ(error.description(), "Device response timed out");
+    }
+}
+
+TEST_F(TaskTest, CancellationReachesABlockingCallThroughItsToken) {
+    std::atomic<bool> workerStarted{false};
+    auto task = [&]() -> Task<> {
+        co_await onWorker([&](const CancelToken& token) {
+            workerStarted = true;
+            if (token.waitFor(30s)) {
+                throw CancelledError();
+            }
+        });
+        note("not reached");
+    };
+    auto handle = spawn(executor, task());
+    executor.runReady();
+    while (!workerStarted) {
+        std::this_thread::yield();
+    }
+    auto start = std::chrono::steady_clock::now();
+    handle.cancel();
+    ASSERT_TRUE(executor.runUntil([&] { return handle.done(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_THROW(handle.result(), CancelledError);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TaskTest, AResultThatLandsAfterCancelIsKeptAndTheNextAwaitThrows) {
+    std::atomic<bool> release{false};
+    int got = 0;
+    auto task = [&]() -> Task<> {
+        got = co_await onWorker([&] {
+            while (!release) {
+                std::this_thread::yield();
+            }
+            return 5;
+        });
+        co_await sleepFor(1ms);
+        note("not reached");
+    };
+    auto handle = spawn(executor, task());
+    executor.runReady();
+    handle.cancel();
+    release = true;
+    ASSERT_TRUE(executor.runUntil([&] { return handle.done(); }));
+    EXPECT_EQ(got, 5);
+    EXPECT_THROW(handle.result(), CancelledError);
+}
+
+TEST_F(TaskTest, OnDoneRunsWhenTheTaskEnds) {
+    auto task = []() -> Task<> { co_await sleepFor(50ms); };
+    auto handle = spawn(executor, task());
+    Millis endedAt{-1};
+    handle.onDone([&] { endedAt = executor.now(); });
+    executor.advance(1s);
+    EXPECT_EQ(endedAt, 50ms);
+    int immediate = 0;
+    handle.onDone([&] { ++immediate; });
+    EXPECT_EQ(immediate, 1);
+}
+
+TEST(TaskLifetime, AWorkerFinishingAfterItsExecutorDiedIsDropped) {
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    {
+        VirtualExecutor executor;
+        auto task = [&]() -> Task<> {
+            co_await onWorker([&] {
+                while (!release) {
+                    std::this_thread::yield();
+                }
+                finished = true;
+            });
+        };
+        spawn(executor, task());
+        executor.runReady();
+    }
+    release = true;
+    while (!finished) {
+        std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(20ms);  // the worker's post to the dead executor is dropped
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace pelkor
