@@ -8,17 +8,23 @@
 
 namespace pelkor {
 
+namespace detail {
+// The range of Int as doubles. The lowest value is a power of two and exact; the highest is
+// not representable, so the bound is the power of two just above it, compared as "not below".
+template <std::integral Int>
+inline constexpr double lowestAsDouble = static_cast<double>(std::numeric_limits<Int>::min());
+template <std::integral Int>
+inline constexpr double beyondHighestAsDouble =
+    static_cast<double>(std::numeric_limits<Int>::max()) + 1.0;
+}  // namespace detail
+
 // The integer whose value `value` has, when it is finite, whole and in range.
 template <std::integral Int>
 std::optional<Int> exactInteger(double value) {
     if (!std::isfinite(value) || std::trunc(value) != value) {
         return std::nullopt;
     }
-    // The bounds as doubles: the lower one is exact (a power of two), the upper one rounds up
-    // to a power of two, so it must compare as "not below".
-    constexpr double lower = static_cast<double>(std::numeric_limits<Int>::min());
-    constexpr double upperExclusive = static_cast<double>(std::numeric_limits<Int>::max()) + 1.0;
-    if (value < lower || value >= upperExclusive) {
+    if (value < detail::lowestAsDouble<Int> || value >= detail::beyondHighestAsDouble<Int>) {
         return std::nullopt;
     }
     return static_cast<Int>(value);
@@ -41,12 +47,10 @@ Int clampedRound(double value, Int nanValue = 0) {
         return nanValue;
     }
     double rounded = std::round(value);
-    constexpr double lower = static_cast<double>(std::numeric_limits<Int>::min());
-    constexpr double upperExclusive = static_cast<double>(std::numeric_limits<Int>::max()) + 1.0;
-    if (rounded < lower) {
+    if (rounded < detail::lowestAsDouble<Int>) {
         return std::numeric_limits<Int>::min();
     }
-    if (rounded >= upperExclusive) {
+    if (rounded >= detail::beyondHighestAsDouble<Int>) {
         return std::numeric_limits<Int>::max();
     }
     return static_cast<Int>(rounded);
