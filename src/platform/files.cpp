@@ -1,0 +1,129 @@
+// files.cpp - Whole-file reads with a size limit and atomic whole-file writes.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <utility>
+
+#include "platform/error.h"
+
+namespace fs = std::filesystem;
+
+namespace pelkor {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const fs::path& file, int error) {
+    throw Error(errc::kStorageFailed, what + " " + file.string() + ": " + std::strerror(error));
+}
+
+// Closes the descriptor and removes the temporary file unless it was committed.
+class TempFile {
+  public:
+    explicit TempFile(const fs::path& target) {
+        path_ = target.string() + ".tmp-XXXXXX";
+        fd_ = mkostemp(path_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            fail("Cannot create a temporary file next to", target, errno);
+        }
+    }
+    ~TempFile() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        if (!committed_) {
+            unlink(path_.c_str());
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    void write(std::string_view content, const fs::path& target) {
+        const char* data = content.data();
+        std::size_t left = content.size();
+        while (left > 0) {
+            ssize_t written = ::write(fd_, data, left);
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                fail("Cannot write", target, errno);
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        if (fdatasync(fd_) != 0) {
+            fail("Cannot flush", target, errno);
+        }
+    }
+
+    void commit(const fs::path& target) {
+        // Keep the permissions of the file being replaced.
+        struct stat old {};
+        fchmod(fd_, stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+        if (close(std::exchange(fd_, -1)) != 0) {
+            fail("Cannot close", target, errno);
+        }
+        if (rename(path_.c_str(), target.c_str()) != 0) {
+            fail("Cannot replace", target, errno);
+        }
+        committed_ = true;
+        // Make the rename itself durable.
+        int dir = open(target.has_parent_path() ? target.parent_path().c_str() : ".",
+                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+    }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+std::string readFileLimited(const fs::path& file, std::uintmax_t maxBytes) {
+    std::error_code ec;
+    auto status = fs::status(file, ec);
+    if (ec || !fs::is_regular_file(status)) {
+        throw Error(errc::kStorageFailed, "Not a readable file: " + file.string());
+    }
+    auto size = fs::file_size(file, ec);
+    if (ec) {
+        fail("Cannot read", file, ec.value());
+    }
+    if (size > maxBytes) {
+        throw Error(errc::kStorageFailed, "File too large: " + file.string() + " (" +
+                                              std::to_string(size) + " bytes, at most " +
+                                              std::to_string(maxBytes) + ")");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        fail("Cannot open", file, errno);
+    }
+    std::string content;
+    content.resize(static_cast<std::size_t>(size));
+    in.read(content.data(), static_cast<std::streamsize>(size));
+    if (in.gcount() != static_cast<std::streamsize>(size)) {
+        throw Error(errc::kStorageFailed, "File changed while being read: " + file.string());
+    }
+    return content;
+}
+
+void writeFileAtomically(const fs::path& file, std::string_view content) {
+    TempFile temp(file);
+    temp.write(content, file);
+    temp.commit(file);
+}
+
+}  // namespace pelkor

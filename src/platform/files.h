@@ -1,0 +1,20 @@
+// files.h - Whole-file reads with a size limit and atomic whole-file writes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pelkor {
+
+// Reads a regular file of at most `maxBytes`. Throws Error (errc::kStorageFailed) when the
+// path is missing, not a regular file, larger than the limit, or unreadable.
+std::string readFileLimited(const std::filesystem::path& file, std::uintmax_t maxBytes);
+
+// Replaces `file` with `content` so that a crash at any moment leaves either the old file
+// whole or the new one: a temporary file in the same folder is written, synced and renamed
+// over it. Throws Error on failure; the old file is then untouched.
+void writeFileAtomically(const std::filesystem::path& file, std::string_view content);
+
+}  // namespace pelkor
