@@ -1,0 +1,85 @@
+// mac_i18n.cpp - Resolves desktop text pairs and workspace keys for the interface language.
+#include "i18n/mac_i18n.h"
+
+#include <memory>
+#include <mutex>
+
+#include "i18n/desktop_tables.h"
+#include "i18n/i18n.h"
+
+namespace pelkor {
+namespace {
+
+using Source = std::function<std::string()>;
+
+std::mutex& sourceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const Source>& sourceSlot() {
+    static std::shared_ptr<const Source> slot;
+    return slot;
+}
+
+}  // namespace
+
+std::string MacI18n::text(std::string_view zh, std::string_view en, std::string_view setting) {
+    std::string code = resolveLanguage(setting);
+    if (code == "zh") {
+        return std::string(zh);
+    }
+    if (code == "en") {
+        return std::string(en);
+    }
+    if (code == "zh-Hant") {
+        const desktop_tables::Phrases& phrases = desktop_tables::phrases();
+        auto traditional = translateText(phrases.map, phrases.templates, zh);
+        return traditional ? *traditional : std::string(zh);
+    }
+    const desktop_tables::Language* lang = desktop_tables::language(code);
+    if (lang == nullptr) {
+        return std::string(en);
+    }
+    // A few Chinese texts share an English word with another meaning ("Cut"), so they are
+    // translated from the Chinese first.
+    if (const std::string* extra = findText(lang->extras, zh)) {
+        return *extra;
+    }
+    auto translated = translateText(lang->translations, desktop_tables::englishTemplates(), en);
+    return translated ? *translated : std::string(en);
+}
+
+void setMacLanguageSource(std::function<std::string()> source) {
+    auto shared = source ? std::make_shared<const Source>(std::move(source)) : nullptr;
+    std::lock_guard lock(sourceMutex());
+    sourceSlot() = std::move(shared);
+}
+
+std::string macLanguageSetting() {
+    std::shared_ptr<const Source> source;
+    {
+        std::lock_guard lock(sourceMutex());
+        source = sourceSlot();
+    }
+    // Called outside the lock: the source may itself read guarded state.
+    return source ? (*source)() : std::string("system");
+}
+
+std::string macText(std::string_view zh, std::string_view en) {
+    return MacI18n::text(zh, en, macLanguageSetting());
+}
+
+std::string macTextWithStoreLanguage(std::string_view zh, std::string_view en) {
+    return macText(zh, en);
+}
+
+std::string macWorkspaceText(std::string_view key) {
+    const std::string* english = desktop_tables::workspaceEnglish().find(key);
+    const std::string* chinese = desktop_tables::workspaceChinese().find(key);
+    std::string en = english ? *english : std::string(key);
+    std::string zh = chinese ? *chinese : en;
+    return MacI18n::text(zh, en, macLanguageSetting());
+}
+
+}  // namespace pelkor

@@ -1,0 +1,75 @@
+// phone_texts_test.cpp - Phone-style texts by key and their chains of fallbacks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "i18n/i18n.h"
+
+namespace pelkor {
+namespace {
+
+TEST(PhoneTexts, FlashMessagesExistOnlyInEnglishAndChinese) {
+    EXPECT_EQ(I18n::text("flashNameRequired", "en"), "Name required");
+    EXPECT_EQ(I18n::text("flashNameRequired", "zh"), "需要名称");
+    EXPECT_EQ(I18n::text("flashNameRequired", "de"), "Name required");
+    // Traditional Chinese falls back to simplified before English.
+    EXPECT_EQ(I18n::text("flashNameRequired", "zh-Hant"), "需要名称");
+}
+
+TEST(PhoneTexts, TraditionalChineseHasItsOwnTableAndTwoExtraTexts) {
+    EXPECT_EQ(I18n::text("language", "zh-Hant"), "語言");
+    EXPECT_EQ(I18n::text("fcProvisionOk", "zh-Hant"), "配網成功 · {ip}");
+    EXPECT_EQ(I18n::text("langSystem", "zh-Hant"), "跟隨系統");
+    EXPECT_EQ(I18n::text("languageHint", "zh-Hant"), "應用介面語言。選擇「系統」時跟隨裝置語言。");
+    EXPECT_EQ(I18n::text("langSystem", "zh"), "跟随系统");
+    EXPECT_EQ(I18n::text("langSystem", "fr"), "System");
+}
+
+TEST(PhoneTexts, UnknownKeysShowThemselvesInEveryLanguage) {
+    for (const I18n::Lang& lang : I18n::languages) {
+        SCOPED_TRACE(std::string(lang.code));
+        EXPECT_EQ(I18n::text("noSuchKey", lang.code), "noSuchKey");
+        EXPECT_EQ(I18n::text("", lang.code), "");
+    }
+}
+
+TEST(PhoneTexts, PlaceholdersAreLeftForTheCaller) {
+    EXPECT_EQ(I18n::text("catProjectCount", "en"), "{n} projects");
+    EXPECT_EQ(I18n::text("flashCategoryDeletedMove", "zh"),
+              "已删除「{name}」· {n} 个项目已移到默认分类");
+}
+
+TEST(PhoneTexts, SettingIsResolvedAtEveryLookup) {
+    EXPECT_EQ(I18n::text("theme", " zh "), "主题");
+    EXPECT_EQ(I18n::text("theme", "en"), "Theme");
+}
+
+TEST(PhoneTexts, PlatformWordingNamesThisComputer) {
+    EXPECT_EQ(I18n::text("saveFailed", "en"), "Could not save your projects on this computer.");
+    EXPECT_EQ(I18n::text("staJoinPhone", "zh"),
+              "请先让这台电脑连上 Wi‑Fi「{ssid}」，再继续。在此之前机器仍走蓝牙。");
+}
+
+TEST(PhoneTexts, FirstUseFromManyThreadsBuildsOneConsistentTable) {
+    std::vector<std::thread> threads;
+    std::vector<std::string> results(8);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&results, i] {
+            const char* codes[] = {"en", "zh", "zh-Hant", "de"};
+            results[i] = I18n::text("flashCase", codes[i % 4]);
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const char* expected[] = {"Case: {title}", "案例：{title}", "案例：{title}",
+                                  "Case: {title}"};
+        EXPECT_EQ(results[i], expected[i % 4]) << i;
+    }
+}
+
+}  // namespace
+}  // namespace pelkor

@@ -1,0 +1,364 @@
+// text_data_test.cpp - The compiled-in text tables: key sets, line counts and placeholders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "i18n/data_files.h"
+#include "i18n/i18n.h"
+#include "i18n/text_table.h"
+#include "i18n/text_template.h"
+#include "platform/error.h"
+
+namespace pelkor {
+namespace {
+
+// Keys of the phone tables that only English and Chinese carry (every flash message among them).
+const std::vector<std::string> kOnlyEnglishAndChinese = {
+    "projects",
+    "editor",
+    "newProject",
+    "stop",
+    "edit",
+    "langSystem",
+    "languageHint",
+    "wifiAp",
+    "wifiSta",
+    "host",
+    "jog",
+    "homeAxis",
+    "air",
+    "statFeed",
+    "spindle",
+    "ovF",
+    "welcome",
+    "addRect",
+    "addEllipse",
+    "addText",
+    "units",
+    "mm",
+    "inch",
+    "emptyProjects",
+    "jobRunning",
+    "jobDone",
+    "preparing",
+    "recentWifi",
+    "onboardingHint",
+    "name",
+    "open",
+    "consoleHint",
+    "estop",
+    "flashConnectFirst",
+    "jobGateTitle",
+    "jobGateBody",
+    "jobGateUnlock",
+    "jobGateReady",
+    "jobGateStart",
+    "jobOutOfBedTitle",
+    "jobOutOfBed",
+    "jobInches",
+    "frameOutside",
+    "frameEmpty",
+    "frameSent",
+    "jobMayStillCut",
+    "jobUncertainTitle",
+    "workOrigin",
+    "airOn",
+    "airOff",
+    "airNoAck",
+    "saveFailed",
+    "fcPermHint",
+    "fcNearbyWifi",
+    "fcScanWifi",
+    "fcScanWifiEmpty",
+    "bleAskWifiTitle",
+    "bleAskWifiBody",
+    "bleAskWifiYes",
+    "bleAskWifiNo",
+    "staLinkLost",
+    "staReconnected",
+    "staDroppedJob",
+    "staGiveUp",
+    "staJoinPhone",
+    "staJoinContinue",
+    "staJoinSettings",
+    "connectCancelled",
+    "wifiApStep4",
+    "wifiStaNote",
+    "wifiStaStep4",
+    "openWifiSettings",
+    "openBtSettings",
+    "wifiTcpHint",
+    "wifiWsHint",
+    "bleNusNote",
+    "simulatorDetail",
+    "undo",
+    "mark",
+    "fill",
+    "bold",
+    "italic",
+    "underline",
+    "editCode",
+    "codeFailed",
+    "imageDarkEngrave",
+    "cameraUnavailable",
+    "fontSize",
+    "jobResumeTitle",
+    "jobResumeBody",
+    "jobResume",
+    "jobResumeDiscard",
+    "jobLines",
+    "jobNoToolpath",
+    "caseCatGlass",
+    "genCatKids",
+    "connectVia",
+    "flashProjectCreated",
+    "flashNameRequired",
+    "flashRenamed",
+    "flashProjectUpdated",
+    "flashProjectNotFound",
+    "flashCategoryExists",
+    "flashCategoryCreated",
+    "flashCategoryUpdated",
+    "flashUpdateFailed",
+    "flashCannotDeleteDefault",
+    "flashCategoryNotFound",
+    "flashCategoryDeleted",
+    "flashCategoryDeletedMove",
+    "flashDeleted",
+    "flashArchived",
+    "flashRestored",
+    "flashCase",
+    "flashGenerator",
+    "flashPhotoAdded",
+    "flashNcImported",
+    "flashSvgImported",
+    "flashUnsupported",
+    "flashBackupImported",
+    "helpQ1",
+    "helpQ2",
+    "helpQ3",
+    "helpG1",
+    "helpG2",
+    "helpG3",
+    "helpD1",
+    "helpD2",
+    "helpD3",
+    "helpD4",
+    "helpAboutVersion",
+    "helpAboutBuild",
+    "helpAboutStack",
+    "productManualBody",
+    "privacySummary",
+    "privacyBody",
+};
+
+// Keys that traditional Chinese carries beyond the core set of every language.
+const std::vector<std::string> kFirstConnectKeys = {
+    "fcTitle",        "fcSubtitle",    "fcStart",         "fcSkipLater",   "fcScanning",
+    "fcScanEmpty",    "fcScanAgain",   "fcRssi",          "fcConnecting",  "fcStepGatt",
+    "fcStepServices", "fcStepNotify",  "fcStepHandshake", "fcConnectFail", "fcWifiTitle",
+    "fcWifiHint",     "fcSsid",        "fcPassword",      "fcProvision",   "fcSkipBleOnly",
+    "fcProvisioning", "fcProvisionOk", "fcWifiLater",     "fcWifiTesting", "fcSuccess",
+    "fcEnterHome",    "fcStatusWifi",  "fcStatusBle",     "fcBleOnlyHint",
+};
+
+// Languages with phone tables beside English and Chinese, and with desktop line files.
+const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", "es", "fr",
+                                                   "it", "ja",      "ko", "ms", "pt", "pt-BR",
+                                                   "ru", "th",      "tr", "uk"};
+const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
+                                                "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
+
+constexpr std::size_t kEnglishLines = 879;
+constexpr std::size_t kLanguageLines = 886;  // the English lines and seven extra Chinese keys
+
+TextTable strictTable(const std::string& name) {
+    auto bytes = i18nDataFile(name);
+    EXPECT_TRUE(bytes) << name;
+    return bytes ? TextTable::fromJson(*bytes) : TextTable{};
+}
+
+std::vector<std::string> without(const std::vector<std::string>& keys,
+                                 const std::vector<std::string>& drop) {
+    std::vector<std::string> kept;
+    std::copy_if(keys.begin(), keys.end(), std::back_inserter(kept), [&drop](const std::string& k) {
+        return std::find(drop.begin(), drop.end(), k) == drop.end();
+    });
+    return kept;
+}
+
+// Named placeholders ("{name}") and printf conversions ("%d"), sorted, as the caller fills them.
+std::multiset<std::string> namedSlots(const std::string& text) {
+    static const std::regex slot(R"(\{[A-Za-z]+\}|%[0-9.]*[dfs])");
+    std::multiset<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), slot);
+         it != std::sregex_iterator(); ++it) {
+        found.insert(it->str());
+    }
+    return found;
+}
+
+std::multiset<int> numberedSlots(const std::string& text) {
+    auto tmpl = MacI18n::parseTemplate(text);
+    return tmpl ? std::multiset<int>(tmpl->order.begin(), tmpl->order.end()) : std::multiset<int>{};
+}
+
+TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
+    for (std::string_view name : i18nDataFileNames()) {
+        SCOPED_TRACE(std::string(name));
+        std::string n(name);
+        bool known = n == "phone/en.json" || n == "phone/zh.json" ||
+                     n == "phone/zh-Hant.fallback.json" || n == "desktop/en.txt" ||
+                     n == "desktop/zh-Hant.json" || n == "desktop/workspace.en.json" ||
+                     n == "desktop/workspace.zh.json";
+        for (const std::string& code : kPhoneOtherCodes) {
+            known = known || n == "phone/" + code + ".json";
+        }
+        for (const std::string& code : kDesktopCodes) {
+            known = known || n == "desktop/" + code + ".txt";
+        }
+        EXPECT_TRUE(known);
+        EXPECT_EQ(n.find('\r'), std::string::npos);
+        EXPECT_EQ(i18nDataFile(name)->find('\r'), std::string_view::npos) << "carriage return";
+    }
+}
+
+TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
+    TextTable en = strictTable("phone/en.json");
+    TextTable zh = strictTable("phone/zh.json");
+    EXPECT_EQ(en.size(), 507u);
+    EXPECT_EQ(zh.keys(), en.keys());
+    EXPECT_EQ(I18n::tableKeys("en"), en.keys());
+    for (const std::string& key : kOnlyEnglishAndChinese) {
+        EXPECT_TRUE(en.find(key)) << key;
+    }
+}
+
+TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
+    TextTable en = strictTable("phone/en.json");
+    TextTable hant = strictTable("phone/zh-Hant.json");
+    std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
+    EXPECT_EQ(expected.size(), 371u);
+    EXPECT_EQ(hant.keys(), expected);
+
+    TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
+    EXPECT_EQ(fallback.keys(), (std::vector<std::string>{"langSystem", "languageHint"}));
+    for (const std::string& key : fallback.keys()) {
+        EXPECT_FALSE(hant.find(key)) << key;
+    }
+}
+
+TEST(TextData, OtherLanguagesCarryExactlyTheCoreKeys) {
+    TextTable en = strictTable("phone/en.json");
+    std::vector<std::string> core =
+        without(without(en.keys(), kOnlyEnglishAndChinese), kFirstConnectKeys);
+    EXPECT_EQ(core.size(), 342u);
+    for (const std::string& code : kPhoneOtherCodes) {
+        if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
+            continue;
+        }
+        SCOPED_TRACE(code);
+        EXPECT_EQ(strictTable("phone/" + code + ".json").keys(), core);
+    }
+}
+
+TEST(TextData, PhoneTextsKeepTheEnglishPlaceholders) {
+    TextTable en = strictTable("phone/en.json");
+    std::vector<std::string> files = {"phone/zh.json", "phone/zh-Hant.fallback.json"};
+    for (const std::string& code : kPhoneOtherCodes) {
+        if (i18nDataFile("phone/" + code + ".json")) {
+            files.push_back("phone/" + code + ".json");
+        }
+    }
+    for (const std::string& file : files) {
+        TextTable table = strictTable(file);
+        for (const std::string& key : table.keys()) {
+            SCOPED_TRACE(file + " " + key);
+            EXPECT_EQ(namedSlots(*table.find(key)), namedSlots(*en.find(key)));
+            EXPECT_FALSE(table.find(key)->empty());
+        }
+    }
+}
+
+TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentyTemplates) {
+    std::vector<std::string> lines = loadLines("desktop/en.txt");
+    ASSERT_EQ(lines.size(), kEnglishLines);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), kEnglishLines);
+    std::size_t templates = 0;
+    std::size_t literalBraces = 0;
+    for (const std::string& line : lines) {
+        EXPECT_FALSE(line.empty());
+        if (MacI18n::parseTemplate(line)) {
+            ++templates;
+        } else if (line.find('{') != std::string::npos) {
+            ++literalBraces;
+        }
+    }
+    EXPECT_EQ(templates, 20u);
+    EXPECT_EQ(literalBraces, 2u);
+}
+
+TEST(TextData, DesktopLanguageFilesAlignWithTheEnglishLines) {
+    std::vector<std::string> english = loadLines("desktop/en.txt");
+    for (const std::string& code : kDesktopCodes) {
+        std::string name = "desktop/" + code + ".txt";
+        if (!i18nDataFile(name)) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        std::vector<std::string> lines = loadLines(name);
+        ASSERT_EQ(lines.size(), kLanguageLines);
+        for (std::size_t i = 0; i < kEnglishLines; ++i) {
+            if (!lines[i].empty()) {
+                EXPECT_EQ(numberedSlots(lines[i]), numberedSlots(english[i])) << "line " << i + 1;
+                EXPECT_EQ(namedSlots(lines[i]), namedSlots(english[i])) << "line " << i + 1;
+            }
+        }
+    }
+}
+
+TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
+    TextTable phrases = strictTable("desktop/zh-Hant.json");
+    EXPECT_EQ(phrases.size(), 743u);
+    std::size_t templates = 0;
+    for (const std::string& key : phrases.keys()) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(numberedSlots(*phrases.find(key)), numberedSlots(key));
+        EXPECT_EQ(namedSlots(*phrases.find(key)), namedSlots(key));
+        templates += MacI18n::parseTemplate(key) ? 1 : 0;
+    }
+    EXPECT_EQ(templates, 18u);
+}
+
+TEST(TextData, WorkspaceTablesShareTheirKeys) {
+    TextTable en = strictTable("desktop/workspace.en.json");
+    TextTable zh = strictTable("desktop/workspace.zh.json");
+    EXPECT_EQ(en.size(), 166u);
+    EXPECT_EQ(zh.keys(), en.keys());
+}
+
+TEST(TextData, TablesRefuseMalformedFiles) {
+    auto refused = [](std::string_view json) {
+        try {
+            TextTable::fromJson(json);
+        } catch (const Error&) {
+            return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused("[\"a\"]"));
+    EXPECT_TRUE(refused("{\"a\": 1}"));
+    EXPECT_TRUE(refused("{\"a\": \"x\", \"a\": \"y\"}"));
+    EXPECT_TRUE(refused("{\"a\": \"x\""));
+    EXPECT_FALSE(refused("{}"));
+    EXPECT_EQ(TextTable::fromJson(R"({"b": "2", "a": "1"})").keys(),
+              (std::vector<std::string>{"b", "a"}));
+}
+
+}  // namespace
+}  // namespace pelkor
