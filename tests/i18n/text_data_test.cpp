@@ -322,6 +322,33 @@ TEST(TextData, DesktopLanguageFilesAlignWithTheEnglishLines) {
     }
 }
 
+// Each language has both tables, and each is a translation: a table that mostly repeats the
+// English texts was copied, not translated (a few shared words such as "OK" or "G-code" are fine).
+TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
+    TextTable en = strictTable("phone/en.json");
+    std::vector<std::string> englishLines = loadLines("desktop/en.txt");
+    for (const std::string& code : kPhoneOtherCodes) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(i18nDataFile("phone/" + code + ".json"));
+        TextTable table = strictTable("phone/" + code + ".json");
+        std::size_t same = 0;
+        for (const std::string& key : table.keys()) {
+            same += *table.find(key) == *en.find(key);
+        }
+        EXPECT_LT(same * 10, table.size()) << same << " of " << table.size() << " as in English";
+    }
+    for (const std::string& code : kDesktopCodes) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(i18nDataFile("desktop/" + code + ".txt"));
+        std::vector<std::string> lines = loadLines("desktop/" + code + ".txt");
+        std::size_t same = 0;
+        for (std::size_t i = 0; i < kEnglishLines && i < lines.size(); ++i) {
+            same += lines[i] == englishLines[i];
+        }
+        EXPECT_LT(same * 10, kEnglishLines) << same << " lines as in English";
+    }
+}
+
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
     EXPECT_EQ(phrases.size(), 743u);
