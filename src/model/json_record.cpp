@@ -121,7 +121,7 @@ bool readUnsigned(const nlohmann::json& in, std::uint64_t& value, const JsonPath
 std::optional<nlohmann::json> parseJsonText(std::string_view text, std::string* error) {
     try {
         return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number like 1e400
         if (error != nullptr) {
             *error = e.what();
         }

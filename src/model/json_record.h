@@ -238,7 +238,8 @@ constexpr auto jsonRecord(JsonDiscipline discipline, JsonField<Record, Members>.
     return JsonRecordCoding<Record, Members...>(discipline, fields...);
 }
 
-// Text in, JSON value out; false and a message for text that is not JSON.
+// Text in, JSON value out; nothing and a message for text that is not JSON, or that holds a
+// number beyond the range of a double.
 std::optional<nlohmann::json> parseJsonText(std::string_view text, std::string* error = nullptr);
 // Compact JSON text; invalid UTF-8 in a string is written as U+FFFD instead of failing.
 std::string dumpJsonText(const nlohmann::json& value);
