@@ -13,11 +13,11 @@ constexpr auto kCoding =
                   jsonField("read", &M::read), jsonField("ts", &M::ts));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const AppMessage& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const AppMessage& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, AppMessage& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, AppMessage& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

@@ -24,7 +24,7 @@ struct AppMessage {
     bool operator==(const AppMessage&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const AppMessage& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, AppMessage& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const AppMessage& value, const JsonPath& path);
+bool readJson(const JsonValue& in, AppMessage& value, const JsonPath& path);
 
 }  // namespace pelkor

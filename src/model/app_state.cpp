@@ -32,11 +32,11 @@ const Project* AppState::activeProject() const {
     return projects.empty() ? nullptr : &projects.front();
 }
 
-bool writeJson(nlohmann::json& out, const AppState& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const AppState& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, AppState& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, AppState& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

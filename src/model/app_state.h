@@ -52,7 +52,7 @@ struct AppState {
     const Project* activeProject() const;
 };
 
-bool writeJson(nlohmann::json& out, const AppState& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, AppState& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const AppState& value, const JsonPath& path);
+bool readJson(const JsonValue& in, AppState& value, const JsonPath& path);
 
 }  // namespace pelkor

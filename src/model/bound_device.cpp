@@ -14,11 +14,11 @@ constexpr auto kCoding = jsonRecord<B>(
     jsonField("wifiAvailable", &B::wifiAvailable), jsonField("boundAt", &B::boundAt));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const BoundDevice& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const BoundDevice& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, BoundDevice& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, BoundDevice& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

@@ -29,7 +29,7 @@ struct BoundDevice {
     bool operator==(const BoundDevice&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const BoundDevice& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, BoundDevice& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const BoundDevice& value, const JsonPath& path);
+bool readJson(const JsonValue& in, BoundDevice& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -49,11 +49,11 @@ DesignElement::Point DesignElement::transformPoint(double px, double py) const {
     return {cx + dx * std::cos(t) - dy * std::sin(t), cy + dx * std::sin(t) + dy * std::cos(t)};
 }
 
-bool writeJson(nlohmann::json& out, const DesignElement& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const DesignElement& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, DesignElement& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, DesignElement& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

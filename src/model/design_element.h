@@ -79,7 +79,7 @@ struct DesignElement {
     Point transformPoint(double px, double py) const;
 };
 
-bool writeJson(nlohmann::json& out, const DesignElement& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, DesignElement& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const DesignElement& value, const JsonPath& path);
+bool readJson(const JsonValue& in, DesignElement& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -14,11 +14,11 @@ constexpr auto kCoding = jsonRecord<D>(
     jsonField("allowSize", &D::allowSize), jsonField("allowRotate", &D::allowRotate));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const DeskState& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const DeskState& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, DeskState& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, DeskState& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

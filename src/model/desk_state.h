@@ -22,7 +22,7 @@ struct DeskState {
     bool operator==(const DeskState&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const DeskState& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, DeskState& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const DeskState& value, const JsonPath& path);
+bool readJson(const JsonValue& in, DeskState& value, const JsonPath& path);
 
 }  // namespace pelkor

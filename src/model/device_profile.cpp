@@ -155,11 +155,11 @@ SimMotionLimits DeviceProfile::simMotionLimits() const {
     };
 }
 
-bool writeJson(nlohmann::json& out, const DeviceProfile& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const DeviceProfile& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, DeviceProfile& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, DeviceProfile& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

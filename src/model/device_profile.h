@@ -138,7 +138,7 @@ struct DeviceProfile {
     SimMotionLimits simMotionLimits() const;
 };
 
-bool writeJson(nlohmann::json& out, const DeviceProfile& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, DeviceProfile& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const DeviceProfile& value, const JsonPath& path);
+bool readJson(const JsonValue& in, DeviceProfile& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -19,11 +19,11 @@ constexpr auto kCoding = jsonRecord<D>(
     jsonField("lastStatusAt", &D::lastStatusAt));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const DeviceState& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const DeviceState& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, DeviceState& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, DeviceState& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

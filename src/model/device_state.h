@@ -33,7 +33,7 @@ struct DeviceState {
     bool operator==(const DeviceState&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const DeviceState& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, DeviceState& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const DeviceState& value, const JsonPath& path);
+bool readJson(const JsonValue& in, DeviceState& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -15,11 +15,11 @@ constexpr auto kCoding =
                   jsonField("dpi", &A::dpi));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const ImageAdjust& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const ImageAdjust& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, ImageAdjust& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, ImageAdjust& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

@@ -22,7 +22,7 @@ struct ImageAdjust {
     bool operator==(const ImageAdjust&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const ImageAdjust& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, ImageAdjust& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const ImageAdjust& value, const JsonPath& path);
+bool readJson(const JsonValue& in, ImageAdjust& value, const JsonPath& path);
 
 }  // namespace pelkor

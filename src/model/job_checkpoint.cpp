@@ -16,11 +16,11 @@ constexpr auto kCoding = jsonRecord<C>(
     jsonField("reason", &C::reason));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const JobCheckpoint& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const JobCheckpoint& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, JobCheckpoint& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, JobCheckpoint& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

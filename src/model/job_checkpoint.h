@@ -25,7 +25,7 @@ struct JobCheckpoint {
     bool operator==(const JobCheckpoint&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const JobCheckpoint& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, JobCheckpoint& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const JobCheckpoint& value, const JsonPath& path);
+bool readJson(const JsonValue& in, JobCheckpoint& value, const JsonPath& path);
 
 }  // namespace pelkor

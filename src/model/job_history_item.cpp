@@ -14,11 +14,11 @@ constexpr auto kCoding = jsonRecord<H>(
     jsonField("isVirtual", &H::isVirtual), jsonField("finishedAt", &H::finishedAt));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const JobHistoryItem& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const JobHistoryItem& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, JobHistoryItem& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, JobHistoryItem& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

@@ -27,7 +27,7 @@ struct JobHistoryItem {
     bool operator==(const JobHistoryItem&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const JobHistoryItem& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, JobHistoryItem& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const JobHistoryItem& value, const JsonPath& path);
+bool readJson(const JsonValue& in, JobHistoryItem& value, const JsonPath& path);
 
 }  // namespace pelkor

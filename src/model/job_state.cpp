@@ -41,11 +41,11 @@ std::int64_t JobState::displayPercent() const {
     return std::clamp<std::int64_t>(progress, 0, 100);
 }
 
-bool writeJson(nlohmann::json& out, const JobState& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const JobState& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, JobState& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, JobState& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

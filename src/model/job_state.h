@@ -42,7 +42,7 @@ struct JobState {
     std::int64_t displayPercent() const;
 };
 
-bool writeJson(nlohmann::json& out, const JobState& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, JobState& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const JobState& value, const JsonPath& path);
+bool readJson(const JsonValue& in, JobState& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -10,6 +10,11 @@
 
 namespace pelkor {
 
+class JsonWriter;
+
+// The document that records are read from.
+using JsonValue = nlohmann::json;
+
 // A location inside a JSON value, built on the stack while a record is coded (after LLVM's
 // json::Path): extending it costs nothing, and it is turned into text only when coding fails.
 // A path refers to its parent, so it must not outlive the call that made it.

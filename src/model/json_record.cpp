@@ -8,27 +8,27 @@
 
 namespace pelkor {
 
-bool writeJson(nlohmann::json& out, bool value, const JsonPath& /*path*/) {
-    out = value;
+bool writeJson(JsonWriter& out, bool value, const JsonPath& /*path*/) {
+    out.value(value);
     return true;
 }
 
-bool writeJson(nlohmann::json& out, double value, const JsonPath& path) {
-    // nlohmann-json would write null here, which reads back as something else.
+bool writeJson(JsonWriter& out, double value, const JsonPath& path) {
+    // JSON has no spelling for it; writing null would read back as something else.
     if (!std::isfinite(value)) {
         path.report("non-finite number");
         return false;
     }
-    out = value;
+    out.value(value);
     return true;
 }
 
-bool writeJson(nlohmann::json& out, const std::string& value, const JsonPath& /*path*/) {
-    out = value;
+bool writeJson(JsonWriter& out, const std::string& value, const JsonPath& /*path*/) {
+    out.value(std::string_view(value));
     return true;
 }
 
-bool readJson(const nlohmann::json& in, bool& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, bool& value, const JsonPath& path) {
     if (!in.is_boolean()) {
         path.report("expected boolean");
         return false;
@@ -37,7 +37,7 @@ bool readJson(const nlohmann::json& in, bool& value, const JsonPath& path) {
     return true;
 }
 
-bool readJson(const nlohmann::json& in, double& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, double& value, const JsonPath& path) {
     if (!in.is_number()) {
         path.report("expected number");
         return false;
@@ -52,7 +52,7 @@ bool readJson(const nlohmann::json& in, double& value, const JsonPath& path) {
     return true;
 }
 
-bool readJson(const nlohmann::json& in, std::string& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, std::string& value, const JsonPath& path) {
     if (!in.is_string()) {
         path.report("expected string");
         return false;
@@ -67,7 +67,7 @@ void reportOutOfRange(const JsonPath& path) {
     path.report("number out of range");
 }
 
-bool readInteger(const nlohmann::json& in, std::int64_t& value, const JsonPath& path) {
+bool readInteger(const JsonValue& in, std::int64_t& value, const JsonPath& path) {
     if (in.is_number_unsigned()) {
         auto read = in.get<std::uint64_t>();
         if (read > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -92,7 +92,7 @@ bool readInteger(const nlohmann::json& in, std::int64_t& value, const JsonPath& 
     return false;
 }
 
-bool readUnsigned(const nlohmann::json& in, std::uint64_t& value, const JsonPath& path) {
+bool readUnsigned(const JsonValue& in, std::uint64_t& value, const JsonPath& path) {
     if (in.is_number_unsigned()) {
         value = in.get<std::uint64_t>();
         return true;
@@ -118,19 +118,15 @@ bool readUnsigned(const nlohmann::json& in, std::uint64_t& value, const JsonPath
 
 }  // namespace json_detail
 
-std::optional<nlohmann::json> parseJsonText(std::string_view text, std::string* error) {
+std::optional<JsonValue> parseJsonText(std::string_view text, std::string* error) {
     try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number like 1e400
+        return JsonValue::parse(text);
+    } catch (const JsonValue::exception& e) {  // a syntax error, or a number like 1e400
         if (error != nullptr) {
             *error = e.what();
         }
         return std::nullopt;
     }
-}
-
-std::string dumpJsonText(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace pelkor

@@ -4,11 +4,12 @@
 //
 //     constexpr auto kCoding = jsonRecord<PointF>(JsonDiscipline::Strict,
 //         jsonField("x", &PointF::x), jsonField("y", &PointF::y), jsonField("ix", &PointF::ix));
-//     bool writeJson(nlohmann::json& out, const PointF& v, const JsonPath& p) {
+//     bool writeJson(JsonWriter& out, const PointF& v, const JsonPath& p) {
 //         return kCoding.write(out, v, p);
 //     }
 //
-// and its header declares writeJson/readJson with nlohmann/json_fwd.hpp only. Members may be
+// and its header declares writeJson/readJson with nlohmann/json_fwd.hpp only. Writing goes
+// straight to JSON text; reading goes through an nlohmann-json document. Members may be
 // bool, integers, double, std::string, std::vector and std::optional of those, and any type
 // with its own writeJson/readJson (found by argument-dependent lookup). Keys are the member
 // names; an absent optional is left out, never written as null; unknown keys are ignored.
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "model/json_path.h"
+#include "model/json_writer.h"
 
 namespace pelkor {
 
@@ -44,16 +46,16 @@ enum class JsonDiscipline {
 };
 
 // Leaf values. Numbers must be finite to be written; integers take only whole numbers in range.
-bool writeJson(nlohmann::json& out, bool value, const JsonPath& path);
-bool writeJson(nlohmann::json& out, double value, const JsonPath& path);
-bool writeJson(nlohmann::json& out, const std::string& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, bool& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, double& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, std::string& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, bool value, const JsonPath& path);
+bool writeJson(JsonWriter& out, double value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const std::string& value, const JsonPath& path);
+bool readJson(const JsonValue& in, bool& value, const JsonPath& path);
+bool readJson(const JsonValue& in, double& value, const JsonPath& path);
+bool readJson(const JsonValue& in, std::string& value, const JsonPath& path);
 
 namespace json_detail {
-bool readInteger(const nlohmann::json& in, std::int64_t& value, const JsonPath& path);
-bool readUnsigned(const nlohmann::json& in, std::uint64_t& value, const JsonPath& path);
+bool readInteger(const JsonValue& in, std::int64_t& value, const JsonPath& path);
+bool readUnsigned(const JsonValue& in, std::uint64_t& value, const JsonPath& path);
 void reportOutOfRange(const JsonPath& path);
 
 template <class T>
@@ -66,13 +68,17 @@ template <class Int>
 concept JsonInteger = std::integral<Int> && !std::same_as<Int, bool>;
 
 template <JsonInteger Int>
-bool writeJson(nlohmann::json& out, Int value, const JsonPath& /*path*/) {
-    out = value;
+bool writeJson(JsonWriter& out, Int value, const JsonPath& /*path*/) {
+    if constexpr (std::is_signed_v<Int>) {
+        out.value(static_cast<std::int64_t>(value));
+    } else {
+        out.value(static_cast<std::uint64_t>(value));
+    }
     return true;
 }
 
 template <JsonInteger Int>
-bool readJson(const nlohmann::json& in, Int& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, Int& value, const JsonPath& path) {
     if constexpr (std::is_signed_v<Int>) {
         std::int64_t wide = 0;
         if (!json_detail::readInteger(in, wide, path)) {
@@ -108,21 +114,20 @@ T makeForDecoding() {
 }
 
 template <class T>
-bool writeJson(nlohmann::json& out, const std::vector<T>& values, const JsonPath& path) {
-    out = nlohmann::json::array();
-    auto& items = out.get_ref<nlohmann::json::array_t&>();
-    items.reserve(values.size());
+bool writeJson(JsonWriter& out, const std::vector<T>& values, const JsonPath& path) {
+    out.beginArray();
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (!writeJson(items.emplace_back(), values[i], path.index(i))) {
+        if (!writeJson(out, values[i], path.index(i))) {
             return false;
         }
     }
+    out.endArray();
     return true;
 }
 
 // One element that fails fails the whole list.
 template <class T>
-bool readJson(const nlohmann::json& in, std::vector<T>& values, const JsonPath& path) {
+bool readJson(const JsonValue& in, std::vector<T>& values, const JsonPath& path) {
     if (!in.is_array()) {
         path.report("expected array");
         return false;
@@ -157,14 +162,16 @@ class JsonRecordCoding {
 
     JsonDiscipline discipline() const { return discipline_; }
 
-    bool write(nlohmann::json& out, const Record& record, const JsonPath& path) const {
-        out = nlohmann::json::object();
-        return std::apply(
+    bool write(JsonWriter& out, const Record& record, const JsonPath& path) const {
+        out.beginObject();
+        bool written = std::apply(
             [&](const auto&... field) { return (writeField(out, record, field, path) && ...); },
             fields_);
+        out.endObject();
+        return written;
     }
 
-    bool read(const nlohmann::json& in, Record& record, const JsonPath& path) const {
+    bool read(const JsonValue& in, Record& record, const JsonPath& path) const {
         if (!in.is_object()) {
             path.report("expected object");
             return false;
@@ -176,21 +183,23 @@ class JsonRecordCoding {
 
   private:
     template <class Member>
-    static bool writeField(nlohmann::json& out, const Record& record,
+    static bool writeField(JsonWriter& out, const Record& record,
                            const JsonField<Record, Member>& field, const JsonPath& path) {
         const Member& member = record.*field.member;
         if constexpr (json_detail::IsOptional<Member>::value) {
             if (!member) {
                 return true;
             }
-            return writeJson(out[std::string(field.key)], *member, path.field(field.key));
+            out.key(field.key);
+            return writeJson(out, *member, path.field(field.key));
         } else {
-            return writeJson(out[std::string(field.key)], member, path.field(field.key));
+            out.key(field.key);
+            return writeJson(out, member, path.field(field.key));
         }
     }
 
     template <class Member>
-    bool readField(const nlohmann::json& in, Record& record, const JsonField<Record, Member>& field,
+    bool readField(const JsonValue& in, Record& record, const JsonField<Record, Member>& field,
                    const JsonPath& path) const {
         Member& member = record.*field.member;
         const JsonPath here = path.field(field.key);
@@ -220,7 +229,7 @@ class JsonRecordCoding {
     }
 
     template <class Member>
-    static bool readMember(const nlohmann::json& in, Member& member, const JsonPath& path) {
+    static bool readMember(const JsonValue& in, Member& member, const JsonPath& path) {
         if constexpr (json_detail::IsOptional<Member>::value) {
             member.emplace(makeForDecoding<typename Member::value_type>());
             return readJson(in, *member, path);
@@ -240,36 +249,36 @@ constexpr auto jsonRecord(JsonDiscipline discipline, JsonField<Record, Members>.
 
 // Text in, JSON value out; nothing and a message for text that is not JSON, or that holds a
 // number beyond the range of a double.
-std::optional<nlohmann::json> parseJsonText(std::string_view text, std::string* error = nullptr);
-// Compact JSON text; invalid UTF-8 in a string is written as U+FFFD instead of failing.
-std::string dumpJsonText(const nlohmann::json& value);
+std::optional<JsonValue> parseJsonText(std::string_view text, std::string* error = nullptr);
 
-// The whole value, or nothing and the first failure ("non-finite number at elements[3].x").
+// Compact JSON text of the whole value, or nothing and the failure ("non-finite number at
+// elements[3].x"): a number that is not finite cannot be written.
 template <class T>
-std::optional<nlohmann::json> encodeJson(const T& value, std::string* error = nullptr) {
+std::optional<std::string> encodeJsonText(const T& value, std::string* error = nullptr) {
     JsonPath::Root root;
-    nlohmann::json out;
+    JsonWriter out;
     if (!writeJson(out, value, JsonPath(root))) {
         if (error != nullptr) {
             *error = root.error();
         }
         return std::nullopt;
     }
-    return out;
+    return out.take();
 }
 
+// The same as a document, for callers that merge or inspect it.
 template <class T>
-std::optional<std::string> encodeJsonText(const T& value, std::string* error = nullptr) {
-    std::optional<nlohmann::json> json = encodeJson(value, error);
-    if (!json) {
+std::optional<JsonValue> encodeJson(const T& value, std::string* error = nullptr) {
+    std::optional<std::string> text = encodeJsonText(value, error);
+    if (!text) {
         return std::nullopt;
     }
-    return dumpJsonText(*json);
+    return parseJsonText(*text, error);
 }
 
 // A complete value or nothing, with the failure ("missing value at projects[0].bedW").
 template <class T>
-std::optional<T> decodeJson(const nlohmann::json& in, std::string* error = nullptr) {
+std::optional<T> decodeJson(const JsonValue& in, std::string* error = nullptr) {
     JsonPath::Root root;
     T value = makeForDecoding<T>();
     if (!readJson(in, value, JsonPath(root))) {
@@ -283,7 +292,7 @@ std::optional<T> decodeJson(const nlohmann::json& in, std::string* error = nullp
 
 template <class T>
 std::optional<T> decodeJsonText(std::string_view text, std::string* error = nullptr) {
-    std::optional<nlohmann::json> json = parseJsonText(text, error);
+    std::optional<JsonValue> json = parseJsonText(text, error);
     if (!json) {
         return std::nullopt;
     }

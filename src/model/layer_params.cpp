@@ -16,11 +16,11 @@ constexpr auto kCoding = jsonRecord<L>(
     jsonField("tabSkipInner", &L::tabSkipInner));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const LayerParams& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const LayerParams& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, LayerParams& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, LayerParams& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

@@ -28,7 +28,7 @@ struct LayerParams {
     bool operator==(const LayerParams&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const LayerParams& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, LayerParams& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const LayerParams& value, const JsonPath& path);
+bool readJson(const JsonValue& in, LayerParams& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -12,11 +12,11 @@ constexpr auto kCoding = jsonRecord<PointF>(
     jsonField("oy", &PointF::oy));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const PointF& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const PointF& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, PointF& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, PointF& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

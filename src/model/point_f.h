@@ -21,7 +21,7 @@ struct PointF {
     bool operator==(const PointF&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const PointF& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, PointF& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const PointF& value, const JsonPath& path);
+bool readJson(const JsonValue& in, PointF& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -13,11 +13,11 @@ constexpr auto kCoding = jsonRecord<P>(
     jsonField("constantPower", &P::constantPower), jsonField("mode", &P::mode));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const ProcessParams& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const ProcessParams& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, ProcessParams& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, ProcessParams& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

@@ -20,7 +20,7 @@ struct ProcessParams {
     bool operator==(const ProcessParams&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const ProcessParams& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, ProcessParams& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const ProcessParams& value, const JsonPath& path);
+bool readJson(const JsonValue& in, ProcessParams& value, const JsonPath& path);
 
 }  // namespace pelkor

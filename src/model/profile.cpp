@@ -12,11 +12,11 @@ constexpr auto kCoding = jsonRecord<Profile>(
     jsonField("avatarPath", &Profile::avatarPath));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const Profile& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const Profile& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, Profile& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, Profile& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

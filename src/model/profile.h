@@ -18,7 +18,7 @@ struct Profile {
     bool operator==(const Profile&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const Profile& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, Profile& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const Profile& value, const JsonPath& path);
+bool readJson(const JsonValue& in, Profile& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -18,11 +18,11 @@ constexpr auto kCoding = jsonRecord<P>(
     jsonField("desk", &P::desk));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const Project& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const Project& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, Project& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, Project& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

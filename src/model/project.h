@@ -41,7 +41,7 @@ struct Project {
     bool operator==(const Project&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const Project& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, Project& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const Project& value, const JsonPath& path);
+bool readJson(const JsonValue& in, Project& value, const JsonPath& path);
 
 }  // namespace pelkor

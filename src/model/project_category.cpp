@@ -15,19 +15,21 @@ constexpr auto kCoding =
 }  // namespace
 
 ProjectCategory ProjectCategory::builtInDefault() {
-    ProjectCategory category;
+    ProjectCategory category{ForDecoding{}};  // no fresh id to draw and throw away
     category.id = kDefaultCategoryId;
     category.name = "Default";
     category.isDefault = true;
     category.sortOrder = 0;
+    category.createdAt = nowMs();
+    category.updatedAt = nowMs();
     return category;
 }
 
-bool writeJson(nlohmann::json& out, const ProjectCategory& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const ProjectCategory& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, ProjectCategory& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, ProjectCategory& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

@@ -32,7 +32,7 @@ struct ProjectCategory {
     static ProjectCategory builtInDefault();
 };
 
-bool writeJson(nlohmann::json& out, const ProjectCategory& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, ProjectCategory& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const ProjectCategory& value, const JsonPath& path);
+bool readJson(const JsonValue& in, ProjectCategory& value, const JsonPath& path);
 
 }  // namespace pelkor

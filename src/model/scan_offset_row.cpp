@@ -53,11 +53,11 @@ std::vector<ScanOffsetRow> ScanOffsetRow::parseCsv(std::string_view text) {
     return rows;
 }
 
-bool writeJson(nlohmann::json& out, const ScanOffsetRow& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const ScanOffsetRow& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, ScanOffsetRow& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, ScanOffsetRow& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

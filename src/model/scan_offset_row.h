@@ -30,7 +30,7 @@ struct ScanOffsetRow {
     static std::optional<ScanOffsetRow> fromCsvLine(std::string_view line);
 };
 
-bool writeJson(nlohmann::json& out, const ScanOffsetRow& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, ScanOffsetRow& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const ScanOffsetRow& value, const JsonPath& path);
+bool readJson(const JsonValue& in, ScanOffsetRow& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -23,11 +23,11 @@ constexpr auto kCoding = jsonRecord<S>(
     jsonField("homeProjectsView", &S::homeProjectsView));
 }  // namespace
 
-bool writeJson(nlohmann::json& out, const Settings& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const Settings& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, Settings& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, Settings& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

@@ -42,7 +42,7 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-bool writeJson(nlohmann::json& out, const Settings& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, Settings& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const Settings& value, const JsonPath& path);
+bool readJson(const JsonValue& in, Settings& value, const JsonPath& path);
 
 }  // namespace pelkor

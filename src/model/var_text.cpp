@@ -173,11 +173,11 @@ std::vector<std::vector<std::string>> VarText::parseCsv(std::string_view text) {
     return rows;
 }
 
-bool writeJson(nlohmann::json& out, const VarText& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const VarText& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const nlohmann::json& in, VarText& value, const JsonPath& path) {
+bool readJson(const JsonValue& in, VarText& value, const JsonPath& path) {
     if (!kCoding.read(in, value, path)) {
         return false;
     }

@@ -46,7 +46,7 @@ struct VarText {
     static std::vector<std::vector<std::string>> parseCsv(std::string_view text);
 };
 
-bool writeJson(nlohmann::json& out, const VarText& value, const JsonPath& path);
-bool readJson(const nlohmann::json& in, VarText& value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const VarText& value, const JsonPath& path);
+bool readJson(const JsonValue& in, VarText& value, const JsonPath& path);
 
 }  // namespace pelkor

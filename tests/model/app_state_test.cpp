@@ -12,7 +12,7 @@
 namespace pelkor {
 namespace {
 
-using nlohmann::json;
+using json = JsonValue;
 
 class AppStateRecord : public ::testing::Test {
   protected:

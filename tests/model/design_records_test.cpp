@@ -12,7 +12,7 @@
 namespace pelkor {
 namespace {
 
-using nlohmann::json;
+using json = JsonValue;
 
 std::set<std::string> keysOf(const json& j) {
     std::set<std::string> keys;

@@ -13,7 +13,7 @@
 namespace pelkor {
 namespace {
 
-using nlohmann::json;
+using json = JsonValue;
 
 // A record of this test's own, with member types the stored records do not use.
 struct Gauge {
@@ -28,7 +28,7 @@ constexpr auto kGaugeCoding =
     jsonRecord<Gauge>(JsonDiscipline::Strict, jsonField("small", &Gauge::small),
                       jsonField("tiny", &Gauge::tiny), jsonField("marks", &Gauge::marks));
 
-bool writeJson(json& out, const Gauge& value, const JsonPath& path) {
+bool writeJson(JsonWriter& out, const Gauge& value, const JsonPath& path) {
     return kGaugeCoding.write(out, value, path);
 }
 
@@ -170,14 +170,42 @@ TEST(JsonRecord, PerMemberFallbackStopsTheSpreadAtTheMember) {
     EXPECT_EQ(*read, expected);
 }
 
-TEST(JsonRecord, TextOutIsValidJsonEvenForBrokenUtf8) {
+TEST(JsonRecord, TextRoundTripsEveryCharacter) {
+    std::string every;
+    for (int c = 0; c < 0x80; ++c) {
+        every += static_cast<char>(c);
+    }
+    every += "\u00E9\u6FC0\u5149\U0001F525\u2028\uFEFF";
     Profile profile;
-    profile.name = "bad \xFF byte";
+    profile.name = every;
+    profile.avatarPath = "C:\\a \"b\"\n";
     std::optional<std::string> text = encodeJsonText(profile);
     ASSERT_TRUE(text);
-    std::optional<Profile> back = decodeJsonText<Profile>(*text);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->name, "bad \xEF\xBF\xBD byte");
+    EXPECT_EQ(text->find('\n'), std::string::npos);
+    EXPECT_EQ(decodeJsonText<Profile>(*text), profile);
+}
+
+TEST(JsonRecord, TextOutIsValidJsonEvenForBrokenUtf8) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+        {"cut \xE6\xBF", "cut \xEF\xBF\xBD"},
+        {"overlong \xC0\xAF.", "overlong \xEF\xBF\xBD\xEF\xBF\xBD."},
+        {"surrogate \xED\xA0\x80!", "surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        Profile profile;
+        profile.name = c.in;
+        std::optional<std::string> text = encodeJsonText(profile);
+        ASSERT_TRUE(text);
+        std::optional<Profile> back = decodeJsonText<Profile>(*text);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->name, c.out);
+    }
 }
 
 }  // namespace

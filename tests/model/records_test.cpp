@@ -12,7 +12,7 @@
 namespace pelkor {
 namespace {
 
-using nlohmann::json;
+using json = JsonValue;
 
 // One stored record type, seen through JSON.
 struct RecordCase {
