@@ -1,0 +1,43 @@
+// app_state.cpp - Everything the application keeps between runs, as one value.
+#include "model/app_state.h"
+
+#include "model/json_record.h"
+
+namespace pelkor {
+
+namespace {
+using A = AppState;
+constexpr auto kCoding = jsonRecord<A>(
+    JsonDiscipline::Tolerant, jsonField("onboardingDone", &A::onboardingDone),
+    jsonField("settings", &A::settings), jsonField("profile", &A::profile),
+    jsonField("device", &A::device), jsonField("projects", &A::projects),
+    jsonField("categories", &A::categories),
+    jsonField("selectedCategoryId", &A::selectedCategoryId),
+    jsonField("activeProjectId", &A::activeProjectId),
+    jsonField("activePresetId", &A::activePresetId), jsonField("customParams", &A::customParams),
+    jsonField("messages", &A::messages), jsonField("job", &A::job),
+    jsonField("jobCheckpoint", &A::jobCheckpoint), jsonField("jobHistory", &A::jobHistory),
+    jsonField("consoleLog", &A::consoleLog), jsonField("boundDevices", &A::boundDevices),
+    jsonField("activeDeviceId", &A::activeDeviceId));
+}  // namespace
+
+const Project* AppState::activeProject() const {
+    if (activeProjectId) {
+        for (const Project& project : projects) {
+            if (project.id == *activeProjectId) {
+                return &project;
+            }
+        }
+    }
+    return projects.empty() ? nullptr : &projects.front();
+}
+
+bool writeJson(JsonWriter& out, const AppState& value, const JsonPath& path) {
+    return kCoding.write(out, value, path);
+}
+
+bool readJson(const JsonValue& in, AppState& value, const JsonPath& path) {
+    return kCoding.read(in, value, path);
+}
+
+}  // namespace pelkor

@@ -1,0 +1,58 @@
+// app_state.h - Everything the application keeps between runs, as one value.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/app_message.h"
+#include "model/bound_device.h"
+#include "model/device_state.h"
+#include "model/job_checkpoint.h"
+#include "model/job_history_item.h"
+#include "model/job_state.h"
+#include "model/json_path.h"
+#include "model/process_params.h"
+#include "model/profile.h"
+#include "model/project.h"
+#include "model/project_category.h"
+#include "model/settings.h"
+
+namespace pelkor {
+
+// The key of the stored state in the key-value store.
+inline constexpr const char* kAppStateKey = "pelkor.native.ios.v22";
+
+// Decoded tolerantly: a missing or null key keeps its default, so a state of an older version
+// still loads, while a member that fails by its own discipline fails the whole read. Limits on
+// the lists are the store's business.
+struct AppState {
+    bool onboardingDone = false;
+    Settings settings;
+    Profile profile;
+    DeviceState device;
+    std::vector<Project> projects;
+    std::vector<ProjectCategory> categories{ProjectCategory::builtInDefault()};
+    std::string selectedCategoryId = "all";  // "all" or a category id
+    std::optional<std::string> activeProjectId;
+    std::string activePresetId = "oak-3mm";
+    std::optional<ProcessParams> customParams;  // chosen by hand instead of a preset
+    std::vector<AppMessage> messages;           // newest first
+    std::optional<JobState> job;
+    std::optional<JobCheckpoint> jobCheckpoint;
+    std::vector<JobHistoryItem> jobHistory;  // newest first
+    std::vector<std::string> consoleLog;     // newest first
+    std::vector<BoundDevice> boundDevices;
+    std::string activeDeviceId;
+
+    bool operator==(const AppState&) const = default;
+
+    // The project with `activeProjectId` (the first of that id), else the first project, else
+    // none. Valid until `projects` changes.
+    const Project* activeProject() const;
+};
+
+bool writeJson(JsonWriter& out, const AppState& value, const JsonPath& path);
+bool readJson(const JsonValue& in, AppState& value, const JsonPath& path);
+
+}  // namespace pelkor

@@ -1,0 +1,55 @@
+// text_lines.cpp - Multi-line settings text and CSV split into lines, and blanks trimmed.
+#include "model/text_lines.h"
+
+namespace pelkor {
+
+namespace {
+
+// The length of the line break that starts at `at`, or 0.
+std::size_t lineBreakAt(std::string_view text, std::size_t at) {
+    switch (text[at]) {
+        case '\r':
+            return (at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
+        case '\n':
+        case '\v':
+        case '\f':
+            return 1;
+        case '\xC2':  // U+0085 next line
+            return text.substr(at, 2) == "\xC2\x85" ? 2 : 0;
+        case '\xE2': {  // U+2028 line separator, U+2029 paragraph separator
+            std::string_view three = text.substr(at, 3);
+            return (three == "\xE2\x80\xA8" || three == "\xE2\x80\xA9") ? 3 : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::string_view trimSpacesAndTabs(std::string_view text) {
+    std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<std::string_view> splitAtLineBreaks(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t begin = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = lineBreakAt(text, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        lines.push_back(text.substr(begin, at - begin));
+        at += length;
+        begin = at;
+    }
+    lines.push_back(text.substr(begin));
+    return lines;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,57 @@
+// unicode_text_test.cpp - User-perceived characters, normal forms and equivalent text search.
+#include "model/unicode_text.h"
+
+#include <gtest/gtest.h>
+
+namespace pelkor {
+namespace {
+
+using Clusters = std::vector<std::string_view>;
+
+TEST(UnicodeText, GraphemeClusters) {
+    struct Case {
+        std::string name;
+        std::string text;
+        Clusters clusters;
+    };
+    const std::vector<Case> cases = {
+        {"ascii with CR LF", "a\r\nb\n\rc", {"a", "\r\n", "b", "\n", "\r", "c"}},
+        {"combining mark", "e\u0301x", {"e\u0301", "x"}},
+        {"flag and family emoji",
+         "\U0001F1E9\U0001F1EA\U0001F468\u200D\U0001F469\u200D\U0001F467!",
+         {"\U0001F1E9\U0001F1EA", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "!"}},
+        {"byte-order mark alone", "\uFEFFa", {"\uFEFF", "a"}},
+        {"hangul syllable from jamo", "\u1100\u1161\u11A8", {"\u1100\u1161\u11A8"}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(graphemeClusters(c.text), c.clusters);
+    }
+}
+
+TEST(UnicodeText, NormalFormAndLowerCase) {
+    EXPECT_EQ(toNfc("e\u0301"), "\u00E9");
+    EXPECT_EQ(toNfc("plain"), "plain");
+    EXPECT_EQ(toLowerCase("V75"), "v75");
+    EXPECT_EQ(toLowerCase("\u00C4RGER \u0130"), "\u00E4rger i\u0307");
+}
+
+TEST(UnicodeText, SearchTreatsEquivalentFormsAlike) {
+    EXPECT_TRUE(containsText("Caf\u00E9", "Cafe\u0301"));
+    EXPECT_TRUE(containsText("Cafe\u0301", "Caf\u00E9"));
+    EXPECT_FALSE(containsText("Cafe\u0301", "Cafe"));  // the e carries an accent
+    EXPECT_FALSE(containsText("abc", ""));
+    EXPECT_FALSE(containsText("abc", "C"));
+    EXPECT_FALSE(containsText("a\r\nb", "\r"));
+
+    EXPECT_EQ(replaceText("x{Jose\u0301}y{Jos\u00E9}", "{Jos\u00E9}", "1"), "x1y1");
+    EXPECT_EQ(replaceText("aaa", "aa", "b"), "ba");
+    EXPECT_EQ(replaceText("%n\u0303 %n", "%n", "7"), "%\u00F1 7");
+    // Nothing to replace: the text comes back as it was, not normalised.
+    EXPECT_EQ(replaceText("e\u0301", "x", "y"), "e\u0301");
+    EXPECT_EQ(replaceText("abc", "", "y"), "abc");
+}
+
+}  // namespace
+}  // namespace pelkor
