@@ -9,7 +9,7 @@ packages=(
   libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libsqlite3-dev libstb-dev libcurl4-openssl-dev libssl-dev uuid-dev
   libicu-dev libpcre2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev locales
   xvfb xauth fonts-dejavu-core fonts-wqy-microhei
 )
 
