@@ -15,11 +15,11 @@ namespace {
 constexpr std::size_t kCategoryNameLength = 32;
 constexpr const char* kDefaultCategoryColor = "#4F7CFF";
 
-// Whether `name` clashes with the name of a category other than the one with `exceptId`.
+// Whether `name` clashes with the name of a category whose id is not `exceptId`.
 bool nameTaken(const std::vector<ProjectCategory>& categories, std::string_view name,
-               std::string_view exceptId = {}) {
+               std::optional<std::string_view> exceptId = std::nullopt) {
     return std::any_of(categories.begin(), categories.end(), [&](const ProjectCategory& c) {
-        return (exceptId.empty() || c.id != exceptId) && sameTextIgnoringCase(c.name, name);
+        return c.id != exceptId && sameTextIgnoringCase(c.name, name);
     });
 }
 
@@ -74,7 +74,7 @@ bool AppStore::updateCategory(std::string_view id, std::optional<std::string> na
         flashKey("flashUpdateFailed");
         return false;
     }
-    if (trimmed && nameTaken(categories, *trimmed, found->id)) {
+    if (trimmed && nameTaken(categories, *trimmed, std::string_view(found->id))) {
         flashKey("flashCategoryExists");
         return false;
     }
