@@ -78,6 +78,7 @@ std::vector<GeometryAudit::Edge> edgesOfElement(const DesignElement& e, double c
         edgesFromPoints(pts, true, t, edges);
     } else if (type == "polyline" || type == "draw") {
         if (e.points) {
+            edges.reserve(e.points->size());
             edgesFromPoints(anchors(*e.points), false, t, edges);
         }
     } else if (type == "barcode") {
@@ -89,6 +90,11 @@ std::vector<GeometryAudit::Edge> edgesOfElement(const DesignElement& e, double c
         }
     } else if (type == "path") {
         if (e.paths) {
+            std::size_t total = 0;
+            for (const auto& sub : *e.paths) {
+                total += sub.size();
+            }
+            edges.reserve(total);
             for (const auto& sub : *e.paths) {
                 if (sub.size() >= 2) {
                     edgesFromPoints(anchors(sub), sub.size() >= 3, t, edges);

@@ -89,43 +89,69 @@ double contourLength(std::span<const Point> points) {
     return perimeter(points, false);
 }
 
-std::vector<Point> subpathBetween(std::span<const Point> points, bool closed, double from,
-                                  double to) {
-    std::vector<Point> out;
-    double total = perimeter(points, closed);
-    if (points.size() < 2 || !(total > 0)) {
-        return out;
-    }
-    double start;
-    double end;
-    std::vector<Point> walk;
-    if (closed) {
-        start = std::fmod(from, total);
-        if (start < 0) {
-            start += total;
+namespace {
+
+// A contour prepared for many stretches: the points to walk (a closed contour twice round, so
+// that a stretch across its first point has no break) and the arc length after each segment.
+class ArcWalk {
+  public:
+    ArcWalk(std::span<const Point> points, bool closed)
+        : closed_(closed), total_(perimeter(points, closed)) {
+        if (points.size() < 2 || !(total_ > 0)) {
+            return;
         }
-        end = start + std::clamp(to - from, 0.0, total);
-        // Twice round the loop, so that a stretch across the first point has no break.
-        walk.reserve(points.size() * 2 + 1);
-        walk.insert(walk.end(), points.begin(), points.end());
-        walk.push_back(points.front());
-        walk.insert(walk.end(), points.begin() + 1, points.end());
-        walk.push_back(points.front());
-    } else {
-        start = std::clamp(from, 0.0, total);
-        end = std::clamp(to, start, total);
-        walk.assign(points.begin(), points.end());
-    }
-    double acc = 0;
-    for (std::size_t i = 1; i < walk.size(); ++i) {
-        Point a = walk[i - 1];
-        Point b = walk[i];
-        double len = distance(a, b);
-        if (len == 0) {
-            continue;
+        if (closed) {
+            walk_.reserve(points.size() * 2 + 1);
+            walk_.insert(walk_.end(), points.begin(), points.end());
+            walk_.push_back(points.front());
+            walk_.insert(walk_.end(), points.begin() + 1, points.end());
+            walk_.push_back(points.front());
+        } else {
+            walk_.assign(points.begin(), points.end());
         }
-        double cum = acc + len;
-        if (cum >= start && acc <= end) {
+        cum_.reserve(walk_.size() - 1);
+        double acc = 0;
+        for (std::size_t i = 1; i < walk_.size(); ++i) {
+            acc += distance(walk_[i - 1], walk_[i]);
+            cum_.push_back(acc);
+        }
+    }
+
+    double total() const { return total_; }
+
+    std::vector<Point> stretch(double from, double to) const {
+        std::vector<Point> out;
+        if (walk_.empty()) {
+            return out;
+        }
+        double start;
+        double end;
+        if (closed_) {
+            start = std::fmod(from, total_);
+            if (start < 0) {
+                start += total_;
+            }
+            end = start + std::clamp(to - from, 0.0, total_);
+        } else {
+            start = std::clamp(from, 0.0, total_);
+            end = std::clamp(to, start, total_);
+        }
+        // Every segment before the first one that reaches `start` lies wholly before it.
+        auto first = std::lower_bound(cum_.begin(), cum_.end(), start);
+        for (auto i = static_cast<std::size_t>(first - cum_.begin()); i < cum_.size(); ++i) {
+            Point a = walk_[i];
+            Point b = walk_[i + 1];
+            double acc = i == 0 ? 0 : cum_[i - 1];
+            double len = cum_[i] - acc;
+            if (len == 0) {
+                continue;
+            }
+            // The segment's length as measured, not as the difference of two sums.
+            len = distance(a, b);
+            double cum = cum_[i];
+            if (acc > end) {
+                break;
+            }
             if (out.empty()) {
                 out.push_back(lerp(a, b, std::max((start - acc) / len, 0.0)));
             }
@@ -135,18 +161,28 @@ std::vector<Point> subpathBetween(std::span<const Point> points, bool closed, do
             }
             out.push_back(b);
         }
-        if (end < cum) {
-            break;
-        }
-        acc = cum;
+        return out;
     }
-    return out;
+
+  private:
+    bool closed_;
+    double total_;
+    std::vector<Point> walk_;
+    std::vector<double> cum_;  // arc length after each segment of walk_
+};
+
+}  // namespace
+
+std::vector<Point> subpathBetween(std::span<const Point> points, bool closed, double from,
+                                  double to) {
+    return ArcWalk(points, closed).stretch(from, to);
 }
 
 TabCut cutTabs(std::span<const Point> points, bool closed, std::span<const double> fractions,
                double width) {
     TabCut result;
-    double total = perimeter(points, closed);
+    ArcWalk walk(points, closed);
+    double total = walk.total();
     bool usable = false;
     if (width >= kMinTabWidth) {
         usable = total > 2 * width;
@@ -191,13 +227,13 @@ TabCut cutTabs(std::span<const Point> points, bool closed, std::span<const doubl
     }
 
     for (const Interval& iv : merged) {
-        result.tabs.push_back(subpathBetween(points, closed, iv.start, iv.end));
+        result.tabs.push_back(walk.stretch(iv.start, iv.end));
     }
     auto addPiece = [&](double from, double to) {
         if (to - from <= kMinPieceLength) {
             return;
         }
-        std::vector<Point> piece = subpathBetween(points, closed, from, to);
+        std::vector<Point> piece = walk.stretch(from, to);
         if (piece.size() >= 2) {
             result.pieces.push_back(std::move(piece));
         }
