@@ -3,11 +3,19 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <mutex>
 #include <set>
 
 namespace pelkor::FontConfig {
 
 namespace {
+
+// fontconfig loads its configuration lazily and keeps shared state; one caller at a time keeps
+// it out of harm's way. Its answers are cached above, so the lock is rarely taken.
+std::mutex& fontconfigMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
 
 struct PatternDeleter {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
@@ -123,6 +131,7 @@ PatternPtr requestPattern(const FontRequest& request) {
 }  // namespace
 
 std::optional<FontFaceInfo> match(const FontRequest& request) {
+    std::lock_guard lock(fontconfigMutex());
     PatternPtr pattern = requestPattern(request);
     if (!pattern) {
         return std::nullopt;
@@ -136,6 +145,7 @@ std::optional<FontFaceInfo> match(const FontRequest& request) {
 }
 
 std::vector<FontFaceInfo> facesOfFamily(std::string_view family) {
+    std::lock_guard lock(fontconfigMutex());
     return listBy(FC_FAMILY, family);
 }
 
@@ -143,6 +153,7 @@ std::optional<FontFaceInfo> fontNamed(std::string_view name) {
     if (name.empty()) {
         return std::nullopt;
     }
+    std::lock_guard lock(fontconfigMutex());
     // fontconfig lists names loosely (ignoring case); the name must match exactly.
     for (FontFaceInfo& info : listBy(FC_POSTSCRIPT_NAME, name)) {
         if (info.postscriptName == name) {
@@ -158,6 +169,7 @@ std::optional<FontFaceInfo> fontNamed(std::string_view name) {
 }
 
 std::vector<std::string> familyNames() {
+    std::lock_guard lock(fontconfigMutex());
     std::vector<std::string> out;
     PatternPtr pattern(FcPatternCreate());
     if (!pattern) {
@@ -192,6 +204,7 @@ struct FallbackFonts::Impl {
     std::vector<Candidate> candidates;
 
     ~Impl() {
+        std::lock_guard lock(fontconfigMutex());
         for (Candidate& c : candidates) {
             FcCharSetDestroy(c.chars);
         }
@@ -205,6 +218,7 @@ FallbackFonts::FallbackFonts(const FontFaceInfo& primary) : impl_(std::make_uniq
     }
     request.weight = primary.weight;
     request.italic = primary.italic;
+    std::lock_guard lock(fontconfigMutex());
     PatternPtr pattern = requestPattern(request);
     if (!pattern) {
         return;
@@ -230,6 +244,7 @@ FallbackFonts::FallbackFonts(const FontFaceInfo& primary) : impl_(std::make_uniq
 FallbackFonts::~FallbackFonts() = default;
 
 std::optional<FontFaceInfo> FallbackFonts::fontFor(char32_t codePoint) const {
+    std::lock_guard lock(fontconfigMutex());
     for (const Impl::Candidate& c : impl_->candidates) {
         if (FcCharSetHasChar(c.chars, codePoint)) {
             return c.info;

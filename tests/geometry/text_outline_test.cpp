@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
@@ -181,6 +182,38 @@ TEST(TextOutline, WeldMergesOverlappingGlyphs) {
     DesignElement notWelded = e;
     notWelded.weld = false;
     EXPECT_EQ(textOutlinePath(notWelded)->polylines.size(), 4u);
+}
+
+TEST(TextOutline, SameOutlinesFromManyThreads) {
+    const char* texts[] = {"Thread", "\u0e01\u0e33", "\u0633\u0644\u0627\u0645", "Welded"};
+    std::vector<std::vector<std::vector<Point>>> expected;
+    for (const char* t : texts) {
+        expected.push_back(textOutlinePath(text(t))->polylines);
+    }
+    std::vector<int> mismatches(8, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t n = 0; n < mismatches.size(); ++n) {
+        threads.emplace_back([&, n] {
+            for (int i = 0; i < 20; ++i) {
+                std::size_t k = (n + static_cast<std::size_t>(i)) % std::size(texts);
+                DesignElement e = text(texts[k]);
+                auto outline = textOutlinePath(e);
+                if (!outline || outline->polylines != expected[k]) {
+                    ++mismatches[n];
+                }
+                DesignElement other = text(texts[k]);
+                other.fontFamily = i % 2 ? "Loma" : "DejaVu Serif";
+                other.italic = i % 3 == 0;
+                if (!textOutlinePath(other)) {
+                    ++mismatches[n];
+                }
+            }
+        });
+    }
+    for (auto& th : threads) {
+        th.join();
+    }
+    EXPECT_EQ(mismatches, std::vector<int>(8, 0));
 }
 
 TEST(CurvePoints, SegmentCounts) {
