@@ -21,6 +21,21 @@ using std::chrono::milliseconds;
 constexpr std::size_t kReadSize = 65536;
 constexpr std::size_t kStatusQueueLimit = 8;
 constexpr int kEmptyReadsUntilLost = 3;
+// The I/O thread keeps off the socket until callers have not read it for this long.
+constexpr auto kStandAside = 5ms;
+// A caller reading the socket looks at its token at least this often.
+constexpr auto kCallerReadSlice = 50ms;
+
+// The link whose socket this thread is reading (and whose status handler it may be running).
+thread_local const void* readingLink = nullptr;
+
+class ReadingScope {
+  public:
+    explicit ReadingScope(const void* link) { readingLink = link; }
+    ~ReadingScope() { readingLink = nullptr; }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+};
 
 std::uint16_t clampPort(int port) {
     return static_cast<std::uint16_t>(std::clamp(port, 0, 65535));
@@ -41,7 +56,8 @@ WifiTransport::WifiTransport(std::string_view host, int port, milliseconds conne
     : host_(spaceTrimmed(host)),
       port_(clampPort(port)),
       connectTimeout_(connectTimeout),
-      timings_(timings) {}
+      timings_(timings),
+      readChunk_(kReadSize) {}
 
 WifiTransport::~WifiTransport() {
     disconnect();
@@ -94,6 +110,7 @@ void WifiTransport::connect(const CancelToken& token) {
         }
         linkWasReady_ = true;
     }
+    socket->setReceiveTimeout(kCallerReadSlice);
     {
         std::lock_guard writing(writeMutex_);
         socket_ = std::move(*socket);
@@ -109,42 +126,65 @@ void WifiTransport::disconnect() {
         suppressClose_ = true;
         stopReading_ = true;
         connected_.store(false);
+        buffer_.clear();
     }
     closeToken_.cancel();
     ioWake_.notify_all();
-    // Wakes the reader and any blocked writer; the descriptor stays open until both are out.
+    lineArrived_.notify_all();
+    // Wakes every thread waiting on the socket and any blocked writer; the descriptor stays
+    // open until all of them are out.
     socket_.shutdown();
-    bool onOwnThread = ioThread_.get_id() == std::this_thread::get_id();
-    if (ioThread_.joinable() && !onOwnThread) {
+    if (readingLink == this || ioThread_.get_id() == std::this_thread::get_id()) {
+        return;  // called from a handler: the owner's disconnect or destructor closes
+    }
+    if (ioThread_.joinable()) {
         ioThread_.join();
-        std::lock_guard writing(writeMutex_);
-        socket_.close();
     }
     {
-        std::lock_guard lock(mutex_);
-        buffer_.clear();
+        std::unique_lock lock(mutex_);
+        socketIdle_.wait(lock, [this] { return readingCallers_ == 0; });
     }
-    lineArrived_.notify_all();
+    std::lock_guard writing(writeMutex_);
+    socket_.close();
 }
 
 void WifiTransport::ioLoop() {
-    std::vector<char> chunk(kReadSize);
     int emptyReads = 0;
     while (true) {
-        socket_.waitReadable();
+        {
+            // While callers take their replies straight from the socket (a stream), keep off
+            // it, or every reply would wake this thread too; what they leave is read after.
+            std::unique_lock lock(mutex_);
+            while (!stopReading_ &&
+                   (readingCallers_ > 0 || Clock::now() - lastCallerRead_ < kStandAside)) {
+                ioWake_.wait_for(lock, kStandAside);
+            }
+            if (stopReading_) {
+                return;
+            }
+        }
+        socket_.waitReadable(-1ms);
         {
             std::lock_guard lock(mutex_);
             if (stopReading_) {
                 return;
             }
+            if (readingCallers_ > 0) {
+                continue;  // a caller came while this thread waited: it reads
+            }
+            ioReading_ = true;
         }
-        auto [status, count] = socket_.receive(chunk.data(), chunk.size());
+        TcpSocket::ReadStatus status = readAndDeliver(false);
+        {
+            std::lock_guard lock(mutex_);
+            ioReading_ = false;
+        }
+        lineArrived_.notify_all();
         if (status == TcpSocket::ReadStatus::nothing) {
             continue;
         }
         if (status == TcpSocket::ReadStatus::data) {
             emptyReads = 0;
-            deliver(std::string_view(chunk.data(), count));
             if (!connected_.load()) {
                 return;
             }
@@ -161,6 +201,17 @@ void WifiTransport::ioLoop() {
             return;
         }
     }
+}
+
+TcpSocket::ReadStatus WifiTransport::readAndDeliver(bool wait) {
+    std::lock_guard reading(readMutex_);
+    ReadingScope scope(this);
+    auto [status, count] = wait ? socket_.receiveWaiting(readChunk_.data(), readChunk_.size())
+                                : socket_.receive(readChunk_.data(), readChunk_.size());
+    if (status == TcpSocket::ReadStatus::data) {
+        deliver(std::string_view(readChunk_.data(), count));
+    }
+    return status;
 }
 
 void WifiTransport::deliver(std::string_view bytes) {
@@ -230,6 +281,7 @@ std::string WifiTransport::waitForLine(milliseconds timeout, const CancelToken& 
 
 std::string WifiTransport::nextLine(milliseconds timeout, const CancelToken& token) {
     const auto deadline = Clock::now() + timeout;
+    bool readSocket = true;  // until the stream ends under this wait
     std::unique_lock lock(mutex_);
     while (true) {
         if (token.cancelled()) {
@@ -244,13 +296,31 @@ std::string WifiTransport::nextLine(milliseconds timeout, const CancelToken& tok
         if (!connected_.load()) {
             throw notConnectedError();
         }
-        if (Clock::now() >= deadline) {
+        const auto now = Clock::now();
+        if (now >= deadline) {
             throw responseTimedOutError();
+        }
+        if (readSocket && !ioReading_ && !suppressClose_) {
+            // Read for ourselves: the reply reaches this thread without a hand-over. The read
+            // waits at most kCallerReadSlice, so the deadline may pass by up to that much.
+            ++readingCallers_;
+            lock.unlock();
+            auto status = readAndDeliver(true);
+            lock.lock();
+            if (--readingCallers_ == 0) {
+                lastCallerRead_ = Clock::now();
+                socketIdle_.notify_all();
+            }
+            // At the end of the stream the I/O thread counts the loss; wait for the time.
+            readSocket =
+                status == TcpSocket::ReadStatus::data || status == TcpSocket::ReadStatus::nothing;
+            continue;
         }
         // A loss does not wake the waiter: it finds the link down when its time is up.
         const std::uint64_t seen = receiveCount_;
         lineArrived_.wait_until(lock, deadline, [&] {
-            return receiveCount_ != seen || suppressClose_ || token.cancelled();
+            return receiveCount_ != seen || suppressClose_ || token.cancelled() ||
+                   (readSocket && !ioReading_);
         });
     }
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "link/command_gate.h"
 #include "link/device_transport.h"
@@ -35,15 +36,16 @@ struct WifiTimings {
 
 // One TCP connection to the machine's host and port. Its own I/O thread reads up to 64 KiB at
 // a time into a buffer under a lock, takes status reports out of it at once (queued, at most 8,
-// and handed to `onStatus`), and wakes the callers waiting for a reply line. Commands go
-// through a gate that keeps one in flight; "!", "~", 0x18 and 0x85 go past it.
+// and handed to `onStatus`), wakes the callers waiting for a reply line and notices a lost link.
+// A caller waiting for its reply reads the socket itself meanwhile (the I/O thread stands
+// aside), which saves a thread hand-over on every line of a stream. Commands go through a gate
+// that keeps one in flight; "!", "~", 0x18 and 0x85 go past it.
 class WifiTransport final : public DeviceTransport {
   public:
     // `host` is space-trimmed, `port` clamped to 0...65535.
     WifiTransport(std::string_view host, int port, std::chrono::milliseconds connectTimeout,
                   WifiTimings timings = {});
-    // Closes the link without reporting it lost. Must not run on the link's own thread (from
-    // inside onStatus or onUnexpectedClose).
+    // Closes the link without reporting it lost.
     ~WifiTransport() override;
     WifiTransport(const WifiTransport&) = delete;
     WifiTransport& operator=(const WifiTransport&) = delete;
@@ -56,9 +58,10 @@ class WifiTransport final : public DeviceTransport {
     const std::string& host() const { return host_; }
     std::uint16_t port() const { return port_; }
 
-    // Both are called on the link's own thread; set them before connect(). `onStatus` gets
-    // every status report received, asked for or not; `onUnexpectedClose` runs once when an
-    // established link is lost (not after disconnect()).
+    // Set them before connect(). `onStatus` gets every status report received, asked for or
+    // not, in order, one call at a time, on the thread that read it (the link's own, or a
+    // caller's waiting for a reply); `onUnexpectedClose` runs once on the link's own thread when
+    // an established link is lost (not after disconnect()). Neither may destroy the link.
     void setOnStatus(std::function<void(const std::string&)> handler);
     void setOnUnexpectedClose(std::function<void()> handler);
 
@@ -91,6 +94,9 @@ class WifiTransport final : public DeviceTransport {
 
     [[nodiscard]] CancelRegistration wakeOnCancel(const CancelToken& token);
     void ioLoop();
+    // Reads what the socket holds and delivers it; one reader at a time, in order. With `wait`,
+    // waits up to the socket's receive time-out for bytes to come.
+    TcpSocket::ReadStatus readAndDeliver(bool wait);
     void deliver(std::string_view bytes);
     void fireLinkLost();
     std::string nextLine(std::chrono::milliseconds timeout, const CancelToken& token);
@@ -111,18 +117,25 @@ class WifiTransport final : public DeviceTransport {
     std::atomic<bool> connected_{false};
     CommandGate gate_;
 
-    // Guards the buffer, the status queue, the flags below and the sequence counter.
+    // Guards the buffer, the status queue, the flags and counters below.
     std::mutex mutex_;
     std::condition_variable lineArrived_;
     std::condition_variable statusArrived_;
     std::condition_variable ioWake_;
+    std::condition_variable socketIdle_;
     ReceiveBuffer buffer_;
     std::deque<std::string> statusQueue_;
-    std::uint64_t receiveCount_ = 0;  // reads that brought bytes; wakes line waiters
-    bool suppressClose_ = false;      // disconnect() ran: no loss is reported
+    std::uint64_t receiveCount_ = 0;      // reads that brought bytes; wakes line waiters
+    int readingCallers_ = 0;              // callers waiting on the socket for their own reply
+    Clock::time_point lastCallerRead_{};  // when the last of them stopped
+    bool ioReading_ = false;              // the I/O thread is reading: callers wait for it
+    bool suppressClose_ = false;          // disconnect() ran: no loss is reported
     bool linkWasReady_ = false;
     bool lostFired_ = false;
     bool stopReading_ = false;
+
+    std::mutex readMutex_;         // one reader of the socket at a time: bytes stay in order
+    std::vector<char> readChunk_;  // under readMutex_
 
     std::mutex handlerMutex_;
     std::function<void(const std::string&)> onStatus_;
@@ -130,7 +143,7 @@ class WifiTransport final : public DeviceTransport {
 
     std::mutex closeMutex_;   // orders connect's install step and disconnect()
     CancelToken closeToken_;  // cancelled by disconnect(): ends a pending connect
-    std::mutex writeMutex_;   // one write at a time, whole, in call order; guards socket_ closing
+    std::mutex writeMutex_;   // one write at a time, whole, in call order; guards closing
     TcpSocket socket_;
     std::thread ioThread_;
 };

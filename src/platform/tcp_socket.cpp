@@ -139,14 +139,35 @@ void TcpSocket::sendAll(std::string_view bytes) {
     }
 }
 
-void TcpSocket::waitReadable() {
+bool TcpSocket::waitReadable(std::chrono::milliseconds timeout) {
     pollfd entry{fd_, POLLIN, 0};
-    while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
+    const int millis =
+        timeout.count() < 0
+            ? -1
+            : static_cast<int>(std::min<long long>(timeout.count(), 24LL * 3600 * 1000));
+    int ready = 0;
+    while ((ready = ::poll(&entry, 1, millis)) < 0 && errno == EINTR) {
     }
+    return ready > 0;
 }
 
 TcpSocket::ReadResult TcpSocket::receive(char* buffer, std::size_t capacity) {
-    ssize_t got = ::recv(fd_, buffer, capacity, MSG_DONTWAIT);
+    return read(fd_, buffer, capacity, MSG_DONTWAIT);
+}
+
+TcpSocket::ReadResult TcpSocket::receiveWaiting(char* buffer, std::size_t capacity) {
+    return read(fd_, buffer, capacity, 0);
+}
+
+void TcpSocket::setReceiveTimeout(std::chrono::milliseconds timeout) {
+    timeval value{};
+    value.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    value.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof value);
+}
+
+TcpSocket::ReadResult TcpSocket::read(int fd, char* buffer, std::size_t capacity, int flags) {
+    ssize_t got = ::recv(fd, buffer, capacity, flags);
     if (got > 0) {
         return {ReadStatus::data, static_cast<std::size_t>(got)};
     }

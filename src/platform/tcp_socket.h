@@ -46,16 +46,22 @@ class TcpSocket {
     bool valid() const { return fd_ >= 0; }
     // Writes every byte, blocking while the system's buffer is full. Throws SocketError.
     void sendAll(std::string_view bytes);
-    // Blocks until bytes or the end of the stream can be read, or the socket is shut down.
-    void waitReadable();
-    // Reads what is there, without blocking, at most `capacity` bytes.
+    // Blocks until bytes or the end of the stream can be read, the socket is shut down, or
+    // `timeout` passes (false); a negative timeout waits for ever.
+    bool waitReadable(std::chrono::milliseconds timeout);
+    // Reads what is there, at most `capacity` bytes, without blocking.
     ReadResult receive(char* buffer, std::size_t capacity);
+    // Like receive, but waits for bytes up to the receive time-out (nothing when it passes).
+    ReadResult receiveWaiting(char* buffer, std::size_t capacity);
+    // Bounds receiveWaiting; zero waits for ever.
+    void setReceiveTimeout(std::chrono::milliseconds timeout);
     // Ends both directions: a blocked waitReadable or sendAll returns.
     void shutdown();
     void close();
 
   private:
     explicit TcpSocket(int fd) : fd_(fd) {}
+    static ReadResult read(int fd, char* buffer, std::size_t capacity, int flags);
 
     int fd_ = -1;
 };

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 namespace pelkor::testing {
 
@@ -34,8 +35,10 @@ void sendAllTo(int fd, const std::string& bytes) {
 
 }  // namespace
 
-GrblResponder::GrblResponder()
-    : onLine_([](const std::string&) { return std::string("ok\r\n"); }), onRealtime_([](char byte) {
+GrblResponder::GrblResponder(bool record)
+    : record_(record),
+      onLine_([](const std::string&) { return std::string("ok\r\n"); }),
+      onRealtime_([](char byte) {
           return byte == '?' ? std::string(kIdleReport) + "\r\n" : std::string();
       }) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -128,11 +131,15 @@ void GrblResponder::serve() {
 
 void GrblResponder::handleBytes(const char* data, std::size_t size, std::string& reply) {
     std::unique_lock lock(mutex_);
-    raw_.append(data, size);
+    if (record_) {
+        raw_.append(data, size);
+    }
     for (std::size_t i = 0; i < size; ++i) {
         char byte = data[i];
         if (isRealtimeByte(byte)) {
-            realtime_.push_back(byte);
+            if (record_) {
+                realtime_.push_back(byte);
+            }
             reply += onRealtime_(byte);
             continue;
         }
@@ -143,9 +150,11 @@ void GrblResponder::handleBytes(const char* data, std::size_t size, std::string&
         if (!partial_.empty() && partial_.back() == '\r') {
             partial_.pop_back();
         }
-        lines_.push_back(partial_);
+        reply += onLine_(partial_);
+        if (record_) {
+            lines_.push_back(std::move(partial_));
+        }
         partial_.clear();
-        reply += onLine_(lines_.back());
     }
     lock.unlock();
     changed_.notify_all();

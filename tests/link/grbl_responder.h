@@ -22,8 +22,9 @@ class GrblResponder {
 
     static constexpr const char* kIdleReport = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
 
-    // By default every line gets "ok\r\n" and "?" gets an idle report.
-    GrblResponder();
+    // By default every line gets "ok\r\n" and "?" gets an idle report. Without `record` the
+    // received bytes and lines are not kept (long benchmark runs).
+    explicit GrblResponder(bool record = true);
     ~GrblResponder();
     GrblResponder(const GrblResponder&) = delete;
     GrblResponder& operator=(const GrblResponder&) = delete;
@@ -51,6 +52,7 @@ class GrblResponder {
     void handleBytes(const char* data, std::size_t size, std::string& reply);
     bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
+    const bool record_;
     int listenFd_ = -1;
     std::uint16_t port_ = 0;
     std::thread thread_;
