@@ -2,6 +2,7 @@
 #include "link/wifi_transport.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "link/line_protocol.h"
@@ -76,6 +77,9 @@ void WifiTransport::setOnUnexpectedClose(std::function<void()> handler) {
 // --- Connection -------------------------------------------------------------------------
 
 void WifiTransport::connect(const CancelToken& token) {
+    if (ioThread_.joinable() || socket_.valid()) {
+        throw std::logic_error("a WifiTransport connects once; make a new one to reconnect");
+    }
     {
         std::lock_guard lock(mutex_);
         linkWasReady_ = false;
@@ -464,7 +468,7 @@ std::string WifiTransport::collectReply(std::string_view line, milliseconds wind
         if (!until) {
             continue;
         }
-        if (containsIgnoringCase(received, *until)) {
+        if (!until->empty() && containsIgnoringCase(received, *until)) {
             return collected;
         }
         // The closing "ok" of an SD-card listing.

@@ -145,6 +145,8 @@ TEST_F(WifiTransportTest, HostIsTrimmedAndPortClamped) {
     WifiTransport spaced("  127.0.0.1  ", responder.port(), 2s);
     spaced.connect(token);
     EXPECT_TRUE(spaced.connected());
+    EXPECT_THROW(spaced.connect(token), std::logic_error) << "an object connects once";
+    EXPECT_TRUE(spaced.connected());
 }
 
 TEST_F(WifiTransportTest, ARefusedConnectFailsAtOnceWithTheSystemsText) {
