@@ -65,6 +65,17 @@ TEST_F(ViewMapping, AViewFiftyPointsWideIsNotFitted) {
     EXPECT_FALSE(w.fitted());
 }
 
+TEST_F(ViewMapping, ABedWithoutSizeLeavesTheViewAlone) {
+    Project p;
+    p.bedW = 0;
+    p.bedH = 0;
+    MacWS& w = openWith({p});
+    w.setViewSize({300, 200});
+    w.fitToBed();
+    EXPECT_EQ(w.scale(), 2.0);
+    EXPECT_FALSE(w.fitted());
+}
+
 TEST_F(ViewMapping, ZoomKeepsTheAnchorAndStaysWithinBounds) {
     MacWS& w = openWithElements({});
     w.setScale(50);

@@ -69,6 +69,9 @@ void MacWS::fitToBed() {
     const double bh = bedH();
     const double s =
         std::max(std::min((w - 2 * kFitMargin) / bw, (h - 2 * kFitMargin) / bh), kMinFitZoom);
+    if (!std::isfinite(s)) {
+        return;  // a stored bed without size: keep the view usable
+    }
     Batch batch(*this);
     setScale(s);
     setOffset({(w - bw * s) / 2, (h - bh * s) / 2});
