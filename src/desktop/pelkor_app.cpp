@@ -23,8 +23,11 @@ PELKORApp::PELKORApp(AppStore& store) : store_(store), theme_(store) {
             window->setOnClose([this] { windows_.closeAll(); });
             return window;
         });
-    windows_.addGroup(std::string(kDialogWindowGroup), dialogKind,
-                      [this](const std::string& kind) { return new MacDialogScene(store_, kind); });
+    windows_.addGroup(std::string(kDialogWindowGroup), dialogKind, [this](const std::string& kind) {
+        auto* scene = new MacDialogScene(store_, kind);
+        scene->resize(640, 480);
+        return scene;
+    });
     windows_.addGroup(
         std::string(kPhoneWindowGroup),
         [](const std::optional<std::string>&) { return std::string(); },
