@@ -1,11 +1,24 @@
-// main_window.cpp - The program's main window.
+// main_window.cpp - The program's main window: the root view under the application's title.
 #include "desktop/main_window.h"
+
+#include <QCloseEvent>
+
+#include "desktop/root_view.h"
 
 namespace pelkor {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(AppStore& store, OpenWindowAction openWindow, QWidget* parent)
+    : QMainWindow(parent), rootView_(new RootView(store, std::move(openWindow), this)) {
     setWindowTitle(QStringLiteral("PELKOR Studio"));
+    setCentralWidget(rootView_);
     resize(1280, 800);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && onClose_) {
+        onClose_();
+    }
 }
 
 }  // namespace pelkor

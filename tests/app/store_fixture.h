@@ -75,8 +75,9 @@ class FakeDeviceSession final : public DeviceSession {
     void reconnectLast() override { ++reconnects; }
     void cancelConnect() override {}
     void disconnect() override {}
-    void connectSimulator() override {}
+    void connectSimulator() override { ++simulatorConnects; }
     int reconnects = 0;
+    int simulatorConnects = 0;
 };
 
 // Prunes as the real runner does, and notes what it saw.
@@ -118,7 +119,9 @@ class StoreTest : public ::testing::Test {
         s.designs = &designs;
         s.makeDeviceSession = [this](AppStore&) {
             ++sessionsMade;
-            return std::make_unique<FakeDeviceSession>();
+            auto session = std::make_unique<FakeDeviceSession>();
+            session_ = session.get();
+            return session;
         };
         s.makeJobRunner = [this](AppStore& st) {
             auto runner = std::make_unique<FakeJobRunner>(st);
@@ -132,6 +135,7 @@ class StoreTest : public ::testing::Test {
 
     AppStore& open() {
         store.reset();
+        session_ = nullptr;
         executor.runReady();
         store = std::make_unique<AppStore>(executor, kv, services());
         return *store;
@@ -160,6 +164,8 @@ class StoreTest : public ::testing::Test {
         ASSERT_TRUE(executor.runUntil([this] { return !store->savePending(); }));
     }
     FakeJobRunner& runner() { return *runner_; }
+    // The session the store made; null before its first use.
+    FakeDeviceSession* session() { return session_; }
 
     ManualClock clock{1'700'000'000'000};
     TempDir temp;
@@ -172,6 +178,7 @@ class StoreTest : public ::testing::Test {
 
   private:
     FakeJobRunner* runner_ = nullptr;
+    FakeDeviceSession* session_ = nullptr;
 };
 
 inline Project projectNamed(std::string name, double updatedAt = 0) {

@@ -1,0 +1,28 @@
+// unavailable_services.cpp - Stand-ins for services not built yet that say so instead of
+// pretending.
+#include "app/unavailable_services.h"
+
+#include "app/app_store.h"
+#include "i18n/mac_i18n.h"
+
+namespace pelkor {
+
+void UnavailableDeviceSession::reconnectLast() {
+    refuse("reconnect");
+}
+
+void UnavailableDeviceSession::connectSimulator() {
+    refuse("simulator");
+}
+
+void UnavailableDeviceSession::refuse(std::string_view what) {
+    auto batch = store_.batch();
+    store_.appendConsole("! " + std::string(what) +
+                         ": machine connections are not available in this version");
+    store_.setFlash(MacI18n::text("此版本尚不能连接设备",
+                                  "Machine connections are not available yet",
+                                  store_.state().settings.language));
+    store_.persist(false);
+}
+
+}  // namespace pelkor

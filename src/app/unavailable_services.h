@@ -1,0 +1,58 @@
+// unavailable_services.h - Stand-ins for services not built yet that say so instead of pretending.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/design_library.h"
+#include "app/device_session.h"
+#include "app/job_runner.h"
+
+namespace pelkor {
+
+class AppStore;
+
+// The machine links are not built yet: a connection request adds a console line and a flash
+// saying that nothing was started; with no link there is nothing to cancel or drop.
+class UnavailableDeviceSession final : public DeviceSession {
+  public:
+    explicit UnavailableDeviceSession(AppStore& store) : store_(store) {}
+
+    void reconnectLast() override;
+    void cancelConnect() override {}
+    void disconnect() override {}
+    void connectSimulator() override;
+
+  private:
+    void refuse(std::string_view what);
+
+    AppStore& store_;
+};
+
+// No job can start without the job runner, so there is nothing to stop; a stored checkpoint is
+// left for the runner to judge.
+class UnavailableJobRunner final : public JobRunner {
+  public:
+    void pruneCheckpoint() override {}
+    void requestStop() override {}
+};
+
+// The design library is not built yet: it knows no template, generator or case.
+class UnavailableDesignLibrary final : public DesignLibrary {
+  public:
+    std::vector<DesignElement> generateDesign(std::string_view,
+                                              std::optional<std::string_view>) const override {
+        return {};
+    }
+    std::optional<DesignGenerator> findGenerator(std::string_view) const override {
+        return std::nullopt;
+    }
+    std::optional<ProcessCaseItem> caseItem(std::string_view) const override {
+        return std::nullopt;
+    }
+    std::vector<DesignElement> elementsForCase(const ProcessCaseItem&) const override { return {}; }
+};
+
+}  // namespace pelkor

@@ -1,0 +1,53 @@
+// pelkor_app.cpp - The application: its window groups over the one store, and the theme they
+// follow.
+#include "desktop/pelkor_app.h"
+
+#include "app/app_store.h"
+#include "desktop/mac_dialog_scene.h"
+#include "desktop/main_window.h"
+#include "desktop/ui_text.h"
+#include "phone/main_tab_view.h"
+
+namespace pelkor {
+
+namespace {
+constexpr std::string_view kMainWindowGroup = "main";
+}  // namespace
+
+PELKORApp::PELKORApp(AppStore& store) : store_(store), theme_(store) {
+    windows_.addGroup(
+        std::string(kMainWindowGroup),
+        [](const std::optional<std::string>&) { return std::string(); },
+        [this](const std::string&) {
+            auto* window = new MainWindow(store_, windows_.openAction());
+            window->setOnClose([this] { windows_.closeAll(); });
+            return window;
+        });
+    windows_.addGroup(std::string(kDialogWindowGroup), dialogKind, [this](const std::string& kind) {
+        auto* scene = new MacDialogScene(store_, kind);
+        scene->resize(640, 480);
+        return scene;
+    });
+    windows_.addGroup(
+        std::string(kPhoneWindowGroup),
+        [](const std::optional<std::string>&) { return std::string(); },
+        [this](const std::string&) {
+            auto* view = new MainTabView(store_);
+            view->setWindowTitle(
+                macTextFor(store_, "PELKOR Studio 手机版界面", "PELKOR Studio phone-style view"));
+            view->resize(430, 860);
+            return view;
+        });
+}
+
+PELKORApp::~PELKORApp() = default;
+
+MainWindow& PELKORApp::showMainWindow() {
+    return *static_cast<MainWindow*>(windows_.open(kMainWindowGroup));
+}
+
+MainWindow* PELKORApp::mainWindow() const {
+    return static_cast<MainWindow*>(windows_.find(kMainWindowGroup, std::nullopt));
+}
+
+}  // namespace pelkor

@@ -1,0 +1,69 @@
+// root_view.cpp - The main window's content: the wizard or the workspace, and the flash banner.
+#include "desktop/root_view.h"
+
+#include <QVBoxLayout>
+
+#include "app/app_store.h"
+#include "desktop/first_connect_placeholder.h"
+#include "desktop/flash_banner_view.h"
+#include "desktop/workspace_placeholder.h"
+
+namespace pelkor {
+
+RootView::RootView(AppStore& store, OpenWindowAction openWindow, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      openWindow_(std::move(openWindow)),
+      model_(store),
+      banner_(new FlashBannerView(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    makeContent();
+    modelConnection_ = model_.changed().connect([this](StoreChange) { sync(); });
+    sync();
+}
+
+RootView::~RootView() = default;
+
+void RootView::makeContent() {
+    showsWizard_ = model_.showsWizard();
+    QWidget* next =
+        showsWizard_ ? static_cast<QWidget*>(new FirstConnectPlaceholder(store_, this))
+                     : static_cast<QWidget*>(new WorkspacePlaceholder(store_, openWindow_, this));
+    if (content_ != nullptr) {
+        layout()->replaceWidget(content_, next);
+        content_->hide();
+        content_->deleteLater();
+    } else {
+        layout()->addWidget(next);
+    }
+    content_ = next;
+    banner_->raise();
+}
+
+void RootView::sync() {
+    if (model_.showsWizard() != showsWizard_) {
+        makeContent();
+        if (appeared_) {
+            model_.contentAppeared();
+        }
+    }
+    content_->setLayoutDirection(model_.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    const std::optional<std::string>& banner = model_.banner();
+    banner_->setText(banner ? QString::fromStdString(*banner) : QString());
+}
+
+void RootView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!appeared_) {
+        appeared_ = true;
+        model_.contentAppeared();
+    }
+}
+
+void RootView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    banner_->place();
+}
+
+}  // namespace pelkor

@@ -1,0 +1,44 @@
+// root_view.h - The main window's content: the wizard or the workspace, and the flash banner.
+#pragma once
+
+#include <QWidget>
+
+#include "app/root_view_model.h"
+#include "desktop/window_registry.h"
+
+namespace pelkor {
+
+class AppStore;
+class FlashBannerView;
+
+// Shows the first-connect wizard until onboarding is done and the workspace afterwards (both
+// stand-ins until they are built), lays them out right to left for Arabic, hangs the store's
+// flash over them as a banner, and asks for the launch reconnect each time content appears.
+class RootView : public QWidget {
+  public:
+    RootView(AppStore& store, OpenWindowAction openWindow, QWidget* parent = nullptr);
+    ~RootView() override;
+
+    QWidget* content() const { return content_; }
+    bool showsWizard() const { return showsWizard_; }
+    const FlashBannerView* banner() const { return banner_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void sync();
+    void makeContent();
+
+    AppStore& store_;
+    OpenWindowAction openWindow_;
+    RootViewModel model_;
+    QWidget* content_ = nullptr;
+    FlashBannerView* banner_;
+    bool showsWizard_ = false;
+    bool appeared_ = false;
+    Connection modelConnection_;
+};
+
+}  // namespace pelkor

@@ -1,0 +1,18 @@
+// ui_text.cpp - Texts for widgets in the language of the store's settings.
+#include "desktop/ui_text.h"
+
+#include "app/app_store.h"
+#include "i18n/i18n.h"
+#include "i18n/mac_i18n.h"
+
+namespace pelkor {
+
+QString macTextFor(const AppStore& store, std::string_view zh, std::string_view en) {
+    return QString::fromStdString(MacI18n::text(zh, en, store.state().settings.language));
+}
+
+QString phoneText(const AppStore& store, std::string_view key) {
+    return QString::fromStdString(I18n::text(key, store.state().settings.language));
+}
+
+}  // namespace pelkor

@@ -1,0 +1,36 @@
+// workspace_placeholder.h - Stands for the desktop workspace until it is built.
+#pragma once
+
+#include "desktop/placeholder_view.h"
+#include "desktop/window_registry.h"
+#include "platform/signal.h"
+
+class QPushButton;
+
+namespace pelkor {
+
+class AppStore;
+
+// Says that the workspace is not built yet and opens what is: the phone-style view and the two
+// settings dialog windows. While it is shown, the desktop texts follow the store's language.
+class WorkspacePlaceholder : public PlaceholderView {
+  public:
+    WorkspacePlaceholder(AppStore& store, OpenWindowAction openWindow, QWidget* parent = nullptr);
+    ~WorkspacePlaceholder() override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void retranslate();
+
+    AppStore& store_;
+    OpenWindowAction openWindow_;
+    QPushButton* phoneView_;
+    QPushButton* settings_;
+    QPushButton* deviceSettings_;
+    bool languageSourceSet_ = false;
+    Connection storeConnection_;
+};
+
+}  // namespace pelkor

@@ -1,0 +1,253 @@
+// main_tab_view.cpp - The phone-style interface: four tabs, the full-screen editor and six sheets.
+#include "phone/main_tab_view.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/app_store.h"
+#include "desktop/placeholder_view.h"
+#include "desktop/principal_title.h"
+#include "desktop/theme_palette.h"
+#include "desktop/ui_text.h"
+#include "i18n/palette.h"
+
+namespace pelkor {
+
+namespace {
+
+using P = MainTabPresentation;
+
+struct ScreenText {
+    const char* titleKey;  // phone-screen text key of the title
+    const char* zh;
+    const char* en;
+};
+
+ScreenText tabScreen(MainTab tab) {
+    switch (tab) {
+        case MainTab::Home:
+            return {"home", "首页尚未完成：项目列表与分类、消息、横幅和作业记录将显示在这里。",
+                    "The Home screen is not built yet: the project list with its categories, "
+                    "messages, the banner and the job history will be here."};
+        case MainTab::Create:
+            return {"create", "创建页尚未完成：设计生成器和工艺案例目录将显示在这里。",
+                    "The Create screen is not built yet: the design generators and the "
+                    "process-case catalogue will be here."};
+        case MainTab::Device:
+            return {"device", "设备页尚未完成：机器状态、点动控制和连接将显示在这里。",
+                    "The Device screen is not built yet: the machine's status, the jog pad and "
+                    "the connection will be here."};
+        case MainTab::Me:
+            return {"me", "“我的”页尚未完成：个人资料、头像、帮助、设置和模拟器将显示在这里。",
+                    "The Me screen is not built yet: the profile, avatar, help, settings and the "
+                    "simulator will be here."};
+    }
+    return {"home", "", ""};
+}
+
+ScreenText presentationScreen(P what) {
+    switch (what) {
+        case P::Editor:
+            return {"editor",
+                    "编辑器尚未完成：当前项目的触控编辑、检查器、二维码与照片导入将显示在这里。",
+                    "The editor is not built yet: touch editing of the active project, the "
+                    "inspector, codes and photo import will be here."};
+        case P::Connect:
+            return {"connect", "连接页尚未完成：Wi‑Fi、蓝牙、USB 和模拟器连接将显示在这里。",
+                    "The connection screen is not built yet: Wi-Fi, Bluetooth, USB and the "
+                    "simulator will be here."};
+        case P::Monitor:
+            return {"jobMonitor", "作业监控尚未完成：路径预览和进度将显示在这里。",
+                    "The job monitor is not built yet: the path preview and the progress will be "
+                    "here."};
+        case P::Settings:
+            return {"settings", "设置页尚未完成：语言、主题和应用重置将显示在这里。",
+                    "The settings screen is not built yet: language, theme and the application "
+                    "reset will be here."};
+        case P::History:
+            return {"history", "作业记录尚未完成：已完成的作业将列在这里。",
+                    "The job history is not built yet: finished jobs will be listed here."};
+        case P::Console:
+            return {"console", "控制台尚未完成：发送 GRBL 命令和查看回复将在这里进行。",
+                    "The console is not built yet: GRBL commands will be sent and their replies "
+                    "shown here."};
+        case P::Presets:
+            return {"presets", "材料预设尚未完成：各材料的功率、速度和遍数将在这里选择。",
+                    "The material presets are not built yet: power, speed and passes per "
+                    "material will be picked here."};
+    }
+    return {"editor", "", ""};
+}
+
+// Freedesktop icon names standing for the tabs' symbols.
+const char* tabIconName(MainTab tab) {
+    switch (tab) {
+        case MainTab::Home:
+            return "go-home";
+        case MainTab::Create:
+            return "document-new";
+        case MainTab::Device:
+            return "computer";
+        case MainTab::Me:
+            return "user-identity";
+    }
+    return "";
+}
+
+// A page with a centred title bar, an optional close button and a placeholder.
+QWidget* titledPage(PlaceholderView* placeholder, PrincipalTitle* title, QPushButton* close,
+                    QWidget* parent) {
+    auto* page = new QWidget(parent);
+    // The title sits in the middle of the whole bar: the button on one side is balanced by an
+    // empty space of its width on the other.
+    auto* bar = new QGridLayout;
+    bar->addWidget(title, 0, 1);
+    bar->setColumnStretch(1, 1);
+    if (close != nullptr) {
+        bar->addWidget(close, 0, 2, Qt::AlignTrailing);
+        const int side = std::max(96, close->sizeHint().width());
+        bar->setColumnMinimumWidth(0, side);
+        bar->setColumnMinimumWidth(2, side);
+    }
+    auto* column = new QVBoxLayout(page);
+    column->addLayout(bar);
+    column->addWidget(placeholder, 1);
+    return page;
+}
+
+}  // namespace
+
+MainTabView::MainTabView(AppStore& store, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      model_(store),
+      stack_(new QStackedLayout(this)),
+      tabs_(new QTabWidget(this)),
+      editor_(nullptr),
+      editorPage_(new PlaceholderView) {
+    tabs_->setTabPosition(QTabWidget::South);
+    tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setExpanding(true);
+    for (MainTab tab : kMainTabs) {
+        auto* page = new PlaceholderView(tabs_);
+        tabPages_[static_cast<std::size_t>(tab)] = page;
+        tabs_->addTab(page, QIcon::fromTheme(QString::fromLatin1(tabIconName(tab))), QString());
+    }
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!syncing_ && index >= 0) {
+            model_.selectTab(static_cast<MainTab>(index));
+        }
+    });
+
+    auto* closeEditor = new QPushButton(phoneText(store_, "close"), this);
+    closeEditor->setObjectName(QStringLiteral("closeEditor"));
+    connect(closeEditor, &QPushButton::clicked, this, [this] { model_.setOpen(P::Editor, false); });
+    editor_ = titledPage(editorPage_, principalTitleToolbarItem(QString()), closeEditor, this);
+
+    stack_->addWidget(tabs_);
+    stack_->addWidget(editor_);
+
+    modelConnection_ = model_.changed().connect([this] { sync(); });
+    storeConnection_ = store_.changed().connect([this](StoreChange change) {
+        if (touches(change, StoreChange::State | StoreChange::Projects)) {
+            retranslate();
+        }
+    });
+    retranslate();
+    sync();
+}
+
+MainTabView::~MainTabView() {
+    for (QDialog*& sheet : sheets_) {
+        delete std::exchange(sheet, nullptr);
+    }
+}
+
+QString MainTabView::tabText(MainTab tab, bool title) const {
+    return title ? phoneText(store_, tabScreen(tab).titleKey)
+                 : QString::fromStdString(model_.tabLabel(tab));
+}
+
+void MainTabView::retranslate() {
+    for (MainTab tab : kMainTabs) {
+        const auto index = static_cast<int>(tab);
+        const ScreenText text = tabScreen(tab);
+        tabs_->setTabText(index, QString::fromStdString(model_.tabLabel(tab)));
+        tabPages_[static_cast<std::size_t>(tab)]->setTexts(phoneText(store_, text.titleKey),
+                                                           macTextFor(store_, text.zh, text.en));
+    }
+    const ScreenText editorText = presentationScreen(P::Editor);
+    const Project* project = store_.activeProject();
+    const QString projectName = project ? QString::fromStdString(project->name) : QString();
+    editorPage_->setTexts(
+        projectName.isEmpty() ? phoneText(store_, editorText.titleKey) : projectName,
+        macTextFor(store_, editorText.zh, editorText.en));
+    if (auto* title = editor_->findChild<PrincipalTitle*>()) {
+        title->setTitle(phoneText(store_, editorText.titleKey));
+    }
+    if (auto* close = editor_->findChild<QPushButton*>(QStringLiteral("closeEditor"))) {
+        close->setText(phoneText(store_, "close"));
+    }
+}
+
+bool MainTabView::editorShown() const {
+    return stack_->currentWidget() == editor_;
+}
+
+QDialog* MainTabView::sheet(MainTabPresentation what) const {
+    return sheets_[static_cast<std::size_t>(what)];
+}
+
+void MainTabView::openSheet(MainTabPresentation what) {
+    const ScreenText text = presentationScreen(what);
+    auto* sheet = new QDialog(this);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setWindowTitle(phoneText(store_, text.titleKey));
+    auto* placeholder = new PlaceholderView;
+    placeholder->setTexts(phoneText(store_, text.titleKey), macTextFor(store_, text.zh, text.en));
+    auto* close = new QPushButton(phoneText(store_, "close"));
+    connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(titledPage(
+        placeholder, principalTitleToolbarItem(phoneText(store_, text.titleKey)), close, sheet));
+    sheet->resize(400, 520);
+    // However the sheet goes (its close button, Escape, the window's close), its flag goes too.
+    connect(sheet, &QDialog::finished, this, [this, what] { model_.setOpen(what, false); });
+    sheets_[static_cast<std::size_t>(what)] = sheet;
+    sheet->open();
+}
+
+void MainTabView::sync() {
+    syncing_ = true;
+    tabs_->setCurrentIndex(static_cast<int>(model_.tab()));
+    for (int i = 0; i < tabs_->count(); ++i) {
+        // An invalid colour leaves the tab to the palette, so it follows theme changes.
+        tabs_->tabBar()->setTabTextColor(
+            i, i == tabs_->currentIndex() ? toQColor(Palette::accent) : QColor());
+    }
+    syncing_ = false;
+    stack_->setCurrentWidget(model_.isOpen(P::Editor) ? editor_ : static_cast<QWidget*>(tabs_));
+    for (P what : kMainTabPresentations) {
+        if (what == P::Editor) {
+            continue;
+        }
+        QDialog*& sheet = sheets_[static_cast<std::size_t>(what)];
+        const bool open = model_.isOpen(what);
+        if (open && sheet == nullptr) {
+            openSheet(what);
+        } else if (!open && sheet != nullptr) {
+            QDialog* closing = std::exchange(sheet, nullptr);
+            closing->hide();
+            closing->deleteLater();
+        }
+    }
+}
+
+}  // namespace pelkor

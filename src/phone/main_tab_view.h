@@ -1,0 +1,53 @@
+// main_tab_view.h - The phone-style interface: four tabs, the full-screen editor and six sheets.
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+#include "app/main_tab_model.h"
+
+class QDialog;
+class QStackedLayout;
+class QTabWidget;
+
+namespace pelkor {
+
+class AppStore;
+class PlaceholderView;
+
+// Hosts the home, create, device and "me" screens as tabs, the editor over them, and the
+// connection, monitor, settings, history, console and presets screens as window-modal sheets;
+// the screens stand in until they are built. Starts on the first tab with nothing open.
+class MainTabView : public QWidget {
+  public:
+    explicit MainTabView(AppStore& store, QWidget* parent = nullptr);
+    ~MainTabView() override;
+
+    MainTabModel& model() { return model_; }
+    QTabWidget* tabs() const { return tabs_; }
+    // The editor cover, shown over the tabs while open.
+    QWidget* editorCover() const { return editor_; }
+    bool editorShown() const;
+    // The open sheet of a presentation, or null.
+    QDialog* sheet(MainTabPresentation what) const;
+
+  private:
+    void sync();
+    void retranslate();
+    void openSheet(MainTabPresentation what);
+    QString tabText(MainTab tab, bool title) const;
+
+    AppStore& store_;
+    MainTabModel model_;
+    QStackedLayout* stack_;
+    QTabWidget* tabs_;
+    std::array<PlaceholderView*, kMainTabs.size()> tabPages_{};
+    QWidget* editor_;
+    PlaceholderView* editorPage_;
+    std::array<QDialog*, kMainTabPresentations.size()> sheets_{};
+    bool syncing_ = false;
+    Connection modelConnection_;
+    Connection storeConnection_;
+};
+
+}  // namespace pelkor

@@ -1,0 +1,70 @@
+// unavailable_services_test.cpp - The stand-ins for missing services start the store and say so.
+#include "app/unavailable_services.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app_store.h"
+#include "platform/key_value_store.h"
+#include "platform/temp_dir.h"
+#include "platform/virtual_executor.h"
+
+namespace pelkor::test {
+namespace {
+
+class UnavailableServicesTest : public ::testing::Test {
+  protected:
+    UnavailableServicesTest() {
+        AppStoreServices services;
+        services.designs = &designs;
+        services.makeDeviceSession = [](AppStore& s) {
+            return std::make_unique<UnavailableDeviceSession>(s);
+        };
+        services.makeJobRunner = [](AppStore&) { return std::make_unique<UnavailableJobRunner>(); };
+        services.dataDir = temp.path() / "data";
+        store = std::make_unique<AppStore>(executor, kv, std::move(services));
+    }
+    ~UnavailableServicesTest() override {
+        store.reset();
+        executor.runReady();
+    }
+
+    TempDir temp;
+    VirtualExecutor executor;
+    KeyValueStore kv{temp.path() / "store.sqlite3"};
+    UnavailableDesignLibrary designs;
+    std::unique_ptr<AppStore> store;
+};
+
+TEST_F(UnavailableServicesTest, TheStoreStartsWithTheWelcomeStateAndAnEmptyPuzzle) {
+    ASSERT_EQ(store->projects().size(), 2u);
+    EXPECT_EQ(store->projects()[0]->name, "Welcome PELKOR");
+    EXPECT_EQ(store->projects()[1]->name, "Under the waves puzzle");
+    EXPECT_TRUE(store->projects()[1]->elements.empty()) << "no generator without the library";
+    EXPECT_TRUE(kv.has(store->storageKey()));
+}
+
+TEST_F(UnavailableServicesTest, LibraryActionsFindNothingAndMakeNoProject) {
+    EXPECT_EQ(store->createProjectFromGenerator("kid-star", std::nullopt), nullptr);
+    EXPECT_EQ(store->createProjectFromCase("case-coaster", true), nullptr);
+    EXPECT_EQ(store->projects().size(), 2u);
+}
+
+TEST_F(UnavailableServicesTest, ConnectingSaysThatNothingWasStarted) {
+    store->edit([](AppState& s) { s.settings.language = "en"; });
+    for (auto connect : {&DeviceSession::reconnectLast, &DeviceSession::connectSimulator}) {
+        store->setFlash(std::nullopt);
+        (store->device().*connect)();
+        EXPECT_EQ(store->flash(), "Machine connections are not available yet");
+        ASSERT_FALSE(store->state().consoleLog.empty());
+        EXPECT_EQ(store->state().consoleLog.front().rfind("! ", 0), 0u)
+            << store->state().consoleLog.front();
+        EXPECT_FALSE(store->state().device.connected);
+    }
+    store->device().cancelConnect();
+    store->device().disconnect();
+    store->jobs().requestStop();
+    EXPECT_FALSE(store->state().device.connected);
+}
+
+}  // namespace
+}  // namespace pelkor::test

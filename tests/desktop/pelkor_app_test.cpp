@@ -1,0 +1,89 @@
+// pelkor_app_test.cpp - The application's windows: the main window, dialog windows per kind.
+#include "desktop/pelkor_app.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop/mac_dialog_scene.h"
+#include "desktop/main_window.h"
+#include "desktop/root_view.h"
+#include "desktop/theme_palette.h"
+#include "phone/main_tab_view.h"
+#include "ui_fixture.h"
+
+namespace pelkor::test {
+namespace {
+
+class PELKORAppTest : public UiTest {
+  protected:
+    PELKORAppTest() {
+        open();
+        store->edit([](AppState& s) { s.settings.language = "en"; });
+        app = std::make_unique<PELKORApp>(*store);
+    }
+    ~PELKORAppTest() override {
+        app.reset();
+        applyInterfaceStyle(InterfaceStyle::Unspecified);
+    }
+
+    std::unique_ptr<PELKORApp> app;
+};
+
+TEST_F(PELKORAppTest, ADialogWindowWithoutAValueShowsSettings) {
+    EXPECT_EQ(dialogKind(std::nullopt), "settings");
+    EXPECT_EQ(dialogKind("device"), "device");
+
+    auto* plain = dynamic_cast<MacDialogScene*>(app->windows().open(kDialogWindowGroup));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->kind(), "settings");
+    EXPECT_EQ(plain->windowTitle(), QStringLiteral("Settings"));
+    EXPECT_TRUE(plain->isWindow());
+    EXPECT_TRUE(plain->isVisible());
+}
+
+TEST_F(PELKORAppTest, EachDialogKindHasOneWindowRaisedWhenAskedAgain) {
+    QWidget* settings = app->windows().open(kDialogWindowGroup, "settings");
+    EXPECT_EQ(app->windows().open(kDialogWindowGroup, std::nullopt), settings);
+    QWidget* device = app->windows().open(kDialogWindowGroup, "device");
+    EXPECT_NE(device, settings);
+    EXPECT_EQ(dynamic_cast<MacDialogScene*>(device)->kind(), "device");
+    EXPECT_EQ(app->windows().openCount(), 2);
+
+    settings->close();
+    settle();
+    EXPECT_EQ(app->windows().find(kDialogWindowGroup, "settings"), nullptr);
+    QWidget* again = app->windows().open(kDialogWindowGroup, "settings");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(app->windows().openCount(), 2);
+}
+
+TEST_F(PELKORAppTest, TheMainWindowHostsTheRootViewAndTakesOthersWithItWhenClosed) {
+    MainWindow& main = app->showMainWindow();
+    EXPECT_EQ(&app->showMainWindow(), &main) << "one main window";
+    ASSERT_NE(main.rootView(), nullptr);
+    EXPECT_TRUE(main.rootView()->showsWizard());
+    app->windows().open(kDialogWindowGroup, "device");
+    auto* phone = dynamic_cast<MainTabView*>(app->windows().open(kPhoneWindowGroup));
+    ASSERT_NE(phone, nullptr);
+    EXPECT_EQ(app->windows().openCount(), 3);
+
+    main.close();
+    settle();
+    EXPECT_EQ(app->windows().openCount(), 0);
+    EXPECT_EQ(app->mainWindow(), nullptr);
+}
+
+TEST_F(PELKORAppTest, TheStoredThemeReachesTheWindows) {
+    store->edit([](AppState& s) { s.settings.theme = "dark"; });
+    settle();
+    MainWindow& main = app->showMainWindow();
+    EXPECT_TRUE(isDarkPalette(main.palette()));
+    QWidget* dialog = app->windows().open(kDialogWindowGroup);
+    EXPECT_TRUE(isDarkPalette(dialog->palette()));
+}
+
+TEST_F(PELKORAppTest, TheLinuxDesktopHasNoWindowTabbingToReport) {
+    EXPECT_EQ(readWindowTabbingAllowed(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace pelkor::test

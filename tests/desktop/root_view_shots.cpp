@@ -1,0 +1,124 @@
+// root_view_shots.cpp - Saves pictures of the main window, the phone-style view and a dialog
+// window.
+#include <QApplication>
+#include <QPixmap>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/app_store.h"
+#include "app/unavailable_services.h"
+#include "desktop/main_window.h"
+#include "desktop/pelkor_app.h"
+#include "desktop/theme_palette.h"
+#include "i18n/i18n.h"
+#include "phone/main_tab_view.h"
+#include "platform/key_value_store.h"
+#include "platform/qt/qt_executor.h"
+#include "platform/temp_dir.h"
+
+namespace {
+
+using namespace pelkor;
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+bool save(QWidget& widget, const std::filesystem::path& file) {
+    settle();
+    const bool saved = widget.grab().save(QString::fromStdString(file.string()), "PNG");
+    std::printf("%s %s\n", saved ? "saved" : "FAILED", file.c_str());
+    return saved;
+}
+
+// One picture of a fresh application whose state `setUp` prepares.
+bool shoot(QtExecutor& executor, const std::filesystem::path& file,
+           const std::function<void(AppStore&)>& setUp,
+           const std::function<QWidget&(PELKORApp&)>& pick) {
+    test::TempDir temp;
+    KeyValueStore kv(temp.path() / "store.sqlite3");
+    UnavailableDesignLibrary designs;
+    AppStoreServices services;
+    services.designs = &designs;
+    services.makeDeviceSession = [](AppStore& s) {
+        return std::make_unique<UnavailableDeviceSession>(s);
+    };
+    services.makeJobRunner = [](AppStore&) { return std::make_unique<UnavailableJobRunner>(); };
+    services.dataDir = temp.path() / "data";
+    AppStore store(executor, kv, std::move(services));
+    setUp(store);
+    bool saved = false;
+    {
+        PELKORApp app(store);
+        app.showMainWindow();
+        settle();
+        saved = save(pick(app), file);
+    }
+    applyInterfaceStyle(InterfaceStyle::Unspecified);
+    settle();
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication qt(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: root_view_shots <folder>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::filesystem::create_directories(folder);
+    QtExecutor executor;
+
+    const auto mainWindow = [](PELKORApp& app) -> QWidget& { return *app.mainWindow(); };
+    const auto settings = [](const char* language, const char* theme, bool onboarded) {
+        return [=](AppStore& store) {
+            store.edit([=](AppState& s) {
+                s.settings.language = language;
+                s.settings.theme = theme;
+                s.onboardingDone = onboarded;
+            });
+        };
+    };
+
+    bool ok = true;
+    ok &=
+        shoot(executor, folder / "root-wizard-en.png", settings("en", "system", false), mainWindow);
+    ok &= shoot(
+        executor, folder / "root-workspace-en-banner.png",
+        [&](AppStore& store) {
+            settings("en", "light", true)(store);
+            store.flashKey("flashDeleted");
+        },
+        mainWindow);
+    ok &= shoot(
+        executor, folder / "root-workspace-ar-dark.png",
+        [&](AppStore& store) {
+            settings("ar", "dark", true)(store);
+            store.flashKey("flashDeleted");
+        },
+        mainWindow);
+    ok &= shoot(executor, folder / "root-wizard-zh-dark.png", settings("zh", "dark", false),
+                mainWindow);
+    ok &= shoot(executor, folder / "phone-tabs-en.png", settings("en", "light", true),
+                [](PELKORApp& app) -> QWidget& { return *app.windows().open(kPhoneWindowGroup); });
+    ok &= shoot(executor, folder / "phone-editor-zh.png", settings("zh", "light", true),
+                [](PELKORApp& app) -> QWidget& {
+                    auto* view = static_cast<MainTabView*>(app.windows().open(kPhoneWindowGroup));
+                    view->model().openEditor();
+                    return *view;
+                });
+    ok &= shoot(executor, folder / "dialog-default-en.png", settings("en", "system", true),
+                [](PELKORApp& app) -> QWidget& {
+                    QWidget* dialog = app.windows().open(kDialogWindowGroup);
+                    dialog->resize(640, 420);
+                    return *dialog;
+                });
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,54 @@
+// ui_fixture.h - Widgets over a store on virtual time, in the one offscreen Qt application.
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <memory>
+
+#include "app/store_fixture.h"
+
+namespace pelkor::test {
+
+// The process's Qt application (QT_QPA_PLATFORM=offscreen under ctest): made on first use and
+// ended with the test run, before static objects go (Qt's clean-up then still finds its own).
+class QtAppEnvironment final : public ::testing::Environment {
+  public:
+    static QApplication& app() {
+        if (!app_) {
+            app_ = std::make_unique<QApplication>(argc_, argv_);
+        }
+        return *app_;
+    }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    static inline int argc_ = 1;
+    static inline char name_[] = "pelkor-ui-tests";
+    static inline char* argv_[] = {name_, nullptr};
+    static inline std::unique_ptr<QApplication> app_;
+};
+
+inline QApplication& qtApp() {
+    static const bool registered = [] {
+        ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+        return true;
+    }();
+    (void)registered;
+    return QtAppEnvironment::app();
+}
+
+class UiTest : public StoreTest {
+  protected:
+    UiTest() { qtApp(); }
+
+    // Delivers Qt's pending events (layouts, deferred deletes) and the executor's ready work.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            executor.runReady();
+        }
+    }
+};
+
+}  // namespace pelkor::test
