@@ -9,7 +9,7 @@ namespace pelkor::Gcode {
 
 namespace {
 
-constexpr int kBuckets = 126;
+constexpr int kBuckets = 50;
 constexpr double kBucketWidth = std::numbers::pi / kBuckets;
 // The widest angle between two lines that still count as parallel: asin(0.02).
 const double kParallelAngle = std::asin(0.02);
@@ -56,8 +56,8 @@ bool isFinite(const Seg& s) {
 
 BurnedMoves::BurnedMoves(double tolerance)
     : tolerance_(tolerance),
-      alongCell_(std::max(8.0, 10 * tolerance)),
-      acrossCell_(std::max(0.5, tolerance)) {
+      alongCell_(std::max(16.0, 10 * tolerance)),
+      acrossCell_(std::max(1.0, tolerance)) {
     frames_.reserve(kBuckets);
     for (int k = 0; k < kBuckets; ++k) {
         double angle = (k + 0.5) * kBucketWidth;

@@ -42,12 +42,22 @@ bool isBurningMove(std::string_view line) {
     return s && *s > 0;
 }
 
+// The writer's "; layer C01 …" and "; pass 2/3" comments.
+bool startsSection(std::string_view line) {
+    return line.starts_with("; pass ") || line.starts_with("; layer ");
+}
+
 class RetracePass {
   public:
-    explicit RetracePass(double tolerance) : burned_(tolerance) {}
+    explicit RetracePass(double tolerance) : tolerance_(tolerance), burned_(tolerance) {}
 
     void apply(const std::string& raw) {
         std::string_view line = trimWhiteSpace(raw);
+        if (startsSection(line)) {
+            // Another pass or layer repeats its lines on purpose (deeper cuts, other power):
+            // only repeats within one pass of one layer are retraces.
+            burned_ = BurnedMoves(tolerance_);
+        }
         std::optional<double> x;
         std::optional<double> y;
         if (isMotionLine(line)) {
@@ -99,6 +109,7 @@ class RetracePass {
         }
     }
 
+    double tolerance_;
     BurnedMoves burned_;
     Position current_;
     Position written_;

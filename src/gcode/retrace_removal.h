@@ -11,7 +11,8 @@ namespace pelkor::Gcode {
 // burning move within `tolerance` mm; a move covered completely disappears, a shortened one
 // becomes its remaining pieces with travel moves between them; every kept move still starts
 // where the program started it. Then a travel move is dropped when another travel follows
-// before anything burns. Arcs are never shortened.
+// before anything burns. Arcs are never shortened. Each pass and each layer of the writer
+// (its "; pass " and "; layer " comments) starts afresh: a deliberate repeat is not a retrace.
 std::vector<std::string> removeRetraces(std::span<const std::string> lines, double tolerance);
 
 }  // namespace pelkor::Gcode

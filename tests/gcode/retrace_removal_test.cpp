@@ -138,6 +138,35 @@ TEST(RemoveRetraces, LinesWithoutBothWordsAndTravels) {
     EXPECT_EQ(removeRetraces(noBurn, 0.05), noBurn);
 }
 
+TEST(RemoveRetraces, PassesAndLayersAreRepeatsOnPurpose) {
+    const Lines program = {
+        "; layer C01 cut F=600 power=80% passes=2",
+        "; pass 1/2",
+        "G0 X0.000 Y0.000 S0",
+        "G1 X10.0000 Y0.0000 S800 F600",
+        "G1 X0.0000 Y0.0000 S800 F600",  // a retrace within the pass
+        "; pass 2/2",
+        "G0 X0.000 Y0.000 S0",
+        "G1 X10.0000 Y0.0000 S800 F600",
+        "; layer C02 cut F=300 power=100% passes=1",
+        "G0 X0.000 Y0.000 S0",
+        "G1 X10.0000 Y0.0000 S1000 F300",
+    };
+    const Lines expected = {
+        "; layer C01 cut F=600 power=80% passes=2",
+        "; pass 1/2",
+        "G0 X0.000 Y0.000 S0",
+        "G1 X10.0000 Y0.0000 S800 F600",
+        "; pass 2/2",
+        "G0 X0.000 Y0.000 S0",
+        "G1 X10.0000 Y0.0000 S800 F600",
+        "; layer C02 cut F=300 power=100% passes=1",
+        "G0 X0.000 Y0.000 S0",
+        "G1 X10.0000 Y0.0000 S1000 F300",
+    };
+    EXPECT_EQ(removeRetraces(program, 0.05), expected);
+}
+
 TEST(RemoveRetraces, ManyParallelRowsAgreeWithTheDirectSubtraction) {
     // Rows 0.1 mm apart, each burned twice with a shift: the index must give the same answer
     // as subtracting every earlier move in turn.
