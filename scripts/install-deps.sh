@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libstb-dev libcurl4-openssl-dev libssl-dev uuid-dev
   libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales
-  xvfb xauth fonts-dejavu-core fonts-wqy-microhei
+  xvfb xauth fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf
 )
 
 missing=()

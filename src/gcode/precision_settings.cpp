@@ -237,20 +237,8 @@ void applyCurveToleranceChoice(KeyValueStore& store, double toleranceMm) {
     setCurveToleranceMm(store, toleranceMm);
 }
 
-std::string precisionDeviceTypeForModel(std::string_view model) {
+std::string deviceTypeOfModel(std::string_view model) {
     return toLowerCase(model).find("v9") != std::string::npos ? "v9" : "v75";
-}
-
-bool syncPrecisionDeviceType(KeyValueStore& store, std::string_view model) {
-    if (model.empty()) {
-        return false;
-    }
-    std::string deviceType = precisionDeviceTypeForModel(model);
-    if (deviceType == precisionDeviceType(store)) {
-        return false;
-    }
-    store.setString(kPrecisionDeviceTypeKey, deviceType);
-    return true;
 }
 
 }  // namespace pelkor

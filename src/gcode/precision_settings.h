@@ -84,9 +84,6 @@ void setCurveToleranceMm(KeyValueStore& store, std::optional<double> toleranceMm
 void applyCurveToleranceChoice(KeyValueStore& store, double toleranceMm);
 
 // The device type of a machine model: "v9" when the lower-cased model contains "v9", else "v75".
-std::string precisionDeviceTypeForModel(std::string_view model);
-// Writes the device type of a non-empty model when it differs from the stored one; true when
-// it wrote.
-bool syncPrecisionDeviceType(KeyValueStore& store, std::string_view model);
+std::string deviceTypeOfModel(std::string_view model);
 
 }  // namespace pelkor

@@ -36,6 +36,21 @@ bool writeJson(JsonWriter& out, const AppState& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
+bool writeJson(JsonWriter& out, const AppState& value,
+               std::span<const std::shared_ptr<const Project>> projects, const JsonPath& path) {
+    return kCoding.writeReplacing(out, value, path, "projects",
+                                  [&](JsonWriter& writer, const JsonPath& at) {
+                                      writer.beginArray();
+                                      for (std::size_t i = 0; i < projects.size(); ++i) {
+                                          if (!writeJson(writer, *projects[i], at.index(i))) {
+                                              return false;
+                                          }
+                                      }
+                                      writer.endArray();
+                                      return true;
+                                  });
+}
+
 bool readJson(const JsonValue& in, AppState& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }

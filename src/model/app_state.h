@@ -1,7 +1,9 @@
 // app_state.h - Everything the application keeps between runs, as one value.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,5 +56,11 @@ struct AppState {
 
 bool writeJson(JsonWriter& out, const AppState& value, const JsonPath& path);
 bool readJson(const JsonValue& in, AppState& value, const JsonPath& path);
+
+// The same JSON as writeJson gives for `value` with `projects` as its projects; `value`'s own
+// `projects` member is not written. For an owner that keeps the projects apart, shared and
+// immutable, so that saving a snapshot copies none of them.
+bool writeJson(JsonWriter& out, const AppState& value,
+               std::span<const std::shared_ptr<const Project>> projects, const JsonPath& path);
 
 }  // namespace pelkor

@@ -171,6 +171,23 @@ class JsonRecordCoding {
         return written;
     }
 
+    // As write, except that the member under `key` is written by `replacement(out, path)`:
+    // for an owner that keeps that member apart from the record (the store its projects).
+    template <class Replacement>
+    bool writeReplacing(JsonWriter& out, const Record& record, const JsonPath& path,
+                        std::string_view key, const Replacement& replacement) const {
+        out.beginObject();
+        bool written = std::apply(
+            [&](const auto&... field) {
+                return ((field.key == key ? (out.key(key), replacement(out, path.field(key)))
+                                          : writeField(out, record, field, path)) &&
+                        ...);
+            },
+            fields_);
+        out.endObject();
+        return written;
+    }
+
     bool read(const JsonValue& in, Record& record, const JsonPath& path) const {
         if (!in.is_object()) {
             path.report("expected object");

@@ -153,6 +153,9 @@ inline detail::SleepAwaiter sleepFor(Millis delay) {
 // `co_await onWorker(fn)`: runs the blocking `fn` on a thread of its own and resumes the task
 // on the executor with its result or exception. `fn` may take the task's token to stop early;
 // it must not touch state of the executor's thread.
+// With GCC 12, a callable that owns resources (captures by value) must be bound to a local
+// first (`auto call = onWorker(...); co_await call;`): that compiler can destroy a temporary of a
+// co_await expression twice.
 template <class Fn>
 detail::WorkerAwaiter<std::decay_t<Fn>> onWorker(Fn&& fn) {
     return detail::WorkerAwaiter<std::decay_t<Fn>>(std::forward<Fn>(fn));

@@ -209,16 +209,10 @@ TEST(ArcSegmentCount, Examples) {
     }
 }
 
-TEST_F(PrecisionSettings, DeviceTypeFollowsTheModel) {
-    EXPECT_EQ(precisionDeviceTypeForModel("PELKOR V9 Pro"), "v9");
-    EXPECT_EQ(precisionDeviceTypeForModel("V75"), "v75");
-    EXPECT_EQ(precisionDeviceTypeForModel("k40"), "v75");
-    EXPECT_FALSE(syncPrecisionDeviceType(store, ""));
-    EXPECT_FALSE(store.has(kPrecisionDeviceTypeKey));
-    EXPECT_FALSE(syncPrecisionDeviceType(store, "V75"));  // already the default
-    EXPECT_TRUE(syncPrecisionDeviceType(store, "V9"));
-    EXPECT_EQ(store.getString(kPrecisionDeviceTypeKey), "v9");
-    EXPECT_FALSE(syncPrecisionDeviceType(store, "v9s"));
+TEST(PrecisionDeviceType, FollowsTheModel) {
+    EXPECT_EQ(deviceTypeOfModel("PELKOR V9 Pro"), "v9");
+    EXPECT_EQ(deviceTypeOfModel("V75"), "v75");
+    EXPECT_EQ(deviceTypeOfModel("k40"), "v75");
 }
 
 TEST_F(PrecisionSettings, LiveMirrorTellsOnlyRealChanges) {

@@ -1,0 +1,162 @@
+// app_bench.cpp - Saving a large application state: the main thread's share and the worker's.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/app_store.h"
+#include "app/design_library.h"
+#include "app/job_runner.h"
+#include "app/state_writer.h"
+#include "platform/key_value_store.h"
+#include "platform/virtual_executor.h"
+
+namespace {
+
+using namespace pelkor;
+
+constexpr int kProjects = 200;
+constexpr int kElements = 500;
+
+class NoDesigns final : public DesignLibrary {
+  public:
+    std::vector<DesignElement> generateDesign(std::string_view,
+                                              std::optional<std::string_view>) const override {
+        return {};
+    }
+    std::optional<DesignGenerator> findGenerator(std::string_view) const override { return {}; }
+    std::optional<ProcessCaseItem> caseItem(std::string_view) const override { return {}; }
+    std::vector<DesignElement> elementsForCase(const ProcessCaseItem&) const override { return {}; }
+};
+
+class IdleRunner final : public JobRunner {
+  public:
+    void pruneCheckpoint() override {}
+    void requestStop() override {}
+};
+
+// 200 projects of 500 elements (a quarter texts, the rest polylines of 12 points), and the
+// lists at their limits.
+AppState largeState() {
+    AppState state;
+    for (int p = 0; p < kProjects; ++p) {
+        Project project;
+        project.name = "Project " + std::to_string(p);
+        for (int e = 0; e < kElements; ++e) {
+            DesignElement element;
+            if (e % 4 == 0) {
+                element.type = "text";
+                element.text = "Serial " + std::to_string(e);
+            } else {
+                element.type = "polyline";
+                std::vector<PointF> points;
+                for (int i = 0; i < 12; ++i) {
+                    PointF point;
+                    point.x = i * 1.25 + e;
+                    point.y = i * 0.75 - p;
+                    points.push_back(point);
+                }
+                element.points = std::move(points);
+            }
+            project.elements.push_back(std::move(element));
+        }
+        state.projects.push_back(std::move(project));
+    }
+    for (int i = 0; i < 200; ++i) {
+        state.consoleLog.push_back("> G1 X" + std::to_string(i) + " Y10 S500 F1200");
+        AppMessage message;
+        message.title = "Job finished";
+        message.body = "Project " + std::to_string(i) + " took 12 min";
+        state.messages.push_back(message);
+    }
+    for (int i = 0; i < 150; ++i) {
+        JobHistoryItem item;
+        item.projectName = "Project " + std::to_string(i);
+        state.jobHistory.push_back(item);
+    }
+    return state;
+}
+
+// A store on a real key-value store in a temporary folder, holding the large state.
+struct LargeStore {
+    LargeStore() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        kv = std::make_unique<KeyValueStore>(folder / "store.sqlite3");
+        AppStoreServices services;
+        services.designs = &designs;
+        services.makeJobRunner = [](AppStore&) { return std::make_unique<IdleRunner>(); };
+        services.dataDir = folder;
+        store = std::make_unique<AppStore>(executor, *kv, services);
+        store->replaceState(largeState());
+    }
+    ~LargeStore() {
+        store.reset();
+        executor.runReady();
+        kv.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    std::filesystem::path folder;
+    VirtualExecutor executor;
+    NoDesigns designs;
+    std::unique_ptr<KeyValueStore> kv;
+    std::unique_ptr<AppStore> store;
+};
+
+// The main thread's share of a debounced save: the snapshot.
+void BM_SaveSnapshot(benchmark::State& state) {
+    LargeStore large;
+    for (auto _ : state) {
+        StateSnapshot snapshot = large.store->snapshot();
+        benchmark::DoNotOptimize(snapshot);
+    }
+}
+BENCHMARK(BM_SaveSnapshot)->Unit(benchmark::kMicrosecond);
+
+// A whole save request on the main thread: a project edited as a drag does, then
+// persist(false), which cancels the pending save and starts a new one.
+void BM_EditAndPersist(benchmark::State& state) {
+    LargeStore large;
+    Project edited = *large.store->projects()[0];
+    for (auto _ : state) {
+        edited.elements[1].x += 0.5;
+        large.store->updateProject(edited);  // the caller's copy moves in
+        state.PauseTiming();
+        edited = *large.store->projects()[0];
+        large.executor.runReady();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditAndPersist)->Unit(benchmark::kMicrosecond);
+
+// What the snapshot would cost if it copied the projects.
+void BM_CopyWholeState(benchmark::State& state) {
+    LargeStore large;
+    for (auto _ : state) {
+        AppState copy = large.store->fullState();
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_CopyWholeState)->Unit(benchmark::kMillisecond);
+
+// The worker's share: encoding the snapshot and writing it to the key-value store.
+void BM_SaveEncodeAndWrite(benchmark::State& state) {
+    LargeStore large;
+    StateWriter writer(*large.kv, "bench.state");
+    const StateSnapshot snapshot = large.store->snapshot();
+    std::uint64_t generation = 0;
+    std::size_t bytes = encodeSnapshot(snapshot)->size();
+    for (auto _ : state) {
+        writer.setNewest(++generation);
+        SaveOutcome outcome = writer.save(snapshot, generation);
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SaveEncodeAndWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,390 @@
+// app_store.cpp - The one store of the application: start-up, changes, flags, services, messages.
+#include "app/app_store.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "app/category_order.h"
+#include "app/design_library.h"
+#include "app/device_session.h"
+#include "app/job_runner.h"
+#include "app/keep_awake.h"
+#include "app/name_text.h"
+#include "app/state_writer.h"
+#include "app/stored_state.h"
+#include "app/welcome_state.h"
+#include "i18n/i18n.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+
+namespace pelkor {
+
+AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices services)
+    : executor_(main),
+      kv_(store),
+      services_(std::move(services)),
+      storageKey_(kAppStateKey),
+      writer_(std::make_shared<StateWriter>(store, storageKey_)),
+      self_(std::make_shared<AppStore*>(this)) {
+    if (services_.designs == nullptr || !services_.makeJobRunner) {
+        throw std::invalid_argument("AppStore needs a design library and a job runner factory");
+    }
+    if (services_.dataDir.empty()) {
+        services_.dataDir = appDataDir();
+    }
+    load();
+    normalizeCategories();
+    updateKeepAwake();
+    jobs().pruneCheckpoint();
+}
+
+AppStore::~AppStore() {
+    // They refer back to the store and may still call it while they go.
+    jobs_.reset();
+    device_.reset();
+    if (savePending() && !writer_->wrote(persistGen_)) {
+        persistTask_.cancel();
+        writer_->save(snapshot(), persistGen_);  // too late to report anything
+    }
+    writer_->close();
+    self_.reset();
+}
+
+void AppStore::load() {
+    StoredState stored = readStoredState(kv_, storageKey_);
+    if (stored.state) {
+        cleanLoadedState(*stored.state);
+        install(std::move(*stored.state));
+        return;
+    }
+    AppState welcome = makeWelcomeState(*services_.designs);
+    if (stored.present) {
+        // Never replace what cannot be read without keeping a copy.
+        const std::string kept =
+            keepUnreadableState(kv_, storageKey_, stored.raw, services_.dataDir);
+        welcome.consoleLog.insert(
+            welcome.consoleLog.begin(),
+            "! stored state unreadable (" + stored.error + "); kept in " + kept);
+    }
+    install(std::move(welcome));
+    persist(true);
+}
+
+// ---- Reading
+
+const Project* AppStore::project(std::string_view id) const {
+    const std::ptrdiff_t index = indexOfProject(id);
+    return index < 0 ? nullptr : projects_[static_cast<std::size_t>(index)].get();
+}
+
+const Project* AppStore::activeProject() const {
+    if (state_.activeProjectId) {
+        if (const Project* active = project(*state_.activeProjectId)) {
+            return active;
+        }
+    }
+    return projects_.empty() ? nullptr : projects_.front().get();
+}
+
+AppState AppStore::fullState() const {
+    AppState whole = state_;
+    whole.projects.reserve(projects_.size());
+    for (const SharedProject& p : projects_) {
+        whole.projects.push_back(*p);
+    }
+    return whole;
+}
+
+std::ptrdiff_t AppStore::indexOfProject(std::string_view id) const {
+    auto found = std::find_if(projects_.begin(), projects_.end(),
+                              [id](const SharedProject& p) { return p->id == id; });
+    return found == projects_.end() ? -1 : found - projects_.begin();
+}
+
+// ---- Changing
+
+AppStore::Batch::Batch(AppStore& store) : store_(store) {
+    ++store_.batchDepth_;
+}
+
+AppStore::Batch::~Batch() {
+    store_.endBatch();
+}
+
+void AppStore::notify(StoreChange change) {
+    pendingChanges_ |= change;
+    if (batchDepth_ == 0) {
+        endBatch();
+    }
+}
+
+void AppStore::endBatch() {
+    if (batchDepth_ > 0 && --batchDepth_ > 0) {
+        return;
+    }
+    const StoreChange changes = std::exchange(pendingChanges_, StoreChange::None);
+    if (changes != StoreChange::None) {
+        changed_.emit(changes);
+    }
+}
+
+void AppStore::install(AppState state) {
+    ProjectList projects;
+    projects.reserve(state.projects.size());
+    for (Project& p : state.projects) {
+        projects.push_back(std::make_shared<const Project>(std::move(p)));
+    }
+    state.projects.clear();
+    state_ = std::move(state);
+    projects_ = std::move(projects);
+    notify(StoreChange::State | StoreChange::Projects);
+}
+
+void AppStore::edit(const std::function<void(AppState&)>& change) {
+    Batch batch(*this);
+    change(state_);
+    adoptStrayProjects();
+    notify(StoreChange::State);
+}
+
+void AppStore::adoptStrayProjects() {
+    if (state_.projects.empty()) {
+        return;
+    }
+    assert(false && "projects are changed through editProjects, editProject or updateProject");
+    for (Project& p : state_.projects) {
+        projects_.push_back(std::make_shared<const Project>(std::move(p)));
+    }
+    state_.projects.clear();
+    notify(StoreChange::Projects);
+}
+
+void AppStore::editProjects(const std::function<void(ProjectList&)>& change) {
+    Batch batch(*this);
+    change(projects_);
+    std::erase(projects_, nullptr);
+    notify(StoreChange::Projects);
+}
+
+bool AppStore::editProject(std::string_view id, const std::function<void(Project&)>& change) {
+    const std::ptrdiff_t index = indexOfProject(id);
+    if (index < 0) {
+        return false;
+    }
+    SharedProject& slot = projects_[static_cast<std::size_t>(index)];
+    auto copy = std::make_shared<Project>(*slot);
+    change(*copy);
+    slot = std::move(copy);
+    notify(StoreChange::Projects);
+    return true;
+}
+
+void AppStore::replaceState(AppState state) {
+    install(std::move(state));
+}
+
+void AppStore::updateProject(Project project) {
+    const std::ptrdiff_t index = indexOfProject(project.id);
+    if (index < 0) {
+        return;  // deleted meanwhile
+    }
+    project.updatedAt = nowMs();
+    projects_[static_cast<std::size_t>(index)] =
+        std::make_shared<const Project>(std::move(project));
+    notify(StoreChange::Projects);
+    persist(false);
+}
+
+// ---- Transient flags
+
+namespace {
+template <class T>
+bool assign(T& member, T value) {
+    if (member == value) {
+        return false;
+    }
+    member = std::move(value);
+    return true;
+}
+}  // namespace
+
+void AppStore::setFlash(std::optional<std::string> text) {
+    if (assign(flash_, std::move(text))) {
+        notify(StoreChange::Flash);
+    }
+}
+
+void AppStore::flashKey(std::string_view key) {
+    setFlash(I18n::text(key, state_.settings.language));
+}
+
+void AppStore::setJobPreparing(bool preparing) {
+    if (assign(jobPreparing_, preparing)) {
+        notify(StoreChange::Job);
+    }
+}
+
+void AppStore::setJobPrepareProgress(double progress) {
+    if (assign(jobPrepareProgress_, progress)) {
+        notify(StoreChange::Job);
+    }
+}
+
+void AppStore::setJobStreaming(bool streaming) {
+    if (assign(jobStreaming_, streaming)) {
+        notify(StoreChange::Job);
+    }
+}
+
+void AppStore::setSdUpload(SdUploadState upload) {
+    if (assign(sdUpload_, std::move(upload))) {
+        notify(StoreChange::SdUpload);
+    }
+}
+
+void AppStore::setJobEstimate(std::string estimate) {
+    if (assign(jobEstimate_, std::move(estimate))) {
+        notify(StoreChange::Job);
+    }
+}
+
+void AppStore::setJobEstimateMs(std::int64_t ms) {
+    if (assign(jobEstimateMs_, ms)) {
+        notify(StoreChange::Job);
+    }
+}
+
+void AppStore::setJobProject(std::optional<Project> project) {
+    if (assign(jobProject_, std::move(project))) {
+        notify(StoreChange::Job);
+    }
+}
+
+void AppStore::setBtDevices(std::vector<BleScanDevice> devices) {
+    if (assign(btDevices_, std::move(devices))) {
+        notify(StoreChange::Bluetooth);
+    }
+}
+
+void AppStore::setBtScanning(bool scanning) {
+    if (assign(btScanning_, scanning)) {
+        notify(StoreChange::Bluetooth);
+    }
+}
+
+void AppStore::setResetting(bool resetting) {
+    if (assign(resetting_, resetting)) {
+        notify(StoreChange::Resetting);
+    }
+}
+
+// ---- Services
+
+DeviceSession& AppStore::device() {
+    if (!device_) {
+        if (!services_.makeDeviceSession) {
+            throw std::logic_error("AppStore was built without a device session factory");
+        }
+        device_ = services_.makeDeviceSession(*this);
+    }
+    return *device_;
+}
+
+JobRunner& AppStore::jobs() {
+    if (!jobs_) {
+        jobs_ = services_.makeJobRunner(*this);
+    }
+    return *jobs_;
+}
+
+void AppStore::updateKeepAwake() {
+    const bool jobRuns =
+        state_.job && (state_.job->status == "running" || state_.job->status == "paused");
+    const bool awake = jobStreaming_ || jobPreparing_ || sdUpload_.active || jobRuns;
+    if (assign(jobKeepAwake_, awake)) {
+        notify(StoreChange::Job);
+    }
+    if (services_.keepAwake != nullptr) {
+        services_.keepAwake->setKeepAwake(awake);
+    }
+}
+
+// ---- Messages
+
+void AppStore::markMessageRead(std::string_view id) {
+    auto& messages = state_.messages;
+    auto found = std::find_if(messages.begin(), messages.end(),
+                              [id](const AppMessage& m) { return m.id == id; });
+    if (found == messages.end() || found->read) {
+        return;
+    }
+    found->read = true;
+    notify(StoreChange::State);
+    persist(false);
+}
+
+void AppStore::markAllMessagesRead() {
+    for (AppMessage& message : state_.messages) {
+        message.read = true;
+    }
+    notify(StoreChange::State);
+    persist(false);
+}
+
+int AppStore::unreadMessageCount() const {
+    return static_cast<int>(std::count_if(state_.messages.begin(), state_.messages.end(),
+                                          [](const AppMessage& m) { return !m.read; }));
+}
+
+// ---- Categories
+
+void AppStore::normalizeCategories() {
+    std::vector<ProjectCategory> categories = state_.categories;
+    auto builtIn = std::find_if(categories.begin(), categories.end(), isDefaultCategory);
+    if (builtIn != categories.end()) {
+        builtIn->isDefault = true;
+        builtIn->id = kDefaultCategoryId;
+        if (trimWhitespace(builtIn->name).empty()) {
+            builtIn->name = "Default";
+        }
+    } else {
+        categories.insert(categories.begin(), ProjectCategory::builtInDefault());
+    }
+    std::unordered_set<std::string> seen;
+    std::erase_if(categories,
+                  [&seen](const ProjectCategory& c) { return !seen.insert(c.id).second; });
+    sortCategories(categories);
+
+    Batch batch(*this);
+    bool projectsChanged = false;
+    for (SharedProject& slot : projects_) {
+        if (!slot->categoryId.empty() && seen.contains(slot->categoryId)) {
+            continue;
+        }
+        auto copy = std::make_shared<Project>(*slot);
+        copy->categoryId = kDefaultCategoryId;
+        slot = std::move(copy);
+        projectsChanged = true;
+    }
+    const bool categoriesChanged = categories != state_.categories;
+    if (!projectsChanged && !categoriesChanged) {
+        return;
+    }
+    if (categoriesChanged) {
+        state_.categories = std::move(categories);
+        notify(StoreChange::State);
+    }
+    if (projectsChanged) {
+        notify(StoreChange::Projects);
+    }
+    persist(false);
+}
+
+bool AppStore::hasCategory(std::string_view id) const {
+    return std::any_of(state_.categories.begin(), state_.categories.end(),
+                       [id](const ProjectCategory& c) { return c.id == id; });
+}
+
+}  // namespace pelkor

@@ -1,0 +1,260 @@
+// app_store.h - The one store of the application: its state, transient flags, saving and actions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/project_order.h"
+#include "app/state_snapshot.h"
+#include "app/store_change.h"
+#include "model/app_state.h"
+#include "model/ble_scan_device.h"
+#include "model/sd_upload_state.h"
+#include "platform/executor.h"
+#include "platform/signal.h"
+#include "platform/task.h"
+
+namespace pelkor {
+
+class AppStore;
+class DesignLibrary;
+class DeviceSession;
+class JobRunner;
+class KeepAwake;
+class KeyValueStore;
+class StateWriter;
+struct SaveOutcome;
+
+// What the store is built with besides the main executor and the key-value store.
+struct AppStoreServices {
+    const DesignLibrary* designs = nullptr;  // required; must outlive the store
+    // Make the session on first use of device() and the runner at the end of start-up
+    // (required); each keeps a non-owning reference to the store.
+    std::function<std::unique_ptr<DeviceSession>(AppStore&)> makeDeviceSession;
+    std::function<std::unique_ptr<JobRunner>(AppStore&)> makeJobRunner;
+    KeepAwake* keepAwake = nullptr;  // none: nothing keeps the computer awake during jobs
+    std::filesystem::path dataDir;   // empty: appDataDir()
+};
+
+// Owns the one AppState and the flags of the job, upload and Bluetooth screens; every screen
+// reads the state from it and changes it only through it. Bound to the main executor: every
+// member is called on its thread. A change batch sends one `changed()` notification.
+//
+// The projects are kept apart from the state, each immutable behind a shared pointer, so that
+// a save takes its snapshot without copying them: `state().projects` is always empty, the
+// projects are `projects()`, and a project changes by replacement (updateProject,
+// editProject, editProjects).
+class AppStore {
+  public:
+    static constexpr Millis kSaveDelay{450};
+
+    // Loads the stored state, or installs and saves the first-run state (keeping an
+    // unreadable stored value aside first), cleans a loaded one, normalizes the categories,
+    // sets the keep-awake flag, makes the job runner and lets it prune a stale checkpoint.
+    // Throws Error when the key-value store fails.
+    AppStore(Executor& main, KeyValueStore& store, AppStoreServices services);
+    // A debounced save still pending is written before the store goes.
+    ~AppStore();
+    AppStore(const AppStore&) = delete;
+    AppStore& operator=(const AppStore&) = delete;
+
+    // ---- Reading
+    // The persisted state except its projects (its `projects` member is always empty).
+    const AppState& state() const { return state_; }
+    const ProjectList& projects() const { return projects_; }
+    // The first project with the id, or null. Valid until the project changes.
+    const Project* project(std::string_view id) const;
+    // The project of `activeProjectId`, else the first project, else null.
+    const Project* activeProject() const;
+    // The whole state with copies of its projects: for exports, costly for a large state.
+    AppState fullState() const;
+
+    // ---- Changing
+    // Defers notifications until the last open batch closes, then sends one.
+    class [[nodiscard]] Batch {
+      public:
+        explicit Batch(AppStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        AppStore& store_;
+    };
+    Batch batch() { return Batch(*this); }
+    Signal<StoreChange>& changed() { return changed_; }
+
+    // Changes the state in place, projects excepted; callers then ask for a save.
+    void edit(const std::function<void(AppState&)>& change);
+    // Changes the list of projects (order, insertions, removals); callers then ask for a save.
+    void editProjects(const std::function<void(ProjectList&)>& change);
+    // Changes a copy of the first project with the id and puts it in its place; false when
+    // there is none. Stamps nothing and does not save.
+    bool editProject(std::string_view id, const std::function<void(Project&)>& change);
+    // Installs a whole state (its projects move into the store). Does not save.
+    void replaceState(AppState state);
+    // Puts `project` in the place of the stored project with its id, stamped now, and saves
+    // after the debounce; nothing when no project has the id.
+    void updateProject(Project project);
+
+    // ---- Transient flags (never stored)
+    const std::optional<std::string>& flash() const { return flash_; }
+    void setFlash(std::optional<std::string> text);
+    // The flash of a phone-screen text key in the interface language.
+    void flashKey(std::string_view key);
+    bool jobPreparing() const { return jobPreparing_; }
+    void setJobPreparing(bool preparing);
+    double jobPrepareProgress() const { return jobPrepareProgress_; }
+    void setJobPrepareProgress(double progress);
+    bool jobKeepAwake() const { return jobKeepAwake_; }
+    bool jobStreaming() const { return jobStreaming_; }
+    void setJobStreaming(bool streaming);
+    // Element ids the next job or framing is limited to.
+    const std::optional<std::set<std::string>>& jobOnlyIds() const { return jobOnlyIds_; }
+    void setJobOnlyIds(std::optional<std::set<std::string>> ids) { jobOnlyIds_ = std::move(ids); }
+    // The desktop workspace's shift of a project at job start.
+    using JobShift = std::function<bool(Project&)>;
+    const JobShift& jobShift() const { return jobShift_; }
+    void setJobShift(JobShift shift) { jobShift_ = std::move(shift); }
+    const SdUploadState& sdUpload() const { return sdUpload_; }
+    void setSdUpload(SdUploadState upload);
+    const std::string& jobEstimate() const { return jobEstimate_; }
+    void setJobEstimate(std::string estimate);
+    std::int64_t jobEstimateMs() const { return jobEstimateMs_; }
+    void setJobEstimateMs(std::int64_t ms);
+    const std::optional<Project>& jobProject() const { return jobProject_; }
+    void setJobProject(std::optional<Project> project);
+    const std::vector<BleScanDevice>& btDevices() const { return btDevices_; }
+    void setBtDevices(std::vector<BleScanDevice> devices);
+    bool btScanning() const { return btScanning_; }
+    void setBtScanning(bool scanning);
+    bool resetting() const { return resetting_; }
+    void setResetting(bool resetting);
+
+    // ---- Services
+    DeviceSession& device();  // made on first use
+    JobRunner& jobs();
+    Executor& executor() const { return executor_; }
+    KeyValueStore& keyValueStore() const { return kv_; }
+    const DesignLibrary& designs() const { return *services_.designs; }
+    const std::string& storageKey() const { return storageKey_; }
+    const std::filesystem::path& dataDir() const { return services_.dataDir; }
+
+    // Keeps the computer awake while a job is prepared, streams, runs or is paused, or an
+    // upload runs.
+    void updateKeepAwake();
+
+    // ---- Messages
+    void markMessageRead(std::string_view id);
+    void markAllMessagesRead();
+    int unreadMessageCount() const;
+
+    // Repairs the categories: the default one present, first and named, no repeated ids, the
+    // list in category order, every project in a known category. Saves only when it changed.
+    void normalizeCategories();
+
+    // ---- Saving and the console
+    // A save of the current state: debounced by kSaveDelay and encoded off the main thread,
+    // or, immediate, written before it returns. A newer request always wins.
+    void persist(bool immediate);
+    // Encodes and writes `snapshot` at once if `generation` is the newest request.
+    void saveNow(std::uint64_t generation, const StateSnapshot& snapshot);
+    // The state as it is now, sharing the projects.
+    StateSnapshot snapshot() const;
+    std::uint64_t persistGeneration() const { return persistGen_; }
+    // A debounced save is waiting, encoding or writing.
+    bool savePending() const { return persistTask_.valid() && !persistTask_.done(); }
+    // Adds a line at the front of the console log (at most 200 lines); does not save.
+    void appendConsole(std::string line);
+
+    // ---- Project actions
+    // A blank project at the front, made active. A blank name gives "Project <n>".
+    SharedProject createProject(std::optional<std::string> name = std::nullopt,
+                                std::optional<std::string> categoryId = std::nullopt);
+    bool updateProjectInfo(std::string_view id, std::optional<std::string> name,
+                           std::optional<std::string> categoryId);
+    void archiveProject(std::string_view id);
+    void restoreProject(std::string_view id);
+    void deleteProject(std::string_view id);
+    SharedProject createProjectFromCase(std::string_view caseId, bool makeProject);
+    SharedProject createProjectFromGenerator(std::string_view generatorId,
+                                             std::optional<std::string> text);
+    void applyProductProfile(std::string_view model);
+    void updateProfile(std::string_view name, std::string_view email,
+                       std::optional<std::string> avatarPath);
+    void setHomeProjectsView(std::string_view mode);
+
+    // ---- Category actions
+    std::optional<ProjectCategory> createCategory(std::string_view name, std::string_view color);
+    bool updateCategory(std::string_view id, std::optional<std::string> name,
+                        std::optional<std::string> color);
+    // The number of projects moved to the default category, or -1 when refused.
+    int deleteCategory(std::string_view id);
+    void moveProject(std::string_view projectId, std::string_view categoryId);
+    void selectCategory(std::string_view id);
+
+  private:
+    static Task<void> saveLater(std::weak_ptr<AppStore*> self, std::shared_ptr<StateWriter> writer,
+                                StateSnapshot snapshot, std::uint64_t generation);
+
+    void load();
+    void install(AppState state);
+    void notify(StoreChange change);
+    void endBatch();
+    void adoptStrayProjects();
+    void keepPrecisionDeviceType();
+    void reportSaveFailure(const std::string& error);
+    void finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome);
+
+    std::ptrdiff_t indexOfProject(std::string_view id) const;
+    bool hasCategory(std::string_view id) const;
+    std::string selectedCategoryForNew() const;
+    std::optional<std::string> fallbackActiveProject() const;
+    bool interfaceIsChinese() const;
+    SharedProject addProject(Project project);
+
+    Executor& executor_;
+    KeyValueStore& kv_;
+    AppStoreServices services_;
+    const std::string storageKey_;
+
+    AppState state_;
+    ProjectList projects_;
+
+    std::optional<std::string> flash_;
+    bool jobPreparing_ = false;
+    double jobPrepareProgress_ = 0;
+    bool jobKeepAwake_ = false;
+    bool jobStreaming_ = false;
+    std::optional<std::set<std::string>> jobOnlyIds_;
+    JobShift jobShift_;
+    SdUploadState sdUpload_;
+    std::string jobEstimate_;
+    std::int64_t jobEstimateMs_ = 0;
+    std::optional<Project> jobProject_;
+    std::vector<BleScanDevice> btDevices_;
+    bool btScanning_ = false;
+    bool resetting_ = false;
+
+    std::unique_ptr<DeviceSession> device_;
+    std::unique_ptr<JobRunner> jobs_;
+
+    TaskHandle<void> persistTask_;
+    std::uint64_t persistGen_ = 0;
+    std::shared_ptr<StateWriter> writer_;
+    std::shared_ptr<AppStore*> self_;  // the debounced save's weak link to the store
+
+    Signal<StoreChange> changed_;
+    int batchDepth_ = 0;
+    StoreChange pendingChanges_ = StoreChange::None;
+};
+
+}  // namespace pelkor

@@ -1,0 +1,100 @@
+// app_store_persist.cpp - Saving the application state: debounced, off the main thread, newest
+// wins.
+#include <algorithm>
+
+#include "app/app_store.h"
+#include "app/state_writer.h"
+#include "app/stored_state.h"
+#include "gcode/precision_settings.h"
+#include "i18n/i18n.h"
+#include "platform/awaitables.h"
+#include "platform/error.h"
+#include "platform/key_value_store.h"
+
+namespace pelkor {
+
+StateSnapshot AppStore::snapshot() const {
+    return StateSnapshot{state_, projects_};
+}
+
+void AppStore::persist(bool immediate) {
+    keepPrecisionDeviceType();
+    if (persistTask_.valid()) {
+        persistTask_.cancel();
+        persistTask_ = {};
+    }
+    const std::uint64_t generation = ++persistGen_;
+    writer_->setNewest(generation);
+    if (immediate) {
+        saveNow(generation, snapshot());
+        return;
+    }
+    persistTask_ = spawn(executor_, saveLater(self_, writer_, snapshot(), generation));
+}
+
+Task<void> AppStore::saveLater(std::weak_ptr<AppStore*> self, std::shared_ptr<StateWriter> writer,
+                               StateSnapshot snapshot, std::uint64_t generation) {
+    co_await sleepFor(kSaveDelay);  // a newer request cancels the wait
+    if (self.expired()) {
+        co_return;
+    }
+    // Encoding and writing both leave the main thread; the writer drops the result when a
+    // newer request has come meanwhile.
+    // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
+    // twice.
+    auto encodeAndWrite = onWorker([writer, generation, snapshot = std::move(snapshot)] {
+        return writer->save(snapshot, generation);
+    });
+    SaveOutcome outcome = co_await encodeAndWrite;
+    if (auto alive = self.lock()) {
+        (*alive)->finishDebouncedSave(generation, outcome);
+    }
+}
+
+void AppStore::finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome) {
+    if (outcome.kind == SaveOutcome::Kind::Failed && generation == persistGen_) {
+        reportSaveFailure(outcome.error);
+    }
+}
+
+void AppStore::saveNow(std::uint64_t generation, const StateSnapshot& snapshot) {
+    const SaveOutcome outcome = writer_->save(snapshot, generation);
+    if (outcome.kind == SaveOutcome::Kind::Failed && generation == persistGen_) {
+        reportSaveFailure(outcome.error);
+    }
+}
+
+void AppStore::reportSaveFailure(const std::string& error) {
+    Batch batch(*this);
+    appendConsole("save failed: " + error);
+    setFlash(I18n::text("saveFailed", state_.settings.language));
+}
+
+void AppStore::appendConsole(std::string line) {
+    auto& log = state_.consoleLog;
+    log.insert(log.begin(), std::move(line));
+    if (log.size() > kMaxConsoleLines) {
+        log.resize(kMaxConsoleLines);
+    }
+    notify(StoreChange::State);
+}
+
+void AppStore::keepPrecisionDeviceType() {
+    const auto& devices = state_.boundDevices;
+    auto active = std::find_if(devices.begin(), devices.end(), [this](const BoundDevice& d) {
+        return d.id == state_.activeDeviceId;
+    });
+    if (active == devices.end() || active->model.empty()) {
+        return;
+    }
+    const std::string type = deviceTypeOfModel(active->model);
+    try {
+        if (type != precisionDeviceType(kv_)) {
+            kv_.setString(kPrecisionDeviceTypeKey, type);
+        }
+    } catch (const Error&) {
+        // The state's own write reports a failing store.
+    }
+}
+
+}  // namespace pelkor

@@ -1,0 +1,146 @@
+// name_text.cpp - Names typed by the user: trimmed, cut to characters, compared as people expect.
+#include "app/name_text.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+#include <string_view>
+
+#include "model/unicode_text.h"
+
+namespace pelkor {
+
+namespace {
+
+bool isWhitespaceOrNewline(UChar32 c) {
+    if ((c >= 0x09 && c <= 0x0D) || c == 0x85) {
+        return true;
+    }
+    const int8_t type = u_charType(c);
+    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
+
+// Canonical caseless form: decomposed, folded, decomposed again.
+icu::UnicodeString caselessForm(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    icu::UnicodeString value = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    if (U_FAILURE(status)) {
+        return value.foldCase();
+    }
+    icu::UnicodeString folded = nfd->normalize(value, status).foldCase();
+    icu::UnicodeString result = nfd->normalize(folded, status);
+    return U_SUCCESS(status) ? result : folded;
+}
+
+// One collator per thread for the user's locale at the time of first use.
+icu::Collator* localeCollator() {
+    thread_local std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale locale = icu::Locale::getDefault();
+        // The C and POSIX locales ask for no language; their ICU form sorts every capital
+        // before every small letter, which is no order a person expects.
+        if (std::string_view(locale.getVariant()) == "POSIX") {
+            locale = icu::Locale::getRoot();
+        }
+        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(locale, status));
+        if (U_FAILURE(status) || !made) {
+            return std::unique_ptr<icu::Collator>();
+        }
+        made->setStrength(icu::Collator::SECONDARY);  // case ignored, accents kept
+        return made;
+    }();
+    return collator.get();
+}
+
+}  // namespace
+
+std::string trimWhitespace(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !isWhitespaceOrNewline(c)) {
+            break;
+        }
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, begin, previous, c);
+        if (c < 0 || !isWhitespaceOrNewline(c)) {
+            break;
+        }
+        end = previous;
+    }
+    return std::string(
+        text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+}
+
+std::string firstCharacters(std::string_view text, std::size_t count) {
+    if (text.size() <= count) {
+        return std::string(text);  // no more bytes than wanted: no more characters either
+    }
+    if (count == 0) {
+        return std::string();
+    }
+    const auto clusters = graphemeClusters(text);
+    if (clusters.size() <= count) {
+        return std::string(text);
+    }
+    const std::string_view last = clusters[count - 1];
+    return std::string(
+        text.substr(0, static_cast<std::size_t>(last.data() + last.size() - text.data())));
+}
+
+bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
+    if (a == b) {
+        return true;
+    }
+    return caselessForm(a) == caselessForm(b);
+}
+
+int compareIgnoringCaseInLocale(std::string_view a, std::string_view b) {
+    icu::Collator* collator = localeCollator();
+    if (collator == nullptr) {
+        return caselessForm(a).compare(caselessForm(b));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult result =
+        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                              icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    if (U_FAILURE(status)) {
+        return caselessForm(a).compare(caselessForm(b));
+    }
+    return static_cast<int>(result);
+}
+
+std::string replacePlaceholder(std::string_view text, std::string_view placeholder,
+                               std::string_view value) {
+    if (placeholder.empty()) {
+        return std::string(text);
+    }
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(placeholder); at != std::string_view::npos;
+         at = text.find(placeholder, from)) {
+        out.append(text.substr(from, at - from));
+        out.append(value);
+        from = at + placeholder.size();
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,30 @@
+// name_text.h - Names typed by the user: trimmed, cut to characters, compared as people expect.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pelkor {
+
+// `text` without white space and line breaks (Unicode separators, tab to carriage return,
+// next line) at either end.
+std::string trimWhitespace(std::string_view text);
+
+// The first `count` user-perceived characters of `text`; all of it when it is shorter.
+std::string firstCharacters(std::string_view text, std::size_t count);
+
+// Equal when case is ignored by Unicode case folding, without locale rules; canonically
+// equivalent forms ("é" precomposed or with a combining accent) count as the same.
+bool sameTextIgnoringCase(std::string_view a, std::string_view b);
+
+// Negative, zero or positive as `a` sorts before, with or after `b` in the user's locale,
+// ignoring case (accents still count).
+int compareIgnoringCaseInLocale(std::string_view a, std::string_view b);
+
+// `text` with every occurrence of `placeholder` replaced by `value`; the replaced text is not
+// searched again.
+std::string replacePlaceholder(std::string_view text, std::string_view placeholder,
+                               std::string_view value);
+
+}  // namespace pelkor

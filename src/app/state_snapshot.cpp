@@ -1,0 +1,20 @@
+// state_snapshot.cpp - A copy of the application state taken for saving, cheap to take.
+#include "app/state_snapshot.h"
+
+#include "model/json_writer.h"
+
+namespace pelkor {
+
+std::optional<std::string> encodeSnapshot(const StateSnapshot& snapshot, std::string* error) {
+    JsonPath::Root root;
+    JsonWriter out;
+    if (!writeJson(out, snapshot.state, snapshot.projects, JsonPath(root))) {
+        if (error != nullptr) {
+            *error = root.error();
+        }
+        return std::nullopt;
+    }
+    return out.take();
+}
+
+}  // namespace pelkor

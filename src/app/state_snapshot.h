@@ -1,0 +1,24 @@
+// state_snapshot.h - A copy of the application state taken for saving, cheap to take.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/project_order.h"
+#include "model/app_state.h"
+
+namespace pelkor {
+
+// `state` holds everything but the projects (its `projects` stays empty); `projects` shares
+// the store's immutable projects. Taking one copies the small lists, never a project.
+struct StateSnapshot {
+    AppState state;
+    ProjectList projects;
+};
+
+// The JSON text of the whole state, the same bytes as the state with its projects would give;
+// or nothing and the failure in `error` ("non-finite number at projects[0].elements[3].w").
+std::optional<std::string> encodeSnapshot(const StateSnapshot& snapshot,
+                                          std::string* error = nullptr);
+
+}  // namespace pelkor

@@ -1,0 +1,52 @@
+// state_writer.cpp - Writes the encoded application state under its key, newest request only.
+#include "app/state_writer.h"
+
+#include "platform/error.h"
+#include "platform/key_value_store.h"
+
+namespace pelkor {
+
+StateWriter::StateWriter(KeyValueStore& store, std::string key)
+    : store_(store), key_(std::move(key)) {}
+
+void StateWriter::setNewest(std::uint64_t generation) {
+    newest_.store(generation);
+}
+
+SaveOutcome StateWriter::save(const StateSnapshot& snapshot, std::uint64_t generation) {
+    if (newest_.load() != generation) {
+        return {};
+    }
+    std::string error;
+    std::optional<std::string> json = encodeSnapshot(snapshot, &error);
+    if (!json) {
+        return {SaveOutcome::Kind::Failed, error.empty() ? std::string("encode") : error};
+    }
+    return write(*json, generation);
+}
+
+SaveOutcome StateWriter::write(std::string_view json, std::uint64_t generation) {
+    std::lock_guard lock(mutex_);
+    if (closed_ || newest_.load() != generation) {
+        return {};
+    }
+    try {
+        store_.setBytes(key_, KvBytes(json.begin(), json.end()));
+    } catch (const Error& e) {
+        return {SaveOutcome::Kind::Failed, e.description()};
+    }
+    written_ = generation;
+    return {SaveOutcome::Kind::Written, {}};
+}
+
+bool StateWriter::wrote(std::uint64_t generation) const {
+    std::lock_guard lock(mutex_);
+    return written_ == generation;
+}
+
+void StateWriter::close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+}
+
+}  // namespace pelkor

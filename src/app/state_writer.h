@@ -1,0 +1,58 @@
+// state_writer.h - Writes the encoded application state under its key, newest request only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "app/state_snapshot.h"
+
+namespace pelkor {
+
+class KeyValueStore;
+
+// What became of one save.
+struct SaveOutcome {
+    enum class Kind {
+        Written,  // the state is stored
+        Dropped,  // a newer request came first, or the writer was closed
+        Failed,   // encoding or the key-value store failed: `error` says why
+    };
+    Kind kind = Kind::Dropped;
+    std::string error;
+};
+
+// Shared by the store (main thread) and its save workers. Every save carries the generation
+// of the request it belongs to; a write happens only while that generation is the newest, and
+// the check and the write are one step under a lock, so an older state never replaces a newer
+// one, whichever thread finishes first.
+class StateWriter {
+  public:
+    StateWriter(KeyValueStore& store, std::string key);
+    StateWriter(const StateWriter&) = delete;
+    StateWriter& operator=(const StateWriter&) = delete;
+
+    // Makes `generation` the newest request; saves of older ones are dropped from now on.
+    void setNewest(std::uint64_t generation);
+    // Encodes `snapshot` and writes it if `generation` is still the newest. Any thread; it
+    // skips the encoding when the generation is already outdated.
+    SaveOutcome save(const StateSnapshot& snapshot, std::uint64_t generation);
+    // Whether the state of `generation` was written.
+    bool wrote(std::uint64_t generation) const;
+    // No write starts after this returns; one under way finishes first.
+    void close();
+
+  private:
+    SaveOutcome write(std::string_view json, std::uint64_t generation);
+
+    KeyValueStore& store_;
+    const std::string key_;
+    std::atomic<std::uint64_t> newest_{0};
+    mutable std::mutex mutex_;
+    bool closed_ = false;
+    std::uint64_t written_ = 0;  // generation of the last write
+};
+
+}  // namespace pelkor

@@ -1,0 +1,116 @@
+// stored_state.cpp - The application state as found in storage at start: read, cleaned, or kept
+// aside.
+#include "app/stored_state.h"
+
+#include <cmath>
+#include <system_error>
+#include <type_traits>
+#include <variant>
+
+#include "app/project_order.h"
+#include "model/json_record.h"
+#include "model/number_text.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/key_value_store.h"
+
+namespace pelkor {
+
+namespace {
+
+// The stored value as text; values that are neither bytes nor text are written out so that
+// they can be kept aside too.
+std::string storedText(const KvValue& value) {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, KvBytes>) {
+                return std::string(v.begin(), v.end());
+            } else if constexpr (std::is_same_v<V, std::string>) {
+                return v;
+            } else if constexpr (std::is_same_v<V, bool>) {
+                return v ? "true" : "false";
+            } else if constexpr (std::is_same_v<V, double>) {
+                return formatGeneral(v);
+            } else {
+                return std::to_string(v);
+            }
+        },
+        value);
+}
+
+bool isBytesOrText(const KvValue& value) {
+    return std::holds_alternative<KvBytes>(value) || std::holds_alternative<std::string>(value);
+}
+
+template <class List>
+void cutTo(List& list, std::size_t limit) {
+    if (list.size() > limit) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(limit), list.end());
+    }
+}
+
+std::string millisText(double ms) {
+    return std::to_string(static_cast<long long>(std::floor(ms)));
+}
+
+}  // namespace
+
+StoredState readStoredState(const KeyValueStore& store, std::string_view key) {
+    StoredState result;
+    std::optional<KvValue> value = store.get(key);
+    if (!value) {
+        return result;
+    }
+    result.present = true;
+    std::string text = storedText(*value);
+    if (!isBytesOrText(*value)) {
+        result.error = "not a JSON value";
+        result.raw = std::move(text);
+        return result;
+    }
+    result.state = decodeJsonText<AppState>(text, &result.error);
+    if (!result.state) {
+        result.raw = std::move(text);
+    }
+    return result;
+}
+
+void cleanLoadedState(AppState& state) {
+    state.device = DeviceState();
+    state.job.reset();
+    if (state.categories.empty()) {
+        state.categories.push_back(ProjectCategory::builtInDefault());
+    }
+    if (state.projects.size() > kMaxProjects) {
+        sortProjectsByUpdated(state.projects);
+        cutTo(state.projects, kMaxProjects);
+    }
+    cutTo(state.consoleLog, kConsoleLinesKeptAtLoad);
+    cutTo(state.messages, kMaxMessages);
+    cutTo(state.jobHistory, kMaxHistory);
+}
+
+std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std::string_view raw,
+                                const std::filesystem::path& dataDir) {
+    double ms = std::floor(nowMs());
+    std::error_code ec;
+    std::filesystem::path file;
+    do {  // never replace a copy kept earlier
+        file = dataDir / ("state-unreadable-" + millisText(ms) + ".json");
+        ms += 1;
+    } while (std::filesystem::exists(file, ec));
+    try {
+        std::filesystem::create_directories(dataDir, ec);
+        writeFileAtomically(file, raw);
+        return file.string();
+    } catch (const Error&) {
+        // The folder cannot be written: the store keeps the bytes instead.
+    }
+    std::string asideKey = std::string(key) + ".unreadable-" + millisText(nowMs());
+    store.setBytes(asideKey, KvBytes(raw.begin(), raw.end()));
+    return asideKey;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,48 @@
+// stored_state.h - The application state as found in storage at start: read, cleaned, or kept
+// aside.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/app_state.h"
+
+namespace pelkor {
+
+class KeyValueStore;
+
+// Limits the store keeps its lists to.
+inline constexpr std::size_t kMaxProjects = 200;
+inline constexpr std::size_t kMaxMessages = 200;
+inline constexpr std::size_t kMaxHistory = 150;
+inline constexpr std::size_t kMaxConsoleLines = 200;
+inline constexpr std::size_t kConsoleLinesKeptAtLoad = 80;
+
+// What storage held under the state's key.
+struct StoredState {
+    std::optional<AppState> state;  // decoded
+    bool present = false;           // something is stored under the key
+    std::string raw;                // the stored value, when it could not be decoded
+    std::string error;              // why it could not be decoded
+};
+
+// Reads and decodes the value under `key`: stored as bytes (as the store writes it) or as
+// text. A value of any other kind cannot be decoded.
+StoredState readStoredState(const KeyValueStore& store, std::string_view key);
+
+// A loaded state made ready for a fresh run: the machine idle and not connected, no current
+// job (its checkpoint stays), the default category when there is none, and the lists cut to
+// their limits (more than 200 projects sorted newest first first, 80 console lines).
+void cleanLoadedState(AppState& state);
+
+// Keeps a stored value that could not be read, so that installing a fresh state loses
+// nothing: the file "state-unreadable-<ms>.json" in `dataDir`, or when that cannot be written,
+// the key `key` + ".unreadable-<ms>" in the store. Gives where it went; throws Error when
+// neither could be written.
+std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std::string_view raw,
+                                const std::filesystem::path& dataDir);
+
+}  // namespace pelkor

@@ -1,0 +1,16 @@
+// make_font.h - The font of a text element, by its family, face and style switches.
+#pragma once
+
+#include "geometry/font.h"
+#include "model/design_element.h"
+
+namespace pelkor::Gcode {
+
+// Built-in families ("sans", "serif", "mono", "rounded", "", any case) and families that are
+// not installed give the system font of the matching design (sans-serif, serif, monospace,
+// a rounded family when one is installed), bold when `bold`, italic when the design has an
+// italic face. An installed family gives the face named by `fontFace` (a PostScript or full
+// name) or the family's regular face, then bold and italic when the family has such a face.
+Font makeFont(const DesignElement& element, double size);
+
+}  // namespace pelkor::Gcode

@@ -1,0 +1,184 @@
+// store_fixture.h - A store on virtual time over a real key-value store, with fake services.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_store.h"
+#include "app/design_library.h"
+#include "app/device_session.h"
+#include "app/job_runner.h"
+#include "app/keep_awake.h"
+#include "model/json_record.h"
+#include "platform/clock.h"
+#include "platform/key_value_store.h"
+#include "platform/temp_dir.h"
+#include "platform/virtual_executor.h"
+
+namespace pelkor::test {
+
+// Templates give one text element naming the template and its text; two generators and two
+// cases are known.
+class FakeDesignLibrary final : public DesignLibrary {
+  public:
+    std::vector<DesignElement> generateDesign(std::string_view templateId,
+                                              std::optional<std::string_view> text) const override {
+        DesignElement element;
+        element.id = "el_" + std::string(templateId);
+        element.type = "text";
+        element.text = std::string(templateId) + ":" + std::string(text.value_or("-"));
+        DesignElement frame;
+        frame.id = "el_frame";
+        return {element, frame};
+    }
+    std::optional<DesignGenerator> findGenerator(std::string_view id) const override {
+        for (const DesignGenerator& g : generators) {
+            if (g.id == id) {
+                return g;
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<ProcessCaseItem> caseItem(std::string_view id) const override {
+        for (const ProcessCaseItem& c : cases) {
+            if (c.id == id) {
+                return c;
+            }
+        }
+        return std::nullopt;
+    }
+    std::vector<DesignElement> elementsForCase(const ProcessCaseItem& item) const override {
+        DesignElement element;
+        element.type = "text";
+        element.text = item.titleEn.substr(0, 16);
+        return {element};
+    }
+
+    std::vector<DesignGenerator> generators = {
+        {"kid-star", "Star badge", "星星徽章", 60, 1200, 1, "engrave"},
+        {"kid-box", "Finger-joint box with a very long title that goes on", "指接盒", 90, 400, 2,
+         "cut"},
+    };
+    std::vector<ProcessCaseItem> cases = {
+        {"case-coaster", "Slate coaster", "石板杯垫", "slate-5mm", 70, 800, 2, false, true,
+         "engrave"},
+        {"case-plain", "Plain cut", "普通切割", std::nullopt, 100, 300, 3, true, false, "cut"},
+    };
+};
+
+class FakeDeviceSession final : public DeviceSession {
+  public:
+    void reconnectLast() override { ++reconnects; }
+    void cancelConnect() override {}
+    void disconnect() override {}
+    void connectSimulator() override {}
+    int reconnects = 0;
+};
+
+// Prunes as the real runner does, and notes what it saw.
+class FakeJobRunner final : public JobRunner {
+  public:
+    explicit FakeJobRunner(AppStore& store) : store_(store) {}
+    void pruneCheckpoint() override {
+        ++prunes;
+        const auto& checkpoint = store_.state().jobCheckpoint;
+        if (checkpoint && (checkpoint->total <= 0 || checkpoint->sent >= checkpoint->total)) {
+            store_.edit([](AppState& s) { s.jobCheckpoint.reset(); });
+            store_.persist(false);
+        }
+    }
+    void requestStop() override {}
+    int prunes = 0;
+
+  private:
+    AppStore& store_;
+};
+
+class FakeKeepAwake final : public KeepAwake {
+  public:
+    void setKeepAwake(bool awake) override { calls.push_back(awake); }
+    std::vector<bool> calls;
+};
+
+class StoreTest : public ::testing::Test {
+  protected:
+    StoreTest() { setProcessClock(&clock); }
+    ~StoreTest() override {
+        store.reset();
+        executor.runReady();  // lets cancelled saves end
+        setProcessClock(nullptr);
+    }
+
+    AppStoreServices services() {
+        AppStoreServices s;
+        s.designs = &designs;
+        s.makeDeviceSession = [this](AppStore&) {
+            ++sessionsMade;
+            return std::make_unique<FakeDeviceSession>();
+        };
+        s.makeJobRunner = [this](AppStore& st) {
+            auto runner = std::make_unique<FakeJobRunner>(st);
+            runner_ = runner.get();
+            return runner;
+        };
+        s.keepAwake = &keepAwake;
+        s.dataDir = dataDir();
+        return s;
+    }
+
+    AppStore& open() {
+        store.reset();
+        executor.runReady();
+        store = std::make_unique<AppStore>(executor, kv, services());
+        return *store;
+    }
+
+    std::filesystem::path dataDir() const { return temp.path() / "data"; }
+
+    void storeState(const AppState& state) {
+        const std::string json = *encodeJsonText(state);
+        kv.setBytes(kAppStateKey, KvBytes(json.begin(), json.end()));
+    }
+    std::optional<std::string> storedText() const {
+        std::optional<KvBytes> bytes = kv.getBytes(kAppStateKey);
+        if (!bytes) {
+            return std::nullopt;
+        }
+        return std::string(bytes->begin(), bytes->end());
+    }
+    std::optional<AppState> storedState() const {
+        std::optional<std::string> text = storedText();
+        return text ? decodeJsonText<AppState>(*text) : std::nullopt;
+    }
+    // Lets the debounce pass and the save worker finish.
+    void finishSaves() {
+        executor.advance(AppStore::kSaveDelay);
+        ASSERT_TRUE(executor.runUntil([this] { return !store->savePending(); }));
+    }
+    FakeJobRunner& runner() { return *runner_; }
+
+    ManualClock clock{1'700'000'000'000};
+    TempDir temp;
+    VirtualExecutor executor;
+    KeyValueStore kv{temp.path() / "store.sqlite3"};
+    FakeDesignLibrary designs;
+    FakeKeepAwake keepAwake;
+    int sessionsMade = 0;
+    std::unique_ptr<AppStore> store;
+
+  private:
+    FakeJobRunner* runner_ = nullptr;
+};
+
+inline Project projectNamed(std::string name, double updatedAt = 0) {
+    Project p;
+    p.name = std::move(name);
+    p.updatedAt = updatedAt;
+    return p;
+}
+
+}  // namespace pelkor::test

@@ -1,0 +1,296 @@
+// store_loading_test.cpp - Start-up: the first-run state, unreadable states kept aside, cleaning.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/stored_state.h"
+#include "app/welcome_state.h"
+#include "store_fixture.h"
+
+namespace pelkor {
+namespace {
+
+using test::projectNamed;
+using test::StoreTest;
+
+std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        files.push_back(entry.path());
+    }
+    return files;
+}
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(StoreTest, FirstLaunchSavesTheWelcomeStateBeforeTheStoreIsReady) {
+    AppStore& s = open();
+    std::optional<AppState> stored = storedState();  // no executor step has run
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, s.fullState());
+    ASSERT_EQ(s.projects().size(), 2u);
+    EXPECT_EQ(s.projects()[0]->name, "Welcome PELKOR");
+    EXPECT_EQ(s.activeProject()->id, s.projects()[0]->id);
+    EXPECT_TRUE(s.state().projects.empty());  // the projects live apart
+    EXPECT_EQ(runner().prunes, 1);
+    EXPECT_EQ(sessionsMade, 0);  // made on first use only
+    s.device().reconnectLast();
+    s.device().reconnectLast();
+    EXPECT_EQ(sessionsMade, 1);
+}
+
+TEST_F(StoreTest, AnUnreadableStoredStateIsKeptAsideBeforeTheWelcomeStateReplacesIt) {
+    const std::string broken = "{\"onboardingDone\": \"yes\", \"projects\": [";
+    kv.setBytes(kAppStateKey, KvBytes(broken.begin(), broken.end()));
+    AppStore& s = open();
+
+    std::vector<std::filesystem::path> kept = filesIn(dataDir());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].filename(), "state-unreadable-1700000000000.json");
+    EXPECT_EQ(fileText(kept[0]), broken);
+    ASSERT_FALSE(s.state().consoleLog.empty());
+    EXPECT_TRUE(s.state().consoleLog[0].starts_with("! stored state unreadable ("));
+    EXPECT_NE(s.state().consoleLog[0].find(kept[0].string()), std::string::npos);
+    EXPECT_EQ(s.projects()[0]->name, "Welcome PELKOR");
+    EXPECT_EQ(*storedState(), s.fullState());  // the console line is saved with it
+
+    // A second unreadable state in the same millisecond does not replace the first copy.
+    kv.setString(kAppStateKey, "not json");
+    open();
+    EXPECT_EQ(filesIn(dataDir()).size(), 2u);
+}
+
+TEST_F(StoreTest, AValidStateOfTheWrongShapeIsKeptAsideToo) {
+    AppState state;
+    state.profile.name = "Ada";
+    std::string json = *encodeJsonText(state);
+    json.replace(json.find("\"settings\":{"), 12, "\"settings\":{\"x\":1,");
+    json.replace(json.find("\"homeProjectsView\""), 18, "\"homeView\"");  // a required key lost
+    kv.setBytes(kAppStateKey, KvBytes(json.begin(), json.end()));
+    AppStore& s = open();
+    ASSERT_EQ(filesIn(dataDir()).size(), 1u);
+    EXPECT_EQ(fileText(filesIn(dataDir())[0]), json);
+    EXPECT_NE(s.state().consoleLog[0].find("missing value at settings.homeProjectsView"),
+              std::string::npos);
+    EXPECT_EQ(s.state().profile.name, "Maker");
+}
+
+TEST_F(StoreTest, WithoutAWritableFolderTheUnreadableValueStaysInTheStoreUnderItsOwnKey) {
+    std::ofstream(dataDir()) << "a file where the folder should be";
+    kv.setString(kAppStateKey, "{broken");
+    AppStore& s = open();
+    const std::string asideKey = std::string(kAppStateKey) + ".unreadable-1700000000000";
+    EXPECT_EQ(kv.getBytes(asideKey), KvBytes({'{', 'b', 'r', 'o', 'k', 'e', 'n'}));
+    EXPECT_NE(s.state().consoleLog[0].find(asideKey), std::string::npos);
+    EXPECT_TRUE(storedState());
+}
+
+TEST_F(StoreTest, AStateStoredAsTextLoadsLikeBytes) {
+    AppState state;
+    state.onboardingDone = true;
+    state.profile.name = "Ada";
+    kv.setString(kAppStateKey, *encodeJsonText(state));
+    AppStore& s = open();
+    EXPECT_EQ(s.state().profile.name, "Ada");
+    EXPECT_TRUE(filesIn(dataDir()).empty());
+}
+
+TEST_F(StoreTest, ALoadedStateIsCleanedForAFreshRunAndNotSaved) {
+    AppState state;
+    state.onboardingDone = true;
+    state.device.connected = true;
+    state.device.state = "Run";
+    state.device.mposX = 12;
+    state.job = JobState();
+    state.jobCheckpoint = JobCheckpoint();
+    state.jobCheckpoint->sent = 10;
+    state.jobCheckpoint->total = 100;
+    state.categories.clear();
+    for (int i = 0; i < 120; ++i) {
+        state.consoleLog.push_back("line " + std::to_string(i));
+    }
+    for (int i = 0; i < 201; ++i) {
+        AppMessage m;
+        m.title = std::to_string(i);
+        state.messages.push_back(m);
+    }
+    state.jobHistory.resize(151);
+    for (int i = 0; i < 150; ++i) {
+        state.projects.push_back(projectNamed("p" + std::to_string(i), 1000 - i % 7));
+    }
+    storeState(state);
+    const std::optional<std::string> before = storedText();
+    AppStore& s = open();
+
+    EXPECT_EQ(s.state().device, DeviceState());
+    EXPECT_FALSE(s.state().job);
+    ASSERT_TRUE(s.state().jobCheckpoint);  // an interrupted job can still be resumed
+    ASSERT_EQ(s.state().categories.size(), 1u);
+    EXPECT_EQ(s.state().categories[0].id, "cat_default");
+    ASSERT_EQ(s.state().consoleLog.size(), 80u);
+    EXPECT_EQ(s.state().consoleLog.back(), "line 79");
+    ASSERT_EQ(s.state().messages.size(), 200u);
+    EXPECT_EQ(s.state().messages.back().title, "199");
+    EXPECT_EQ(s.state().jobHistory.size(), 150u);
+    ASSERT_EQ(s.projects().size(), 150u);  // 200 or fewer keep their stored order
+    for (int i = 0; i < 150; ++i) {
+        EXPECT_EQ(s.projects()[static_cast<std::size_t>(i)]->name, "p" + std::to_string(i));
+    }
+    executor.advance(std::chrono::seconds(5));
+    EXPECT_EQ(storedText(), before);
+}
+
+TEST_F(StoreTest, MoreThan200ProjectsKeepTheNewest200NewestFirst) {
+    AppState state;
+    for (int i = 0; i < 250; ++i) {
+        state.projects.push_back(projectNamed("p" + std::to_string(i), i / 2));  // pairs tie
+    }
+    storeState(state);
+    AppStore& s = open();
+    ASSERT_EQ(s.projects().size(), 200u);
+    EXPECT_EQ(s.projects()[0]->name, "p248");  // the earlier of a tied pair stays first
+    EXPECT_EQ(s.projects()[1]->name, "p249");
+    EXPECT_EQ(s.projects()[199]->name, "p51");
+}
+
+TEST_F(StoreTest, AStaleCheckpointIsPrunedByTheRunnerAtStart) {
+    AppState state;
+    state.jobCheckpoint = JobCheckpoint();
+    state.jobCheckpoint->sent = 100;
+    state.jobCheckpoint->total = 100;
+    storeState(state);
+    AppStore& s = open();
+    EXPECT_FALSE(s.state().jobCheckpoint);
+}
+
+TEST_F(StoreTest, CategoriesAreNormalizedAtLoadAndTheRepairIsSaved) {
+    auto category = [](std::string id, std::string name, std::int64_t order, bool isDefault) {
+        ProjectCategory c;
+        c.id = std::move(id);
+        c.name = std::move(name);
+        c.sortOrder = order;
+        c.isDefault = isDefault;
+        return c;
+    };
+    AppState state;
+    state.categories = {category("b", "B", 2, false), category("x", "A", 5, true),
+                        category("c", "C", 1, false), category("c", "C again", 0, false)};
+    Project filed = projectNamed("filed");
+    filed.categoryId = "x";
+    Project lost = projectNamed("lost");
+    lost.categoryId = "";
+    Project kept = projectNamed("kept");
+    kept.categoryId = "b";
+    state.projects = {filed, lost, kept};
+    storeState(state);
+    AppStore& s = open();
+
+    const auto& categories = s.state().categories;
+    ASSERT_EQ(categories.size(), 3u);
+    EXPECT_EQ(categories[0].id, "cat_default");
+    EXPECT_EQ(categories[0].name, "A");
+    EXPECT_EQ(categories[1].name, "C");
+    EXPECT_EQ(categories[2].name, "B");
+    EXPECT_EQ(s.projects()[0]->categoryId, "cat_default");
+    EXPECT_EQ(s.projects()[1]->categoryId, "cat_default");
+    EXPECT_EQ(s.projects()[2]->categoryId, "b");
+    finishSaves();
+    EXPECT_EQ(storedState()->categories, categories);
+}
+
+TEST_F(StoreTest, NormalizingNamesABlankDefaultAndLeavesAGoodListAlone) {
+    AppState state;
+    state.categories[0].name = "  ";
+    storeState(state);
+    AppStore& s = open();
+    EXPECT_EQ(s.state().categories[0].name, "Default");
+    finishSaves();
+
+    const std::uint64_t generation = s.persistGeneration();
+    int notifications = 0;
+    Connection watch = s.changed().connect([&](StoreChange) { ++notifications; });
+    s.normalizeCategories();
+    EXPECT_EQ(s.persistGeneration(), generation);
+    EXPECT_EQ(notifications, 0);
+}
+
+TEST_F(StoreTest, KeepAwakeFollowsJobsAndUploads) {
+    AppStore& s = open();
+    EXPECT_EQ(keepAwake.calls, std::vector<bool>{false});
+    struct Case {
+        const char* name;
+        std::optional<std::string> jobStatus;
+        bool streaming;
+        bool uploading;
+        bool awake;
+    };
+    const Case cases[] = {
+        {"running job", "running", false, false, true},
+        {"paused job", "paused", false, false, true},
+        {"finished job", "done", false, false, false},
+        {"job in error", "error", false, false, false},
+        {"streaming", std::nullopt, true, false, true},
+        {"SD upload", std::nullopt, false, true, true},
+        {"nothing", std::nullopt, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.edit([&](AppState& st) {
+            st.job.reset();
+            if (c.jobStatus) {
+                st.job = JobState();
+                st.job->status = *c.jobStatus;
+            }
+        });
+        s.setJobStreaming(c.streaming);
+        SdUploadState upload;
+        upload.active = c.uploading;
+        s.setSdUpload(upload);
+        s.updateKeepAwake();
+        EXPECT_EQ(s.jobKeepAwake(), c.awake);
+        EXPECT_EQ(keepAwake.calls.back(), c.awake);
+    }
+}
+
+TEST_F(StoreTest, MessagesAreMarkedReadAndSavedOnlyWhenSomethingChanged) {
+    AppStore& s = open();
+    ASSERT_EQ(s.unreadMessageCount(), 1);
+    const std::string id = s.state().messages[0].id;
+    s.markMessageRead("msg_unknown");
+    EXPECT_FALSE(s.savePending());
+    s.markMessageRead(id);
+    EXPECT_EQ(s.unreadMessageCount(), 0);
+    EXPECT_TRUE(s.savePending());
+    finishSaves();
+    s.markMessageRead(id);  // already read
+    EXPECT_FALSE(s.savePending());
+
+    s.edit([](AppState& st) { st.messages.clear(); });
+    s.markAllMessagesRead();  // saves even with nothing to mark
+    EXPECT_TRUE(s.savePending());
+}
+
+TEST_F(StoreTest, UpdateProjectStampsTheTimeAndIgnoresAnUnknownId) {
+    AppStore& s = open();
+    Project changed = *s.projects()[1];
+    changed.name = "Renamed";
+    changed.updatedAt = 5;
+    clock.set(1'700'000'100'000);
+    s.updateProject(changed);
+    EXPECT_EQ(s.projects()[1]->name, "Renamed");
+    EXPECT_EQ(s.projects()[1]->updatedAt, 1'700'000'100'000);
+    finishSaves();
+
+    Project gone = changed;
+    gone.id = "proj_GONE";
+    s.updateProject(gone);
+    EXPECT_FALSE(s.savePending());
+    EXPECT_EQ(s.projects().size(), 2u);
+}
+
+}  // namespace
+}  // namespace pelkor

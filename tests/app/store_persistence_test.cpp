@@ -1,0 +1,192 @@
+// store_persistence_test.cpp - Debounced and immediate saves, failures, the console log.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "app/state_writer.h"
+#include "gcode/precision_settings.h"
+#include "i18n/i18n.h"
+#include "store_fixture.h"
+
+namespace pelkor {
+namespace {
+
+using namespace std::chrono_literals;
+using test::StoreTest;
+
+TEST_F(StoreTest, TenChangesTwentyMillisecondsApartGiveOneWriteAfterTheLast) {
+    AppStore& s = open();
+    const std::optional<std::string> welcome = storedText();
+    const std::uint64_t before = s.persistGeneration();
+    for (int i = 0; i < 10; ++i) {
+        s.edit([i](AppState& st) { st.profile.name = "Maker " + std::to_string(i); });
+        s.persist(false);
+        executor.advance(20ms);
+        EXPECT_EQ(storedText(), welcome) << "after change " << i;
+    }
+    EXPECT_EQ(s.persistGeneration(), before + 10);
+    executor.advance(AppStore::kSaveDelay - 20ms - 1ms);  // 449 ms after the tenth change
+    EXPECT_TRUE(s.savePending());
+    EXPECT_EQ(storedText(), welcome);
+
+    executor.advance(1ms);
+    ASSERT_TRUE(executor.runUntil([&] { return !s.savePending(); }));
+    EXPECT_EQ(storedState()->profile.name, "Maker 9");
+    EXPECT_EQ(*storedState(), s.fullState());
+}
+
+TEST_F(StoreTest, AnImmediateSaveWritesAtOnceAndCancelsThePendingOne) {
+    AppStore& s = open();
+    s.edit([](AppState& st) { st.profile.name = "Debounced"; });
+    s.persist(false);
+    executor.advance(100ms);
+    s.edit([](AppState& st) { st.profile.name = "Immediate"; });
+    s.persist(true);
+    EXPECT_EQ(storedState()->profile.name, "Immediate");
+    EXPECT_FALSE(s.savePending());
+
+    // Changed behind the store's back: a late debounced write would show up here.
+    AppState other = *storedState();
+    other.profile.name = "Untouched";
+    storeState(other);
+    executor.advance(2s);
+    ASSERT_TRUE(executor.runUntil([&] { return !s.savePending(); }));
+    EXPECT_EQ(storedState()->profile.name, "Untouched");
+}
+
+TEST_F(StoreTest, ANumberThatIsNotFiniteCannotBeSavedAndSaysSo) {
+    AppStore& s = open();
+    const std::optional<std::string> welcome = storedText();
+    for (bool immediate : {false, true}) {
+        SCOPED_TRACE(immediate ? "immediate" : "debounced");
+        s.setFlash(std::nullopt);
+        Project broken = *s.projects()[0];
+        broken.elements[0].w = std::numeric_limits<double>::infinity();
+        s.updateProject(broken);
+        const std::size_t lines = s.state().consoleLog.size();
+        if (immediate) {
+            s.persist(true);
+        } else {
+            finishSaves();
+        }
+        ASSERT_EQ(s.state().consoleLog.size(), lines + 1);
+        EXPECT_EQ(s.state().consoleLog[0],
+                  "save failed: non-finite number at projects[0].elements[0].w");
+        EXPECT_EQ(s.flash(), I18n::text("saveFailed", s.state().settings.language));
+        EXPECT_EQ(storedText(), welcome);
+    }
+
+    // The next good save writes the whole state again, the failure lines included.
+    Project repaired = *s.projects()[0];
+    repaired.elements[0].w = 40;
+    s.updateProject(repaired);
+    finishSaves();
+    EXPECT_EQ(*storedState(), s.fullState());
+}
+
+TEST_F(StoreTest, APendingSaveIsWrittenWhenTheStoreGoes) {
+    AppStore& s = open();
+    s.edit([](AppState& st) { st.profile.name = "Last words"; });
+    s.persist(false);
+    store.reset();
+    EXPECT_EQ(storedState()->profile.name, "Last words");
+}
+
+TEST_F(StoreTest, TheConsoleKeepsTheNewest200Lines) {
+    AppStore& s = open();
+    for (int i = 0; i < 205; ++i) {
+        s.appendConsole("> line " + std::to_string(i));
+    }
+    ASSERT_EQ(s.state().consoleLog.size(), 200u);
+    EXPECT_EQ(s.state().consoleLog.front(), "> line 204");
+    EXPECT_EQ(s.state().consoleLog.back(), "> line 5");
+    EXPECT_FALSE(s.savePending());  // the log is written with the next save
+}
+
+TEST_F(StoreTest, SavingKeepsThePrecisionDeviceTypeWithTheActiveMachine) {
+    AppStore& s = open();
+    EXPECT_EQ(precisionDeviceType(kv), "v75");
+    BoundDevice v9;
+    v9.model = "Pelkor V9 Pro";
+    BoundDevice unnamed;
+    unnamed.model = "";
+    s.edit([&](AppState& st) {
+        st.boundDevices = {unnamed, v9};
+        st.activeDeviceId = v9.id;
+    });
+    s.persist(false);
+    EXPECT_EQ(kv.getString(kPrecisionDeviceTypeKey), "v9");
+
+    s.edit([&](AppState& st) { st.activeDeviceId = unnamed.id; });
+    s.persist(false);
+    EXPECT_EQ(kv.getString(kPrecisionDeviceTypeKey), "v9");  // an empty model changes nothing
+}
+
+TEST_F(StoreTest, OneNotificationPerBatch) {
+    AppStore& s = open();
+    std::vector<StoreChange> seen;
+    Connection watch = s.changed().connect([&](StoreChange c) { seen.push_back(c); });
+    s.createCategory("Gifts", "#FF0000");  // normalizes, appends, flashes
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(touches(seen[0], StoreChange::State));
+    EXPECT_TRUE(touches(seen[0], StoreChange::Flash));
+    EXPECT_FALSE(touches(seen[0], StoreChange::Projects));
+
+    seen.clear();
+    {
+        auto batch = s.batch();
+        s.setJobStreaming(true);
+        s.setFlash("one");
+        s.createProject("Sign");
+        EXPECT_TRUE(seen.empty());
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(touches(seen[0], StoreChange::Job | StoreChange::Projects));
+
+    seen.clear();
+    s.setJobStreaming(true);  // unchanged
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(StoreTest, ASnapshotEncodesAsTheWholeStateAndSharesTheProjects) {
+    AppStore& s = open();
+    for (int i = 0; i < 3; ++i) {
+        s.createProject("p" + std::to_string(i));
+    }
+    StateSnapshot snapshot = s.snapshot();
+    EXPECT_TRUE(snapshot.state.projects.empty());
+    EXPECT_EQ(snapshot.projects[0].get(), s.projects()[0].get());
+    EXPECT_EQ(encodeSnapshot(snapshot), encodeJsonText(s.fullState()));
+
+    // A later change replaces the store's project, never the snapshot's.
+    Project renamed = *s.projects()[0];
+    renamed.name = "changed";
+    s.updateProject(renamed);
+    EXPECT_EQ(snapshot.projects[0]->name, "p2");
+}
+
+TEST(StateWriter, OnlyTheNewestRequestIsWritten) {
+    test::TempDir temp;
+    KeyValueStore kv(temp.path() / "kv.sqlite3");
+    StateWriter writer(kv, "state");
+    StateSnapshot older;
+    older.state.profile.name = "older";
+    StateSnapshot newer;
+    newer.state.profile.name = "newer";
+
+    writer.setNewest(2);
+    EXPECT_EQ(writer.save(older, 1).kind, SaveOutcome::Kind::Dropped);
+    EXPECT_FALSE(kv.has("state"));
+    EXPECT_EQ(writer.save(newer, 2).kind, SaveOutcome::Kind::Written);
+    EXPECT_TRUE(writer.wrote(2));
+    writer.setNewest(3);
+    EXPECT_EQ(writer.save(older, 2).kind, SaveOutcome::Kind::Dropped);  // finished too late
+    writer.close();
+    EXPECT_EQ(writer.save(older, 3).kind, SaveOutcome::Kind::Dropped);
+    const KvBytes stored = *kv.getBytes("state");
+    EXPECT_EQ(*encodeSnapshot(newer), std::string(stored.begin(), stored.end()));
+}
+
+}  // namespace
+}  // namespace pelkor
