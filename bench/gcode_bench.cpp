@@ -2,9 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "gcode/cut_order.h"
 #include "gcode/move_lines.h"
 #include "gcode/retrace_removal.h"
 #include "gcode/run_time_estimate.h"
@@ -68,5 +70,75 @@ void BM_RemoveRetraces(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RemoveRetraces)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// `count` elements scattered at the density of 5,000 on a 400 × 400 mm bed (the bed grows
+// with the count): rectangles, ellipses and small polylines, a tenth of them frames around
+// their neighbours.
+std::vector<DesignElement> scatteredElements(std::size_t count) {
+    std::mt19937 random(42);
+    const double side = 400 * std::sqrt(static_cast<double>(count) / 5000);
+    std::uniform_real_distribution<double> place(0, side - 10);
+    std::uniform_real_distribution<double> size(1, 8);
+    std::vector<DesignElement> elements;
+    elements.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        DesignElement e;
+        e.id = "el_" + std::to_string(i);
+        e.x = place(random);
+        e.y = place(random);
+        e.w = size(random);
+        e.h = size(random);
+        e.mode = "cut";
+        switch (i % 3) {
+            case 0:
+                e.type = "rect";
+                break;
+            case 1:
+                e.type = "ellipse";
+                break;
+            default: {
+                e.type = "polyline";
+                std::vector<PointF> points;
+                for (int k = 0; k < 6; ++k) {
+                    points.push_back(PointF{e.x + k * 1.0, e.y + (k % 2) * 2.0, {}, {}, {}, {}});
+                }
+                e.points = std::move(points);
+            }
+        }
+        if (i % 10 == 0) {
+            // A frame around the previous element.
+            e.type = "rect";
+            e.x -= 5;
+            e.y -= 5;
+            e.w = 18;
+            e.h = 18;
+        }
+        elements.push_back(std::move(e));
+    }
+    return elements;
+}
+
+void BM_CutOrder(benchmark::State& state) {
+    const std::vector<DesignElement> elements =
+        scatteredElements(static_cast<std::size_t>(state.range(0)));
+    Gcode::CutOptimize options;
+    options.reduceTravel = true;
+    options.reduceTurns = state.range(1) != 0;
+    options.innerFirst = true;
+    for (auto _ : state) {
+        // The writer hands its list over; copying 1 kB records is not the ordering's cost.
+        state.PauseTiming();
+        std::vector<DesignElement> input = elements;
+        state.ResumeTiming();
+        std::vector<DesignElement> ordered = Gcode::orderGroupElements(std::move(input), options);
+        benchmark::DoNotOptimize(ordered.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CutOrder)
+    ->Args({5'000, 0})
+    ->Args({5'000, 1})
+    ->Args({50'000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

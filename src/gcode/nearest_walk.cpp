@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "geometry/rect.h"
+#include "platform/checked_cast.h"
 
 namespace pelkor::Gcode {
 
@@ -38,8 +39,8 @@ class PointGrid {
         const double n = static_cast<double>(std::max<std::size_t>(items.size(), 1));
         // About one item per cell; a line of points gets cells along its length.
         cell_ = std::max({std::sqrt(w * h / n), std::max(w, h) / n, 1e-6});
-        nx_ = static_cast<std::int64_t>(std::min(std::floor(w / cell_), 4 * n)) + 1;
-        ny_ = static_cast<std::int64_t>(std::min(std::floor(h / cell_), 4 * n)) + 1;
+        nx_ = clampedTruncate<std::int64_t>(std::min(std::floor(w / cell_), 4 * n)) + 1;
+        ny_ = clampedTruncate<std::int64_t>(std::min(std::floor(h / cell_), 4 * n)) + 1;
         cells_.assign(static_cast<std::size_t>(nx_ * ny_), {});
         for (std::size_t i : items) {
             cells_[cellOf(points[i])].push_back(i);
@@ -107,11 +108,11 @@ class PointGrid {
   private:
     std::int64_t column(double x) const {
         double i = std::floor((x - x0_) / cell_);
-        return static_cast<std::int64_t>(std::clamp(i, 0.0, static_cast<double>(nx_ - 1)));
+        return clampedTruncate<std::int64_t>(std::clamp(i, 0.0, static_cast<double>(nx_ - 1)));
     }
     std::int64_t row(double y) const {
         double j = std::floor((y - y0_) / cell_);
-        return static_cast<std::int64_t>(std::clamp(j, 0.0, static_cast<double>(ny_ - 1)));
+        return clampedTruncate<std::int64_t>(std::clamp(j, 0.0, static_cast<double>(ny_ - 1)));
     }
     std::size_t cellOf(Point p) const {
         return static_cast<std::size_t>(row(p.y) * nx_ + column(p.x));
