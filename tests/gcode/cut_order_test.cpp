@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -233,6 +234,20 @@ TEST(NearestWalk, PointsThatAreNotFiniteComeLast) {
     std::vector<Point> pts = {{nan, 0}, {5, 0}, {1, 0}};
     EXPECT_EQ(nearestWalk(pts, pts, Point{0, 0}, false).order, (std::vector<std::size_t>{2, 1, 0}));
     EXPECT_TRUE(nearestWalk({}, {}, Point{0, 0}, true).order.empty());
+}
+
+TEST(NearestWalk, FarApartPointsStayDefined) {
+    // Coordinates whose differences overflow must not upset the grid.
+    std::vector<Point> pts = {{1e308, 0}, {-1e308, 5}, {3, 4}, {-1e308, -1e308}};
+    std::vector<std::size_t> order = nearestWalk(pts, pts, Point{0, 0}, true).order;
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(nearestWalk(pts, pts, Point{0, 0}, false).order.front(), 2u);
+
+    std::vector<DesignElement> far = {box("a", 1e300, 0, 10, 10), box("b", -1e300, 0, 1e300, 5),
+                                      at("c", 5, 5)};
+    auto depths = containmentMap(far);
+    EXPECT_EQ(depths.size(), 3u);
 }
 
 }  // namespace
