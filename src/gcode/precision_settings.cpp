@@ -83,8 +83,7 @@ std::span<const CurveLevel> curveLevels() {
 }
 
 bool precisionApplyAllStored(const KeyValueStore& store) {
-    std::optional<KvValue> value = store.get(kPrecisionApplyAllKey);
-    return value && std::holds_alternative<bool>(*value) && std::get<bool>(*value);
+    return store.getBool(kPrecisionApplyAllKey).value_or(false);
 }
 
 std::string precisionDeviceType(const KeyValueStore& store) {
