@@ -1,0 +1,78 @@
+// element_offset.cpp - Moving an element with all its geometry, refitting point boxes, open paths.
+#include "desktop/model/element_offset.h"
+
+#include <cmath>
+
+#include "geometry/bezier_edit.h"
+#include "geometry/bezier_flatten.h"
+
+namespace pelkor {
+
+namespace {
+
+void movePoint(PointF& p, double dx, double dy) {
+    p.x += dx;
+    p.y += dy;
+}
+
+// A handle moves only when it is complete; half a handle is no handle and stays as stored.
+void moveHandles(PointF& p, double dx, double dy) {
+    if (p.ix && p.iy) {
+        *p.ix += dx;
+        *p.iy += dy;
+    }
+    if (p.ox && p.oy) {
+        *p.ox += dx;
+        *p.oy += dy;
+    }
+}
+
+}  // namespace
+
+void offsetElement(DesignElement& element, double dx, double dy) {
+    element.x += dx;
+    element.y += dy;
+    if (VectorOps::bezMatchesPoints(element)) {
+        for (auto& contour : *element.bez) {
+            for (PointF& p : contour) {
+                movePoint(p, dx, dy);
+                moveHandles(p, dx, dy);
+            }
+        }
+        VectorOps::rebuildFromBez(element);
+        return;
+    }
+    if (element.points) {
+        for (PointF& p : *element.points) {
+            movePoint(p, dx, dy);
+        }
+    }
+    if (element.paths) {
+        for (auto& path : *element.paths) {
+            for (PointF& p : path) {
+                movePoint(p, dx, dy);
+            }
+        }
+    }
+}
+
+void refitIfPathLike(DesignElement& element) {
+    const std::string& t = element.type;
+    if (t == "polyline" || t == "draw" || t == "barcode" || t == "path") {
+        VectorOps::refitBounds(element);
+    }
+}
+
+bool isOpenPath(const DesignElement& element) {
+    if (element.type != "polyline" && element.type != "draw") {
+        return false;
+    }
+    if (!element.points || element.points->size() < 2) {
+        return false;
+    }
+    const PointF& first = element.points->front();
+    const PointF& last = element.points->back();
+    return std::hypot(last.x - first.x, last.y - first.y) > 0.01;
+}
+
+}  // namespace pelkor

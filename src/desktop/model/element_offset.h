@@ -1,0 +1,20 @@
+// element_offset.h - Moving an element with all its geometry, refitting point boxes, open paths.
+#pragma once
+
+#include "model/design_element.h"
+
+namespace pelkor {
+
+// Moves the element and every representation of its geometry by (dx, dy) mm: the box always;
+// the Bézier data and the points rebuilt from it while the two agree, otherwise the points and
+// sub-paths (their stored handles stay where they are).
+void offsetElement(DesignElement& element, double dx, double dy);
+
+// Fits the box of a point-based element ("polyline", "draw", "barcode", "path") to its points;
+// other types are left as they are.
+void refitIfPathLike(DesignElement& element);
+
+// A "polyline" or "draw" of at least two points whose ends lie more than 0.01 mm apart.
+bool isOpenPath(const DesignElement& element);
+
+}  // namespace pelkor

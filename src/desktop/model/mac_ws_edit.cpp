@@ -1,0 +1,264 @@
+// mac_ws_edit.cpp - The edit transaction, its shapes and built-in bodies, undo and redo.
+#include "desktop/model/mac_ws.h"
+
+#include <algorithm>
+
+#include "app/app_store.h"
+#include "desktop/model/element_offset.h"
+#include "platform/ids.h"
+
+namespace pelkor {
+
+namespace {
+
+DesignElement* findElement(Project& project, std::string_view id) {
+    auto it = std::find_if(project.elements.begin(), project.elements.end(),
+                           [&](const DesignElement& e) { return e.id == id; });
+    return it != project.elements.end() ? &*it : nullptr;
+}
+
+void forEachInSet(Project& project, const IdSet& ids,
+                  const std::function<void(DesignElement&)>& change) {
+    for (DesignElement& e : project.elements) {
+        if (ids.contains(e.id)) {
+            change(e);
+        }
+    }
+}
+
+}  // namespace
+
+void MacWS::edit(bool undo, const ProjectChange& body) {
+    SharedProject before = activeShared();
+    if (!before) {
+        return;
+    }
+    // The body runs first, so that a body that throws leaves neither store nor history changed.
+    Project working = *before;
+    body(working);
+
+    Batch batch(*this);
+    if (undo) {
+        undoStack_.push_back(std::move(before));
+        if (undoStack_.size() > kUndoLimit) {
+            undoStack_.erase(undoStack_.begin());
+        }
+        redoStack_.clear();
+        notify(WsChange::History);
+    }
+    store_->updateProject(std::move(working));
+    notify(WsChange::Project);
+}
+
+void MacWS::editWithSet(bool undo, const IdSet& ids, const SetChange& body) {
+    edit(undo, [&](Project& p) { body(p, ids); });
+}
+
+void MacWS::editSelection(bool undo, const IdSet& ids, const ElementChange& change) {
+    edit(undo, [&](Project& p) { applyToSelectedElements(p, ids, change); });
+}
+
+void MacWS::editElementById(bool undo, std::string_view id, const ElementChange& change) {
+    edit(undo, [&](Project& p) {
+        if (DesignElement* e = findElement(p, id)) {
+            change(*e);
+        }
+    });
+}
+
+void MacWS::applyToSelectedElements(Project& project, const IdSet& ids,
+                                    const ElementChange& change) {
+    for (DesignElement& e : project.elements) {
+        if (ids.contains(e.id) && !e.locked) {
+            change(e);
+        }
+    }
+}
+
+bool MacWS::containsElement(std::string_view id, const Project& project) {
+    return std::any_of(project.elements.begin(), project.elements.end(),
+                       [&](const DesignElement& e) { return e.id == id; });
+}
+
+// ---- History
+
+void MacWS::pushUndo() {
+    SharedProject active = activeShared();
+    if (!active) {
+        return;
+    }
+    undoStack_.push_back(std::move(active));
+    redoStack_.clear();
+    notify(WsChange::History);
+}
+
+void MacWS::dropLastUndo() {
+    if (undoStack_.empty()) {
+        return;
+    }
+    undoStack_.pop_back();
+    notify(WsChange::History);
+}
+
+void MacWS::clearHistory() {
+    if (undoStack_.empty() && redoStack_.empty()) {
+        return;
+    }
+    undoStack_.clear();
+    redoStack_.clear();
+    notify(WsChange::History);
+}
+
+void MacWS::undo() {
+    if (fieldFocused_ || store_ == nullptr || undoStack_.empty()) {
+        return;
+    }
+    Batch batch(*this);
+    SharedProject snapshot = std::move(undoStack_.back());
+    undoStack_.pop_back();
+    notify(WsChange::History);
+    SharedProject active = activeShared();
+    if (!active) {
+        return;
+    }
+    // The active project changed since the snapshot was taken: writing the snapshot back
+    // would put an old version of another project over the store.
+    if (snapshot->id != active->id) {
+        clearHistory();
+        return;
+    }
+    redoStack_.push_back(std::move(active));
+    store_->updateProject(*snapshot);
+    IdSet kept;
+    for (const std::string& id : sel_) {
+        if (containsElement(id, *snapshot)) {
+            kept.insert(id);
+        }
+    }
+    setSel(std::move(kept));
+    notify(WsChange::Project);
+}
+
+void MacWS::redo() {
+    if (fieldFocused_ || store_ == nullptr || redoStack_.empty()) {
+        return;
+    }
+    Batch batch(*this);
+    SharedProject snapshot = std::move(redoStack_.back());
+    redoStack_.pop_back();
+    notify(WsChange::History);
+    SharedProject active = activeShared();
+    if (!active) {
+        return;
+    }
+    if (snapshot->id != active->id) {
+        clearHistory();
+        return;
+    }
+    undoStack_.push_back(std::move(active));
+    store_->updateProject(*snapshot);
+    notify(WsChange::Project);
+}
+
+// ---- Edits with a built-in body
+
+void MacWS::addElement(bool undo, DesignElement element) {
+    edit(undo, [&](Project& p) { p.elements.push_back(element); });
+}
+
+void MacWS::insertElementAfter(bool undo, std::string_view afterId, DesignElement element) {
+    edit(undo, [&](Project& p) {
+        auto it = std::find_if(p.elements.begin(), p.elements.end(),
+                               [&](const DesignElement& e) { return e.id == afterId; });
+        p.elements.insert(it == p.elements.end() ? it : std::next(it), element);
+    });
+}
+
+void MacWS::addLayer(bool undo, LayerParams layer, std::int64_t index) {
+    layer.index = index;
+    edit(undo, [&](Project& p) {
+        if (!p.layers) {
+            p.layers.emplace();
+        }
+        p.layers->push_back(layer);
+    });
+}
+
+void MacWS::applyFramesById(bool undo, const std::map<std::string, Point>& offsets) {
+    edit(undo, [&](Project& p) {
+        for (DesignElement& e : p.elements) {
+            auto it = offsets.find(e.id);
+            if (it != offsets.end()) {
+                offsetElement(e, it->second.x, it->second.y);
+            }
+        }
+    });
+}
+
+void MacWS::setLockedEdit(bool undo, const IdSet& ids, bool locked) {
+    editWithSet(undo, ids, [locked](Project& p, const IdSet& set) {
+        forEachInSet(p, set, [locked](DesignElement& e) { e.locked = locked; });
+    });
+}
+
+void MacWS::setBedSize(bool undo, double w, double h) {
+    edit(undo, [w, h](Project& p) {
+        p.bedW = w;
+        p.bedH = h;
+    });
+}
+
+void MacWS::setImageAdjustEdit(bool undo, std::string_view id, ImageAdjust adjust) {
+    editElementById(undo, id, [&](DesignElement& e) { e.adjust = adjust; });
+}
+
+void MacWS::clearImageAdjustEdit(bool undo, std::string_view id) {
+    editElementById(undo, id, [](DesignElement& e) { e.adjust.reset(); });
+}
+
+void MacWS::groupEdit(bool undo, const IdSet& ids) {
+    const std::string group = makeId("grp");
+    editSelection(undo, ids, [&](DesignElement& e) { e.groupId = group; });
+}
+
+void MacWS::ungroupEdit(bool undo, const IdSet& ids) {
+    editWithSet(undo, ids, [](Project& p, const IdSet& set) {
+        forEachInSet(p, set, [](DesignElement& e) { e.groupId.reset(); });
+    });
+}
+
+void MacWS::clearTabsEdit(bool undo, const IdSet& ids) {
+    editWithSet(undo, ids, [](Project& p, const IdSet& set) {
+        forEachInSet(p, set, [](DesignElement& e) { e.tabs.reset(); });
+    });
+}
+
+void MacWS::editElementTabs(bool undo, std::string_view id,
+                            const std::function<void(std::vector<double>&)>& change) {
+    editElementById(undo, id, [&](DesignElement& e) {
+        std::vector<double> tabs = e.tabs.value_or(std::vector<double>{});
+        change(tabs);
+        std::sort(tabs.begin(), tabs.end());
+        e.tabs = std::move(tabs);
+    });
+}
+
+void MacWS::editVarText(bool undo, std::string_view id,
+                        const std::function<void(VarText&)>& change) {
+    editElementById(undo, id, [&](DesignElement& e) {
+        if (!e.vt) {
+            e.vt.emplace();
+        }
+        change(*e.vt);
+    });
+}
+
+void MacWS::resetFirstLayerTabSkip(bool undo) {
+    edit(undo, [](Project& p) {
+        if (p.layers && !p.layers->empty()) {
+            p.layers->front().tabSkipInner.reset();
+        }
+    });
+}
+
+}  // namespace pelkor

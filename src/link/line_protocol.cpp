@@ -1,0 +1,108 @@
+// line_protocol.cpp - The GRBL line protocol as every link reads it: reply classes and tests.
+#include "link/line_protocol.h"
+
+#include <array>
+#include <string>
+
+#include "link/line_text.h"
+#include "link/link_errors.h"
+
+namespace pelkor {
+
+namespace {
+
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Skips the characters that "\s" matches, from `pos` on.
+std::size_t skipSpaces(std::string_view s, std::size_t pos) {
+    return s.size() - trimmedFront(s.substr(pos)).size();
+}
+
+// The code of the first "error <spaces> : <spaces> <digits>" in the lower-cased reply; -1
+// when there is none or it does not fit an int.
+long firstErrorCode(std::string_view lower) {
+    for (std::size_t at = lower.find("error"); at != std::string_view::npos;
+         at = lower.find("error", at + 1)) {
+        std::size_t pos = skipSpaces(lower, at + 5);
+        if (pos >= lower.size() || lower[pos] != ':') {
+            continue;
+        }
+        pos = skipSpaces(lower, pos + 1);
+        std::size_t digits = pos;
+        long code = 0;
+        bool fits = true;
+        for (; pos < lower.size() && isAsciiDigit(lower[pos]); ++pos) {
+            fits = fits && code < 100000000;
+            code = fits ? code * 10 + (lower[pos] - '0') : code;
+        }
+        if (pos > digits) {
+            return fits ? code : -1;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+ReplyClass classifyReply(std::string_view line) {
+    if (isAcknowledgement(line)) {
+        return ReplyClass::acknowledgement;
+    }
+    if (startsWithIgnoringCase(line, "error")) {
+        return ReplyClass::rejection;
+    }
+    if (startsWithIgnoringCase(line, "alarm")) {
+        return ReplyClass::alarm;
+    }
+    if (isStatusReport(line)) {
+        return ReplyClass::statusReport;
+    }
+    return ReplyClass::other;
+}
+
+bool endsCommand(std::string_view line) {
+    ReplyClass kind = classifyReply(line);
+    return kind == ReplyClass::acknowledgement || kind == ReplyClass::rejection ||
+           kind == ReplyClass::alarm;
+}
+
+bool isAcknowledgement(std::string_view line) {
+    return (line.size() == 2 && startsWithIgnoringCase(line, "ok")) ||
+           startsWithIgnoringCase(line, "ok ");
+}
+
+bool isStatusReport(std::string_view line) {
+    std::string_view t = trimmed(line);
+    return t.size() > 2 && t.front() == '<' && t.back() == '>' &&
+           t.find('|') != std::string_view::npos;
+}
+
+bool streamErrorTolerated(std::string_view line) {
+    std::string t = upperCased(spaceTrimmed(line));
+    static constexpr std::array<std::string_view, 4> kCommands = {"M2", "M30", "M5", "M05"};
+    for (std::string_view command : kCommands) {
+        if (t == command ||
+            (t.size() > command.size() && t.compare(0, command.size(), command) == 0 &&
+             t[command.size()] == ' ')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool grblErrorCode(std::string_view reply) {
+    if (!startsWithIgnoringCase(trimmed(reply), "error")) {
+        return false;
+    }
+    return firstErrorCode(lowerCased(reply)) != 8;
+}
+
+void ensureOneLine(std::string_view command) {
+    if (command.find_first_of("\r\n") != std::string_view::npos) {
+        throw notOneLineError();
+    }
+}
+
+}  // namespace pelkor

@@ -1,0 +1,43 @@
+// line_protocol.h - The GRBL line protocol as every link reads it: reply classes and tests.
+#pragma once
+
+#include <string_view>
+
+namespace pelkor {
+
+// The real-time commands; each acts at once and is written without a line end.
+namespace realtime {
+inline constexpr std::string_view kStatus = "?";
+inline constexpr std::string_view kFeedHold = "!";
+inline constexpr std::string_view kCycleStart = "~";
+inline constexpr std::string_view kSoftReset = "\x18";
+inline constexpr std::string_view kJogCancel = "\u0085";  // written as the single byte 0x85
+}  // namespace realtime
+
+enum class ReplyClass {
+    acknowledgement,  // "ok": the command was accepted
+    rejection,        // "error:<code>": the command was refused
+    alarm,            // "ALARM:<code>": the machine is locked
+    statusReport,     // "<Idle|MPos:...>"
+    other,            // messages in brackets, setting lines, echoes
+};
+
+ReplyClass classifyReply(std::string_view line);
+// True for the classes that end a command: acknowledgement, rejection, alarm.
+bool endsCommand(std::string_view line);
+bool isAcknowledgement(std::string_view line);
+
+// A GRBL status report: trimmed, longer than two characters, "<" ... ">" with a "|" inside.
+bool isStatusReport(std::string_view line);
+// Whether a rejected stream entry may be passed over because of what it is: a program end or a
+// laser-off command ("M2", "M30", "M5", "M05", alone or followed by a space).
+bool streamErrorTolerated(std::string_view line);
+// Whether a rejection may be passed over because of its code: false for "error:8" (and for
+// replies that are no rejection at all), true for every other or unreadable code.
+bool grblErrorCode(std::string_view reply);
+
+// Throws the link error for a command that would reach the machine as more than one line:
+// an inner CR or LF would let a value smuggle a second command past the reply matching.
+void ensureOneLine(std::string_view command);
+
+}  // namespace pelkor

@@ -1,0 +1,38 @@
+// link_errors.h - The error values of the machine links: domain "PELKOR", code, description.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/error.h"
+
+namespace pelkor {
+
+// Codes of the links. Callers show the description unchanged.
+namespace linkerr {
+inline constexpr int kConnectTimeout = -1;  // Wi-Fi: not ready within the connect time-out
+inline constexpr int kNotConnected = -2;    // a write or wait on a link that is not up
+inline constexpr int kTimedOut = -3;        // no reply line within the reply time-out
+inline constexpr int kStreamStopped = -4;   // Wi-Fi, Bluetooth: alarm or fatal rejection
+inline constexpr int kNetwork = -5;         // the system's socket error, in its own words
+inline constexpr int kNotOneLine = -6;      // a command holding an inner line end
+inline constexpr int kUsb = -10;            // any failure of the USB link
+inline constexpr int kBleNotFound = -10;
+inline constexpr int kBleConnectFailed = -11;
+inline constexpr int kBleCancelled = -12;
+inline constexpr int kBleSetupFailed = -14;
+}  // namespace linkerr
+
+// "Wi‑Fi connect timeout <host>:<port>", with U+2011 in "Wi‑Fi".
+Error connectTimeoutError(std::string_view host, int port);
+Error notConnectedError();      // "Not connected"
+Error responseTimedOutError();  // "Device response timed out"
+// "GRBL <reply> at line <lineNumber>", lineNumber 1-based.
+Error streamStoppedError(int code, std::string_view reply, std::size_t lineNumber);
+Error networkError(std::string systemText);
+Error notOneLineError();
+// The same for entry `lineNumber` (1-based) of a streamed program.
+Error notOneLineError(std::size_t lineNumber);
+
+}  // namespace pelkor

@@ -1,0 +1,35 @@
+// receive_buffer.h - Cuts a received byte stream into reply lines and status reports.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelkor {
+
+// Bytes received but not yet taken: an unfinished line, and finished lines other than status
+// reports, each with its line end. Status reports leave as soon as they are whole (or look
+// whole without their line end), so they never reach the reply path. Not thread-safe: the
+// link guards it with its own lock.
+class ReceiveBuffer {
+  public:
+    // Appends bytes and returns the status reports taken out of the buffer, oldest first.
+    std::vector<std::string> append(std::string_view bytes);
+    // The next line, space-trimmed; "" for the LF of a CR LF pair or an undecodable line.
+    // A line without its line end is taken only when it already reads as "ok" or as "<...>".
+    // Nothing when no line is complete.
+    std::optional<std::string> takeLine();
+    // Whether a CR or LF is waiting (a line can be taken at once).
+    bool hasLineEnd() const;
+    void clear() { bytes_.clear(); }
+    bool empty() const { return bytes_.empty(); }
+    std::string_view bytes() const { return bytes_; }
+
+  private:
+    void extractStatusReports(std::vector<std::string>& reports);
+
+    std::string bytes_;
+};
+
+}  // namespace pelkor

@@ -1,0 +1,116 @@
+// workspace_fixture.h - A workspace over a store on virtual time, with element builders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/store_fixture.h"
+#include "desktop/model/launch_arguments.h"
+#include "desktop/model/mac_arrange.h"
+#include "desktop/model/mac_ws.h"
+
+namespace pelkor::test {
+
+class WorkspaceTest : public StoreTest {
+  protected:
+    ~WorkspaceTest() override {
+        if (ws) {
+            ws->setStore(nullptr);
+        }
+    }
+
+    // A store holding `projects` (the first active), language English, and a workspace on it.
+    MacWS& openWith(std::vector<Project> projects) {
+        AppState state;
+        state.settings.language = "en";
+        if (!projects.empty()) {
+            state.activeProjectId = projects.front().id;
+        }
+        state.projects = std::move(projects);
+        // The store in use goes first: it writes its pending save as it goes.
+        if (ws) {
+            ws->setStore(nullptr);
+        }
+        store.reset();
+        executor.runReady();
+        storeState(state);
+        open();
+        MacWS& w = makeWorkspace();
+        w.setStore(store.get());
+        return w;
+    }
+    // One project of the given elements on a 300 × 200 bed.
+    MacWS& openWithElements(std::vector<DesignElement> elements) {
+        Project p;
+        p.id = "proj_main";
+        p.elements = std::move(elements);
+        return openWith({p});
+    }
+    MacWS& makeWorkspace(LaunchArguments arguments = {}) {
+        if (ws) {
+            ws->setStore(nullptr);
+        }
+        ws = std::make_unique<MacWS>(kv, arguments, arrange);
+        return *ws;
+    }
+
+    const Project& active() const { return *store->activeProject(); }
+    const DesignElement& element(const std::string& id) const {
+        for (const DesignElement& e : active().elements) {
+            if (e.id == id) {
+                return e;
+            }
+        }
+        throw std::out_of_range("no element " + id);
+    }
+
+    MacArrange arrange{kv};
+    std::unique_ptr<MacWS> ws;
+};
+
+// A vertex without handles.
+inline PointF anchor(double x, double y) {
+    return {x, y, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+}
+
+inline DesignElement rectAt(std::string id, double x, double y, double w, double h) {
+    DesignElement e;
+    e.id = std::move(id);
+    e.type = "rect";
+    e.x = x;
+    e.y = y;
+    e.w = w;
+    e.h = h;
+    return e;
+}
+
+inline DesignElement ellipseAt(std::string id, double x, double y, double w, double h) {
+    DesignElement e = rectAt(std::move(id), x, y, w, h);
+    e.type = "ellipse";
+    return e;
+}
+
+inline DesignElement polylineOf(std::string id, std::vector<PointF> points) {
+    DesignElement e;
+    e.id = std::move(id);
+    e.type = "polyline";
+    e.points = std::move(points);
+    return e;
+}
+
+inline DesignElement textAt(std::string id, double x, double y, std::string text) {
+    DesignElement e;
+    e.id = std::move(id);
+    e.type = "text";
+    e.x = x;
+    e.y = y;
+    e.text = std::move(text);
+    e.fontFamily = "sans";
+    e.fontSize = 10;
+    return e;
+}
+
+}  // namespace pelkor::test

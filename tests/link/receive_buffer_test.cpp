@@ -1,0 +1,93 @@
+// receive_buffer_test.cpp - Cutting received bytes into reply lines and status reports.
+#include "link/receive_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pelkor {
+namespace {
+
+using Reports = std::vector<std::string>;
+const std::string kReport = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
+
+// Every line takeLine gives until it gives nothing.
+std::vector<std::string> drain(ReceiveBuffer& buffer) {
+    std::vector<std::string> lines;
+    while (auto line = buffer.takeLine()) {
+        lines.push_back(*line);
+    }
+    return lines;
+}
+
+TEST(ReceiveBufferTest, OkWithCrLfGivesTheLineThenAnEmptyOne) {
+    ReceiveBuffer buffer;
+    EXPECT_TRUE(buffer.append("ok\r\n").empty());
+    EXPECT_EQ(drain(buffer), (std::vector<std::string>{"ok", ""}));
+    EXPECT_TRUE(buffer.empty());
+}
+
+TEST(ReceiveBufferTest, ReportsLeaveTheBufferAndRepliesStay) {
+    ReceiveBuffer buffer;
+    EXPECT_EQ(buffer.append(kReport + "\r\nok\r\n"), Reports{kReport});
+    EXPECT_EQ(drain(buffer), (std::vector<std::string>{"ok", ""}));
+
+    // Several in one read, between other lines, with LF, CR or CR LF ends.
+    EXPECT_EQ(buffer.append("[MSG:x]\n<Run|A:1>\r  <Hold:0|B>  \r\nerror:2\n"),
+              (Reports{"<Run|A:1>", "<Hold:0|B>"}));
+    EXPECT_EQ(drain(buffer), (std::vector<std::string>{"[MSG:x]", "error:2"}));
+}
+
+TEST(ReceiveBufferTest, AReportSplitOverTwoReadsLeavesOnceWhole) {
+    ReceiveBuffer buffer;
+    EXPECT_TRUE(buffer.append("<Idle|MPos:0.0").empty());
+    EXPECT_FALSE(buffer.takeLine().has_value());
+    EXPECT_EQ(buffer.append("00,0.000,0.000|FS:0,0>"), Reports{kReport});
+    // Its line end, arriving later, leaves an empty line that a wait skips.
+    EXPECT_TRUE(buffer.append("\r\n").empty());
+    EXPECT_EQ(drain(buffer), (std::vector<std::string>{"", ""}));
+}
+
+TEST(ReceiveBufferTest, ACrWhoseLfComesInTheNextReadLeavesAnEmptyLine) {
+    ReceiveBuffer buffer;
+    buffer.append("ok\r");
+    EXPECT_EQ(buffer.takeLine(), "ok");
+    EXPECT_FALSE(buffer.takeLine().has_value());
+    buffer.append("\nerror:9\r\n");
+    EXPECT_EQ(drain(buffer), (std::vector<std::string>{"", "error:9", ""}));
+}
+
+TEST(ReceiveBufferTest, OnlyOkOrAReportShapeIsTakenWithoutALineEnd) {
+    ReceiveBuffer buffer;
+    buffer.append("  ok ");
+    EXPECT_EQ(buffer.takeLine(), "ok");
+    EXPECT_TRUE(buffer.empty());
+
+    buffer.append("<Idle>");  // no "|": not a report, yet a whole reply
+    EXPECT_EQ(buffer.takeLine(), "<Idle>");
+
+    buffer.append("error:2");  // may go on: wait for its line end
+    EXPECT_FALSE(buffer.takeLine().has_value());
+    buffer.append("0\n");
+    EXPECT_EQ(buffer.takeLine(), "error:20");
+}
+
+TEST(ReceiveBufferTest, UndecodableLinesReadAsEmpty) {
+    ReceiveBuffer buffer;
+    EXPECT_TRUE(buffer.append("o\xFFk\n<Idle|\xC3>\nok\n").empty());
+    EXPECT_EQ(drain(buffer), (std::vector<std::string>{"", "", "ok"}));
+}
+
+TEST(ReceiveBufferTest, LineEndsAndClear) {
+    ReceiveBuffer buffer;
+    buffer.append("ok");
+    EXPECT_FALSE(buffer.hasLineEnd());
+    buffer.append("\n");
+    EXPECT_TRUE(buffer.hasLineEnd());
+    buffer.clear();
+    EXPECT_TRUE(buffer.empty());
+}
+
+}  // namespace
+}  // namespace pelkor

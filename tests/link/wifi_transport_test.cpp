@@ -1,0 +1,560 @@
+// wifi_transport_test.cpp - The Wi-Fi link against a GRBL responder on 127.0.0.1.
+#include "link/wifi_transport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/grbl_responder.h"
+#include "link/line_protocol.h"
+#include "link/link_errors.h"
+#include "platform/error.h"
+
+namespace pelkor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::GrblResponder;
+using Clock = std::chrono::steady_clock;
+
+// Short times so that time-outs are tested without waiting for the machine's seconds.
+WifiTimings fastTimings() {
+    WifiTimings t;
+    t.replyTimeout = 3s;
+    t.streamLineTimeout = 3s;
+    t.replySlice = 100ms;
+    t.statusTimeout = 300ms;
+    t.resetPause = 20ms;
+    t.lossRetry = 10ms;
+    return t;
+}
+
+// The error code a call fails with; 0 when it returns.
+template <class Fn>
+int codeOf(Fn&& fn) {
+    try {
+        fn();
+    } catch (const Error& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+// A 127.0.0.1 socket that the test owns; closed with the object.
+struct OwnedSocket {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ~OwnedSocket() { ::close(fd); }
+    std::uint16_t bindLoopback() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+};
+
+// A listener that never accepts and whose queue is full, so a connect gets no answer.
+class SilentListener {
+  public:
+    SilentListener() {
+        port_ = listener_.bindLoopback();
+        ::listen(listener_.fd, 0);
+        for (auto& filler : fillers_) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(port_);
+            fcntl(filler.fd, F_SETFL, O_NONBLOCK);
+            ::connect(filler.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+        std::this_thread::sleep_for(50ms);  // let the fillers take the queue
+    }
+    std::uint16_t port() const { return port_; }
+
+  private:
+    OwnedSocket listener_;
+    OwnedSocket fillers_[2];
+    std::uint16_t port_ = 0;
+};
+
+class WifiTransportTest : public ::testing::Test {
+  protected:
+    GrblResponder responder;
+    std::unique_ptr<WifiTransport> link;
+    CancelToken token;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> reports;
+    int losses = 0;
+
+    void open(WifiTimings timings = fastTimings()) {
+        link = std::make_unique<WifiTransport>("127.0.0.1", responder.port(), 2s, timings);
+        link->setOnStatus([this](const std::string& report) {
+            std::lock_guard lock(mutex);
+            reports.push_back(report);
+            changed.notify_all();
+        });
+        link->setOnUnexpectedClose([this] {
+            std::lock_guard lock(mutex);
+            ++losses;
+            changed.notify_all();
+        });
+        link->connect(token);
+        ASSERT_TRUE(responder.waitForClient());
+    }
+
+    bool waitFor(const std::function<bool()>& done) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 5s, done);
+    }
+
+    // Runs `fn` on a thread of its own, as the app's worker calls do.
+    template <class Fn>
+    auto background(Fn fn) {
+        return std::async(std::launch::async, std::move(fn));
+    }
+};
+
+// --- Connection ------------------------------------------------------------------------
+
+TEST_F(WifiTransportTest, HostIsTrimmedAndPortClamped) {
+    WifiTransport high(" 127.0.0.1\t", 70000, 1s);
+    EXPECT_EQ(high.host(), "127.0.0.1");
+    EXPECT_EQ(high.port(), 65535);
+    EXPECT_EQ(WifiTransport("h", -4, 1s).port(), 0);
+    EXPECT_EQ(high.type(), "wifi-tcp");
+    EXPECT_FALSE(high.isVirtual());
+    EXPECT_FALSE(high.connected());
+
+    WifiTransport spaced("  127.0.0.1  ", responder.port(), 2s);
+    spaced.connect(token);
+    EXPECT_TRUE(spaced.connected());
+    EXPECT_THROW(spaced.connect(token), std::logic_error) << "an object connects once";
+    EXPECT_TRUE(spaced.connected());
+}
+
+TEST_F(WifiTransportTest, ARefusedConnectFailsAtOnceWithTheSystemsText) {
+    OwnedSocket closedPort;
+    WifiTransport refused("127.0.0.1", closedPort.bindLoopback(), 20s);
+    try {
+        refused.connect(token);
+        FAIL() << "connected";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), linkerr::kNetwork);
+        EXPECT_EQ(error.description(), "Connection refused");
+    }
+    EXPECT_FALSE(refused.connected());
+}
+
+TEST_F(WifiTransportTest, AMachineThatDoesNotAnswerTimesOutWithoutALossReport) {
+    SilentListener silent;
+    WifiTransport waiting("127.0.0.1", silent.port(), 150ms);
+    bool lost = false;
+    waiting.setOnUnexpectedClose([&] { lost = true; });
+    try {
+        waiting.connect(token);
+        FAIL() << "connected";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), linkerr::kConnectTimeout);
+        EXPECT_EQ(error.description(),
+                  "Wi\u2011Fi connect timeout 127.0.0.1:" + std::to_string(silent.port()));
+    }
+    EXPECT_FALSE(waiting.connected());
+    waiting.disconnect();
+    EXPECT_FALSE(lost);
+}
+
+TEST_F(WifiTransportTest, APendingConnectEndsOnCancelOrDisconnect) {
+    SilentListener silent;
+    WifiTransport cancelled("127.0.0.1", silent.port(), 20s);
+    auto first = background([&] { cancelled.connect(token); });
+    std::this_thread::sleep_for(30ms);
+    token.cancel();
+    EXPECT_THROW(first.get(), CancelledError);
+
+    WifiTransport closed("127.0.0.1", silent.port(), 20s);
+    CancelToken fresh;
+    auto second = background([&] { return codeOf([&] { closed.connect(fresh); }); });
+    std::this_thread::sleep_for(30ms);
+    closed.disconnect();
+    EXPECT_EQ(second.get(), linkerr::kNotConnected);
+}
+
+// --- Receiving -------------------------------------------------------------------------
+
+TEST_F(WifiTransportTest, StatusReportsLeaveTheReplyPathAndAreQueued) {
+    responder.onLine([](const std::string&) {
+        return std::string("<Run|MPos:1.000,2.000,0.000|FS:500,0>\r\nok\r\n");
+    });
+    open();
+    EXPECT_EQ(link->send("G1 X1", token), "ok");
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 1; }));
+    EXPECT_EQ(reports[0], "<Run|MPos:1.000,2.000,0.000|FS:500,0>");
+    EXPECT_EQ(link->waitForStatus(0ms, token), reports[0]);
+    EXPECT_EQ(link->waitForStatus(0ms, token), "");
+}
+
+TEST_F(WifiTransportTest, TheQueueKeepsTheEightNewestReportsAndTheHandlerSeesAll) {
+    open();
+    std::string burst;
+    for (int i = 1; i <= 10; ++i) {
+        burst += "<Idle|N:" + std::to_string(i) + ">\r\n";
+    }
+    responder.sendRaw(burst);
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 10; }));
+    for (int i = 3; i <= 10; ++i) {
+        EXPECT_EQ(link->waitForStatus(0ms, token), "<Idle|N:" + std::to_string(i) + ">");
+    }
+    EXPECT_EQ(link->waitForStatus(0ms, token), "");
+}
+
+TEST_F(WifiTransportTest, SplitReportsAndRepliesWithoutLineEndsAreRead) {
+    responder.onLine([](const std::string&) { return std::string("ok"); });  // no line end
+    open();
+    responder.sendRaw("<Idle|MPos:0.000,");
+    std::this_thread::sleep_for(20ms);
+    responder.sendRaw("0.000,0.000|FS:0,0>");
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 1; }));
+    EXPECT_EQ(reports[0], GrblResponder::kIdleReport);
+    responder.sendRaw("\r\n");  // its late line end is skipped by the reply wait
+    EXPECT_EQ(link->send("G0 X1", token), "ok");
+}
+
+TEST_F(WifiTransportTest, UndecodableAndMessageLinesArePassedOver) {
+    responder.onLine(
+        [](const std::string&) { return std::string("\xFF\xFE\r\n[MSG:Caution]\r\n\r\nok\r\n"); });
+    open();
+    EXPECT_EQ(link->send("G0 X1", token), "ok");
+}
+
+TEST_F(WifiTransportTest, ALostLinkIsReportedOnce) {
+    open();
+    responder.dropClient();
+    ASSERT_TRUE(waitFor([&] { return losses == 1; }));
+    EXPECT_FALSE(link->connected());
+    EXPECT_EQ(codeOf([&] { link->send("G0 X1", token); }), linkerr::kNotConnected);
+    EXPECT_EQ(codeOf([&] { link->write("?"); }), linkerr::kNotConnected);
+    EXPECT_EQ(link->waitForStatus(1s, token), "");
+    link->disconnect();
+    std::this_thread::sleep_for(50ms);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(losses, 1);
+}
+
+TEST_F(WifiTransportTest, DisconnectWakesALineWaiterWithNotConnectedAndReportsNoLoss) {
+    open();
+    auto waiter = background([&] { return codeOf([&] { link->waitForLine(5s, token); }); });
+    std::this_thread::sleep_for(30ms);
+    link->disconnect();
+    EXPECT_EQ(waiter.get(), linkerr::kNotConnected);
+    EXPECT_FALSE(link->connected());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(losses, 0);
+}
+
+// --- Commands --------------------------------------------------------------------------
+
+TEST_F(WifiTransportTest, SendReturnsTheLineThatEndsTheCommand) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"ok after a message", "[MSG:Pgm End]\r\nok\r\n", "ok"},
+        {"alarm", "ALARM:1\r\n", "ALARM:1"},
+        {"rejection", "error:20\r\n", "error:20"},
+        {"ok with text", "OK T:1\r\n", "OK T:1"},
+    };
+    std::string next;
+    responder.onLine([&](const std::string&) { return next; });
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        next = c.answer;
+        EXPECT_EQ(link->send("  G0 X1\r\n", token), c.reply);
+    }
+    EXPECT_EQ(responder.lines(), std::vector<std::string>(4, "  G0 X1"));
+}
+
+TEST_F(WifiTransportTest, AnEmptyOrTwoLineCommandWritesNothing) {
+    open();
+    EXPECT_EQ(link->send("\r\n\u2028", token), "ok");
+    EXPECT_EQ(link->query("\n", 4000ms, std::nullopt, token), "");
+    EXPECT_EQ(codeOf([&] { link->send("G0 X1\nM3 S1000", token); }), linkerr::kNotOneLine);
+    EXPECT_EQ(codeOf([&] { link->query("$$\r$H", 300ms, "ok", token); }), linkerr::kNotOneLine);
+    EXPECT_EQ(link->send("G0", token), "ok");
+    EXPECT_EQ(responder.lines(), std::vector<std::string>{"G0"});
+}
+
+TEST_F(WifiTransportTest, SendTimesOutWithoutAnEndingLine) {
+    responder.onLine([](const std::string&) { return std::string("[MSG:busy]\r\n"); });
+    WifiTimings timings = fastTimings();
+    timings.replyTimeout = 150ms;
+    open(timings);
+    auto start = Clock::now();
+    EXPECT_EQ(codeOf([&] { link->send("G4 P9", token); }), linkerr::kTimedOut);
+    EXPECT_GE(Clock::now() - start, 150ms);
+}
+
+TEST_F(WifiTransportTest, ACommandIgnoresRepliesThatCameBeforeIt) {
+    responder.onLine([](const std::string&) { return std::string("error:5\r\n"); });
+    open();
+    responder.sendRaw("ok\r\n<Idle|stale>\r\n");
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 1; }));  // the stale ok is buffered
+    EXPECT_EQ(link->send("G1 X1", token), "error:5");
+}
+
+TEST_F(WifiTransportTest, ThreeConcurrentCommandsGoOneAtATimeEachWithItsReply) {
+    responder.onLine([](const std::string&) { return std::string(); });  // the test answers
+    open();
+    std::vector<std::future<std::string>> results;
+    for (std::string command : {"G0 X1", "G0 X2", "G0 X3"}) {
+        results.push_back(background([&, command] { return link->send(command, token); }));
+    }
+    for (std::size_t answered = 0; answered < 3; ++answered) {
+        ASSERT_TRUE(responder.waitForLines(answered + 1));
+        std::this_thread::sleep_for(30ms);
+        auto lines = responder.lines();
+        ASSERT_EQ(lines.size(), answered + 1) << "a line went out before the previous reply";
+        responder.sendRaw("ok " + lines.back() + "\r\n");
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(results[i].get(), "ok G0 X" + std::to_string(i + 1));
+    }
+}
+
+TEST_F(WifiTransportTest, QueryCollectsEveryLineOfItsWindow) {
+    responder.onLine(
+        [](const std::string&) { return std::string("$0=10\r\n<Idle|A:1>\r\n$1=25\r\nok\r\n"); });
+    open();
+    auto start = Clock::now();
+    EXPECT_EQ(link->query("$$", 300ms, std::nullopt, token), "$0=10\n$1=25\nok\n");
+    EXPECT_GE(Clock::now() - start, 300ms) << "without a terminator it runs to its deadline";
+}
+
+TEST_F(WifiTransportTest, AShortQueryWindowIsLengthened) {
+    responder.onLine([](const std::string&) {
+        std::this_thread::sleep_for(150ms);
+        return std::string("late\r\n");
+    });
+    WifiTimings timings = fastTimings();
+    timings.shortestQuery = 600ms;
+    open(timings);
+    EXPECT_EQ(link->query("$I", 50ms, std::nullopt, token), "late\n");
+}
+
+TEST_F(WifiTransportTest, QueryEndsAtItsTerminatorOrTheEndOfAListing) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string until;
+        std::string collected;
+    };
+    const Case cases[] = {
+        {"listing", "[FILE:/a.nc|SIZE:10]\r\nok\r\nlater\r\n", "never",
+         "[FILE:/a.nc|SIZE:10]\nok\n"},
+        {"terminator", "one\r\nDONE here\r\nmore\r\n", "done", "one\nDONE here\n"},
+    };
+    std::string next;
+    responder.onLine([&](const std::string&) { return next; });
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        next = c.answer;
+        EXPECT_EQ(link->query("[ESP210]", 5000ms, c.until, token), c.collected);
+    }
+    next = "ok\r\nx\r\n";  // an "ok" before any listing line does not end it
+    EXPECT_EQ(link->query("$I", 300ms, "never", token), "ok\nx\n");
+}
+
+TEST_F(WifiTransportTest, ImmediateRealtimeBytesPassTheGate) {
+    responder.onLine([](const std::string&) { return std::string(); });
+    open();
+    auto waiting = background([&] { return link->send("G4 P1", token); });
+    ASSERT_TRUE(responder.waitForLines(1));
+    EXPECT_EQ(link->sendRealtime(realtime::kFeedHold, token), "");
+    EXPECT_EQ(link->sendRealtime(realtime::kJogCancel, token), "");
+    EXPECT_EQ(link->sendRealtime("\x85", token), "");
+    link->write("?");  // the job runner's bare status byte
+    ASSERT_TRUE(responder.waitForRealtime(4));
+    EXPECT_EQ(responder.realtimeBytes(), "!\x85\x85?");
+    EXPECT_EQ(responder.rawBytes(), "G4 P1\n!\x85\x85?") << "0x85 is one byte, never UTF-8";
+    responder.sendRaw("ok\r\n");
+    EXPECT_EQ(waiting.get(), "ok");
+}
+
+TEST_F(WifiTransportTest, StatusQueryAnswersWithTheNextReportOnly) {
+    bool answer = true;
+    responder.onRealtime([&](char byte) {
+        return byte == '?' && answer ? std::string(GrblResponder::kIdleReport) + "\r\n"
+                                     : std::string();
+    });
+    open();
+    EXPECT_EQ(link->sendRealtime("?", token), GrblResponder::kIdleReport);
+
+    answer = false;
+    responder.sendRaw("<Old|A:1>\r\n");
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 2; }));
+    EXPECT_EQ(link->sendRealtime("?", token), "") << "reports from before the query are dropped";
+}
+
+TEST_F(WifiTransportTest, SoftResetUnlocksAfterItsPauseAndIgnoresTheUnlocksFate) {
+    responder.onLine([](const std::string&) { return std::string(); });  // "$X" never answered
+    WifiTimings timings = fastTimings();
+    timings.replyTimeout = 100ms;
+    open(timings);
+    EXPECT_NO_THROW(link->softReset(token));
+    EXPECT_EQ(responder.rawBytes(), "\x18$X\n");
+}
+
+TEST_F(WifiTransportTest, ACancelledCommandFailsAtOnceAndFreesTheGate) {
+    responder.onLine([](const std::string& line) {
+        return line == "G4 P9" ? std::string() : std::string("ok\r\n");
+    });
+    open();
+    CancelToken own;
+    auto waiting = background([&] { link->send("G4 P9", own); });
+    ASSERT_TRUE(responder.waitForLines(1));
+    own.cancel();
+    EXPECT_THROW(waiting.get(), CancelledError);
+    EXPECT_EQ(link->send("G0 X1", token), "ok");
+}
+
+// --- Streaming -------------------------------------------------------------------------
+
+class WifiStreamTest : public WifiTransportTest {
+  protected:
+    std::vector<std::pair<std::size_t, std::size_t>> progress;
+    StreamHooks hooks;
+
+    WifiStreamTest() {
+        hooks.progress = [this](std::size_t done, std::size_t total) {
+            progress.emplace_back(done, total);
+        };
+    }
+};
+
+TEST_F(WifiStreamTest, AProgramIsSentLineByLineWithSkipsCounted) {
+    open();
+    link->stream({"G90", "  ", "; outline", "G1 X1 F600\r\n", "M5"}, hooks, token);
+    EXPECT_EQ(responder.lines(), (std::vector<std::string>{"G90", "G1 X1 F600", "M5"}));
+    using P = std::pair<std::size_t, std::size_t>;
+    EXPECT_EQ(progress, (std::vector<P>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+}
+
+TEST_F(WifiStreamTest, RejectionsStopOnlyWhereTheRuleSays) {
+    responder.onLine([](const std::string& line) {
+        if (line == "G1 X9") {
+            return std::string("error:8\r\n");
+        }
+        if (line == "M5" || line == "G1 X7") {
+            return std::string(line == "M5" ? "error:8\r\n" : "error:20\r\n");
+        }
+        return std::string("ok\r\n");
+    });
+    open();
+    EXPECT_NO_THROW(link->stream({"G1 X7", "M5"}, hooks, token));
+    try {
+        link->stream({"G1 X1", "G1 X9", "G1 X2"}, hooks, token);
+        FAIL() << "streamed through";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), linkerr::kStreamStopped);
+        EXPECT_EQ(error.description(), "GRBL error:8 at line 2");
+    }
+    EXPECT_EQ(responder.lines().back(), "G1 X9");
+}
+
+TEST_F(WifiStreamTest, AnAlarmStopsTheStream) {
+    responder.onLine([](const std::string& line) {
+        return std::string(line == "M5" ? "ALARM:3\r\n" : "ok\r\n");
+    });
+    open();
+    EXPECT_EQ(codeOf([&] {
+                  link->stream({"G0 X0", "M5", "G0 X1"}, hooks, token);
+              }),
+              linkerr::kStreamStopped);
+    EXPECT_EQ(progress.size(), 1u);
+}
+
+TEST_F(WifiStreamTest, APauseFreezesTheDeadlineOfTheLineInFlight) {
+    responder.onLine([](const std::string&) { return std::string(); });
+    WifiTimings timings = fastTimings();
+    timings.streamLineTimeout = 200ms;
+    open(timings);
+    std::atomic<bool> paused{false};
+    hooks.isPaused = [&] { return paused.load(); };
+    auto streaming = background([&] { link->stream({"G1 X1"}, hooks, token); });
+    ASSERT_TRUE(responder.waitForLines(1));
+    paused = true;
+    std::this_thread::sleep_for(600ms);  // three line time-outs
+    responder.sendRaw("ok\r\n");         // arrives during the pause, read after it
+    std::this_thread::sleep_for(100ms);
+    paused = false;
+    EXPECT_NO_THROW(streaming.get());
+    EXPECT_EQ(progress.size(), 1u);
+}
+
+TEST_F(WifiStreamTest, ALineWithoutAReplyTimesOutWhenNotPaused) {
+    responder.onLine([](const std::string&) { return std::string(); });
+    WifiTimings timings = fastTimings();
+    timings.streamLineTimeout = 150ms;
+    open(timings);
+    EXPECT_EQ(codeOf([&] { link->stream({"G1 X1"}, hooks, token); }), linkerr::kTimedOut);
+}
+
+TEST_F(WifiStreamTest, CancellingAStreamFreesTheGateForTheSession) {
+    std::atomic<bool> cancel{false};
+    responder.onLine([&](const std::string& line) {
+        if (line == "G1 X2") {
+            cancel = true;
+            return std::string();  // held: the stream sees the flag while it waits
+        }
+        return std::string("ok\r\n");
+    });
+    open();
+    hooks.isCancelled = [&] { return cancel.load(); };
+    EXPECT_THROW(link->stream({"G1 X1", "G1 X2", "G1 X3"}, hooks, token), CancelledError);
+    EXPECT_EQ(responder.lines().size(), 2u);
+    EXPECT_EQ(link->send("$X", token), "ok");
+}
+
+TEST_F(WifiStreamTest, TheSessionGetsInBetweenTwoLines) {
+    std::promise<void> firstLineOut;
+    std::atomic<int> seen{0};
+    responder.onLine([&](const std::string&) {
+        if (seen++ == 0) {
+            firstLineOut.set_value();
+            std::this_thread::sleep_for(200ms);  // time for the session's command to queue
+        }
+        return std::string("ok\r\n");
+    });
+    open();
+    auto streaming = background([&] { link->stream({"G1 X1", "G1 X2"}, hooks, token); });
+    firstLineOut.get_future().wait();
+    EXPECT_EQ(link->send("$I", token), "ok");
+    streaming.get();
+    auto lines = responder.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "G1 X1");
+    EXPECT_EQ(lines[1], "$I") << "the session's command waited for the line in flight";
+}
+
+}  // namespace
+}  // namespace pelkor
