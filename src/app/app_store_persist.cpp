@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "app/precision_device_type.h"
 #include "app/state_writer.h"
 #include "app/stored_state.h"
+#include "gcode/precision_settings.h"
 #include "i18n/i18n.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"

@@ -5,7 +5,7 @@
 #include "app/avatar_store.h"
 #include "app/design_library.h"
 #include "app/name_text.h"
-#include "app/precision_device_type.h"
+#include "gcode/precision_settings.h"
 #include "i18n/i18n.h"
 #include "model/device_profile.h"
 #include "model/product_profile.h"

@@ -7,14 +7,16 @@
 
 namespace pelkor {
 
-// Built by the run-time estimator from a program; one entry per line.
+// Built by the run-time estimator from a program: one entry more than the program has lines.
 struct ExecTimeline {
-    std::vector<double> cum;  // time done after each line, not decreasing
+    // cum[0] = 0; cum[i + 1] = estimated ms from the start to the end of line i (0-based).
+    // Never decreasing.
+    std::vector<double> cum;
 
     bool operator==(const ExecTimeline&) const = default;
 
-    // The line executing at time `t` (in the unit of `cum`): the last index whose time is at
-    // or below `t`; 0 for `t` at or below 0 and for fewer than two entries.
+    // How many lines are done at time `t` (in the unit of `cum`): the last index whose time is
+    // at or below `t`; 0 for `t` at or below 0 and for fewer than two entries.
     std::size_t lineIndexAt(double t) const;
 };
 

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "app/app_store.h"
-#include "app/precision_device_type.h"
 #include "app/project_order.h"
+#include "gcode/precision_settings.h"
 #include "i18n/i18n.h"
 #include "model/device_profile.h"
 #include "store_fixture.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/precision_device_type.h"
 #include "app/state_writer.h"
+#include "gcode/precision_settings.h"
 #include "i18n/i18n.h"
 #include "store_fixture.h"
 
