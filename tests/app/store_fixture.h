@@ -73,10 +73,14 @@ class FakeDesignLibrary final : public DesignLibrary {
 class FakeDeviceSession final : public DeviceSession {
   public:
     void reconnectLast() override { ++reconnects; }
-    void cancelConnect() override {}
-    void disconnect() override {}
+    void cancelConnect() override { ++cancels; }
+    void disconnect() override { ++disconnects; }
     void connectSimulator() override {}
+    bool hasLink() const override { return link; }
     int reconnects = 0;
+    int cancels = 0;
+    int disconnects = 0;
+    bool link = false;
 };
 
 // Prunes as the real runner does, and notes what it saw.
@@ -91,8 +95,9 @@ class FakeJobRunner final : public JobRunner {
             store_.persist(false);
         }
     }
-    void requestStop() override {}
+    void requestStop() override { ++stops; }
     int prunes = 0;
+    int stops = 0;
 
   private:
     AppStore& store_;
@@ -118,7 +123,9 @@ class StoreTest : public ::testing::Test {
         s.designs = &designs;
         s.makeDeviceSession = [this](AppStore&) {
             ++sessionsMade;
-            return std::make_unique<FakeDeviceSession>();
+            auto session = std::make_unique<FakeDeviceSession>();
+            session_ = session.get();
+            return session;
         };
         s.makeJobRunner = [this](AppStore& st) {
             auto runner = std::make_unique<FakeJobRunner>(st);
@@ -160,6 +167,11 @@ class StoreTest : public ::testing::Test {
         ASSERT_TRUE(executor.runUntil([this] { return !store->savePending(); }));
     }
     FakeJobRunner& runner() { return *runner_; }
+    // Made on first use, as the store does.
+    FakeDeviceSession& session() {
+        store->device();
+        return *session_;
+    }
 
     ManualClock clock{1'700'000'000'000};
     TempDir temp;
@@ -172,6 +184,7 @@ class StoreTest : public ::testing::Test {
 
   private:
     FakeJobRunner* runner_ = nullptr;
+    FakeDeviceSession* session_ = nullptr;
 };
 
 inline Project projectNamed(std::string name, double updatedAt = 0) {
