@@ -1,6 +1,8 @@
 // app_store_reset.cpp - Back to the first start: job stopped, link dropped, every setting and
 // the application's own files gone, the first-run state installed.
+#include <cstdlib>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/app_data_wipe.h"
@@ -37,6 +39,18 @@ std::vector<std::filesystem::path> keyValueFiles(const KeyValueStore& kv) {
     return {file, file + "-journal", file + "-wal", file + "-shm"};
 }
 
+// A data folder given by a caller could be anything; a filesystem root or the home folder is
+// never the application's own.
+bool isOwnFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(folder, ec);
+    if (ec || real.empty() || real == real.root_path()) {
+        return false;
+    }
+    const char* home = std::getenv("HOME");
+    return home == nullptr || !std::filesystem::equivalent(real, home, ec);
+}
+
 // The application's own folders; one that cannot be found or made is skipped. The documents
 // folder and the shared temporary folder hold the user's and other programs' files.
 std::vector<std::filesystem::path> ownFolders(const std::filesystem::path& dataDir) {
@@ -47,6 +61,7 @@ std::vector<std::filesystem::path> ownFolders(const std::filesystem::path& dataD
         } catch (const Error&) {
         }
     }
+    std::erase_if(folders, [](const std::filesystem::path& f) { return !isOwnFolder(f); });
     return folders;
 }
 

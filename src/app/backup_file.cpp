@@ -12,6 +12,8 @@ namespace pelkor {
 
 namespace {
 
+constexpr int kMaxBackupDepth = 64;
+
 // A file that holds a state, projects, or both; each key may be missing or null.
 struct Envelope {
     std::optional<AppState> state;
@@ -39,6 +41,37 @@ constexpr std::array<std::string_view, 16> kStateKeys = {"onboardingDone",
                                                          "consoleLog",
                                                          "boundDevices",
                                                          "activeDeviceId"};
+
+// Whether arrays and objects nest deeper than `limit` anywhere in the text: a backup's records
+// nest about ten deep, while a file of nothing but brackets would make the parser build
+// millions of nested values first.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 
 std::optional<Envelope> decodeEnvelope(const JsonValue& json) {
     JsonPath::Root root;
@@ -99,7 +132,7 @@ BackupContents merging(std::vector<Project> projects) {
 }  // namespace
 
 BackupContents readBackup(std::string_view data) {
-    if (data.size() > kMaxBackupBytes) {
+    if (data.size() > kMaxBackupBytes || nestsDeeperThan(data, kMaxBackupDepth)) {
         return {};
     }
     std::optional<JsonValue> json = parseJsonText(data);

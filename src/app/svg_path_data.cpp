@@ -469,13 +469,15 @@ bool isCurved(const PointF& from, const PointF& to) {
     return (from.ox && from.oy) || (to.ix && to.iy);
 }
 
-// The anchors and flattened points that the subpaths will take once flattened.
-std::size_t flattenedSize(const Subpaths& subpaths, bool isClosed, std::size_t limit) {
+// Inner points that flattening the curved spans adds: a quick bound of 399 a span first, and
+// the exact count only when that bound exceeds `limit` (then it stops past `limit`).
+std::size_t innerPoints(const Subpaths& subpaths, bool isClosed, std::size_t limit) {
+    auto spansOf = [isClosed](const Subpath& sub) {
+        return sub.size() < 2 ? 0 : (isClosed ? sub.size() : sub.size() - 1);
+    };
     std::size_t bound = 0;
     for (const Subpath& sub : subpaths) {
-        bound += sub.size();
-        const std::size_t spans = isClosed ? sub.size() : sub.size() - 1;
-        for (std::size_t i = 0; i < spans && sub.size() > 1; ++i) {
+        for (std::size_t i = 0; i < spansOf(sub); ++i) {
             if (isCurved(sub[i], sub[(i + 1) % sub.size()])) {
                 bound += kMaxInnerPointsPerSpan;
             }
@@ -484,16 +486,10 @@ std::size_t flattenedSize(const Subpaths& subpaths, bool isClosed, std::size_t l
     if (bound <= limit) {
         return bound;
     }
-    // Count exactly only where the quick bound does not fit.
     std::size_t exact = 0;
     for (const Subpath& sub : subpaths) {
-        exact += sub.size();
-        const std::size_t spans = isClosed ? sub.size() : sub.size() - 1;
-        for (std::size_t i = 0; i < spans && sub.size() > 1; ++i) {
+        for (std::size_t i = 0; i < spansOf(sub) && exact <= limit; ++i) {
             exact += VectorOps::flattenCubic(sub[i], sub[(i + 1) % sub.size()]).size();
-            if (exact > limit) {
-                return exact;
-            }
         }
     }
     return exact;
@@ -524,8 +520,8 @@ std::size_t plainSize(const Subpaths& subpaths) {
     return size;
 }
 
-// Takes the element's points from the budget; false when they do not fit (the budget is then
-// exhausted).
+// Whether the element made of the subpaths fits in what is left of the budget; when it does
+// not, the budget is exhausted.
 bool fits(SvgPointBudget* budget, const Subpaths& subpaths, bool isClosed, bool curved) {
     if (budget == nullptr) {
         return true;
@@ -533,17 +529,35 @@ bool fits(SvgPointBudget* budget, const Subpaths& subpaths, bool isClosed, bool 
     if (budget->exhausted) {
         return false;
     }
-    std::size_t needed = plainSize(subpaths);
-    if (curved) {
-        // The Bézier anchors stay beside the flattened points.
-        needed += flattenedSize(subpaths, isClosed, budget->left);
-    }
-    if (needed > budget->left) {
+    const std::size_t anchors = plainSize(subpaths);
+    if (anchors > budget->left) {
         budget->exhausted = true;
         return false;
     }
-    budget->left -= needed;
+    if (!curved) {
+        return true;
+    }
+    // The Bézier anchors stay beside the flattened anchors and inner points.
+    const std::size_t room = budget->left - anchors;
+    if (anchors > room || innerPoints(subpaths, isClosed, room - anchors) > room - anchors) {
+        budget->exhausted = true;
+        return false;
+    }
     return true;
+}
+
+// Takes what the made element holds from the budget.
+void charge(SvgPointBudget* budget, const DesignElement& element) {
+    if (budget == nullptr) {
+        return;
+    }
+    std::size_t used = element.points ? element.points->size() : 0;
+    for (const auto* lists : {&element.paths, &element.bez}) {
+        if (*lists) {
+            used += plainSize(**lists);
+        }
+    }
+    budget->left -= std::min(used, budget->left);
 }
 
 }  // namespace
@@ -575,6 +589,7 @@ std::vector<DesignElement> parseSvgPathData(std::string_view d, SvgPointBudget* 
             element.paths = std::move(closed);
             VectorOps::refitBounds(element);
         }
+        charge(budget, element);
         elements.push_back(std::move(element));
     }
     for (Subpath& sub : reader.open()) {
@@ -595,6 +610,7 @@ std::vector<DesignElement> parseSvgPathData(std::string_view d, SvgPointBudget* 
             element.points = std::move(alone.front());
             VectorOps::refitBounds(element);
         }
+        charge(budget, element);
         elements.push_back(std::move(element));
     }
     return elements;
