@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <string_view>
 #include <utility>
 
 #include "geometry/bezier_flatten.h"
+#include "geometry/point.h"
 #include "model/number_text.h"
 
 namespace pelkor {
@@ -18,25 +20,7 @@ constexpr double kArcEpsilon = 1e-9;
 // A flattened cubic has at most this many inner points (400 steps).
 constexpr std::size_t kMaxInnerPointsPerSpan = 399;
 
-struct Vec {
-    double x = 0;
-    double y = 0;
-};
-
-Vec operator+(Vec a, Vec b) {
-    return {a.x + b.x, a.y + b.y};
-}
-Vec operator-(Vec a, Vec b) {
-    return {a.x - b.x, a.y - b.y};
-}
-Vec operator*(double k, Vec a) {
-    return {k * a.x, k * a.y};
-}
-double distance(Vec a, Vec b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-PointF anchor(Vec p) {
+PointF anchor(Point p) {
     PointF point;
     point.x = p.x;
     point.y = p.y;
@@ -48,31 +32,7 @@ bool isDigit(char c) {
 }
 
 bool isCommandLetter(char c) {
-    switch (c) {
-        case 'M':
-        case 'm':
-        case 'L':
-        case 'l':
-        case 'H':
-        case 'h':
-        case 'V':
-        case 'v':
-        case 'C':
-        case 'c':
-        case 'S':
-        case 's':
-        case 'Q':
-        case 'q':
-        case 'T':
-        case 't':
-        case 'A':
-        case 'a':
-        case 'Z':
-        case 'z':
-            return true;
-        default:
-            return false;
-    }
+    return c != '\0' && std::string_view("MmLlHhVvCcSsQqTtAaZz").find(c) != std::string_view::npos;
 }
 
 struct Token {
@@ -227,9 +187,9 @@ class PathReader {
     }
 
     void apply(char command, bool relative, const double* a) {
-        const Vec base = current_;
+        const Point base = current_;
         auto point = [&](double x, double y) {
-            return relative ? Vec{base.x + x, base.y + y} : Vec{x, y};
+            return relative ? Point{base.x + x, base.y + y} : Point{x, y};
         };
         bool cubicReflects = false;
         bool quadReflects = false;
@@ -252,7 +212,7 @@ class PathReader {
                 cubicReflects = true;
                 break;
             case 'S': {
-                const Vec first = cubicReflects_ ? 2.0 * base - lastCubic_ : base;
+                const Point first = cubicReflects_ ? 2.0 * base - lastCubic_ : base;
                 cubicTo(first, point(a[0], a[1]), point(a[2], a[3]));
                 cubicReflects = true;
                 break;
@@ -262,7 +222,7 @@ class PathReader {
                 quadReflects = true;
                 break;
             case 'T': {
-                const Vec control = quadReflects_ ? 2.0 * base - lastQuad_ : base;
+                const Point control = quadReflects_ ? 2.0 * base - lastQuad_ : base;
                 quadTo(control, point(a[0], a[1]));
                 quadReflects = true;
                 break;
@@ -286,7 +246,7 @@ class PathReader {
         }
     }
 
-    void moveTo(Vec p) {
+    void moveTo(Point p) {
         if (subpath_.size() >= 2) {
             open_.push_back(std::move(subpath_));
         }
@@ -296,13 +256,13 @@ class PathReader {
         subpath_.push_back(anchor(p));
     }
 
-    void lineTo(Vec p) {
+    void lineTo(Point p) {
         startIfEmpty();
         subpath_.push_back(anchor(p));
         current_ = p;
     }
 
-    void cubicTo(Vec c1, Vec c2, Vec end) {
+    void cubicTo(Point c1, Point c2, Point end) {
         startIfEmpty();
         subpath_.back().ox = c1.x;
         subpath_.back().oy = c1.y;
@@ -314,7 +274,7 @@ class PathReader {
         lastCubic_ = c2;
     }
 
-    void quadTo(Vec control, Vec end) {
+    void quadTo(Point control, Point end) {
         cubicTo(current_ + (2.0 / 3.0) * (control - current_), end + (2.0 / 3.0) * (control - end),
                 end);
         lastQuad_ = control;
@@ -354,7 +314,7 @@ class PathReader {
     }
 
     // The endpoint-to-centre conversion of SVG 1.1 (F.6), then at most four cubic segments.
-    void arcTo(double rx, double ry, double rotationDeg, bool largeArc, bool sweep, Vec end) {
+    void arcTo(double rx, double ry, double rotationDeg, bool largeArc, bool sweep, Point end) {
         if (std::abs(rx) <= kArcEpsilon || std::abs(ry) <= kArcEpsilon ||
             distance(end, current_) <= kArcEpsilon) {
             lineTo(end);
@@ -365,7 +325,7 @@ class PathReader {
         const double phi = rotationDeg * std::numbers::pi / 180;
         const double cosPhi = std::cos(phi);
         const double sinPhi = std::sin(phi);
-        const Vec half = 0.5 * (current_ - end);
+        const Point half = 0.5 * (current_ - end);
         const double x1 = cosPhi * half.x + sinPhi * half.y;
         const double y1 = -sinPhi * half.x + cosPhi * half.y;
 
@@ -384,11 +344,11 @@ class PathReader {
         }
         const double cxp = coefficient * rx * y1 / ry;
         const double cyp = -coefficient * ry * x1 / rx;
-        const Vec centre =
-            Vec{cosPhi * cxp - sinPhi * cyp, sinPhi * cxp + cosPhi * cyp} + 0.5 * (current_ + end);
+        const Point centre = Point{cosPhi * cxp - sinPhi * cyp, sinPhi * cxp + cosPhi * cyp} +
+                             0.5 * (current_ + end);
 
-        const Vec u{(x1 - cxp) / rx, (y1 - cyp) / ry};
-        const Vec v{(-x1 - cxp) / rx, (-y1 - cyp) / ry};
+        const Point u{(x1 - cxp) / rx, (y1 - cyp) / ry};
+        const Point v{(-x1 - cxp) / rx, (-y1 - cyp) / ry};
         const double theta1 = std::atan2(u.y, u.x);
         double sweepAngle = std::atan2(u.x * v.y - u.y * v.x, u.x * v.x + u.y * v.y);
         if (sweep && sweepAngle < 0) {
@@ -407,19 +367,19 @@ class PathReader {
         const double k = 4.0 / 3.0 * std::tan(delta / 4);
 
         auto onEllipse = [&](double t) {
-            return centre + Vec{rx * std::cos(t) * cosPhi - ry * std::sin(t) * sinPhi,
-                                rx * std::cos(t) * sinPhi + ry * std::sin(t) * cosPhi};
+            return centre + Point{rx * std::cos(t) * cosPhi - ry * std::sin(t) * sinPhi,
+                                  rx * std::cos(t) * sinPhi + ry * std::sin(t) * cosPhi};
         };
         auto tangent = [&](double t) {
-            return Vec{-rx * std::sin(t) * cosPhi - ry * std::cos(t) * sinPhi,
-                       -rx * std::sin(t) * sinPhi + ry * std::cos(t) * cosPhi};
+            return Point{-rx * std::sin(t) * cosPhi - ry * std::cos(t) * sinPhi,
+                         -rx * std::sin(t) * sinPhi + ry * std::cos(t) * cosPhi};
         };
         double from = theta1;
         for (int i = 0; i < segments; ++i) {
             const double to = from + delta;
-            const Vec out = onEllipse(from) + k * tangent(from);
-            const Vec in = onEllipse(to) - k * tangent(to);
-            const Vec point = i == segments - 1 ? end : onEllipse(to);
+            const Point out = onEllipse(from) + k * tangent(from);
+            const Point in = onEllipse(to) - k * tangent(to);
+            const Point point = i == segments - 1 ? end : onEllipse(to);
             startIfEmpty();
             subpath_.back().ox = out.x;
             subpath_.back().oy = out.y;
@@ -434,13 +394,13 @@ class PathReader {
 
     Tokens tokens_;
     char command_ = 'M';
-    Vec current_;
-    Vec start_;
+    Point current_;
+    Point start_;
     Subpath subpath_;
     Subpaths closed_;
     Subpaths open_;
-    Vec lastCubic_;
-    Vec lastQuad_;
+    Point lastCubic_;
+    Point lastQuad_;
     bool cubicReflects_ = false;
     bool quadReflects_ = false;
 };
