@@ -24,8 +24,8 @@ struct SvgPointBudget {
 // "polyline" for each open subpath, all in "cut" mode. Numbers are millimetres as written.
 // Cubic and quadratic curves and elliptical arcs become cubic handles kept in `bez` and
 // flattened into `paths` or `points`; straight subpaths go there directly. A command whose
-// numbers are missing is skipped; never throws. With a budget, elements are made only while
-// their points fit in it.
+// numbers are missing or out of range is skipped, and a shape whose numbers overflow is left
+// out; never throws. With a budget, elements are made only while their points fit in it.
 std::vector<DesignElement> parseSvgPathData(std::string_view d, SvgPointBudget* budget = nullptr);
 
 // Whether any point of the subpaths has a complete incoming or outgoing handle.
