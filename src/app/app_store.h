@@ -31,6 +31,8 @@ class JobRunner;
 class KeepAwake;
 class KeyValueStore;
 class StateWriter;
+struct ImportBlob;
+struct Picture;
 struct SaveOutcome;
 
 // What the store is built with besides the main executor and the key-value store.
@@ -201,7 +203,44 @@ class AppStore {
     void moveProject(std::string_view projectId, std::string_view categoryId);
     void selectCategory(std::string_view id);
 
+    // ---- Import (each outcome is flashed; failures change nothing)
+    // Reads the file on a worker thread, then imports it as importFile does and hands the
+    // result to `done` (not called when the store is gone by then).
+    void importPickedFile(std::filesystem::path file, bool asPhoto,
+                          std::function<void(bool)> done = {});
+    // By kind: a picture (or anything when `asPhoto`), SVG, a JSON backup, G-code by extension,
+    // or, for no or another extension, text that looks like G-code.
+    bool importFile(const ImportBlob& blob, bool asPhoto);
+    // A picture from the photo library or the camera, as "Photo".
+    bool importImage(const Picture& image, double scale = 1);
+    // Stores the picture as a JPEG under "imports" in the data folder and makes a project of
+    // it, fitted on the bed. Pixel sizes default to the decoded picture's. Flashes only on
+    // success.
+    bool addPhoto(std::string_view data, std::string_view name,
+                  std::optional<double> pixelWidth = std::nullopt,
+                  std::optional<double> pixelHeight = std::nullopt);
+    // Replaces the state or merges projects, by what the backup holds. Does not flash.
+    bool importBackup(std::string_view data);
+    void replaceStateFromBackup(AppState state);
+    void mergeProjects(std::vector<Project> projects);
+    // A project holding the program's lines and a label.
+    bool importGcode(std::string_view text, std::string_view fileName);
+
+    // ---- Reset
+    // Back to the first start: stops a job (then waits 1200 ms), drops the link (then waits
+    // 800 ms when one was held), clears the key-value store and the application's own data,
+    // config, cache and temporary folders, and installs the first-run state. A call while a
+    // reset runs gives the running one.
+    TaskHandle<void> resetApp();
+
   private:
+    static Task<void> runReset(std::weak_ptr<AppStore*> self);
+    static Task<void> readAndImport(std::weak_ptr<AppStore*> self, std::filesystem::path file,
+                                    bool asPhoto, std::function<void(bool)> done);
+    bool jobIsActive() const;
+    void clearForReset();
+    void flashCount(std::string_view key, std::size_t n);
+
     static Task<void> saveLater(std::weak_ptr<AppStore*> self, std::shared_ptr<StateWriter> writer,
                                 StateSnapshot snapshot, std::uint64_t generation);
 
@@ -248,6 +287,7 @@ class AppStore {
     std::unique_ptr<JobRunner> jobs_;
 
     TaskHandle<void> persistTask_;
+    TaskHandle<void> resetTask_;
     std::uint64_t persistGen_ = 0;
     std::shared_ptr<StateWriter> writer_;
     std::shared_ptr<AppStore*> self_;  // the debounced save's weak link to the store

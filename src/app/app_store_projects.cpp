@@ -18,7 +18,6 @@ namespace pelkor {
 namespace {
 
 constexpr std::size_t kProjectNameLength = 48;
-constexpr std::size_t kMaxAvatarPathLength = 512;
 constexpr double kFallbackBedW = 300;
 constexpr double kFallbackBedH = 200;
 
@@ -300,9 +299,7 @@ void AppStore::updateProfile(std::string_view name, std::string_view email,
         std::string path = trimWhitespace(*avatarPath);
         if (path.empty()) {
             profile.avatarPath.reset();
-        } else if (path.find("..") == std::string::npos &&
-                   graphemeClusters(path).size() <= kMaxAvatarPathLength &&
-                   isUsableAvatarFile(path)) {
+        } else if (isUsableAvatarFile(path)) {
             profile.avatarPath = std::move(path);
         }
     }

@@ -21,8 +21,8 @@ inline constexpr std::uintmax_t kMaxAvatarFileBytes = 16 * 1024 * 1024;  // a sa
 std::optional<std::string> saveAvatar(std::span<const std::uint8_t> data,
                                       const std::filesystem::path& dataDir);
 
-// A stored avatar path is used only when it is absolute and names a regular file of at most
-// kMaxAvatarFileBytes.
+// A stored avatar path is used only when it passes isUsablePicturePath with
+// kMaxAvatarFileBytes: absolute, without "..", not too long, a regular file of sane size.
 bool isUsableAvatarFile(std::string_view path);
 
 }  // namespace pelkor

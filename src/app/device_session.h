@@ -18,6 +18,8 @@ class DeviceSession {
     virtual void disconnect() = 0;
     // Connects the built-in simulated machine.
     virtual void connectSimulator() = 0;
+    // Whether the session holds a link (connected or not yet closed).
+    virtual bool hasLink() const = 0;
 };
 
 }  // namespace pelkor

@@ -24,6 +24,7 @@ class UnavailableDeviceSession final : public DeviceSession {
     void cancelConnect() override {}
     void disconnect() override {}
     void connectSimulator() override;
+    bool hasLink() const override { return false; }
 
   private:
     void refuse(std::string_view what);

@@ -27,24 +27,43 @@ int stepCount(double polygonLength) {
     return n >= kMaxSteps ? kMaxSteps : static_cast<int>(n);
 }
 
-}  // namespace
-
-std::vector<PointF> flattenCubic(const PointF& p0, const PointF& p1) {
+// The steps of the span from p0 to p1; 0 when it is straight.
+int spanSteps(const PointF& p0, const PointF& p1) {
     bool outgoing = p0.ox && p0.oy;
     bool incoming = p1.ix && p1.iy;
     if (!outgoing && !incoming) {
-        return {};
+        return 0;
     }
     Point a{p0.x, p0.y};
     Point b{p1.x, p1.y};
     Point c1{p0.ox.value_or(p0.x), p0.oy.value_or(p0.y)};
     Point c2{p1.ix.value_or(p1.x), p1.iy.value_or(p1.y)};
-    int n = stepCount(distance(a, c1) + distance(c1, c2) + distance(c2, b));
-    std::vector<PointF> out;
-    out.reserve(static_cast<std::size_t>(n - 1));
+    return stepCount(distance(a, c1) + distance(c1, c2) + distance(c2, b));
+}
+
+// Appends the steps - 1 inner points of the span (nothing for 0 steps).
+void appendInner(std::vector<PointF>& out, const PointF& p0, const PointF& p1, int n) {
+    if (n <= 0) {
+        return;
+    }
+    Point a{p0.x, p0.y};
+    Point b{p1.x, p1.y};
+    Point c1{p0.ox.value_or(p0.x), p0.oy.value_or(p0.y)};
+    Point c2{p1.ix.value_or(p1.x), p1.iy.value_or(p1.y)};
     for (int k = 1; k < n; ++k) {
         Point q = cubicPoint(a, c1, c2, b, double(k) / n);
         out.push_back(PointF{q.x, q.y, {}, {}, {}, {}});
+    }
+}
+
+}  // namespace
+
+std::vector<PointF> flattenCubic(const PointF& p0, const PointF& p1) {
+    std::vector<PointF> out;
+    const int n = spanSteps(p0, p1);
+    if (n > 0) {
+        out.reserve(static_cast<std::size_t>(n - 1));
+        appendInner(out, p0, p1, n);
     }
     return out;
 }
@@ -60,10 +79,18 @@ std::vector<PointF> flattenBez(const std::vector<PointF>& anchors, bool closed) 
         return out;
     }
     std::size_t spans = closed ? n : n - 1;
+    // Sized once: long curves would otherwise grow the list many times over.
+    std::size_t total = n;
     for (std::size_t i = 0; i < spans; ++i) {
-        out.push_back(anchorOnly(anchors[i]));
-        std::vector<PointF> inner = flattenCubic(anchors[i], anchors[(i + 1) % n]);
-        out.insert(out.end(), inner.begin(), inner.end());
+        const int steps = spanSteps(anchors[i], anchors[(i + 1) % n]);
+        total += steps > 0 ? static_cast<std::size_t>(steps - 1) : 0;
+    }
+    out.reserve(total);
+    for (std::size_t i = 0; i < spans; ++i) {
+        const PointF& from = anchors[i];
+        const PointF& to = anchors[(i + 1) % n];
+        out.push_back(anchorOnly(from));
+        appendInner(out, from, to, spanSteps(from, to));
     }
     if (!closed) {
         out.push_back(anchorOnly(anchors[n - 1]));
@@ -73,14 +100,26 @@ std::vector<PointF> flattenBez(const std::vector<PointF>& anchors, bool closed) 
 
 void refitBounds(DesignElement& element) {
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (const PointF& p : elementPathPoints(element)) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-            continue;
+    auto take = [&](const std::vector<PointF>& points) {
+        for (const PointF& p : points) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+                continue;
+            }
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
         }
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
+    };
+    // The points elementPathPoints gives, read in place rather than copied.
+    if (element.type == "path") {
+        if (element.paths) {
+            for (const auto& sub : *element.paths) {
+                take(sub);
+            }
+        }
+    } else if (element.points) {
+        take(*element.points);
     }
     if (!(x0 <= x1)) {
         return;

@@ -37,6 +37,14 @@ std::string_view trimSpacesAndTabs(std::string_view text) {
 
 std::vector<std::string_view> splitAtLineBreaks(std::string_view text) {
     std::vector<std::string_view> lines;
+    forEachLine(text, [&lines](std::string_view line) {
+        lines.push_back(line);
+        return true;
+    });
+    return lines;
+}
+
+void forEachLine(std::string_view text, const std::function<bool(std::string_view)>& visit) {
     std::size_t begin = 0;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t length = lineBreakAt(text, at);
@@ -44,12 +52,13 @@ std::vector<std::string_view> splitAtLineBreaks(std::string_view text) {
             ++at;
             continue;
         }
-        lines.push_back(text.substr(begin, at - begin));
+        if (!visit(text.substr(begin, at - begin))) {
+            return;
+        }
         at += length;
         begin = at;
     }
-    lines.push_back(text.substr(begin));
-    return lines;
+    visit(text.substr(begin));
 }
 
 }  // namespace pelkor

@@ -73,11 +73,15 @@ class FakeDesignLibrary final : public DesignLibrary {
 class FakeDeviceSession final : public DeviceSession {
   public:
     void reconnectLast() override { ++reconnects; }
-    void cancelConnect() override {}
-    void disconnect() override {}
+    void cancelConnect() override { ++cancels; }
+    void disconnect() override { ++disconnects; }
     void connectSimulator() override { ++simulatorConnects; }
+    bool hasLink() const override { return link; }
     int reconnects = 0;
     int simulatorConnects = 0;
+    int cancels = 0;
+    int disconnects = 0;
+    bool link = false;
 };
 
 // Prunes as the real runner does, and notes what it saw.
@@ -92,8 +96,9 @@ class FakeJobRunner final : public JobRunner {
             store_.persist(false);
         }
     }
-    void requestStop() override {}
+    void requestStop() override { ++stops; }
     int prunes = 0;
+    int stops = 0;
 
   private:
     AppStore& store_;

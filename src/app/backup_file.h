@@ -1,0 +1,36 @@
+// backup_file.h - A JSON backup read for import: a whole state to install or projects to merge.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "model/app_state.h"
+#include "model/project.h"
+
+namespace pelkor {
+
+inline constexpr std::size_t kMaxBackupBytes = 8'388'608;
+
+struct BackupContents {
+    enum class Kind {
+        Unusable,       // too large, not JSON, or none of the shapes below
+        ReplaceState,   // `state` replaces the application state
+        MergeProjects,  // `projects` join the library
+    };
+    Kind kind = Kind::Unusable;
+    AppState state;
+    std::vector<Project> projects;
+    // Image and avatar paths cleared because they may not be used.
+    std::size_t clearedPicturePaths = 0;
+};
+
+// Tries, in this order: an object whose "state" decodes to a state with projects or
+// categories (replace); an object that decodes as a state with projects and holds a key of the
+// state besides "projects" (replace); an object whose "projects" is a list of projects (merge);
+// a bare list of projects (merge). A key that is present must decode for its shape to count.
+// Data of more than kMaxBackupBytes, or nested deeper than any state, is not read. Picture paths
+// that fail isUsablePicturePath are cleared: an avatar, and the file of an image element.
+BackupContents readBackup(std::string_view data);
+
+}  // namespace pelkor

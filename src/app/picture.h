@@ -1,0 +1,45 @@
+// picture.h - Pictures read from outside files (upright, size-checked first) and written as JPEG.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelkor {
+
+// Decoding refuses more pixels than this before it allocates any (decompression bombs).
+inline constexpr std::uint64_t kMaxPicturePixels = 64ULL * 1024 * 1024;
+// The largest picture file the program reads.
+inline constexpr std::uintmax_t kMaxPictureFileBytes = 32ULL * 1024 * 1024;
+// Stored picture paths longer than this (in user-perceived characters) are not used.
+inline constexpr std::size_t kMaxPicturePathLength = 512;
+
+// RGBA, 4 bytes a pixel, rows top to bottom.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// PNG, JPEG, BMP, GIF, ... turned upright as a JPEG's orientation tag asks; none when the bytes
+// are no picture stb can read or it has more than kMaxPicturePixels pixels.
+std::optional<Picture> decodePicture(std::span<const std::uint8_t> data);
+std::optional<Picture> decodePicture(std::string_view data);
+
+// The picture as a baseline JPEG (quality 1..100), transparency over white; none when stb
+// fails.
+std::optional<std::string> encodeJpeg(const Picture& picture, int quality);
+
+// Reads and decodes a picture file only when it is a regular file of at most `maxBytes`.
+std::optional<Picture> loadPictureFile(const std::filesystem::path& file,
+                                       std::uintmax_t maxBytes = kMaxPictureFileBytes);
+
+// Whether a stored picture path may be used: absolute, without "..", at most
+// kMaxPicturePathLength characters, naming a regular file of at most `maxBytes`.
+bool isUsablePicturePath(std::string_view path, std::uintmax_t maxBytes);
+
+}  // namespace pelkor

@@ -1,0 +1,270 @@
+// backup_import_test.cpp - JSON backups: which shape replaces the state and which merges.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "app/backup_file.h"
+#include "app/import_blob.h"
+#include "app/store_fixture.h"
+#include "model/json_record.h"
+
+namespace pelkor {
+namespace {
+
+using test::projectNamed;
+
+Project withId(std::string id, std::string name, double updatedAt) {
+    Project p = projectNamed(std::move(name), updatedAt);
+    p.id = std::move(id);
+    return p;
+}
+
+std::string json(const std::vector<Project>& projects) {
+    return *encodeJsonText(projects);
+}
+
+std::string envelopeOf(const std::string& stateJson, const std::string& projectsJson) {
+    std::string out = "{";
+    if (!stateJson.empty()) {
+        out += "\"state\":" + stateJson;
+    }
+    if (!projectsJson.empty()) {
+        out += std::string(stateJson.empty() ? "" : ",") + "\"projects\":" + projectsJson;
+    }
+    return out + "}";
+}
+
+TEST(BackupFile, EachShapeByTheFirstAttemptThatFits) {
+    const std::string one = json({withId("proj_A", "A", 5)});
+    using Kind = BackupContents::Kind;
+    struct Case {
+        const char* name;
+        std::string data;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"an envelope whose state has projects", envelopeOf("{\"projects\":" + one + "}", ""),
+         Kind::ReplaceState},
+        {"an envelope whose state has categories only",
+         envelopeOf(
+             R"({"projects":[],"categories":[{"id":"cat_x","name":"X","isDefault":false,"sortOrder":1,"color":"#112233","createdAt":0,"updatedAt":0}]})",
+             ""),
+         Kind::ReplaceState},
+        {"an envelope whose state is empty falls through",
+         envelopeOf(R"({"projects":[],"categories":[]})", ""), Kind::Unusable},
+        {"a state with projects and a setting",
+         "{\"onboardingDone\":false,\"projects\":" + one + "}", Kind::ReplaceState},
+        {"an object of projects alone merges", "{\"projects\":" + one + "}", Kind::MergeProjects},
+        {"projects beside an unknown key merge", "{\"app\":\"x\",\"projects\":" + one + "}",
+         Kind::MergeProjects},
+        {"projects beside a null key merge", "{\"settings\":null,\"projects\":" + one + "}",
+         Kind::MergeProjects},
+        {"projects beside an empty state merge",
+         envelopeOf(R"({"projects":[],"categories":[]})", one), Kind::MergeProjects},
+        {"a bare list", one, Kind::MergeProjects},
+        {"an empty list", "[]", Kind::Unusable},
+        {"a project that does not decode", R"([{"id":"x"}])", Kind::Unusable},
+        {"an envelope whose projects do not decode", R"({"projects":[{"id":"x"}]})",
+         Kind::Unusable},
+        {"not JSON", "{", Kind::Unusable},
+        {"a number", "3", Kind::Unusable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readBackup(c.data).kind, c.kind);
+    }
+}
+
+TEST(BackupFile, TheSizeLimitIsExact) {
+    std::string data = json({withId("proj_A", "A", 5)});
+    data.resize(kMaxBackupBytes, ' ');  // white space after the value is still JSON
+    EXPECT_EQ(readBackup(data).kind, BackupContents::Kind::MergeProjects);
+    data += ' ';
+    EXPECT_EQ(readBackup(data).kind, BackupContents::Kind::Unusable);
+}
+
+TEST(BackupFile, DeepNestingIsRefusedBeforeParsing) {
+    std::string data(kMaxBackupBytes / 2, '[');
+    data += std::string(kMaxBackupBytes / 2, ']');
+    EXPECT_EQ(readBackup(data).kind, BackupContents::Kind::Unusable);
+    // Brackets inside texts are no nesting.
+    EXPECT_EQ(readBackup(json({withId("proj_A", std::string(100, '[') + "\\\"{", 5)})).kind,
+              BackupContents::Kind::MergeProjects);
+}
+
+class BackupImport : public test::StoreTest {
+  protected:
+    // An English store of `count` projects "Mine 0".. updated at 1000 + i.
+    AppStore& openWith(int count) {
+        AppState state;
+        state.settings.language = "en";
+        state.settings.wifiHost = "10.0.0.7";
+        state.onboardingDone = true;
+        state.profile.name = "Ada";
+        for (int i = 0; i < count; ++i) {
+            state.projects.push_back(
+                withId("proj_MINE" + std::to_string(i), "Mine " + std::to_string(i), 1000 + i));
+        }
+        storeState(state);
+        return open();
+    }
+    bool importFileNamed(const std::string& name, std::string data) {
+        ImportBlob blob;
+        blob.name = name;
+        blob.ext = "json";
+        blob.data = std::move(data);
+        return store->importFile(blob, false);
+    }
+};
+
+TEST_F(BackupImport, AnObjectOfProjectsMergesIntoTheLibrary) {
+    AppStore& s = openWith(2);
+    ASSERT_TRUE(
+        importFileNamed("b.json", "{\"projects\":" + json({withId("proj_NEW", "New", 9)}) + "}"));
+    EXPECT_EQ(s.flash(), "Backup imported");
+    ASSERT_EQ(s.projects().size(), 3u);
+    EXPECT_EQ(s.projects().front()->name, "New");
+    EXPECT_EQ(s.state().activeProjectId, "proj_NEW");
+    // Nothing else of the state was touched.
+    EXPECT_EQ(s.state().settings.wifiHost, "10.0.0.7");
+    EXPECT_EQ(s.state().profile.name, "Ada");
+}
+
+TEST_F(BackupImport, AStateReplacesEverything) {
+    AppStore& s = openWith(2);
+    AppState backup;
+    backup.onboardingDone = false;
+    backup.settings.wifiHost = "192.168.4.9";
+    backup.device.connected = true;
+    backup.device.state = "Run";
+    backup.job = JobState();
+    backup.jobCheckpoint = JobCheckpoint();
+    backup.categories.clear();
+    for (int i = 0; i < 210; ++i) {
+        backup.projects.push_back(
+            withId("proj_B" + std::to_string(i), "B " + std::to_string(i), i));
+    }
+    for (int i = 0; i < 100; ++i) {
+        backup.consoleLog.push_back("line " + std::to_string(i));
+    }
+    ASSERT_TRUE(importFileNamed("b.json", envelopeOf(*encodeJsonText(backup), "")));
+    EXPECT_EQ(s.flash(), "Backup imported");
+    const AppState& now = s.state();
+    EXPECT_TRUE(now.onboardingDone);
+    EXPECT_EQ(now.settings.wifiHost, "192.168.4.9");
+    EXPECT_EQ(now.device, DeviceState());
+    EXPECT_FALSE(now.job);
+    EXPECT_FALSE(now.jobCheckpoint);
+    ASSERT_EQ(s.projects().size(), 200u);
+    EXPECT_EQ(s.projects().front()->name, "B 209");  // newest first
+    EXPECT_EQ(s.projects().back()->name, "B 10");
+    ASSERT_EQ(now.categories.size(), 1u);
+    EXPECT_EQ(now.categories[0].id, "cat_default");
+    EXPECT_EQ(now.consoleLog.size(), 81u);  // 80 kept, and the line about the cut
+    EXPECT_EQ(now.consoleLog.front(),
+              "! backup: 10 projects beyond the newest 200 were not imported");
+    // Saved at once.
+    std::optional<AppState> stored = storedState();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->settings.wifiHost, "192.168.4.9");
+    EXPECT_EQ(stored->projects.size(), 200u);
+}
+
+TEST_F(BackupImport, AMergeKeepsTheFirst200AndSaysWhatItDropped) {
+    AppStore& s = openWith(50);
+    std::vector<Project> list;
+    for (int i = 0; i < 250; ++i) {
+        list.push_back(withId("proj_L" + std::to_string(i), "L " + std::to_string(i), 2000 + i));
+    }
+    ASSERT_TRUE(importFileNamed("b.json", json(list)));
+    ASSERT_EQ(s.projects().size(), 200u);
+    // The 200 merged are newer than every project of the library, which goes.
+    EXPECT_EQ(s.projects().front()->name, "L 199");
+    EXPECT_EQ(s.projects().back()->name, "L 0");
+    EXPECT_EQ(s.state().activeProjectId, s.projects().front()->id);
+    const std::vector<std::string>& log = s.state().consoleLog;
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "! library: the 50 oldest projects were dropped to keep 200");
+    EXPECT_EQ(log[1], "! backup: 50 projects beyond the first 200 were not imported");
+    finishSaves();
+    EXPECT_EQ(storedState()->projects.size(), 200u);
+}
+
+TEST_F(BackupImport, ASmallMergeIsNotResorted) {
+    AppStore& s = openWith(2);
+    s.mergeProjects({withId("proj_X", "X", 1), withId("proj_Y", "Y", 2)});
+    std::vector<std::string> names;
+    for (const SharedProject& p : s.projects()) {
+        names.push_back(p->name);
+    }
+    // Each merged project goes to the front: the last one ends first.
+    EXPECT_EQ(names, (std::vector<std::string>{"Y", "X", "Mine 0", "Mine 1"}));
+    EXPECT_EQ(s.state().activeProjectId, "proj_Y");
+}
+
+TEST_F(BackupImport, RepeatedIdsGetNewOnes) {
+    AppStore& s = openWith(1);
+    s.mergeProjects({withId("proj_MINE0", "Twin", 5), withId("proj_DUP", "D1", 5),
+                     withId("proj_DUP", "D2", 5)});
+    ASSERT_EQ(s.projects().size(), 4u);
+    std::set<std::string> ids;
+    for (const SharedProject& p : s.projects()) {
+        ids.insert(p->id);
+        EXPECT_TRUE(p->id.starts_with("proj_"));
+    }
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_NE(s.project("proj_MINE0"), nullptr);
+    EXPECT_EQ(s.project("proj_MINE0")->name, "Mine 0");
+    EXPECT_EQ(s.project("proj_DUP")->name, "D1");
+}
+
+TEST_F(BackupImport, MergedProjectsInUnknownCategoriesMoveToTheDefault) {
+    AppStore& s = openWith(0);
+    Project p = withId("proj_C", "C", 1);
+    p.categoryId = "cat_gone";
+    s.mergeProjects({p});
+    EXPECT_EQ(s.project("proj_C")->categoryId, "cat_default");
+}
+
+TEST_F(BackupImport, PicturePathsMustBeUsableFiles) {
+    const std::filesystem::path picture = temp.path() / "kept.jpg";
+    std::ofstream(picture) << "jpeg bytes";
+    std::filesystem::create_directory(temp.path() / "folder.jpg");
+    Project p = withId("proj_P", "P", 1);
+    for (const std::string& src :
+         {picture.string(), (temp.path() / "folder.jpg").string(), std::string("relative.jpg"),
+          (temp.path() / ".." / temp.path().filename() / "kept.jpg").string(),
+          std::string("/dev/zero"), (temp.path() / "missing.jpg").string()}) {
+        DesignElement image;
+        image.type = "image";
+        image.src = src;
+        p.elements.push_back(image);
+    }
+    DesignElement barcode;  // a barcode keeps its symbology in `src`
+    barcode.type = "barcode";
+    barcode.src = "qr";
+    p.elements.push_back(barcode);
+
+    AppState backup;
+    backup.profile.avatarPath = "/dev/zero";
+    backup.projects = {p};
+    BackupContents contents = readBackup(*encodeJsonText(backup));
+    ASSERT_EQ(contents.kind, BackupContents::Kind::ReplaceState);
+    EXPECT_EQ(contents.clearedPicturePaths, 6u);
+    EXPECT_FALSE(contents.state.profile.avatarPath);
+    const std::vector<DesignElement>& elements = contents.state.projects[0].elements;
+    EXPECT_EQ(elements[0].src, picture.string());
+    for (std::size_t i = 1; i < 6; ++i) {
+        EXPECT_FALSE(elements[i].src) << i;
+    }
+    EXPECT_EQ(elements[6].src, "qr");
+
+    AppStore& s = openWith(0);
+    ASSERT_TRUE(s.importBackup(json({p})));
+    EXPECT_EQ(s.state().consoleLog.front(),
+              "! backup: 5 picture paths were not usable files and were cleared");
+}
+
+}  // namespace
+}  // namespace pelkor

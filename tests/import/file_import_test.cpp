@@ -1,0 +1,277 @@
+// file_import_test.cpp - Picked files dispatched to their importers: G-code, SVG and photos.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <fstream>
+#include <regex>
+
+#include "app/import_blob.h"
+#include "app/picture.h"
+#include "app/store_fixture.h"
+
+namespace pelkor {
+namespace {
+
+std::string pngOf(int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3, 120);
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<std::size_t>(size));
+        },
+        &png, width, height, 3, pixels.data(), width * 3);
+    return png;
+}
+
+ImportBlob blobOf(std::string name, std::string data) {
+    ImportBlob blob;
+    const std::filesystem::path path(name);
+    blob.ext = path.has_extension() ? path.extension().string().substr(1) : "";
+    for (char& c : blob.ext) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    blob.name = std::move(name);
+    blob.data = std::move(data);
+    blob.looksLikeImage = isImageExtension(blob.ext);
+    return blob;
+}
+
+std::string lines(const std::string& line, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += line + "\n";
+    }
+    return out;
+}
+
+class FileImport : public test::StoreTest {
+  protected:
+    // An English store on a 300 × 200 mm bed holding one open project.
+    AppStore& openWithAProject() {
+        AppState state;
+        state.settings.language = "en";
+        state.onboardingDone = true;
+        Project open;
+        open.id = "proj_OPEN";
+        open.name = "Open";
+        state.projects.push_back(open);
+        state.activeProjectId = open.id;
+        storeState(state);
+        return this->open();
+    }
+    std::vector<std::filesystem::path> importedFiles() const {
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir() / "imports", ec)) {
+            files.push_back(entry.path());
+        }
+        return files;
+    }
+};
+
+TEST_F(FileImport, DispatchByExtensionAndContent) {
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::string data;
+        bool imported;
+        const char* flash;
+    };
+    const Case cases[] = {
+        {"a txt file is G-code whatever it holds", "Job.TXT", "hello", true,
+         "NC imported (1 lines)"},
+        {"an empty G-code file", "empty.TXT", "", false, "Import failed"},
+        {"a blank G-code file", "blank.nc", "  \n\t\n", false, "Import failed"},
+        {"G-code bytes that are not UTF-8", "latin.nc", "G0 \xE9", false, "Import failed"},
+        {"no extension, G-code", "program", "; hi\nG0 X1", true, "NC imported (2 lines)"},
+        {"no extension, G-code after 41 lines", "program", lines("X1 Y1", 41) + "G1 X2", false,
+         "Unsupported file"},
+        {"no extension, not UTF-8", "program", "G0 \xE9", false, "Import failed"},
+        {"no extension, empty", "program", "", false, "Unsupported file"},
+        {"another extension sniffed as G-code", "drawing.dxf", "\n g0 x1", true,
+         "NC imported (1 lines)"},
+        {"another extension, not G-code", "notes.dxf", "hello", false, "Unsupported file"},
+        {"another extension, not UTF-8", "latin.dxf", "\xE9G0", false, "Unsupported file"},
+        {"an empty backup", "backup.json", "", false, "Import failed"},
+        {"a backup that is not one", "backup.json", "{\"x\":1}", false, "Import failed"},
+        {"an empty picture", "pic.png", "", false, "Import failed"},
+        {"a picture that is not one", "pic.PNG", "garbage", false, "Import failed"},
+    };
+    AppStore& s = openWithAProject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.setFlash(std::nullopt);
+        const std::size_t before = s.projects().size();
+        EXPECT_EQ(s.importFile(blobOf(c.fileName, c.data), false), c.imported);
+        EXPECT_EQ(s.flash(), c.flash);
+        EXPECT_EQ(s.projects().size(), before + (c.imported ? 1 : 0));
+    }
+    EXPECT_TRUE(importedFiles().empty());
+}
+
+TEST_F(FileImport, ATooBigFileFails) {
+    AppStore& s = openWithAProject();
+    ImportBlob blob = blobOf("big.svg", "");
+    blob.tooBig = true;
+    EXPECT_FALSE(s.importFile(blob, false));
+    EXPECT_EQ(s.flash(), "Import failed");
+    EXPECT_EQ(s.projects().size(), 1u);
+}
+
+TEST_F(FileImport, GcodeBecomesAProjectOfItsLinesAndALabel) {
+    AppStore& s = openWithAProject();
+    std::string program = "; made by hand\r\n";
+    for (int i = 0; i < 9000; ++i) {
+        program += "G1 X" + std::to_string(i) + "   \r\n";
+    }
+    ASSERT_TRUE(s.importFile(blobOf("Coaster job.gcode", program), false));
+    EXPECT_EQ(s.flash(), "NC imported (8000 lines)");
+    const Project* made = s.activeProject();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->name, "Coaster job");
+    EXPECT_EQ(s.projects().front()->id, made->id);
+    ASSERT_TRUE(made->importedGcode);
+    EXPECT_EQ(made->importedGcode->size(), 8000u);
+    EXPECT_EQ(made->importedGcode->front(), "; made by hand");
+    EXPECT_EQ(made->importedGcode->back(), "G1 X7998");
+    ASSERT_EQ(made->elements.size(), 1u);
+    const DesignElement& label = made->elements[0];
+    EXPECT_TRUE(label.id.starts_with("el_"));
+    EXPECT_EQ(label.type, "text");
+    EXPECT_EQ(label.text, "NC 8000 lines");
+    EXPECT_EQ(label.mode, "mark");
+    EXPECT_EQ(label.x, 40);
+    EXPECT_EQ(label.y, 80);
+    EXPECT_EQ(label.w, 120);
+    EXPECT_EQ(label.h, 18);
+    EXPECT_EQ(label.fontSize, 16);
+    EXPECT_FALSE(label.fill || label.layer || label.src);
+    finishSaves();
+    ASSERT_TRUE(storedState());
+    EXPECT_EQ(storedState()->projects.front().importedGcode->size(), 8000u);
+}
+
+TEST_F(FileImport, SvgFilesMakeAProjectEvenWhenEmpty) {
+    AppStore& s = openWithAProject();
+    ASSERT_TRUE(s.importFile(blobOf("Empty drawing.svg", ""), false));
+    EXPECT_EQ(s.flash(), "SVG imported (2)");
+    EXPECT_EQ(s.activeProject()->name, "Empty drawing");
+    ASSERT_EQ(s.activeProject()->elements.size(), 2u);
+    EXPECT_EQ(s.activeProject()->elements[0].w, 120);  // 40 % of the 300 mm bed
+
+    // UTF-16 with a byte-order mark.
+    const std::string text = R"(<rect x="1" y="2" width="3" height="4"/>)";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    ASSERT_TRUE(s.importFile(blobOf("wide.svg", utf16), false));
+    EXPECT_EQ(s.flash(), "SVG imported (1)");
+    EXPECT_EQ(s.activeProject()->elements[0].type, "rect");
+
+    // Neither UTF-8 nor UTF-16 (an odd number of bytes).
+    EXPECT_FALSE(s.importFile(blobOf("broken.svg", "<\xFF\xFE"), false));
+    EXPECT_EQ(s.flash(), "Import failed");
+    EXPECT_EQ(s.projects().size(), 3u);
+}
+
+TEST_F(FileImport, PhotosAreFittedOnTheBedAndStoredAsJpeg) {
+    struct Case {
+        int pw, ph;
+        double x, y, w, h;
+    };
+    const Case cases[] = {
+        {20, 4000, 145, 30, 10, 140},      // thin: widened to 10 mm
+        {100, 50, 100, 75, 100, 50},       // small: one pixel a millimetre, not enlarged
+        {2000, 1000, 45, 47.5, 210, 105},  // 70 % of the bed width
+    };
+    AppStore& s = openWithAProject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pw) + "x" + std::to_string(c.ph));
+        const std::string name = "shot " + std::to_string(c.pw) + ".png";
+        ASSERT_TRUE(s.importFile(blobOf(name, pngOf(c.pw, c.ph)), false));
+        EXPECT_EQ(s.flash(), "Photo added");
+        const Project* made = s.activeProject();
+        ASSERT_NE(made->id, "proj_OPEN");  // always a new project
+        EXPECT_EQ(made->name, "shot " + std::to_string(c.pw));
+        ASSERT_EQ(made->elements.size(), 1u);
+        const DesignElement& photo = made->elements[0];
+        EXPECT_EQ(photo.type, "image");
+        EXPECT_EQ(photo.mode, "engrave");
+        EXPECT_EQ(photo.name, name);
+        EXPECT_FALSE(photo.text || photo.adjust || photo.layer);
+        EXPECT_DOUBLE_EQ(photo.x, c.x);
+        EXPECT_DOUBLE_EQ(photo.y, c.y);
+        EXPECT_DOUBLE_EQ(photo.w, c.w);
+        EXPECT_DOUBLE_EQ(photo.h, c.h);
+
+        ASSERT_TRUE(photo.src);
+        const std::filesystem::path file(*photo.src);
+        EXPECT_TRUE(file.is_absolute());
+        EXPECT_TRUE(std::filesystem::equivalent(file.parent_path(), dataDir() / "imports"));
+        EXPECT_TRUE(
+            std::regex_match(file.filename().string(), std::regex("img_[0-9A-F]{10}\\.jpg")));
+        std::optional<Picture> stored = loadPictureFile(file);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->width, c.pw);
+        EXPECT_EQ(stored->height, c.ph);
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(in.get(), 0xFF);  // a JPEG
+        EXPECT_EQ(in.get(), 0xD8);
+    }
+    EXPECT_EQ(s.projects().size(), 4u);
+    EXPECT_EQ(importedFiles().size(), 3u);
+}
+
+TEST_F(FileImport, AnyFileMayBeTakenAsAPhoto) {
+    AppStore& s = openWithAProject();
+    EXPECT_TRUE(s.importFile(blobOf("scan.bin", pngOf(30, 20)), true));
+    EXPECT_EQ(s.activeProject()->elements[0].type, "image");
+    EXPECT_FALSE(s.importFile(blobOf("notes.txt", "G0 X1"), true));
+    EXPECT_EQ(s.flash(), "Import failed");
+    EXPECT_EQ(importedFiles().size(), 1u);
+}
+
+TEST_F(FileImport, CameraImagesUseTheirPixelScale) {
+    AppStore& s = openWithAProject();
+    Picture image;
+    image.width = 30;
+    image.height = 20;
+    image.rgba.assign(30 * 20 * 4, 255);
+    ASSERT_TRUE(s.importImage(image, 2));
+    EXPECT_EQ(s.flash(), "Photo added");
+    const Project* made = s.activeProject();
+    EXPECT_EQ(made->name, "Photo");
+    EXPECT_EQ(made->elements[0].name, "Photo");
+    EXPECT_DOUBLE_EQ(made->elements[0].w, 60);
+    EXPECT_DOUBLE_EQ(made->elements[0].h, 40);
+
+    EXPECT_FALSE(s.importImage(Picture{}, 1));
+    EXPECT_EQ(s.flash(), "Import failed");
+}
+
+TEST_F(FileImport, APickedFileIsReadOffTheMainThread) {
+    AppStore& s = openWithAProject();
+    const std::filesystem::path file = temp.path() / "picked.nc";
+    std::ofstream(file) << "G0 X1\nG1 X2\n";
+    std::optional<bool> result;
+    s.importPickedFile(file, false, [&result](bool ok) { result = ok; });
+    EXPECT_FALSE(result);  // nothing happens inline
+    ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(s.activeProject()->name, "picked");
+    EXPECT_EQ(s.flash(), "NC imported (2 lines)");
+
+    result.reset();
+    s.importPickedFile(temp.path() / "missing.png", false, [&result](bool ok) { result = ok; });
+    ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(s.flash(), "Import failed");
+}
+
+}  // namespace
+}  // namespace pelkor
