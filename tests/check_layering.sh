@@ -2,7 +2,7 @@
 # Fails when a file of a layer below the ui includes a Qt header.
 set -euo pipefail
 src=$1
-engine_dirs=(platform model i18n geometry gcode library link app device job)
+engine_dirs=(platform model i18n geometry image gcode library link app device job)
 status=0
 for dir in "${engine_dirs[@]}"; do
   [[ -d "$src/$dir" ]] || continue

@@ -1,0 +1,96 @@
+// tone_map.cpp - A photo's grey samples turned into engraving tones: stretch, gamma, sharpening.
+#include "image/tone_map.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace pelkor::Gcode::PhotoRaster {
+
+namespace {
+
+constexpr double kLowShare = 0.02;
+constexpr double kHighShare = 0.98;
+constexpr int kMinRange = 20;
+constexpr double kNoSharpen = 0.001;
+
+// The first level at which the running count reaches `count`.
+int levelReaching(const std::array<std::uint64_t, 256>& histogram, std::uint64_t count) {
+    std::uint64_t running = 0;
+    for (int level = 0; level < 256; ++level) {
+        running += histogram[static_cast<std::size_t>(level)];
+        if (running >= count) {
+            return level;
+        }
+    }
+    return 255;
+}
+
+std::array<double, 256> toneTable(const GreyBitmap& grey, const Profile& profile) {
+    std::array<double, 256> tone{};
+    if (!profile.portraitEnhance) {
+        for (std::size_t b = 0; b < tone.size(); ++b) {
+            tone[b] = static_cast<double>(b) / 255;
+        }
+        return tone;
+    }
+    std::array<std::uint64_t, 256> histogram{};
+    for (std::uint8_t b : grey.bytes()) {
+        ++histogram[b];
+    }
+    const auto total = static_cast<double>(grey.bytes().size());
+    const int lo = levelReaching(histogram, static_cast<std::uint64_t>(kLowShare * total));
+    const int hi = levelReaching(histogram, static_cast<std::uint64_t>(kHighShare * total));
+    const double gamma = std::clamp(std::isnan(profile.gamma) ? 1.0 : profile.gamma, 0.5, 1.5);
+    for (std::size_t b = 0; b < tone.size(); ++b) {
+        double v = static_cast<double>(b) / 255;
+        if (hi != lo) {
+            const int range = std::max(hi - lo, kMinRange);
+            v = std::clamp((static_cast<double>(b) - lo) / range, 0.0, 1.0);
+        }
+        tone[b] = std::pow(v, gamma);
+    }
+    return tone;
+}
+
+}  // namespace
+
+ValueGrid toneMap(const GreyBitmap& grey, const Profile& profile) {
+    if (grey.empty()) {
+        return {};
+    }
+    const std::array<double, 256> tone = toneTable(grey, profile);
+    ValueGrid out{grey.width(), grey.height(), {}};
+    out.values.resize(grey.bytes().size());
+    std::transform(grey.bytes().begin(), grey.bytes().end(), out.values.begin(),
+                   [&](std::uint8_t b) { return tone[b]; });
+    if (profile.sharpen > kNoSharpen) {
+        out.values = sharpen(out.values, out.width, out.height, profile.sharpen);
+    }
+    return out;
+}
+
+std::vector<double> sharpen(std::span<const double> values, int columns, int rows, double amount) {
+    std::vector<double> out(values.begin(), values.end());
+    if (columns < 3 || rows < 3 ||
+        values.size() / static_cast<std::size_t>(columns) < static_cast<std::size_t>(rows)) {
+        return out;
+    }
+    const auto w = static_cast<std::size_t>(columns);
+    for (int r = 0; r < rows; ++r) {
+        const double* row = values.data() + static_cast<std::size_t>(r) * w;
+        const double* up = r > 0 ? row - w : row;
+        const double* down = r + 1 < rows ? row + w : row;
+        double* dst = out.data() + static_cast<std::size_t>(r) * w;
+        for (std::size_t c = 0; c < w; ++c) {
+            const double west = row[c > 0 ? c - 1 : c];
+            const double east = row[c + 1 < w ? c + 1 : c];
+            const double m = row[c];
+            dst[c] = std::clamp(m + amount * (m - (up[c] + down[c] + west + east) / 4), 0.0, 1.0);
+        }
+    }
+    return out;
+}
+
+}  // namespace pelkor::Gcode::PhotoRaster

@@ -1,0 +1,128 @@
+// offset_test.cpp - Outlines grown and shrunk with mitred, round and bevelled corners.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/contour_area.h"
+#include "geometry/offset.h"
+#include "geometry/region_fixtures.h"
+
+namespace pelkor::VectorOps {
+namespace {
+
+using test::rect;
+
+constexpr double kPi = std::numbers::pi;
+
+TEST(Offset, SquareGrownWithEachJoin) {
+    struct Case {
+        const char* join;
+        double area;
+        double tolerance;
+    };
+    // 10 × 10 grown by 2: the square, four 10 × 2 sides, and four corners.
+    for (Case c : {Case{"miter", 196, 1e-6}, Case{"round", 180 + 4 * kPi, 0.1},
+                   Case{"bevel", 196 - 4 * 2, 1e-6}, Case{"square", 180 + 4 * kPi, 0.1}}) {
+        SCOPED_TRACE(c.join);
+        auto grown = offset(std::vector{rect("R", 0, 0, 10, 10)}, c.join, 2);
+        ASSERT_EQ(grown.size(), 1u);
+        EXPECT_TRUE(grown[0].closed);
+        EXPECT_NEAR(polygonArea(grown), c.area, c.tolerance);
+        test::Bounds b = test::boundsOf(grown);
+        EXPECT_NEAR(b.minX, -2, 0.01);
+        EXPECT_NEAR(b.maxY, 12, 0.01);
+        EXPECT_NEAR(b.width(), 14, 0.01);
+        EXPECT_NEAR(b.height(), 14, 0.01);
+    }
+}
+
+TEST(Offset, SelfTestAreas) {
+    const std::vector<DesignElement> a{rect("A", 0, 0, 20, 20)};
+    EXPECT_NEAR(polygonArea(offset(a, "miter", 2)), 576, 2);
+    EXPECT_NEAR(polygonArea(offset(a, "miter", -2)), 256, 2);
+    EXPECT_NEAR(polygonArea(offset(a, "round", 2)), 572.5663706143591, 3);
+}
+
+TEST(Offset, InsetsKeepSharpCornersAndCanConsumeTheShape) {
+    for (const char* join : {"miter", "round", "bevel"}) {
+        SCOPED_TRACE(join);
+        auto inset = offset(std::vector{rect("R", 0, 0, 10, 10)}, join, -2);
+        ASSERT_EQ(inset.size(), 1u);
+        EXPECT_NEAR(polygonArea(inset), 36, 1e-6);
+        test::Bounds b = test::boundsOf(inset);
+        EXPECT_NEAR(b.minX, 2, 1e-6);
+        EXPECT_NEAR(b.width(), 6, 1e-6);
+        EXPECT_TRUE(offset(std::vector{rect("R", 0, 0, 10, 10)}, join, -5).empty());
+        EXPECT_TRUE(offset(std::vector{rect("R", 0, 0, 10, 10)}, join, -7).empty());
+    }
+}
+
+TEST(Offset, RingGrowsOutwardAndItsHoleShrinks) {
+    // An outer square with a square hole, both running the same way: the hole is a hole.
+    const DesignElement ring = test::pathElement(
+        "ring", {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}});
+    struct Case {
+        double distance;
+        double outer;
+        double hole;
+    };
+    for (Case c : {Case{1, 22 * 22, 8 * 8}, Case{-1, 18 * 18, 12 * 12}}) {
+        SCOPED_TRACE(c.distance);
+        auto result = offset(std::vector{ring}, "miter", c.distance);
+        ASSERT_EQ(result.size(), 2u);
+        auto areas = test::sortedAreas(result);
+        EXPECT_NEAR(areas[0], c.hole, 1e-6);
+        EXPECT_NEAR(areas[1], c.outer, 1e-6);
+        EXPECT_NEAR(polygonArea(result), c.outer - c.hole, 1e-6);
+    }
+}
+
+TEST(Offset, OverlappingShapesMergeIntoOneOutline) {
+    auto merged = offset(std::vector{rect("A", 0, 0, 10, 10), rect("B", 5, 5, 10, 10)}, "miter", 1);
+    ASSERT_EQ(merged.size(), 1u);
+    // The 175 mm² union, its 60 mm perimeter, six convex corners (+1) and two concave (−1).
+    EXPECT_NEAR(polygonArea(merged), 175 + 60 + 6 - 2, 1e-6);
+}
+
+TEST(Offset, OpenLinesBecomeRoundCappedSlotsWhenGrowing) {
+    const DesignElement l = test::line("L", {0, 0}, {10, 0});
+    for (const char* join : {"miter", "round", "bevel"}) {
+        SCOPED_TRACE(join);
+        auto slot = offset(std::vector{l}, join, 1);
+        ASSERT_EQ(slot.size(), 1u);
+        EXPECT_NEAR(polygonArea(slot), 20 + kPi, 0.05);
+        test::Bounds b = test::boundsOf(slot);
+        EXPECT_NEAR(b.minX, -1, 0.01);
+        EXPECT_NEAR(b.maxX, 11, 0.01);
+        EXPECT_NEAR(b.height(), 2, 0.01);
+        EXPECT_TRUE(offset(std::vector{l}, join, -1).empty());
+    }
+}
+
+TEST(Offset, BevelledPolylineCutsItsOuterCorner) {
+    DesignElement bend = test::box("polyline", "V", 0, 0, 1, 1);
+    bend.points = test::pointFs({{0, 0}, {10, 0}, {10, 10}});
+    // Two 10 × 2 strips overlapping in a 1 × 1 square, the corner triangle (½), and two
+    // half-disc caps of radius 1.
+    EXPECT_NEAR(polygonArea(offset(std::vector{bend}, "bevel", 1)), 40 - 1 + 0.5 + kPi, 0.05);
+    EXPECT_NEAR(polygonArea(offset(std::vector{bend}, "miter", 1)), 40 - 1 + 1 + kPi, 0.05);
+}
+
+TEST(Offset, NothingToDo) {
+    const std::vector<DesignElement> r{rect("R", 0, 0, 10, 10)};
+    EXPECT_TRUE(offset(r, "miter", 0.00005).empty());
+    EXPECT_TRUE(offset(r, "miter", -0.00005).empty());
+    EXPECT_TRUE(offset(r, "miter", NAN).empty());
+    EXPECT_TRUE(offset(std::vector<DesignElement>{}, "miter", 2).empty());
+}
+
+TEST(Offset, ClosedOutlinePathFollowsTheFillRuleOfTheType) {
+    EXPECT_FALSE(closedOutlinePath(test::line("L", {0, 0}, {1, 1})));
+    auto region = closedOutlinePath(rect("R", 0, 0, 10, 10));
+    ASSERT_TRUE(region);
+    EXPECT_NEAR(polygonArea(region->contours()), 100, 1e-9);
+}
+
+}  // namespace
+}  // namespace pelkor::VectorOps
