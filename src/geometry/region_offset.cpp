@@ -24,123 +24,114 @@ int halfCircleSteps(double radius) {
     return std::max(2, static_cast<int>(std::min(full, 100000.0)) / 2);
 }
 
-// Clipper has no bevel join, so the stroke of a bevelled outline is gathered piece by piece
-// (one quadrilateral per edge, one triangle on the outer side of each corner, round caps at
-// open ends) and united. Every piece is convex and counter-clockwise, so the union under the
-// non-zero rule covers their overlaps instead of cancelling them.
-class BevelStroke {
+// Clipper has no bevel join, so bevelled outlines are drawn here the way Clipper draws its own
+// mitred and round ones: every polygon is walked with its edges moved out along their normals
+// (to the right of the walk, so outward for the counter-clockwise outer boundaries and into
+// the clockwise holes). A corner that turns away from the offset gets the chord between its
+// two moved edges, the bevel; a corner that turns towards it gets a small loop through the
+// vertex itself. Uniting the raw outlines under the positive fill rule then keeps exactly the
+// grown or shrunk region, the loops and any part where a shape is used up cancelling out. An
+// open polyline is walked there and back, with a half circle at each turn-around: its round
+// caps.
+class BevelOutline {
   public:
-    explicit BevelStroke(double halfWidth) : half_(halfWidth) {}
+    explicit BevelOutline(double delta) : delta_(delta) {}
 
-    void addPolyline(std::vector<Point> pts, bool closed) {
+    void addClosed(std::vector<Point> pts) {
         pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
-        if (closed && pts.size() > 1 && pts.front() == pts.back()) {
+        while (pts.size() > 1 && pts.front() == pts.back()) {
             pts.pop_back();
         }
-        const std::size_t n = pts.size();
-        if (n == 0) {
+        if (pts.size() >= 3) {
+            addRing(pts, false);
+        }
+    }
+
+    void addOpen(std::vector<Point> pts) {
+        pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+        if (pts.empty()) {
             return;
         }
-        if (n == 1) {
-            if (!closed) {
-                addDisc(pts[0]);
-            }
+        if (pts.size() == 1) {
+            addDisc(pts[0]);
             return;
         }
-        const std::size_t edges = closed ? n : n - 1;
-        for (std::size_t i = 0; i < edges; ++i) {
-            addQuad(pts[i], pts[(i + 1) % n]);
-        }
-        const std::size_t first = closed ? 0 : 1;
-        const std::size_t last = closed ? n : n - 1;
-        for (std::size_t i = first; i < last; ++i) {
-            addCorner(pts[(i + n - 1) % n], pts[i], pts[(i + 1) % n]);
-        }
-        if (!closed) {
-            addCap(pts[0], pts[1]);
-            addCap(pts[n - 1], pts[n - 2]);
-        }
+        std::vector<Point> ring = pts;
+        ring.insert(ring.end(), pts.rbegin() + 1, pts.rend() - 1);
+        addRing(ring, true);
     }
 
     Region united() const {
         ClipperLib::Clipper clipper;
-        clipper.AddPaths(pieces_, ClipperLib::ptSubject, true);
+        clipper.AddPaths(raw_, ClipperLib::ptSubject, true);
         ClipperLib::Paths out;
-        clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftPositive, ClipperLib::pftPositive);
         return Region(std::move(out));
     }
 
   private:
-    Point leftNormal(Point a, Point b) const {
+    static Point rightNormal(Point a, Point b) {
         const Point d = b - a;
         const double len = length(d);
-        return {-d.y / len * half_, d.x / len * half_};
+        return {d.y / len, -d.x / len};
     }
 
-    void addPiece(std::vector<Point> pts) {
-        double twiceArea = 0;
-        for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-            twiceArea += cross(pts[j], pts[i]);
+    // A ring of distinct neighbours; with `turnArounds` its first point and its middle one
+    // (index n / 2) are the ends of an open polyline walked there and back.
+    void addRing(const std::vector<Point>& ring, bool turnArounds) {
+        const std::size_t n = ring.size();
+        std::vector<Point> normals(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            normals[i] = rightNormal(ring[i], ring[(i + 1) % n]);
         }
-        if (twiceArea < 0) {
-            std::reverse(pts.begin(), pts.end());
+        out_.clear();
+        for (std::size_t j = 0; j < n; ++j) {
+            const Point v = ring[j];
+            const Point nk = normals[(j + n - 1) % n];
+            const Point nj = normals[j];
+            if (turnArounds && (j == 0 || j == n / 2)) {
+                addCap(v, nk);
+                continue;
+            }
+            if (cross(nk, nj) * delta_ < 0) {
+                push(v + nk * delta_);
+                push(v);
+                push(v + nj * delta_);
+            } else {
+                push(v + nk * delta_);
+                push(v + nj * delta_);
+            }
         }
-        ClipperLib::Path path;
-        path.reserve(pts.size());
-        for (Point p : pts) {
-            path.emplace_back(std::llround(p.x), std::llround(p.y));
-        }
-        pieces_.push_back(std::move(path));
+        raw_.push_back(std::move(out_));
+        out_ = {};
     }
 
-    void addQuad(Point a, Point b) {
-        const Point n = leftNormal(a, b);
-        addPiece({a + n, b + n, b - n, a - n});
-    }
-
-    void addCorner(Point prev, Point v, Point next) {
-        const double turn = cross(v - prev, next - v);
-        if (turn == 0) {
-            return;  // straight on, or doubling back: no outer side
-        }
-        const Point n1 = leftNormal(prev, v);
-        const Point n2 = leftNormal(v, next);
-        if (turn > 0) {
-            addPiece({v, v - n1, v - n2});
-        } else {
-            addPiece({v, v + n1, v + n2});
-        }
-    }
-
-    // A half disc beyond `end`, on the side away from `inner`.
-    void addCap(Point end, Point inner) {
-        const Point d = end - inner;
-        const double len = length(d);
-        const Point u{d.x / len, d.y / len};
-        const Point left{-u.y, u.x};
-        const int steps = halfCircleSteps(half_);
-        std::vector<Point> pts;
-        pts.reserve(static_cast<std::size_t>(steps) + 1);
+    // Half a circle around an end, from the side of the incoming edge turning left.
+    void addCap(Point end, Point normal) {
+        const int steps = halfCircleSteps(std::abs(delta_));
+        const double start = std::atan2(normal.y, normal.x);
         for (int i = 0; i <= steps; ++i) {
-            const double theta = std::numbers::pi / 2 - std::numbers::pi * i / steps;
-            pts.push_back(end + (u * std::cos(theta) + left * std::sin(theta)) * half_);
+            const double angle = start + std::numbers::pi * i / steps;
+            push(end + Point{std::cos(angle), std::sin(angle)} * delta_);
         }
-        addPiece(std::move(pts));
     }
 
     void addDisc(Point c) {
-        const int steps = 2 * halfCircleSteps(half_);
-        std::vector<Point> pts;
-        pts.reserve(static_cast<std::size_t>(steps));
+        const int steps = 2 * halfCircleSteps(std::abs(delta_));
+        out_.clear();
         for (int i = 0; i < steps; ++i) {
-            const double theta = 2 * std::numbers::pi * i / steps;
-            pts.push_back(c + Point{std::cos(theta), std::sin(theta)} * half_);
+            const double angle = 2 * std::numbers::pi * i / steps;
+            push(c + Point{std::cos(angle), std::sin(angle)} * std::abs(delta_));
         }
-        addPiece(std::move(pts));
+        raw_.push_back(std::move(out_));
+        out_ = {};
     }
 
-    double half_;
-    ClipperLib::Paths pieces_;
+    void push(Point p) { out_.emplace_back(std::llround(p.x), std::llround(p.y)); }
+
+    double delta_;
+    ClipperLib::Path out_;
+    ClipperLib::Paths raw_;
 };
 
 std::vector<Point> unitPoints(const ClipperLib::Path& path) {
@@ -177,15 +168,11 @@ Region offsetRegion(const Region& region, double distanceMm, OffsetJoin join) {
         offset.Execute(out, delta);
         return Region(std::move(out));
     }
-    BevelStroke stroke(std::abs(delta));
+    BevelOutline outline(delta);
     for (const ClipperLib::Path& polygon : region.polygons()) {
-        stroke.addPolyline(unitPoints(polygon), true);
+        outline.addClosed(unitPoints(polygon));
     }
-    const Region outline = stroke.united();
-    if (delta > 0) {
-        return unite(region, outline);
-    }
-    return subtract(region, std::span(&outline, 1));
+    return outline.united();
 }
 
 std::optional<Region> strokeOpenContours(std::span<const VectorOps::Contour> contours,
@@ -208,11 +195,11 @@ std::optional<Region> strokeOpenContours(std::span<const VectorOps::Contour> con
         offset.Execute(out, half);
         return Region(std::move(out));
     }
-    BevelStroke stroke(half);
+    BevelOutline outline(half);
     for (const ClipperLib::Path& path : paths) {
-        stroke.addPolyline(unitPoints(path), false);
+        outline.addOpen(unitPoints(path));
     }
-    return stroke.united();
+    return outline.united();
 }
 
 }  // namespace pelkor

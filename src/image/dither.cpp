@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace pelkor::VectorOps {
 
@@ -72,30 +73,63 @@ constexpr std::array<std::array<int, 6>, 6> kHalftone{{{34, 25, 21, 17, 29, 33},
                                                        {26, 14, 7, 11, 15, 28},
                                                        {35, 31, 19, 23, 27, 32}}};
 
-// One pass; the error of each sample goes to later samples only, so the buffer is its own
-// error store. Away from the edges the taps need no bounds checks.
+// The share of the error a kernel passes to the sample `dc` columns to the right in the same row.
 template <std::size_t N>
-void diffuse(std::span<double> values, int width, int height, const std::array<Tap, N>& taps) {
+constexpr double sameRowWeight(const std::array<Tap, N>& taps, int dc) {
+    for (const Tap& t : taps) {
+        if (t.dr == 0 && t.dc == dc) {
+            return t.weight;
+        }
+    }
+    return 0;
+}
+
+// Adds the error's shares to the rows below, one statement per tap (unrolled at compile time).
+template <const auto& kTaps, std::size_t... I>
+inline void spreadBelow(double* row, std::ptrdiff_t w, int c, double err,
+                        std::index_sequence<I...>) {
+    auto one = [&]<std::size_t J>() {
+        constexpr Tap t = kTaps[J];
+        if constexpr (t.dr > 0) {
+            row[t.dr * w + c + t.dc] += t.weight * err;
+        }
+    };
+    (one.template operator()<I>(), ...);
+}
+
+// One pass; the error of each sample goes to later samples only, so the buffer is its own
+// error store. The shares for the next two samples of the row travel in registers rather than
+// through memory, which keeps the chain from one sample to the next short; they are added in
+// the order the samples were visited, so the sums are the same as adding into the buffer.
+// Away from the edges the taps below need no bounds checks.
+template <const auto& kTaps>
+void diffuse(std::span<double> values, int width, int height) {
     constexpr int kReach = 2;  // no kernel reaches farther in any direction
+    constexpr double kRight1 = sameRowWeight(kTaps, 1);
+    constexpr double kRight2 = sameRowWeight(kTaps, 2);
     const auto w = static_cast<std::ptrdiff_t>(width);
     double* data = values.data();
     for (int r = 0; r < height; ++r) {
         double* row = data + r * w;
         const bool belowInside = r + kReach < height;
+        double fromTwoBack = 0;  // share for this sample from two samples back
+        double fromOneBack = 0;  // share for this sample from the previous one
+        double nextFromTwoBack = 0;
         for (int c = 0; c < width; ++c) {
-            const double old = row[c];
+            const double old = (row[c] + fromTwoBack) + fromOneBack;
             const double next = old < 0.5 ? 0.0 : 1.0;
             row[c] = next;
             const double err = old - next;
+            fromTwoBack = nextFromTwoBack;
+            fromOneBack = kRight1 * err;
+            nextFromTwoBack = kRight2 * err;
             if (belowInside && c >= kReach && c + kReach < width) {
-                for (const Tap& t : taps) {
-                    row[t.dr * w + c + t.dc] += t.weight * err;
-                }
+                spreadBelow<kTaps>(row, w, c, err, std::make_index_sequence<kTaps.size()>());
                 continue;
             }
-            for (const Tap& t : taps) {
+            for (const Tap& t : kTaps) {
                 const int cc = c + t.dc;
-                if (cc >= 0 && cc < width && r + t.dr < height) {
+                if (t.dr > 0 && cc >= 0 && cc < width && r + t.dr < height) {
                     row[t.dr * w + cc] += t.weight * err;
                 }
             }
@@ -143,13 +177,13 @@ void dither(std::span<double> values, int width, int height, std::string_view mo
             v = v < threshold ? 0.0 : 1.0;
         }
     } else if (mode == "floyd") {
-        diffuse(values, width, height, kFloyd);
+        diffuse<kFloyd>(values, width, height);
     } else if (mode == "jarvis") {
-        diffuse(values, width, height, kJarvis);
+        diffuse<kJarvis>(values, width, height);
     } else if (mode == "stucki") {
-        diffuse(values, width, height, kStucki);
+        diffuse<kStucki>(values, width, height);
     } else if (mode == "atkinson") {
-        diffuse(values, width, height, kAtkinson);
+        diffuse<kAtkinson>(values, width, height);
     } else if (mode == "ordered") {
         ordered(values, width, height);
     } else if (mode == "halftone") {
@@ -177,10 +211,7 @@ ValueGrid ditherAdjusted(const GreyBitmap& grid, const ImageAdjust& adjust) {
         const double v = std::pow(m, 1 / g);
         tone[byte] = adjust.invert ? 1 - v : v;
     }
-    ValueGrid out{grid.width(), grid.height(), {}};
-    out.values.resize(grid.bytes().size());
-    std::transform(grid.bytes().begin(), grid.bytes().end(), out.values.begin(),
-                   [&](std::uint8_t byte) { return tone[byte]; });
+    ValueGrid out = valuesOf(grid, tone);
     dither(out.values, out.width, out.height, adjust.dither, finiteOr(adjust.threshold, 128) / 255);
     if (adjust.negative) {
         for (double& v : out.values) {

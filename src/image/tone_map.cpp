@@ -54,42 +54,50 @@ std::array<double, 256> toneTable(const GreyBitmap& grey, const Profile& profile
     return tone;
 }
 
+// Rows are written in place; the unsharpened row above and the current row are kept aside, and
+// the row below is still untouched when it is read.
+void sharpenInPlace(std::span<double> values, int columns, int rows, double amount) {
+    if (columns < 3 || rows < 3 ||
+        values.size() / static_cast<std::size_t>(columns) < static_cast<std::size_t>(rows)) {
+        return;
+    }
+    const auto w = static_cast<std::size_t>(columns);
+    std::vector<double> above(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(w));
+    std::vector<double> current = above;
+    for (int r = 0; r < rows; ++r) {
+        double* row = values.data() + static_cast<std::size_t>(r) * w;
+        const double* up = r > 0 ? above.data() : current.data();
+        const double* down = r + 1 < rows ? row + w : current.data();
+        const double* m = current.data();
+        for (std::size_t c = 0; c < w; ++c) {
+            const double west = m[c > 0 ? c - 1 : c];
+            const double east = m[c + 1 < w ? c + 1 : c];
+            row[c] =
+                std::clamp(m[c] + amount * (m[c] - (up[c] + down[c] + west + east) / 4), 0.0, 1.0);
+        }
+        if (r + 1 < rows) {
+            std::swap(above, current);
+            std::copy(row + w, row + 2 * w, current.begin());
+        }
+    }
+}
+
 }  // namespace
 
 ValueGrid toneMap(const GreyBitmap& grey, const Profile& profile) {
     if (grey.empty()) {
         return {};
     }
-    const std::array<double, 256> tone = toneTable(grey, profile);
-    ValueGrid out{grey.width(), grey.height(), {}};
-    out.values.resize(grey.bytes().size());
-    std::transform(grey.bytes().begin(), grey.bytes().end(), out.values.begin(),
-                   [&](std::uint8_t b) { return tone[b]; });
+    ValueGrid out = valuesOf(grey, toneTable(grey, profile));
     if (profile.sharpen > kNoSharpen) {
-        out.values = sharpen(out.values, out.width, out.height, profile.sharpen);
+        sharpenInPlace(out.values, out.width, out.height, profile.sharpen);
     }
     return out;
 }
 
 std::vector<double> sharpen(std::span<const double> values, int columns, int rows, double amount) {
     std::vector<double> out(values.begin(), values.end());
-    if (columns < 3 || rows < 3 ||
-        values.size() / static_cast<std::size_t>(columns) < static_cast<std::size_t>(rows)) {
-        return out;
-    }
-    const auto w = static_cast<std::size_t>(columns);
-    for (int r = 0; r < rows; ++r) {
-        const double* row = values.data() + static_cast<std::size_t>(r) * w;
-        const double* up = r > 0 ? row - w : row;
-        const double* down = r + 1 < rows ? row + w : row;
-        double* dst = out.data() + static_cast<std::size_t>(r) * w;
-        for (std::size_t c = 0; c < w; ++c) {
-            const double west = row[c > 0 ? c - 1 : c];
-            const double east = row[c + 1 < w ? c + 1 : c];
-            const double m = row[c];
-            dst[c] = std::clamp(m + amount * (m - (up[c] + down[c] + west + east) / 4), 0.0, 1.0);
-        }
-    }
+    sharpenInPlace(out, columns, rows, amount);
     return out;
 }
 

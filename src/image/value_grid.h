@@ -1,9 +1,12 @@
 // value_grid.h - A grid of tone values, 0 black (full burn) … 1 white (no burn), rows top first.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
+
+#include "image/grey_bitmap.h"
 
 namespace pelkor {
 
@@ -25,5 +28,9 @@ struct ValueGrid {
 
     bool operator==(const ValueGrid&) const = default;
 };
+
+// Every sample of the bitmap through a table of one value per grey level, in one pass that
+// writes each value once.
+ValueGrid valuesOf(const GreyBitmap& grey, const std::array<double, 256>& table);
 
 }  // namespace pelkor

@@ -58,6 +58,28 @@ TEST(Offset, InsetsKeepSharpCornersAndCanConsumeTheShape) {
     }
 }
 
+TEST(Offset, CornersOfAnLShapeFollowTheJoin) {
+    // 300 mm², 80 mm of outline, five convex corners and one reflex corner at (10, 10).
+    const DesignElement l =
+        test::pathElement("L", {{{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}}});
+    struct Case {
+        const char* join;
+        double distance;
+        double area;
+    };
+    for (Case c :
+         {// Growing: each convex corner adds its join, the reflex one overlaps 2 × 2.
+          Case{"miter", 2, 300 + 160 + 5 * 4 - 4}, Case{"bevel", 2, 300 + 160 + 5 * 2 - 4},
+          Case{"round", 2, 300 + 160 + 5 * kPi - 4},
+          // Shrinking: the corners stay sharp, the reflex corner takes the join.
+          Case{"miter", -2, 156}, Case{"bevel", -2, 156 + 2}, Case{"round", -2, 156 + 4 - kPi}}) {
+        SCOPED_TRACE(std::string(c.join) + " " + std::to_string(c.distance));
+        auto result = offset(std::vector{l}, c.join, c.distance);
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_NEAR(polygonArea(result), c.area, 0.1);  // round joins are polygons
+    }
+}
+
 TEST(Offset, RingGrowsOutwardAndItsHoleShrinks) {
     // An outer square with a square hole, both running the same way: the hole is a hole.
     const DesignElement ring = test::pathElement(

@@ -1,7 +1,9 @@
 // dither_test.cpp - Image adjustment and every dithering mode.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 
 #include "image/dither.h"
@@ -122,6 +124,79 @@ TEST(Dither, ErrorDiffusionKeepsTheMeanTone) {
     for (const char* mode : {"floyd", "jarvis", "stucki"}) {
         SCOPED_TRACE(mode);
         EXPECT_NEAR(mean(ditherAdjusted(uniform(64, 64, 64), neutral(mode))), 64 / 255.0, 0.03);
+    }
+}
+
+// Error diffusion written the plain way: every share added into the buffer as it arises.
+void referenceDiffuse(std::vector<double>& v, int w, int h,
+                      const std::vector<std::array<int, 3>>& taps, double divisor) {
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            double& s = v[static_cast<std::size_t>(r * w + c)];
+            const double old = s;
+            s = old < 0.5 ? 0 : 1;
+            const double err = old - s;
+            for (const auto& t : taps) {
+                if (c + t[0] >= 0 && c + t[0] < w && r + t[1] < h) {
+                    v[static_cast<std::size_t>((r + t[1]) * w + c + t[0])] +=
+                        (t[2] / divisor) * err;
+                }
+            }
+        }
+    }
+}
+
+TEST(Dither, ErrorDiffusionMatchesThePlainAlgorithmExactly) {
+    struct Case {
+        const char* mode;
+        std::vector<std::array<int, 3>> taps;
+        double divisor;
+    };
+    const std::vector<Case> cases{
+        {"floyd", {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}}, 16},
+        {"jarvis",
+         {{1, 0, 7},
+          {2, 0, 5},
+          {-2, 1, 3},
+          {-1, 1, 5},
+          {0, 1, 7},
+          {1, 1, 5},
+          {2, 1, 3},
+          {-2, 2, 1},
+          {-1, 2, 3},
+          {0, 2, 5},
+          {1, 2, 3},
+          {2, 2, 1}},
+         48},
+        {"stucki",
+         {{1, 0, 8},
+          {2, 0, 4},
+          {-2, 1, 2},
+          {-1, 1, 4},
+          {0, 1, 8},
+          {1, 1, 4},
+          {2, 1, 2},
+          {-2, 2, 1},
+          {-1, 2, 2},
+          {0, 2, 4},
+          {1, 2, 2},
+          {2, 2, 1}},
+         42},
+        {"atkinson", {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}}, 8},
+    };
+    std::uint32_t seed = 7;
+    std::vector<double> input;
+    for (int i = 0; i < 37 * 23; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        input.push_back((seed >> 8) / double(1 << 24));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::vector<double> fast = input;
+        std::vector<double> plain = input;
+        dither(fast, 37, 23, c.mode, 0.5);
+        referenceDiffuse(plain, 37, 23, c.taps, c.divisor);
+        EXPECT_EQ(fast, plain);
     }
 }
 
