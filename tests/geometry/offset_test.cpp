@@ -85,18 +85,24 @@ TEST(Offset, RingGrowsOutwardAndItsHoleShrinks) {
     const DesignElement ring = test::pathElement(
         "ring", {{{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {{5, 5}, {15, 5}, {15, 15}, {5, 15}}});
     struct Case {
+        const char* join;
         double distance;
         double outer;
         double hole;
     };
-    for (Case c : {Case{1, 22 * 22, 8 * 8}, Case{-1, 18 * 18, 12 * 12}}) {
-        SCOPED_TRACE(c.distance);
-        auto result = offset(std::vector{ring}, "miter", c.distance);
+    // The corners that take the join are the outer ones when growing and the hole's when
+    // shrinking; the others stay sharp.
+    for (Case c : {Case{"miter", 1, 22 * 22, 8 * 8}, Case{"bevel", 1, 22 * 22 - 2, 8 * 8},
+                   Case{"round", 1, 22 * 22 - (4 - kPi), 8 * 8},
+                   Case{"miter", -1, 18 * 18, 12 * 12}, Case{"bevel", -1, 18 * 18, 12 * 12 - 2},
+                   Case{"round", -1, 18 * 18, 12 * 12 - (4 - kPi)}}) {
+        SCOPED_TRACE(std::string(c.join) + " " + std::to_string(c.distance));
+        auto result = offset(std::vector{ring}, c.join, c.distance);
         ASSERT_EQ(result.size(), 2u);
         auto areas = test::sortedAreas(result);
-        EXPECT_NEAR(areas[0], c.hole, 1e-6);
-        EXPECT_NEAR(areas[1], c.outer, 1e-6);
-        EXPECT_NEAR(polygonArea(result), c.outer - c.hole, 1e-6);
+        EXPECT_NEAR(areas[0], c.hole, 0.05);  // round corners are polygons inside the arc
+        EXPECT_NEAR(areas[1], c.outer, 0.05);
+        EXPECT_NEAR(polygonArea(result), c.outer - c.hole, 0.1);
     }
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
+#include <sstream>
 
 #include "image/image_fixtures.h"
 #include "image/photo_bitmap.h"
@@ -78,6 +80,20 @@ TEST(RasterProfile, SampleSizeKeepsProportionsWithinLimits) {
         p.maxSamples = 8000;
         EXPECT_EQ(sampleSize(p, c.width, c.height), c.expected);
     }
+}
+
+TEST(RasterProfile, ClampingTheGridIsLogged) {
+    Profile p;
+    p.lineIntervalMm = 0.1;
+    std::ostringstream log;
+    std::streambuf* old = std::clog.rdbuf(log.rdbuf());
+    sampleSize(p, 100, 10);
+    const std::string quiet = log.str();
+    sampleSize(p, 2000, 10);
+    std::clog.rdbuf(old);
+    EXPECT_EQ(quiet, "");
+    EXPECT_EQ(log.str(),
+              "PELKOR raster: 20000x100 samples exceeds safety limit 8000 per axis; clamped\n");
 }
 
 TEST(RasterProfile, GridSizeFollowsTheDpiOfAnAdjustedPhoto) {
