@@ -24,18 +24,20 @@ int halfCircleSteps(double radius) {
     return std::max(2, static_cast<int>(std::min(full, 100000.0)) / 2);
 }
 
-// Clipper has no bevel join, so bevelled outlines are drawn here the way Clipper draws its own
-// mitred and round ones: every polygon is walked with its edges moved out along their normals
-// (to the right of the walk, so outward for the counter-clockwise outer boundaries and into
-// the clockwise holes). A corner that turns away from the offset gets the chord between its
-// two moved edges, the bevel; a corner that turns towards it gets a small loop through the
-// vertex itself. Uniting the raw outlines under the positive fill rule then keeps exactly the
-// grown or shrunk region, the loops and any part where a shape is used up cancelling out. An
-// open polyline is walked there and back, with a half circle at each turn-around: its round
-// caps.
-class BevelOutline {
+// Clipper has no bevel join, and past the miter limit it squares a corner off where a pen
+// would bevel it, so mitred and bevelled outlines are drawn here the way Clipper draws its own:
+// every polygon is walked with its edges moved out along their normals (to the right of the
+// walk, so outward for the counter-clockwise outer boundaries and into the clockwise holes). A
+// corner that turns away from the offset gets its join: the meeting point of the two moved
+// edges (a miter, while that lies within the limit) or the chord between them (a bevel); a
+// corner that turns towards it gets a small loop through the vertex itself. Uniting the raw
+// outlines under the positive fill rule then keeps exactly the grown or shrunk region, the
+// loops and any part where a shape is used up cancelling out. An open polyline is walked there
+// and back, with a half circle at each turn-around: its round caps.
+class CornerOutline {
   public:
-    explicit BevelOutline(double delta) : delta_(delta) {}
+    CornerOutline(double delta, OffsetJoin join)
+        : delta_(delta), miter_(join == OffsetJoin::Miter) {}
 
     void addClosed(std::vector<Point> pts) {
         pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
@@ -97,6 +99,13 @@ class BevelOutline {
                 push(v + nk * delta_);
                 push(v);
                 push(v + nj * delta_);
+                continue;
+            }
+            // The miter point lies δ / cos(turn / 2) from the vertex; within the limit while
+            // 1 + cos(turn) ≥ 2 / limit².
+            const double r = 1 + dot(nk, nj);
+            if (miter_ && r >= kMinMiterR) {
+                push(v + (nk + nj) * (delta_ / r));
             } else {
                 push(v + nk * delta_);
                 push(v + nj * delta_);
@@ -129,7 +138,10 @@ class BevelOutline {
 
     void push(Point p) { out_.emplace_back(std::llround(p.x), std::llround(p.y)); }
 
+    static constexpr double kMinMiterR = 2 / (kOffsetMiterLimit * kOffsetMiterLimit);
+
     double delta_;
+    bool miter_;
     ClipperLib::Path out_;
     ClipperLib::Paths raw_;
 };
@@ -141,10 +153,6 @@ std::vector<Point> unitPoints(const ClipperLib::Path& path) {
         out.push_back({static_cast<double>(p.X), static_cast<double>(p.Y)});
     }
     return out;
-}
-
-ClipperLib::JoinType clipperJoin(OffsetJoin join) {
-    return join == OffsetJoin::Miter ? ClipperLib::jtMiter : ClipperLib::jtRound;
 }
 
 }  // namespace
@@ -161,14 +169,14 @@ OffsetJoin offsetJoinFromText(std::string_view join) {
 
 Region offsetRegion(const Region& region, double distanceMm, OffsetJoin join) {
     const double delta = distanceMm * ClipperPaths::kUnitsPerMm;
-    if (join != OffsetJoin::Bevel) {
+    if (join == OffsetJoin::Round) {
         ClipperLib::ClipperOffset offset(kOffsetMiterLimit, kArcToleranceUnits);
-        offset.AddPaths(region.polygons(), clipperJoin(join), ClipperLib::etClosedPolygon);
+        offset.AddPaths(region.polygons(), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
         ClipperLib::Paths out;
         offset.Execute(out, delta);
         return Region(std::move(out));
     }
-    BevelOutline outline(delta);
+    CornerOutline outline(delta, join);
     for (const ClipperLib::Path& polygon : region.polygons()) {
         outline.addClosed(unitPoints(polygon));
     }
@@ -188,14 +196,14 @@ std::optional<Region> strokeOpenContours(std::span<const VectorOps::Contour> con
         }
     }
     const double half = halfWidthMm * ClipperPaths::kUnitsPerMm;
-    if (join != OffsetJoin::Bevel) {
+    if (join == OffsetJoin::Round) {
         ClipperLib::ClipperOffset offset(kOffsetMiterLimit, kArcToleranceUnits);
-        offset.AddPaths(paths, clipperJoin(join), ClipperLib::etOpenRound);
+        offset.AddPaths(paths, ClipperLib::jtRound, ClipperLib::etOpenRound);
         ClipperLib::Paths out;
         offset.Execute(out, half);
         return Region(std::move(out));
     }
-    BevelOutline outline(half);
+    CornerOutline outline(half, join);
     for (const ClipperLib::Path& path : paths) {
         outline.addOpen(unitPoints(path));
     }

@@ -15,13 +15,14 @@ enum class OffsetJoin { Miter, Round, Bevel };
 OffsetJoin offsetJoinFromText(std::string_view join);
 
 // Mitred corners reach at most this many times the distance from their vertex; sharper ones
-// are cut off.
+// are bevelled, as a pen stroke's would be.
 inline constexpr double kOffsetMiterLimit = 4;
 // The largest distance between a round join or cap and its polygon, in mm.
 inline constexpr double kOffsetArcToleranceMm = 0.005;
 
 // The region grown by `distanceMm` (positive) or shrunk by its absolute value (negative): the
-// region united with, or minus, its outline stroked with a pen of twice the distance.
+// region united with, or minus, its outline stroked with a pen of twice the distance. Round
+// joins come from Clipper's offsetting; mitred and bevelled ones are drawn here.
 Region offsetRegion(const Region& region, double distanceMm, OffsetJoin join);
 
 // The area covered by drawing the open polylines with a pen of `2 × halfWidthMm`, round caps

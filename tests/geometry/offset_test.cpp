@@ -137,6 +137,21 @@ TEST(Offset, BevelledPolylineCutsItsOuterCorner) {
     EXPECT_NEAR(polygonArea(offset(std::vector{bend}, "miter", 1)), 40 - 1 + 1 + kPi, 0.05);
 }
 
+TEST(Offset, MitresBeyondTheLimitAreBevelled) {
+    // The tip at (20, 0) is 5.7° sharp: its miter would reach 20 times the distance.
+    const DesignElement spike = test::pathElement("S", {{{0, 0}, {20, 0}, {0, 2}}});
+    auto mitred = offset(std::vector{spike}, "miter", 1);
+    auto bevelled = offset(std::vector{spike}, "bevel", 1);
+    ASSERT_EQ(mitred.size(), 1u);
+    ASSERT_EQ(bevelled.size(), 1u);
+    EXPECT_NEAR(test::boundsOf(mitred).maxX, 20 + 2 / std::hypot(20, 2), 1e-3);
+    EXPECT_NEAR(test::boundsOf(mitred).maxX, test::boundsOf(bevelled).maxX, 1e-9);
+    // The two blunt corners keep their miters: (0, 0) reaches (-1, -1).
+    EXPECT_NEAR(test::boundsOf(mitred).minX, -1, 1e-9);
+    EXPECT_NEAR(test::boundsOf(mitred).minY, -1, 1e-9);
+    EXPECT_GT(polygonArea(mitred), polygonArea(bevelled));
+}
+
 TEST(Offset, NothingToDo) {
     const std::vector<DesignElement> r{rect("R", 0, 0, 10, 10)};
     EXPECT_TRUE(offset(r, "miter", 0.00005).empty());
