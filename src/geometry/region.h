@@ -4,6 +4,7 @@
 #include <clipper.hpp>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "geometry/contour.h"

@@ -1,6 +1,7 @@
 // region_offset.h - Regions grown or shrunk by a distance, and open polylines stroked into regions.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
