@@ -3,7 +3,7 @@
 set -euo pipefail
 src=$1
 # desktop/model sits in the ui folder but is plain C++: the widgets observe it.
-engine_dirs=(platform model i18n geometry gcode library link app device job desktop/model)
+engine_dirs=(platform model i18n geometry image gcode library link app device job desktop/model)
 status=0
 for dir in "${engine_dirs[@]}"; do
   [[ -d "$src/$dir" ]] || continue

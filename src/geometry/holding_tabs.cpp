@@ -4,21 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/contour_area.h"
+
 namespace pelkor::VectorOps {
 
 namespace {
 
 constexpr double kMinTabWidth = 0.05;     // mm
 constexpr double kMinPieceLength = 1e-6;  // mm
-
-double shoelaceArea(std::span<const Point> pts) {
-    double sum = 0;
-    std::size_t n = pts.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        sum += cross(pts[i], pts[(i + 1) % n]);
-    }
-    return std::abs(sum) / 2;
-}
 
 struct Interval {
     double start;
@@ -47,7 +40,7 @@ std::vector<bool> innerContourFlags(const std::vector<Contour>& contours) {
     std::vector<double> areas;
     areas.reserve(contours.size());
     for (const Contour& c : contours) {
-        areas.push_back(shoelaceArea(c.pts));
+        areas.push_back(std::abs(signedArea(c.pts)));
     }
     std::vector<bool> flags(contours.size(), false);
     for (std::size_t i = 0; i < contours.size(); ++i) {

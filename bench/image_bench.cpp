@@ -1,0 +1,105 @@
+// image_bench.cpp - Dithering, tone mapping and photo sampling of large grey images.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/dither.h"
+#include "image/grey_bitmap.h"
+#include "image/photo_bitmap.h"
+#include "image/tone_map.h"
+
+namespace {
+
+using namespace pelkor;
+
+// A photo-like grey image: soft gradients with fine detail and noise.
+GreyBitmap photoLike(int width, int height) {
+    GreyBitmap b(width, height);
+    std::uint32_t seed = 2024;
+    auto bytes = b.bytes();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const double v = 128 + 80 * std::sin(x * 0.004) * std::cos(y * 0.003) +
+                             30 * std::sin(x * 0.05 + y * 0.07) + static_cast<int>(seed >> 28);
+            bytes[static_cast<std::size_t>(y) * width + x] =
+                static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+        }
+    }
+    return b;
+}
+
+const GreyBitmap& fourThousand() {
+    static const GreyBitmap image = photoLike(4000, 4000);
+    return image;
+}
+
+void BM_DitherAdjusted(benchmark::State& state) {
+    const char* modes[] = {"floyd",   "jarvis",   "stucki",    "atkinson",
+                           "ordered", "halftone", "threshold", "grayscale"};
+    ImageAdjust adjust;
+    adjust.dither = modes[state.range(0)];
+    adjust.contrast = 10;
+    adjust.gamma = 1.2;
+    state.SetLabel(adjust.dither);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(VectorOps::ditherAdjusted(fourThousand(), adjust));
+    }
+    state.SetItemsProcessed(state.iterations() * 4000 * 4000);
+}
+BENCHMARK(BM_DitherAdjusted)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
+// The dithering pass alone, on a buffer that is already there: what the modes themselves cost
+// apart from allocating the 128 MB result.
+void BM_DitherInPlace(benchmark::State& state) {
+    const char* modes[] = {"floyd", "jarvis", "stucki", "atkinson", "ordered", "halftone"};
+    const char* mode = modes[state.range(0)];
+    state.SetLabel(mode);
+    ImageAdjust neutral;
+    const std::vector<double> source = VectorOps::ditherAdjusted(fourThousand(), neutral).values;
+    std::vector<double> work(source.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::copy(source.begin(), source.end(), work.begin());
+        state.ResumeTiming();
+        VectorOps::dither(work, 4000, 4000, mode, 0.5);
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 4000 * 4000);
+}
+BENCHMARK(BM_DitherInPlace)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+void BM_ToneMap(benchmark::State& state) {
+    const Gcode::PhotoRaster::Profile profile = Gcode::PhotoRaster::profileFor("", "", 50);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Gcode::PhotoRaster::toneMap(fourThousand(), profile));
+    }
+    state.SetItemsProcessed(state.iterations() * 4000 * 4000);
+}
+BENCHMARK(BM_ToneMap)->Unit(benchmark::kMillisecond);
+
+// A 24-megapixel photo sampled for a 100 × 67 mm engraving at 0.1 mm.
+void BM_GrayBitmapOfALargePhoto(benchmark::State& state) {
+    RgbaImage photo{6000, 4000, {}};
+    photo.pixels.resize(6000u * 4000u * 4u);
+    const GreyBitmap grey = photoLike(6000, 4000);
+    for (std::size_t i = 0; i < grey.bytes().size(); ++i) {
+        const std::uint8_t v = grey.bytes()[i];
+        photo.pixels[i * 4] = v;
+        photo.pixels[i * 4 + 1] = static_cast<std::uint8_t>(255 - v);
+        photo.pixels[i * 4 + 2] = v;
+        photo.pixels[i * 4 + 3] = 255;
+    }
+    DesignElement e;
+    e.type = "image";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Gcode::grayBitmap(photo, e, 1000, 667));
+    }
+}
+BENCHMARK(BM_GrayBitmapOfALargePhoto)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,341 @@
+// trace.cpp - Grey images traced to closed outlines; loop smoothing and simplification.
+#include "geometry/trace.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "geometry/contour_area.h"
+
+namespace pelkor::VectorOps {
+
+namespace {
+
+constexpr std::size_t kMaxLoopPoints = 4'000'001;
+constexpr double kSmallestLoopArea = 0.5;  // square pixels: one pixel's diamond
+constexpr double kMaxSmooth = 5;
+
+// The four edge midpoints of a marching-squares cell.
+enum Side : std::int8_t { kTop, kBottom, kLeft, kRight, kNone = -1 };
+
+// For each cell case (8 top-left, 4 top-right, 2 bottom-right, 1 bottom-left selected) the
+// side that each side's boundary point is joined to. The saddles (5, 10) keep the two selected
+// corners apart.
+constexpr std::array<std::array<Side, 4>, 16> kPartner = [] {
+    std::array<std::array<Side, 4>, 16> table{};
+    for (auto& row : table) {
+        row = {kNone, kNone, kNone, kNone};
+    }
+    auto link = [&](int c, Side a, Side b) {
+        table[c][a] = b;
+        table[c][b] = a;
+    };
+    for (int c : {1, 14, 5}) {
+        link(c, kLeft, kBottom);
+    }
+    for (int c : {2, 13, 10}) {
+        link(c, kBottom, kRight);
+    }
+    for (int c : {3, 12}) {
+        link(c, kLeft, kRight);
+    }
+    for (int c : {4, 11, 5}) {
+        link(c, kTop, kRight);
+    }
+    for (int c : {6, 9}) {
+        link(c, kTop, kBottom);
+    }
+    for (int c : {7, 8, 10}) {
+        link(c, kTop, kLeft);
+    }
+    return table;
+}();
+
+// The selection with a one-pixel unselected border, so that cells at the edge need no checks.
+class Selection {
+  public:
+    Selection(std::span<const std::uint8_t> grey, int width, int height, int lo, int hi)
+        : stride_(static_cast<std::size_t>(width) + 2),
+          cells_(stride_ * (static_cast<std::size_t>(height) + 2), 0) {
+        std::array<std::uint8_t, 256> in{};
+        for (int v = 0; v < 256; ++v) {
+            in[static_cast<std::size_t>(v)] = lo <= v && v <= hi ? 1 : 0;
+        }
+        for (int r = 0; r < height; ++r) {
+            const std::uint8_t* src = grey.data() + static_cast<std::size_t>(r) * width;
+            std::uint8_t* dst = cells_.data() + (static_cast<std::size_t>(r) + 1) * stride_ + 1;
+            for (int c = 0; c < width; ++c) {
+                dst[c] = in[src[c]];
+            }
+        }
+    }
+
+    // Pixel (c, r) for -1 ≤ c ≤ width, -1 ≤ r ≤ height.
+    int at(int c, int r) const {
+        return cells_[static_cast<std::size_t>(r + 1) * stride_ + static_cast<std::size_t>(c + 1)];
+    }
+    // The case of the cell whose top-left corner is pixel (c, r).
+    int cellCase(int c, int r) const {
+        const std::uint8_t* top =
+            &cells_[static_cast<std::size_t>(r + 1) * stride_ + static_cast<std::size_t>(c + 1)];
+        const std::uint8_t* bottom = top + stride_;
+        return top[0] * 8 + top[1] * 4 + bottom[1] * 2 + bottom[0];
+    }
+
+  private:
+    std::size_t stride_;
+    std::vector<std::uint8_t> cells_;
+};
+
+// A boundary point in doubled pixel coordinates, exact for the half-pixel positions.
+struct Twice {
+    int x;
+    int y;
+    bool operator==(const Twice&) const = default;
+};
+
+Twice midpoint(int c, int r, Side side) {
+    switch (side) {
+        case kTop:
+            return {2 * c + 2, 2 * r + 1};
+        case kBottom:
+            return {2 * c + 2, 2 * r + 3};
+        case kLeft:
+            return {2 * c + 1, 2 * r + 2};
+        default:
+            return {2 * c + 3, 2 * r + 2};
+    }
+}
+
+// Appends a walked point, folding points that lie straight on between their neighbours; the
+// first point always stays. Simplifying never keeps such points, so the result is the same.
+class LoopPoints {
+  public:
+    void add(Twice p) {
+        if (pts_.size() >= 2 && straightOn(pts_[pts_.size() - 2], pts_.back(), p)) {
+            pts_.back() = p;
+            return;
+        }
+        pts_.push_back(p);
+    }
+    void closeUp() {
+        if (pts_.size() >= 3 && straightOn(pts_[pts_.size() - 2], pts_.back(), pts_.front())) {
+            pts_.pop_back();
+        }
+    }
+    std::vector<Point> points() const {
+        std::vector<Point> out;
+        out.reserve(pts_.size());
+        for (Twice p : pts_) {
+            out.push_back({p.x * 0.5, p.y * 0.5});
+        }
+        return out;
+    }
+    void clear() { pts_.clear(); }
+
+  private:
+    static bool straightOn(Twice a, Twice b, Twice c) {
+        const long long ux = b.x - a.x;
+        const long long uy = b.y - a.y;
+        const long long vx = c.x - b.x;
+        const long long vy = c.y - b.y;
+        return ux * vy - uy * vx == 0 && ux * vx + uy * vy > 0;
+    }
+
+    std::vector<Twice> pts_;
+};
+
+double pointSegmentDistance(Point p, Point a, Point b) {
+    const Point ab = b - a;
+    const double len2 = dot(ab, ab);
+    if (len2 <= 1e-12) {
+        return distance(p, a);
+    }
+    const double t = std::clamp(dot(p - a, ab) / len2, 0.0, 1.0);
+    return distance(p, a + ab * t);
+}
+
+std::vector<Point> finishLoop(std::vector<Point> loop, double smooth) {
+    const double s = std::isnan(smooth) ? 0 : std::min(smooth, kMaxSmooth);
+    if (!(s > 0)) {
+        return simplifyLoop(loop, 0.01);
+    }
+    loop = simplifyLoop(loop, 0.35 * s + 0.25);
+    if (s >= 1 && loop.size() >= 4) {
+        loop = chaikinSmooth(loop);
+        if (s >= 3) {
+            loop = chaikinSmooth(loop);
+        }
+    }
+    return simplifyLoop(loop, 0.08);
+}
+
+}  // namespace
+
+std::vector<std::vector<Point>> trace(std::span<const std::uint8_t> grey, int width, int height,
+                                      const TraceParams& params) {
+    if (width < 1 || height < 1 ||
+        grey.size() / static_cast<std::size_t>(width) < static_cast<std::size_t>(height)) {
+        return {};
+    }
+    const Selection sel(grey, width, height, std::min(params.threshold, params.cutoff),
+                        std::max(params.threshold, params.cutoff));
+    const double minArea =
+        params.ignoreLess > kSmallestLoopArea ? params.ignoreLess : kSmallestLoopArea;
+
+    // Every loop passes a boundary between two pixels of one row, so those points (x on a
+    // pixel edge, y at a pixel centre) serve as starts; they are the only ones marked.
+    const auto columns = static_cast<std::size_t>(width) + 1;
+    std::vector<bool> visited(columns * static_cast<std::size_t>(height), false);
+    auto mark = [&](Twice p) {  // p.x even, p.y odd
+        visited[static_cast<std::size_t>(p.y / 2) * columns + static_cast<std::size_t>(p.x / 2)] =
+            true;
+    };
+    auto seen = [&](Twice p) {
+        return visited[static_cast<std::size_t>(p.y / 2) * columns +
+                       static_cast<std::size_t>(p.x / 2)];
+    };
+
+    std::vector<std::vector<Point>> loops;
+    LoopPoints walk;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x <= width; ++x) {
+            if (sel.at(x - 1, y) == sel.at(x, y) ||
+                visited[static_cast<std::size_t>(y) * columns + static_cast<std::size_t>(x)]) {
+                continue;
+            }
+            // The point between pixels (x − 1, y) and (x, y) is the top of cell (x − 1, y).
+            int c = x - 1;
+            int r = y;
+            Side entry = kTop;
+            const Twice start = midpoint(c, r, entry);
+            walk.clear();
+            walk.add(start);
+            mark(start);
+            std::size_t count = 1;
+            while (count < kMaxLoopPoints) {
+                const Side exit = kPartner[static_cast<std::size_t>(sel.cellCase(c, r))][entry];
+                if (exit == kNone) {
+                    break;  // cannot happen on a boundary point; a guard against looping
+                }
+                const Twice next = midpoint(c, r, exit);
+                switch (exit) {
+                    case kTop:
+                        --r;
+                        entry = kBottom;
+                        break;
+                    case kBottom:
+                        ++r;
+                        entry = kTop;
+                        break;
+                    case kLeft:
+                        --c;
+                        entry = kRight;
+                        break;
+                    default:
+                        ++c;
+                        entry = kLeft;
+                        break;
+                }
+                const bool rowBoundary = (next.y & 1) != 0;
+                if (next == start || (rowBoundary && seen(next))) {
+                    break;
+                }
+                if (rowBoundary) {
+                    mark(next);
+                }
+                walk.add(next);
+                ++count;
+            }
+            walk.closeUp();
+            std::vector<Point> loop = walk.points();
+            if (loop.size() < 3 || std::abs(signedArea(loop)) < minArea) {
+                continue;
+            }
+            loop = finishLoop(std::move(loop), params.smooth);
+            if (loop.size() > 2) {
+                loops.push_back(std::move(loop));
+            }
+        }
+    }
+    return loops;
+}
+
+std::vector<Point> chaikinSmooth(std::span<const Point> loop) {
+    const std::size_t n = loop.size();
+    if (n < 3) {
+        return {loop.begin(), loop.end()};
+    }
+    std::vector<Point> out;
+    out.reserve(2 * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point a = loop[i];
+        const Point b = loop[(i + 1) % n];
+        out.push_back(a * 0.75 + b * 0.25);
+        out.push_back(a * 0.25 + b * 0.75);
+    }
+    return out;
+}
+
+std::vector<Point> simplifyPolyline(std::span<const Point> points, double tolerance) {
+    const std::size_t n = points.size();
+    if (n <= 2 || !(tolerance > 0)) {
+        return {points.begin(), points.end()};
+    }
+    std::vector<bool> keep(n, false);
+    keep[0] = keep[n - 1] = true;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, n - 1}};
+    while (!ranges.empty()) {
+        const auto [a, b] = ranges.back();
+        ranges.pop_back();
+        if (b - a < 2) {
+            continue;
+        }
+        std::size_t far = a;
+        double farDistance = -1;
+        for (std::size_t i = a + 1; i < b; ++i) {
+            const double d = pointSegmentDistance(points[i], points[a], points[b]);
+            if (d > farDistance) {
+                far = i;
+                farDistance = d;
+            }
+        }
+        if (farDistance > tolerance) {
+            keep[far] = true;
+            ranges.emplace_back(a, far);
+            ranges.emplace_back(far, b);
+        }
+    }
+    std::vector<Point> out;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (keep[i]) {
+            out.push_back(points[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<Point> simplifyLoop(std::span<const Point> loop, double tolerance) {
+    const std::size_t n = loop.size();
+    if (n < 5) {
+        return {loop.begin(), loop.end()};
+    }
+    std::size_t far = 0;
+    double farDistance = -1;
+    for (std::size_t i = 1; i < n; ++i) {
+        const double d = distance(loop[0], loop[i]);
+        if (d > farDistance) {
+            far = i;
+            farDistance = d;
+        }
+    }
+    std::vector<Point> second(loop.begin() + static_cast<std::ptrdiff_t>(far), loop.end());
+    second.push_back(loop[0]);
+    std::vector<Point> out = simplifyPolyline(loop.subspan(0, far + 1), tolerance);
+    out.pop_back();
+    std::vector<Point> back = simplifyPolyline(second, tolerance);
+    out.insert(out.end(), back.begin(), back.end() - 1);
+    return out;
+}
+
+}  // namespace pelkor::VectorOps

@@ -1,0 +1,27 @@
+// image_file.h - Picture files (PNG, JPEG and the other formats stb reads) decoded with limits.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "image/rgba_image.h"
+
+namespace pelkor {
+
+// Outside files are checked before they cost memory: the file's size first, then the pixel
+// count that the header announces, before anything is decoded.
+struct ImageLimits {
+    std::uintmax_t maxFileBytes = 128ULL * 1024 * 1024;
+    std::uint64_t maxPixels = 64ULL * 1024 * 1024;  // 256 MiB as RGBA
+};
+
+// The picture upright: a JPEG's EXIF orientation is applied. Throws Error
+// (errc::kStorageFailed) with a readable description when the data is not a picture stb can
+// read, or announces more pixels than the limit.
+RgbaImage decodeImage(std::span<const std::uint8_t> data, const ImageLimits& limits = {});
+
+// The same for a file, which must be a regular file no larger than the limit.
+RgbaImage loadImageFile(const std::filesystem::path& file, const ImageLimits& limits = {});
+
+}  // namespace pelkor

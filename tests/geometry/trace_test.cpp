@@ -1,0 +1,177 @@
+// trace_test.cpp - Bitmap tracing, loop smoothing and simplification.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/contour_area.h"
+#include "geometry/trace.h"
+
+namespace pelkor::VectorOps {
+namespace {
+
+// A white image with black rectangles (columns c0…c1, rows r0…r1, inclusive) painted in turn.
+struct Image {
+    int width;
+    int height;
+    std::vector<std::uint8_t> bytes;
+
+    Image(int w, int h) : width(w), height(h), bytes(static_cast<std::size_t>(w * h), 255) {}
+    Image& paint(int c0, int r0, int c1, int r1, std::uint8_t value = 0) {
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                bytes[static_cast<std::size_t>(r * width + c)] = value;
+            }
+        }
+        return *this;
+    }
+    std::vector<std::vector<Point>> trace(TraceParams params) const {
+        return VectorOps::trace(bytes, width, height, params);
+    }
+};
+
+TraceParams params(double ignoreLess, double smooth, int threshold = 128, int cutoff = 0) {
+    return TraceParams{threshold, cutoff, ignoreLess, smooth};
+}
+
+double area(const std::vector<Point>& loop) {
+    return std::abs(signedArea(loop));
+}
+
+// The fixture of the geometry self-test: a 20 × 10 block holding a white 4 × 4 hole.
+Image blockWithHole() {
+    return Image(40, 30).paint(10, 10, 29, 19).paint(18, 13, 21, 16, 255);
+}
+
+TEST(Trace, RectangleWithCutCorners) {
+    const Image image = Image(40, 30).paint(10, 10, 19, 17);  // 10 × 8 pixels
+    auto loops = image.trace(params(2, 0));
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_DOUBLE_EQ(area(loops[0]), 80 - 4 * 0.125);
+    EXPECT_GE(loops[0].size(), 8u);
+    EXPECT_LE(loops[0].size(), 9u);
+    for (Point p : loops[0]) {  // every point lies on the boundary's midpoints
+        EXPECT_GE(p.x, 10);
+        EXPECT_LE(p.x, 20);
+        EXPECT_GE(p.y, 10);
+        EXPECT_LE(p.y, 18);
+    }
+
+    auto smooth = image.trace(params(50, 1));
+    ASSERT_EQ(smooth.size(), 1u);
+    EXPECT_LT(area(smooth[0]), 79.5);
+    EXPECT_GT(area(smooth[0]), 55);  // rounded corners, not a collapse
+
+    EXPECT_TRUE(image.trace(params(100, 0)).empty());
+}
+
+TEST(Trace, BlockWithAHole) {
+    auto loops = blockWithHole().trace(params(2, 0));
+    ASSERT_EQ(loops.size(), 2u);
+    std::vector<double> areas{area(loops[0]), area(loops[1])};
+    std::sort(areas.begin(), areas.end());
+    EXPECT_DOUBLE_EQ(areas[0], 15.5);
+    EXPECT_DOUBLE_EQ(areas[1], 199.5);
+
+    auto bigOnly = blockWithHole().trace(params(50, 1));
+    ASSERT_EQ(bigOnly.size(), 1u);
+    EXPECT_GT(area(bigOnly[0]), 150);
+}
+
+TEST(Trace, SinglePixelsAreDiamonds) {
+    auto one = Image(5, 5).paint(2, 2, 2, 2).trace(params(0.5, 0));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].size(), 4u);
+    EXPECT_DOUBLE_EQ(area(one[0]), 0.5);
+    EXPECT_TRUE(Image(5, 5).paint(2, 2, 2, 2).trace(params(0.6, 0)).empty());
+
+    // Diagonal neighbours are not joined.
+    auto two = Image(5, 5).paint(1, 1, 1, 1).paint(2, 2, 2, 2).trace(params(0, 0));
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_DOUBLE_EQ(area(two[0]), 0.5);
+    EXPECT_DOUBLE_EQ(area(two[1]), 0.5);
+}
+
+TEST(Trace, RegionsOnTheBorderStillClose) {
+    auto loops = Image(6, 4).paint(0, 0, 5, 3).trace(params(2, 0));  // the whole image
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_DOUBLE_EQ(area(loops[0]), 24 - 4 * 0.125);
+    for (Point p : loops[0]) {
+        EXPECT_GE(p.x, 0);
+        EXPECT_LE(p.x, 6);
+    }
+}
+
+TEST(Trace, TheBandWorksInEitherOrder) {
+    Image image = Image(20, 20).paint(2, 2, 8, 8, 100).paint(12, 12, 17, 17, 200);
+    auto a = image.trace(params(2, 0, 0, 128));
+    auto b = image.trace(params(2, 0, 128, 0));
+    EXPECT_EQ(a, b);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_DOUBLE_EQ(area(a[0]), 49 - 0.5);
+    // A band that selects the light square only.
+    auto light = image.trace(params(2, 0, 150, 220));
+    ASSERT_EQ(light.size(), 1u);
+    EXPECT_DOUBLE_EQ(area(light[0]), 36 - 0.5);
+}
+
+TEST(Trace, NothingToTrace) {
+    EXPECT_TRUE(Image(10, 10).trace(params(0, 0)).empty());  // all white
+    std::vector<std::uint8_t> bytes(100, 0);
+    EXPECT_TRUE(trace(bytes, 0, 10, params(0, 0)).empty());
+    EXPECT_TRUE(trace(bytes, 10, -1, params(0, 0)).empty());
+    EXPECT_TRUE(trace(bytes, 10, 11, params(0, 0)).empty());  // too few bytes
+    EXPECT_EQ(trace(bytes, 5, 5, params(0, 0)).size(), 1u);   // extra bytes are ignored
+}
+
+TEST(Trace, SmoothingIsLimitedToFiveAndNegativeMeansNone) {
+    const Image image = blockWithHole();
+    EXPECT_EQ(image.trace(params(2, 9)), image.trace(params(2, 5)));
+    EXPECT_EQ(image.trace(params(2, -3)), image.trace(params(2, 0)));
+    EXPECT_NE(image.trace(params(2, 3)), image.trace(params(2, 1)));
+}
+
+TEST(Trace, ManyShapesInALargeImage) {
+    Image image(400, 300);
+    int shapes = 0;
+    for (int r = 5; r + 12 < 300; r += 20) {
+        for (int c = 5; c + 12 < 400; c += 20) {
+            image.paint(c, r, c + 11, r + 9);
+            ++shapes;
+        }
+    }
+    auto loops = image.trace(params(2, 0));
+    ASSERT_EQ(loops.size(), static_cast<std::size_t>(shapes));
+    for (const auto& loop : loops) {
+        EXPECT_DOUBLE_EQ(area(loop), 120 - 0.5);
+    }
+}
+
+TEST(Simplify, SquareOfEightPointsKeepsItsCorners) {
+    const std::vector<Point> square{{0, 0},   {5, 0},  {10, 0}, {10, 5},
+                                    {10, 10}, {5, 10}, {0, 10}, {0, 5}};
+    EXPECT_EQ(simplifyLoop(square, 0.08), (std::vector<Point>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    // Fewer than five points stay as they are.
+    const std::vector<Point> four{{0, 0}, {5, 0}, {10, 0}, {5, 5}};
+    EXPECT_EQ(simplifyLoop(four, 1), four);
+}
+
+TEST(Simplify, DouglasPeucker) {
+    const std::vector<Point> zigzag{{0, 0}, {1, 0.05}, {2, -0.05}, {3, 1}, {4, 0}};
+    EXPECT_EQ(simplifyPolyline(zigzag, 0.1),
+              (std::vector<Point>{{0, 0}, {2, -0.05}, {3, 1}, {4, 0}}));
+    EXPECT_EQ(simplifyPolyline(zigzag, 0), zigzag);
+    EXPECT_EQ(simplifyPolyline(zigzag, 2), (std::vector<Point>{{0, 0}, {4, 0}}));
+    const std::vector<Point> pair{{0, 0}, {1, 1}};
+    EXPECT_EQ(simplifyPolyline(pair, 1), pair);
+}
+
+TEST(Smooth, ChaikinCutsEveryCorner) {
+    const std::vector<Point> square{{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    EXPECT_EQ(chaikinSmooth(square),
+              (std::vector<Point>{{1, 0}, {3, 0}, {4, 1}, {4, 3}, {3, 4}, {1, 4}, {0, 3}, {0, 1}}));
+    const std::vector<Point> two{{0, 0}, {1, 1}};
+    EXPECT_EQ(chaikinSmooth(two), two);
+}
+
+}  // namespace
+}  // namespace pelkor::VectorOps

@@ -1,0 +1,123 @@
+// image_file_test.cpp - Decoding picture files: formats, orientation, limits and refusals.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "image/grey_bitmap.h"
+#include "image/image_file.h"
+#include "image/image_fixtures.h"
+#include "platform/error.h"
+#include "platform/temp_dir.h"
+
+namespace pelkor {
+namespace {
+
+// 16 × 24 white with a black 8 × 8 block in the top-left corner.
+RgbaImage marked() {
+    RgbaImage image = test::solid(16, 24, 255);
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+            for (int k = 0; k < 3; ++k) {
+                image.pixels[static_cast<std::size_t>((r * 16 + c) * 4 + k)] = 0;
+            }
+        }
+    }
+    return image;
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// Whether the 8 × 8 block at (c, r) is dark in the decoded picture.
+bool darkAt(const RgbaImage& image, int c, int r) {
+    return image.pixels[static_cast<std::size_t>((r * image.width + c) * 4)] < 64;
+}
+
+TEST(ImageFile, PngRoundTripKeepsPixelsAndAlpha) {
+    RgbaImage image = test::gradient(7, 3);
+    image.pixels[3] = 0;  // one transparent pixel
+    const RgbaImage decoded = decodeImage(bytesOf(test::pngBytes(image)));
+    EXPECT_EQ(decoded, image);
+}
+
+TEST(ImageFile, JpegOrientationIsApplied) {
+    const std::string jpeg = test::jpegBytes(marked());
+    struct Case {
+        int orientation;
+        int width;
+        int height;
+        int darkC;  // where the block ends up
+        int darkR;
+    };
+    for (Case c : {Case{1, 16, 24, 2, 2}, Case{3, 16, 24, 12, 20}, Case{6, 24, 16, 20, 2},
+                   Case{8, 24, 16, 2, 12}, Case{2, 16, 24, 12, 2}, Case{5, 24, 16, 2, 2}}) {
+        SCOPED_TRACE(c.orientation);
+        const RgbaImage decoded =
+            decodeImage(bytesOf(test::withExifOrientation(jpeg, c.orientation)));
+        EXPECT_EQ(decoded.width, c.width);
+        EXPECT_EQ(decoded.height, c.height);
+        EXPECT_TRUE(darkAt(decoded, c.darkC, c.darkR));
+        EXPECT_FALSE(darkAt(decoded, c.width - 1 - c.darkC, c.height - 1 - c.darkR));
+    }
+}
+
+TEST(ImageFile, LoadsARegularFile) {
+    test::TempDir dir;
+    test::writeFile(dir.path() / "grad.png", test::pngBytes(test::gradient(64, 64)));
+    const RgbaImage image = loadImageFile(dir.path() / "grad.png");
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.height, 64);
+}
+
+TEST(ImageFile, RefusesWhatItShouldNotRead) {
+    test::TempDir dir;
+    test::writeFile(dir.path() / "big.png", test::pngBytes(test::gradient(300, 200)));
+    test::writeFile(dir.path() / "text.png", "not a picture at all");
+    test::writeFile(dir.path() / "empty.png", "");
+    std::string cut = test::pngBytes(test::gradient(300, 200));
+    cut.resize(cut.size() / 2);
+    test::writeFile(dir.path() / "cut.png", cut);
+    ASSERT_EQ(mkfifo((dir.path() / "pipe.png").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        ImageLimits limits;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {"missing", dir.path() / "none.png", {}, "Not a readable file"},
+        {"a folder", dir.path(), {}, "Not a readable file"},
+        {"a pipe", dir.path() / "pipe.png", {}, "Not a readable file"},
+        {"file too large", dir.path() / "big.png", {100, 1 << 20}, "File too large"},
+        {"too many pixels", dir.path() / "big.png", {1 << 20, 300 * 200 - 1}, "300 × 200 pixels"},
+        {"not a picture", dir.path() / "text.png", {}, "not a picture"},
+        {"empty", dir.path() / "empty.png", {}, "is empty"},
+        {"damaged", dir.path() / "cut.png", {}, "damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            loadImageFile(c.file, c.limits);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), errc::kStorageFailed);
+            EXPECT_NE(e.description().find(c.message), std::string::npos) << e.description();
+        }
+    }
+    EXPECT_EQ(loadImageFile(dir.path() / "big.png", {1 << 20, 300 * 200}).width, 300);
+}
+
+TEST(ImageFile, RgbOnWhiteAndResizing) {
+    const RgbaImage clear = test::solid(2, 2, 0, 0);
+    EXPECT_EQ(rgbOnWhite(clear), std::vector<std::uint8_t>(12, 255));
+    auto half = resizedImage(test::solid(40, 20, 0), 10, 5);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->width, 10);
+    EXPECT_EQ(half->pixels.size(), 10u * 5 * 4);
+    EXPECT_EQ(half->pixels[0], 0);
+    EXPECT_FALSE(resizedImage(clear, 0, 5));
+}
+
+}  // namespace
+}  // namespace pelkor

@@ -1,0 +1,80 @@
+// image_fixtures.h - Pictures written as PNG or JPEG files for the image tests.
+#pragma once
+
+#include <stb/stb_image_write.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "image/rgba_image.h"
+
+namespace pelkor::test {
+
+inline void appendTo(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+}
+
+inline std::string pngBytes(const RgbaImage& image) {
+    std::string out;
+    stbi_write_png_to_func(appendTo, &out, image.width, image.height, 4, image.pixels.data(),
+                           image.width * 4);
+    return out;
+}
+
+inline std::string jpegBytes(const RgbaImage& image) {
+    std::vector<std::uint8_t> rgb = rgbOnWhite(image);
+    std::string out;
+    stbi_write_jpg_to_func(appendTo, &out, image.width, image.height, 3, rgb.data(), 95);
+    return out;
+}
+
+// The JPEG with an EXIF segment (big-endian TIFF, one IFD entry) holding the orientation.
+inline std::string withExifOrientation(const std::string& jpeg, int orientation) {
+    std::string segment;
+    auto put = [&](std::initializer_list<int> bytes) {
+        for (int b : bytes) {
+            segment += static_cast<char>(b);
+        }
+    };
+    const int length = 2 + 6 + 8 + 2 + 12 + 4;
+    put({0xFF, 0xE1, length >> 8, length & 0xFF});
+    put({'E', 'x', 'i', 'f', 0, 0});
+    put({'M', 'M', 0, 0x2A, 0, 0, 0, 8});                       // first IFD at 8
+    put({0, 1});                                                // one entry:
+    put({0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0});  // orientation, SHORT
+    put({0, 0, 0, 0});                                          // no next IFD
+    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+inline void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A picture of one colour, with straight alpha.
+inline RgbaImage solid(int width, int height, std::uint8_t grey, std::uint8_t alpha = 255) {
+    RgbaImage image{width, height, {}};
+    for (int i = 0; i < width * height; ++i) {
+        image.pixels.insert(image.pixels.end(), {grey, grey, grey, alpha});
+    }
+    return image;
+}
+
+// Black on the left, white on the right: column i has grey i / (width − 1).
+inline RgbaImage gradient(int width, int height) {
+    RgbaImage image{width, height, {}};
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const auto v = static_cast<std::uint8_t>(c * 255 / (width - 1));
+            image.pixels.insert(image.pixels.end(), {v, v, v, 255});
+        }
+    }
+    return image;
+}
+
+}  // namespace pelkor::test
