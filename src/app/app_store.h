@@ -32,7 +32,8 @@ class KeepAwake;
 class KeyValueStore;
 class StateWriter;
 struct ImportBlob;
-struct Picture;
+struct RgbaImage;
+using Picture = RgbaImage;
 struct SaveOutcome;
 
 // What the store is built with besides the main executor and the key-value store.

@@ -1,8 +1,6 @@
 // avatar_store.cpp - The profile picture as a small JPEG file, and which stored paths may be used.
 #include "app/avatar_store.h"
 
-#include <stb/stb_image_resize.h>
-
 #include <algorithm>
 #include <cmath>
 #include <system_error>
@@ -25,19 +23,16 @@ std::optional<std::string> saveAvatar(std::span<const std::uint8_t> data,
         return std::nullopt;
     }
     const double scale = std::min(kAvatarMaxSide / std::max(image->width, image->height), 1.0);
-    Picture scaled;
-    scaled.width = std::max(1, static_cast<int>(std::floor(image->width * scale)));
-    scaled.height = std::max(1, static_cast<int>(std::floor(image->height * scale)));
-    if (scaled.width == image->width && scaled.height == image->height) {
-        scaled = std::move(*image);
-    } else {
-        scaled.rgba.resize(static_cast<std::size_t>(scaled.width) * scaled.height * 4);
-        if (stbir_resize_uint8_srgb(image->rgba.data(), image->width, image->height, 0,
-                                    scaled.rgba.data(), scaled.width, scaled.height, 0, 4, 3,
-                                    0) == 0) {
+    const int width = std::max(1, static_cast<int>(std::floor(image->width * scale)));
+    const int height = std::max(1, static_cast<int>(std::floor(image->height * scale)));
+    std::optional<Picture> resized;
+    if (width != image->width || height != image->height) {
+        resized = resizedImage(*image, width, height);
+        if (!resized) {
             return std::nullopt;
         }
     }
+    const Picture& scaled = resized ? *resized : *image;
     std::optional<std::string> jpeg = encodeJpeg(scaled, kJpegQuality);
     if (!jpeg) {
         return std::nullopt;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "image/rgba_image.h"
+
 namespace pelkor {
 
 // Decoding refuses more pixels than this before it allocates any (decompression bombs).
@@ -18,12 +20,8 @@ inline constexpr std::uintmax_t kMaxPictureFileBytes = 32ULL * 1024 * 1024;
 // Stored picture paths longer than this (in user-perceived characters) are not used.
 inline constexpr std::size_t kMaxPicturePathLength = 512;
 
-// RGBA, 4 bytes a pixel, rows top to bottom.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
+// RGBA, 4 bytes a pixel, rows top to bottom; decoded by the image engine.
+using Picture = RgbaImage;
 
 // PNG, JPEG, BMP, GIF, ... turned upright as a JPEG's orientation tag asks; none when the bytes
 // are no picture stb can read or it has more than kMaxPicturePixels pixels.

@@ -241,7 +241,7 @@ TEST_F(FileImport, CameraImagesUseTheirPixelScale) {
     Picture image;
     image.width = 30;
     image.height = 20;
-    image.rgba.assign(30 * 20 * 4, 255);
+    image.pixels.assign(30 * 20 * 4, 255);
     ASSERT_TRUE(s.importImage(image, 2));
     EXPECT_EQ(s.flash(), "Photo added");
     const Project* made = s.activeProject();
