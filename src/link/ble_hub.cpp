@@ -389,25 +389,32 @@ void BleHub::connectTimedOut(const std::shared_ptr<Attempt>& attempt) {
 }
 
 void BleHub::disconnect() {
-    std::shared_ptr<Attempt> pending;
-    std::shared_ptr<WriteWait> write;
     std::string id;
     {
+        // One step under the lock, so that a connect completing meanwhile cannot bring the
+        // link back up.
         std::lock_guard lock(mutex_);
         connected_.store(false);
-        pending = attempt_;
-        write = writeWait_;
+        if (attempt_) {
+            attempt_->done = true;
+            attempt_->error = bleCancelledError();
+            attempt_->timer.cancel();
+            attempt_.reset();
+        }
+        if (writeWait_) {
+            writeWait_->done = true;
+            writeWait_->error = bleDisconnectedError();
+            writeWait_.reset();
+        }
         id = std::exchange(peripheral_, std::string());
         writeChar_.reset();
         notifyChar_.reset();
         service_.clear();
     }
-    completeAttempt(pending, bleCancelledError());
-    completeWrite(write, bleDisconnectedError());
+    changed_.notify_all();
     if (!id.empty()) {
         central_->cancelConnection(id);
     }
-    changed_.notify_all();
 }
 
 void BleHub::onConnected(const std::string& id) {

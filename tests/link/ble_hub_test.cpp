@@ -191,6 +191,34 @@ TEST(BleHubScan, AScanStartedWhileTheRadioIsOffBeginsWhenItComesOn) {
     EXPECT_EQ(central->calls().front(), "scan");
 }
 
+TEST(BleHubRealTime, ALineFromTheStacksThreadEndsAWaitAtOnce) {
+    auto central = std::make_shared<FakeBleCentral>();
+    VirtualExecutor main;
+    BleHub hub(central, main);  // the system's time: waits sleep on the condition variable
+    central->add(uartPeripheral(kMachine));
+    central->know(kMachine);
+    CancelToken token;
+    hub.connect(kMachine, token);
+    central->onLine([](const std::string&) { return std::string(); });  // answered below
+    auto sending = std::async(std::launch::async, [&] { return hub.send("G0 X1", 8s, token); });
+    while (central->lines().empty()) {
+        std::this_thread::sleep_for(1ms);
+    }
+    std::thread stack([&] { central->notify("ok\r\n"); });
+    stack.join();
+    ASSERT_EQ(sending.wait_for(2s), std::future_status::ready) << "the reply did not wake the wait";
+    EXPECT_EQ(sending.get(), "ok");
+
+    CancelToken own;
+    auto cancelled = std::async(std::launch::async, [&] { hub.send("G4 P9", 8s, own); });
+    while (central->lines().size() < 2) {
+        std::this_thread::sleep_for(1ms);
+    }
+    own.cancel();
+    ASSERT_EQ(cancelled.wait_for(2s), std::future_status::ready) << "the cancel did not wake it";
+    EXPECT_THROW(cancelled.get(), CancelledError);
+}
+
 // --- Connecting -------------------------------------------------------------------------
 
 TEST_F(BleHubTest, ConnectsThroughTheUartService) {
