@@ -91,6 +91,12 @@ void SerialTransport::connect(const CancelToken& token) {
     }
     {
         std::lock_guard closing(closeMutex_);
+        {
+            std::lock_guard lock(mutex_);
+            if (closing_) {
+                throw serialError("USB disconnected");  // disconnect() has closed the port
+            }
+        }
         reader_ = std::thread([this] {
             readerId_.store(std::this_thread::get_id());
             readLoop();
