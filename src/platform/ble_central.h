@@ -9,7 +9,7 @@
 
 namespace pelkor {
 
-// Characteristic property bits, as the GATT specification numbers them.
+// Characteristic property bits, as Bluetooth GATT defines them.
 namespace bleprop {
 inline constexpr unsigned kWriteWithoutResponse = 0x04;
 inline constexpr unsigned kWrite = 0x08;
