@@ -1,4 +1,4 @@
-// link_bench.cpp - Streaming a program over the Wi-Fi link and through the simulated machine.
+// link_bench.cpp - Streaming a program over the Wi-Fi and USB links and the simulated machine.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -9,16 +9,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "link/grbl_responder.h"
+#include "link/pty_machine.h"
+#include "link/serial_transport.h"
 #include "link/simulator_transport.h"
 #include "link/wifi_transport.h"
+#include "platform/serial_port.h"
 
 namespace {
 
 using pelkor::testing::GrblResponder;
+using pelkor::testing::PtyMachine;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLines = 100000;
@@ -103,6 +108,69 @@ void BM_WifiStreamAgainstPingPong(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WifiStreamAgainstPingPong)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// The same for USB: a bare raw serial port on a pseudo-terminal that writes one line and waits
+// for its "ok", against the program streamed over the link. The far end answers at once, so the
+// figures are the link's own cost; a real adapter adds the wire time of each line on top
+// (2.6 ms for a 30-byte line at 115200 bit/s).
+constexpr int kUsbLines = 20000;
+
+double bareSerialPingPong(const std::string& path, const std::vector<std::string>& lines) {
+    auto port = pelkor::SerialPort::open(path, 115200, false);
+    char reply[256];
+    auto start = Clock::now();
+    for (const auto& line : lines) {
+        port.writeAll(line + "\n", [] { return true; });
+        std::size_t got = 0;
+        while (got < 4) {  // "ok\r\n"
+            auto result = port.read(reply + got, sizeof reply - got, std::chrono::seconds(1));
+            if (result.status != pelkor::SerialPort::ReadStatus::data) {
+                break;
+            }
+            got += result.count;
+        }
+    }
+    return secondsSince(start);
+}
+
+double usbStream(const std::string& path, const std::string& root,
+                 const std::vector<std::string>& lines) {
+    pelkor::SerialTimings timings;
+    timings.settle = std::chrono::milliseconds(1);
+    pelkor::SerialTransport link(path, 115200, false, timings, root);
+    pelkor::CancelToken token;
+    link.connect(token);
+    auto start = Clock::now();
+    link.stream(lines, {}, token);
+    return secondsSince(start);
+}
+
+void BM_UsbStreamAgainstPingPong(benchmark::State& state) {
+    PtyMachine machine;
+    const auto root = std::filesystem::temp_directory_path() / "pelkor-bench-dev";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const auto path = (root / "ttyUSB0").string();
+    std::filesystem::create_symlink(machine.devicePath(), path);
+    auto lines = program(kUsbLines);
+    for (auto _ : state) {
+        double bare = 1e9;
+        double link = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            bare = std::min(bare, bareSerialPingPong(machine.devicePath(), lines));
+            link = std::min(link, usbStream(path, root.string(), lines));
+        }
+        state.SetIterationTime(link);
+        state.counters["link_lines_per_s"] = kUsbLines / link;
+        state.counters["bare_lines_per_s"] = kUsbLines / bare;
+        state.counters["link_share_of_bare"] = bare / link;
+    }
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_UsbStreamAgainstPingPong)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1);

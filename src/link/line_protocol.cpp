@@ -99,6 +99,16 @@ bool grblErrorCode(std::string_view reply) {
     return firstErrorCode(lowerCased(reply)) != 8;
 }
 
+std::string realtimeWireBytes(std::string_view cmd) {
+    if (cmd.size() == 2 && isValidUtf8(cmd)) {
+        const char32_t c = firstCodePoint(cmd);
+        if (c >= 0x80 && c <= 0xFF) {
+            return std::string(1, static_cast<char>(c));
+        }
+    }
+    return std::string(cmd);
+}
+
 void ensureOneLine(std::string_view command) {
     if (command.find_first_of("\r\n") != std::string_view::npos) {
         throw notOneLineError();

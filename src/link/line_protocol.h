@@ -1,6 +1,7 @@
 // line_protocol.h - The GRBL line protocol as every link reads it: reply classes and tests.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace pelkor {
@@ -35,6 +36,10 @@ bool streamErrorTolerated(std::string_view line);
 // Whether a rejection may be passed over because of its code: false for "error:8" (and for
 // replies that are no rejection at all), true for every other or unreadable code.
 bool grblErrorCode(std::string_view reply);
+
+// The bytes a real-time command goes out as: a command of one character from U+0080 to U+00FF
+// is that one byte (0x85, not its two-byte UTF-8 form); anything else is sent as given.
+std::string realtimeWireBytes(std::string_view cmd);
 
 // Throws the link error for a command that would reach the machine as more than one line:
 // an inner CR or LF would let a value smuggle a second command past the reply matching.

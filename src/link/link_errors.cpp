@@ -35,4 +35,40 @@ Error notOneLineError(std::size_t lineNumber) {
                  "Line " + std::to_string(lineNumber) + " holds more than one command");
 }
 
+Error serialError(std::string description) {
+    return Error(linkerr::kUsb, std::move(description));
+}
+
+Error bleNotConnectedError() {
+    return Error(linkerr::kNotConnected, "BLE is disconnected; reconnect and try again");
+}
+
+Error bleDeviceNotFoundError() {
+    return Error(linkerr::kBleNotFound, "Device not found");
+}
+
+Error bleConnectFailedError() {
+    return Error(linkerr::kBleConnectFailed, "Connection failed. Move closer and retry.");
+}
+
+Error bleCancelledError() {
+    return Error(linkerr::kBleCancelled, "Cancelled");
+}
+
+Error bleDisconnectedError() {
+    return Error(linkerr::kBleCancelled, "BLE disconnected");
+}
+
+Error blePlatformError(std::string text) {
+    return Error(linkerr::kBlePlatform, std::move(text));
+}
+
+Error bleCharacteristicsMissingError() {
+    return Error(linkerr::kBleSetupFailed, "NUS characteristics missing");
+}
+
+Error bleNotifyFailedError() {
+    return Error(linkerr::kBleSetupFailed, "Notify failed");
+}
+
 }  // namespace pelkor

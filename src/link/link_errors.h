@@ -20,7 +20,8 @@ inline constexpr int kNotOneLine = -6;      // a command holding an inner line e
 inline constexpr int kUsb = -10;            // any failure of the USB link
 inline constexpr int kBleNotFound = -10;
 inline constexpr int kBleConnectFailed = -11;
-inline constexpr int kBleCancelled = -12;
+inline constexpr int kBleCancelled = -12;  // also "BLE disconnected"
+inline constexpr int kBlePlatform = -13;   // the Bluetooth stack's own error, in its words
 inline constexpr int kBleSetupFailed = -14;
 }  // namespace linkerr
 
@@ -34,5 +35,17 @@ Error networkError(std::string systemText);
 Error notOneLineError();
 // The same for entry `lineNumber` (1-based) of a streamed program.
 Error notOneLineError(std::size_t lineNumber);
+
+// Every failure of the USB link: -10 with its own text ("USB disconnected").
+Error serialError(std::string description);
+
+Error bleNotConnectedError();              // -2 "BLE is disconnected; reconnect and try again"
+Error bleDeviceNotFoundError();            // -10 "Device not found"
+Error bleConnectFailedError();             // -11 "Connection failed. Move closer and retry."
+Error bleCancelledError();                 // -12 "Cancelled"
+Error bleDisconnectedError();              // -12 "BLE disconnected"
+Error blePlatformError(std::string text);  // -13, the stack's text
+Error bleCharacteristicsMissingError();    // -14 "NUS characteristics missing"
+Error bleNotifyFailedError();              // -14 "Notify failed"
 
 }  // namespace pelkor

@@ -1,0 +1,423 @@
+// serial_transport.cpp - The USB serial link to a machine: port, reader thread, commands,
+// streaming.
+#include "link/serial_transport.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "link/line_protocol.h"
+#include "link/line_text.h"
+#include "link/link_errors.h"
+#include "link/stream_rule.h"
+#include "platform/error.h"
+#include "platform/steady_time.h"
+
+namespace pelkor {
+
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::milliseconds;
+
+constexpr std::size_t kReadSize = 4096;
+constexpr std::size_t kStatusQueueLimit = 8;
+// Unread replies beyond this are dropped from the front: nobody is asking for them.
+constexpr std::size_t kBufferLimit = 1 << 20;
+
+bool ask(const std::function<bool()>& flag) {
+    return flag && flag();
+}
+
+bool endsQueryWithoutTerminator(std::string_view line) {
+    return lowerCased(line) == "ok" || startsWithIgnoringCase(line, "error");
+}
+
+}  // namespace
+
+SerialTransport::SerialTransport(std::string path, std::uint32_t baud, bool dtr,
+                                 SerialTimings timings, std::string deviceRoot)
+    : path_(std::move(path)),
+      baud_(baud),
+      dtr_(dtr),
+      timings_(timings),
+      deviceRoot_(std::move(deviceRoot)) {}
+
+SerialTransport::~SerialTransport() {
+    disconnect();
+}
+
+std::vector<std::string> SerialTransport::listPorts(const std::string& deviceRoot) {
+    return listSerialPorts(deviceRoot);
+}
+
+void SerialTransport::setOnStatus(std::function<void(const std::string&)> handler) {
+    std::lock_guard lock(handlerMutex_);
+    onStatus_ = std::move(handler);
+}
+
+// --- Connection -------------------------------------------------------------------------
+
+void SerialTransport::connect(const CancelToken& token) {
+    {
+        std::lock_guard lock(mutex_);
+        if (opened_) {
+            throw std::logic_error("a SerialTransport connects once; make a new one to reconnect");
+        }
+        opened_ = true;
+    }
+    // A stored path is outside input: only a device the listing offers is opened.
+    const auto ports = listPorts(deviceRoot_);
+    if (std::find(ports.begin(), ports.end(), path_) == ports.end()) {
+        throw serialError("Open " + path_ + " failed: not a USB serial port");
+    }
+    SerialPort port;
+    try {
+        port = SerialPort::open(path_, baud_, dtr_);
+    } catch (const SerialPortError& error) {
+        if (error.stage() == SerialPortError::Stage::open) {
+            throw serialError("Open " + path_ + " failed: " + error.what());
+        }
+        throw serialError("Serial setup failed");
+    }
+    {
+        std::lock_guard writing(portMutex_);
+        std::lock_guard lock(mutex_);
+        if (closing_) {
+            throw serialError("USB disconnected");  // `port` closes on the way out
+        }
+        port_ = std::move(port);
+        connected_.store(true);
+    }
+    {
+        std::lock_guard closing(closeMutex_);
+        {
+            std::lock_guard lock(mutex_);
+            if (closing_) {
+                throw serialError("USB disconnected");  // disconnect() has closed the port
+            }
+        }
+        reader_ = std::thread([this] {
+            readerId_.store(std::this_thread::get_id());
+            readLoop();
+        });
+    }
+
+    // Either the caller's cancellation or disconnect() ends the settling pause.
+    CancelToken attempt;
+    auto fromCaller = token.onCancel([attempt] { attempt.cancel(); });
+    auto fromClose = closeToken_.onCancel([attempt] { attempt.cancel(); });
+    try {
+        systemSteadyTime().sleepFor(timings_.settle, attempt);
+    } catch (const CancelledError&) {
+        disconnect();
+        if (token.cancelled()) {
+            throw;
+        }
+        throw serialError("USB disconnected");
+    }
+    if (!connected_.load()) {
+        disconnect();
+        throw serialError("USB disconnected");
+    }
+    // The start-up banner and anything else said during the pause answers nothing.
+    std::lock_guard lock(mutex_);
+    buffer_.clear();
+    statuses_.clear();
+}
+
+void SerialTransport::disconnect() {
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+        connected_.store(false);
+        buffer_.clear();
+    }
+    arrived_.notify_all();
+    closeToken_.cancel();
+    closePort();
+}
+
+void SerialTransport::closePort() {
+    {
+        std::lock_guard writing(portMutex_);
+        port_.wake();
+    }
+    if (readerId_.load() == std::this_thread::get_id()) {
+        return;  // called from the status handler: the owner's disconnect or destructor closes
+    }
+    std::lock_guard closing(closeMutex_);
+    if (reader_.joinable()) {
+        reader_.join();
+    }
+    std::lock_guard writing(portMutex_);
+    port_.close();
+}
+
+void SerialTransport::readLoop() {
+    std::vector<char> chunk(kReadSize);
+    while (true) {
+        auto result = port_.read(chunk.data(), chunk.size(), -1ms);
+        switch (result.status) {
+            case SerialPort::ReadStatus::data:
+                deliver(std::string_view(chunk.data(), result.count));
+                break;
+            case SerialPort::ReadStatus::nothing:
+                break;
+            case SerialPort::ReadStatus::woken: {
+                std::lock_guard lock(mutex_);
+                if (closing_) {
+                    return;
+                }
+                break;
+            }
+            case SerialPort::ReadStatus::ended:
+            case SerialPort::ReadStatus::failed:
+                markLost();
+                return;
+        }
+    }
+}
+
+void SerialTransport::markLost() {
+    {
+        std::lock_guard lock(mutex_);
+        connected_.store(false);
+    }
+    arrived_.notify_all();
+    // Let go of the device at once: a node still held open makes the system give the replugged
+    // adapter another name. The reader is done, so nothing reads the descriptor any more.
+    std::lock_guard writing(portMutex_);
+    port_.close();
+}
+
+void SerialTransport::deliver(std::string_view bytes) {
+    std::vector<std::string> reports;
+    {
+        std::lock_guard lock(mutex_);
+        reports = buffer_.append(bytes);
+        for (const auto& report : reports) {
+            statuses_.push_back(report);
+        }
+        while (statuses_.size() > kStatusQueueLimit) {
+            statuses_.pop_front();
+        }
+        while (buffer_.bytes().size() > kBufferLimit) {
+            if (!buffer_.hasLineEnd()) {
+                buffer_.clear();
+                break;
+            }
+            buffer_.takeLine();
+        }
+    }
+    arrived_.notify_all();
+    if (reports.empty()) {
+        return;
+    }
+    std::function<void(const std::string&)> handler;
+    {
+        std::lock_guard lock(handlerMutex_);
+        handler = onStatus_;
+    }
+    if (handler) {
+        for (const auto& report : reports) {
+            handler(report);
+        }
+    }
+}
+
+// --- Waiting ----------------------------------------------------------------------------
+
+CancelRegistration SerialTransport::wakeOnCancel(const CancelToken& token) {
+    return token.onCancel([this] {
+        // Taking the lock orders the wake after a waiter's last look at the token.
+        { std::lock_guard lock(mutex_); }
+        arrived_.notify_all();
+    });
+}
+
+void SerialTransport::dropStaleLines() {
+    std::lock_guard lock(mutex_);
+    buffer_.clear();
+}
+
+std::string SerialTransport::waitForReply(milliseconds timeout, const StreamHooks* hooks,
+                                          const CancelToken& token) {
+    auto deadline = Clock::now() + timeout;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        if (hooks != nullptr) {
+            // The job runner's flags are read without the link's lock.
+            lock.unlock();
+            const bool cancelled = ask(hooks->isCancelled);
+            const bool paused = !cancelled && ask(hooks->isPaused);
+            lock.lock();
+            if (cancelled) {
+                throw CancelledError();
+            }
+            if (paused) {
+                // A line held back by a feed hold cannot time out; its full time runs after.
+                deadline = Clock::now() + timeout;
+            }
+        }
+        token.throwIfCancelled();
+        if (closing_) {
+            throw serialError("USB disconnected");
+        }
+        while (auto line = buffer_.takeLine()) {
+            if (endsCommand(*line)) {
+                return std::move(*line);
+            }
+            // Banners, messages and echoes end nothing.
+        }
+        if (!connected_.load()) {
+            throw serialError("USB disconnected");
+        }
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            throw serialError("Response timed out");
+        }
+        auto wakeAt = hooks != nullptr ? std::min(deadline, now + timings_.flagPoll) : deadline;
+        arrived_.wait_until(lock, wakeAt);
+    }
+}
+
+// --- Commands ---------------------------------------------------------------------------
+
+void SerialTransport::write(std::string_view bytes) {
+    if (!connected_.load()) {
+        throw serialError("USB not connected");
+    }
+    std::lock_guard writing(portMutex_);
+    if (!connected_.load() || !port_.valid()) {
+        throw serialError("USB not connected");
+    }
+    try {
+        port_.writeAll(bytes, [this] { return connected_.load(); });
+    } catch (const SerialPortError& error) {
+        throw serialError(std::string("USB write failed: ") + error.what());
+    }
+    if (!connected_.load()) {
+        throw serialError("USB disconnected");
+    }
+}
+
+std::string SerialTransport::exchange(std::string_view command, milliseconds timeout,
+                                      const StreamHooks* hooks, const CancelToken& token) {
+    std::string bytes(command);
+    bytes.push_back('\n');
+    dropStaleLines();
+    write(bytes);
+    return waitForReply(timeout, hooks, token);
+}
+
+std::string SerialTransport::send(std::string_view cmd, const CancelToken& token) {
+    std::string_view text = trimmed(cmd);
+    if (text.empty()) {
+        return "ok";
+    }
+    ensureOneLine(text);
+    CommandGate::Hold hold(gate_);
+    token.throwIfCancelled();
+    auto wake = wakeOnCancel(token);
+    return exchange(text, timings_.replyTimeout, nullptr, token);
+}
+
+std::string SerialTransport::query(std::string_view cmd, milliseconds window,
+                                   std::optional<std::string_view> until,
+                                   const CancelToken& token) {
+    std::string_view text = trimmed(cmd);
+    ensureOneLine(text);
+    CommandGate::Hold hold(gate_);
+    token.throwIfCancelled();
+    auto wake = wakeOnCancel(token);
+    std::string bytes(text);
+    bytes.push_back('\n');  // an empty command still goes out as a bare line end
+    dropStaleLines();
+    write(bytes);
+
+    std::string collected;
+    bool first = true;
+    const auto deadline = Clock::now() + std::max(window, timings_.shortestQuery);
+    std::unique_lock lock(mutex_);
+    while (true) {
+        token.throwIfCancelled();
+        while (auto line = buffer_.takeLine()) {
+            if (line->empty()) {
+                continue;
+            }
+            if (!first) {
+                collected += '\n';
+            }
+            collected += *line;
+            first = false;
+            const bool done = until ? (!until->empty() && line->find(*until) != std::string::npos)
+                                    : endsQueryWithoutTerminator(*line);
+            if (done) {
+                return collected;
+            }
+        }
+        // Running out of time is no error; nor is a lost link, after which nothing can come.
+        if (Clock::now() >= deadline || !connected_.load() || closing_) {
+            return collected;
+        }
+        arrived_.wait_until(lock, deadline);
+    }
+}
+
+std::string SerialTransport::sendRealtime(std::string_view cmd, const CancelToken& token) {
+    if (cmd != realtime::kStatus) {
+        write(realtimeWireBytes(cmd));
+        return "";
+    }
+    {
+        std::lock_guard lock(mutex_);
+        statuses_.clear();  // only a report that answers this query counts
+    }
+    auto wake = wakeOnCancel(token);
+    write(realtime::kStatus);
+    const auto deadline = Clock::now() + timings_.statusTimeout;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        token.throwIfCancelled();
+        if (!statuses_.empty()) {
+            std::string report = std::move(statuses_.front());
+            statuses_.pop_front();
+            return report;
+        }
+        if (Clock::now() >= deadline || !connected_.load()) {
+            return "";
+        }
+        arrived_.wait_until(lock, deadline);
+    }
+}
+
+void SerialTransport::softReset(const CancelToken& token) {
+    sendRealtime(realtime::kSoftReset, token);
+    systemSteadyTime().sleepFor(timings_.resetPause, token);
+    try {
+        send("$X", token);
+    } catch (const Error&) {
+        // The unlock is a courtesy: its reply and its failure do not matter.
+    }
+}
+
+void SerialTransport::stream(const std::vector<std::string>& lines, const StreamHooks& hooks,
+                             const CancelToken& token) {
+    auto wake = wakeOnCancel(token);
+    StreamRuleValues values{.pauseInterval = timings_.streamPausePoll,
+                            .examineReplies = true,
+                            .stopCode = linkerr::kUsb};
+    runStreamRule(lines, hooks, token, values, systemSteadyTime(),
+                  [&](std::string_view entry) -> std::string {
+                      std::string_view text = trimmed(entry);
+                      if (text.empty()) {
+                          return "ok";
+                      }
+                      CommandGate::Hold hold(gate_);
+                      token.throwIfCancelled();
+                      return exchange(text, timings_.streamLineTimeout, &hooks, token);
+                  });
+}
+
+}  // namespace pelkor

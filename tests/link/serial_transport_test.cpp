@@ -1,0 +1,426 @@
+// serial_transport_test.cpp - The USB link against a machine at the far end of a pseudo-terminal.
+#include "link/serial_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/line_protocol.h"
+#include "link/link_errors.h"
+#include "link/pty_machine.h"
+#include "platform/error.h"
+#include "platform/temp_dir.h"
+
+namespace pelkor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PtyMachine;
+using Clock = std::chrono::steady_clock;
+
+SerialTimings fastTimings() {
+    SerialTimings t;
+    t.settle = 30ms;
+    t.replyTimeout = 2s;
+    t.streamLineTimeout = 2s;
+    t.statusTimeout = 300ms;
+    t.resetPause = 20ms;
+    return t;
+}
+
+// The description of the USB error a call fails with; "" when it returns.
+template <class Fn>
+std::string usbErrorOf(Fn&& fn) {
+    try {
+        fn();
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), linkerr::kUsb);
+        return error.description();
+    }
+    return "";
+}
+
+class SerialTransportTest : public ::testing::Test {
+  protected:
+    PtyMachine machine;
+    pelkor::test::TempDir dev;  // a device folder whose ttyUSB0 is the pseudo-terminal
+    std::string port = (dev.path() / "ttyUSB0").string();
+    std::unique_ptr<SerialTransport> link;
+    CancelToken token;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> reports;
+
+    SerialTransportTest() { std::filesystem::create_symlink(machine.devicePath(), port); }
+
+    std::unique_ptr<SerialTransport> make(SerialTimings timings = fastTimings()) {
+        return std::make_unique<SerialTransport>(port, 115200, true, timings, dev.path().string());
+    }
+
+    void open(SerialTimings timings = fastTimings()) {
+        link = make(timings);
+        link->setOnStatus([this](const std::string& report) {
+            std::lock_guard lock(mutex);
+            reports.push_back(report);
+            changed.notify_all();
+        });
+        link->connect(token);
+    }
+
+    bool waitFor(const std::function<bool()>& done) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 5s, done);
+    }
+
+    template <class Fn>
+    auto background(Fn fn) {
+        return std::async(std::launch::async, std::move(fn));
+    }
+};
+
+// --- Connecting ------------------------------------------------------------------------
+
+TEST_F(SerialTransportTest, ConnectsToAListedPortOnceAndDropsTheBannerOfTheSettlingPause) {
+    auto banner = background([&] {
+        while (machine.deviceClosed()) {
+            std::this_thread::sleep_for(1ms);  // until the link holds the device
+        }
+        machine.sendRaw("Grbl 1.1h ['$' for help]\r\nok\r\n");
+    });
+    SerialTimings timings = fastTimings();
+    timings.settle = 150ms;
+    open(timings);
+    banner.get();
+    EXPECT_TRUE(link->connected());
+    EXPECT_EQ(link->type(), "usb");
+    EXPECT_FALSE(link->isVirtual());
+    EXPECT_THROW(link->connect(token), std::logic_error) << "an object connects once";
+
+    machine.onLine([](const std::string&) { return std::string("error:20\r\n"); });
+    EXPECT_EQ(link->send("G0 X1", token), "error:20") << "the banner's ok answered nothing";
+}
+
+TEST_F(SerialTransportTest, AStoredPathIsOpenedOnlyWhenTheListingOffersIt) {
+    SerialTransport direct(machine.devicePath(), 115200, false, fastTimings(), dev.path().string());
+    EXPECT_EQ(usbErrorOf([&] { direct.connect(token); }),
+              "Open " + machine.devicePath() + " failed: not a USB serial port");
+    EXPECT_FALSE(direct.connected());
+
+    SerialTransport elsewhere(port, 115200, false, fastTimings(), "/nonexistent");
+    EXPECT_NE(usbErrorOf([&] { elsewhere.connect(token); }), "");
+}
+
+TEST_F(SerialTransportTest, APortHeldByAnotherLinkIsBusy) {
+    open();
+    auto second = make();
+    EXPECT_EQ(usbErrorOf([&] { second->connect(token); }),
+              "Open " + port + " failed: Device or resource busy");
+    EXPECT_FALSE(second->connected());
+    EXPECT_EQ(link->send("G0", token), "ok") << "the first link is untouched";
+}
+
+TEST_F(SerialTransportTest, AConnectCancelledWhileSettlingClosesThePort) {
+    SerialTimings timings = fastTimings();
+    timings.settle = 10s;
+    link = make(timings);
+    auto connecting = background([&] { link->connect(token); });
+    while (machine.deviceClosed()) {
+        std::this_thread::sleep_for(2ms);  // until the link holds the device
+    }
+    token.cancel();
+    EXPECT_THROW(connecting.get(), CancelledError);
+    EXPECT_FALSE(link->connected());
+    EXPECT_TRUE(machine.deviceClosed());
+    // The port is free for the next attempt.
+    CancelToken fresh;
+    auto again = make();
+    EXPECT_NO_THROW(again->connect(fresh));
+}
+
+TEST_F(SerialTransportTest, ADisconnectWhileSettlingFailsTheConnectAndClosesThePort) {
+    SerialTimings timings = fastTimings();
+    timings.settle = 10s;
+    link = make(timings);
+    auto connecting = background([&] { return usbErrorOf([&] { link->connect(token); }); });
+    while (machine.deviceClosed()) {
+        std::this_thread::sleep_for(2ms);
+    }
+    link->disconnect();
+    EXPECT_EQ(connecting.get(), "USB disconnected");
+    EXPECT_TRUE(machine.deviceClosed());
+}
+
+// --- Receiving -------------------------------------------------------------------------
+
+TEST_F(SerialTransportTest, AReplySplitOverReadsIsOneLine) {
+    machine.onLine([](const std::string&) { return std::string(); });  // the test answers
+    open();
+    auto sending = background([&] { return link->send("G0 X1", token); });
+    ASSERT_TRUE(machine.waitForLines(1));
+    for (const char* piece : {"o", "k\r", "\n"}) {
+        machine.sendRaw(piece);
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(sending.get(), "ok");
+    machine.onLine([](const std::string&) { return std::string("error:2\r\n"); });
+    EXPECT_EQ(link->send("G0 X2", token), "error:2") << "the LF of CR LF is no second line";
+}
+
+TEST_F(SerialTransportTest, StatusReportsGoToTheHandlerAndNeverAnswerACommand) {
+    machine.onLine([](const std::string& line) {
+        if (line == "G4 P9") {
+            return std::string("<Run|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+        }
+        return std::string("<Run|MPos:1.000,2.000,0.000|FS:500,0>\r\n[MSG:x]\r\nok\r\n");
+    });
+    SerialTimings timings = fastTimings();
+    timings.replyTimeout = 200ms;
+    open(timings);
+    EXPECT_EQ(link->send("G1 X1", token), "ok");
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 1; }));
+    EXPECT_EQ(reports[0], "<Run|MPos:1.000,2.000,0.000|FS:500,0>");
+    EXPECT_EQ(usbErrorOf([&] { link->send("G4 P9", token); }), "Response timed out");
+    EXPECT_EQ(link->sendRealtime("?", token), PtyMachine::kIdleReport);
+}
+
+TEST_F(SerialTransportTest, AStatusQueryWithoutAnswerGivesNothing) {
+    machine.onRealtime([](char) { return std::string(); });
+    open();
+    machine.sendRaw("<Old|A:1>\r\n");
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 1; }));
+    auto start = Clock::now();
+    EXPECT_EQ(link->sendRealtime("?", token), "") << "a report from before the query is no answer";
+    EXPECT_GE(Clock::now() - start, 300ms);
+}
+
+TEST_F(SerialTransportTest, ALateReplyNeverAnswersTheNextCommand) {
+    machine.onLine([](const std::string& line) {
+        return line == "G4 P1" ? std::string() : std::string("error:5\r\n");
+    });
+    SerialTimings timings = fastTimings();
+    timings.replyTimeout = 150ms;
+    open(timings);
+    EXPECT_EQ(usbErrorOf([&] { link->send("G4 P1", token); }), "Response timed out");
+    machine.sendRaw("ok\r\n");  // the dwell's reply, too late
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(link->send("G0 X1", token), "error:5");
+}
+
+TEST_F(SerialTransportTest, ClosingTheFarEndFailsAWaitingCommandAtOnce) {
+    machine.onLine([](const std::string&) { return std::string(); });
+    open();
+    auto sending = background([&] { return usbErrorOf([&] { link->send("G4 P9", token); }); });
+    ASSERT_TRUE(machine.waitForLines(1));
+    auto start = Clock::now();
+    machine.closeFarEnd();
+    EXPECT_EQ(sending.get(), "USB disconnected");
+    EXPECT_LT(Clock::now() - start, 1s) << "the loss is noticed, not waited out";
+    EXPECT_FALSE(link->connected());
+    EXPECT_EQ(usbErrorOf([&] { link->send("G0", token); }), "USB not connected");
+    EXPECT_EQ(usbErrorOf([&] { link->sendRealtime("!", token); }), "USB not connected");
+}
+
+TEST_F(SerialTransportTest, DisconnectFailsAWaitingCommandAndReleasesTheDevice) {
+    machine.onLine([](const std::string&) { return std::string(); });
+    open();
+    auto sending = background([&] { return usbErrorOf([&] { link->send("G4 P9", token); }); });
+    ASSERT_TRUE(machine.waitForLines(1));
+    link->disconnect();
+    EXPECT_EQ(sending.get(), "USB disconnected");
+    EXPECT_TRUE(machine.deviceClosed());
+}
+
+// --- Commands --------------------------------------------------------------------------
+
+TEST_F(SerialTransportTest, SendReturnsTheLineThatEndsTheCommand) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"ok after a banner and a message", "Grbl 1.1h\r\n[MSG:Pgm End]\r\nok\r\n", "ok"},
+        {"alarm", "ALARM:1\r\n", "ALARM:1"},
+        {"rejection", "error:20\r\n", "error:20"},
+        {"ok with text", "ok T:1\n", "ok T:1"},
+    };
+    std::string next;
+    machine.onLine([&](const std::string&) { return next; });
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        next = c.answer;
+        EXPECT_EQ(link->send("  G0 X1 \r\n", token), c.reply);
+    }
+    EXPECT_EQ(machine.lines(), std::vector<std::string>(4, "G0 X1"));
+}
+
+TEST_F(SerialTransportTest, AnEmptyOrTwoLineCommandWritesNothing) {
+    open();
+    EXPECT_EQ(link->send(" \t\r\n", token), "ok");
+    try {
+        link->send("G0 X1\nM3 S1000", token);
+        FAIL() << "sent";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), linkerr::kNotOneLine);
+    }
+    EXPECT_EQ(link->send("G0", token), "ok");
+    EXPECT_EQ(machine.rawBytes(), "G0\n");
+}
+
+TEST_F(SerialTransportTest, QueryCollectsLinesUntilItsEnd) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::optional<std::string> until;
+        std::string collected;
+    };
+    const Case cases[] = {
+        {"first ok without a terminator", "$0=10\r\n<Idle|A:1>\r\n$1=25\r\nok\r\nlater\r\n",
+         std::nullopt, "$0=10\n$1=25\nok"},
+        {"an error ends it too", "error:3\r\nlater\r\n", std::nullopt, "error:3"},
+        {"past ok up to the terminator", "ok\r\n[ESP] done\r\nmore\r\n", "done", "ok\n[ESP] done"},
+    };
+    std::string next;
+    machine.onLine([&](const std::string&) { return next; });
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        next = c.answer;
+        std::optional<std::string_view> until;
+        if (c.until) {
+            until = *c.until;
+        }
+        EXPECT_EQ(link->query("$$", 3000ms, until, token), c.collected);
+    }
+}
+
+TEST_F(SerialTransportTest, QueryRunsAtLeastItsShortestWindowAndAnEmptyOneWritesALineEnd) {
+    machine.onLine([](const std::string&) {
+        std::this_thread::sleep_for(100ms);
+        return std::string("late\r\n");
+    });
+    open();
+    EXPECT_EQ(link->query("", 50ms, "never", token), "late");
+    EXPECT_EQ(machine.rawBytes(), "\n");
+    EXPECT_EQ(link->query("$I", 50ms, std::string_view("LATE"), token), "late")
+        << "the terminator is matched with its case";
+}
+
+TEST_F(SerialTransportTest, RealtimeCommandsGoOutAsSingleBytesPastTheGate) {
+    machine.onLine([](const std::string&) { return std::string(); });
+    open();
+    auto waiting = background([&] { return link->send("G4 P1", token); });
+    ASSERT_TRUE(machine.waitForLines(1));
+    EXPECT_EQ(link->sendRealtime("!", token), "");
+    EXPECT_EQ(link->sendRealtime(realtime::kJogCancel, token), "");
+    EXPECT_EQ(link->sendRealtime("\u00e9", token), "");
+    ASSERT_TRUE(machine.waitForRaw(9));
+    EXPECT_EQ(machine.rawBytes(), "G4 P1\n!\x85\xe9");
+    machine.sendRaw("ok\r\n");
+    EXPECT_EQ(waiting.get(), "ok");
+}
+
+TEST_F(SerialTransportTest, SoftResetIgnoresAnUnansweredUnlock) {
+    machine.onLine([](const std::string&) { return std::string(); });
+    SerialTimings timings = fastTimings();
+    timings.replyTimeout = 100ms;
+    open(timings);
+    EXPECT_NO_THROW(link->softReset(token));
+    EXPECT_EQ(machine.rawBytes(), "\x18$X\n");
+    EXPECT_TRUE(link->connected());
+}
+
+// --- Streaming -------------------------------------------------------------------------
+
+class SerialStreamTest : public SerialTransportTest {
+  protected:
+    std::vector<std::pair<std::size_t, std::size_t>> progress;
+    StreamHooks hooks;
+
+    SerialStreamTest() {
+        hooks.progress = [this](std::size_t done, std::size_t total) {
+            progress.emplace_back(done, total);
+        };
+    }
+};
+
+TEST_F(SerialStreamTest, AProgramIsSentLineByLineWithSkipsCounted) {
+    open();
+    link->stream({"G90", "  ", "; outline", "\tG1 X1 F600 ", "M5"}, hooks, token);
+    EXPECT_EQ(machine.lines(), (std::vector<std::string>{"G90", "G1 X1 F600", "M5"}));
+    using P = std::pair<std::size_t, std::size_t>;
+    EXPECT_EQ(progress, (std::vector<P>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+}
+
+TEST_F(SerialStreamTest, RejectionsAndAlarmsStopWhereTheRuleSays) {
+    machine.onLine([](const std::string& line) {
+        if (line == "G1 X9" || line == "M5") {
+            return std::string("error:8\r\n");
+        }
+        if (line == "G1 X7") {
+            return std::string("error:20\r\n");
+        }
+        if (line == "G1 X6") {
+            return std::string("ALARM:3\r\n");
+        }
+        return std::string("ok\r\n");
+    });
+    open();
+    EXPECT_NO_THROW(link->stream({"G1 X7", "M5"}, hooks, token));
+    EXPECT_EQ(usbErrorOf([&] {
+                  link->stream({"G1 X1", "G1 X9", "G1 X2"}, hooks, token);
+              }),
+              "GRBL error:8 at line 2");
+    EXPECT_EQ(usbErrorOf([&] {
+                  link->stream({"M5 ", "G1 X6"}, hooks, token);
+              }),
+              "GRBL ALARM:3 at line 2");
+    EXPECT_EQ(machine.lines().back(), "G1 X6");
+}
+
+TEST_F(SerialStreamTest, APauseHoldsTheDeadlineOfTheLineInFlight) {
+    machine.onLine([](const std::string&) { return std::string(); });
+    SerialTimings timings = fastTimings();
+    timings.streamLineTimeout = 150ms;
+    open(timings);
+    std::atomic<bool> paused{false};
+    hooks.isPaused = [&] { return paused.load(); };
+    auto streaming = background([&] { link->stream({"G1 X1"}, hooks, token); });
+    ASSERT_TRUE(machine.waitForLines(1));
+    paused = true;
+    std::this_thread::sleep_for(500ms);  // a feed hold holds the reply back
+    machine.sendRaw("ok\r\n");
+    std::this_thread::sleep_for(50ms);
+    paused = false;
+    EXPECT_NO_THROW(streaming.get());
+    EXPECT_EQ(progress.size(), 1u);
+}
+
+TEST_F(SerialStreamTest, CancellingDuringALineFreesTheGate) {
+    std::atomic<bool> cancel{false};
+    machine.onLine([&](const std::string& line) {
+        if (line == "G1 X2") {
+            cancel = true;
+            return std::string();
+        }
+        return std::string("ok\r\n");
+    });
+    open();
+    hooks.isCancelled = [&] { return cancel.load(); };
+    EXPECT_THROW(link->stream({"G1 X1", "G1 X2", "G1 X3"}, hooks, token), CancelledError);
+    EXPECT_EQ(machine.lines().size(), 2u);
+    EXPECT_EQ(link->send("$X", token), "ok");
+}
+
+}  // namespace
+}  // namespace pelkor
