@@ -172,7 +172,7 @@ TEST(CutOrder, SectionsLeftToRightByTheirFirstElement) {
     EXPECT_EQ(sorted[1].elements[0].id, "r1");
 }
 
-// The plain quadratic walk of the specification, to check the grid against.
+// The plain quadratic nearest-neighbour walk, to check the grid against.
 std::vector<std::size_t> referenceWalk(const std::vector<Point>& pts, bool penalty) {
     std::vector<std::size_t> remaining(pts.size());
     for (std::size_t i = 0; i < pts.size(); ++i) {
