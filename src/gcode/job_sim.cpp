@@ -348,7 +348,7 @@ Point Packed::pointAtLength(double length) const {
     if (segs.empty()) {
         return {};
     }
-    if (length <= 0) {
+    if (!(length > 0)) {
         return {segs.front().ax, segs.front().ay};
     }
     std::size_t i = segmentIndexAtLength(length);
@@ -387,6 +387,9 @@ double Packed::lengthAtTime(double ms) const {
 }
 
 double Packed::timeFractionAtLength(double length) const {
+    if (std::isnan(length)) {
+        return 0;
+    }
     if (!(totalDt > 1)) {
         return std::clamp(length / std::max(0.001, totalLen), 0.0, 1.0);
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -245,6 +246,10 @@ TEST(JobSim, LookupsInsideMergedRuns) {
     EXPECT_EQ(p.lengthAtTime(700), 6);
     EXPECT_DOUBLE_EQ(p.timeFractionAtLength(4), 450.0 / 680);
     EXPECT_EQ(p.timeFractionAtLength(6), 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(p.pointAtLength(nan), (Point{0, 0}));
+    EXPECT_EQ(p.timeFractionAtLength(nan), 0);
+    EXPECT_EQ(p.lengthAtTime(nan), 0);
 }
 
 TEST(JobSim, ViewFit) {
