@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "gcode/job_sim.h"
+#include "gcode/precision_settings.h"
+#include "platform/key_value_store.h"
+#include "platform/temp_dir.h"
+
 namespace pelkor::Gcode {
 namespace {
 
@@ -143,6 +148,21 @@ TEST(ProgramCheck, CutScaleAppliesToBurningFeedMoves) {
     CheckResult lit = check(Lines{"G1 X100 S500 F600"}, slow);
     EXPECT_NEAR(static_cast<double>(lit.estimateMs), 2.0 * static_cast<double>(dark.estimateMs),
                 10);
+}
+
+TEST(ProgramCheck, LimitsOfTheChosenDeviceType) {
+    test::TempDir dir;
+    KeyValueStore store{dir.path() / "store.sqlite3"};
+    DeviceProfile slow = DeviceProfile::defaultsFor("v9");
+    slow.rapid = 10;
+    ASSERT_TRUE(slow.save(store, "v9"));
+    const Lines program{"M3", "G0 X100"};
+    // The default type is "v75": 400 mm/s rapids.
+    EXPECT_LT(check(program, store).estimateMs, 1000);
+    EXPECT_LT(JobSim::parse(program, store).trailingMs, 1000);
+    setPrecisionDeviceType(store, "v9");
+    EXPECT_NEAR(static_cast<double>(check(program, store).estimateMs), 10000, 10);
+    EXPECT_NEAR(JobSim::parse(program, store).trailingMs, 10000, 10);
 }
 
 TEST(ProgramCheck, UniqueInOrder) {
