@@ -1,4 +1,4 @@
-// gcode_bench.cpp - The run-time estimate of a long program, retrace removal and the cut order.
+// gcode_bench.cpp - Estimate, check, simulation, retrace removal and cut order on long programs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "gcode/cut_order.h"
+#include "gcode/job_sim.h"
 #include "gcode/move_lines.h"
+#include "gcode/program_check.h"
 #include "gcode/retrace_removal.h"
 #include "gcode/run_time_estimate.h"
 
@@ -70,6 +72,67 @@ void BM_RemoveRetraces(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RemoveRetraces)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// A photo raster: rows 0.1 mm apart across 200 mm, runs of 0.5 mm at changing power, every
+// row started by a travel and ended by "S0".
+std::vector<std::string> rasterProgram(std::size_t lineCount) {
+    std::vector<std::string> lines;
+    lines.reserve(lineCount);
+    lines.emplace_back("; PELKOR bench raster");
+    lines.emplace_back("G21");
+    lines.emplace_back("G90");
+    lines.emplace_back("M4 S0");
+    std::size_t row = 0;
+    while (lines.size() < lineCount) {
+        double y = 10 + static_cast<double>(row % 3000) * 0.1;
+        bool even = row % 2 == 0;
+        lines.push_back(Gcode::travelLine(even ? 10 : 210, y));
+        for (int k = 1; k <= 400 && lines.size() < lineCount; ++k) {
+            double x = even ? 10 + k * 0.5 : 210 - k * 0.5;
+            int power = static_cast<int>((row * 7 + static_cast<std::size_t>(k) * 13) % 1000);
+            lines.push_back(Gcode::feedLine(power, 6000, x, y));
+        }
+        lines.emplace_back("S0");
+        ++row;
+    }
+    lines.resize(lineCount);
+    return lines;
+}
+
+void BM_CheckRaster(benchmark::State& state) {
+    const std::vector<std::string> program =
+        rasterProgram(static_cast<std::size_t>(state.range(0)));
+    const SimMotionLimits limits = DeviceProfile{}.simMotionLimits();
+    for (auto _ : state) {
+        Gcode::CheckResult result = Gcode::check(program, limits);
+        benchmark::DoNotOptimize(result.estimateMs);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CheckRaster)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_OutOfBedRaster(benchmark::State& state) {
+    const std::vector<std::string> program =
+        rasterProgram(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        Gcode::OutOfBedPoint point = Gcode::firstOutOfBedPoint(program, 400, 400);
+        benchmark::DoNotOptimize(point);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OutOfBedRaster)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_SimulateRaster(benchmark::State& state) {
+    const std::vector<std::string> program =
+        rasterProgram(static_cast<std::size_t>(state.range(0)));
+    const SimMotionLimits limits = DeviceProfile{}.simMotionLimits();
+    for (auto _ : state) {
+        JobSim::Packed packed = JobSim::simulate(program, limits);
+        benchmark::DoNotOptimize(packed.totalDt);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SimulateRaster)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // `count` elements scattered at the density of 5,000 on a 400 × 400 mm bed (the bed grows
 // with the count): rectangles, ellipses and small polylines, a tenth of them frames around
