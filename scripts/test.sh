@@ -3,7 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" build/test RelWithDebInfo -DPELKOR_WERROR=ON
+# -O2 without debug information: half the compile time of RelWithDebInfo, same code speed.
+"$root/scripts/build.sh" build/test Release -DPELKOR_WERROR=ON -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 export QT_QPA_PLATFORM=offscreen
 cd "$root/build/test"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 300
