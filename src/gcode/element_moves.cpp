@@ -10,6 +10,7 @@
 #include "gcode/element_points.h"
 #include "gcode/hatch_rows.h"
 #include "gcode/move_lines.h"
+#include "gcode/photo_raster.h"
 #include "gcode/precision_settings.h"
 #include "gcode/start_point.h"
 #include "gcode/text_geometry.h"
@@ -305,14 +306,28 @@ struct Emission {
         }
     }
 
-    // An image is traced as its box; its raster comes from the photo raster writer.
     void image(const DesignElement& e, const Rect& box) {
-        lines.push_back("; image outline " + e.name.value_or("photo"));
-        std::vector<Point> corners{{box.x, box.y},
-                                   {box.x + box.width, box.y},
-                                   {box.x + box.width, box.y + box.height},
-                                   {box.x, box.y + box.height}};
-        emitClosedPolygon(lines, e, corners, s, f);
+        PhotoRaster::RasterInput r;
+        r.outlineS = s;
+        r.feed = f;
+        r.rasterS = in.s;
+        r.powerPercent = in.power;
+        r.presetId = in.presetId;
+        r.materialName = in.matName;
+        r.box = box;
+        r.overscan = overscan;
+        r.bedW = in.bedW;
+        r.bedH = in.bedH;
+        r.curX = cur.x;
+        r.curY = cur.y;
+        if (in.grids) {
+            auto it = in.grids->find(e.id);
+            r.grid = it == in.grids->end() ? nullptr : &it->second;
+        }
+        r.bidirectional = in.bidirectional;
+        Lines raster = PhotoRaster::emit(store, e, r);
+        lines.insert(lines.end(), std::make_move_iterator(raster.begin()),
+                     std::make_move_iterator(raster.end()));
     }
 };
 

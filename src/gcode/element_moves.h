@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "gcode/move_emitters.h"
+#include "image/grey_bitmap.h"
 #include "model/design_element.h"
 
 namespace pelkor {
@@ -18,6 +20,10 @@ struct ElementMovesInput {
     std::int64_t s = 0;     // the section's spindle value before the per-mode scaling
     std::int64_t f = 1000;  // mm/min
     std::int64_t maxS = 1000;
+    std::int64_t power = 0;  // the section's power in percent, for the photo profile
+    std::string presetId;
+    std::string matName;
+    const std::map<std::string, GreyBitmap>* grids = nullptr;  // photo grids by element id
     double overscan = 0;  // mm; ignored in "cut" mode
     double bedW = 0;
     double bedH = 0;
@@ -31,8 +37,8 @@ struct ElementMovesInput {
 
 // A comment naming the element, its outline, its fill when filled and not cut, and "S0" when
 // anything burned. Reads the curve tolerance and, for bidirectional fills, the scan offset of
-// the current device type from `store`. Image elements are traced as their box outline; an
-// unknown type gives only "; skip <type>". Never fails.
+// the current device type from `store`; images go to the photo raster. An unknown type gives
+// only "; skip <type>". Never fails.
 Lines elementMoves(const KeyValueStore& store, const DesignElement& element,
                    const ElementMovesInput& in);
 

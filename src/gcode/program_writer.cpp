@@ -171,7 +171,9 @@ std::set<std::string> innerElements(const std::vector<DesignElement>& elements, 
 std::vector<std::string> writeProgram(const KeyValueStore& store, const Project& project,
                                       const ProcessParams& params, std::int64_t maxS,
                                       std::string_view laserMode, std::string_view presetId,
-                                      std::string_view matName, const CutOptimize& optimize) {
+                                      std::string_view matName,
+                                  const std::map<std::string, GreyBitmap>& grids,
+                                  const CutOptimize& optimize) {
     const std::int64_t maxSp = maxS >= 2 ? maxS : 1;
     const std::int64_t s0 = spindle(params.power, maxSp);
     const std::int64_t f0 = clampFeed(params.speed);
@@ -216,6 +218,9 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
 
     ElementMovesInput in;
     in.maxS = maxSp;
+    in.presetId = presetId;
+    in.matName = matName;
+    in.grids = &grids;
     in.overscan = overscan;
     in.bedW = project.bedW;
     in.bedH = project.bedH;
@@ -254,6 +259,7 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
         }
         in.s = s;
         in.f = f;
+        in.power = power;
         std::vector<DesignElement> reversed;
         if (optimize.bidirectional && n >= 2) {
             reversed.assign(section.elements.rbegin(), section.elements.rend());
@@ -292,11 +298,14 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
 std::vector<std::string> generate(const KeyValueStore& store, const Project& project,
                                   const ProcessParams& params, std::int64_t maxS,
                                   std::string_view laserMode, std::string_view presetId,
-                                  std::string_view matName, const CutOptimize& optimize) {
+                                  std::string_view matName,
+                                  const std::map<std::string, GreyBitmap>& grids,
+                                  const CutOptimize& optimize) {
     if (project.importedGcode && !project.importedGcode->empty()) {
         return sanitizeImported(*project.importedGcode);
     }
-    Lines out = writeProgram(store, project, params, maxS, laserMode, presetId, matName, optimize);
+    Lines out =
+        writeProgram(store, project, params, maxS, laserMode, presetId, matName, grids, optimize);
     if (optimize.removeOverlaps) {
         out = removeRetraces(out, kRetraceTolerance);
     }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gcode/cut_optimize.h"
+#include "image/grey_bitmap.h"
 #include "model/process_params.h"
 #include "model/project.h"
 
@@ -26,13 +28,17 @@ inline constexpr std::string_view kIgnoreOutOfBoundsKey = "pk.out.ignoreOOB";
 std::vector<std::string> generate(const KeyValueStore& store, const Project& project,
                                   const ProcessParams& params, std::int64_t maxS,
                                   std::string_view laserMode, std::string_view presetId,
-                                  std::string_view matName, const CutOptimize& optimize);
+                                  std::string_view matName,
+                                  const std::map<std::string, GreyBitmap>& grids,
+                                  const CutOptimize& optimize);
 
 // The program before retrace removal, comma repair, rotary scaling and the machine profile:
 // header, preamble, sections and end section. Imported G-code plays no part here.
 std::vector<std::string> writeProgram(const KeyValueStore& store, const Project& project,
                                       const ProcessParams& params, std::int64_t maxS,
                                       std::string_view laserMode, std::string_view presetId,
-                                      std::string_view matName, const CutOptimize& optimize);
+                                      std::string_view matName,
+                                  const std::map<std::string, GreyBitmap>& grids,
+                                  const CutOptimize& optimize);
 
 }  // namespace pelkor::Gcode

@@ -62,7 +62,7 @@ class ProgramWriter : public ::testing::Test {
     Lines write(const Project& project, const ProcessParams& p = params(), std::int64_t maxS = 1000,
                 std::string_view laserMode = "M4",
                 const CutOptimize& opt = CutOptimize::defaults()) {
-        return writeProgram(store, project, p, maxS, laserMode, "", "", opt);
+        return writeProgram(store, project, p, maxS, laserMode, "", "", {}, opt);
     }
 
     test::TempDir dir;
@@ -122,7 +122,7 @@ TEST_F(ProgramWriter, BoxExampleLineForLine) {
     EXPECT_FALSE(has(m7, "M8"));
 
     // The finished program keeps the moves through the post-processing.
-    Lines finished = generate(store, box, params(), 1000, "M4", "", "", CutOptimize::defaults());
+    Lines finished = generate(store, box, params(), 1000, "M4", "", "", {}, CutOptimize::defaults());
     EXPECT_TRUE(has(finished, "; layer C01 cut F=600 power=80% passes=2"));
 }
 
@@ -141,7 +141,7 @@ TEST_F(ProgramWriter, EmptyDesignAndMaterialLine) {
                    "G0 X0.000 Y0.000 S0",
                    "; end"};
     EXPECT_EQ(write(named("Empty")), expected);
-    Lines withPreset = writeProgram(store, named("Empty"), params(), 1000, "M4", "oak-3mm", "",
+    Lines withPreset = writeProgram(store, named("Empty"), params(), 1000, "M4", "oak-3mm", "", {},
                                     CutOptimize::defaults());
     ASSERT_EQ(withPreset.size(), expected.size() + 1);
     EXPECT_EQ(withPreset[4], "; material:  (oak-3mm)");
@@ -149,7 +149,7 @@ TEST_F(ProgramWriter, EmptyDesignAndMaterialLine) {
     Project imported = named("Imported");
     imported.elements = {rect("r", 0, 0, 5, 5, "cut")};
     imported.importedGcode = Lines{"G21", "G1 X1 Y1 F100"};
-    EXPECT_EQ(generate(store, imported, params(), 1000, "M4", "", "", CutOptimize::defaults()),
+    EXPECT_EQ(generate(store, imported, params(), 1000, "M4", "", "", {}, CutOptimize::defaults()),
               sanitizeImported(*imported.importedGcode));
 }
 
@@ -218,7 +218,7 @@ TEST_F(ProgramWriter, PassesAndLaserWord) {
     EXPECT_EQ(write(project, constant)[8], "M3 S0");
     DesignElement photo = rect("img", 0, 0, 5, 5, "engrave");
     photo.type = "image";
-    photo.src = "/tmp/picture.png";
+    photo.src = (dir.path() / "missing.png").string();
     project.elements.push_back(photo);
     EXPECT_EQ(write(project)[3], "; laser M3 maxS=1000 S600");
 }
