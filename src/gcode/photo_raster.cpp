@@ -410,6 +410,9 @@ std::vector<std::string> emit(const KeyValueStore& store, const DesignElement& e
     const std::int64_t minLevel = std::max<std::int64_t>(
         0, std::llround(static_cast<double>(maxLevel) * profile.minPowerFrac));
     Writer w{element, in, clampFeed(in.feed), {}};
+    // A guess of a few moves per row spares most of the regrowth of a long raster.
+    w.lines.reserve(std::min<std::size_t>(static_cast<std::size_t>(grid->height()) * 8 + 8,
+                                          kMaxRasterLines + 8));
     if (element.adjust) {
         ValueGrid values = VectorOps::ditherAdjusted(*grid, *element.adjust);
         if (values.empty()) {
