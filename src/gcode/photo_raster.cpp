@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
+#include "gcode/format_number.h"
 #include "gcode/move_emitters.h"
 #include "gcode/move_lines.h"
 #include "gcode/precision_settings.h"
@@ -209,12 +209,6 @@ double scanShiftFor(const KeyValueStore& store, std::int64_t feed) {
         .scanShift(static_cast<double>(feed));
 }
 
-std::string printed(const char* format, auto... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, format, args...);
-    return buf;
-}
-
 std::optional<Lines> adjustedRows(const KeyValueStore& store, Writer& w, const ValueGrid& values,
                                   const ImageAdjust& adjust, std::int64_t maxLevel,
                                   std::int64_t minLevel) {
@@ -222,8 +216,9 @@ std::optional<Lines> adjustedRows(const KeyValueStore& store, Writer& w, const V
     const int cols = values.width, rows = values.height;
     const double colPitch = box.width / cols, rowPitch = box.height / rows;
     const double dpi = std::clamp(adjust.dpi, 25.0, 1000.0);
-    w.lines.push_back(printed("; image adjusted %s %dx%d interval=%.3fmm dpi=%.0f",
-                              adjust.dither.c_str(), cols, rows, 25.4 / dpi, dpi));
+    w.lines.push_back("; image adjusted " + adjust.dither + " " + std::to_string(cols) + "x" +
+                      std::to_string(rows) + " interval=" + formatNumber(25.4 / dpi, 3) +
+                      "mm dpi=" + formatNumber(dpi, 0));
     const bool grayscale = adjust.dither == "grayscale";
     bool flip = false;
     if (w.in.bidirectional) {
@@ -428,8 +423,8 @@ std::vector<std::string> emit(const KeyValueStore& store, const DesignElement& e
     }
     w.lines.push_back("; image raster " + nameOf(element) + " " + std::to_string(values.width) +
                       "x" + std::to_string(values.height) + " profile=" + profile.label);
-    w.lines.push_back(
-        printed("; interval≈%.3fmm skipWhite=%.2f", profile.lineIntervalMm, profile.skipWhite));
+    w.lines.push_back("; interval≈" + formatNumber(profile.lineIntervalMm, 3) +
+                      "mm skipWhite=" + formatNumber(profile.skipWhite, 2));
     bool burned;
     if (in.bidirectional) {
         w.lines.emplace_back("; scan bidirectional");

@@ -80,8 +80,8 @@ TEST_F(PhotoRasterTest, RasterRowsAndFallbacks) {
     GreyBitmap grid = bitmap(10, std::vector<std::uint8_t>(20, 0));
     Lines lines = emit(store, e, input(e, &grid));
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_TRUE(lines[0].starts_with("; image raster photo 10x2 profile="));
-    EXPECT_TRUE(lines[1].starts_with("; interval≈"));
+    EXPECT_EQ(lines[0], "; image raster photo 10x2 profile=photo");
+    EXPECT_EQ(lines[1], "; interval≈0.100mm skipWhite=0.93");
     EXPECT_EQ(lines[2], "G0 X0.050 Y1.500 S0");
     EXPECT_EQ(lines[3], "G1 X9.9500 Y1.5000 S1000 F3000");
     EXPECT_EQ(lines[4], "G0 X9.950 Y0.500 S0");  // the second row runs back
@@ -107,6 +107,20 @@ TEST_F(PhotoRasterTest, RasterRowsAndFallbacks) {
     }
     EXPECT_EQ(emit(store, cut, input(cut, &grid)), outline);
     EXPECT_EQ(emit(store, noSrc, input(noSrc, &grid)), outline);
+}
+
+TEST_F(PhotoRasterTest, AdjustedPictureBurnsTwoLevels) {
+    DesignElement e = photo(10, 2);
+    ImageAdjust adjust;
+    adjust.dither = "threshold";
+    e.adjust = adjust;
+    GreyBitmap grid = bitmap(10, std::vector<std::uint8_t>(20, 0));
+    Lines lines = emit(store, e, input(e, &grid));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "; image adjusted threshold 10x2 interval=0.100mm dpi=254");
+    EXPECT_EQ(lines[1], "G0 X0.000 Y1.500 S0");
+    EXPECT_EQ(lines[2], "G1 X10.0000 Y1.5000 S1000 F3000");
+    EXPECT_EQ(sWords(lines), (std::set<std::string>{"S1000"}));
 }
 
 TEST_F(PhotoRasterTest, BidirectionalSplitsAtLongGaps) {
