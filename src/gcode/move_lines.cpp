@@ -12,6 +12,9 @@ namespace pelkor::Gcode {
 
 namespace {
 
+// Room for a whole move line, so that building one allocates once.
+constexpr std::size_t kLineReserve = 48;
+
 void appendPowerAndFeed(std::string& out, std::int64_t s, std::int64_t f) {
     out += " S";
     out += std::to_string(std::max<std::int64_t>(s, 0));
@@ -58,6 +61,7 @@ void appendTravelLine(std::string& out, double x, double y) {
 
 std::string travelLine(double x, double y) {
     std::string out;
+    out.reserve(kLineReserve);
     appendTravelLine(out, x, y);
     return out;
 }
@@ -72,6 +76,7 @@ void appendFeedLine(std::string& out, std::int64_t s, std::int64_t f, double x, 
 
 std::string feedLine(std::int64_t s, std::int64_t f, double x, double y) {
     std::string out;
+    out.reserve(kLineReserve);
     appendFeedLine(out, s, f, x, y);
     return out;
 }
