@@ -587,20 +587,7 @@ void BleHub::onValue(const std::string& id, const std::string& characteristic,
         if (peripheral_ != id || !notifyChar_ || notifyChar_->uuid != characteristic) {
             return;
         }
-        reports = buffer_.append(bytes);
-        for (const auto& report : reports) {
-            statuses_.push_back(report);
-        }
-        while (statuses_.size() > kStatusQueueLimit) {
-            statuses_.pop_front();
-        }
-        while (buffer_.bytes().size() > kBufferLimit) {
-            if (!buffer_.hasLineEnd()) {
-                buffer_.clear();
-                break;
-            }
-            buffer_.takeLine();
-        }
+        reports = buffer_.appendBounded(bytes, statuses_, kStatusQueueLimit, kBufferLimit);
     }
     changed_.notify_all();
     if (reports.empty()) {

@@ -71,4 +71,23 @@ bool ReceiveBuffer::hasLineEnd() const {
     return bytes_.find_first_of("\r\n") != std::string::npos;
 }
 
+std::vector<std::string> ReceiveBuffer::appendBounded(std::string_view bytes,
+                                                      std::deque<std::string>& statuses,
+                                                      std::size_t statusLimit,
+                                                      std::size_t byteLimit) {
+    std::vector<std::string> reports = append(bytes);
+    statuses.insert(statuses.end(), reports.begin(), reports.end());
+    while (statuses.size() > statusLimit) {
+        statuses.pop_front();
+    }
+    while (bytes_.size() > byteLimit) {
+        if (!hasLineEnd()) {
+            clear();
+            break;
+        }
+        takeLine();
+    }
+    return reports;
+}
+
 }  // namespace pelkor

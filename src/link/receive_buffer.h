@@ -1,6 +1,8 @@
 // receive_buffer.h - Cuts a received byte stream into reply lines and status reports.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,13 @@ class ReceiveBuffer {
   public:
     // Appends bytes and returns the status reports taken out of the buffer, oldest first.
     std::vector<std::string> append(std::string_view bytes);
+    // Appends like append, queues the reports in `statuses` (the oldest dropped beyond
+    // `statusLimit`) and, while more than `byteLimit` unread bytes wait, drops the oldest lines
+    // (everything when no line is complete), so a chattering peer cannot grow memory. Returns
+    // the new reports.
+    std::vector<std::string> appendBounded(std::string_view bytes,
+                                           std::deque<std::string>& statuses,
+                                           std::size_t statusLimit, std::size_t byteLimit);
     // The next line, space-trimmed; "" for the LF of a CR LF pair or an undecodable line.
     // A line without its line end is taken only when it already reads as "ok" or as "<...>".
     // Nothing when no line is complete.

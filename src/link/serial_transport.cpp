@@ -195,20 +195,7 @@ void SerialTransport::deliver(std::string_view bytes) {
     std::vector<std::string> reports;
     {
         std::lock_guard lock(mutex_);
-        reports = buffer_.append(bytes);
-        for (const auto& report : reports) {
-            statuses_.push_back(report);
-        }
-        while (statuses_.size() > kStatusQueueLimit) {
-            statuses_.pop_front();
-        }
-        while (buffer_.bytes().size() > kBufferLimit) {
-            if (!buffer_.hasLineEnd()) {
-                buffer_.clear();
-                break;
-            }
-            buffer_.takeLine();
-        }
+        reports = buffer_.appendBounded(bytes, statuses_, kStatusQueueLimit, kBufferLimit);
     }
     arrived_.notify_all();
     if (reports.empty()) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,24 @@ TEST(ReceiveBufferTest, LineEndsAndClear) {
     buffer.append("\n");
     EXPECT_TRUE(buffer.hasLineEnd());
     buffer.clear();
+    EXPECT_TRUE(buffer.empty());
+}
+
+TEST(ReceiveBufferTest, BoundedAppendKeepsTheNewestReportsAndCapsUnreadText) {
+    ReceiveBuffer buffer;
+    std::deque<std::string> statuses;
+    for (int i = 0; i < 10; ++i) {
+        std::string report = "<Run|MPos:" + std::to_string(i) + ".000,0.000,0.000|FS:0,0>\n";
+        EXPECT_EQ(buffer.appendBounded(report, statuses, 8, 64).size(), 1u);
+    }
+    ASSERT_EQ(statuses.size(), 8u);
+    EXPECT_EQ(statuses.front(), "<Run|MPos:2.000,0.000,0.000|FS:0,0>");
+
+    // Oldest whole lines go first; a run without any line end goes whole.
+    buffer.appendBounded("error:1\nerror:2\nok\n" + std::string(50, 'x') + "\n", statuses, 8, 64);
+    EXPECT_LE(buffer.bytes().size(), 64u);
+    EXPECT_EQ(buffer.takeLine(), "error:2") << "only the oldest line had to go";
+    buffer.appendBounded(std::string(100, 'y'), statuses, 8, 64);
     EXPECT_TRUE(buffer.empty());
 }
 
