@@ -1,5 +1,6 @@
 // ble_nus_transport.cpp - The Bluetooth LE link to a machine: the link interface over the hub.
 #include "link/ble_nus_transport.h"
+#include "link/soft_reset.h"
 
 #include <utility>
 
@@ -38,13 +39,7 @@ std::string BleNusTransport::sendRealtime(std::string_view cmd, const CancelToke
 }
 
 void BleNusTransport::softReset(const CancelToken& token) {
-    hub_.sendRealtime(realtime::kSoftReset, token);
-    hub_.time().sleepFor(kResetPause, token);
-    try {
-        hub_.send("$X", kReplyTimeout, token);
-    } catch (const Error&) {
-        // The unlock is a courtesy: its reply and its failure do not matter.
-    }
+    resetThenUnlock(*this, hub_.time(), kResetPause, token);
 }
 
 void BleNusTransport::stream(const std::vector<std::string>& lines, const StreamHooks& hooks,

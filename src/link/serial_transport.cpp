@@ -1,6 +1,7 @@
 // serial_transport.cpp - The USB serial link to a machine: port, reader thread, commands,
 // streaming.
 #include "link/serial_transport.h"
+#include "link/soft_reset.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -380,13 +381,7 @@ std::string SerialTransport::sendRealtime(std::string_view cmd, const CancelToke
 }
 
 void SerialTransport::softReset(const CancelToken& token) {
-    sendRealtime(realtime::kSoftReset, token);
-    systemSteadyTime().sleepFor(timings_.resetPause, token);
-    try {
-        send("$X", token);
-    } catch (const Error&) {
-        // The unlock is a courtesy: its reply and its failure do not matter.
-    }
+    resetThenUnlock(*this, systemSteadyTime(), timings_.resetPause, token);
 }
 
 void SerialTransport::stream(const std::vector<std::string>& lines, const StreamHooks& hooks,

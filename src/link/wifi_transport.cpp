@@ -1,5 +1,6 @@
 // wifi_transport.cpp - The raw TCP link to a machine on Wi-Fi: connection, receiving, commands.
 #include "link/wifi_transport.h"
+#include "link/soft_reset.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -508,13 +509,7 @@ std::string WifiTransport::sendRealtime(std::string_view cmd, const CancelToken&
 }
 
 void WifiTransport::softReset(const CancelToken& token) {
-    sendRealtime(realtime::kSoftReset, token);
-    systemSteadyTime().sleepFor(timings_.resetPause, token);
-    try {
-        send("$X", token);
-    } catch (const Error&) {
-        // The unlock is a courtesy: its reply and its failure do not matter.
-    }
+    resetThenUnlock(*this, systemSteadyTime(), timings_.resetPause, token);
 }
 
 void WifiTransport::stream(const std::vector<std::string>& lines, const StreamHooks& hooks,
