@@ -1,5 +1,6 @@
 // ble_hub.cpp - The program's one Bluetooth LE central: scan, Nordic UART connection, reply lines.
 #include "link/ble_hub.h"
+#include "link/status_handler.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -136,8 +137,7 @@ void BleHub::installShared(BleHub* hub) {
 }
 
 void BleHub::setOnStatus(std::function<void(const std::string&)> handler) {
-    std::lock_guard lock(handlerMutex_);
-    onStatus_ = std::move(handler);
+    onStatus_.set(std::move(handler));
 }
 
 std::string BleHub::peripheralId() const {
@@ -593,24 +593,11 @@ void BleHub::onValue(const std::string& id, const std::string& characteristic,
     if (reports.empty()) {
         return;
     }
-    std::function<void(const std::string&)> handler;
-    {
-        std::lock_guard lock(handlerMutex_);
-        handler = onStatus_;
-    }
-    if (handler) {
-        for (const auto& report : reports) {
-            handler(report);
-        }
-    }
+    onStatus_.deliver(reports);
 }
 
 CancelRegistration BleHub::wakeOnCancel(const CancelToken& token) {
-    return token.onCancel([this] {
-        // Taking the lock orders the wake after a waiter's last look at the token.
-        { std::lock_guard lock(mutex_); }
-        changed_.notify_all();
-    });
+    return wakeWaitersOnCancel(token, mutex_, changed_);
 }
 
 void BleHub::nap(std::unique_lock<std::mutex>& lock, SteadyTime::Duration span,

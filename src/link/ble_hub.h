@@ -17,6 +17,7 @@
 
 #include "link/device_transport.h"
 #include "link/receive_buffer.h"
+#include "link/status_handler.h"
 #include "model/ble_scan_device.h"
 #include "platform/ble_central.h"
 #include "platform/error.h"
@@ -202,8 +203,7 @@ class BleHub final : private BleCentralEvents {
     std::shared_ptr<WriteWait> writeWait_;
 
     std::mutex writeMutex_;  // one write at a time, its pieces together
-    std::mutex handlerMutex_;
-    std::function<void(const std::string&)> onStatus_;
+    StatusHandler onStatus_;
 };
 
 }  // namespace pelkor

@@ -2,6 +2,7 @@
 // streaming.
 #include "link/serial_transport.h"
 #include "link/soft_reset.h"
+#include "link/status_handler.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -53,8 +54,7 @@ std::vector<std::string> SerialTransport::listPorts(const std::string& deviceRoo
 }
 
 void SerialTransport::setOnStatus(std::function<void(const std::string&)> handler) {
-    std::lock_guard lock(handlerMutex_);
-    onStatus_ = std::move(handler);
+    onStatus_.set(std::move(handler));
 }
 
 // --- Connection -------------------------------------------------------------------------
@@ -202,26 +202,13 @@ void SerialTransport::deliver(std::string_view bytes) {
     if (reports.empty()) {
         return;
     }
-    std::function<void(const std::string&)> handler;
-    {
-        std::lock_guard lock(handlerMutex_);
-        handler = onStatus_;
-    }
-    if (handler) {
-        for (const auto& report : reports) {
-            handler(report);
-        }
-    }
+    onStatus_.deliver(reports);
 }
 
 // --- Waiting ----------------------------------------------------------------------------
 
 CancelRegistration SerialTransport::wakeOnCancel(const CancelToken& token) {
-    return token.onCancel([this] {
-        // Taking the lock orders the wake after a waiter's last look at the token.
-        { std::lock_guard lock(mutex_); }
-        arrived_.notify_all();
-    });
+    return wakeWaitersOnCancel(token, mutex_, arrived_);
 }
 
 void SerialTransport::dropStaleLines() {

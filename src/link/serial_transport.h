@@ -15,6 +15,7 @@
 #include "link/command_gate.h"
 #include "link/device_transport.h"
 #include "link/receive_buffer.h"
+#include "link/status_handler.h"
 #include "platform/serial_port.h"
 
 namespace pelkor {
@@ -111,8 +112,7 @@ class SerialTransport final : public DeviceTransport {
     bool closing_ = false;  // disconnect() ran
     bool opened_ = false;
 
-    std::mutex handlerMutex_;
-    std::function<void(const std::string&)> onStatus_;
+    StatusHandler onStatus_;
 
     std::mutex portMutex_;  // one write at a time, whole; guards closing the port
     SerialPort port_;

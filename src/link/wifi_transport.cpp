@@ -1,6 +1,7 @@
 // wifi_transport.cpp - The raw TCP link to a machine on Wi-Fi: connection, receiving, commands.
 #include "link/wifi_transport.h"
 #include "link/soft_reset.h"
+#include "link/status_handler.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -22,6 +23,8 @@ using std::chrono::milliseconds;
 
 constexpr std::size_t kReadSize = 65536;
 constexpr std::size_t kStatusQueueLimit = 8;
+// Unread reply text kept at most, so a peer that never ends a line cannot grow memory.
+constexpr std::size_t kBufferLimit = 1 << 20;
 constexpr int kEmptyReadsUntilLost = 3;
 // The I/O thread keeps off the socket until callers have not read it for this long.
 constexpr auto kStandAside = 5ms;
@@ -66,12 +69,11 @@ WifiTransport::~WifiTransport() {
 }
 
 void WifiTransport::setOnStatus(std::function<void(const std::string&)> handler) {
-    std::lock_guard lock(handlerMutex_);
-    onStatus_ = std::move(handler);
+    onStatus_.set(std::move(handler));
 }
 
 void WifiTransport::setOnUnexpectedClose(std::function<void()> handler) {
-    std::lock_guard lock(handlerMutex_);
+    std::lock_guard lock(closeHandlerMutex_);
     onUnexpectedClose_ = std::move(handler);
 }
 
@@ -223,30 +225,15 @@ void WifiTransport::deliver(std::string_view bytes) {
     std::vector<std::string> reports;
     {
         std::lock_guard lock(mutex_);
-        reports = buffer_.append(bytes);
+        reports = buffer_.appendBounded(bytes, statusQueue_, kStatusQueueLimit, kBufferLimit);
         ++receiveCount_;
-        for (const auto& report : reports) {
-            statusQueue_.push_back(report);
-        }
-        while (statusQueue_.size() > kStatusQueueLimit) {
-            statusQueue_.pop_front();
-        }
     }
     lineArrived_.notify_all();
     if (reports.empty()) {
         return;
     }
     statusArrived_.notify_all();
-    std::function<void(const std::string&)> handler;
-    {
-        std::lock_guard lock(handlerMutex_);
-        handler = onStatus_;
-    }
-    if (handler) {
-        for (const auto& report : reports) {
-            handler(report);
-        }
-    }
+    onStatus_.deliver(reports);
 }
 
 void WifiTransport::fireLinkLost() {
@@ -260,7 +247,7 @@ void WifiTransport::fireLinkLost() {
     }
     std::function<void()> handler;
     {
-        std::lock_guard lock(handlerMutex_);
+        std::lock_guard lock(closeHandlerMutex_);
         handler = onUnexpectedClose_;
     }
     if (handler) {
@@ -271,12 +258,7 @@ void WifiTransport::fireLinkLost() {
 // --- Waiting ----------------------------------------------------------------------------
 
 CancelRegistration WifiTransport::wakeOnCancel(const CancelToken& token) {
-    return token.onCancel([this] {
-        // Taking the lock orders the wake after a waiter's last look at the token.
-        { std::lock_guard lock(mutex_); }
-        lineArrived_.notify_all();
-        statusArrived_.notify_all();
-    });
+    return wakeWaitersOnCancel(token, mutex_, lineArrived_, statusArrived_);
 }
 
 std::string WifiTransport::waitForLine(milliseconds timeout, const CancelToken& token) {

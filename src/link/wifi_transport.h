@@ -15,6 +15,7 @@
 #include "link/command_gate.h"
 #include "link/device_transport.h"
 #include "link/receive_buffer.h"
+#include "link/status_handler.h"
 #include "platform/tcp_socket.h"
 
 namespace pelkor {
@@ -137,8 +138,8 @@ class WifiTransport final : public DeviceTransport {
     std::mutex readMutex_;         // one reader of the socket at a time: bytes stay in order
     std::vector<char> readChunk_;  // under readMutex_
 
-    std::mutex handlerMutex_;
-    std::function<void(const std::string&)> onStatus_;
+    std::mutex closeHandlerMutex_;
+    StatusHandler onStatus_;
     std::function<void()> onUnexpectedClose_;
 
     std::mutex closeMutex_;   // orders connect's install step and disconnect()

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace pelkor {
 
@@ -48,5 +50,16 @@ class CancelRegistration {
     std::shared_ptr<CancelToken::State> state_;
     std::uint64_t id_ = 0;
 };
+
+// Wakes the condition variables of blocking waiters when `token` is cancelled. Taking `mutex`
+// first orders the wake after a waiter's last look at the token, so no wake is lost.
+template <class... ConditionVariables>
+[[nodiscard]] CancelRegistration wakeWaitersOnCancel(const CancelToken& token, std::mutex& mutex,
+                                                     ConditionVariables&... waiters) {
+    return token.onCancel([&mutex, &waiters...] {
+        { std::lock_guard lock(mutex); }
+        (waiters.notify_all(), ...);
+    });
+}
 
 }  // namespace pelkor
