@@ -378,6 +378,10 @@ class MacWS {
     bool allowSize_ = true;
     bool allowRotate_ = true;
     bool allowShear_;
+    // Moves the newest snapshot of `from` into the store, keeping the project it replaces on
+    // `to`; false when nothing was written.
+    bool restoreSnapshot(std::vector<SharedProject>& from, std::vector<SharedProject>& to);
+
     std::vector<SharedProject> undoStack_;
     std::vector<SharedProject> redoStack_;
     std::vector<DesignElement> clipboard_;

@@ -109,29 +109,37 @@ void MacWS::clearHistory() {
     notify(WsChange::History);
 }
 
-void MacWS::undo() {
-    if (fieldFocused_ || store_ == nullptr || undoStack_.empty()) {
-        return;
-    }
-    Batch batch(*this);
-    SharedProject snapshot = std::move(undoStack_.back());
-    undoStack_.pop_back();
+bool MacWS::restoreSnapshot(std::vector<SharedProject>& from, std::vector<SharedProject>& to) {
+    SharedProject snapshot = std::move(from.back());
+    from.pop_back();
     notify(WsChange::History);
     SharedProject active = activeShared();
     if (!active) {
-        return;
+        return false;
     }
     // The active project changed since the snapshot was taken: writing the snapshot back
     // would put an old version of another project over the store.
     if (snapshot->id != active->id) {
         clearHistory();
+        return false;
+    }
+    to.push_back(std::move(active));
+    store_->updateProject(*snapshot);
+    return true;
+}
+
+void MacWS::undo() {
+    if (fieldFocused_ || store_ == nullptr || undoStack_.empty()) {
         return;
     }
-    redoStack_.push_back(std::move(active));
-    store_->updateProject(*snapshot);
+    Batch batch(*this);
+    if (!restoreSnapshot(undoStack_, redoStack_)) {
+        return;
+    }
+    const SharedProject restored = activeShared();
     IdSet kept;
     for (const std::string& id : sel_) {
-        if (containsElement(id, *snapshot)) {
+        if (restored && containsElement(id, *restored)) {
             kept.insert(id);
         }
     }
@@ -144,20 +152,9 @@ void MacWS::redo() {
         return;
     }
     Batch batch(*this);
-    SharedProject snapshot = std::move(redoStack_.back());
-    redoStack_.pop_back();
-    notify(WsChange::History);
-    SharedProject active = activeShared();
-    if (!active) {
-        return;
+    if (restoreSnapshot(redoStack_, undoStack_)) {
+        notify(WsChange::Project);
     }
-    if (snapshot->id != active->id) {
-        clearHistory();
-        return;
-    }
-    undoStack_.push_back(std::move(active));
-    store_->updateProject(*snapshot);
-    notify(WsChange::Project);
 }
 
 // ---- Edits with a built-in body
