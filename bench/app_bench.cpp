@@ -10,6 +10,7 @@
 #include "app/design_library.h"
 #include "app/job_runner.h"
 #include "app/state_writer.h"
+#include "app/unavailable_services.h"
 #include "platform/key_value_store.h"
 #include "platform/virtual_executor.h"
 
@@ -29,12 +30,6 @@ class NoDesigns final : public DesignLibrary {
     std::optional<DesignGenerator> findGenerator(std::string_view) const override { return {}; }
     std::optional<ProcessCaseItem> caseItem(std::string_view) const override { return {}; }
     std::vector<DesignElement> elementsForCase(const ProcessCaseItem&) const override { return {}; }
-};
-
-class IdleRunner final : public JobRunner {
-  public:
-    void pruneCheckpoint() override {}
-    void requestStop() override {}
 };
 
 // 200 projects of 500 elements (a quarter texts, the rest polylines of 12 points), and the
@@ -88,7 +83,7 @@ struct LargeStore {
         kv = std::make_unique<KeyValueStore>(folder / "store.sqlite3");
         AppStoreServices services;
         services.designs = &designs;
-        services.makeJobRunner = [](AppStore&) { return std::make_unique<IdleRunner>(); };
+        services.makeJobRunner = [](AppStore&) { return std::make_unique<UnavailableJobRunner>(); };
         services.dataDir = folder;
         store = std::make_unique<AppStore>(executor, *kv, services);
         store->replaceState(largeState());

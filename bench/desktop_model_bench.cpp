@@ -10,6 +10,7 @@
 #include "app/app_store.h"
 #include "app/design_library.h"
 #include "app/job_runner.h"
+#include "app/unavailable_services.h"
 #include "desktop/model/arrange_units.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
@@ -32,12 +33,6 @@ class NoDesigns final : public DesignLibrary {
     std::optional<DesignGenerator> findGenerator(std::string_view) const override { return {}; }
     std::optional<ProcessCaseItem> caseItem(std::string_view) const override { return {}; }
     std::vector<DesignElement> elementsForCase(const ProcessCaseItem&) const override { return {}; }
-};
-
-class IdleRunner final : public JobRunner {
-  public:
-    void pruneCheckpoint() override {}
-    void requestStop() override {}
 };
 
 // 500 elements on a 400 × 400 bed in a 25 × 20 grid: a quarter texts, the rest rectangles,
@@ -91,7 +86,7 @@ struct Workspace {
         kv = std::make_unique<KeyValueStore>(folder / "store.sqlite3");
         AppStoreServices services;
         services.designs = &designs;
-        services.makeJobRunner = [](AppStore&) { return std::make_unique<IdleRunner>(); };
+        services.makeJobRunner = [](AppStore&) { return std::make_unique<UnavailableJobRunner>(); };
         services.dataDir = folder;
         store = std::make_unique<AppStore>(executor, *kv, services);
         AppState state;

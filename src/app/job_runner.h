@@ -1,6 +1,8 @@
 // job_runner.h - The running job's controller, as the store calls it.
 #pragma once
 
+#include <string>
+
 namespace pelkor {
 
 // Made by the store at the end of its start-up (through the factory it was given) and kept for
@@ -15,6 +17,11 @@ class JobRunner {
     virtual void pruneCheckpoint() = 0;
     // Stops the job and the upload; returns at once, the stop finishes on the main executor.
     virtual void requestStop() = 0;
+    // Each status report the machine pushed, after the session parsed it; lets a running job
+    // react to alarm, run and idle. Ignored while a program streams. Never fails.
+    virtual void onMachineStatus(const std::string& line) = 0;
+    // A job's program is being uploaded to the machine's card: status polls send nothing.
+    virtual bool sdUploading() const = 0;
 };
 
 }  // namespace pelkor

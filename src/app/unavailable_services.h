@@ -25,11 +25,16 @@ class UnavailableDeviceSession final : public DeviceSession {
     void disconnect() override {}
     void connectSimulator() override;
     bool hasLink() const override { return false; }
+    std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }
+    void restartHeartbeat() override {}
+    std::optional<bool> sdPresentCached() const override { return sdPresent_; }
+    void setSdPresentCached(bool present) override { sdPresent_ = present; }
 
   private:
     void refuse(std::string_view what);
 
     AppStore& store_;
+    std::optional<bool> sdPresent_;
 };
 
 // No job can start without the job runner, so there is nothing to stop; a stored checkpoint is
@@ -38,6 +43,8 @@ class UnavailableJobRunner final : public JobRunner {
   public:
     void pruneCheckpoint() override {}
     void requestStop() override {}
+    void onMachineStatus(const std::string&) override {}
+    bool sdUploading() const override { return false; }
 };
 
 // The design library is not built yet: it knows no template, generator or case.

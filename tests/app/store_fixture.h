@@ -77,6 +77,11 @@ class FakeDeviceSession final : public DeviceSession {
     void disconnect() override { ++disconnects; }
     void connectSimulator() override { ++simulatorConnects; }
     bool hasLink() const override { return link; }
+    std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }
+    void restartHeartbeat() override {}
+    std::optional<bool> sdPresentCached() const override { return sdPresent; }
+    void setSdPresentCached(bool present) override { sdPresent = present; }
+    std::optional<bool> sdPresent;
     int reconnects = 0;
     int simulatorConnects = 0;
     int cancels = 0;
@@ -97,6 +102,9 @@ class FakeJobRunner final : public JobRunner {
         }
     }
     void requestStop() override { ++stops; }
+    void onMachineStatus(const std::string& line) override { statusLines.push_back(line); }
+    bool sdUploading() const override { return false; }
+    std::vector<std::string> statusLines;
     int prunes = 0;
     int stops = 0;
 
