@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace pelkor {
 
@@ -25,6 +26,9 @@ class DeviceSession {
     virtual void connectSimulator() = 0;
     // Whether the session holds a link (connected or not yet closed).
     virtual bool hasLink() const = 0;
+    // Sends one console command line (trimmed; an empty or multi-line text is refused with
+    // "Invalid command"); the outcome goes to the console log and the flash.
+    virtual void sendText(const std::string& text) = 0;
 
     // ---- What the job runner uses (the session and the runner never include each other)
     // The installed link, or null; it may be a link that is no longer connected.

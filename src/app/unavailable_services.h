@@ -25,6 +25,7 @@ class UnavailableDeviceSession final : public DeviceSession {
     void disconnect() override {}
     void connectSimulator() override;
     bool hasLink() const override { return false; }
+    void sendText(const std::string&) override { refuse("send"); }
     std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }
     void restartHeartbeat() override {}
     std::optional<bool> sdPresentCached() const override { return sdPresent_; }

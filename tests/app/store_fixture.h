@@ -77,6 +77,8 @@ class FakeDeviceSession final : public DeviceSession {
     void disconnect() override { ++disconnects; }
     void connectSimulator() override { ++simulatorConnects; }
     bool hasLink() const override { return link; }
+    void sendText(const std::string& text) override { sentTexts.push_back(text); }
+    std::vector<std::string> sentTexts;
     std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }
     void restartHeartbeat() override {}
     std::optional<bool> sdPresentCached() const override { return sdPresent; }
