@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geometry/rect.h"
@@ -10,6 +11,7 @@
 namespace pelkor {
 
 class KeyValueStore;
+class MacWS;
 
 // The five stored options are read from the settings at construction and written under their
 // "arr." keys on every assignment; the two display flags start off at every launch. Main
@@ -60,6 +62,16 @@ class MacArrange {
 
     // The five actions in menu order, in the desktop language of the moment.
     static std::vector<Item> menuItems();
+
+    // Places the selected units in rows from the bottom-left corner of the work area, the
+    // edge buffer from the edges and the padding apart; one undo step and one message.
+    void pack(MacWS& ws) const;
+    // Pushes the selection towards the edge ("left", "right", "top", anything else the
+    // bottom) until the buffer line or an obstacle the padding away; one undo step, or
+    // "Already at the edge".
+    void moveToEdge(MacWS& ws, std::string_view direction) const;
+    // The order of units pushed one by one: the smaller gap to the buffer line first.
+    static bool edgeGapCompare(double gapA, double gapB) { return gapA < gapB; }
 
   private:
     void setFlag(bool& field, bool value, const char* key);

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/app_store.h"
+#include "desktop/model/job_origin.h"
 #include "desktop/model/launch_arguments.h"
 #include "geometry/element_geometry.h"
 #include "i18n/mac_i18n.h"
@@ -63,6 +64,7 @@ MacWS::MacWS(KeyValueStore& settings, const LaunchArguments& arguments, const Ma
 
 MacWS::~MacWS() {
     if (store_ != nullptr) {
+        store_->setJobShift({});
         setMacLanguageSource(nullptr);
     }
 }
@@ -114,9 +116,14 @@ void MacWS::assign(T& field, T value, WsChange change) {
 
 void MacWS::setStore(AppStore* store) {
     const bool had = store_ != nullptr;
+    if (had) {
+        store_->setJobShift({});
+    }
     store_ = store;
     storeConnection_.reset();
     if (store_ != nullptr) {
+        // The job start and the framing shift their copy of the project to the start point.
+        store_->setJobShift([this](Project& project) { return startFromReady(*this, project); });
         storeConnection_ = store_->changed().connect([this](StoreChange change) {
             if (touches(change, StoreChange::State)) {
                 refreshLanguage();

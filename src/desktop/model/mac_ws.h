@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,12 +13,14 @@
 #include <vector>
 
 #include "app/project_order.h"
+#include "desktop/model/workspace_peers.h"
 #include "desktop/model/ws_change.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
 #include "model/design_element.h"
 #include "model/image_adjust.h"
 #include "model/layer_params.h"
+#include "model/process_params.h"
 #include "model/project.h"
 #include "model/var_text.h"
 #include "platform/signal.h"
@@ -31,6 +34,16 @@ class MacArrange;
 struct XformDrag;  // a transform-handle drag of the editing tools
 
 using IdSet = std::set<std::string>;
+
+// Where the canvas takes an element's colour from: the palette colour of its layer, or the
+// system colour of its mode.
+struct ElementColor {
+    enum class Source { Layer, SystemRed, SystemGreen, SystemBlue };
+    Source source = Source::SystemBlue;
+    std::int64_t layer = 0;  // with Source::Layer
+
+    bool operator==(const ElementColor&) const = default;
+};
 
 // Canvas size in view points.
 struct ViewSize {
@@ -94,7 +107,8 @@ class MacWS {
 
     // ---- The store
     // None until the desktop window sets it; the owner sets none before the store goes. While
-    // a store is set, the desktop texts follow its language.
+    // a store is set, the desktop texts follow its language and its job shift is the
+    // workspace's start-point shift (startFromReady).
     AppStore* store() const { return store_; }
     void setStore(AppStore* store);
     // Makes a blank project when the store holds none.
@@ -143,6 +157,10 @@ class MacWS {
     // centre) over the same model point.
     void zoom(double factor, std::optional<Point> anchor = std::nullopt);
     void pan(Point delta);
+    // Whether the element's layer is shown: the layer record of its number decides; without
+    // one, the hidden modes do.
+    static bool layerShown(const DesignElement& element, const Project& project,
+                           const std::set<std::string>& hiddenLayers);
     // A copy of the topmost visible element whose box, turned back by its rotation and grown by
     // the click tolerance, holds the model point.
     std::optional<DesignElement> hitTest(Point model) const;
@@ -220,9 +238,61 @@ class MacWS {
     bool allowShear() const { return allowShear_; }
     void setAllowShear(bool value);
 
-    // ---- Clipboard (not observed)
+    // ---- The other desktop subsystems the commands call (set by the desktop window)
+    const WorkspacePeers& peers() const { return peers_; }
+    void setPeers(WorkspacePeers peers) { peers_ = peers; }
+
+    // ---- Clipboard (not observed) and its commands; none of them acts while a text field
+    // has the keyboard.
     const std::vector<DesignElement>& clipboard() const { return clipboard_; }
     void setClipboard(std::vector<DesignElement> elements) { clipboard_ = std::move(elements); }
+    // The selected elements into the clipboard and onto the system clipboard.
+    void copy();
+    // Copy, then deleteSelection.
+    void cut();
+    // The clipboard (or shapes newly on the system clipboard) moved by (+d, -d) under new ids
+    // and group ids, one undo step; the copies become the selection and the clipboard moves by
+    // the same step, so that pastes cascade.
+    void paste(double offset);
+    // The selection pasted 5 mm right and down; the clipboard stays as it was.
+    void duplicate();
+    // The Delete key: a selected tab, node or segment of the active tool, else the selection.
+    void deleteSelection();
+    void selectAll();
+    // Jogs the machine, nudges nodes or moves the selection, whichever takes the step first.
+    void arrowKey(double dx, double dy);
+    // Appends the copies under new ids, moved by (+d, -d); their ids go into `newIds`.
+    static void appendClones(Project& project, const std::vector<DesignElement>& copies,
+                             double offset, IdSet& newIds);
+
+    // ---- Text typed on the canvas (one open at a time; see textEdit)
+    // Ends an open edit and opens a new empty text whose first line is centred on the point.
+    void beginTextAt(Point model);
+    // Ends any other edit and opens an unlocked text element.
+    void beginTextEdit(std::string_view id);
+    std::optional<DesignElement> editingElement() const;
+    // Writes the text into the open element, keeping its top-left corner; no undo step.
+    void updateTextEdit(const std::string& text);
+    // Drops characters without outlines and trailing white space, removes an emptied element,
+    // settles the undo snapshot taken at the start and returns to the select tool.
+    void commitTextEdit();
+
+    // ---- Layers of the active project
+    std::vector<LayerParams> layers() const;
+    std::optional<LayerParams> layerById(std::int64_t index) const;
+    ElementColor layerColor(const DesignElement& element) const;
+    // Puts the selection on the layer (its record made with the current process parameters
+    // when missing), one undo step, and selects the layer.
+    void putSelectionOnLayer(std::int64_t index);
+    static void assignSelectionToLayer(Project& project, std::int64_t index, const IdSet& ids,
+                                       const ProcessParams& params);
+    // Changes the record and puts the fill of its elements in step with its mode.
+    static void updateLayerBody(Project& project, std::int64_t index,
+                                const std::function<void(LayerParams&)>& change);
+    static void moveLayerBody(Project& project, std::int64_t index, int step);
+    static void removeLayerBody(Project& project, std::int64_t index);
+    // A copy of the record under the lowest free number below 30, one undo step.
+    void duplicateLayer(std::int64_t index);
 
     // ---- Edit transactions and history
     // Snapshots of whole projects, oldest first.
@@ -385,6 +455,7 @@ class MacWS {
     std::vector<SharedProject> undoStack_;
     std::vector<SharedProject> redoStack_;
     std::vector<DesignElement> clipboard_;
+    WorkspacePeers peers_;
     bool fitted_ = false;
     double clickTolerance_ = 3;
 

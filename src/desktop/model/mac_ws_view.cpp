@@ -19,9 +19,10 @@ constexpr double kMinFitZoom = 0.2;
 constexpr double kFitMargin = 50;
 constexpr double kMinDivisor = 0.001;
 
-// The layer record of the element's layer decides; without one, the hidden modes do.
-bool layerShown(const DesignElement& e, const Project& project,
-                const std::set<std::string>& hiddenLayers) {
+}  // namespace
+
+bool MacWS::layerShown(const DesignElement& e, const Project& project,
+                       const std::set<std::string>& hiddenLayers) {
     if (e.layer && project.layers) {
         for (const LayerParams& layer : *project.layers) {
             if (layer.index == *e.layer) {
@@ -31,6 +32,8 @@ bool layerShown(const DesignElement& e, const Project& project,
     }
     return !hiddenLayers.contains(e.mode);
 }
+
+namespace {
 
 Point turnedBack(Point p, Point centre, double rotationDegrees) {
     const double a = -rotationDegrees * std::numbers::pi / 180;
