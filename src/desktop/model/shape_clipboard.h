@@ -38,7 +38,7 @@ class ShapeClipboard {
     static constexpr const char* kShapesType = "com.pelkor.shapes";
     static constexpr std::size_t kMaxBytes = 32u << 20;
     static constexpr std::size_t kMaxElements = 400;
-    static constexpr std::size_t kMaxPoints = 4'000'000;
+    static constexpr std::size_t kMaxPoints = 1'000'000;
     static constexpr double kMaxCoordinate = 100'000;  // mm from the origin
 
     // `enabled` reads the preference at each use; `ownFolders` are the folders an image
