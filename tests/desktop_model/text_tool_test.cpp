@@ -113,13 +113,13 @@ TEST_F(TextTool, CleaningAndDeletingAnExistingText) {
     EXPECT_EQ(element("t").text, "  Word");
 }
 
-// The test fonts have no outline for this character, as for an emoji.
-TEST_F(TextTool, CharactersWithoutOutlinesAreDroppedOnCommitOnly) {
+// The test fonts have no outline for the crab emoji (U+1F980) nor for Chinese.
+TEST_F(TextTool, EmojiAreDroppedOnCommitOnly) {
     MacWS& w = openPlain();
     w.beginTextAt({10, 10});
     const std::string id = w.textEdit()->elId;
-    w.updateTextEdit("Hi \u4e2d");
-    EXPECT_EQ(element(id).text, "Hi \u4e2d");
+    w.updateTextEdit("Hi \U0001F980 \u4e2d");
+    EXPECT_EQ(element(id).text, "Hi \U0001F980 \u4e2d");
     EXPECT_FALSE(store->flash());
     w.commitTextEdit();
     EXPECT_EQ(element(id).text, "Hi");
