@@ -155,13 +155,14 @@ AttemptResult attempt(const std::string& url, std::string_view field, std::strin
     }
     const long status = outcome.response->status;
     const std::string_view body = outcome.response->body;
-    const std::string_view text = isValidUtf8(body) ? body : std::string_view();
     const std::string code = "HTTP " + std::to_string(status) + " " + url;
-    if (isSdUploadAccepted(status, text)) {
+    // Judged on the bytes: a page in another encoding is still a page, not an empty answer.
+    if (isSdUploadAccepted(status, body)) {
         return {{true, code + " field=" + std::string(field)}, false};
     }
-    std::string detail =
-        text.empty() ? std::string("no body") : firstCharactersOf(text, kDetailLength);
+    std::string detail = body.empty()         ? std::string("no body")
+                         : !isValidUtf8(body) ? std::string("body is not UTF-8")
+                                              : firstCharactersOf(body, kDetailLength);
     return {{false, code + ": " + detail}, false};
 }
 

@@ -76,6 +76,14 @@ TEST_F(SdHttpUpload, WebPageIsNoSuccessAndTheNextCandidateIsTried) {
     EXPECT_EQ(server.requests().size(), 2u);
 }
 
+TEST_F(SdHttpUpload, PageInAnotherEncodingIsNoSuccess) {
+    server.onRequest([](const auto&) { return Response{200, "<html>Caf\xe9</html>", {}, false}; });
+    auto answer = upload();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.text.find("HTTP 200 http://127.0.0.1/upload: body is not UTF-8 · "), 0u)
+        << answer.text;
+}
+
 TEST_F(SdHttpUpload, EveryCandidateInOrderWhenAllFail) {
     server.onRequest([&](const auto&) {
         if (server.requests().size() == 1) {
