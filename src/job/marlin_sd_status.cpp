@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "job/text_pieces.h"
 #include "link/line_text.h"
+#include "model/text_lines.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {
@@ -35,28 +37,11 @@ std::vector<std::string_view> wordsOf(std::string_view text) {
     return words;
 }
 
-// The non-empty pieces of `text` between `separator`s.
-std::vector<std::string_view> piecesOf(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-        std::size_t end = text.find(separator, begin);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        if (end > begin) {
-            pieces.push_back(text.substr(begin, end - begin));
-        }
-        begin = end + 1;
-    }
-    return pieces;
-}
-
 // "<Run|MPos:...|SD:45.2,/sd/job.nc>": the state word and the last SD field.
 MarlinSdStatus parseStatusReport(std::string_view report) {
     MarlinSdStatus status;
     std::string_view inner = report.substr(1, report.size() - 2);
-    auto parts = piecesOf(inner, '|');
+    auto parts = nonEmptyPieces(inner, '|');
     if (parts.empty()) {
         return status;
     }
@@ -72,8 +57,8 @@ MarlinSdStatus parseStatusReport(std::string_view report) {
         }
         status.progress = std::string(rest.substr(0, comma));
         std::string_view after = rest.substr(comma + 1);
-        auto pathPieces = piecesOf(after, '/');
-        status.file = std::string(pathPieces.empty() ? after : pathPieces.back());
+        std::string_view name = lastNonEmptyPiece(after, '/');
+        status.file = std::string(name.empty() ? after : name);
     }
     return status;
 }
@@ -123,16 +108,10 @@ MarlinSdStatus parseMarlinStatus(std::string_view line) {
 
 MarlinSdStatus parseMarlinStatusReply(std::string_view reply) {
     MarlinSdStatus merged;
-    std::size_t begin = 0;
-    while (begin < reply.size()) {
-        std::size_t end = begin;
-        while (end < reply.size() && reply[end] != '\n' && reply[end] != '\r') {
-            ++end;
+    for (std::string_view line : splitAtLineBreaks(reply)) {
+        if (!line.empty()) {
+            merged.mergeFrom(parseMarlinStatus(line));
         }
-        if (end > begin) {
-            merged.mergeFrom(parseMarlinStatus(reply.substr(begin, end - begin)));
-        }
-        begin = end + 1;
     }
     return merged;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "job/text_pieces.h"
 #include "link/line_text.h"
 #include "model/unicode_text.h"
 #include "platform/ids.h"
@@ -53,15 +54,7 @@ std::string machineHostOf(std::string_view address) {
 }
 
 std::string sdUploadName(std::string_view fileName) {
-    std::string_view last;
-    std::size_t begin = 0;
-    while (begin <= fileName.size()) {
-        std::size_t end = std::min(fileName.find('/', begin), fileName.size());
-        if (end > begin) {
-            last = fileName.substr(begin, end - begin);
-        }
-        begin = end + 1;
-    }
+    std::string_view last = lastNonEmptyPiece(fileName, '/');
     return last.empty() ? std::string("job.nc") : std::string(last);
 }
 

@@ -2,12 +2,13 @@
 #include "job/sd_listing.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
-#include <cmath>
 #include <exception>
 
+#include "job/text_pieces.h"
 #include "link/line_text.h"
+#include "model/number_text.h"
+#include "model/text_lines.h"
 #include "model/unicode_text.h"
 #include "platform/checked_cast.h"
 #include "platform/error.h"
@@ -104,74 +105,6 @@ std::optional<std::int64_t> bareBytesFrom(std::string_view reply) {
     return value;
 }
 
-// Decodes the code point at `pos` and moves past it; a byte that starts no well-formed
-// sequence moves on by one and reads as U+FFFD.
-char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    std::size_t count = 0;
-    char32_t c = lead;
-    if (lead >= 0x80) {
-        if ((lead & 0xE0) == 0xC0) {
-            count = 1, c = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            count = 2, c = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            count = 3, c = lead & 0x07;
-        } else {
-            ++pos;
-            return 0xFFFD;
-        }
-    }
-    if (count > 0 && pos + count >= text.size()) {
-        ++pos;
-        return 0xFFFD;
-    }
-    for (std::size_t i = 1; i <= count; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            ++pos;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (byte(pos + i) & 0x3F);
-    }
-    pos += count + 1;
-    return c;
-}
-
-// The lines of a reply, split at every kind of line break, empty ones dropped.
-std::vector<std::string_view> linesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t begin = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t at = pos;
-        char32_t c = nextCodePoint(text, pos);
-        if (isNewlineChar(c)) {
-            if (at > begin) {
-                lines.push_back(text.substr(begin, at - begin));
-            }
-            begin = pos;
-        }
-    }
-    if (text.size() > begin) {
-        lines.push_back(text.substr(begin));
-    }
-    return lines;
-}
-
-std::string_view lastPieceOf(std::string_view text, char separator) {
-    std::string_view last;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-        std::size_t end = std::min(text.find(separator, begin), text.size());
-        if (end > begin) {
-            last = text.substr(begin, end - begin);
-        }
-        begin = end + 1;
-    }
-    return last;
-}
-
 bool containsLower(std::string_view text, std::string_view part) {
     return !part.empty() && toLowerCase(text).find(toLowerCase(part)) != std::string::npos;
 }
@@ -179,7 +112,7 @@ bool containsLower(std::string_view text, std::string_view part) {
 class FileListBuilder {
   public:
     void add(std::string_view candidate) {
-        std::string_view name = trimmed(lastPieceOf(lastPieceOf(candidate, '/'), '\\'));
+        std::string_view name = trimmed(lastNonEmptyPiece(lastNonEmptyPiece(candidate, '/'), '\\'));
         if (name.empty() || lowerCased(name) == "ok" || name.front() == '[' ||
             containsIgnoringCase(name, "SD Free")) {
             return;
@@ -228,13 +161,6 @@ std::string_view firstWordOf(std::string_view line) {
         ++end;
     }
     return line.substr(0, end);
-}
-
-std::string fixed(double value, int digits) {
-    std::array<char, 64> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                std::chars_format::fixed, digits);
-    return std::string(buffer.data(), result.ptr);
 }
 
 bool reportsCardError(std::string_view reply) {
@@ -293,14 +219,17 @@ std::vector<std::string> parseSdFileList(std::string_view reply) {
         return true;
     });
     bool inList = false;
-    for (std::string_view raw : linesOf(reply)) {
+    for (std::string_view raw : splitAtLineBreaks(reply)) {
         std::string_view line = trimmed(raw);
+        if (line.empty()) {
+            continue;
+        }
         std::string lower = lowerCased(line);
         if (lower == "begin file list") {
             inList = true;
         } else if (lower == "end file list") {
             inList = false;
-        } else if (inList && !line.empty() && !lower.starts_with("ok")) {
+        } else if (inList && !lower.starts_with("ok")) {
             list.add(firstWordOf(line));
         }
     }
@@ -320,12 +249,12 @@ std::string formatByteSize(std::int64_t bytes) {
         return std::to_string(bytes) + " B";
     }
     if (bytes < kMiB) {
-        return fixed(value / static_cast<double>(kKiB), 0) + " KB";
+        return formatFixed(value / static_cast<double>(kKiB), 0) + " KB";
     }
     if (bytes < kGiB) {
-        return fixed(value / static_cast<double>(kMiB), 1) + " MB";
+        return formatFixed(value / static_cast<double>(kMiB), 1) + " MB";
     }
-    return fixed(value / static_cast<double>(kGiB), 2) + " GB";
+    return formatFixed(value / static_cast<double>(kGiB), 2) + " GB";
 }
 
 SdRoom sdProbeSummary(bool present, std::optional<std::int64_t> freeBytes,
@@ -369,15 +298,7 @@ bool sdNameMatches(std::string_view entry, std::string_view expected) {
         return true;
     }
     auto stemOf = [](std::string_view name) {
-        std::vector<std::string_view> parts;
-        std::size_t begin = 0;
-        while (begin <= name.size()) {
-            std::size_t end = std::min(name.find('.', begin), name.size());
-            if (end > begin) {
-                parts.push_back(name.substr(begin, end - begin));
-            }
-            begin = end + 1;
-        }
+        std::vector<std::string_view> parts = nonEmptyPieces(name, '.');
         std::string stem;
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
             if (i > 0) {
@@ -387,7 +308,7 @@ bool sdNameMatches(std::string_view entry, std::string_view expected) {
         }
         return stem;
     };
-    std::string entryStem = stemOf(lastPieceOf(entry, '/'));
+    std::string entryStem = stemOf(lastNonEmptyPiece(entry, '/'));
     std::string expectedStem = stemOf(expected);
     return !entryStem.empty() && toLowerCase(entryStem) == toLowerCase(expectedStem);
 }
