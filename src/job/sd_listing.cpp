@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <unordered_set>
 
 #include "job/text_pieces.h"
 #include "link/line_text.h"
@@ -118,7 +119,7 @@ class FileListBuilder {
             return;
         }
         std::string key = toLowerCase(name);
-        if (std::find(keys_.begin(), keys_.end(), key) != keys_.end()) {
+        if (!seen_.insert(key).second) {
             return;
         }
         keys_.push_back(std::move(key));
@@ -143,6 +144,7 @@ class FileListBuilder {
   private:
     std::vector<std::string> names_;
     std::vector<std::string> keys_;
+    std::unordered_set<std::string> seen_;
 };
 
 std::string_view trimmedOfQuotes(std::string_view text) {
@@ -163,12 +165,12 @@ std::string_view firstWordOf(std::string_view line) {
     return line.substr(0, end);
 }
 
-bool reportsCardError(std::string_view reply) {
+}  // namespace
+
+bool reportsSdCardError(std::string_view reply) {
     return containsIgnoringCase(reply, "No SD") || containsIgnoringCase(reply, "SD fail") ||
            containsIgnoringCase(reply, "card failed") || containsIgnoringCase(reply, "error:sd");
 }
-
-}  // namespace
 
 SdListingCommand sdListingCommand(MachineKind kind) {
     if (kind == MachineKind::marlin) {
@@ -279,7 +281,7 @@ SdCardListing readSdListing(const SdListingReply& reply, MachineKind kind) {
         listing.outcome = SdCardListing::Outcome::failed;
         return listing;
     }
-    if (reportsCardError(reply.text)) {
+    if (reportsSdCardError(reply.text)) {
         listing.outcome = SdCardListing::Outcome::cardError;
         return listing;
     }

@@ -46,6 +46,10 @@ std::optional<std::int64_t> parseSdFree(std::string_view reply);
 // duplicates ignoring case, sorted by their lower-cased text.
 std::vector<std::string> parseSdFileList(std::string_view reply);
 
+// The machine says its card is missing or broken: "No SD", "SD fail", "card failed" or
+// "error:sd", in any case.
+bool reportsSdCardError(std::string_view reply);
+
 // "512 B", "12 KB", "1.5 MB", "1.50 GB"; "?" for a negative count.
 std::string formatByteSize(std::int64_t bytes);
 

@@ -21,11 +21,6 @@ bool seenOnCard(std::string_view reply, MachineKind kind, bool listed,
            freeBytes.has_value();
 }
 
-bool reportsCardError(std::string_view reply) {
-    return containsIgnoringCase(reply, "No SD") || containsIgnoringCase(reply, "SD fail") ||
-           containsIgnoringCase(reply, "card failed");
-}
-
 }  // namespace
 
 SdProbe evaluateSdProbe(std::string_view reply, MachineKind kind) {
@@ -33,7 +28,7 @@ SdProbe evaluateSdProbe(std::string_view reply, MachineKind kind) {
     probe.freeBytes = parseSdFree(reply);
     const bool listed = !parseSdFileList(reply).empty();
     const bool seen = seenOnCard(reply, kind, listed, probe.freeBytes);
-    probe.present = !reportsCardError(reply) && seen && !containsIgnoringCase(reply, "error:sd");
+    probe.present = seen && !reportsSdCardError(reply);
     probe.detail = probe.present ? "SD present" : "no SD";
     if (probe.freeBytes) {
         probe.detail += " · free " + formatByteSize(*probe.freeBytes);
