@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "link/line_text.h"
@@ -40,9 +41,22 @@ bool keepsInSdName(std::string_view character) {
     return u_isalpha(c) || number;
 }
 
+// GRBL takes the bytes 0x80 to 0xA1 out of any line as real-time commands (safety door, jog
+// cancel, overrides, spindle stop, coolant): a character whose UTF-8 holds one of them would
+// change the machine's state on the way.
+bool holdsRealtimeByte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 && byte <= 0xA1;
+    });
+}
+
 // Characters a machine would act on inside a command line: control characters end or change
 // the line, GRBL takes "?", "!" and "~" out of any line as real-time commands.
 bool breaksCommand(std::string_view name) {
+    if (holdsRealtimeByte(name)) {
+        return true;
+    }
     std::int32_t offset = 0;
     const auto length = static_cast<std::int32_t>(name.size());
     while (offset < length) {

@@ -22,6 +22,10 @@ TEST(SdFileName, SanitizeKeepsLettersNumbersAndStamps) {
         {"characters, not bytes, are counted", "ééééééééééééééééééééééé", 1.0,
          "éééééééééééééééééééé_1.nc"},
         {"dots and dashes kept", "a.b-c_d", 3.0, "a.b-c_d_3.nc"},
+        {"dot after dot replaced", "v1..2", 4.0, "v1._2_4.nc"},
+        {"letters with GRBL real-time bytes replaced", "Über Ärger", 5.0, "ber__rger_5.nc"},
+        {"CJK kept where its bytes are safe", "日本語 A", 6.0, "A_6.nc"},
+        {"CJK without a real-time byte kept", "漢", 6.0, "漢_6.nc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,6 +61,8 @@ TEST(SdFileName, CleanReducesPathsToBareNames) {
         {"status query character", "what?.nc", std::nullopt},
         {"cycle start character", "a~b.nc", std::nullopt},
         {"line separator", "a\u2028b.nc", std::nullopt},
+        {"letter encoded with a real-time byte", "\u00c4rger.nc", std::nullopt},
+        {"letters without one", "Caf\u00e9 T\u00fcr.nc", "Caf\u00e9 T\u00fcr.nc"},
         {"invalid UTF-8", "a\xff.nc", std::nullopt},
         {"trailing slash", "jobs/", std::nullopt},
         {"only a slash", "/", std::nullopt},
