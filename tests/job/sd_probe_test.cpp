@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "job/scripted_transport.h"
+#include "link/grbl_responder.h"
+#include "link/wifi_transport.h"
 
 namespace pelkor {
 namespace {
@@ -89,6 +91,26 @@ TEST(SdProbe, CancellationIsNotAVerdict) {
     token.cancel();
     EXPECT_THROW(probeSd(link, MachineKind::marlin, token), CancelledError);
     EXPECT_THROW(probeSd(link, MachineKind::accessPoint, token), CancelledError);
+}
+
+TEST(SdProbe, OverARealWifiLinkForBothKinds) {
+    testing::GrblResponder machine;
+    machine.onLine([](const std::string& line) -> std::string {
+        if (line == "M20") {
+            return "Begin file list\r\nJOB.GCO 1234\r\nEnd file list\r\nok\r\n";
+        }
+        if (line == "[ESP210]") {
+            return "[FILE:a.gcode|1024]\r\n[SD Free: 1.5 GB]\r\nok\r\n";
+        }
+        return "ok\r\n";
+    });
+    WifiTransport link("127.0.0.1", machine.port(), std::chrono::seconds(2));
+    link.connect(CancelToken());
+    EXPECT_EQ(probeSd(link, MachineKind::marlin, CancelToken()),
+              (SdProbe{true, std::nullopt, "SD present"}));
+    EXPECT_EQ(probeSd(link, MachineKind::accessPoint, CancelToken()),
+              (SdProbe{true, kGiB * 3 / 2, "SD present · free 1.50 GB"}));
+    EXPECT_EQ(machine.lines(), (std::vector<std::string>{"M20", "[ESP210]"}));
 }
 
 }  // namespace
