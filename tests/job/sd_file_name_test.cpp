@@ -13,7 +13,7 @@ TEST(SdFileName, SanitizeKeepsLettersNumbersAndStamps) {
         double nowMs;
         const char* expected;
     } cases[] = {
-        {"spec example", "Coaster #2", 1'700'000'012'345.0, "Coaster__2_12345.nc"},
+        {"hash and space", "Coaster #2", 1'700'000'012'345.0, "Coaster__2_12345.nc"},
         {"letters outside ASCII stay", "Café Tür", 5.0, "Café_Tür_5.nc"},
         {"outer underscores dropped", "__#box!__", 100000.0, "box_0.nc"},
         {"nothing left", "###", 42.0, "job_42.nc"},
