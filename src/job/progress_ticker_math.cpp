@@ -32,6 +32,16 @@ bool isUsablePathSim(const JobSim::Packed& sim, bool truncated) {
     return !truncated && sim.totalLen > 0.01 && !sim.segs.empty();
 }
 
+std::optional<JobSim::Packed> buildTickerPathSim(std::span<const std::string> lines,
+                                                 const SimMotionLimits& limits) {
+    bool truncated = false;
+    JobSim::Packed sim = JobSim::simulate(lines, limits, &truncated);
+    if (!isUsablePathSim(sim, truncated)) {
+        return std::nullopt;
+    }
+    return sim;
+}
+
 std::optional<TickerEstimate> estimateProgress(const TickerInput& input) {
     const auto& t = input.timeline;
     if (t.empty() || input.total <= 0) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "gcode/job_sim.h"
 
@@ -39,6 +40,10 @@ class ExecClock {
 // The path simulation the ticker measures progress along, when it is usable: the parse ran to
 // its end and the path is longer than 0.01 mm with at least one segment.
 bool isUsablePathSim(const JobSim::Packed& sim, bool truncated);
+// The program's path simulation for the ticker (parsed, merged, packed), or none when it is not
+// usable. Slow for large programs: run it on a worker.
+std::optional<JobSim::Packed> buildTickerPathSim(std::span<const std::string> lines,
+                                                 const SimMotionLimits& limits);
 
 struct TickerInput {
     // Cumulative estimated ms before each line of the program (ExecTimeline::cum).

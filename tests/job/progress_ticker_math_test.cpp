@@ -191,6 +191,18 @@ TEST(PathSimulation, UnusableWhenCutShortOrTooShort) {
     EXPECT_TRUE(isUsablePathSim(JobSim::pack({tiny}, 0), false));
 }
 
+TEST(PathSimulation, BuiltFromTheProgramOnlyWhenItDraws) {
+    const std::vector<std::string> drawing{"G21",        "G90", "M4 S500", "G1 X10 Y0 F600",
+                                           "G1 X10 Y10", "M5"};
+    const auto sim = buildTickerPathSim(drawing, SimMotionLimits{});
+    ASSERT_TRUE(sim);
+    EXPECT_NEAR(sim->totalLen, 20, 1e-9);
+    // Line 4 (the second cut) begins after the first 10 mm.
+    EXPECT_NEAR(sim->lengthAtLine(4, sim->totalLen), 10, 1e-9);
+    const std::vector<std::string> travelOnly{"G21", "G0 X10 Y10", "G0 X0 Y0"};
+    EXPECT_FALSE(buildTickerPathSim(travelOnly, SimMotionLimits{}));
+}
+
 TEST(TickerPublish, OnlyVisibleChangesArePublished) {
     const auto t = evenTimeline(100, 100);
     JobState job;
