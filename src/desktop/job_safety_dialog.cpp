@@ -160,8 +160,10 @@ JobSafetyDialog::JobSafetyDialog(AppStore& store, bool showQuality, std::functio
     start_->setStyleSheet(button.arg("white", rgba(Palette::accent, 1), "font-weight: 600;",
                                      rgba(Palette::accent, 0.85), rgba({1, 1, 1, 1}, 0.8),
                                      rgba(Palette::accent, 0.4)));
-    start_->setDefault(true);
     for (QPushButton* b : {cancel_, start_}) {
+        // Return must not start a laser job: neither button is the dialog's default.
+        b->setAutoDefault(false);
+        b->setDefault(false);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setCursor(Qt::PointingHandCursor);
     }

@@ -119,6 +119,30 @@ TEST_F(JobSafetyDialogTest, EscapeDoesNotDismissTheSheet) {
     EXPECT_FALSE(d.isVisible());
 }
 
+TEST_F(JobSafetyDialogTest, ReturnDoesNotStartTheCountdown) {
+    JobSafetyDialog& d = show(false);
+    d.startButton()->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d, &press);
+    }
+    executor.advance(10s);
+    EXPECT_FALSE(d.gate().counting());
+    EXPECT_EQ(sound.plays, 0);
+    EXPECT_EQ(executes, 0);
+}
+
+TEST_F(JobSafetyDialogTest, RunsWithTheSystemBeep) {
+    JobSafetyDialog d(
+        *store, false, [] {}, [this] { ++executes; });
+    d.show();
+    settle();
+    d.startButton()->click();
+    executor.advance(5s);
+    EXPECT_EQ(executes, 1);
+    EXPECT_EQ(d.litDots(), 5);
+}
+
 TEST_F(JobSafetyDialogTest, ClosureMayCloseTheSheetLater) {
     JobSafetyDialog* d = nullptr;
     d = new JobSafetyDialog(
