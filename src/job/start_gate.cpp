@@ -62,10 +62,12 @@ void StartGate::settle(bool execute) {
 }
 
 Task<> StartGate::countdown() {
-    // Cancellation (the gate settled or went away) ends the task inside a sleep, before it
-    // touches the gate again.
+    // The token is cancelled when the gate settles or goes; it is read before the gate is
+    // touched, since the gate may be gone by the time the task first runs. A cancelled sleep
+    // ends the task without returning here.
+    const CancelToken token = co_await currentToken();
     for (int step = 0; step < kSteps; ++step) {
-        if (settled_) {
+        if (token.cancelled() || settled_) {
             co_return;
         }
         remaining_ = kSteps - step;

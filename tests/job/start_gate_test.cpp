@@ -152,6 +152,19 @@ TEST(StartGateClosure, MayDestroyTheGate) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(gate, nullptr);
 
+    // Run now before the countdown's first step: the step finds the gate gone.
+    gate = std::make_unique<StartGate>(
+        executor, sound, [] {},
+        [&] {
+            ++runs;
+            gate.reset();
+        });
+    gate->pressStart();
+    gate->pressStart();
+    executor.advance(6s);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(gate, nullptr);
+
     gate = std::make_unique<StartGate>(
         executor, sound, [&] { gate.reset(); }, [&] { ++runs; });
     gate->pressStart();
@@ -159,7 +172,7 @@ TEST(StartGateClosure, MayDestroyTheGate) {
     gate->pressCancel();
     executor.advance(6s);
     EXPECT_EQ(gate, nullptr);
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(runs, 2);
 }
 
 }  // namespace
