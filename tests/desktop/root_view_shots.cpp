@@ -1,7 +1,9 @@
-// root_view_shots.cpp - Saves pictures of the main window, the phone-style view and a dialog
-// window.
+// root_view_shots.cpp - Saves pictures of the main window, the phone-style view, a dialog
+// window and the job safety sheet.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPixmap>
+#include <QPushButton>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -9,6 +11,7 @@
 
 #include "app/app_store.h"
 #include "app/unavailable_services.h"
+#include "desktop/job_safety_dialog.h"
 #include "desktop/main_window.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/theme_palette.h"
@@ -120,5 +123,33 @@ int main(int argc, char* argv[]) {
                     dialog->resize(640, 420);
                     return *dialog;
                 });
+    // The safety sheet over the main window: waiting, and a second into its countdown.
+    AppStore* sheetStore = nullptr;
+    const auto sheetSettings = [&](const char* language, const char* theme) {
+        return [&sheetStore, apply = settings(language, theme, true)](AppStore& store) {
+            apply(store);
+            sheetStore = &store;
+        };
+    };
+    const auto safetySheet = [&sheetStore](bool counting) {
+        return [&sheetStore, counting](PELKORApp& app) -> QWidget& {
+            auto* sheet = new JobSafetyDialog(
+                *sheetStore, counting, [] {}, [] {}, app.mainWindow());
+            sheet->show();
+            if (counting) {
+                sheet->startButton()->click();
+                QElapsedTimer wait;
+                wait.start();
+                while (wait.elapsed() < 1100) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                }
+            }
+            return *sheet;
+        };
+    };
+    ok &= shoot(executor, folder / "job-gate-counting-en.png", sheetSettings("en", "light"),
+                safetySheet(true));
+    ok &= shoot(executor, folder / "job-gate-waiting-zh-dark.png", sheetSettings("zh", "dark"),
+                safetySheet(false));
     return ok ? 0 : 1;
 }
