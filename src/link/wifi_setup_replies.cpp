@@ -45,8 +45,7 @@ bool contains(std::string_view text, std::string_view part) {
 }
 
 bool usableStationAddress(std::string_view address) {
-    return !address.starts_with("0.") && !address.starts_with("127.") &&
-           !address.ends_with(".255");
+    return !address.starts_with("0.") && !address.starts_with("127.") && !address.ends_with(".255");
 }
 
 // The first piece between separators that is not empty; the whole text when there is none.
