@@ -16,13 +16,16 @@ namespace pelkor {
 namespace {
 
 constexpr std::string_view kBuildInfo = "$I";
+// "$I" answers in several lines before its "ok"; `send` would give back only the "ok".
+constexpr Millis kBuildInfoWindow{1200};
+constexpr std::string_view kBuildInfoEnd = "ok";
 
 // One request on a worker; any failure, cancellation included, is an empty answer: the pause
 // that follows ends the probe when the task was cancelled.
 Task<std::string> answerOrEmpty(std::shared_ptr<DeviceTransport> link, bool realtime) {
     auto call = onWorker([link = std::move(link), realtime](const CancelToken& token) {
         return realtime ? link->sendRealtime(realtime::kStatus, token)
-                        : link->send(kBuildInfo, token);
+                        : link->query(kBuildInfo, kBuildInfoWindow, kBuildInfoEnd, token);
     });
     try {
         co_return co_await call;

@@ -21,11 +21,12 @@ struct HandshakeTimings {
 };
 
 // Asks the link for a status report ("?", as a real-time command) and for its build info
-// ("$I") until one of the answers looks like GRBL. A request that got a non-empty answer is not
-// repeated; a failing call counts as an empty answer and is asked again in the next attempt.
-// The deadline is tested at the start of each attempt (executor time), so calls that run into
-// the link's own time-outs can carry the probe past it. Throws handshakeFailedError() once the
-// deadline has passed, CancelledError when the task is cancelled during a pause.
+// ("$I", read whole up to its "ok" within 1.2 s) until one of the answers looks like GRBL. A
+// request that got a non-empty answer is not repeated; a failing call counts as an empty answer and
+// is asked again in the next attempt. The deadline is tested at the start of each attempt (executor
+// time), so calls that run into the link's own time-outs can carry the probe past it. Throws
+// handshakeFailedError() once the deadline has passed, CancelledError when the task is cancelled
+// during a pause.
 Task<void> probeHandshake(Executor& executor, std::shared_ptr<DeviceTransport> link,
                           HandshakeTimings timings = {});
 

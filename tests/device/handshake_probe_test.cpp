@@ -36,15 +36,17 @@ class ScriptedLink final : public DeviceTransport {
     bool isVirtual() const override { return true; }
     bool connected() const override { return true; }
     void disconnect() override {}
-    std::string send(std::string_view cmd, const CancelToken& token) override {
+    std::string send(std::string_view, const CancelToken&) override {
+        ADD_FAILURE() << "the build info is queried, not sent";
+        return "ok";
+    }
+    std::string query(std::string_view cmd, std::chrono::milliseconds window,
+                      std::optional<std::string_view> until, const CancelToken& token) override {
         EXPECT_EQ(cmd, "$I");
+        EXPECT_EQ(window, 1200ms);
+        EXPECT_EQ(until, "ok");
         ++buildInfoCalls;
         return buildInfo(token);
-    }
-    std::string query(std::string_view, std::chrono::milliseconds, std::optional<std::string_view>,
-                      const CancelToken&) override {
-        ADD_FAILURE() << "the probe does not query";
-        return {};
     }
     std::string sendRealtime(std::string_view cmd, const CancelToken& token) override {
         EXPECT_EQ(cmd, "?");
@@ -111,6 +113,15 @@ TEST_F(HandshakeProbeTest, BuildInfoPassesWhenTheStatusCallFails) {
     EXPECT_EQ(link->statusCalls, 1);
     EXPECT_EQ(link->buildInfoCalls, 1);
     EXPECT_EQ(executor.now(), 0ms);
+}
+
+// Regression: asked with `send`, "$I" gave back only its closing "ok".
+TEST_F(HandshakeProbeTest, BuildInfoIsReadWhole) {
+    link->status = answering("");
+    link->buildInfo = answering(std::string(kVersion) + "\n[OPT:V,15,128]\nok");
+    run();
+    EXPECT_EQ(outcome(), 0);
+    EXPECT_EQ(link->buildInfoCalls, 1);
 }
 
 TEST_F(HandshakeProbeTest, AnswersThatAreNoGrblAreNotAskedAgain) {
