@@ -20,12 +20,15 @@ constexpr std::string_view kBuildInfo = "$I";
 constexpr Millis kBuildInfoWindow{1200};
 constexpr std::string_view kBuildInfoEnd = "ok";
 
-// One request on a worker; any failure, cancellation included, is an empty answer: the pause
+enum class Request { status, buildInfo };
+
+// One request on a worker. Any failure, cancellation included, is an empty answer: the pause
 // that follows ends the probe when the task was cancelled.
-Task<std::string> answerOrEmpty(std::shared_ptr<DeviceTransport> link, bool realtime) {
-    auto call = onWorker([link = std::move(link), realtime](const CancelToken& token) {
-        return realtime ? link->sendRealtime(realtime::kStatus, token)
-                        : link->query(kBuildInfo, kBuildInfoWindow, kBuildInfoEnd, token);
+Task<std::string> answerOrEmpty(std::shared_ptr<DeviceTransport> link, Request request) {
+    auto call = onWorker([link = std::move(link), request](const CancelToken& token) {
+        return request == Request::status
+                   ? link->sendRealtime(realtime::kStatus, token)
+                   : link->query(kBuildInfo, kBuildInfoWindow, kBuildInfoEnd, token);
     });
     try {
         co_return co_await call;
@@ -49,14 +52,14 @@ Task<void> probeHandshake(Executor& executor, std::shared_ptr<DeviceTransport> l
     while (executor.now() < deadline) {
         // Named tasks: GCC 12 may destroy a temporary of a co_await expression twice.
         if (status.empty()) {
-            auto ask = answerOrEmpty(link, true);
+            auto ask = answerOrEmpty(link, Request::status);
             status = co_await ask;
         }
         if (WifiProvision::looksLikeGrbl(status)) {
             co_return;
         }
         if (version.empty()) {
-            auto ask = answerOrEmpty(link, false);
+            auto ask = answerOrEmpty(link, Request::buildInfo);
             version = co_await ask;
         }
         if (WifiProvision::looksLikeGrbl(version)) {
