@@ -130,12 +130,16 @@ std::vector<std::string_view> graphemeClusters(std::string_view text) {
     return clusters;
 }
 
-std::string toLowerCase(std::string_view text) {
+namespace {
+
+// Both case mappings: ASCII by hand, everything else through ICU's root locale.
+template <class IcuMap>
+std::string caseMapped(std::string_view text, char from, char to, IcuMap map) {
     if (isAscii(text)) {
         std::string out(text);
         for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
+            if (c >= from && c <= static_cast<char>(from + 25)) {
+                c = static_cast<char>(c - from + to);
             }
         }
         return out;
@@ -145,10 +149,22 @@ std::string toLowerCase(std::string_view text) {
     }
     icu::UnicodeString source = icu::UnicodeString::fromUTF8(
         icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    source.toLower(icu::Locale::getRoot());
+    map(source);
     std::string out;
     source.toUTF8String(out);
     return out;
+}
+
+}  // namespace
+
+std::string toLowerCase(std::string_view text) {
+    return caseMapped(text, 'A', 'a',
+                      [](icu::UnicodeString& s) { s.toLower(icu::Locale::getRoot()); });
+}
+
+std::string toUpperCase(std::string_view text) {
+    return caseMapped(text, 'a', 'A',
+                      [](icu::UnicodeString& s) { s.toUpper(icu::Locale::getRoot()); });
 }
 
 std::string toNfc(std::string_view text) {

@@ -13,6 +13,8 @@ std::vector<std::string_view> graphemeClusters(std::string_view text);
 
 // `text` in lower case by the Unicode default mapping ("V75" gives "v75").
 std::string toLowerCase(std::string_view text);
+// `text` in upper case by the Unicode default mapping ("ß" gives "SS").
+std::string toUpperCase(std::string_view text);
 
 // `text` in Unicode normalization form C.
 std::string toNfc(std::string_view text);

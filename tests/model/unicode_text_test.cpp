@@ -30,11 +30,15 @@ TEST(UnicodeText, GraphemeClusters) {
     }
 }
 
-TEST(UnicodeText, NormalFormAndLowerCase) {
+TEST(UnicodeText, NormalFormAndCaseMapping) {
     EXPECT_EQ(toNfc("e\u0301"), "\u00E9");
     EXPECT_EQ(toNfc("plain"), "plain");
     EXPECT_EQ(toLowerCase("V75"), "v75");
     EXPECT_EQ(toLowerCase("\u00C4RGER \u0130"), "\u00E4rger i\u0307");
+    EXPECT_EQ(toUpperCase("grbl 1.1h"), "GRBL 1.1H");
+    // Full mappings, independent of the locale: one letter may become two, "i" is never dotted.
+    EXPECT_EQ(toUpperCase("stra\u00DFe fi"), "STRASSE FI");
+    EXPECT_EQ(toUpperCase("flu\u0131dnc"), "FLUIDNC");
 }
 
 TEST(UnicodeText, SearchTreatsEquivalentFormsAlike) {
