@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "model/text_lines.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/local_address.h"
@@ -18,22 +19,6 @@ namespace {
 
 constexpr int kFirstHost = 1;
 constexpr int kLastHost = 254;
-
-std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-        std::size_t end = text.find(separator, begin);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        if (end > begin) {
-            pieces.push_back(text.substr(begin, end - begin));
-        }
-        begin = end + 1;
-    }
-    return pieces;
-}
 
 // Probes every host of the batch on a thread of its own and waits for all of them; the host
 // whose probe answered true first, if any.

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "job/text_pieces.h"
 #include "link/line_text.h"
 #include "model/text_lines.h"
 #include "platform/checked_cast.h"

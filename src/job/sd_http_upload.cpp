@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "job/text_pieces.h"
 #include "link/line_text.h"
+#include "model/text_lines.h"
 #include "model/unicode_text.h"
 #include "platform/ids.h"
 

@@ -6,7 +6,6 @@
 #include <exception>
 #include <unordered_set>
 
-#include "job/text_pieces.h"
 #include "link/line_text.h"
 #include "model/number_text.h"
 #include "model/text_lines.h"

@@ -50,18 +50,8 @@ bool usableStationAddress(std::string_view address) {
 
 // The first piece between separators that is not empty; the whole text when there is none.
 std::string_view firstField(std::string_view text, char separator) {
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-        std::size_t end = text.find(separator, begin);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        if (end > begin) {
-            return text.substr(begin, end - begin);
-        }
-        begin = end + 1;
-    }
-    return text;
+    const std::vector<std::string_view> pieces = nonEmptyPieces(text, separator);
+    return pieces.empty() ? text : pieces.front();
 }
 
 std::string_view withoutEndQuotes(std::string_view text) {

@@ -1,4 +1,4 @@
-// text_lines.h - Multi-line settings text and CSV split into lines, and blanks trimmed.
+// text_lines.h - Text split into lines or at a separator, and blanks trimmed.
 #pragma once
 
 #include <functional>
@@ -14,6 +14,13 @@ std::vector<std::string_view> splitAtLineBreaks(std::string_view text);
 // The same pieces handed to `visit` one at a time, without a list of them, until it returns
 // false: for long texts of which only the start matters.
 void forEachLine(std::string_view text, const std::function<bool(std::string_view)>& visit);
+
+// `text` cut at `separator`, empty pieces left out: "/sd//jobs/a.nc" at '/' gives "sd", "jobs",
+// "a.nc".
+std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separator);
+
+// The last of those pieces; empty when there is none.
+std::string_view lastNonEmptyPiece(std::string_view text, char separator);
 
 // `text` without spaces and tabs at either end.
 std::string_view trimSpacesAndTabs(std::string_view text);

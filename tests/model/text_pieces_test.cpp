@@ -1,5 +1,5 @@
 // text_pieces_test.cpp - Tests of cutting a text at a separator.
-#include "job/text_pieces.h"
+#include "model/text_lines.h"
 
 #include <gtest/gtest.h>
 
