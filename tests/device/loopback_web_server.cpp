@@ -1,13 +1,12 @@
 // loopback_web_server.cpp - A web server on 127.0.0.1 that answers any request with an error page.
 #include "device/loopback_web_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <stdexcept>
+
+#include "link/loopback_socket.h"
 
 namespace pelkor::testing {
 
@@ -30,17 +29,7 @@ std::string response() {
 }  // namespace
 
 LoopbackWebServer::LoopbackWebServer() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenFd_, 4) != 0) {
-        throw std::runtime_error("web server cannot listen on 127.0.0.1");
-    }
-    socklen_t length = sizeof address;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listenFd_ = bindLoopback(port_, 4);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -115,8 +104,7 @@ void LoopbackWebServer::serveClient(int fd) {
         }
         if (!answered && received.find('\n') != std::string::npos) {
             answered = true;
-            const std::string reply = response();
-            ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            sendAll(fd, response());
         }
     }
 }

@@ -1,15 +1,14 @@
 // http_test_server.cpp - A small HTTP/1.1 server on 127.0.0.1 that answers from a handler.
 #include "job/http_test_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <stdexcept>
+
+#include "link/loopback_socket.h"
 
 namespace pelkor::testing {
 
@@ -19,20 +18,6 @@ std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-void sendAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent <= 0) {
-            if (sent < 0 && errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        done += static_cast<std::size_t>(sent);
-    }
 }
 
 // Reads more bytes into `buffer`; false at the end of the stream or a failure.
@@ -51,22 +36,6 @@ bool readMore(int fd, std::string& buffer) {
     }
 }
 
-int listenOnLoopback(std::uint16_t& port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        throw std::runtime_error("test server cannot bind 127.0.0.1");
-    }
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
 }  // namespace
 
 std::string HttpTestServer::Request::header(const std::string& name) const {
@@ -82,10 +51,7 @@ HttpTestServer::HttpTestServer()
     : handler_([](const Request&) {
           return Response{200, "{\"status\":\"ok\"}", {}, false};
       }) {
-    listenFd_ = listenOnLoopback(port_);
-    if (::listen(listenFd_, 8) != 0) {
-        throw std::runtime_error("test server cannot listen");
-    }
+    listenFd_ = bindLoopback(port_, 8);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -201,7 +167,7 @@ void HttpTestServer::serveClient(int fd) {
     sendAll(fd, reply);
 }
 
-RefusingPort::RefusingPort() : fd_(listenOnLoopback(port_)) {}
+RefusingPort::RefusingPort() : fd_(bindLoopback(port_, 0)) {}
 
 RefusingPort::~RefusingPort() {
     ::close(fd_);

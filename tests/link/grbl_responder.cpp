@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <stdexcept>
 #include <utility>
+
+#include "link/loopback_socket.h"
 
 namespace pelkor::testing {
 
@@ -17,20 +18,6 @@ namespace {
 
 bool isRealtimeByte(char byte) {
     return byte == '?' || byte == '!' || byte == '~' || byte == '\x18' || byte == '\x85';
-}
-
-void sendAllTo(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent <= 0) {
-            if (sent < 0 && errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        done += static_cast<std::size_t>(sent);
-    }
 }
 
 }  // namespace
@@ -41,20 +28,7 @@ GrblResponder::GrblResponder(bool record)
       onRealtime_([](char byte) {
           return byte == '?' ? std::string(kIdleReport) + "\r\n" : std::string();
       }) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    int on = 1;
-    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listenFd_, 4) != 0) {
-        throw std::runtime_error("responder cannot listen on 127.0.0.1");
-    }
-    socklen_t length = sizeof address;
-    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listenFd_ = bindLoopback(port_, 4);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -116,7 +90,7 @@ void GrblResponder::serve() {
             handleBytes(chunk.data(), static_cast<std::size_t>(got), reply);
             if (!reply.empty()) {
                 std::lock_guard sending(sendMutex_);
-                sendAllTo(client, reply);
+                sendAll(client, reply);
             }
         }
         {
@@ -168,7 +142,7 @@ void GrblResponder::sendRaw(const std::string& bytes) {
     }
     if (fd >= 0) {
         std::lock_guard sending(sendMutex_);
-        sendAllTo(fd, bytes);
+        sendAll(fd, bytes);
     }
 }
 
