@@ -21,6 +21,9 @@ struct DeviceLinkOptions {
     SerialTimings serial;
     std::string serialRoot = "/dev";
     BleHub* ble = nullptr;  // the process's hub; none where Bluetooth is not available
+    // How long a settings read collects the reply to "$$", then to "$<n>".
+    std::chrono::milliseconds settingsListWindow{4000};
+    std::chrono::milliseconds settingWindow{2000};
 };
 
 }  // namespace pelkor

@@ -18,7 +18,6 @@ namespace pelkor {
 
 namespace {
 
-using namespace std::chrono_literals;
 
 constexpr std::int64_t kOriginFeedMin = 50;
 constexpr std::int64_t kOriginFeedMax = 15000;
@@ -373,8 +372,8 @@ Task<std::optional<std::string>> LiveDeviceSession::readSettingTask(Self self, i
         co_return std::nullopt;
     }
     const std::string name = "$" + std::to_string(n);
-    const std::pair<std::string, std::chrono::milliseconds> attempts[] = {{"$$", 4000ms},
-                                                                           {name, 2000ms}};
+    const std::pair<std::string, std::chrono::milliseconds> attempts[] = {
+        {"$$", s->options_.settingsListWindow}, {name, s->options_.settingWindow}};
     for (const auto& [command, window] : attempts) {
         Task<Reply> replyCall = queryLines(link, command, window);
         Reply reply = co_await replyCall;

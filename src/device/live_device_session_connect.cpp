@@ -22,7 +22,6 @@ namespace pelkor {
 
 namespace {
 
-using namespace std::chrono_literals;
 
 constexpr std::string_view kLastUsbPathKey = "pk.lastUsbPath";
 constexpr Millis kSimulatorSettle{200};

@@ -8,6 +8,7 @@
 #include "link/device_transport.h"
 #include "link/line_protocol.h"
 #include "link/line_text.h"
+#include "link/link_errors.h"
 #include "model/device_profile.h"
 #include "platform/awaitables.h"
 #include "platform/clock.h"
@@ -17,7 +18,6 @@ namespace pelkor {
 
 namespace {
 
-using namespace std::chrono_literals;
 
 constexpr Millis kHeartbeatPeriod{1000};
 constexpr std::chrono::milliseconds kMarlinQueryWindow{900};
@@ -82,7 +82,13 @@ Task<void> LiveDeviceSession::heartbeat(Self self) {
             continue;
         }
         const std::shared_ptr<DeviceTransport> link = s->transport_;
-        if (!link || !link->connected()) {
+        if (!link) {
+            co_return;
+        }
+        if (!link->connected()) {
+            // The link went down between two polls: the same end as a poll that fails on it.
+            s->log("! " + notConnectedError().description());
+            s->linkLostByHeartbeat();
             co_return;
         }
         if (!s->currentProfile().query) {
