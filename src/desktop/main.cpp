@@ -8,10 +8,10 @@
 
 #include "app/app_store.h"
 #include "app/unavailable_services.h"
-#include "device/live_device_session.h"
 #include "desktop/main_window.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/quit_on_signal.h"
+#include "device/live_device_session.h"
 #include "i18n/mac_i18n.h"
 #include "link/ble_hub.h"
 #include "platform/key_value_store.h"

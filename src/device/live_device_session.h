@@ -121,8 +121,8 @@ class LiveDeviceSession final : public DeviceSession {
 
     static Task<void> dropLink(Self self, bool cancelled);
     static Task<void> runSimulatorConnect(Self self, std::int64_t generation, ConnectDone done);
-    static Task<void> runWifiConnect(Self self, std::int64_t generation, std::string host,
-                                     int port, std::string mode, ConnectDone done);
+    static Task<void> runWifiConnect(Self self, std::int64_t generation, std::string host, int port,
+                                     std::string mode, ConnectDone done);
     static Task<void> runUsbConnect(Self self, std::int64_t generation, std::string path,
                                     ConnectDone done);
     static Task<void> releasePrevious(Self self);

@@ -18,7 +18,6 @@ namespace pelkor {
 
 namespace {
 
-
 constexpr std::int64_t kOriginFeedMin = 50;
 constexpr std::int64_t kOriginFeedMax = 15000;
 
@@ -28,8 +27,8 @@ std::string fixed(double value, int decimals) {
         value = 0;  // no "-0.000"
     }
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::fixed, decimals);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
@@ -177,8 +176,8 @@ void LiveDeviceSession::jog(int dx, int dy, std::optional<double> step) {
     const double length = step.value_or(settings.jogStepMm);
     const double x = dx * length;
     const double y = dy * length;
-    const std::string line = "$J=G91 X" + fixed(x, 3) + " Y" + fixed(y, 3) + " F" +
-                             std::to_string(settings.jogFeed);
+    const std::string line =
+        "$J=G91 X" + fixed(x, 3) + " Y" + fixed(y, 3) + " F" + std::to_string(settings.jogFeed);
     spawn(store_.executor(), runJog(Self(self_), std::move(link), line, x, y));
 }
 

@@ -22,7 +22,6 @@ namespace pelkor {
 
 namespace {
 
-
 constexpr std::string_view kLastUsbPathKey = "pk.lastUsbPath";
 constexpr Millis kSimulatorSettle{200};
 
@@ -40,8 +39,8 @@ std::string describe(const std::exception& error) {
 }
 
 // The state a freshly connected machine shows; everything else is the default.
-DeviceState connectedState(bool isVirtual, std::string type, std::string name,
-                           std::string firmware, std::int64_t temperature) {
+DeviceState connectedState(bool isVirtual, std::string type, std::string name, std::string firmware,
+                           std::int64_t temperature) {
     DeviceState d;
     d.connected = true;
     d.isVirtual = isVirtual;
@@ -173,8 +172,8 @@ void LiveDeviceSession::connectWifi(const std::string& host, int port, const std
 }
 
 Task<void> LiveDeviceSession::runWifiConnect(Self self, std::int64_t generation,
-                                             std::string hostText, int portNumber,
-                                             std::string mode, ConnectDone done) {
+                                             std::string hostText, int portNumber, std::string mode,
+                                             ConnectDone done) {
     const std::string host(spaceTrimmed(hostText));
     const bool station = mode == "sta";
     const std::string modeWord = station ? "sta" : "ap";
@@ -256,8 +255,8 @@ Task<void> LiveDeviceSession::runWifiConnect(Self self, std::int64_t generation,
 
     std::string reply;
     try {
-        auto ask = onWorker(
-            [link](const CancelToken& token) { return link->sendRealtime("?", token); });
+        auto ask =
+            onWorker([link](const CancelToken& token) { return link->sendRealtime("?", token); });
         reply = co_await ask;
     } catch (...) {
         reply.clear();
@@ -358,8 +357,8 @@ Task<void> LiveDeviceSession::runUsbConnect(Self self, std::int64_t generation, 
 
     std::string reply;
     try {
-        auto ask = onWorker(
-            [link](const CancelToken& token) { return link->sendRealtime("?", token); });
+        auto ask =
+            onWorker([link](const CancelToken& token) { return link->sendRealtime("?", token); });
         reply = co_await ask;
     } catch (...) {
         reply.clear();

@@ -18,7 +18,6 @@ namespace pelkor {
 
 namespace {
 
-
 constexpr Millis kHeartbeatPeriod{1000};
 constexpr std::chrono::milliseconds kMarlinQueryWindow{900};
 constexpr std::string_view kMarlinQuery = "M997";

@@ -109,8 +109,7 @@ bool applyStatusReport(std::string_view text, double nowMs, DeviceState& device,
     if (text.size() < 2 || text.front() != '<' || text.back() != '>') {
         return false;
     }
-    const std::vector<std::string_view> fields =
-        split(text.substr(1, text.size() - 2), '|', false);
+    const std::vector<std::string_view> fields = split(text.substr(1, text.size() - 2), '|', false);
     if (!fields.empty()) {
         const std::vector<std::string_view> words = split(fields.front(), ':', false);
         device.state = std::string(words.empty() ? fields.front() : words.front());
@@ -154,8 +153,7 @@ bool applyStatusReport(std::string_view text, double nowMs, DeviceState& device,
             }
         }
         if (position) {
-            const double shift[3] = {work ? 0 : offset.x, work ? 0 : offset.y,
-                                     work ? 0 : offset.z};
+            const double shift[3] = {work ? 0 : offset.x, work ? 0 : offset.y, work ? 0 : offset.z};
             double* axes[3] = {&device.mposX, &device.mposY, &device.mposZ};
             for (int i = 0; i < 3; ++i) {
                 if (position->v[i]) {

@@ -55,7 +55,7 @@ TEST_F(UnavailableServicesTest, ConnectingSaysThatNothingWasStarted) {
     store->edit([](AppState& s) { s.settings.language = "en"; });
     using Connect = void (DeviceSession::*)();
     for (Connect connect : std::initializer_list<Connect>{&DeviceSession::reconnectLast,
-                                                           &DeviceSession::connectSimulator}) {
+                                                          &DeviceSession::connectSimulator}) {
         store->setFlash(std::nullopt);
         (store->device().*connect)();
         EXPECT_EQ(store->flash(), "Machine connections are not available yet");

@@ -106,8 +106,8 @@ TEST_F(CommandTest, JogLinesUseThePointAndTheStoredFeed) {
     ASSERT_TRUE(settle([&] { return console().size() == 1; }));
     session->jog(-1, 1, 0.1);
     ASSERT_TRUE(settle([&] { return console().size() == 2; }));
-    EXPECT_EQ(received(2), (std::vector<std::string>{"$J=G91 X10.000 Y0.000 F20",
-                                                     "$J=G91 X-0.100 Y0.100 F20"}));
+    EXPECT_EQ(received(2),
+              (std::vector<std::string>{"$J=G91 X10.000 Y0.000 F20", "$J=G91 X-0.100 Y0.100 F20"}));
     EXPECT_EQ(console(), (std::vector<std::string>{"> jog X10.00 Y0.00", "> jog X-0.10 Y0.10"}));
 
     session->cancelJog();
@@ -145,8 +145,8 @@ TEST_F(SessionTest, OriginOnTheSimulatorUsesAPlainMove) {
     connectSimulator();
     session->goToOrigin();
     ASSERT_TRUE(settle([&] { return store->flash() == "Work origin"; }));
-    EXPECT_EQ(console(), (std::vector<std::string>{"> simulator connected", "> M5",
-                                                   "> G0 X0 Y0 S0"}));
+    EXPECT_EQ(console(),
+              (std::vector<std::string>{"> simulator connected", "> M5", "> G0 X0 Y0 S0"}));
 }
 
 TEST_F(CommandTest, ZeroAndUnlockDoNotExamineTheReply) {

@@ -41,8 +41,8 @@ class FrameTest : public SessionTest {
     }
     // The program the session sends for the active project as it is now.
     std::vector<std::string> program() {
-        Gcode::FrameResult r = Gcode::outlineProgram(kv, *store->activeProject(),
-                                                     ProcessParams(), 2.0);
+        Gcode::FrameResult r =
+            Gcode::outlineProgram(kv, *store->activeProject(), ProcessParams(), 2.0);
         EXPECT_EQ(r.kind, Gcode::FrameResult::Kind::FrameProgram);
         return r.lines;
     }
@@ -55,9 +55,7 @@ class FrameTest : public SessionTest {
     void idleCheck(const std::function<bool()>& ended = nullptr) {
         const std::size_t timers = executor.pendingTimers();
         executor.advance(100ms);
-        ASSERT_TRUE(settle([&] {
-            return ended ? ended() : executor.pendingTimers() == timers;
-        }));
+        ASSERT_TRUE(settle([&] { return ended ? ended() : executor.pendingTimers() == timers; }));
     }
 };
 
@@ -114,8 +112,9 @@ TEST_F(FrameTest, NothingToTraceOrOutsideTheBedSendsNothing) {
         return true;
     });
     session->frame();
-    EXPECT_EQ(toasts, (std::vector<std::string>{
-                          "The design is outside the bed, so the frame was not sent."}));
+    EXPECT_EQ(
+        toasts,
+        (std::vector<std::string>{"The design is outside the bed, so the frame was not sent."}));
     store->setJobShift([](Project& p) {
         p.elements.clear();
         return true;
@@ -161,9 +160,8 @@ TEST_F(FrameTest, ContinuousFramingWaitsForIdleBetweenPasses) {
     executor.advance(1s);
     executor.runUntil([] { return false; }, 100ms);
     EXPECT_EQ(responder.lines().size(), 3 * perPass);
-    EXPECT_EQ(console(), (std::vector<std::string>{"> frame " +
-                                                   std::to_string(program().size()) +
-                                                   " lines"}));
+    EXPECT_EQ(console(),
+              (std::vector<std::string>{"> frame " + std::to_string(program().size()) + " lines"}));
 
     // A press afterwards starts framing anew.
     session->frame();

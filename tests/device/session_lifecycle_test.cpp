@@ -1,8 +1,8 @@
 // session_lifecycle_test.cpp - Connecting by kind, superseded attempts, cancel, disconnect.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "device/session_fixture.h"
@@ -57,7 +57,8 @@ TEST_F(SessionTest, AUsbConnectSupersededBySimulatorInstallsAndReportsNothing) {
     session->connectSimulator(recorder());
     executor.runReady();
     executor.advance(200ms);
-    ASSERT_TRUE(settleOnFlag([&] { return pty->deviceClosed(); })) << "the USB link is dropped again";
+    ASSERT_TRUE(settleOnFlag([&] { return pty->deviceClosed(); }))
+        << "the USB link is dropped again";
     executor.runReady();
     EXPECT_EQ(results, (decltype(results){{true, std::nullopt}}));
     EXPECT_EQ(store->state().settings.lastTransport, "simulator");
@@ -156,8 +157,8 @@ TEST_F(SessionTest, AnyModeButStaIsTheAccessPoint) {
 TEST_F(SessionTest, ASilentMachineIsConnectedAnyway) {
     responder.onRealtime([](char) { return std::string(); });
     connectWifi();
-    EXPECT_EQ(console(), (std::vector<std::string>{"> wifi-ap 127.0.0.1:" +
-                                                   std::to_string(responder.port()) + " ok"}));
+    EXPECT_EQ(console(), (std::vector<std::string>{
+                             "> wifi-ap 127.0.0.1:" + std::to_string(responder.port()) + " ok"}));
     EXPECT_EQ(store->flash(), "Wi\u2011Fi AP connected");
 }
 
@@ -237,14 +238,18 @@ TEST_F(SessionTest, ReconnectLastPicksTheRememberedLink) {
              s.settings.wifiMode = "ap";
          },
          "wifi-tcp", "Wi\u2011Fi AP connected"},
-        {"ble with no host", [](AppState& s) {
+        {"ble with no host",
+         [](AppState& s) {
              s.settings.lastTransport = "ble";
              s.settings.wifiHost = "";
-         }, "", "No last device"},
-        {"wifi-ap with no host", [](AppState& s) {
+         },
+         "", "No last device"},
+        {"wifi-ap with no host",
+         [](AppState& s) {
              s.settings.lastTransport = "wifi-ap";
              s.settings.wifiHost = "";
-         }, "", "Host required"},
+         },
+         "", "Host required"},
         {"bound device over Wi-Fi, trimmed address, port text read",
          [&](AppState& s) {
              BoundDevice first;
