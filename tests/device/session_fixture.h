@@ -89,6 +89,7 @@ class SessionTest : public StoreTest {
     // Connects the simulated machine: once the attempt sleeps its 200 ms (after dropping a
     // link held before), lets them pass.
     void connectSimulator() {
+        executor.runReady();  // work already queued may start timers of its own
         const std::size_t timers = executor.pendingTimers();
         session->connectSimulator(recorder());
         ASSERT_TRUE(settle([&] { return executor.pendingTimers() > timers; }));

@@ -41,6 +41,45 @@ TEST_F(SessionTest, SimulatorConnectShowsTheSimulatedMachine) {
     EXPECT_TRUE(session->heartbeatRunning());
 }
 
+TEST_F(SessionTest, TheConnectedHookRunsAfterTheHeartbeatAndBeforeTheCompletion) {
+    std::vector<std::string> seen;
+    session->setConnectedHook([&](DeviceSession& hooked) {
+        EXPECT_EQ(&hooked, session);
+        seen.push_back(session->heartbeatRunning() ? "heartbeat" : "no heartbeat");
+        seen.push_back(results.empty() ? "before completion" : "after completion");
+    });
+    connectSimulator();
+    EXPECT_EQ(seen, (std::vector<std::string>{"heartbeat", "before completion"}));
+}
+
+TEST_F(SessionTest, TheSimulatedBedIsTheActiveProjectsAtLeastOneMillimetre) {
+    // The simulated machine refuses a jog beyond its bed with "error:15".
+    auto jogTo = [&](const std::string& target) {
+        std::optional<std::optional<std::string>> reply;
+        auto run = [](Task<std::optional<std::string>> t,
+                      std::optional<std::optional<std::string>>& out) -> Task<void> {
+            out.emplace(co_await t);
+        };
+        spawn(executor, run(session->sendAndWait("$J=G90 " + target + " F1000"), reply));
+        EXPECT_TRUE(settle([&] { return reply.has_value(); }));
+        return reply.value_or(std::nullopt).value_or("");
+    };
+    store->editProjects([](ProjectList& projects) { projects.clear(); });
+    connectSimulator();
+    EXPECT_EQ(jogTo("X401 Y0"), "error:15");
+    EXPECT_EQ(jogTo("X0 Y401"), "error:15");
+
+    SharedProject project = store->createProject("Narrow");
+    store->editProject(project->id, [](Project& p) {
+        p.bedW = 0;
+        p.bedH = 250;
+    });
+    connectSimulator();
+    EXPECT_EQ(jogTo("X1.5 Y0"), "error:15");
+    EXPECT_EQ(jogTo("X0 Y251"), "error:15");
+    EXPECT_EQ(jogTo("X1 Y0"), "ok");
+}
+
 TEST_F(SessionTest, OnlyTheSecondOfTwoConnectsReports) {
     session->connectSimulator(recorder());
     session->connectSimulator(recorder());
