@@ -115,6 +115,18 @@ TEST_F(SessionTest, CancelWithNothingConnectedOnlySaysSo) {
     EXPECT_TRUE(store->savePending());
 }
 
+TEST_F(SessionTest, CancelDropsAConnectedLinkAndResetsTheMachine) {
+    connectSimulator();
+    std::shared_ptr<DeviceTransport> link = session->transport();
+    session->cancelConnect();
+    EXPECT_FALSE(session->heartbeatRunning());
+    ASSERT_TRUE(settle([&] { return !session->hasLink(); }));
+    EXPECT_FALSE(link->connected());
+    EXPECT_EQ(device(), DeviceState());
+    EXPECT_EQ(store->state().consoleLog.front(), "> connect cancelled");
+    EXPECT_EQ(runner().stops, 0) << "cancelling never stops a job";
+}
+
 TEST_F(SessionTest, CancelDuringAConnectEndsItSilently) {
     session->connectWifi("127.0.0.1", responder.port(), "ap", recorder());
     executor.runReady();
@@ -139,12 +151,14 @@ TEST_F(SessionTest, DisconnectStopsAPausedJobBeforeDroppingTheLink) {
     session->disconnect();
     EXPECT_EQ(runner().stops, 1);
     EXPECT_TRUE(device().connected) << "the link is dropped after the stop request";
+    EXPECT_EQ(keepAwake.calls.size(), awakeCalls);
     EXPECT_FALSE(session->heartbeatRunning());
     ASSERT_TRUE(settle([&] { return !session->hasLink(); }));
     EXPECT_EQ(device(), DeviceState());
     EXPECT_EQ(store->state().consoleLog.front(), "> disconnected");
     EXPECT_EQ(store->flash(), "Disconnected");
-    EXPECT_GE(keepAwake.calls.size(), awakeCalls) << "keep-awake was recomputed";
+    ASSERT_GT(keepAwake.calls.size(), awakeCalls) << "keep-awake is recomputed after the drop";
+    EXPECT_TRUE(keepAwake.calls.back()) << "the stand-in runner leaves the job paused";
 }
 
 TEST_F(SessionTest, DisconnectWithNothingStillResetsAndSaysSo) {
