@@ -1,6 +1,7 @@
 // status_report.cpp - Reads a GRBL status report into the device state and the work offset.
 #include "device/status_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -82,13 +83,15 @@ void assignAt(const std::vector<std::optional<T>>& values, std::size_t index, au
     }
 }
 
-// An axis triple needs at least two places; a missing third place reads as 0.
+// An axis triple needs at least two places and one readable value; a missing third place
+// reads as 0.
 struct Triple {
     std::optional<double> v[3];
 };
 std::optional<Triple> tripleOf(std::string_view body) {
     std::vector<std::optional<double>> values = numbersOf(body);
-    if (values.size() < 2) {
+    if (values.size() < 2 ||
+        std::none_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); })) {
         return std::nullopt;
     }
     Triple t;
