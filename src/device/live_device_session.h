@@ -30,7 +30,7 @@ struct DeviceProfile;
 // the session at any time.
 class LiveDeviceSession final : public DeviceSession {
   public:
-    LiveDeviceSession(AppStore& store, DeviceLinkOptions options = {});
+    explicit LiveDeviceSession(AppStore& store, DeviceLinkOptions options = {});
     ~LiveDeviceSession() override;
     LiveDeviceSession(const LiveDeviceSession&) = delete;
     LiveDeviceSession& operator=(const LiveDeviceSession&) = delete;

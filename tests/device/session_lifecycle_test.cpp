@@ -316,6 +316,13 @@ TEST_F(SessionTest, ReconnectLastPicksTheRememberedLink) {
              s.activeDeviceId = second.id;
          },
          "wifi-tcp", "Wi\u2011Fi STA connected"},
+        {"bound Bluetooth device: its connect is not built yet",
+         [](AppState& s) {
+             BoundDevice only;
+             only.mac = "AA:BB:CC:DD:EE:01";
+             s.boundDevices = {only};
+         },
+         "", std::nullopt},
         {"bound device with a mac that is no identifier",
          [](AppState& s) {
              BoundDevice only;
@@ -341,7 +348,11 @@ TEST_F(SessionTest, ReconnectLastPicksTheRememberedLink) {
             EXPECT_EQ(session->transport()->type(), c.expectType);
         }
         EXPECT_EQ(store->flash(), c.flash);
+        if (c.expectType.empty()) {
+            EXPECT_FALSE(device().connected);
+        }
     }
+    EXPECT_TRUE(consoleHas("! reconnect over Bluetooth is not available in this version"));
 }
 
 TEST_F(SessionTest, AStationLinkThatDropsEndsTheConnection) {
