@@ -1,9 +1,12 @@
 // device_session.h - The live connection to one machine, as the store and the screens call it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/task.h"
 
 namespace pelkor {
 
@@ -11,9 +14,14 @@ class DeviceTransport;
 
 // Made by the store on first use (through the factory it was given) and kept for the store's
 // life; it keeps a non-owning reference back to the store. Construction connects nothing.
-// Every call returns at once; outcomes appear in the store's device state and console log.
+// Every call returns at once unless it is a Task; outcomes appear in the store's device state,
+// console log and flash.
 class DeviceSession {
   public:
+    // The end of a connect attempt: success, or failure with its readable description
+    // ("Cancelled", "Host required", the link's error). A superseded attempt never calls it.
+    using ConnectDone = std::function<void(bool ok, const std::optional<std::string>& message)>;
+
     virtual ~DeviceSession() = default;
 
     // Reconnects over the last used kind of link (`Settings::lastTransport`).
@@ -24,11 +32,42 @@ class DeviceSession {
     virtual void disconnect() = 0;
     // Connects the built-in simulated machine.
     virtual void connectSimulator() = 0;
+    virtual void connectSimulator(ConnectDone done) = 0;
+    // Connects a machine over TCP; `mode` "sta" is the machine on the home network, anything
+    // else its own access point. The port is clamped to 1...65535.
+    virtual void connectWifi(const std::string& host, int port, const std::string& mode,
+                             ConnectDone done) = 0;
+    // Connects a machine on a USB serial device.
+    virtual void connectUsb(const std::string& path, ConnectDone done) = 0;
     // Whether the session holds a link (connected or not yet closed).
     virtual bool hasLink() const = 0;
+
+    // ---- Machine commands (each needs a connected link, else flashes "Connect device first")
     // Sends one console command line (trimmed; an empty or multi-line text is refused with
     // "Invalid command"); the outcome goes to the console log and the flash.
     virtual void sendText(const std::string& text) = 0;
+    // Sends one command line and gives its reply; none on failure or without a link.
+    virtual Task<std::optional<std::string>> sendAndWait(std::string command) = 0;
+    // Jogs by dx and dy steps of `step` mm (none: the settings' jog step).
+    virtual void jog(int dx, int dy, std::optional<double> step) = 0;
+    virtual void cancelJog() = 0;
+    virtual void goToOrigin() = 0;
+    virtual void setZero() = 0;
+    virtual void unlock() = 0;
+    virtual void toggleAir() = 0;
+    // The value of GRBL setting `n`, or none (silently none without a link).
+    virtual Task<std::optional<std::string>> readSetting(int n) = 0;
+    // One status poll now (not while a job streams or uploads, not for Marlin boards).
+    virtual Task<void> refreshStatus() = 0;
+    // Traces the design's outline once, or continuously when the machine's profile asks for it;
+    // during continuous framing, stops it.
+    virtual void frame() = 0;
+
+    // ---- Hooks of the desktop
+    // Runs after every successful connect, after the heartbeat restarted.
+    virtual void setConnectedHook(std::function<void(DeviceSession&)> hook) = 0;
+    // Shows a short notice on the workspace (a design outside the bed when framing).
+    virtual void setToast(std::function<void(const std::string&)> toast) = 0;
 
     // ---- What the job runner uses (the session and the runner never include each other)
     // The installed link, or null; it may be a link that is no longer connected.

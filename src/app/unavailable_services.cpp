@@ -15,6 +15,39 @@ void UnavailableDeviceSession::connectSimulator() {
     refuse("simulator");
 }
 
+void UnavailableDeviceSession::connectSimulator(ConnectDone done) {
+    refuseConnect("simulator", done);
+}
+
+void UnavailableDeviceSession::connectWifi(const std::string&, int, const std::string&,
+                                           ConnectDone done) {
+    refuseConnect("wifi", done);
+}
+
+void UnavailableDeviceSession::connectUsb(const std::string&, ConnectDone done) {
+    refuseConnect("usb", done);
+}
+
+Task<std::optional<std::string>> UnavailableDeviceSession::sendAndWait(std::string) {
+    refuse("send");
+    co_return std::nullopt;
+}
+
+Task<std::optional<std::string>> UnavailableDeviceSession::readSetting(int) {
+    co_return std::nullopt;
+}
+
+Task<void> UnavailableDeviceSession::refreshStatus() {
+    co_return;
+}
+
+void UnavailableDeviceSession::refuseConnect(std::string_view what, const ConnectDone& done) {
+    refuse(what);
+    if (done) {
+        done(false, std::string("Machine connections are not available yet"));
+    }
+}
+
 void UnavailableDeviceSession::refuse(std::string_view what) {
     auto batch = store_.batch();
     store_.appendConsole("! " + std::string(what) +

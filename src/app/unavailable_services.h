@@ -24,8 +24,23 @@ class UnavailableDeviceSession final : public DeviceSession {
     void cancelConnect() override {}
     void disconnect() override {}
     void connectSimulator() override;
+    void connectSimulator(ConnectDone done) override;
+    void connectWifi(const std::string&, int, const std::string&, ConnectDone done) override;
+    void connectUsb(const std::string&, ConnectDone done) override;
     bool hasLink() const override { return false; }
     void sendText(const std::string&) override { refuse("send"); }
+    Task<std::optional<std::string>> sendAndWait(std::string command) override;
+    void jog(int, int, std::optional<double>) override { refuse("jog"); }
+    void cancelJog() override {}
+    void goToOrigin() override { refuse("origin"); }
+    void setZero() override { refuse("zero"); }
+    void unlock() override { refuse("unlock"); }
+    void toggleAir() override { refuse("air"); }
+    Task<std::optional<std::string>> readSetting(int n) override;
+    Task<void> refreshStatus() override;
+    void frame() override { refuse("frame"); }
+    void setConnectedHook(std::function<void(DeviceSession&)>) override {}
+    void setToast(std::function<void(const std::string&)>) override {}
     std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }
     void restartHeartbeat() override {}
     std::optional<bool> sdPresentCached() const override { return sdPresent_; }
@@ -33,6 +48,7 @@ class UnavailableDeviceSession final : public DeviceSession {
 
   private:
     void refuse(std::string_view what);
+    void refuseConnect(std::string_view what, const ConnectDone& done);
 
     AppStore& store_;
     std::optional<bool> sdPresent_;

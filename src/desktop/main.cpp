@@ -11,8 +11,11 @@
 #include "desktop/main_window.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/quit_on_signal.h"
+#include "device/live_device_session.h"
 #include "i18n/mac_i18n.h"
+#include "link/ble_hub.h"
 #include "platform/key_value_store.h"
+#include "platform/qt/qt_ble_central.h"
 #include "platform/qt/qt_executor.h"
 
 namespace {
@@ -67,13 +70,19 @@ int main(int argc, char* argv[]) {
         return failToStart(error);
     }
 
-    // The design library, the machine links and the job runner are not built yet: these say
-    // so when asked instead of pretending.
+    // The process's one Bluetooth hub; it outlives every link and the session.
+    pelkor::BleHub bleHub(std::make_shared<pelkor::QtBleCentral>(), executor);
+    pelkor::BleHub::installShared(&bleHub);
+
+    // The design library and the job runner are not built yet: these say so when asked
+    // instead of pretending.
     pelkor::UnavailableDesignLibrary designs;
     pelkor::AppStoreServices services;
     services.designs = &designs;
-    services.makeDeviceSession = [](pelkor::AppStore& store) {
-        return std::make_unique<pelkor::UnavailableDeviceSession>(store);
+    services.makeDeviceSession = [&bleHub](pelkor::AppStore& store) {
+        pelkor::DeviceLinkOptions links;
+        links.ble = &bleHub;
+        return std::make_unique<pelkor::LiveDeviceSession>(store, std::move(links));
     };
     services.makeJobRunner = [](pelkor::AppStore&) {
         return std::make_unique<pelkor::UnavailableJobRunner>();
@@ -82,6 +91,7 @@ int main(int argc, char* argv[]) {
     try {
         store = std::make_unique<pelkor::AppStore>(executor, *kv, std::move(services));
     } catch (const std::exception& error) {
+        pelkor::BleHub::installShared(nullptr);
         return failToStart(error);
     }
 
@@ -96,5 +106,6 @@ int main(int argc, char* argv[]) {
     }
     // The store goes before the key-value store: a save still waiting is written then.
     store.reset();
+    pelkor::BleHub::installShared(nullptr);
     return status;
 }

@@ -73,6 +73,10 @@ bool isAcknowledgement(std::string_view line) {
            startsWithIgnoringCase(line, "ok ");
 }
 
+bool isOkReply(std::string_view reply) {
+    return isAcknowledgement(trimmed(reply));
+}
+
 bool isStatusReport(std::string_view line) {
     std::string_view t = trimmed(line);
     return t.size() > 2 && t.front() == '<' && t.back() == '>' &&

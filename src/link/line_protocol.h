@@ -27,6 +27,9 @@ ReplyClass classifyReply(std::string_view line);
 // True for the classes that end a command: acknowledgement, rejection, alarm.
 bool endsCommand(std::string_view line);
 bool isAcknowledgement(std::string_view line);
+// A command's reply as an acknowledgement once trimmed of white space and line ends ("ok",
+// " OK\r\n", "ok T:25"); "", "error:2" and "okay" are not.
+bool isOkReply(std::string_view reply);
 
 // A GRBL status report: trimmed, longer than two characters, "<" ... ">" with a "|" inside.
 bool isStatusReport(std::string_view line);

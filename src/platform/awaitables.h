@@ -78,7 +78,7 @@ auto invokeWithToken(Fn& fn, const CancelToken& token) {
 template <class Fn>
 using WorkerResult = decltype(invokeWithToken(std::declval<Fn&>(), std::declval<CancelToken&>()));
 
-template <class Fn>
+template <class Fn, bool kRunWhenCancelled = false>
 class WorkerAwaiter {
   public:
     using Result = WorkerResult<Fn>;
@@ -90,7 +90,7 @@ class WorkerAwaiter {
     template <class Promise>
     bool await_suspend(std::coroutine_handle<Promise> frame) {
         const TaskContext& context = contextOf(frame);
-        if (context.token.cancelled()) {
+        if (!kRunWhenCancelled && context.token.cancelled()) {
             state_->error = std::make_exception_ptr(CancelledError());
             return false;
         }
@@ -159,6 +159,13 @@ inline detail::SleepAwaiter sleepFor(Millis delay) {
 template <class Fn>
 detail::WorkerAwaiter<std::decay_t<Fn>> onWorker(Fn&& fn) {
     return detail::WorkerAwaiter<std::decay_t<Fn>>(std::forward<Fn>(fn));
+}
+
+// `co_await onWorkerEvenIfCancelled(fn)`: as onWorker, but `fn` runs even in a task that is
+// already cancelled: for clean-up that must happen, such as closing a link.
+template <class Fn>
+detail::WorkerAwaiter<std::decay_t<Fn>, true> onWorkerEvenIfCancelled(Fn&& fn) {
+    return detail::WorkerAwaiter<std::decay_t<Fn>, true>(std::forward<Fn>(fn));
 }
 
 // `co_await currentToken()`: the running task's cancellation token.

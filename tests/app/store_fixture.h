@@ -76,8 +76,31 @@ class FakeDeviceSession final : public DeviceSession {
     void cancelConnect() override { ++cancels; }
     void disconnect() override { ++disconnects; }
     void connectSimulator() override { ++simulatorConnects; }
+    void connectSimulator(ConnectDone) override { ++simulatorConnects; }
+    void connectWifi(const std::string& host, int, const std::string&, ConnectDone) override {
+        wifiHosts.push_back(host);
+    }
+    void connectUsb(const std::string& path, ConnectDone) override { usbPaths.push_back(path); }
     bool hasLink() const override { return link; }
     void sendText(const std::string& text) override { sentTexts.push_back(text); }
+    Task<std::optional<std::string>> sendAndWait(std::string command) override {
+        sentTexts.push_back(command);
+        co_return std::nullopt;
+    }
+    void jog(int, int, std::optional<double>) override { ++commands; }
+    void cancelJog() override { ++commands; }
+    void goToOrigin() override { ++commands; }
+    void setZero() override { ++commands; }
+    void unlock() override { ++commands; }
+    void toggleAir() override { ++commands; }
+    Task<std::optional<std::string>> readSetting(int) override { co_return std::nullopt; }
+    Task<void> refreshStatus() override { co_return; }
+    void frame() override { ++commands; }
+    void setConnectedHook(std::function<void(DeviceSession&)>) override {}
+    void setToast(std::function<void(const std::string&)>) override {}
+    std::vector<std::string> wifiHosts;
+    std::vector<std::string> usbPaths;
+    int commands = 0;
     std::vector<std::string> sentTexts;
     std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }
     void restartHeartbeat() override {}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "app/app_store.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
@@ -51,7 +53,9 @@ TEST_F(UnavailableServicesTest, LibraryActionsFindNothingAndMakeNoProject) {
 
 TEST_F(UnavailableServicesTest, ConnectingSaysThatNothingWasStarted) {
     store->edit([](AppState& s) { s.settings.language = "en"; });
-    for (auto connect : {&DeviceSession::reconnectLast, &DeviceSession::connectSimulator}) {
+    using Connect = void (DeviceSession::*)();
+    for (Connect connect : std::initializer_list<Connect>{&DeviceSession::reconnectLast,
+                                                          &DeviceSession::connectSimulator}) {
         store->setFlash(std::nullopt);
         (store->device().*connect)();
         EXPECT_EQ(store->flash(), "Machine connections are not available yet");

@@ -194,6 +194,30 @@ TEST_F(TaskTest, AResultThatLandsAfterCancelIsKeptAndTheNextAwaitThrows) {
     EXPECT_THROW(handle.result(), CancelledError);
 }
 
+TEST_F(TaskTest, CleanUpOnAWorkerRunsEvenInACancelledTask) {
+    std::atomic<int> ran{0};
+    auto task = [&]() -> Task<> {
+        try {
+            co_await sleepFor(1s);
+        } catch (const CancelledError&) {
+            note("cancelled");
+        }
+        auto cleanUp = onWorkerEvenIfCancelled([&] { ++ran; });
+        co_await cleanUp;
+        note("cleaned up");
+        auto plain = onWorker([&] { ++ran; });
+        co_await plain;
+        note("not reached");
+    };
+    auto handle = spawn(executor, task());
+    executor.runReady();
+    handle.cancel();
+    ASSERT_TRUE(executor.runUntil([&] { return handle.done(); }));
+    EXPECT_EQ(ran, 1) << "a plain worker call does not start in a cancelled task";
+    EXPECT_EQ(log, (std::vector<std::string>{"cancelled@0", "cleaned up@0"}));
+    EXPECT_THROW(handle.result(), CancelledError);
+}
+
 TEST_F(TaskTest, OnDoneRunsWhenTheTaskEnds) {
     auto task = []() -> Task<> { co_await sleepFor(50ms); };
     auto handle = spawn(executor, task());

@@ -1,0 +1,14 @@
+// console_mask.h - Keeps Wi-Fi passwords out of the console log.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pelkor {
+
+// The line with the value after every "$54=" (the station password setting) and every
+// "[ESP101]" (the firmware's password command) replaced by "***" up to the end of its line.
+// Every console line of the session passes through it.
+std::string maskedConsoleLine(std::string_view line);
+
+}  // namespace pelkor

@@ -1,0 +1,227 @@
+// live_device_session.cpp - The session's state, its link handlers, cancel and disconnect.
+#include "device/live_device_session.h"
+
+#include <utility>
+
+#include "app/app_store.h"
+#include "app/job_runner.h"
+#include "device/console_mask.h"
+#include "gcode/precision_settings.h"
+#include "i18n/i18n.h"
+#include "link/ble_hub.h"
+#include "link/device_transport.h"
+#include "link/line_text.h"
+#include "model/device_profile.h"
+#include "platform/awaitables.h"
+#include "platform/clock.h"
+
+namespace pelkor {
+
+LiveDeviceSession::LiveDeviceSession(AppStore& store, DeviceLinkOptions options)
+    : store_(store),
+      options_(std::move(options)),
+      self_(std::make_shared<LiveDeviceSession*>(this)) {}
+
+LiveDeviceSession::~LiveDeviceSession() {
+    self_.reset();
+    heartbeatTask_.cancel();
+    connectTask_.cancel();
+    clearHubStatusHandler();
+    if (staJoinGate_) {
+        std::exchange(staJoinGate_, nullptr)();
+    }
+}
+
+LiveDeviceSession* LiveDeviceSession::alive(const Self& self) {
+    const std::shared_ptr<LiveDeviceSession*> held = self.lock();
+    return held ? *held : nullptr;
+}
+
+// ---- Small helpers
+
+void LiveDeviceSession::log(std::string_view line) {
+    store_.appendConsole(maskedConsoleLine(line));
+}
+
+void LiveDeviceSession::flashText(std::string text) {
+    store_.setFlash(std::move(text));
+}
+
+void LiveDeviceSession::flashKey(std::string_view key) {
+    store_.flashKey(key);
+}
+
+bool LiveDeviceSession::linkConnected() const {
+    return transport_ && transport_->connected();
+}
+
+std::shared_ptr<DeviceTransport> LiveDeviceSession::connectedLinkOrFlash(bool flash) {
+    if (linkConnected()) {
+        return transport_;
+    }
+    if (flash) {
+        flashKey("flashConnectFirst");
+    }
+    return nullptr;
+}
+
+DeviceProfile LiveDeviceSession::currentProfile() const {
+    const KeyValueStore& kv = store_.keyValueStore();
+    return DeviceProfile::load(kv, precisionDeviceType(kv));
+}
+
+bool LiveDeviceSession::marlinBoard() const {
+    return lowerCased(store_.state().settings.mainboard) == "marlin";
+}
+
+bool LiveDeviceSession::jobOwnsLink() const {
+    return store_.jobStreaming() || store_.jobs().sdUploading();
+}
+
+void LiveDeviceSession::resetDeviceState() {
+    store_.edit([](AppState& s) { s.device = DeviceState(); });
+}
+
+void LiveDeviceSession::stopHeartbeat() {
+    heartbeatTask_.cancel();
+    heartbeatTask_ = {};
+}
+
+std::int64_t LiveDeviceSession::beginConnectAttempt() {
+    connectTask_.cancel();
+    connectTask_ = {};
+    return ++connectGen_;
+}
+
+void LiveDeviceSession::clearHubStatusHandler() {
+    if (options_.ble) {
+        options_.ble->setOnStatus(nullptr);
+    }
+}
+
+// ---- Handlers given to links
+
+std::function<void(const std::string&)> LiveDeviceSession::statusHandler() {
+    return [self = Self(self_), poster = store_.executor().poster()](const std::string& line) {
+        poster.post([self, line] {
+            LiveDeviceSession* s = alive(self);
+            if (!s) {
+                return;
+            }
+            s->parseStatusReport(line);
+            s->store_.jobs().onMachineStatus(line);
+        });
+    };
+}
+
+std::function<void()> LiveDeviceSession::closeHandler() {
+    return [self = Self(self_), poster = store_.executor().poster()] {
+        poster.post([self] {
+            if (LiveDeviceSession* s = alive(self)) {
+                s->onStaLinkLost();
+            }
+        });
+    };
+}
+
+// ---- Dropping the link
+
+void LiveDeviceSession::cancelConnect() {
+    intentionalDisconnect_ = true;
+    staRecovering_ = false;
+    beginConnectAttempt();
+    confirmStaJoin();
+    if (options_.ble) {
+        options_.ble->stopScan();
+        options_.ble->disconnect();
+    }
+    stopHeartbeat();
+    clearHubStatusHandler();
+    spawn(store_.executor(), dropLink(Self(self_), true));
+}
+
+void LiveDeviceSession::disconnect() {
+    intentionalDisconnect_ = true;
+    staRecovering_ = false;
+    beginConnectAttempt();
+    confirmStaJoin();
+    const std::optional<JobState>& job = store_.state().job;
+    if (store_.jobStreaming() || store_.jobPreparing() ||
+        (job && (job->status == "running" || job->status == "paused"))) {
+        store_.jobs().requestStop();
+    }
+    stopHeartbeat();
+    clearHubStatusHandler();
+    spawn(store_.executor(), dropLink(Self(self_), false));
+}
+
+Task<void> LiveDeviceSession::dropLink(Self self, bool cancelled) {
+    LiveDeviceSession* s = alive(self);
+    if (!s) {
+        co_return;
+    }
+    if (std::shared_ptr<DeviceTransport> link = s->transport_) {
+        auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
+        co_await close;
+        s = alive(self);
+        if (!s) {
+            co_return;
+        }
+        // A connect that installed a newer link meanwhile keeps it.
+        if (s->transport_ == link) {
+            s->transport_ = nullptr;
+        }
+    }
+    auto batch = s->store_.batch();
+    if (cancelled) {
+        if (s->store_.state().device.connected) {
+            s->resetDeviceState();
+        }
+        s->log("> connect cancelled");
+        s->flashKey("connectCancelled");
+    } else {
+        s->resetDeviceState();
+        s->log("> disconnected");
+        s->flashText("Disconnected");
+        s->store_.updateKeepAwake();
+    }
+    s->store_.persist(false);
+}
+
+// ---- Station link
+
+void LiveDeviceSession::onStaLinkLost() {
+    if (intentionalDisconnect_) {
+        return;
+    }
+    if (store_.state().device.connectionType != std::optional<std::string>("wifi-sta")) {
+        return;
+    }
+    auto batch = store_.batch();
+    if (store_.jobStreaming() || store_.jobPreparing()) {
+        log("! sta dropped during job");
+        flashKey("staDroppedJob");
+        store_.edit([](AppState& s) {
+            s.device.connected = false;
+            s.device.state = "Disconnect";
+        });
+        return;
+    }
+    if (staRecovering_) {
+        return;
+    }
+    // Reconnect attempts slot in here; until then the loss ends the connection.
+    log("! sta link lost");
+    resetDeviceState();
+    flashKey("staGiveUp");
+    store_.persist(false);
+}
+
+void LiveDeviceSession::confirmStaJoin() {
+    staJoinDone_ = true;
+    if (std::function<void()> gate = std::exchange(staJoinGate_, nullptr)) {
+        gate();
+    }
+}
+
+}  // namespace pelkor

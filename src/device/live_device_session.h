@@ -1,0 +1,167 @@
+// live_device_session.h - The one live connection to a machine: links, status, commands, framing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/device_session.h"
+#include "device/device_link_options.h"
+#include "device/status_report.h"
+#include "platform/task.h"
+
+namespace pelkor {
+
+class AppStore;
+struct BoundDevice;
+struct DeviceProfile;
+
+// Owns the installed link and the tasks around it, on the store's main executor. Connect
+// attempts carry a generation: an attempt superseded by a newer connect, a cancel or a
+// disconnect changes nothing and reports nothing, and the link it built is dropped. Links hand
+// their status reports to the session from their own threads; each becomes one main-executor
+// work item (parser first, then the job runner), dropped once the session is gone.
+//
+// Every task holds the session only weakly and ends when it is gone, so the store may destroy
+// the session at any time.
+class LiveDeviceSession final : public DeviceSession {
+  public:
+    explicit LiveDeviceSession(AppStore& store, DeviceLinkOptions options = {});
+    ~LiveDeviceSession() override;
+    LiveDeviceSession(const LiveDeviceSession&) = delete;
+    LiveDeviceSession& operator=(const LiveDeviceSession&) = delete;
+
+    // ---- Lifecycle
+    void reconnectLast() override;
+    void cancelConnect() override;
+    void disconnect() override;
+    void connectSimulator() override { connectSimulator(nullptr); }
+    void connectSimulator(ConnectDone done) override;
+    void connectWifi(const std::string& host, int port, const std::string& mode,
+                     ConnectDone done) override;
+    void connectUsb(const std::string& path, ConnectDone done) override;
+    bool hasLink() const override { return transport_ != nullptr; }
+
+    // ---- Commands
+    void sendText(const std::string& text) override;
+    Task<std::optional<std::string>> sendAndWait(std::string command) override;
+    void jog(int dx, int dy, std::optional<double> step) override;
+    void cancelJog() override;
+    void goToOrigin() override;
+    void setZero() override;
+    void unlock() override;
+    void toggleAir() override;
+    Task<std::optional<std::string>> readSetting(int n) override;
+    Task<void> refreshStatus() override;
+    void frame() override;
+
+    void setConnectedHook(std::function<void(DeviceSession&)> hook) override {
+        connectedHook_ = std::move(hook);
+    }
+    void setToast(std::function<void(const std::string&)> toast) override {
+        toast_ = std::move(toast);
+    }
+
+    // ---- Job runner
+    std::shared_ptr<DeviceTransport> transport() const override { return transport_; }
+    void restartHeartbeat() override;
+    std::optional<bool> sdPresentCached() const override { return sdPresentCached_; }
+    void setSdPresentCached(bool present) override { sdPresentCached_ = present; }
+
+    // ---- Status
+    // Applies a status report to the device state; anything else changes nothing.
+    void parseStatusReport(std::string_view text);
+    // A station-mode Wi-Fi link was lost: by a close the link noticed itself, or a failed
+    // heartbeat poll on a link that is down.
+    void onStaLinkLost();
+    // Releases a provisioning step parked until the user confirms joining the home network.
+    void confirmStaJoin();
+
+    // For tests and the later set-up flows.
+    std::int64_t connectGeneration() const { return connectGen_; }
+    bool frameLooping() const { return frameLooping_; }
+    bool heartbeatRunning() const { return heartbeatTask_.valid() && !heartbeatTask_.done(); }
+    const WorkOffset& workOffset() const { return wco_; }
+
+  private:
+    using Self = std::weak_ptr<LiveDeviceSession*>;
+    static LiveDeviceSession* alive(const Self& self);
+
+    // Console lines pass the password mask.
+    void log(std::string_view line);
+    void flashText(std::string text);
+    void flashKey(std::string_view key);
+    bool linkConnected() const;
+    // The connected link, or none after flashing "Connect device first" (when asked to).
+    std::shared_ptr<DeviceTransport> connectedLinkOrFlash(bool flash);
+    DeviceProfile currentProfile() const;
+    bool marlinBoard() const;
+    // Status polls stand aside while a job streams or uploads.
+    bool jobOwnsLink() const;
+    void resetDeviceState();
+    void stopHeartbeat();
+    // Starts a connect-class task in the one slot: cancels the one before and raises the
+    // generation, which the new attempt keeps.
+    std::int64_t beginConnectAttempt();
+    bool isCurrent(std::int64_t generation) const { return generation == connectGen_; }
+    // The connected-link steps every kind ends with.
+    void finishConnect(const ConnectDone& done);
+    void failConnect(std::string_view kind, const std::string& text, const ConnectDone& done);
+    // Handlers given to a link; they keep the session weakly and hop to the main executor.
+    std::function<void(const std::string&)> statusHandler();
+    std::function<void()> closeHandler();
+    void clearHubStatusHandler();
+    void reconnectBound(const BoundDevice& device);
+    void linkLostByHeartbeat();
+    void takeHeartbeatReply(const std::string& reply);
+
+    static Task<void> dropLink(Self self, bool cancelled);
+    static Task<void> runSimulatorConnect(Self self, std::int64_t generation, ConnectDone done);
+    static Task<void> runWifiConnect(Self self, std::int64_t generation, std::string host, int port,
+                                     std::string mode, ConnectDone done);
+    static Task<void> runUsbConnect(Self self, std::int64_t generation, std::string path,
+                                    ConnectDone done);
+    static Task<void> releasePrevious(Self self);
+    static Task<void> heartbeat(Self self);
+    static Task<void> runCommand(Self self, std::shared_ptr<DeviceTransport> link,
+                                 std::string command);
+    static Task<std::optional<std::string>> askAndWait(Self self, std::string command);
+    static Task<std::optional<std::string>> readSettingTask(Self self, int n);
+    static Task<void> refreshTask(Self self);
+    static Task<void> runJog(Self self, std::shared_ptr<DeviceTransport> link, std::string line,
+                             double x, double y);
+    static Task<void> runCancelJog(Self self, std::shared_ptr<DeviceTransport> link);
+    static Task<void> runGoToOrigin(Self self, std::shared_ptr<DeviceTransport> link, long feed);
+    static Task<void> runSetZero(Self self, std::shared_ptr<DeviceTransport> link);
+    static Task<void> runUnlock(Self self, std::shared_ptr<DeviceTransport> link);
+    static Task<void> runToggleAir(Self self, std::shared_ptr<DeviceTransport> link, bool on);
+    static Task<void> runFrame(Self self, std::shared_ptr<DeviceTransport> link,
+                               std::vector<std::string> lines, bool loop, std::uint64_t run);
+
+    AppStore& store_;
+    const DeviceLinkOptions options_;
+
+    std::shared_ptr<DeviceTransport> transport_;
+    std::optional<bool> sdPresentCached_;
+    TaskHandle<void> heartbeatTask_;
+    TaskHandle<void> connectTask_;  // connect attempts, and later scans and provisioning
+    bool intentionalDisconnect_ = false;
+    bool staRecovering_ = false;
+    int staRetries_ = 0;
+    std::function<void()> staJoinGate_;  // resumes a parked provisioning step, once
+    bool staJoinDone_ = false;
+    std::int64_t connectGen_ = 0;
+    WorkOffset wco_;
+    bool frameLooping_ = false;
+    std::uint64_t frameRun_ = 0;  // a framing task stops once a newer one started
+
+    std::function<void(DeviceSession&)> connectedHook_;
+    std::function<void(const std::string&)> toast_;
+    std::shared_ptr<LiveDeviceSession*> self_;
+};
+
+}  // namespace pelkor

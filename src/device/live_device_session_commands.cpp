@@ -1,0 +1,391 @@
+// live_device_session_commands.cpp - One-off machine commands: console, jog, origin, zero, air.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <exception>
+
+#include "app/app_store.h"
+#include "device/grbl_setting_value.h"
+#include "device/live_device_session.h"
+#include "link/device_transport.h"
+#include "link/line_protocol.h"
+#include "link/line_text.h"
+#include "model/device_profile.h"
+#include "platform/awaitables.h"
+#include "platform/error.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr std::int64_t kOriginFeedMin = 50;
+constexpr std::int64_t kOriginFeedMax = 15000;
+
+// A number with `decimals` places and a point, whatever the process locale.
+std::string fixed(double value, int decimals) {
+    if (value == 0) {
+        value = 0;  // no "-0.000"
+    }
+    char buffer[64];
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+std::string describe(const std::exception& error) {
+    if (const auto* linkError = dynamic_cast<const Error*>(&error)) {
+        return linkError->description();
+    }
+    return error.what();
+}
+
+// Runs one blocking link call on a worker; a failure comes back as its description.
+struct Reply {
+    std::string text;
+    std::optional<std::string> failure;
+};
+
+Task<Reply> sendLine(std::shared_ptr<DeviceTransport> link, std::string line) {
+    Reply reply;
+    try {
+        auto call = onWorker(
+            [link, line = std::move(line)](const CancelToken& t) { return link->send(line, t); });
+        reply.text = co_await call;
+    } catch (const CancelledError&) {
+        reply.failure = "Cancelled";
+    } catch (const std::exception& error) {
+        reply.failure = describe(error);
+    }
+    co_return reply;
+}
+
+Task<Reply> sendRealtime(std::shared_ptr<DeviceTransport> link, std::string command) {
+    Reply reply;
+    try {
+        auto call = onWorker([link, command = std::move(command)](const CancelToken& t) {
+            return link->sendRealtime(command, t);
+        });
+        reply.text = co_await call;
+    } catch (const CancelledError&) {
+        reply.failure = "Cancelled";
+    } catch (const std::exception& error) {
+        reply.failure = describe(error);
+    }
+    co_return reply;
+}
+
+Task<Reply> queryLines(std::shared_ptr<DeviceTransport> link, std::string command,
+                       std::chrono::milliseconds window) {
+    Reply reply;
+    try {
+        auto call = onWorker([link, command = std::move(command), window](const CancelToken& t) {
+            return link->query(command, window, std::nullopt, t);
+        });
+        reply.text = co_await call;
+    } catch (const CancelledError&) {
+        reply.failure = "Cancelled";
+    } catch (const std::exception& error) {
+        reply.failure = describe(error);
+    }
+    co_return reply;
+}
+
+}  // namespace
+
+// ---- Console
+
+void LiveDeviceSession::sendText(const std::string& text) {
+    std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true);
+    if (!link) {
+        return;
+    }
+    const std::string_view command = trimmed(text);
+    if (command.empty() || command.find_first_of("\r\n") != std::string_view::npos) {
+        flashText("Invalid command");
+        return;
+    }
+    spawn(store_.executor(), runCommand(Self(self_), std::move(link), std::string(command)));
+}
+
+Task<void> LiveDeviceSession::runCommand(Self self, std::shared_ptr<DeviceTransport> link,
+                                         std::string command) {
+    LiveDeviceSession* s = alive(self);
+    if (!s) {
+        co_return;
+    }
+    s->log("> " + command);
+    const bool status = command == "?";
+    const bool realtimeCommand = status || command == "!" || command == "~";
+    Task<Reply> call = realtimeCommand ? sendRealtime(link, command) : sendLine(link, command);
+    Reply reply = co_await call;
+    s = alive(self);
+    if (!s) {
+        co_return;
+    }
+    if (reply.failure) {
+        s->flashText(*reply.failure);
+        co_return;
+    }
+    if (reply.text.empty() || (realtimeCommand && !status)) {
+        co_return;
+    }
+    s->log("< " + reply.text);
+    if (status) {
+        s->parseStatusReport(reply.text);
+    }
+}
+
+Task<std::optional<std::string>> LiveDeviceSession::sendAndWait(std::string command) {
+    return askAndWait(Self(self_), std::move(command));
+}
+
+Task<std::optional<std::string>> LiveDeviceSession::askAndWait(Self self, std::string command) {
+    LiveDeviceSession* s = alive(self);
+    if (!s) {
+        co_return std::nullopt;
+    }
+    std::shared_ptr<DeviceTransport> link = s->connectedLinkOrFlash(true);
+    if (!link) {
+        co_return std::nullopt;
+    }
+    s->log("> " + command);
+    Task<Reply> replyCall = sendLine(link, command);
+    Reply reply = co_await replyCall;
+    s = alive(self);
+    if (!s) {
+        co_return std::nullopt;
+    }
+    if (reply.failure) {
+        s->flashText(*reply.failure);
+        co_return std::nullopt;
+    }
+    if (!reply.text.empty()) {
+        s->log("< " + reply.text);
+    }
+    co_return reply.text;
+}
+
+// ---- Jogging
+
+void LiveDeviceSession::jog(int dx, int dy, std::optional<double> step) {
+    std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true);
+    if (!link) {
+        return;
+    }
+    const Settings& settings = store_.state().settings;
+    const double length = step.value_or(settings.jogStepMm);
+    const double x = dx * length;
+    const double y = dy * length;
+    const std::string line =
+        "$J=G91 X" + fixed(x, 3) + " Y" + fixed(y, 3) + " F" + std::to_string(settings.jogFeed);
+    spawn(store_.executor(), runJog(Self(self_), std::move(link), line, x, y));
+}
+
+Task<void> LiveDeviceSession::runJog(Self self, std::shared_ptr<DeviceTransport> link,
+                                     std::string line, double x, double y) {
+    Task<Reply> replyCall = sendLine(link, std::move(line));
+    Reply reply = co_await replyCall;
+    LiveDeviceSession* s = alive(self);
+    if (!s) {
+        co_return;
+    }
+    if (reply.failure) {
+        s->flashText(*reply.failure);
+        co_return;
+    }
+    s->log("> jog X" + fixed(x, 2) + " Y" + fixed(y, 2));
+}
+
+void LiveDeviceSession::cancelJog() {
+    if (std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(false)) {
+        spawn(store_.executor(), runCancelJog(Self(self_), std::move(link)));
+    }
+}
+
+Task<void> LiveDeviceSession::runCancelJog(Self self, std::shared_ptr<DeviceTransport> link) {
+    Task<Reply> replyCall = sendRealtime(link, std::string(realtime::kJogCancel));
+    Reply reply = co_await replyCall;
+    LiveDeviceSession* s = alive(self);
+    if (s && !reply.failure) {
+        s->log("> jog cancel (0x85)");
+    }
+}
+
+// ---- Origin, zero, unlock
+
+void LiveDeviceSession::goToOrigin() {
+    std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true);
+    if (!link) {
+        return;
+    }
+    const long feed = static_cast<long>(
+        std::clamp(store_.state().settings.jogFeed, kOriginFeedMin, kOriginFeedMax));
+    spawn(store_.executor(), runGoToOrigin(Self(self_), std::move(link), feed));
+}
+
+Task<void> LiveDeviceSession::runGoToOrigin(Self self, std::shared_ptr<DeviceTransport> link,
+                                            long feed) {
+    Task<Reply> laserOffCall = sendLine(link, "M5");
+    Reply laserOff = co_await laserOffCall;
+    LiveDeviceSession* s = alive(self);
+    if (!s) {
+        co_return;
+    }
+    if (laserOff.failure) {
+        s->flashText(*laserOff.failure);
+        co_return;
+    }
+    if (!isOkReply(laserOff.text)) {
+        s->log("! M5 " + laserOff.text);
+        s->flashText(laserOff.text);
+        co_return;
+    }
+    s->log("> M5");
+
+    std::string move = "$J=G90 G21 X0 Y0 F" + std::to_string(feed);
+    if (link->isVirtual()) {
+        Task<Reply> absoluteCall = sendLine(link, "G90");
+        Reply absolute = co_await absoluteCall;
+        if (!(s = alive(self))) {
+            co_return;
+        }
+        if (absolute.failure) {
+            s->flashText(*absolute.failure);
+            co_return;
+        }
+        if (!isOkReply(absolute.text)) {
+            s->flashText(absolute.text);
+            co_return;
+        }
+        move = "G0 X0 Y0 S0";
+    }
+    Task<Reply> movedCall = sendLine(link, move);
+    Reply moved = co_await movedCall;
+    if (!(s = alive(self))) {
+        co_return;
+    }
+    if (moved.failure) {
+        s->flashText(*moved.failure);
+        co_return;
+    }
+    if (!isOkReply(moved.text)) {
+        s->log("! " + move + " " + moved.text);
+        s->flashText(moved.text);
+        co_return;
+    }
+    s->log("> " + move);
+    s->flashKey("workOrigin");
+}
+
+void LiveDeviceSession::setZero() {
+    if (std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true)) {
+        spawn(store_.executor(), runSetZero(Self(self_), std::move(link)));
+    }
+}
+
+Task<void> LiveDeviceSession::runSetZero(Self self, std::shared_ptr<DeviceTransport> link) {
+    Task<Reply> replyCall = sendLine(link, "G92 X0 Y0");
+    Reply reply = co_await replyCall;
+    LiveDeviceSession* s = alive(self);
+    if (!s) {
+        co_return;
+    }
+    if (reply.failure) {
+        s->flashText(*reply.failure);
+        co_return;
+    }
+    s->log("> G92 X0 Y0");
+    s->flashKey("setZero");
+}
+
+void LiveDeviceSession::unlock() {
+    if (std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true)) {
+        spawn(store_.executor(), runUnlock(Self(self_), std::move(link)));
+    }
+}
+
+Task<void> LiveDeviceSession::runUnlock(Self self, std::shared_ptr<DeviceTransport> link) {
+    Task<Reply> replyCall = sendLine(link, "$X");
+    Reply reply = co_await replyCall;
+    LiveDeviceSession* s = alive(self);
+    if (s && !reply.failure) {
+        s->log("> $X");
+    }
+}
+
+// ---- Air assist
+
+void LiveDeviceSession::toggleAir() {
+    if (std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true)) {
+        const bool on = !store_.state().device.airAssist;
+        spawn(store_.executor(), runToggleAir(Self(self_), std::move(link), on));
+    }
+}
+
+Task<void> LiveDeviceSession::runToggleAir(Self self, std::shared_ptr<DeviceTransport> link,
+                                           bool on) {
+    LiveDeviceSession* s = alive(self);
+    if (!s) {
+        co_return;
+    }
+    const std::string onCommand = s->currentProfile().air == "M7" ? "M7" : "M8";
+    const std::string command = on ? onCommand : "M9";
+    Task<Reply> replyCall = sendLine(link, command);
+    Reply reply = co_await replyCall;
+    if (!(s = alive(self))) {
+        co_return;
+    }
+    if (reply.failure) {
+        s->flashText(*reply.failure);
+        co_return;
+    }
+    auto batch = s->store_.batch();
+    if (!isOkReply(reply.text)) {
+        s->log("! air " + command + " " + reply.text);
+        if (reply.text.empty()) {
+            s->flashKey("airNoAck");
+        } else {
+            s->flashText(reply.text);
+        }
+        co_return;
+    }
+    s->store_.edit([on](AppState& state) { state.device.airAssist = on; });
+    s->log(on ? "> air ON (" + command + ")" : "> air OFF (M9)");
+    s->flashKey(on ? "airOn" : "airOff");
+    s->store_.persist(false);
+}
+
+// ---- Settings
+
+Task<std::optional<std::string>> LiveDeviceSession::readSetting(int n) {
+    return readSettingTask(Self(self_), n);
+}
+
+Task<std::optional<std::string>> LiveDeviceSession::readSettingTask(Self self, int n) {
+    LiveDeviceSession* s = alive(self);
+    if (!s) {
+        co_return std::nullopt;
+    }
+    std::shared_ptr<DeviceTransport> link = s->connectedLinkOrFlash(false);
+    if (!link) {
+        co_return std::nullopt;
+    }
+    const std::string name = "$" + std::to_string(n);
+    const std::pair<std::string, std::chrono::milliseconds> attempts[] = {
+        {"$$", s->options_.settingsListWindow}, {name, s->options_.settingWindow}};
+    for (const auto& [command, window] : attempts) {
+        Task<Reply> replyCall = queryLines(link, command, window);
+        Reply reply = co_await replyCall;
+        if (!(s = alive(self))) {
+            co_return std::nullopt;
+        }
+        if (std::optional<std::string> value = grblSettingValue(reply.text, n)) {
+            s->log("< " + name + "=" + (n == 54 ? std::string("***") : *value));
+            co_return value;
+        }
+    }
+    s->log("< " + name + " unreadable");
+    co_return std::nullopt;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,205 @@
+// live_device_session_frame.cpp - Framing: tracing the design's outline once or continuously.
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+#include "app/app_store.h"
+#include "device/live_device_session.h"
+#include "gcode/frame_program.h"
+#include "i18n/i18n.h"
+#include "i18n/mac_i18n.h"
+#include "link/device_transport.h"
+#include "link/line_text.h"
+#include "model/device_profile.h"
+#include "model/material_preset.h"
+#include "platform/awaitables.h"
+#include "platform/error.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr Millis kIdlePollPeriod{100};
+constexpr int kIdlePollLimit = 600;  // about a minute of waiting for idle after a pass
+constexpr int kPassLimit = 200;
+constexpr double kFrameMarginMm = 2.0;
+
+ProcessParams frameParams(const AppState& state) {
+    if (state.customParams) {
+        return *state.customParams;
+    }
+    const MaterialPreset& preset = materialPresetFor(state.activePresetId);
+    ProcessParams params;
+    params.power = preset.power;
+    params.speed = preset.speed;
+    params.passes = preset.passes;
+    params.mode = preset.mode;
+    params.overscan = true;
+    params.constantPower = true;
+    return params;
+}
+
+bool endsFraming(std::string_view reply) {
+    const std::string_view t = trimmed(reply);
+    return startsWithIgnoringCase(t, "ALARM") || startsWithIgnoringCase(t, "error");
+}
+
+}  // namespace
+
+void LiveDeviceSession::frame() {
+    // A press during continuous framing always stops it, whatever the design holds now.
+    if (frameLooping_) {
+        frameLooping_ = false;
+        flashText(MacI18n::text("已停止连续走边框", "Continuous framing stopped",
+                                store_.state().settings.language));
+        return;
+    }
+    std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true);
+    if (!link) {
+        return;
+    }
+    const Project* active = store_.activeProject();
+    if (!active) {
+        flashKey("frameEmpty");
+        return;
+    }
+    Project copy = *active;
+    if (const auto& only = store_.jobOnlyIds(); only && !only->empty()) {
+        std::erase_if(copy.elements,
+                      [&](const DesignElement& element) { return !only->contains(element.id); });
+    }
+    if (const AppStore::JobShift& shift = store_.jobShift(); shift && !shift(copy)) {
+        return;
+    }
+    Gcode::FrameResult program = Gcode::outlineProgram(store_.keyValueStore(), copy,
+                                                       frameParams(store_.state()), kFrameMarginMm);
+    switch (program.kind) {
+        case Gcode::FrameResult::Kind::NothingToFrame:
+            flashKey("frameEmpty");
+            return;
+        case Gcode::FrameResult::Kind::OutsideWorkArea: {
+            std::string text = I18n::text("frameOutside", store_.state().settings.language);
+            if (toast_) {
+                toast_(text);
+            } else {
+                flashText(std::move(text));
+            }
+            return;
+        }
+        case Gcode::FrameResult::Kind::FrameProgram:
+            break;
+    }
+    const bool loop = currentProfile().frameLoop;
+    frameLooping_ = loop;
+    spawn(store_.executor(),
+          runFrame(Self(self_), std::move(link), std::move(program.lines), loop, ++frameRun_));
+}
+
+Task<void> LiveDeviceSession::runFrame(Self self, std::shared_ptr<DeviceTransport> link,
+                                       std::vector<std::string> lines, bool loop,
+                                       std::uint64_t run) {
+    // Continuous framing goes on while the session lives, the flag holds and no newer framing
+    // started.
+    auto looping = [&self, run]() {
+        LiveDeviceSession* s = alive(self);
+        return s && s->frameLooping_ && s->frameRun_ == run;
+    };
+    auto stopLoop = [&self, run]() {
+        LiveDeviceSession* s = alive(self);
+        if (s && s->frameRun_ == run) {
+            s->frameLooping_ = false;
+        }
+    };
+
+    for (int passes = 0;; ++passes) {
+        for (const std::string& line : lines) {
+            if (line.starts_with(";")) {
+                continue;
+            }
+            if (loop && !looping()) {
+                stopLoop();
+                co_return;
+            }
+            std::string reply;
+            std::optional<std::string> failure;
+            try {
+                auto call = onWorker(
+                    [link, line](const CancelToken& token) { return link->send(line, token); });
+                reply = co_await call;
+            } catch (const Error& error) {
+                failure = error.description();
+            } catch (const std::exception& error) {
+                failure = std::string(error.what());
+            }
+            LiveDeviceSession* s = alive(self);
+            if (!s) {
+                co_return;
+            }
+            if (failure) {
+                s->flashText(*failure);
+                stopLoop();
+                co_return;
+            }
+            if (endsFraming(reply)) {
+                s->log("! frame " + reply);
+                s->flashText(reply);
+                stopLoop();
+                co_return;
+            }
+        }
+        LiveDeviceSession* s = alive(self);
+        if (!s) {
+            co_return;
+        }
+        if (passes == 0) {
+            s->log("> frame " + std::to_string(lines.size()) + " lines");
+            s->flashKey("frameSent");
+        }
+        if (!loop) {
+            co_return;
+        }
+
+        for (int polls = 0;; ++polls) {
+            try {
+                co_await sleepFor(kIdlePollPeriod);
+            } catch (const CancelledError&) {
+                // Only the flag stops framing.
+            }
+            if (!(s = alive(self))) {
+                co_return;
+            }
+            std::shared_ptr<DeviceTransport> current = s->transport_;
+            if (s->linkConnected() && !s->jobOwnsLink() && !s->marlinBoard()) {
+                std::string reply;
+                try {
+                    auto ask = onWorker([current](const CancelToken& token) {
+                        return current->sendRealtime("?", token);
+                    });
+                    reply = co_await ask;
+                } catch (...) {
+                    reply.clear();
+                }
+                if (!(s = alive(self))) {
+                    co_return;
+                }
+                if (!reply.empty()) {
+                    s->parseStatusReport(reply);
+                }
+            }
+            if (!looping()) {
+                stopLoop();
+                co_return;
+            }
+            if (startsWithIgnoringCase(s->store_.state().device.state, "idle") ||
+                polls == kIdlePollLimit - 1) {
+                break;
+            }
+        }
+        if (passes + 1 >= kPassLimit || !looping()) {
+            stopLoop();
+            co_return;
+        }
+    }
+}
+
+}  // namespace pelkor

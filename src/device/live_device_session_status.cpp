@@ -1,0 +1,170 @@
+// live_device_session_status.cpp - The status heartbeat, the on-demand poll and the parser.
+#include <chrono>
+#include <exception>
+
+#include "app/app_store.h"
+#include "app/job_runner.h"
+#include "device/live_device_session.h"
+#include "link/device_transport.h"
+#include "link/line_protocol.h"
+#include "link/line_text.h"
+#include "link/link_errors.h"
+#include "model/device_profile.h"
+#include "platform/awaitables.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr Millis kHeartbeatPeriod{1000};
+constexpr std::chrono::milliseconds kMarlinQueryWindow{900};
+constexpr std::string_view kMarlinQuery = "M997";
+
+}  // namespace
+
+void LiveDeviceSession::parseStatusReport(std::string_view text) {
+    DeviceState device = store_.state().device;
+    WorkOffset offset = wco_;
+    if (!applyStatusReport(text, nowMs(), device, offset)) {
+        return;
+    }
+    wco_ = offset;
+    store_.edit([&](AppState& s) { s.device = std::move(device); });
+}
+
+void LiveDeviceSession::restartHeartbeat() {
+    stopHeartbeat();
+    heartbeatTask_ = spawn(store_.executor(), heartbeat(Self(self_)));
+}
+
+void LiveDeviceSession::takeHeartbeatReply(const std::string& reply) {
+    if (reply.empty()) {
+        return;
+    }
+    parseStatusReport(reply);
+    store_.jobs().onMachineStatus(reply);
+    if (containsIgnoringCase(reply, "alarm") || containsIgnoringCase(reply, "error")) {
+        log("< " + reply);
+    }
+}
+
+// A failed poll on a link that is down: a station link has its own handling; any other link
+// shows the machine disconnected, so no screen keeps offering a dead connection.
+void LiveDeviceSession::linkLostByHeartbeat() {
+    if (store_.state().device.connectionType == std::optional<std::string>("wifi-sta")) {
+        onStaLinkLost();
+        return;
+    }
+    if (!store_.state().device.connected) {
+        return;
+    }
+    resetDeviceState();
+    store_.persist(false);
+}
+
+Task<void> LiveDeviceSession::heartbeat(Self self) {
+    while (true) {
+        try {
+            co_await sleepFor(kHeartbeatPeriod);
+        } catch (const CancelledError&) {
+            co_return;
+        }
+        LiveDeviceSession* s = alive(self);
+        auto ownToken = currentToken();
+        const CancelToken token = co_await ownToken;
+        if (!s || token.cancelled()) {
+            co_return;
+        }
+        if (s->jobOwnsLink()) {
+            continue;
+        }
+        const std::shared_ptr<DeviceTransport> link = s->transport_;
+        if (!link) {
+            co_return;
+        }
+        if (!link->connected()) {
+            // The link went down between two polls: the same end as a poll that fails on it.
+            s->log("! " + notConnectedError().description());
+            s->linkLostByHeartbeat();
+            co_return;
+        }
+        if (!s->currentProfile().query) {
+            continue;
+        }
+
+        if (s->marlinBoard()) {
+            std::string reply;
+            try {
+                auto ask = onWorker([link](const CancelToken& t) {
+                    return link->query(kMarlinQuery, kMarlinQueryWindow, kMarlinQuery, t);
+                });
+                reply = co_await ask;
+            } catch (const CancelledError&) {
+                co_return;
+            } catch (const std::exception&) {
+                continue;  // a Marlin board that does not answer is polled again
+            }
+            if ((s = alive(self))) {
+                s->takeHeartbeatReply(reply);
+            }
+            continue;
+        }
+
+        std::string reply;
+        std::optional<std::string> failure;
+        try {
+            auto ask =
+                onWorker([link](const CancelToken& t) { return link->sendRealtime("?", t); });
+            reply = co_await ask;
+        } catch (const CancelledError&) {
+            co_return;
+        } catch (const Error& error) {
+            failure = error.description();
+        } catch (const std::exception& error) {
+            failure = std::string(error.what());
+        }
+        s = alive(self);
+        if (!s) {
+            co_return;
+        }
+        if (!failure) {
+            s->takeHeartbeatReply(reply);
+            continue;
+        }
+        if (containsIgnoringCase(*failure, "timed out")) {
+            continue;
+        }
+        s->log("! " + *failure);
+        if (!s->linkConnected()) {
+            s->linkLostByHeartbeat();
+        }
+        co_return;
+    }
+}
+
+Task<void> LiveDeviceSession::refreshStatus() {
+    return refreshTask(Self(self_));
+}
+
+Task<void> LiveDeviceSession::refreshTask(Self self) {
+    LiveDeviceSession* s = alive(self);
+    if (!s || !s->linkConnected() || s->jobOwnsLink() || s->marlinBoard()) {
+        co_return;
+    }
+    const std::shared_ptr<DeviceTransport> link = s->transport_;
+    std::string reply;
+    try {
+        auto ask = onWorker([link](const CancelToken& t) { return link->sendRealtime("?", t); });
+        reply = co_await ask;
+    } catch (...) {
+        co_return;
+    }
+    s = alive(self);
+    if (s && !reply.empty()) {
+        s->parseStatusReport(reply);
+    }
+}
+
+}  // namespace pelkor

@@ -1,0 +1,127 @@
+// session_fixture.h - A store with the live session on virtual time, and machines to talk to.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/store_fixture.h"
+#include "device/live_device_session.h"
+#include "link/grbl_responder.h"
+#include "link/pty_machine.h"
+#include "platform/steady_time.h"
+
+namespace pelkor::test {
+
+using namespace std::chrono_literals;
+
+class SessionTest : public StoreTest {
+  protected:
+    SessionTest() {
+        AppStoreServices s = services();
+        s.makeDeviceSession = [this](AppStore& st) {
+            return std::make_unique<LiveDeviceSession>(st, linkOptions());
+        };
+        store = std::make_unique<AppStore>(executor, kv, std::move(s));
+        session = static_cast<LiveDeviceSession*>(&store->device());
+        store->edit([](AppState& st) { st.settings.language = "en"; });
+    }
+    ~SessionTest() override {
+        store.reset();
+        executor.runReady();
+    }
+
+    DeviceLinkOptions linkOptions() {
+        DeviceLinkOptions o;
+        o.simulatorTime = &machineTime;
+        o.wifiConnectTimeout = 3s;
+        o.wifi.replyTimeout = 2s;
+        o.wifi.statusTimeout = 300ms;
+        o.serial.settle = 20ms;
+        o.serial.replyTimeout = 2s;
+        o.serial.statusTimeout = 300ms;
+        o.serialRoot = temp.path().string();
+        o.wifi.shortestQuery = 50ms;
+        o.settingsListWindow = 150ms;
+        o.settingWindow = 100ms;
+        return o;
+    }
+
+    // Each result a connect attempt reported, in order.
+    DeviceSession::ConnectDone recorder() {
+        return [this](bool ok, const std::optional<std::string>& message) {
+            results.emplace_back(ok, message);
+        };
+    }
+
+    const DeviceState& device() const { return store->state().device; }
+    // The console, oldest line first.
+    std::vector<std::string> console() const {
+        const auto& log = store->state().consoleLog;
+        return {log.rbegin(), log.rend()};
+    }
+    bool consoleHas(const std::string& line) const {
+        const auto& log = store->state().consoleLog;
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+    void clearConsole() {
+        store->edit([](AppState& s) { s.consoleLog.clear(); });
+    }
+    bool settle(const std::function<bool()>& done) { return executor.runUntil(done); }
+    // As settle, for a state that another thread changes without posting work: looks again
+    // every few milliseconds.
+    bool settleOnFlag(const std::function<bool()>& done) {
+        for (int i = 0; i < 500; ++i) {
+            if (executor.runUntil(done, 10ms)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Connects the simulated machine: once the attempt sleeps its 200 ms (after dropping a
+    // link held before), lets them pass.
+    void connectSimulator() {
+        executor.runReady();  // work already queued may start timers of its own
+        const std::size_t timers = executor.pendingTimers();
+        session->connectSimulator(recorder());
+        ASSERT_TRUE(settle([&] { return executor.pendingTimers() > timers; }));
+        executor.advance(200ms);
+        ASSERT_EQ(device().connectionType, "simulator");
+    }
+    // Connects to the loopback responder and waits for the connect to report.
+    void connectWifi(const std::string& mode = "ap") {
+        const std::size_t before = results.size();
+        session->connectWifi("127.0.0.1", responder.port(), mode, recorder());
+        ASSERT_TRUE(settle([&] { return results.size() > before; }));
+        ASSERT_TRUE(results.back().first) << results.back().second.value_or("");
+    }
+    // A USB device in the test's device folder whose far end is a pseudo-terminal machine.
+    std::string usbDevice() {
+        if (!pty) {
+            pty = std::make_unique<testing::PtyMachine>();
+            std::filesystem::create_symlink(pty->devicePath(), temp.path() / "ttyUSB0");
+        }
+        return (temp.path() / "ttyUSB0").string();
+    }
+    // Moves virtual time one heartbeat on and waits for the poll it starts to come back.
+    void heartbeatTick(const std::function<bool()>& done) {
+        executor.advance(1s);
+        ASSERT_TRUE(settle(done));
+    }
+
+    ManualSteadyTime machineTime;
+    testing::GrblResponder responder;
+    std::unique_ptr<testing::PtyMachine> pty;
+    LiveDeviceSession* session = nullptr;
+    std::vector<std::pair<bool, std::optional<std::string>>> results;
+};
+
+}  // namespace pelkor::test

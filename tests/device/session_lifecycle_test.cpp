@@ -1,0 +1,377 @@
+// session_lifecycle_test.cpp - Connecting by kind, superseded attempts, cancel, disconnect.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "device/session_fixture.h"
+#include "link/device_transport.h"
+#include "model/job_state.h"
+#include "platform/key_value_store.h"
+
+namespace pelkor::test {
+namespace {
+
+// A loopback port nobody listens on: connecting there is refused at once.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(SessionTest, SimulatorConnectShowsTheSimulatedMachine) {
+    connectSimulator();
+    EXPECT_TRUE(device().isVirtual);
+    EXPECT_EQ(device().connectionType, "simulator");
+    EXPECT_EQ(device().name, "PELKOR Simulator");
+    EXPECT_EQ(device().firmware, "sim-grbl");
+    EXPECT_FALSE(device().airAssist);
+    EXPECT_EQ(device().temperature, 22);
+    EXPECT_EQ(store->state().settings.lastTransport, "simulator");
+    EXPECT_EQ(console(), (std::vector<std::string>{"> simulator connected"}));
+    EXPECT_EQ(store->flash(), "Simulator connected");
+    EXPECT_EQ(results, (decltype(results){{true, std::nullopt}}));
+    EXPECT_TRUE(session->heartbeatRunning());
+}
+
+TEST_F(SessionTest, TheConnectedHookRunsAfterTheHeartbeatAndBeforeTheCompletion) {
+    std::vector<std::string> seen;
+    session->setConnectedHook([&](DeviceSession& hooked) {
+        EXPECT_EQ(&hooked, session);
+        seen.push_back(session->heartbeatRunning() ? "heartbeat" : "no heartbeat");
+        seen.push_back(results.empty() ? "before completion" : "after completion");
+    });
+    connectSimulator();
+    EXPECT_EQ(seen, (std::vector<std::string>{"heartbeat", "before completion"}));
+}
+
+TEST_F(SessionTest, TheSimulatedBedIsTheActiveProjectsAtLeastOneMillimetre) {
+    // The simulated machine refuses a jog beyond its bed with "error:15".
+    auto jogTo = [&](const std::string& target) {
+        std::optional<std::optional<std::string>> reply;
+        auto run = [](Task<std::optional<std::string>> t,
+                      std::optional<std::optional<std::string>>& out) -> Task<void> {
+            out.emplace(co_await t);
+        };
+        spawn(executor, run(session->sendAndWait("$J=G90 " + target + " F1000"), reply));
+        EXPECT_TRUE(settle([&] { return reply.has_value(); }));
+        return reply.value_or(std::nullopt).value_or("");
+    };
+    store->editProjects([](ProjectList& projects) { projects.clear(); });
+    connectSimulator();
+    EXPECT_EQ(jogTo("X401 Y0"), "error:15");
+    EXPECT_EQ(jogTo("X0 Y401"), "error:15");
+
+    SharedProject project = store->createProject("Narrow");
+    store->editProject(project->id, [](Project& p) {
+        p.bedW = 0;
+        p.bedH = 250;
+    });
+    connectSimulator();
+    EXPECT_EQ(jogTo("X1.5 Y0"), "error:15");
+    EXPECT_EQ(jogTo("X0 Y251"), "error:15");
+    EXPECT_EQ(jogTo("X1 Y0"), "ok");
+}
+
+TEST_F(SessionTest, OnlyTheSecondOfTwoConnectsReports) {
+    session->connectSimulator(recorder());
+    session->connectSimulator(recorder());
+    executor.runReady();
+    executor.advance(200ms);
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_EQ(console(), (std::vector<std::string>{"> simulator connected"}));
+}
+
+TEST_F(SessionTest, AUsbConnectSupersededBySimulatorInstallsAndReportsNothing) {
+    kv.setString("pk.lastUsbPath", "/dev/earlier");
+    session->connectUsb(usbDevice(), recorder());
+    executor.runReady();  // the USB attempt is now opening its port on a worker
+    session->connectSimulator(recorder());
+    executor.runReady();
+    executor.advance(200ms);
+    ASSERT_TRUE(settleOnFlag([&] { return pty->deviceClosed(); }))
+        << "the USB link is dropped again";
+    executor.runReady();
+    EXPECT_EQ(results, (decltype(results){{true, std::nullopt}}));
+    EXPECT_EQ(store->state().settings.lastTransport, "simulator");
+    EXPECT_EQ(kv.getString("pk.lastUsbPath"), "/dev/earlier");
+    EXPECT_EQ(session->transport()->type(), "simulator");
+}
+
+TEST_F(SessionTest, CancelWithNothingConnectedOnlySaysSo) {
+    const DeviceState before = device();
+    session->cancelConnect();
+    executor.runReady();
+    EXPECT_EQ(device(), before);
+    EXPECT_EQ(console(), (std::vector<std::string>{"> connect cancelled"}));
+    EXPECT_EQ(store->flash(), "Connect cancelled");
+    EXPECT_TRUE(store->savePending());
+}
+
+TEST_F(SessionTest, CancelDropsAConnectedLinkAndResetsTheMachine) {
+    connectSimulator();
+    std::shared_ptr<DeviceTransport> link = session->transport();
+    session->cancelConnect();
+    EXPECT_FALSE(session->heartbeatRunning());
+    ASSERT_TRUE(settle([&] { return !session->hasLink(); }));
+    EXPECT_FALSE(link->connected());
+    EXPECT_EQ(device(), DeviceState());
+    EXPECT_EQ(store->state().consoleLog.front(), "> connect cancelled");
+    EXPECT_EQ(runner().stops, 0) << "cancelling never stops a job";
+}
+
+TEST_F(SessionTest, CancelDuringAConnectEndsItSilently) {
+    session->connectWifi("127.0.0.1", responder.port(), "ap", recorder());
+    executor.runReady();
+    session->cancelConnect();
+    ASSERT_TRUE(settle([&] { return consoleHas("> connect cancelled"); }));
+    // Whatever the attempt's connect did meanwhile, it reports nothing and installs nothing.
+    executor.runUntil([] { return false; }, 200ms);  // lets the attempt's worker come back
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(console(), (std::vector<std::string>{"> connect cancelled"}));
+    EXPECT_FALSE(session->hasLink());
+    EXPECT_FALSE(device().connected);
+}
+
+TEST_F(SessionTest, DisconnectStopsAPausedJobBeforeDroppingTheLink) {
+    connectSimulator();
+    store->edit([](AppState& s) {
+        JobState job;
+        job.status = "paused";
+        s.job = job;
+    });
+    const std::size_t awakeCalls = keepAwake.calls.size();
+    session->disconnect();
+    EXPECT_EQ(runner().stops, 1);
+    EXPECT_TRUE(device().connected) << "the link is dropped after the stop request";
+    EXPECT_EQ(keepAwake.calls.size(), awakeCalls);
+    EXPECT_FALSE(session->heartbeatRunning());
+    ASSERT_TRUE(settle([&] { return !session->hasLink(); }));
+    EXPECT_EQ(device(), DeviceState());
+    EXPECT_EQ(store->state().consoleLog.front(), "> disconnected");
+    EXPECT_EQ(store->flash(), "Disconnected");
+    ASSERT_GT(keepAwake.calls.size(), awakeCalls) << "keep-awake is recomputed after the drop";
+    EXPECT_TRUE(keepAwake.calls.back()) << "the stand-in runner leaves the job paused";
+}
+
+TEST_F(SessionTest, DisconnectWithNothingStillResetsAndSaysSo) {
+    store->edit([](AppState& s) { s.device.temperature = 40; });
+    session->disconnect();
+    executor.runReady();
+    EXPECT_EQ(runner().stops, 0);
+    EXPECT_EQ(device(), DeviceState());
+    EXPECT_EQ(console(), (std::vector<std::string>{"> disconnected"}));
+    EXPECT_EQ(store->flash(), "Disconnected");
+}
+
+TEST_F(SessionTest, WifiConnectWritesSettingsRecentsAndDevice) {
+    store->edit([](AppState& s) {
+        s.settings.mainboard = "Marlin";
+        s.settings.recentWifi = {"a:1", "b:2"};
+    });
+    const std::string endpoint = "127.0.0.1:" + std::to_string(responder.port());
+    session->connectWifi("  127.0.0.1\t", responder.port(), "sta", recorder());
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    ASSERT_TRUE(results[0].first);
+    const Settings& settings = store->state().settings;
+    EXPECT_EQ(settings.wifiHost, "127.0.0.1");
+    EXPECT_EQ(settings.wifiPort, std::to_string(responder.port()));
+    EXPECT_EQ(settings.wifiMode, "sta");
+    EXPECT_EQ(settings.lastTransport, "wifi-sta");
+    EXPECT_EQ(settings.recentWifi, (std::vector<std::string>{endpoint, "a:1", "b:2"}));
+    EXPECT_EQ(device().connectionType, "wifi-sta");
+    EXPECT_EQ(device().name, "STA TCP " + endpoint);
+    EXPECT_EQ(device().firmware, "grbl") << "only \"marlin\" exactly names Marlin";
+    EXPECT_EQ(device().temperature, 28);
+    EXPECT_EQ(console(), (std::vector<std::string>{"< " + std::string(responder.kIdleReport),
+                                                   "> wifi-sta " + endpoint + " ok"}));
+    EXPECT_EQ(store->flash(), "Wi\u2011Fi STA connected");
+    EXPECT_GT(device().lastStatusAt, 0) << "the handshake's report was parsed";
+}
+
+TEST_F(SessionTest, AnyModeButStaIsTheAccessPoint) {
+    for (const std::string mode : {"ap", "AP", "", "STA"}) {
+        SCOPED_TRACE(mode);
+        session->connectWifi("127.0.0.1", responder.port(), mode, recorder());
+        ASSERT_TRUE(settle([&] { return store->flash() == "Wi\u2011Fi AP connected"; }));
+        EXPECT_EQ(device().connectionType, "wifi-ap");
+        EXPECT_EQ(device().name->rfind("AP TCP ", 0), 0u);
+        store->setFlash(std::nullopt);
+    }
+}
+
+TEST_F(SessionTest, ASilentMachineIsConnectedAnyway) {
+    responder.onRealtime([](char) { return std::string(); });
+    connectWifi();
+    EXPECT_EQ(console(), (std::vector<std::string>{
+                             "> wifi-ap 127.0.0.1:" + std::to_string(responder.port()) + " ok"}));
+    EXPECT_EQ(store->flash(), "Wi\u2011Fi AP connected");
+}
+
+TEST_F(SessionTest, ABlankHostFailsBeforeAnythingIsDropped) {
+    connectSimulator();
+    clearConsole();
+    for (const std::string host : {"", "  \t "}) {
+        results.clear();
+        session->connectWifi(host, 8080, "ap", recorder());
+        executor.runReady();
+        EXPECT_EQ(results, (decltype(results){{false, std::string("Host required")}}));
+        EXPECT_EQ(store->flash(), "Host required");
+        EXPECT_TRUE(device().connected);
+        EXPECT_TRUE(session->transport()->connected());
+        EXPECT_TRUE(session->heartbeatRunning());
+        EXPECT_TRUE(console().empty());
+    }
+}
+
+TEST_F(SessionTest, AFailedWifiConnectDropsThePreviousLinkAndShowsTheError) {
+    connectSimulator();
+    store->edit([](AppState& s) { s.settings.recentWifi = {"x:1"}; });
+    results.clear();
+    session->connectWifi("127.0.0.1", closedPort(), "ap", recorder());
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    ASSERT_FALSE(results[0].first);
+    const std::string text = *results[0].second;
+    EXPECT_FALSE(text.empty());
+    EXPECT_FALSE(session->hasLink());
+    EXPECT_EQ(device(), DeviceState());
+    EXPECT_EQ(store->state().consoleLog.front(), "! wifi error: " + text);
+    EXPECT_EQ(store->flash(), text);
+    EXPECT_EQ(store->state().settings.recentWifi, (std::vector<std::string>{"x:1"}));
+    EXPECT_EQ(store->state().settings.lastTransport, "simulator");
+    EXPECT_FALSE(session->heartbeatRunning());
+}
+
+TEST_F(SessionTest, UsbConnectRemembersThePathAndAsksForStatus) {
+    const std::string path = usbDevice();
+    session->connectUsb(path, recorder());
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    ASSERT_TRUE(results[0].first) << results[0].second.value_or("");
+    EXPECT_EQ(device().connectionType, "usb");
+    EXPECT_EQ(device().name, "USB ttyUSB0");
+    EXPECT_EQ(device().temperature, 28);
+    EXPECT_EQ(store->state().settings.lastTransport, "usb");
+    EXPECT_EQ(kv.getString("pk.lastUsbPath"), path);
+    EXPECT_EQ(console(), (std::vector<std::string>{"< " + std::string(pty->kIdleReport),
+                                                   "> usb " + path + " ok"}));
+    EXPECT_EQ(store->flash(), "USB connected");
+}
+
+TEST_F(SessionTest, AFailedUsbConnectSaysWhy) {
+    session->connectUsb((temp.path() / "ttyUSB9").string(), recorder());
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    ASSERT_FALSE(results[0].first);
+    EXPECT_EQ(store->state().consoleLog.front(), "! usb error: " + *results[0].second);
+    EXPECT_FALSE(store->state().settings.lastTransport == "usb");
+}
+
+TEST_F(SessionTest, ReconnectLastPicksTheRememberedLink) {
+    struct Case {
+        std::string name;
+        std::function<void(AppState&)> setUp;
+        std::string expectType;  // the link kind that connects, or "" for none
+        std::optional<std::string> flash;
+    };
+    const std::string port = std::to_string(responder.port());
+    const std::vector<Case> cases = {
+        {"simulator", [](AppState& s) { s.settings.lastTransport = "simulator"; }, "simulator",
+         "Simulator connected"},
+        {"usb without a path falls back to the Wi-Fi host",
+         [&](AppState& s) {
+             s.settings.lastTransport = "usb";
+             s.settings.wifiHost = "127.0.0.1";
+             s.settings.wifiPort = port;
+             s.settings.wifiMode = "ap";
+         },
+         "wifi-tcp", "Wi\u2011Fi AP connected"},
+        {"ble with no host",
+         [](AppState& s) {
+             s.settings.lastTransport = "ble";
+             s.settings.wifiHost = "";
+         },
+         "", "No last device"},
+        {"wifi-ap with no host",
+         [](AppState& s) {
+             s.settings.lastTransport = "wifi-ap";
+             s.settings.wifiHost = "";
+         },
+         "", "Host required"},
+        {"bound device over Wi-Fi, trimmed address, port text read",
+         [&](AppState& s) {
+             BoundDevice first;
+             first.mac = "AA:BB:CC:DD:EE:01";
+             BoundDevice second;
+             second.prefer = "wifi";
+             second.wifiAvailable = true;
+             second.ip = " 127.0.0.1 ";
+             second.wifiPort = port;
+             s.boundDevices = {first, second};
+             s.activeDeviceId = second.id;
+         },
+         "wifi-tcp", "Wi\u2011Fi STA connected"},
+        {"bound Bluetooth device: its connect is not built yet",
+         [](AppState& s) {
+             BoundDevice only;
+             only.mac = "AA:BB:CC:DD:EE:01";
+             s.boundDevices = {only};
+         },
+         "", std::nullopt},
+        {"bound device with a mac that is no identifier",
+         [](AppState& s) {
+             BoundDevice only;
+             only.prefer = "wifi";
+             only.ip = "   ";
+             only.mac = "wifi-sta";
+             s.boundDevices = {only};
+         },
+         "", "No last device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->disconnect();
+        ASSERT_TRUE(settle([&] { return store->state().consoleLog.front() == "> disconnected"; }));
+        store->edit([](AppState& s) { s.boundDevices.clear(); });
+        store->edit(c.setUp);
+        store->setFlash(std::nullopt);
+        session->reconnectLast();
+        executor.runReady();
+        executor.advance(200ms);
+        if (!c.expectType.empty()) {
+            ASSERT_TRUE(settle([&] { return device().connected && store->flash(); }));
+            EXPECT_EQ(session->transport()->type(), c.expectType);
+        }
+        EXPECT_EQ(store->flash(), c.flash);
+        if (c.expectType.empty()) {
+            EXPECT_FALSE(device().connected);
+        }
+    }
+    EXPECT_TRUE(consoleHas("! reconnect over Bluetooth is not available in this version"));
+}
+
+TEST_F(SessionTest, AStationLinkThatDropsEndsTheConnection) {
+    connectWifi("sta");
+    responder.dropClient();
+    ASSERT_TRUE(settle([&] { return !device().connected; }));
+    EXPECT_EQ(store->state().consoleLog.front(), "! sta link lost");
+    EXPECT_EQ(store->flash(), "Wi\u2011Fi STA dropped.");
+}
+
+TEST_F(SessionTest, AStationDropDuringAJobOnlyMarksTheMachineDisconnected) {
+    connectWifi("sta");
+    store->setJobStreaming(true);
+    responder.dropClient();
+    ASSERT_TRUE(settle([&] { return !device().connected; }));
+    EXPECT_EQ(device().state, "Disconnect");
+    EXPECT_EQ(store->state().consoleLog.front(), "! sta dropped during job");
+    EXPECT_TRUE(session->hasLink());
+}
+
+}  // namespace
+}  // namespace pelkor::test

@@ -1,0 +1,97 @@
+// session_status_test.cpp - The heartbeat's cadence and pauses, link losses, pushed reports.
+#include <gtest/gtest.h>
+
+#include "device/session_fixture.h"
+#include "model/device_profile.h"
+#include "platform/key_value_store.h"
+
+namespace pelkor::test {
+namespace {
+
+TEST_F(SessionTest, HeartbeatPollsOnceASecondAndPassesEachReportOn) {
+    connectWifi();
+    ASSERT_TRUE(responder.waitForRealtime(1));  // the connect's own status query
+    responder.onRealtime([](char) { return std::string("<Alarm|MPos:1,2,3>\r\n"); });
+    executor.advance(999ms);
+    executor.runReady();
+    EXPECT_EQ(responder.realtimeBytes(), "?");
+    heartbeatTick([&] { return store->state().consoleLog.front() == "< <Alarm|MPos:1,2,3>"; });
+    EXPECT_EQ(responder.realtimeBytes(), "??");
+    EXPECT_DOUBLE_EQ(device().mposY, 2);
+    EXPECT_EQ(runner().statusLines.back(), "<Alarm|MPos:1,2,3>");
+    EXPECT_EQ(store->state().consoleLog.front(), "< <Alarm|MPos:1,2,3>");
+}
+
+TEST_F(SessionTest, HeartbeatStandsAsideWhileAJobStreams) {
+    connectWifi();
+    ASSERT_TRUE(responder.waitForRealtime(1));
+    store->setJobStreaming(true);
+    executor.advance(3s);
+    executor.runReady();
+    EXPECT_EQ(responder.realtimeBytes(), "?");
+    store->setJobStreaming(false);
+    executor.advance(1s);
+    EXPECT_TRUE(responder.waitForRealtime(2)) << "polling resumes by itself";
+}
+
+TEST_F(SessionTest, HeartbeatFollowsTheProfileAndTheBoard) {
+    connectWifi();
+    ASSERT_TRUE(responder.waitForRealtime(1));
+    DeviceProfile profile = DeviceProfile::load(kv, "v75");
+    profile.query = false;
+    ASSERT_TRUE(profile.save(kv, "v75"));
+    executor.advance(2s);
+    executor.runReady();
+    EXPECT_EQ(responder.realtimeBytes(), "?") << "query off: no polls";
+
+    // The on-demand poll does not ask the profile.
+    auto poll = session->refreshStatus();
+    bool polled = false;
+    auto handle = spawn(executor, [](Task<void> t, bool& done) -> Task<void> {
+        co_await t;
+        done = true;
+    }(std::move(poll), polled));
+    ASSERT_TRUE(settle([&] { return polled; }));
+    EXPECT_EQ(responder.realtimeBytes(), "??");
+
+    profile.query = true;
+    ASSERT_TRUE(profile.save(kv, "v75"));
+    store->edit([](AppState& s) { s.settings.mainboard = "MARLIN"; });
+    responder.onLine([](const std::string& line) {
+        return line == "M997" ? std::string("M997 PRINTING\r\nok\r\n") : std::string("ok\r\n");
+    });
+    executor.advance(1s);
+    ASSERT_TRUE(responder.waitForLines(1));
+    EXPECT_EQ(responder.lines(), (std::vector<std::string>{"M997"}));
+    EXPECT_EQ(responder.realtimeBytes(), "??") << "Marlin boards get no \"?\"";
+}
+
+TEST_F(SessionTest, AFailedPollOnADroppedLinkEndsTheHeartbeatAndTheConnection) {
+    connectWifi("ap");
+    ASSERT_TRUE(responder.waitForRealtime(1));
+    responder.dropClient();
+    ASSERT_TRUE(settleOnFlag([&] { return !session->transport()->connected(); }));
+    heartbeatTick([&] { return !session->heartbeatRunning(); });
+    EXPECT_EQ(store->state().consoleLog.front(), "! Not connected");
+    EXPECT_FALSE(device().connected) << "the machine no longer shows as connected";
+}
+
+TEST_F(SessionTest, PushedReportsReachTheParserThenTheRunner) {
+    connectWifi();
+    responder.sendRaw("<Run|WPos:4,5,6|FS:900,300>\r\n");
+    ASSERT_TRUE(settle([&] { return device().state == "Run"; }));
+    EXPECT_DOUBLE_EQ(device().mposX, 4);
+    EXPECT_DOUBLE_EQ(device().feedRate, 900);
+    ASSERT_FALSE(runner().statusLines.empty());
+    EXPECT_EQ(runner().statusLines.back(), "<Run|WPos:4,5,6|FS:900,300>");
+}
+
+TEST_F(SessionTest, TheSimulatorIsPolledToo) {
+    connectSimulator();
+    store->edit([](AppState& s) { s.device.state = "Unknown"; });
+    heartbeatTick([&] { return device().state == "Idle"; });
+    EXPECT_EQ(runner().statusLines.size(), 1u);
+}
+
+}  // namespace
+}  // namespace pelkor::test
