@@ -126,6 +126,13 @@ class LiveDeviceSession final : public DeviceSession {
     static Task<void> runUsbConnect(Self self, std::int64_t generation, std::string path,
                                     ConnectDone done);
     static Task<void> releasePrevious(Self self);
+    // Connects a freshly built link for the attempt `generation`. False when the attempt has
+    // ended here: cancelled or failed (reported while current) or superseded (the link closed,
+    // nothing reported).
+    static Task<bool> bringUp(Self self, std::int64_t generation,
+                              std::shared_ptr<DeviceTransport> link,
+                              std::function<void(const CancelToken&)> connect, std::string kind,
+                              ConnectDone done);
     static Task<void> heartbeat(Self self);
     static Task<void> runCommand(Self self, std::shared_ptr<DeviceTransport> link,
                                  std::string command);

@@ -73,6 +73,43 @@ Task<void> LiveDeviceSession::releasePrevious(Self self) {
     }
 }
 
+Task<bool> LiveDeviceSession::bringUp(Self self, std::int64_t generation,
+                                      std::shared_ptr<DeviceTransport> link,
+                                      std::function<void(const CancelToken&)> connect,
+                                      std::string kind, ConnectDone done) {
+    ConnectOutcome outcome;
+    try {
+        auto open = onWorker(std::move(connect));
+        co_await open;
+    } catch (const CancelledError&) {
+        outcome.cancelled = true;
+    } catch (const std::exception& error) {
+        outcome.error = describe(error);
+    }
+    LiveDeviceSession* s = alive(self);
+    if (!s) {
+        co_return false;
+    }
+    if (outcome.cancelled) {
+        if (s->isCurrent(generation) && done) {
+            done(false, std::string("Cancelled"));
+        }
+        co_return false;
+    }
+    if (outcome.error) {
+        if (s->isCurrent(generation)) {
+            s->failConnect(kind, *outcome.error, done);
+        }
+        co_return false;
+    }
+    if (!s->isCurrent(generation)) {
+        auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
+        co_await close;
+        co_return false;
+    }
+    co_return true;
+}
+
 void LiveDeviceSession::finishConnect(const ConnectDone& done) {
     store_.persist(false);
     restartHeartbeat();
@@ -204,34 +241,10 @@ Task<void> LiveDeviceSession::runWifiConnect(Self self, std::int64_t generation,
         link->setOnUnexpectedClose(s->closeHandler());
     }
 
-    ConnectOutcome outcome;
-    try {
-        auto open = onWorker([link](const CancelToken& token) { link->connect(token); });
-        co_await open;
-    } catch (const CancelledError&) {
-        outcome.cancelled = true;
-    } catch (const std::exception& error) {
-        outcome.error = describe(error);
-    }
-    s = alive(self);
-    if (!s) {
-        co_return;
-    }
-    if (outcome.cancelled) {
-        if (s->isCurrent(generation) && done) {
-            done(false, std::string("Cancelled"));
-        }
-        co_return;
-    }
-    if (outcome.error) {
-        if (s->isCurrent(generation)) {
-            s->failConnect("wifi", *outcome.error, done);
-        }
-        co_return;
-    }
-    if (!s->isCurrent(generation)) {
-        auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
-        co_await close;
+    Task<bool> up = bringUp(
+        self, generation, link, [link](const CancelToken& token) { link->connect(token); }, "wifi",
+        done);
+    if (!co_await up || !(s = alive(self))) {
         co_return;
     }
 
@@ -308,34 +321,10 @@ Task<void> LiveDeviceSession::runUsbConnect(Self self, std::int64_t generation, 
     s->clearHubStatusHandler();
     link->setOnStatus(s->statusHandler());
 
-    ConnectOutcome outcome;
-    try {
-        auto open = onWorker([link](const CancelToken& token) { link->connect(token); });
-        co_await open;
-    } catch (const CancelledError&) {
-        outcome.cancelled = true;
-    } catch (const std::exception& error) {
-        outcome.error = describe(error);
-    }
-    s = alive(self);
-    if (!s) {
-        co_return;
-    }
-    if (outcome.cancelled) {
-        if (s->isCurrent(generation) && done) {
-            done(false, std::string("Cancelled"));
-        }
-        co_return;
-    }
-    if (outcome.error) {
-        if (s->isCurrent(generation)) {
-            s->failConnect("usb", *outcome.error, done);
-        }
-        co_return;
-    }
-    if (!s->isCurrent(generation)) {
-        auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
-        co_await close;
+    Task<bool> up = bringUp(
+        self, generation, link, [link](const CancelToken& token) { link->connect(token); }, "usb",
+        done);
+    if (!co_await up || !(s = alive(self))) {
         co_return;
     }
 
