@@ -12,6 +12,7 @@
 #include "desktop/pelkor_app.h"
 #include "desktop/quit_on_signal.h"
 #include "i18n/mac_i18n.h"
+#include "job/live_job_runner.h"
 #include "platform/key_value_store.h"
 #include "platform/qt/qt_executor.h"
 
@@ -67,16 +68,16 @@ int main(int argc, char* argv[]) {
         return failToStart(error);
     }
 
-    // The design library, the machine links and the job runner are not built yet: these say
-    // so when asked instead of pretending.
+    // The design library and the machine session are not built yet: these say so when asked
+    // instead of pretending.
     pelkor::UnavailableDesignLibrary designs;
     pelkor::AppStoreServices services;
     services.designs = &designs;
     services.makeDeviceSession = [](pelkor::AppStore& store) {
         return std::make_unique<pelkor::UnavailableDeviceSession>(store);
     };
-    services.makeJobRunner = [](pelkor::AppStore&) {
-        return std::make_unique<pelkor::UnavailableJobRunner>();
+    services.makeJobRunner = [](pelkor::AppStore& store) {
+        return std::make_unique<pelkor::LiveJobRunner>(store);
     };
     std::unique_ptr<pelkor::AppStore> store;
     try {
