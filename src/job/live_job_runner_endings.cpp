@@ -112,6 +112,7 @@ void LiveJobRunner::dismissJob() {
     }
     store_.edit([](AppState& s) { s.job.reset(); });
     setEstimate(0);
+    store_.updateKeepAwake();
     store_.persist(true);
 }
 

@@ -58,11 +58,13 @@ class ScriptedStream final : public DeviceTransport {
             // The machine keeps the line in flight until the job is stopped.
             while (!hooks.isCancelled() && !token.waitFor(20ms)) {
             }
+            streamEnded = true;
             throw CancelledError();
         }
     }
 
     std::atomic<int> softResets{0};
+    std::atomic<bool> streamEnded{false};
 
   private:
     std::shared_ptr<SimulatorTransport> sim_;
@@ -246,6 +248,20 @@ TEST_F(JobTest, StoppingAStreamClearsTheCheckpointAndItsCopy) {
     EXPECT_TRUE(consoleHas(state(), "> job cancelled"));
     EXPECT_EQ(held->softResets.load(), 1);
     EXPECT_FALSE(runner->canResume());
+}
+
+TEST_F(JobTest, TheStoreMayGoWhileAJobStreams) {
+    open(programOf(996));
+    auto held =
+        std::make_shared<ScriptedStream>(simulator, 300, ScriptedStream::End::holdUntilCancelled);
+    session->link = held;
+    runner->start();
+    ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 300; }));
+    store.reset();  // the runner goes with it; the stream is told to end
+    ASSERT_TRUE(executor.runUntil([&held] { return held->streamEnded.load(); }));
+    // The job task resumes once more, sees its runner gone and ends without touching it.
+    ASSERT_TRUE(executor.runUntil([this] { return executor.runReady() == 0; }));
+    EXPECT_EQ(held->softResets.load(), 0);
 }
 
 TEST_F(JobTest, ANewCheckpointTakesTheOldResumeCopyAlong) {
