@@ -75,10 +75,14 @@ class ScriptedStream final : public DeviceTransport {
 TEST_F(JobTest, TenThousandLinesStreamEndToEndWithProgressAndCountedSaves) {
     open(programOf(9996));
     std::vector<std::int64_t> progress;
-    auto watch = store->changed().connect([this, &progress](StoreChange) {
+    std::vector<std::string> flashes;
+    auto watch = store->changed().connect([this, &progress, &flashes](StoreChange) {
         const auto& job = state().job;
         if (job && (progress.empty() || progress.back() != job->progress)) {
             progress.push_back(job->progress);
+        }
+        if (store->flash() && (flashes.empty() || flashes.back() != *store->flash())) {
+            flashes.push_back(*store->flash());
         }
     });
     const std::uint64_t savesBefore = store->persistGeneration();
@@ -101,6 +105,14 @@ TEST_F(JobTest, TenThousandLinesStreamEndToEndWithProgressAndCountedSaves) {
     // the stream's end.
     EXPECT_EQ(store->persistGeneration() - savesBefore, 2u + 1u + 66u + 3u);
 
+    // A long job would try the card, but the simulated machine always streams.
+    ASSERT_EQ(flashes.size(), 5u);
+    EXPECT_EQ(flashes[0], "Preparing job\u2026");
+    EXPECT_EQ(flashes[1], "Validating G-code\u2026");
+    EXPECT_TRUE(flashes[2].starts_with("Long job (~")) << flashes[2];
+    EXPECT_TRUE(flashes[2].ends_with(") \u2192 SD")) << flashes[2];
+    EXPECT_EQ(flashes[3], "Job running");
+    EXPECT_EQ(flashes[4], "Job done");
     EXPECT_TRUE(consoleHas(s, "> start job 10000 lines (stream)"));
     EXPECT_EQ(s.consoleLog.front(), "> job finished \u00b7 10000 lines");
     EXPECT_EQ(store->flash(), "Job done");
@@ -333,6 +345,62 @@ TEST_F(JobTest, AJobEndedByTheMachineFinishesOnce) {
     runner->finishFromStatus("machine idle");
     EXPECT_EQ(state().job->status, "error");
     EXPECT_EQ(state().jobHistory.size(), 1u);
+}
+
+TEST_F(JobTest, AnEndedUploadIsClearedLaterUnlessANewerOneTookOver) {
+    open();
+    EXPECT_EQ(runner->lastReportedProgress(), -1);
+    EXPECT_FALSE(runner->jobTaskRunning());
+    SdUploadState upload;
+    upload.active = true;
+    upload.fileName = "plate.gcode";
+    upload.phase = "uploading";
+    upload.sent = 40;
+    upload.total = 80;
+    upload.toMachine = true;
+    store->setSdUpload(upload);
+
+    runner->finishSdUpload(true, "done", "Uploaded");
+    EXPECT_FALSE(store->sdUpload().active);
+    EXPECT_EQ(store->sdUpload().phase, "done");
+    EXPECT_EQ(store->sdUpload().percent, 100);
+    EXPECT_EQ(store->sdUpload().progress, 1.0);
+    EXPECT_EQ(store->sdUpload().fileName, "plate.gcode");
+    EXPECT_EQ(store->sdUpload().sent, 40);
+    EXPECT_EQ(store->flash(), "Uploaded");
+    executor.advance(2199ms);
+    EXPECT_EQ(store->sdUpload().phase, "done");
+    executor.advance(1ms);
+    EXPECT_EQ(store->sdUpload(), SdUploadState{});
+
+    struct Case {
+        const char* name;
+        std::function<void(AppStore&)> takeOver;
+    } cases[] = {
+        {"a newer upload",
+         [](AppStore& st) {
+             SdUploadState newer;
+             newer.active = true;
+             newer.phase = "reading";
+             st.setSdUpload(newer);
+         }},
+        {"another message",
+         [](AppStore& st) {
+             SdUploadState other = st.sdUpload();
+             other.message = "Something else";
+             st.setSdUpload(other);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->setSdUpload(upload);
+        runner->finishSdUpload(false, "error", "Upload failed");
+        EXPECT_EQ(store->sdUpload().percent, 0);
+        c.takeOver(*store);
+        const SdUploadState kept = store->sdUpload();
+        executor.advance(3s);
+        EXPECT_EQ(store->sdUpload(), kept);
+    }
 }
 
 TEST_F(JobTest, CheckpointQuestionsAndTheirClearing) {
