@@ -70,23 +70,21 @@ void LiveJobRunner::finishSdUpload(bool done, std::string phase, std::string mes
     store_.setFlash(message);
     store_.updateKeepAwake();
     uploadClear_.cancel();
-    uploadClear_ = spawn(store_.executor(), clearUploadLater(aliveFlag(), this, std::move(message),
-                                                             done ? 2200ms : 2800ms));
+    uploadClear_ = spawn(store_.executor(),
+                         clearUploadLater(aliveFlag(), std::move(message), done ? 2200ms : 2800ms));
 }
 
-Task<void> LiveJobRunner::clearUploadLater(std::shared_ptr<const std::atomic<bool>> alive,
-                                           LiveJobRunner* self, std::string message, Millis delay) {
+Task<void> LiveJobRunner::clearUploadLater(Alive alive, std::string message, Millis delay) {
     co_await sleepFor(delay);
     if (!alive->load()) {
         co_return;
     }
-    AppStore& store = self->store_;
-    if (store.sdUpload().active || store.sdUpload().message != message) {
+    if (store_.sdUpload().active || store_.sdUpload().message != message) {
         co_return;  // a newer upload or message has taken over
     }
-    auto batch = store.batch();
-    store.setSdUpload(SdUploadState{});
-    store.updateKeepAwake();
+    auto batch = store_.batch();
+    store_.setSdUpload(SdUploadState{});
+    store_.updateKeepAwake();
 }
 
 // ---- Stopping
@@ -100,16 +98,19 @@ void LiveJobRunner::requestStop() {
     machineJobSeenMotion_ = false;
     jobTask_.cancel();
     clearCheckpoint();
-    stopTask_ = spawn(store_.executor(), stop());
+    stopTask_ = spawn(store_.executor(), stop(aliveFlag()));
 }
 
-Task<void> LiveJobRunner::stop() {
+Task<void> LiveJobRunner::stop(Alive alive) {
+    if (!alive->load()) {
+        co_return;
+    }
     Transport transport = linkTransport();
     const bool marlin = isMarlin();
     if (transport) {
         // Answers and failures are ignored: the record follows the user's intent either way.
         auto commands = whileAlive(
-            aliveFlag(), [transport, marlin, uploading = sdUploading_](const CancelToken& token) {
+            alive, [transport, marlin, uploading = sdUploading_](const CancelToken& token) {
                 auto quietly = [&](auto&& step) {
                     try {
                         step();

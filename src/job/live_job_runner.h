@@ -109,9 +109,13 @@ class LiveJobRunner final : public JobRunner {
         StreamProgress progress;
     };
 
+    // Tasks spawned on their own take the runner's life flag: one may first run after the
+    // runner went.
+    using Alive = std::shared_ptr<const std::atomic<bool>>;
+
     // Preparation
-    Task<void> runJob(StartSnap snap);
-    Task<void> prepareTicker();
+    Task<void> runJob(Alive alive, StartSnap snap);
+    Task<void> prepareTicker(Alive alive);
     void endPreparation();
     void finishPreparation();
     bool linkUsable() const;
@@ -140,14 +144,11 @@ class LiveJobRunner final : public JobRunner {
     void recordFinished(std::int64_t total, const std::string& projectName,
                         const std::string& matName, const DeviceTransport& transport, bool resumed);
     // Stop
-    Task<void> stop();
-    static Task<void> clearUploadLater(std::shared_ptr<const std::atomic<bool>> alive,
-                                       LiveJobRunner* self, std::string message, Millis delay);
+    Task<void> stop(Alive alive);
+    Task<void> clearUploadLater(Alive alive, std::string message, Millis delay);
 
     bool isMarlin() const;
-    std::shared_ptr<const std::atomic<bool>> aliveFlag() const {
-        return {shared_, &shared_->alive};
-    }
+    Alive aliveFlag() const { return {shared_, &shared_->alive}; }
 
     AppStore& store_;
     Hooks hooks_;

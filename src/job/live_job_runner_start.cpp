@@ -107,10 +107,14 @@ void LiveJobRunner::start() {
     setEstimate(0);
     store_.updateKeepAwake();
     store_.setFlash(snap.hasPhoto ? "Preparing photo job\u2026" : "Preparing job\u2026");
-    jobTask_ = spawn(store_.executor(), runJob(std::move(snap)));
+    jobTask_ = spawn(store_.executor(), runJob(aliveFlag(), std::move(snap)));
 }
 
-Task<void> LiveJobRunner::prepareTicker() {
+Task<void> LiveJobRunner::prepareTicker(Alive alive) {
+    // A sleep ends by cancellation when the runner goes; only the first round needs a look.
+    if (!alive->load()) {
+        co_return;
+    }
     for (int step = 1; store_.jobPreparing() && !sdUploading_; ++step) {
         store_.setJobPrepareProgress(std::min(kPrepareStart + kPrepareStep * step, kPrepareCap));
         co_await sleepFor(100ms);
@@ -132,10 +136,13 @@ void LiveJobRunner::finishPreparation() {
     store_.updateKeepAwake();
 }
 
-Task<void> LiveJobRunner::runJob(StartSnap start) {
+Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
+    if (!alive->load()) {
+        co_return;
+    }
     auto snap = std::make_shared<const StartSnap>(std::move(start));
     prepTicker_.cancel();
-    prepTicker_ = spawn(store_.executor(), prepareTicker());
+    prepTicker_ = spawn(store_.executor(), prepareTicker(alive));
     const CancelToken token = co_await currentToken();
     auto wasStopped = [&] { return shared_->aborted || uploadAborted_ || token.cancelled(); };
     // The stop that ended the start says so itself; only an upload that ran is reported.

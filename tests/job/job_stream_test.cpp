@@ -276,6 +276,17 @@ TEST_F(JobTest, TheStoreMayGoWhileAJobStreams) {
     EXPECT_EQ(held->softResets.load(), 0);
 }
 
+TEST_F(JobTest, TasksQueuedBeforeTheStoreWentNeverRun) {
+    open();
+    runner->start();
+    runner->finishSdUpload(true, "done", "Uploaded");
+    runner->requestStop();
+    store.reset();  // the job, stop and clearing tasks are still queued
+    executor.runReady();
+    executor.advance(3s);
+    EXPECT_EQ(executor.runReady(), 0u);
+}
+
 TEST_F(JobTest, ANewCheckpointTakesTheOldResumeCopyAlong) {
     open();
     std::filesystem::create_directories(jobFolder());
