@@ -271,8 +271,9 @@ TEST_F(JobTest, TheStoreMayGoWhileAJobStreams) {
     ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 300; }));
     store.reset();  // the runner goes with it; the stream is told to end
     ASSERT_TRUE(executor.runUntil([&held] { return held->streamEnded.load(); }));
-    // The job task resumes once more, sees its runner gone and ends without touching it.
-    ASSERT_TRUE(executor.runUntil([this] { return executor.runReady() == 0; }));
+    // The job task resumes once more, sees its runner gone and ends without touching it,
+    // letting go of everything it held.
+    ASSERT_TRUE(executor.runUntil([&held] { return held.use_count() == 1; }));
     EXPECT_EQ(held->softResets.load(), 0);
 }
 
