@@ -13,6 +13,7 @@
 #include "desktop/quit_on_signal.h"
 #include "device/live_device_session.h"
 #include "i18n/mac_i18n.h"
+#include "job/live_job_runner.h"
 #include "link/ble_hub.h"
 #include "platform/key_value_store.h"
 #include "platform/qt/qt_ble_central.h"
@@ -74,8 +75,7 @@ int main(int argc, char* argv[]) {
     pelkor::BleHub bleHub(std::make_shared<pelkor::QtBleCentral>(), executor);
     pelkor::BleHub::installShared(&bleHub);
 
-    // The design library and the job runner are not built yet: these say so when asked
-    // instead of pretending.
+    // The design library is not built yet: it says so when asked instead of pretending.
     pelkor::UnavailableDesignLibrary designs;
     pelkor::AppStoreServices services;
     services.designs = &designs;
@@ -84,8 +84,8 @@ int main(int argc, char* argv[]) {
         links.ble = &bleHub;
         return std::make_unique<pelkor::LiveDeviceSession>(store, std::move(links));
     };
-    services.makeJobRunner = [](pelkor::AppStore&) {
-        return std::make_unique<pelkor::UnavailableJobRunner>();
+    services.makeJobRunner = [](pelkor::AppStore& store) {
+        return std::make_unique<pelkor::LiveJobRunner>(store);
     };
     std::unique_ptr<pelkor::AppStore> store;
     try {

@@ -81,7 +81,7 @@ class FakeDeviceSession final : public DeviceSession {
         wifiHosts.push_back(host);
     }
     void connectUsb(const std::string& path, ConnectDone) override { usbPaths.push_back(path); }
-    bool hasLink() const override { return link; }
+    bool hasLink() const override { return link || installedLink; }
     void sendText(const std::string& text) override { sentTexts.push_back(text); }
     Task<std::optional<std::string>> sendAndWait(std::string command) override {
         sentTexts.push_back(command);
@@ -102,8 +102,8 @@ class FakeDeviceSession final : public DeviceSession {
     std::vector<std::string> usbPaths;
     int commands = 0;
     std::vector<std::string> sentTexts;
-    std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }
-    void restartHeartbeat() override {}
+    std::shared_ptr<DeviceTransport> transport() const override { return installedLink; }
+    void restartHeartbeat() override { ++heartbeatRestarts; }
     std::optional<bool> sdPresentCached() const override { return sdPresent; }
     void setSdPresentCached(bool present) override { sdPresent = present; }
     std::optional<bool> sdPresent;
@@ -112,6 +112,8 @@ class FakeDeviceSession final : public DeviceSession {
     int cancels = 0;
     int disconnects = 0;
     bool link = false;
+    std::shared_ptr<DeviceTransport> installedLink;  // what transport() hands the runner
+    int heartbeatRestarts = 0;
 };
 
 // Prunes as the real runner does, and notes what it saw.

@@ -1,0 +1,165 @@
+// live_job_runner.cpp - The job runner's life, its shared helpers, the stop and status handling.
+#include "job/live_job_runner.h"
+
+#include <algorithm>
+
+#include "app/app_store.h"
+#include "app/device_session.h"
+#include "job/format_duration.h"
+#include "job/job_records.h"
+#include "job/worker_call.h"
+#include "link/device_transport.h"
+#include "model/unicode_text.h"
+#include "platform/awaitables.h"
+#include "platform/error.h"
+
+namespace pelkor {
+
+using namespace std::chrono_literals;
+
+LiveJobRunner::LiveJobRunner(AppStore& store, Hooks hooks)
+    : store_(store), hooks_(std::move(hooks)) {}
+
+LiveJobRunner::~LiveJobRunner() {
+    // A stream asks isCancelled before each line; tasks resuming later see the flag and end.
+    shared_->alive = false;
+    for (const TaskHandle<void>* task : {&jobTask_, &prepTicker_, &stopTask_, &uploadClear_}) {
+        task->cancel();
+    }
+}
+
+bool LiveJobRunner::isMarlin() const {
+    return toLowerCase(store_.state().settings.mainboard) == "marlin";
+}
+
+LiveJobRunner::Transport LiveJobRunner::linkTransport() const {
+    return store_.device().transport();
+}
+
+bool LiveJobRunner::linkUsable() const {
+    Transport transport = linkTransport();
+    return transport && transport->connected();
+}
+
+void LiveJobRunner::postMessage(std::string title, std::string body, std::string type) {
+    store_.edit([&](AppState& s) {
+        postJobMessage(s, std::move(title), std::move(body), std::move(type));
+    });
+}
+
+void LiveJobRunner::setEstimate(std::int64_t ms) {
+    auto batch = store_.batch();
+    store_.setJobEstimate(ms > 0 ? Gcode::formatDuration(ms) : std::string());
+    store_.setJobEstimateMs(ms > 0 ? ms : 0);
+}
+
+// ---- The SD upload shown to the user
+
+void LiveJobRunner::finishSdUpload(bool done, std::string phase, std::string message) {
+    auto batch = store_.batch();
+    SdUploadState upload = store_.sdUpload();
+    upload.active = false;
+    upload.phase = std::move(phase);
+    if (done) {
+        upload.progress = 1.0;
+        upload.percent = 100;
+    }
+    upload.message = message;
+    store_.setSdUpload(std::move(upload));
+    sdUploading_ = false;
+    store_.setFlash(message);
+    store_.updateKeepAwake();
+    uploadClear_.cancel();
+    uploadClear_ = spawn(store_.executor(),
+                         clearUploadLater(aliveFlag(), std::move(message), done ? 2200ms : 2800ms));
+}
+
+Task<void> LiveJobRunner::clearUploadLater(Alive alive, std::string message, Millis delay) {
+    co_await sleepFor(delay);
+    if (!alive->load()) {
+        co_return;
+    }
+    if (store_.sdUpload().active || store_.sdUpload().message != message) {
+        co_return;  // a newer upload or message has taken over
+    }
+    auto batch = store_.batch();
+    store_.setSdUpload(SdUploadState{});
+    store_.updateKeepAwake();
+}
+
+// ---- Stopping
+
+void LiveJobRunner::requestStop() {
+    uploadAborted_ = true;
+    shared_->aborted = true;
+    shared_->paused = false;
+    auto batch = store_.batch();
+    store_.setJobStreaming(false);
+    machineJobSeenMotion_ = false;
+    jobTask_.cancel();
+    clearCheckpoint();
+    stopTask_ = spawn(store_.executor(), stop(aliveFlag()));
+}
+
+Task<void> LiveJobRunner::stop(Alive alive) {
+    if (!alive->load()) {
+        co_return;
+    }
+    Transport transport = linkTransport();
+    const bool marlin = isMarlin();
+    if (transport) {
+        // Answers and failures are ignored: the record follows the user's intent either way.
+        auto commands = whileAlive(
+            alive, [transport, marlin, uploading = sdUploading_](const CancelToken& token) {
+                auto quietly = [&](auto&& step) {
+                    try {
+                        step();
+                    } catch (const Error&) {
+                    }
+                };
+                if (uploading) {
+                    quietly([&] { transport->send("M29", token); });
+                }
+                if (marlin) {
+                    quietly([&] { transport->send("M26", token); });
+                    quietly([&] { transport->send("M05 S0", token); });
+                } else {
+                    quietly([&] { transport->softReset(token); });
+                }
+                return true;
+            });
+        co_await commands;
+    }
+    sdUploading_ = false;
+    auto batch = store_.batch();
+    if (store_.jobPreparing()) {
+        store_.setJobPreparing(false);
+        store_.setJobPrepareProgress(0);
+    }
+    if (store_.sdUpload().active || store_.sdUpload().phase == "uploading") {
+        finishSdUpload(false, "cancelled", "Upload cancelled");
+    }
+    store_.edit([](AppState& s) {
+        if (s.job) {
+            s.job->status = "error";
+            s.job->error = "stopped";
+        }
+    });
+    store_.appendConsole("> job stopped (soft-reset)");
+    store_.setFlash("Job stopped");
+    setEstimate(0);
+    store_.updateKeepAwake();
+    store_.persist(true);
+    if (linkUsable()) {
+        store_.device().restartHeartbeat();
+    }
+}
+
+// ---- Machine status
+
+void LiveJobRunner::onMachineStatus(const std::string&) {
+    // Only jobs running from the machine's card follow the status replies; a streamed job
+    // follows its acknowledgements. No job runs from the card yet, so nothing follows here.
+}
+
+}  // namespace pelkor

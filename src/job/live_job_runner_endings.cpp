@@ -1,0 +1,292 @@
+// live_job_runner_endings.cpp - Checkpoints, the endings of a stream, finished jobs and history.
+#include <algorithm>
+
+#include "app/app_store.h"
+#include "app/device_session.h"
+#include "job/format_duration.h"
+#include "job/job_file_name.h"
+#include "job/job_files.h"
+#include "job/job_records.h"
+#include "job/live_job_runner.h"
+#include "job/worker_call.h"
+#include "link/device_transport.h"
+#include "model/material_preset.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+
+namespace pelkor {
+
+namespace {
+
+bool isRunningStatus(const std::string& status) {
+    return status == "running" || status == "paused";
+}
+
+}  // namespace
+
+// ---- The checkpoint
+
+Task<void> LiveJobRunner::writeStartCheckpoint(Lines lines, StartSnap snap) {
+    const std::string name = resumeFileName(snap.project.id);
+    auto write = whileAlive(aliveFlag(), [dir = store_.dataDir(), name, lines] {
+        return writeJobFile(dir, name, *lines);
+    });
+    std::optional<std::filesystem::path> location;
+    try {
+        location = co_await write;
+    } catch (const CancelledError&) {
+        // A stop came first; the stream that follows ends at once and clears the record.
+    }
+
+    JobCheckpoint checkpoint;
+    checkpoint.projectId = snap.project.id;
+    checkpoint.projectName = snap.project.name;
+    checkpoint.gcodeFileName = location ? location->filename().string() : name;
+    checkpoint.sent = 0;
+    checkpoint.total = static_cast<std::int64_t>(lines->size());
+    checkpoint.params = snap.params;
+    checkpoint.materialPresetId = store_.state().activePresetId;
+    checkpoint.materialName = snap.matName;
+    checkpoint.interruptedAtMs = nowMs();
+    checkpoint.reason = "unexpected";
+
+    // The copy of a replaced checkpoint would be left behind for good: no record names it.
+    const std::string oldFile =
+        store_.state().jobCheckpoint ? store_.state().jobCheckpoint->gcodeFileName : "";
+    const std::string newFile = checkpoint.gcodeFileName;
+    store_.edit([&checkpoint](AppState& s) { s.jobCheckpoint = std::move(checkpoint); });
+    if (isResumeFileName(oldFile) && safeJobFileName(oldFile, "") != safeJobFileName(newFile, "")) {
+        deleteJobFile(store_.dataDir(), oldFile);
+    }
+    store_.persist(true);
+}
+
+void LiveJobRunner::keepJobLineInCheckpoint() {
+    store_.edit([](AppState& s) {
+        if (!s.job || !s.jobCheckpoint || s.jobCheckpoint->projectId != s.job->projectId) {
+            return;
+        }
+        JobCheckpoint& checkpoint = *s.jobCheckpoint;
+        const std::int64_t line = std::clamp<std::int64_t>(s.job->sent, 0, checkpoint.total);
+        checkpoint.sent = std::max(checkpoint.sent, line);
+    });
+}
+
+void LiveJobRunner::clearCheckpoint() {
+    const std::string name =
+        store_.state().jobCheckpoint ? store_.state().jobCheckpoint->gcodeFileName : "";
+    store_.edit([](AppState& s) { s.jobCheckpoint.reset(); });
+    if (isResumeFileName(name)) {
+        deleteJobFile(store_.dataDir(), name);
+    }
+    store_.persist(true);
+}
+
+void LiveJobRunner::discardCheckpoint() {
+    const std::string name =
+        store_.state().jobCheckpoint ? store_.state().jobCheckpoint->gcodeFileName : "";
+    auto batch = store_.batch();
+    store_.edit([](AppState& s) { s.jobCheckpoint.reset(); });
+    if (!name.empty()) {
+        deleteJobFile(store_.dataDir(), name);
+    }
+    store_.setFlash("Interrupted job discarded");
+    store_.appendConsole("> job checkpoint discarded");
+    store_.persist(true);
+}
+
+void LiveJobRunner::pruneCheckpoint() {
+    const std::optional<JobCheckpoint>& checkpoint = store_.state().jobCheckpoint;
+    if (checkpoint && (checkpoint->total <= 0 || checkpoint->sent >= checkpoint->total)) {
+        clearCheckpoint();
+    }
+}
+
+void LiveJobRunner::dismissJob() {
+    shared_->paused = false;
+    machineJobSeenMotion_ = false;
+    auto batch = store_.batch();
+    const std::optional<JobState>& job = store_.state().job;
+    if (!job || job->status == "done" || job->status == "error") {
+        clearCheckpoint();
+    }
+    store_.edit([](AppState& s) { s.job.reset(); });
+    setEstimate(0);
+    store_.updateKeepAwake();
+    store_.persist(true);
+}
+
+bool LiveJobRunner::canResume() const {
+    const AppState& s = store_.state();
+    if (!s.jobCheckpoint) {
+        return false;
+    }
+    const JobCheckpoint& checkpoint = *s.jobCheckpoint;
+    if (checkpoint.total <= 0 || checkpoint.sent >= checkpoint.total) {
+        return false;
+    }
+    if (checkpoint.gcodeFileName.empty() && checkpoint.projectId.empty()) {
+        return false;
+    }
+    return !s.job || (!isRunningStatus(s.job->status) && s.job->status != "done");
+}
+
+std::string LiveJobRunner::resumeInfo() const {
+    const std::optional<JobCheckpoint>& checkpoint = store_.state().jobCheckpoint;
+    if (!checkpoint) {
+        return "";
+    }
+    std::int64_t percent = 0;
+    if (checkpoint->total > 0) {
+        percent = std::clamp<std::int64_t>(checkpoint->sent * 100 / checkpoint->total, 0, 100);
+    }
+    return checkpoint->projectName + " \u00b7 " + std::to_string(percent) + "%";
+}
+
+// ---- Endings of a stream that did not finish
+
+void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
+                                 const std::string& projectName) {
+    auto batch = store_.batch();
+    const bool aborted = shared_->aborted;
+    // Without the ticker's estimate of the executed line, the acknowledged line is the best
+    // known one: the machine carries out what it has acknowledged.
+    const std::int64_t acknowledged = streamSent();
+    auto jobLine = [this, acknowledged](const JobState& job) {
+        return tickerRunning() ? std::min(acknowledged, job.sent) : acknowledged;
+    };
+    if (cancelled) {
+        if (aborted) {
+            clearCheckpoint();
+        } else {
+            postMessage("Job interrupted",
+                        "Tap Resume on Device to continue \u201c" + projectName + "\u201d", "warn");
+        }
+        store_.edit([&](AppState& s) {
+            if (s.job && isRunningStatus(s.job->status)) {
+                s.job->status = "error";
+                s.job->error = aborted ? "stopped" : "interrupted";
+                s.job->sent = jobLine(*s.job);
+            }
+        });
+        if (!aborted) {
+            keepJobLineInCheckpoint();
+        }
+        store_.appendConsole(aborted ? "> job cancelled" : "> job interrupted (recoverable)");
+        return;
+    }
+    store_.edit([&](AppState& s) {
+        if (s.job) {
+            s.job->status = "error";
+            s.job->error = message;
+            s.job->sent = jobLine(*s.job);
+        }
+    });
+    keepJobLineInCheckpoint();
+    store_.appendConsole("! job error: " + message);
+    postMessage("Job interrupted", message + " \u2014 reconnect and resume if needed", "warn");
+    store_.setFlash(message);
+}
+
+void LiveJobRunner::markIncomplete(std::int64_t sent, std::int64_t total,
+                                   const std::string& projectName, bool resume) {
+    auto batch = store_.batch();
+    const std::string reason =
+        "Incomplete: " + std::to_string(sent) + "/" + std::to_string(total) + " lines";
+    store_.edit([&](AppState& s) {
+        if (s.job) {
+            s.job->status = "error";
+            s.job->progress = percentOf(sent, total);
+            s.job->sent = sent;
+            s.job->total = total;
+            s.job->error = reason;
+            s.job->pauseBeganMs = 0;
+        }
+        if (s.jobCheckpoint) {
+            s.jobCheckpoint->sent = sent;
+            s.jobCheckpoint->total = total;
+        }
+    });
+    store_.appendConsole(resume ? "! job incomplete (resume): " + reason
+                                : "! job incomplete: " + reason + " \u2014 resume available");
+    postMessage("Job incomplete",
+                "Sent " + std::to_string(sent) + " of " + std::to_string(total) +
+                    " \u2014 tap Resume to continue \u201c" + projectName + "\u201d",
+                "warn");
+    store_.setFlash(reason);
+    store_.persist(true);
+}
+
+// ---- Finished jobs
+
+Task<void> LiveJobRunner::superviseFinish(std::int64_t total, std::string projectName,
+                                          std::string matName, Transport transport, bool resumed) {
+    // Waiting for the machine to come to rest (the cut watch, the timed wait) comes with its
+    // own change; until then the last acknowledged line ends the job.
+    const CancelToken token = co_await currentToken();
+    if (shared_->aborted || token.cancelled()) {
+        co_return;
+    }
+    recordFinished(total, projectName, matName, *transport, resumed);
+}
+
+void LiveJobRunner::recordFinished(std::int64_t total, const std::string& projectName,
+                                   const std::string& matName, const DeviceTransport& transport,
+                                   bool resumed) {
+    auto batch = store_.batch();
+    clearCheckpoint();
+    store_.edit([&](AppState& s) {
+        JobState job = s.job.value_or(JobState{});
+        job.status = "done";
+        job.progress = 100;
+        job.sent = total;
+        job.total = total;
+        job.error.reset();
+        job.pauseBeganMs = 0;
+        job.remainMs = 0;
+        s.job = std::move(job);
+        s.jobCheckpoint.reset();
+        addJobHistoryEntry(s, projectName, matName, std::string(transport.type()),
+                           transport.isVirtual());
+    });
+    postMessage("Job finished", resumed ? projectName + " (resumed)" : projectName, "job");
+    store_.appendConsole(
+        std::string(resumed ? "> job finished (resumed) \u00b7 " : "> job finished \u00b7 ") +
+        std::to_string(total) + " lines");
+    store_.setFlash("Job done");
+    setEstimate(0);
+    store_.persist(true);
+}
+
+void LiveJobRunner::finishFromStatus(const std::string& reason) {
+    const std::optional<JobState>& current = store_.state().job;
+    if (!current || !isRunningStatus(current->status)) {
+        return;
+    }
+    machineJobSeenMotion_ = false;
+    shared_->paused = false;
+    auto batch = store_.batch();
+    clearCheckpoint();
+    Transport transport = linkTransport();
+    const bool isVirtual = transport && transport->isVirtual();
+    store_.edit([&](AppState& s) {
+        JobState& job = *s.job;
+        job.status = "done";
+        job.progress = 100;
+        job.sent = job.total > 0 ? job.total : std::max<std::int64_t>(job.sent, 0);
+        job.error.reset();
+        job.pauseBeganMs = 0;
+        std::string material =
+            job.materialName.empty() ? materialPresetFor(s.activePresetId).name : job.materialName;
+        addJobHistoryEntry(s, job.projectName, std::move(material), job.transport.value_or(""),
+                           isVirtual);
+    });
+    postMessage("Job finished", store_.state().job->projectName, "job");
+    store_.appendConsole("> job finished (" + reason + ")");
+    store_.setFlash("Job done");
+    setEstimate(0);
+    store_.updateKeepAwake();
+    store_.persist(true);
+}
+
+}  // namespace pelkor

@@ -1,0 +1,294 @@
+// live_job_runner_start.cpp - Starting a job: gates, snapshot, preparation, checks and the route.
+#include <algorithm>
+
+#include "app/app_store.h"
+#include "app/device_session.h"
+#include "gcode/photo_raster.h"
+#include "gcode/precision_settings.h"
+#include "gcode/program_check.h"
+#include "gcode/program_writer.h"
+#include "i18n/i18n.h"
+#include "image/image_sample_grids.h"
+#include "job/bed_check.h"
+#include "job/format_duration.h"
+#include "job/live_job_runner.h"
+#include "job/route_choice.h"
+#include "job/worker_call.h"
+#include "link/device_transport.h"
+#include "model/device_profile.h"
+#include "platform/awaitables.h"
+#include "platform/error.h"
+#include "platform/key_value_store.h"
+
+namespace pelkor {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double kPrepareStart = 0.05;
+constexpr double kPrepareStep = 0.04;
+constexpr double kPrepareCap = 0.92;
+constexpr double kPrepareChecking = 0.1;
+
+bool isBlank(const std::string& line) {
+    return line.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+}
+
+// What the check of a program found, computed away from the main thread.
+struct ProgramReview {
+    Gcode::CheckResult check;
+    std::optional<std::string> offBed;  // the text when the program leaves the bed
+};
+
+std::string joined(const std::vector<std::string>& items, std::string_view separator) {
+    std::string out;
+    for (const std::string& item : items) {
+        if (!out.empty()) {
+            out += separator;
+        }
+        out += item;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> generateJobProgram(const StartSnap& snap, const KeyValueStore& store) {
+    std::map<std::string, GreyBitmap> grids;
+    if (snap.hasPhoto) {
+        const int power = static_cast<int>(std::clamp<std::int64_t>(snap.params.power, 0, 1000));
+        const auto profile = Gcode::PhotoRaster::effectiveProfile(
+            snap.presetId, snap.matName, power, Gcode::PhotoRaster::rasterPrecision(store));
+        grids = Gcode::imageSampleGrids(snap.project, profile);
+    }
+    return Gcode::generate(store, snap.project, snap.params, snap.maxS, snap.laserMode,
+                           snap.presetId, snap.matName, grids, snap.optimize);
+}
+
+void LiveJobRunner::start() {
+    auto batch = store_.batch();
+    if (store_.jobStreaming() || store_.jobPreparing()) {
+        store_.setFlash(store_.jobPreparing() ? "Still preparing\u2026" : "Job already running");
+        return;
+    }
+    const Project* active = store_.activeProject();
+    if (active == nullptr) {
+        store_.setFlash("No project");
+        return;
+    }
+    Project project = *active;
+    keepOnlySelected(project, store_.jobOnlyIds());
+    if (!hasImportedGcode(project) && store_.jobShift() && !store_.jobShift()(project)) {
+        return;  // the shift said why, if it wanted to
+    }
+    if (!hasSomethingToCut(project)) {
+        postMessage("Empty project", "Add objects before starting", "warn");
+        store_.setFlash("Add objects first");
+        store_.persist(false);
+        return;
+    }
+    if (!linkUsable()) {
+        postMessage("No device", "Connect Wi\u2011Fi or Simulator first", "warn");
+        store_.setFlash("Connect device first");
+        store_.persist(false);
+        return;
+    }
+
+    const Gcode::CutOptimize optimize =
+        hooks_.cutOptions ? hooks_.cutOptions() : Gcode::CutOptimize::defaults();
+    StartSnap snap = takeStartSnapshot(store_.state(), std::move(project), optimize);
+    shared_->paused = false;
+    shared_->aborted = false;
+    uploadAborted_ = false;
+    machineJobSeenMotion_ = false;
+    store_.setJobPreparing(true);
+    store_.setJobPrepareProgress(kPrepareStart);
+    setEstimate(0);
+    store_.updateKeepAwake();
+    store_.setFlash(snap.hasPhoto ? "Preparing photo job\u2026" : "Preparing job\u2026");
+    jobTask_ = spawn(store_.executor(), runJob(aliveFlag(), std::move(snap)));
+}
+
+Task<void> LiveJobRunner::prepareTicker(Alive alive) {
+    // A sleep ends by cancellation when the runner goes; only the first round needs a look.
+    if (!alive->load()) {
+        co_return;
+    }
+    for (int step = 1; store_.jobPreparing() && !sdUploading_; ++step) {
+        store_.setJobPrepareProgress(std::min(kPrepareStart + kPrepareStep * step, kPrepareCap));
+        co_await sleepFor(100ms);
+    }
+}
+
+void LiveJobRunner::endPreparation() {
+    auto batch = store_.batch();
+    store_.setJobPreparing(false);
+    store_.setJobPrepareProgress(0);
+}
+
+void LiveJobRunner::finishPreparation() {
+    prepTicker_.cancel();
+    auto batch = store_.batch();
+    if (store_.jobPreparing()) {
+        endPreparation();
+    }
+    store_.updateKeepAwake();
+}
+
+Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
+    if (!alive->load()) {
+        co_return;
+    }
+    auto snap = std::make_shared<const StartSnap>(std::move(start));
+    prepTicker_.cancel();
+    prepTicker_ = spawn(store_.executor(), prepareTicker(alive));
+    const CancelToken token = co_await currentToken();
+    auto wasStopped = [&] { return shared_->aborted || uploadAborted_ || token.cancelled(); };
+    // The stop that ended the start says so itself; only an upload that ran is reported.
+    auto endCancelled = [&] {
+        endPreparation();
+        if (store_.sdUpload().active || sdUploading_) {
+            finishSdUpload(false, "cancelled", "Upload cancelled");
+        }
+        finishPreparation();
+    };
+
+    ProgramSource program = hooks_.program ? hooks_.program : generateJobProgram;
+    const KeyValueStore& kv = store_.keyValueStore();
+    auto generation = whileAlive(aliveFlag(), [program, &kv, snap] {
+        std::vector<std::string> lines = program(*snap, kv);
+        std::erase_if(lines, isBlank);
+        return std::make_shared<const std::vector<std::string>>(std::move(lines));
+    });
+    Lines lines;
+    try {
+        lines = co_await generation;
+    } catch (const CancelledError&) {
+    } catch (const std::exception&) {
+        lines = std::make_shared<const std::vector<std::string>>();
+    }
+    prepTicker_.cancel();
+    if (wasStopped() || !lines) {
+        endCancelled();
+        co_return;
+    }
+    if (lines->empty()) {
+        endPreparation();
+        store_.setFlash(snap->hasPhoto ? "Photo G-code failed \u2014 check image file"
+                                       : "Empty G-code");
+        finishPreparation();
+        co_return;
+    }
+    if (!linkUsable()) {
+        endPreparation();
+        store_.setFlash("Connect device first");
+        finishPreparation();
+        co_return;
+    }
+
+    store_.setJobPrepareProgress(kPrepareChecking);
+    store_.setFlash("Validating G-code\u2026");
+    const std::string language = store_.state().settings.language;
+    auto checking = whileAlive(aliveFlag(), [lines, &kv, snap, language] {
+        ProgramReview review;
+        review.check = Gcode::check(*lines, kv);
+        if (review.check.ok) {
+            const bool swapXY = DeviceProfile::load(kv, precisionDeviceType(kv)).swapXY;
+            review.offBed = offBedText(
+                firstPointOffBed(*lines, snap->project.bedW, snap->project.bedH, swapXY), language);
+        }
+        return review;
+    });
+    std::optional<ProgramReview> review;
+    try {
+        review = co_await checking;
+    } catch (const CancelledError&) {
+    }
+    // A stop during the check must not let the job begin.
+    if (wasStopped() || !review) {
+        endCancelled();
+        co_return;
+    }
+
+    const Gcode::CheckResult& result = review->check;
+    if (!result.ok) {
+        const std::string text = result.errors.empty() ? "Invalid G-code" : result.errors.front();
+        auto batch = store_.batch();
+        endPreparation();
+        store_.setFlash(text);
+        postMessage("G-code check failed", text, "warn");
+        store_.appendConsole("> gcode validate FAIL: " + joined(result.errors, "; "));
+        store_.persist(false);
+        finishPreparation();
+        co_return;
+    }
+    const std::string dur = Gcode::formatDuration(result.estimateMs);
+    setEstimate(result.estimateMs);
+    std::string ok = "> gcode ok \u00b7 " + std::to_string(result.lineCount) + " lines \u00b7 " +
+                     std::to_string(result.motionLines) + " moves \u00b7 est " + dur;
+    if (!result.warnings.empty()) {
+        ok += " \u00b7 " + result.warnings.front();
+    }
+    store_.appendConsole(std::move(ok));
+    if (reportOffBed(review->offBed)) {
+        finishPreparation();
+        co_return;
+    }
+
+    Transport transport = linkTransport();
+    if (!transport || !transport->connected()) {
+        endPreparation();
+        store_.setFlash("Connect device first");
+        finishPreparation();
+        co_return;
+    }
+    auto route =
+        routeAndRun(std::move(transport), lines, *snap, dur, result.lineCount, result.estimateMs);
+    co_await route;
+    finishPreparation();
+}
+
+bool LiveJobRunner::checkBed(const std::vector<std::string>& lines, const Project& project) {
+    const KeyValueStore& kv = store_.keyValueStore();
+    const bool swapXY = DeviceProfile::load(kv, precisionDeviceType(kv)).swapXY;
+    return reportOffBed(offBedText(firstPointOffBed(lines, project.bedW, project.bedH, swapXY),
+                                   store_.state().settings.language));
+}
+
+bool LiveJobRunner::reportOffBed(const std::optional<std::string>& text) {
+    if (!text) {
+        return false;
+    }
+    if (hooks_.outOfBedNotice) {
+        hooks_.outOfBedNotice(*text);
+    }
+    auto batch = store_.batch();
+    postMessage(I18n::text("jobOutOfBedTitle", store_.state().settings.language), *text, "warn");
+    store_.appendConsole("> gcode bed FAIL");
+    store_.persist(false);
+    return true;
+}
+
+Task<void> LiveJobRunner::routeAndRun(Transport transport, Lines lines, StartSnap snap,
+                                      std::string dur, std::int64_t lineCount,
+                                      std::int64_t estimateMs) {
+    const bool longJob = isLongJob(lineCount, estimateMs);
+    store_.setFlash(routeFlash(longJob, dur));
+    if (chooseRoute(transport->isVirtual(), snap.preferSd, longJob) == JobRoute::sdCard) {
+        auto card = routeViaSd(transport, lines, snap, dur, longJob);
+        if (!co_await card) {
+            co_return;
+        }
+    }
+    auto stream = startStream(std::move(transport), std::move(lines), std::move(snap), false, 0);
+    co_await stream;
+}
+
+Task<bool> LiveJobRunner::routeViaSd(Transport, Lines, StartSnap, std::string, bool) {
+    // The card route (probe, upload, verify, start) comes with its own change; until then the
+    // program streams over the link, which every step of that route falls back to anyway.
+    co_return true;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,166 @@
+// live_job_runner_stream.cpp - Streaming a job over the link and publishing its progress.
+#include <algorithm>
+
+#include "app/app_store.h"
+#include "app/device_session.h"
+#include "job/live_job_runner.h"
+#include "job/worker_call.h"
+#include "link/device_transport.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+
+namespace pelkor {
+
+Task<void> LiveJobRunner::startStream(Transport transport, Lines lines, StartSnap snap, bool resume,
+                                      std::int64_t fromLine) {
+    {
+        auto batch = store_.batch();
+        store_.setJobPrepareProgress(1.0);
+        store_.setJobPreparing(false);
+        store_.setJobStreaming(true);
+        store_.updateKeepAwake();
+    }
+    if (!resume) {
+        auto checkpoint = writeStartCheckpoint(lines, snap);
+        co_await checkpoint;
+    }
+    const auto total = static_cast<std::int64_t>(lines->size());
+    const std::int64_t start = std::clamp<std::int64_t>(fromLine, 0, total);
+    const std::string projectName = snap.project.name;
+    {
+        auto batch = store_.batch();
+        JobState job;
+        job.projectId = snap.project.id;
+        job.projectName = projectName;
+        job.status = "running";
+        job.progress = total == 0 ? 0 : start * 100 / total;
+        job.sent = start;
+        job.total = total;
+        job.params = snap.params;
+        job.materialPresetId = snap.presetId;
+        job.materialName = snap.matName;
+        job.transport = std::string(transport->type()) + (resume ? "+resume" : "");
+        job.startedAtMs = nowMs();
+        store_.setJobProject(std::move(snap.project));
+        store_.edit([&job](AppState& s) { s.job = std::move(job); });
+        if (resume) {
+            store_.appendConsole("> resume job " + projectName + " from line " +
+                                 std::to_string(start + 1) + "/" + std::to_string(total));
+            store_.setFlash("Resuming from " + std::to_string(start) + "/" + std::to_string(total) +
+                            "\u2026");
+        } else {
+            store_.appendConsole("> start job " + std::to_string(total) + " lines (stream)");
+            store_.setFlash("Job running");
+        }
+        store_.persist(false);
+    }
+    // The session's heartbeat stands aside by itself while jobStreaming is set.
+    auto stream =
+        streamLines(std::move(lines), fromLine, projectName, snap.matName, transport, resume);
+    co_await stream;
+}
+
+Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::string projectName,
+                                      std::string matName, Transport transport, bool resume) {
+    const auto total = static_cast<std::int64_t>(lines->size());
+    const std::int64_t start = std::clamp<std::int64_t>(fromLine, 0, total);
+    Lines rest = lines;
+    if (start > 0) {
+        rest = std::make_shared<const std::vector<std::string>>(
+            lines->begin() + static_cast<std::ptrdiff_t>(start), lines->end());
+    }
+    shared_->progress.begin(start, total);
+    if (!transport->isVirtual()) {
+        // The monitor draws the path of a job on a real link from these.
+        liveLines_ = lines;
+        ++liveLinesGen_;
+    }
+
+    StreamHooks hooks;
+    hooks.progress = [shared = shared_, poster = store_.executor().poster(), this](
+                         std::size_t handled, std::size_t) {
+        if (!shared->alive) {
+            return;
+        }
+        std::optional<StreamProgress::Publication> publication =
+            shared->progress.acknowledge(static_cast<std::int64_t>(handled), nowMs());
+        if (!publication) {
+            return;
+        }
+        poster.post([shared, this, publication = *publication, paused = shared->paused.load()] {
+            if (shared->alive) {
+                publishStreamProgress(publication, paused);
+            }
+        });
+    };
+    hooks.isPaused = [shared = shared_] { return shared->alive && shared->paused; };
+    hooks.isCancelled = [shared = shared_] { return !shared->alive || shared->aborted; };
+
+    auto streaming = whileAlive(aliveFlag(), [transport, rest, hooks](const CancelToken& token) {
+        transport->stream(*rest, hooks, token);
+        return true;
+    });
+    bool returned = false;
+    bool cancelled = false;
+    std::string failure;
+    try {
+        co_await streaming;
+        returned = true;
+    } catch (const CancelledError&) {
+        cancelled = true;
+    } catch (const Error& error) {
+        failure = error.description();
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+
+    if (returned) {
+        shared_->paused = false;
+        if (shared_->aborted) {
+            clearCheckpoint();
+        } else if (streamSent() >= total) {
+            auto finish = superviseFinish(total, projectName, matName, transport, resume);
+            co_await finish;
+        } else {
+            std::int64_t sentLines = streamSent();
+            if (tickerRunning() && store_.state().job) {
+                sentLines = std::min(sentLines, store_.state().job->sent);
+            }
+            markIncomplete(sentLines, total, projectName, resume);
+        }
+    } else {
+        streamFailed(cancelled, failure, projectName);
+    }
+
+    auto batch = store_.batch();
+    store_.setJobStreaming(false);
+    store_.updateKeepAwake();
+    store_.persist(true);
+    if (linkUsable()) {
+        store_.device().restartHeartbeat();
+    }
+}
+
+void LiveJobRunner::publishStreamProgress(const StreamProgress::Publication& publication,
+                                          bool paused) {
+    const std::optional<JobState>& job = store_.state().job;
+    if (!job || job->status == "done" || job->status == "error") {
+        return;  // a late publication never reopens an ended job
+    }
+    auto batch = store_.batch();
+    store_.edit([&](AppState& s) {
+        s.job->status = paused ? "paused" : "running";
+        if (!tickerRunning()) {
+            s.job->sent = publication.sent;
+            s.job->progress = std::min(publication.percent, 100);
+        }
+    });
+    if (publication.saveNow) {
+        if (!tickerRunning()) {
+            keepJobLineInCheckpoint();
+        }
+        store_.persist(true);
+    }
+}
+
+}  // namespace pelkor

@@ -1,0 +1,45 @@
+// worker_call.h - A blocking call of the job runner on a worker, dropped when the runner went.
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "platform/awaitables.h"
+#include "platform/task.h"
+
+namespace pelkor {
+
+// Thrown into a job task that resumes after its runner was destroyed. Deliberately no
+// std::exception, so that no handler of the runner catches it and touches the gone runner.
+struct RunnerGone {};
+
+// Runs `fn` (which may take the task's CancelToken) on a worker and gives its result or
+// rethrows its error, unless `alive` turned false meanwhile: then RunnerGone, whatever the
+// call's outcome. `fn` must return a value.
+template <class Fn>
+Task<detail::WorkerResult<Fn>> whileAlive(std::shared_ptr<const std::atomic<bool>> alive, Fn fn) {
+    using Result = detail::WorkerResult<Fn>;
+    static_assert(!std::is_void_v<Result>, "the call must return a value");
+    // Named: GCC 12 may destroy a temporary of a co_await expression twice.
+    auto call = onWorker(std::move(fn));
+    std::optional<Result> result;
+    std::exception_ptr failure;
+    try {
+        result.emplace(co_await call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive->load()) {
+        throw RunnerGone{};
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return std::move(*result);
+}
+
+}  // namespace pelkor

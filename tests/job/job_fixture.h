@@ -1,0 +1,139 @@
+// job_fixture.h - A store with the real job runner on virtual time and a simulated machine.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_store.h"
+#include "app/device_session.h"
+#include "app/store_fixture.h"
+#include "job/live_job_runner.h"
+#include "link/simulator_transport.h"
+#include "model/json_record.h"
+#include "platform/clock.h"
+#include "platform/key_value_store.h"
+#include "platform/steady_time.h"
+#include "platform/temp_dir.h"
+#include "platform/virtual_executor.h"
+
+namespace pelkor::test {
+
+// Wall-clock time that moves with the simulated machine's steady time, so that a stream of
+// 8 ms lines lasts as long in the runner's eyes as it would on the machine.
+class SteadyWallClock final : public Clock {
+  public:
+    SteadyWallClock(const SteadyTime& time, double startMs) : time_(time), startMs_(startMs) {}
+    double nowMs() const override {
+        return startMs_ + std::chrono::duration<double, std::milli>(time_.now()).count();
+    }
+
+  private:
+    const SteadyTime& time_;
+    double startMs_;
+};
+
+// G21, G90, a laser line, `moves` feed moves inside a 300 × 200 bed and M5.
+inline std::vector<std::string> programOf(int moves) {
+    std::vector<std::string> lines = {"G21", "G90", "M4 S0"};
+    for (int i = 0; i < moves; ++i) {
+        lines.push_back("G1 X" + std::to_string(i % 250) + " Y" + std::to_string(i % 150) +
+                        " S500 F3000");
+    }
+    lines.emplace_back("M5");
+    return lines;
+}
+
+class JobTest : public ::testing::Test {
+  public:
+    static constexpr double kStartMs = 1'700'000'000'000;
+
+    JobTest() { setProcessClock(&clock); }
+    ~JobTest() override {
+        store.reset();
+        executor.runReady();
+        setProcessClock(nullptr);
+    }
+
+    // Opens the store with a connected simulator (unless `connected` is false) and one
+    // project holding `program` as imported G-code.
+    AppStore& open(std::vector<std::string> program = programOf(20)) {
+        AppStoreServices s;
+        s.designs = &designs;
+        s.makeDeviceSession = [this](AppStore&) {
+            auto made = std::make_unique<FakeDeviceSession>();
+            session = made.get();
+            session->installedLink = link;
+            return made;
+        };
+        s.makeJobRunner = [this](AppStore& st) {
+            auto made = std::make_unique<LiveJobRunner>(st, hooks);
+            runner = made.get();
+            return made;
+        };
+        s.dataDir = temp.path() / "data";
+        store = std::make_unique<AppStore>(executor, kv, std::move(s));
+        store->edit([](AppState& st) {
+            st.settings.language = "en";
+            st.settings.preferSdJob = false;
+        });
+        Project project;
+        project.id = "proj_ABCDEF1234";
+        project.name = "Coaster";
+        project.bedW = 300;
+        project.bedH = 200;
+        project.importedGcode = std::move(program);
+        setProject(project);
+        store->device();  // made now so that tests can reach the session
+        return *store;
+    }
+
+    void setProject(const Project& project) {
+        store->editProjects([&project](ProjectList& list) {
+            list.clear();
+            list.push_back(std::make_shared<const Project>(project));
+        });
+        store->edit([&project](AppState& st) { st.activeProjectId = project.id; });
+    }
+
+    // Runs the job task to its end (workers included); virtual time stands still.
+    void finishJob() {
+        ASSERT_TRUE(executor.runUntil([this] { return !runner->jobTaskRunning(); }));
+        executor.runReady();
+    }
+    void startAndFinish() {
+        runner->start();
+        finishJob();
+    }
+
+    const AppState& state() const { return store->state(); }
+    std::optional<AppState> storedState() const {
+        std::optional<KvBytes> bytes = kv.getBytes(kAppStateKey);
+        if (!bytes) {
+            return std::nullopt;
+        }
+        return decodeJsonText<AppState>(std::string(bytes->begin(), bytes->end()));
+    }
+    std::filesystem::path jobFolder() const { return temp.path() / "data" / "gcode"; }
+
+    ManualSteadyTime steady;
+    SteadyWallClock clock{steady, kStartMs};
+    TempDir temp;
+    VirtualExecutor executor;
+    KeyValueStore kv{temp.path() / "store.sqlite3"};
+    FakeDesignLibrary designs;
+    std::shared_ptr<SimulatorTransport> simulator = [this] {
+        auto sim = std::make_shared<SimulatorTransport>(steady);
+        sim->setConnected(true);
+        return sim;
+    }();
+    std::shared_ptr<DeviceTransport> link = simulator;
+    LiveJobRunner::Hooks hooks;
+    std::unique_ptr<AppStore> store;
+    LiveJobRunner* runner = nullptr;
+    FakeDeviceSession* session = nullptr;
+};
+
+}  // namespace pelkor::test
