@@ -10,8 +10,8 @@
 #include "i18n/i18n.h"
 #include "link/ble_hub.h"
 #include "link/device_transport.h"
-#include "link/line_text.h"
 #include "model/device_profile.h"
+#include "model/machine_kind.h"
 #include "platform/awaitables.h"
 #include "platform/clock.h"
 
@@ -71,7 +71,7 @@ DeviceProfile LiveDeviceSession::currentProfile() const {
 }
 
 bool LiveDeviceSession::marlinBoard() const {
-    return lowerCased(store_.state().settings.mainboard) == "marlin";
+    return machineKindOf(store_.state().settings.mainboard) == MachineKind::marlin;
 }
 
 bool LiveDeviceSession::jobOwnsLink() const {

@@ -9,7 +9,7 @@
 #include "job/job_records.h"
 #include "job/worker_call.h"
 #include "link/device_transport.h"
-#include "model/unicode_text.h"
+#include "model/machine_kind.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 
@@ -29,7 +29,7 @@ LiveJobRunner::~LiveJobRunner() {
 }
 
 bool LiveJobRunner::isMarlin() const {
-    return toLowerCase(store_.state().settings.mainboard) == "marlin";
+    return machineKindOf(store_.state().settings.mainboard) == MachineKind::marlin;
 }
 
 LiveJobRunner::Transport LiveJobRunner::linkTransport() const {

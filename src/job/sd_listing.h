@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "job/machine_kind.h"
+#include "model/machine_kind.h"
 #include "link/device_transport.h"
 #include "platform/cancel_token.h"
 

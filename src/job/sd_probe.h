@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "job/machine_kind.h"
+#include "model/machine_kind.h"
 #include "job/sd_listing.h"
 #include "link/device_transport.h"
 #include "platform/cancel_token.h"

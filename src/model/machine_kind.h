@@ -1,4 +1,5 @@
-// machine_kind.h - Which command set a machine speaks: Marlin's or the access-point firmware's.
+// machine_kind.h - Which command set a machine speaks, by the board setting: Marlin or the
+// access-point firmware.
 #pragma once
 
 #include <string_view>

@@ -1,5 +1,5 @@
 // machine_kind.cpp - Which command set a machine speaks: Marlin's or the access-point firmware's.
-#include "job/machine_kind.h"
+#include "model/machine_kind.h"
 
 #include "model/unicode_text.h"
 
