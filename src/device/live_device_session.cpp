@@ -188,40 +188,4 @@ Task<void> LiveDeviceSession::dropLink(Self self, bool cancelled) {
     s->store_.persist(false);
 }
 
-// ---- Station link
-
-void LiveDeviceSession::onStaLinkLost() {
-    if (intentionalDisconnect_) {
-        return;
-    }
-    if (store_.state().device.connectionType != std::optional<std::string>("wifi-sta")) {
-        return;
-    }
-    auto batch = store_.batch();
-    if (store_.jobStreaming() || store_.jobPreparing()) {
-        log("! sta dropped during job");
-        flashKey("staDroppedJob");
-        store_.edit([](AppState& s) {
-            s.device.connected = false;
-            s.device.state = "Disconnect";
-        });
-        return;
-    }
-    if (staRecovering_) {
-        return;
-    }
-    // Reconnect attempts slot in here; until then the loss ends the connection.
-    log("! sta link lost");
-    resetDeviceState();
-    flashKey("staGiveUp");
-    store_.persist(false);
-}
-
-void LiveDeviceSession::confirmStaJoin() {
-    staJoinDone_ = true;
-    if (std::function<void()> gate = std::exchange(staJoinGate_, nullptr)) {
-        gate();
-    }
-}
-
 }  // namespace pelkor

@@ -11,7 +11,10 @@
 
 #include "app/device_session.h"
 #include "device/device_link_options.h"
+#include "device/lan_scan.h"
+#include "device/lan_scan_progress.h"
 #include "device/status_report.h"
+#include "platform/executor.h"
 #include "platform/task.h"
 
 namespace pelkor {
@@ -81,6 +84,41 @@ class LiveDeviceSession final : public DeviceSession {
     // Releases a provisioning step parked until the user confirms joining the home network.
     void confirmStaJoin();
 
+    // ---- Bluetooth
+    using PhaseHandler = std::function<void(const std::string& phase)>;
+    // Scans for `seconds`, publishing each list the hub reports (btDevices) while btScanning
+    // holds, then flashes how many were found. Cancels the running connect-class task without
+    // superseding it.
+    void scanBle(double seconds);
+    // Connects the peripheral `id` (a device address or a UUID, any case) as the live link and,
+    // with `handshake`, proves that a GRBL machine answers. Reports "gatt", "services", then
+    // "notify", "handshake"; `done` as the other connects.
+    void connectBle(const std::string& id, const std::string& name, bool handshake,
+                    PhaseHandler onPhase, ConnectDone done);
+
+    // ---- Remembered machines and station-link recovery
+    // Binds a machine after a first connect (kind "wifi" or "ble"), found again by `mac`
+    // ignoring case, and makes it the one to reconnect to.
+    void rememberDevice(const std::string& name, const std::string& mac, const std::string& model,
+                        const std::string& firmware, const std::string& kind,
+                        const std::optional<std::string>& ip, bool wifiAvailable);
+    // One attempt of the station-link recovery; the fourth gives up.
+    void staReconnect(const std::string& host, int port, int attempt);
+    bool staRecovering() const { return staRecovering_; }
+    int staRetries() const { return staRetries_; }
+
+    // ---- Probes
+    // Whether the machine behind a freshly opened link answers like GRBL; throws
+    // handshakeFailedError() after 5 s, CancelledError when cancelled.
+    Task<void> probe(std::shared_ptr<DeviceTransport> link);
+    // Whether a GRBL-type machine listens at host:port; never throws.
+    Task<bool> probeHost(std::string host, std::uint16_t port);
+    // The first host of the local /24 network that answers, by `deadline` (executor time).
+    Task<std::optional<std::string>> scanLan(std::uint16_t port, Millis deadline,
+                                             std::shared_ptr<LanScanProgress> progress);
+    // What probeHost and scanLan use of the network; tests keep them on loopback.
+    void setLanScanServices(LanScanServices services) { lanScan_ = std::move(services); }
+
     // For tests and the later set-up flows.
     std::int64_t connectGeneration() const { return connectGen_; }
     bool frameLooping() const { return frameLooping_; }
@@ -133,6 +171,17 @@ class LiveDeviceSession final : public DeviceSession {
                               std::shared_ptr<DeviceTransport> link,
                               std::function<void(const CancelToken&)> connect, std::string kind,
                               ConnectDone done);
+    struct BleConnectRequest {
+        std::string id;
+        std::string name;
+        bool handshake = false;
+        PhaseHandler onPhase;
+        ConnectDone done;
+    };
+    static Task<void> runBleScan(Self self, Millis period, std::uint64_t run);
+    static Task<void> runBleConnect(Self self, std::int64_t generation, BleConnectRequest request);
+    void endBleAttempt(const BleConnectRequest& request, bool droppedPrevious,
+                       const std::optional<std::string>& error);
     static Task<void> heartbeat(Self self);
     static Task<void> runCommand(Self self, std::shared_ptr<DeviceTransport> link,
                                  std::string command);
@@ -164,7 +213,9 @@ class LiveDeviceSession final : public DeviceSession {
     std::int64_t connectGen_ = 0;
     WorkOffset wco_;
     bool frameLooping_ = false;
-    std::uint64_t frameRun_ = 0;  // a framing task stops once a newer one started
+    std::uint64_t frameRun_ = 0;    // a framing task stops once a newer one started
+    std::uint64_t bleScanRun_ = 0;  // only the newest scan publishes its end
+    LanScanServices lanScan_ = defaultLanScanServices();
 
     std::function<void(DeviceSession&)> connectedHook_;
     std::function<void(const std::string&)> toast_;

@@ -416,7 +416,7 @@ void LiveDeviceSession::reconnectBound(const BoundDevice& device) {
         flashText("No last device");
         return;
     }
-    log("! reconnect over Bluetooth is not available in this version");
+    connectBle(device.mac, device.name, false, nullptr, nullptr);
 }
 
 }  // namespace pelkor

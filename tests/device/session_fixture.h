@@ -14,6 +14,8 @@
 
 #include "app/store_fixture.h"
 #include "device/live_device_session.h"
+#include "link/ble_hub.h"
+#include "link/fake_ble_central.h"
 #include "link/grbl_responder.h"
 #include "link/pty_machine.h"
 #include "platform/steady_time.h"
@@ -51,6 +53,7 @@ class SessionTest : public StoreTest {
         o.wifi.shortestQuery = 50ms;
         o.settingsListWindow = 150ms;
         o.settingWindow = 100ms;
+        o.ble = &bleHub;
         return o;
     }
 
@@ -118,6 +121,12 @@ class SessionTest : public StoreTest {
     }
 
     ManualSteadyTime machineTime;
+    // The Bluetooth side: a scripted central under a hub on its own manual time, so scans and
+    // waits pass at once.
+    std::shared_ptr<testing::FakeBleCentral> bleCentral =
+        std::make_shared<testing::FakeBleCentral>();
+    ManualSteadyTime bleTime;
+    BleHub bleHub{bleCentral, executor, bleTime};
     testing::GrblResponder responder;
     std::unique_ptr<testing::PtyMachine> pty;
     LiveDeviceSession* session = nullptr;

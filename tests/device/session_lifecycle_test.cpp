@@ -280,6 +280,8 @@ TEST_F(SessionTest, ReconnectLastPicksTheRememberedLink) {
         std::optional<std::string> flash;
     };
     const std::string port = std::to_string(responder.port());
+    bleCentral->add(testing::uartPeripheral("AA:BB:CC:DD:EE:01", "LASER-1"));
+    bleCentral->know("AA:BB:CC:DD:EE:01");
     const std::vector<Case> cases = {
         {"simulator", [](AppState& s) { s.settings.lastTransport = "simulator"; }, "simulator",
          "Simulator connected"},
@@ -316,13 +318,26 @@ TEST_F(SessionTest, ReconnectLastPicksTheRememberedLink) {
              s.activeDeviceId = second.id;
          },
          "wifi-tcp", "Wi\u2011Fi STA connected"},
-        {"bound Bluetooth device: its connect is not built yet",
+        {"bound Bluetooth device, reached by its address",
          [](AppState& s) {
              BoundDevice only;
-             only.mac = "AA:BB:CC:DD:EE:01";
+             only.name = "LASER-1";
+             only.mac = "aa:bb:cc:dd:ee:01";
              s.boundDevices = {only};
          },
-         "", std::nullopt},
+         "ble", "BLE connected"},
+        {"bound device preferring Wi-Fi that has none goes over Bluetooth",
+         [&](AppState& s) {
+             BoundDevice only;
+             only.name = "LASER-1";
+             only.mac = "AA:BB:CC:DD:EE:01";
+             only.prefer = "wifi";
+             only.wifiAvailable = false;
+             only.ip = "127.0.0.1";
+             only.wifiPort = port;
+             s.boundDevices = {only};
+         },
+         "ble", "BLE connected"},
         {"bound device with a mac that is no identifier",
          [](AppState& s) {
              BoundDevice only;
@@ -352,25 +367,7 @@ TEST_F(SessionTest, ReconnectLastPicksTheRememberedLink) {
             EXPECT_FALSE(device().connected);
         }
     }
-    EXPECT_TRUE(consoleHas("! reconnect over Bluetooth is not available in this version"));
-}
-
-TEST_F(SessionTest, AStationLinkThatDropsEndsTheConnection) {
-    connectWifi("sta");
-    responder.dropClient();
-    ASSERT_TRUE(settle([&] { return !device().connected; }));
-    EXPECT_EQ(store->state().consoleLog.front(), "! sta link lost");
-    EXPECT_EQ(store->flash(), "Wi\u2011Fi STA dropped.");
-}
-
-TEST_F(SessionTest, AStationDropDuringAJobOnlyMarksTheMachineDisconnected) {
-    connectWifi("sta");
-    store->setJobStreaming(true);
-    responder.dropClient();
-    ASSERT_TRUE(settle([&] { return !device().connected; }));
-    EXPECT_EQ(device().state, "Disconnect");
-    EXPECT_EQ(store->state().consoleLog.front(), "! sta dropped during job");
-    EXPECT_TRUE(session->hasLink());
+    EXPECT_EQ(store->state().settings.lastBtName, "LASER-1");
 }
 
 }  // namespace

@@ -20,15 +20,29 @@ bool isRealtimeByte(char byte) {
     return byte == '?' || byte == '!' || byte == '~' || byte == '\x18' || byte == '\x85';
 }
 
+int listenAnywhere() {
+    std::uint16_t port = 0;
+    return bindLoopback(port, 4);
+}
+
 }  // namespace
 
-GrblResponder::GrblResponder(bool record)
+GrblResponder::GrblResponder(bool record) : GrblResponder(record, listenAnywhere()) {}
+
+GrblResponder::GrblResponder(AtPort at, bool record)
+    : GrblResponder(record, bindLoopbackAt(at.port, 4)) {}
+
+GrblResponder::GrblResponder(bool record, int listenFd)
     : record_(record),
       onLine_([](const std::string&) { return std::string("ok\r\n"); }),
       onRealtime_([](char byte) {
           return byte == '?' ? std::string(kIdleReport) + "\r\n" : std::string();
       }) {
-    listenFd_ = bindLoopback(port_, 4);
+    listenFd_ = listenFd;
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { serve(); });
 }
 

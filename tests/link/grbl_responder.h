@@ -25,6 +25,11 @@ class GrblResponder {
     // By default every line gets "ok\r\n" and "?" gets an idle report. Without `record` the
     // received bytes and lines are not kept (long benchmark runs).
     explicit GrblResponder(bool record = true);
+    // Listens at a given port, as a machine that comes back on the network where it was.
+    struct AtPort {
+        std::uint16_t port;
+    };
+    explicit GrblResponder(AtPort at, bool record = true);
     ~GrblResponder();
     GrblResponder(const GrblResponder&) = delete;
     GrblResponder& operator=(const GrblResponder&) = delete;
@@ -48,6 +53,7 @@ class GrblResponder {
                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   private:
+    GrblResponder(bool record, int listenFd);
     void serve();
     void handleBytes(const char* data, std::size_t size, std::string& reply);
     bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);

@@ -11,7 +11,9 @@
 
 namespace pelkor::testing {
 
-int bindLoopback(std::uint16_t& port, int backlog) {
+namespace {
+
+int bindTo(std::uint16_t& port, int backlog) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         throw std::runtime_error("cannot make a loopback socket");
@@ -19,6 +21,7 @@ int bindLoopback(std::uint16_t& port, int backlog) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
     int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -30,6 +33,17 @@ int bindLoopback(std::uint16_t& port, int backlog) {
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     port = ntohs(address.sin_port);
     return fd;
+}
+
+}  // namespace
+
+int bindLoopback(std::uint16_t& port, int backlog) {
+    port = 0;
+    return bindTo(port, backlog);
+}
+
+int bindLoopbackAt(std::uint16_t port, int backlog) {
+    return bindTo(port, backlog);
 }
 
 void sendAll(int fd, std::string_view bytes) {

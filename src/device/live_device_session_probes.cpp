@@ -1,0 +1,41 @@
+// live_device_session_probes.cpp - The session's probes: handshake, one host, the local network.
+#include <utility>
+
+#include "app/app_store.h"
+#include "device/handshake_probe.h"
+#include "device/live_device_session.h"
+#include "platform/awaitables.h"
+
+namespace pelkor {
+
+namespace {
+
+Task<bool> runHostProbe(HostProbe probe, std::string host, std::uint16_t port) {
+    if (!probe) {
+        co_return false;
+    }
+    try {
+        auto call = onWorker([probe = std::move(probe), host = std::move(host),
+                              port](const CancelToken& token) { return probe(host, port, token); });
+        co_return co_await call;
+    } catch (const std::exception&) {
+        co_return false;
+    }
+}
+
+}  // namespace
+
+Task<void> LiveDeviceSession::probe(std::shared_ptr<DeviceTransport> link) {
+    return probeHandshake(store_.executor(), std::move(link));
+}
+
+Task<bool> LiveDeviceSession::probeHost(std::string host, std::uint16_t port) {
+    return runHostProbe(lanScan_.probe, std::move(host), port);
+}
+
+Task<std::optional<std::string>> LiveDeviceSession::scanLan(
+    std::uint16_t port, Millis deadline, std::shared_ptr<LanScanProgress> progress) {
+    return pelkor::scanLan(store_.executor(), port, deadline, std::move(progress), lanScan_);
+}
+
+}  // namespace pelkor
