@@ -19,13 +19,6 @@ namespace {
 
 constexpr double kLongestScanSeconds = 600;
 
-std::string describe(const std::exception& error) {
-    if (const auto* failure = dynamic_cast<const Error*>(&error)) {
-        return failure->description();
-    }
-    return error.what();
-}
-
 Millis scanPeriod(double seconds) {
     const double span = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kLongestScanSeconds) : 0;
     return Millis(std::llround(span * 1000));
@@ -179,7 +172,7 @@ Task<void> LiveDeviceSession::runBleConnect(Self self, std::int64_t generation,
     } catch (const CancelledError&) {
         cancelled = true;
     } catch (const std::exception& failure) {
-        error = describe(failure);
+        error = failure.what();
     }
     s = alive(self);
     if (!s || !s->isCurrent(generation)) {
@@ -205,7 +198,7 @@ Task<void> LiveDeviceSession::runBleConnect(Self self, std::int64_t generation,
         } catch (const CancelledError&) {
             cancelled = true;
         } catch (const std::exception& failure) {
-            error = describe(failure);
+            error = failure.what();
         }
         s = alive(self);
         if (!s || !s->isCurrent(generation)) {

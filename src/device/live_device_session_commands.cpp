@@ -32,13 +32,6 @@ std::string fixed(double value, int decimals) {
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-std::string describe(const std::exception& error) {
-    if (const auto* linkError = dynamic_cast<const Error*>(&error)) {
-        return linkError->description();
-    }
-    return error.what();
-}
-
 // Runs one blocking link call on a worker; a failure comes back as its description.
 struct Reply {
     std::string text;
@@ -54,7 +47,7 @@ Task<Reply> sendLine(std::shared_ptr<DeviceTransport> link, std::string line) {
     } catch (const CancelledError&) {
         reply.failure = "Cancelled";
     } catch (const std::exception& error) {
-        reply.failure = describe(error);
+        reply.failure = error.what();
     }
     co_return reply;
 }
@@ -69,7 +62,7 @@ Task<Reply> sendRealtime(std::shared_ptr<DeviceTransport> link, std::string comm
     } catch (const CancelledError&) {
         reply.failure = "Cancelled";
     } catch (const std::exception& error) {
-        reply.failure = describe(error);
+        reply.failure = error.what();
     }
     co_return reply;
 }
@@ -85,7 +78,7 @@ Task<Reply> queryLines(std::shared_ptr<DeviceTransport> link, std::string comman
     } catch (const CancelledError&) {
         reply.failure = "Cancelled";
     } catch (const std::exception& error) {
-        reply.failure = describe(error);
+        reply.failure = error.what();
     }
     co_return reply;
 }

@@ -31,13 +31,6 @@ struct ConnectOutcome {
     std::optional<std::string> error;  // the readable description
 };
 
-std::string describe(const std::exception& error) {
-    if (const auto* linkError = dynamic_cast<const Error*>(&error)) {
-        return linkError->description();
-    }
-    return error.what();
-}
-
 // The state a freshly connected machine shows; everything else is the default.
 DeviceState connectedState(bool isVirtual, std::string type, std::string name, std::string firmware,
                            std::int64_t temperature) {
@@ -84,7 +77,7 @@ Task<bool> LiveDeviceSession::bringUp(Self self, std::int64_t generation,
     } catch (const CancelledError&) {
         outcome.cancelled = true;
     } catch (const std::exception& error) {
-        outcome.error = describe(error);
+        outcome.error = error.what();
     }
     LiveDeviceSession* s = alive(self);
     if (!s) {

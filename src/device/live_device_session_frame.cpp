@@ -129,7 +129,7 @@ Task<void> LiveDeviceSession::runFrame(Self self, std::shared_ptr<DeviceTranspor
             } catch (const Error& error) {
                 failure = error.description();
             } catch (const std::exception& error) {
-                failure = std::string(error.what());
+                failure = error.what();
             }
             LiveDeviceSession* s = alive(self);
             if (!s) {

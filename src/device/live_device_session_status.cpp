@@ -123,7 +123,7 @@ Task<void> LiveDeviceSession::heartbeat(Self self) {
         } catch (const Error& error) {
             failure = error.description();
         } catch (const std::exception& error) {
-            failure = std::string(error.what());
+            failure = error.what();
         }
         s = alive(self);
         if (!s) {

@@ -108,10 +108,8 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
         returned = true;
     } catch (const CancelledError&) {
         cancelled = true;
-    } catch (const Error& error) {
-        failure = error.description();
     } catch (const std::exception& error) {
-        failure = error.what();
+        failure = error.what();  // an Error's description
     }
 
     if (returned) {

@@ -188,12 +188,9 @@ SdListingReply requestSdListing(DeviceTransport& transport, MachineKind kind,
     SdListingReply reply;
     try {
         reply.text = transport.query(request.command, timeLimit, request.until, token);
-    } catch (const Error& error) {
-        reply.failed = true;
-        reply.error = error.description();
     } catch (const CancelledError&) {
         throw;
-    } catch (const std::exception& error) {
+    } catch (const std::exception& error) {  // an Error's what() is its description
         reply.failed = true;
         reply.error = error.what();
     }
