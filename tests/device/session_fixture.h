@@ -51,6 +51,7 @@ class SessionTest : public StoreTest {
         o.wifi.shortestQuery = 50ms;
         o.settingsListWindow = 150ms;
         o.settingWindow = 100ms;
+        o.settingAckWindow = 150ms;
         return o;
     }
 
