@@ -223,25 +223,45 @@ TEST_F(StationTest, SettingsReadBackDecideWhetherTheMachineIsSwitched) {
 }
 
 TEST_F(StationTest, ANameRefusedThreeTimesEndsTheRunAfterTwoPauses) {
-    machine.script({.refuseSsid = 3});
+    std::mutex mutex;
+    std::vector<Millis> sentAt;  // virtual time of each "$53=" the machine received
+    responder.onLine([&](const std::string& line) {
+        if (!line.starts_with("$53=")) {
+            return std::string("ok\r\n");
+        }
+        std::lock_guard lock(mutex);
+        sentAt.push_back(executor.now());
+        return std::string("error:3\r\n");
+    });
     const auto refusals = [&] {
         const Lines lines = console();
         return std::count(lines.begin(), lines.end(), "< error:3");
     };
+    // Lets the connect's save and the first heartbeat poll pass: the only timers then due in
+    // the next second are the run's own.
+    executor.advance(1s);
+    ASSERT_TRUE(settle([&] { return !responder.realtimeBytes().empty(); }));
+    const Millis start = executor.now();
     provision();
-    ASSERT_TRUE(drive([&] { return refusals() == 1; }));
+    executor.runReady();
+    executor.advance(200ms);  // the heartbeat's pause before the first write
+    ASSERT_TRUE(settle([&] { return refusals() == 1; }));
     for (long seen = 2; seen <= 3; ++seen) {
         SCOPED_TRACE(seen);
+        const std::size_t timers = executor.pendingTimers();
         executor.advance(399ms);
         executor.runReady();
-        EXPECT_EQ(receivedStarting("$53="), static_cast<std::size_t>(seen - 1));
+        EXPECT_EQ(executor.pendingTimers(), timers) << "the retry waits its whole pause";
         executor.advance(1ms);
         ASSERT_TRUE(settle([&] { return refusals() == seen; }));
-        EXPECT_EQ(receivedStarting("$53="), static_cast<std::size_t>(seen));
     }
     ASSERT_TRUE(settle([&] { return !results.empty(); }));
 
     EXPECT_EQ(results, (std::vector<Result>{{false, "error:3"}}));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(sentAt, (std::vector<Millis>{start + 200ms, start + 600ms, start + 1000ms}));
+    }
     EXPECT_EQ(console(), (Lines{"> sta provision ssid=Home Net", "> $53=Home Net", "< error:3",
                                 "< error:3", "< error:3"}));
     EXPECT_EQ(receivedStarting("$54="), 0u);
