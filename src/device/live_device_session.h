@@ -164,7 +164,7 @@ class LiveDeviceSession final : public DeviceSession {
     std::shared_ptr<DeviceTransport> transport_;
     std::optional<bool> sdPresentCached_;
     TaskHandle<void> heartbeatTask_;
-    TaskHandle<void> connectTask_;  // connect attempts, and later scans and provisioning
+    TaskHandle<void> connectTask_;  // connect attempts, station set-up, later scans
     bool intentionalDisconnect_ = false;
     bool staRecovering_ = false;
     int staRetries_ = 0;

@@ -220,10 +220,9 @@ Task<void> LiveDeviceSession::runStaViaSettings(Self self, std::int64_t generati
     if (!s) {
         co_return;
     }
-    const bool ownsSecret = s->consoleSecret_.generation == generation;
-    // Clears the secret once the run's last line is written.
+    // Clears the secret once the run's last line is written, unless a newer run holds its own.
     const auto releaseSecret = [&] {
-        if (ownsSecret) {
+        if (s->consoleSecret_.generation == generation) {
             s->consoleSecret_ = {};
         }
     };
@@ -245,8 +244,11 @@ Task<void> LiveDeviceSession::runStaViaSettings(Self self, std::int64_t generati
         co_return;
     }
 
-    // The machine reboots into station mode: its link goes away on purpose.
-    s->intentionalDisconnect_ = true;
+    // The machine reboots into station mode: its link goes away on purpose. A connect that
+    // superseded the run keeps its own say.
+    if (s->isCurrent(generation)) {
+        s->intentionalDisconnect_ = true;
+    }
     auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
     co_await close;
     if (!(s = alive(self))) {
