@@ -183,6 +183,7 @@ TEST_F(StationTest, SettingsReadBackDecideWhetherTheMachineIsSwitched) {
         StationMachine::Script script;
         std::optional<std::string> failure;
         std::vector<std::string> consoleHas;
+        std::string ssid = "Home Net";
     };
     const std::vector<Case> cases = {
         {"masked password accepted", {.shownPassword = "*********"}, std::nullopt, {}},
@@ -195,13 +196,18 @@ TEST_F(StationTest, SettingsReadBackDecideWhetherTheMachineIsSwitched) {
          {.settingsUnreadable = true},
          std::nullopt,
          {"< $53 unreadable", "< $54 unreadable"}},
+        {"name with an outer space, which settings lose",
+         {},
+         "$53 read back \"Home\"",
+         {"< $53=Home"},
+         " Home "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         connectAfresh();
         store->edit([](AppState& s) { s.settings.wifiMode = "ap"; });
         machine.script(c.script);
-        provision();
+        provision(c.ssid);
         ASSERT_TRUE(finish());
         for (const std::string& line : c.consoleHas) {
             EXPECT_TRUE(consoleHas(line)) << line;
