@@ -1,6 +1,7 @@
 // device_session.h - The live connection to one machine, as the store and the screens call it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +63,21 @@ class DeviceSession {
     // Traces the design's outline once, or continuously when the machine's profile asks for it;
     // during continuous framing, stops it.
     virtual void frame() = 0;
+
+    // ---- Putting the machine on the home network
+    // The stage a set-up run reached, as a short name.
+    using PhaseReport = std::function<void(const std::string& phase)>;
+    // Writes the home network's name and password into the machine's settings ($53, $54), reads
+    // them back and switches the machine to station mode ($50=2), after which it reboots and the
+    // link is closed. Phases "write", "verify", "reboot". The run takes the connect-task slot as
+    // a connect does. A name or password the machine cannot take unchanged is refused at once
+    // with the reason, and nothing else happens. `done`: (true, none) once the reboot was asked
+    // for; (false, "Cancelled"); (false, the reason). A superseded run reports nothing.
+    virtual void provisionStaViaSettings(const std::string& ssid, const std::string& password,
+                                         PhaseReport onPhase, ConnectDone done) = 0;
+    // The machine's Wi-Fi mode setting ($50; 2 is station mode), or none when it cannot be read
+    // as a whole number. Never fails.
+    virtual Task<std::optional<std::int64_t>> readWifiModeSetting() = 0;
 
     // ---- Hooks of the desktop
     // Runs after every successful connect, after the heartbeat restarted.

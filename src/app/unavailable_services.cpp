@@ -37,6 +37,10 @@ Task<std::optional<std::string>> UnavailableDeviceSession::readSetting(int) {
     co_return std::nullopt;
 }
 
+Task<std::optional<std::int64_t>> UnavailableDeviceSession::readWifiModeSetting() {
+    co_return std::nullopt;
+}
+
 Task<void> UnavailableDeviceSession::refreshStatus() {
     co_return;
 }

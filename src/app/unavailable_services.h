@@ -39,6 +39,11 @@ class UnavailableDeviceSession final : public DeviceSession {
     Task<std::optional<std::string>> readSetting(int n) override;
     Task<void> refreshStatus() override;
     void frame() override { refuse("frame"); }
+    void provisionStaViaSettings(const std::string&, const std::string&, PhaseReport,
+                                 ConnectDone done) override {
+        refuseConnect("wifi setup", done);
+    }
+    Task<std::optional<std::int64_t>> readWifiModeSetting() override;
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}
     std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }

@@ -50,4 +50,20 @@ std::string maskedConsoleLine(std::string_view line) {
     }
 }
 
+std::string withSecretMasked(std::string_view line, std::string_view secret) {
+    if (secret.empty()) {
+        return std::string(line);
+    }
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t at = line.find(secret); at != std::string_view::npos;
+         at = line.find(secret, pos)) {
+        out.append(line.substr(pos, at - pos));
+        out.append("***");
+        pos = at + secret.size();
+    }
+    out.append(line.substr(pos));
+    return out;
+}
+
 }  // namespace pelkor

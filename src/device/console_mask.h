@@ -11,4 +11,8 @@ namespace pelkor {
 // Every console line of the session passes through it.
 std::string maskedConsoleLine(std::string_view line);
 
+// The line with every occurrence of `secret` replaced by "***"; unchanged for an empty secret.
+// Catches a password the machine echoes where no prefix announces it.
+std::string withSecretMasked(std::string_view line, std::string_view secret);
+
 }  // namespace pelkor

@@ -24,6 +24,8 @@ struct DeviceLinkOptions {
     // How long a settings read collects the reply to "$$", then to "$<n>".
     std::chrono::milliseconds settingsListWindow{4000};
     std::chrono::milliseconds settingWindow{2000};
+    // How long a Wi-Fi set-up setting write ("$53=...") collects its reply.
+    std::chrono::milliseconds settingAckWindow{3500};
 };
 
 }  // namespace pelkor

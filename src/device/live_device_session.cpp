@@ -40,7 +40,7 @@ LiveDeviceSession* LiveDeviceSession::alive(const Self& self) {
 // ---- Small helpers
 
 void LiveDeviceSession::log(std::string_view line) {
-    store_.appendConsole(maskedConsoleLine(line));
+    store_.appendConsole(maskedConsoleLine(withSecretMasked(line, consoleSecret_.text)));
 }
 
 void LiveDeviceSession::flashText(std::string text) {

@@ -62,6 +62,11 @@ class LiveDeviceSession final : public DeviceSession {
     Task<void> refreshStatus() override;
     void frame() override;
 
+    // ---- Home network
+    void provisionStaViaSettings(const std::string& ssid, const std::string& password,
+                                 PhaseReport onPhase, ConnectDone done) override;
+    Task<std::optional<std::int64_t>> readWifiModeSetting() override;
+
     void setConnectedHook(std::function<void(DeviceSession&)> hook) override {
         connectedHook_ = std::move(hook);
     }
@@ -195,6 +200,17 @@ class LiveDeviceSession final : public DeviceSession {
     static Task<void> runSetZero(Self self, std::shared_ptr<DeviceTransport> link);
     static Task<void> runUnlock(Self self, std::shared_ptr<DeviceTransport> link);
     static Task<void> runToggleAir(Self self, std::shared_ptr<DeviceTransport> link, bool on);
+    // A setting line sent until the machine acknowledges it: up to three attempts 400 ms apart,
+    // logged once as "> " and `masked` (or the command). Throws -2 without a connected link,
+    // -21 with the last failure text after three failures, CancelledError. `tolerant` (a line
+    // after which the machine may drop the link) ends without error on a lost link or on three
+    // unanswered attempts, but not when the machine refused the line.
+    static Task<void> sendUntilOk(Self self, std::string command, std::optional<std::string> masked,
+                                  bool tolerant);
+    static Task<void> runStaViaSettings(Self self, std::int64_t generation, std::string ssid,
+                                        std::string password, PhaseReport onPhase,
+                                        ConnectDone done);
+    static Task<std::optional<std::int64_t>> readWifiModeTask(Self self);
     static Task<void> runFrame(Self self, std::shared_ptr<DeviceTransport> link,
                                std::vector<std::string> lines, bool loop, std::uint64_t run);
 
@@ -204,7 +220,7 @@ class LiveDeviceSession final : public DeviceSession {
     std::shared_ptr<DeviceTransport> transport_;
     std::optional<bool> sdPresentCached_;
     TaskHandle<void> heartbeatTask_;
-    TaskHandle<void> connectTask_;  // connect attempts, and later scans and provisioning
+    TaskHandle<void> connectTask_;  // connect attempts, station set-up, later scans
     bool intentionalDisconnect_ = false;
     bool staRecovering_ = false;
     int staRetries_ = 0;
@@ -216,6 +232,13 @@ class LiveDeviceSession final : public DeviceSession {
     std::uint64_t frameRun_ = 0;    // a framing task stops once a newer one started
     std::uint64_t bleScanRun_ = 0;  // only the newest scan publishes its end
     LanScanServices lanScan_ = defaultLanScanServices();
+    // The password of the Wi-Fi set-up run of that generation: no console line shows it, even
+    // where the machine echoes it.
+    struct ConsoleSecret {
+        std::int64_t generation = 0;
+        std::string text;
+    };
+    ConsoleSecret consoleSecret_;
 
     std::function<void(DeviceSession&)> connectedHook_;
     std::function<void(const std::string&)> toast_;

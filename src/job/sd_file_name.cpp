@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/line_protocol.h"
 #include "link/line_text.h"
 #include "model/unicode_text.h"
 #include "platform/checked_cast.h"
@@ -41,35 +42,11 @@ bool keepsInSdName(std::string_view character) {
     return u_isalpha(c) || number;
 }
 
-// GRBL takes the bytes 0x80 to 0xA1 out of any line as real-time commands (safety door, jog
-// cancel, overrides, spindle stop, coolant): a character whose UTF-8 holds one of them would
-// change the machine's state on the way.
-bool holdsRealtimeByte(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x80 && byte <= 0xA1;
-    });
-}
-
-// Characters a machine would act on inside a command line: control characters end or change
-// the line, GRBL takes "?", "!" and "~" out of any line as real-time commands.
+// Characters a machine would act on inside a command line (line ends, control characters,
+// GRBL's real-time characters and bytes), and ";" and "$", which change what a card command means.
 bool breaksCommand(std::string_view name) {
-    if (holdsRealtimeByte(name)) {
-        return true;
-    }
-    std::int32_t offset = 0;
-    const auto length = static_cast<std::int32_t>(name.size());
-    while (offset < length) {
-        UChar32 c = 0;
-        U8_NEXT(name.data(), offset, length, c);
-        if (c < 0 || u_iscntrl(c) || c == 0x2028 || c == 0x2029) {
-            return true;
-        }
-        if (c == ';' || c == '$' || c == '?' || c == '!' || c == '~') {
-            return true;
-        }
-    }
-    return false;
+    return actsInsideGrblLine(name, realtime::kLastCommandByte) ||
+           name.find_first_of(";$") != std::string_view::npos;
 }
 
 std::string_view afterLast(std::string_view text, char separator) {

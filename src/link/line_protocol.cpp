@@ -119,4 +119,29 @@ void ensureOneLine(std::string_view command) {
     }
 }
 
+bool actsInsideGrblLine(std::string_view value, unsigned char lastRealtimeByte) {
+    if (!isValidUtf8(value)) {
+        return true;
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(value[i]);
+        if (byte < 0x20 || byte == 0x7F || byte == '?' || byte == '!' || byte == '~') {
+            return true;
+        }
+        if (byte >= 0x80 && byte <= lastRealtimeByte) {
+            return true;
+        }
+        // Valid UTF-8, so the next bytes exist: C1 controls are C2 80 to C2 9F, the line and
+        // paragraph separators E2 80 A8 and E2 80 A9.
+        const auto next = [&](std::size_t k) { return static_cast<unsigned char>(value[i + k]); };
+        if (byte == 0xC2 && next(1) <= 0x9F) {
+            return true;
+        }
+        if (byte == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace pelkor

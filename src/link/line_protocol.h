@@ -13,6 +13,11 @@ inline constexpr std::string_view kFeedHold = "!";
 inline constexpr std::string_view kCycleStart = "~";
 inline constexpr std::string_view kSoftReset = "\x18";
 inline constexpr std::string_view kJogCancel = "\u0085";  // written as the single byte 0x85
+// The highest byte GRBL 1.1 defines a real-time command for (0x80 to 0xA1: safety door, jog
+// cancel, overrides, spindle stop, coolant).
+inline constexpr unsigned char kLastCommandByte = 0xA1;
+// GRBL's serial reader takes every byte from 0x80 up out of a line, acting on those it knows.
+inline constexpr unsigned char kLastExtendedByte = 0xFF;
 }  // namespace realtime
 
 enum class ReplyClass {
@@ -47,5 +52,11 @@ std::string realtimeWireBytes(std::string_view cmd);
 // Throws the link error for a command that would reach the machine as more than one line:
 // an inner CR or LF would let a value smuggle a second command past the reply matching.
 void ensureOneLine(std::string_view command);
+
+// Whether `value`, put inside a command line, would end or change that line or act on the
+// machine on the way: bytes that are not valid UTF-8, a control character (C0, DEL, C1) or a
+// line or paragraph separator, one of GRBL's real-time characters "?", "!" and "~", or a byte
+// from 0x80 up to `lastRealtimeByte`.
+bool actsInsideGrblLine(std::string_view value, unsigned char lastRealtimeByte);
 
 }  // namespace pelkor

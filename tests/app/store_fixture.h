@@ -96,6 +96,12 @@ class FakeDeviceSession final : public DeviceSession {
     Task<std::optional<std::string>> readSetting(int) override { co_return std::nullopt; }
     Task<void> refreshStatus() override { co_return; }
     void frame() override { ++commands; }
+    void provisionStaViaSettings(const std::string& ssid, const std::string&, PhaseReport,
+                                 ConnectDone) override {
+        staSetups.push_back(ssid);
+    }
+    Task<std::optional<std::int64_t>> readWifiModeSetting() override { co_return std::nullopt; }
+    std::vector<std::string> staSetups;
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}
     std::vector<std::string> wifiHosts;

@@ -64,6 +64,13 @@ TEST_F(UnavailableServicesTest, ConnectingSaysThatNothingWasStarted) {
             << store->state().consoleLog.front();
         EXPECT_FALSE(store->state().device.connected);
     }
+    std::optional<std::string> setUp;
+    store->device().provisionStaViaSettings(
+        "Home", "pw", nullptr, [&](bool ok, const std::optional<std::string>& message) {
+            EXPECT_FALSE(ok);
+            setUp = message;
+        });
+    EXPECT_EQ(setUp, "Machine connections are not available yet");
     store->device().cancelConnect();
     store->device().disconnect();
     store->jobs().requestStop();

@@ -54,6 +54,7 @@ class SessionTest : public StoreTest {
         o.settingsListWindow = 150ms;
         o.settingWindow = 100ms;
         o.ble = &bleHub;
+        o.settingAckWindow = 150ms;
         return o;
     }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "link/link_errors.h"
 #include "platform/error.h"
 
@@ -94,6 +97,38 @@ TEST(LineProtocolTest, ACommandWithAnInnerLineEndIsRefused) {
         } catch (const Error& error) {
             EXPECT_EQ(error.code(), linkerr::kNotOneLine);
         }
+    }
+}
+
+TEST(LineProtocolTest, ValuesThatWouldActInsideALineAreFound) {
+    struct Case {
+        const char* name;
+        std::string value;
+        bool uptoCommands;  // with the highest defined real-time byte
+        bool uptoAll;       // with every byte from 0x80 up
+    };
+    const std::vector<Case> cases = {
+        {"plain", "Home Net-5;$(x)", false, false},
+        {"line feed", "a\nb", true, true},
+        {"carriage return", "a\rb", true, true},
+        {"tab", "a\tb", true, true},
+        {"delete", "a\x7f", true, true},
+        {"soft reset", "\x18", true, true},
+        {"status", "a?", true, true},
+        {"hold", "a!", true, true},
+        {"resume", "~a", true, true},
+        {"C1 control", "a\xc2\x85", true, true},
+        {"line separator", "a\xe2\x80\xa8", true, true},
+        {"byte 0x85", "a\x85", true, true},
+        {"invalid UTF-8", "a\xff", true, true},
+        {"e acute", "caf\xc3\xa9", false, true},
+        {"A umlaut", "\xc3\x84", true, true},
+        {"CJK", "\xe5\xae\xb6", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(actsInsideGrblLine(c.value, realtime::kLastCommandByte), c.uptoCommands);
+        EXPECT_EQ(actsInsideGrblLine(c.value, realtime::kLastExtendedByte), c.uptoAll);
     }
 }
 
