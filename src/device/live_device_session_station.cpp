@@ -26,13 +26,6 @@ constexpr Millis kAckRetryPause{400};
 constexpr Millis kHeartbeatSettle{200};
 constexpr std::size_t kReplyShown = 80;
 
-std::string describe(const std::exception& error) {
-    if (const auto* linkError = dynamic_cast<const Error*>(&error)) {
-        return linkError->description();
-    }
-    return error.what();
-}
-
 // A link error that means the machine went away, as it does when it reboots.
 bool namesLostLink(const std::string& description) {
     const std::string text = lowerCased(description);
@@ -96,7 +89,7 @@ Task<void> LiveDeviceSession::sendUntilOk(Self self, std::string command,
         } catch (const CancelledError&) {
             throw;
         } catch (const std::exception& error) {
-            linkFailure = describe(error);
+            linkFailure = error.what();
         }
         if (!(s = alive(self))) {
             throw CancelledError();
@@ -213,7 +206,7 @@ Task<void> LiveDeviceSession::runStaViaSettings(Self self, std::int64_t generati
     } catch (const CancelledError&) {
         cancelled = true;
     } catch (const std::exception& error) {
-        failure = describe(error);
+        failure = error.what();
     }
 
     s = alive(self);
