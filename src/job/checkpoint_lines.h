@@ -1,6 +1,7 @@
 // checkpoint_lines.h - The program an interrupted job resumes, read back from its saved copy.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>

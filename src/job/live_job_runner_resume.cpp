@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "app/device_session.h"
 #include "gcode/precision_settings.h"
 #include "job/checkpoint_lines.h"
 #include "job/live_job_runner.h"

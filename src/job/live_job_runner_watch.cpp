@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "app/device_session.h"
 #include "i18n/i18n.h"
 #include "job/cut_decision.h"
 #include "job/live_job_runner.h"
