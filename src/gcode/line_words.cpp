@@ -102,30 +102,37 @@ std::optional<std::int64_t> LineWords::code(char letter) const {
     return truncatedInteger<std::int64_t>(get(letter));
 }
 
-void scanLineWords(std::string_view text, LineWords& words) {
-    words.present = 0;
-    std::size_t i = 0;
-    std::size_t n = text.size();
-    while (i < n) {
-        char c = text[i];
+std::optional<LineWord> nextLineWord(std::string_view text, std::size_t& pos) {
+    const std::size_t n = text.size();
+    while (pos < n) {
+        const char c = text[pos];
         if (!isAsciiLetter(c)) {
-            ++i;
+            ++pos;
             continue;
         }
-        std::size_t j = i + 1;
+        std::size_t j = pos + 1;
         while (j < n && isSpace(text[j])) {
             ++j;
         }
-        std::size_t len = numberLength(text.substr(j));
+        const std::size_t len = numberLength(text.substr(j));
         if (len == 0) {
-            ++i;
+            ++pos;
             continue;
         }
-        int slot = upper(c) - 'A';
-        std::optional<double> v = parseDecimal(text.substr(j, len));
-        words.value[slot] = v ? *v : std::numeric_limits<double>::quiet_NaN();
+        const std::optional<double> v = parseDecimal(text.substr(j, len));
+        pos = j + len;
+        return LineWord{upper(c), v ? *v : std::numeric_limits<double>::quiet_NaN()};
+    }
+    return std::nullopt;
+}
+
+void scanLineWords(std::string_view text, LineWords& words) {
+    words.present = 0;
+    std::size_t pos = 0;
+    while (std::optional<LineWord> word = nextLineWord(text, pos)) {
+        const int slot = word->letter - 'A';
+        words.value[slot] = word->value;
         words.present |= 1U << slot;
-        i = j + len;
     }
 }
 

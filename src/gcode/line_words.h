@@ -1,6 +1,7 @@
 // line_words.h - The letter-number words of one G-code line, read by a hand-written scanner.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -30,6 +31,17 @@ struct LineWords {
 // Every word of `text`: an ASCII letter, optional blanks, then a number of the form
 // [+-] digits [. digits] [e [+-] digits] (".5" and "5." both read). Anything else is skipped.
 void scanLineWords(std::string_view text, LineWords& words);
+
+// One word of a line in its place: the letter upper-cased, its value not-a-number when the
+// number could not be read.
+struct LineWord {
+    char letter = 0;
+    double value = 0;
+};
+
+// The first word of `text` at or after `pos`, read as scanLineWords reads them, with `pos` moved
+// past it; none once no word is left. For readers that need every word in order ("G21 G90").
+std::optional<LineWord> nextLineWord(std::string_view text, std::size_t& pos);
 
 // Whether `text` holds a decimal comma after a word letter X Y Z I J K F S (either case), such
 // as "X1,5" or "s-3,25".

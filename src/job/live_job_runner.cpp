@@ -1,4 +1,4 @@
-// live_job_runner.cpp - The job runner's life, its shared helpers, the stop and status handling.
+// live_job_runner.cpp - The job runner's life and the helpers its parts share.
 #include "job/live_job_runner.h"
 
 #include <algorithm>
@@ -23,7 +23,8 @@ LiveJobRunner::LiveJobRunner(AppStore& store, Hooks hooks)
 LiveJobRunner::~LiveJobRunner() {
     // A stream asks isCancelled before each line; tasks resuming later see the flag and end.
     shared_->alive = false;
-    for (const TaskHandle<void>* task : {&jobTask_, &prepTicker_, &stopTask_, &uploadClear_}) {
+    for (const TaskHandle<void>* task : {&jobTask_, &prepTicker_, &stopTask_, &uploadClear_,
+                                         &cutWatch_, &execTicker_, &abortTask_}) {
         task->cancel();
     }
 }
@@ -85,81 +86,6 @@ Task<void> LiveJobRunner::clearUploadLater(Alive alive, std::string message, Mil
     auto batch = store_.batch();
     store_.setSdUpload(SdUploadState{});
     store_.updateKeepAwake();
-}
-
-// ---- Stopping
-
-void LiveJobRunner::requestStop() {
-    uploadAborted_ = true;
-    shared_->aborted = true;
-    shared_->paused = false;
-    auto batch = store_.batch();
-    store_.setJobStreaming(false);
-    machineJobSeenMotion_ = false;
-    jobTask_.cancel();
-    clearCheckpoint();
-    stopTask_ = spawn(store_.executor(), stop(aliveFlag()));
-}
-
-Task<void> LiveJobRunner::stop(Alive alive) {
-    if (!alive->load()) {
-        co_return;
-    }
-    Transport transport = linkTransport();
-    const bool marlin = isMarlin();
-    if (transport) {
-        // Answers and failures are ignored: the record follows the user's intent either way.
-        auto commands = whileAlive(
-            alive, [transport, marlin, uploading = sdUploading_](const CancelToken& token) {
-                auto quietly = [&](auto&& step) {
-                    try {
-                        step();
-                    } catch (const Error&) {
-                    }
-                };
-                if (uploading) {
-                    quietly([&] { transport->send("M29", token); });
-                }
-                if (marlin) {
-                    quietly([&] { transport->send("M26", token); });
-                    quietly([&] { transport->send("M05 S0", token); });
-                } else {
-                    quietly([&] { transport->softReset(token); });
-                }
-                return true;
-            });
-        co_await commands;
-    }
-    sdUploading_ = false;
-    auto batch = store_.batch();
-    if (store_.jobPreparing()) {
-        store_.setJobPreparing(false);
-        store_.setJobPrepareProgress(0);
-    }
-    if (store_.sdUpload().active || store_.sdUpload().phase == "uploading") {
-        finishSdUpload(false, "cancelled", "Upload cancelled");
-    }
-    store_.edit([](AppState& s) {
-        if (s.job) {
-            s.job->status = "error";
-            s.job->error = "stopped";
-        }
-    });
-    store_.appendConsole("> job stopped (soft-reset)");
-    store_.setFlash("Job stopped");
-    setEstimate(0);
-    store_.updateKeepAwake();
-    store_.persist(true);
-    if (linkUsable()) {
-        store_.device().restartHeartbeat();
-    }
-}
-
-// ---- Machine status
-
-void LiveJobRunner::onMachineStatus(const std::string&) {
-    // Only jobs running from the machine's card follow the status replies; a streamed job
-    // follows its acknowledgements. No job runs from the card yet, so nothing follows here.
 }
 
 }  // namespace pelkor

@@ -11,8 +11,10 @@
 
 #include "app/job_runner.h"
 #include "gcode/cut_optimize.h"
+#include "job/cut_decision.h"
 #include "job/start_snapshot.h"
 #include "job/stream_progress.h"
+#include "model/job_checkpoint.h"
 #include "platform/task.h"
 
 namespace pelkor {
@@ -60,6 +62,18 @@ class LiveJobRunner final : public JobRunner {
     // The "Start" of every screen: checks that a job may start (the banner says why not),
     // freezes the project and parameters and starts the job task.
     void start();
+    // Pausing and resuming are two steps: the screen sets the pause flag (setPausedFlag), which
+    // holds the stream back at once, then awaits these, which tell the machine (GRBL-type boards
+    // "!" and "~", Marlin the card commands with a laser line) and update the job record.
+    // Neither checks for a running job.
+    Task<void> pause();
+    Task<void> resume();
+    // Abandons the upload of a program to the machine's card while the job is being prepared;
+    // nothing happens when nothing is prepared, uploaded or streamed.
+    void cancelUpload();
+    // Streams the interrupted job again from its checkpoint's line, after the lines that bring
+    // the machine back into the program's state there (the banner says why not).
+    void resumeInterrupted();
     // A checkpoint with lines left to do, and no job running, paused or just done.
     bool canResume() const;
     // "<project> · <percent>%" of the checkpoint; empty without one.
@@ -92,6 +106,16 @@ class LiveJobRunner final : public JobRunner {
     std::int64_t streamSent() const { return shared_->progress.sent(); }
     int lastReportedProgress() const { return shared_->progress.lastReportedProgress(); }
     bool jobTaskRunning() const { return jobTask_.valid() && !jobTask_.done(); }
+    // Every line was acknowledged and the runner waits for the machine to finish.
+    bool supervising() const { return supervising_; }
+    // The two watchers beside a stream on a real link: the status poll of the cut watch and the
+    // progress ticker.
+    bool cutWatchRunning() const { return cutWatch_.valid() && !cutWatch_.done(); }
+    bool tickerRunning() const { return execTicker_.valid() && !execTicker_.done(); }
+    // The machine was seen moving or held since the job began; status polls of the cut watch in
+    // a row that brought no new report.
+    bool machineJobSeenMotion() const { return machineJobSeenMotion_; }
+    std::int64_t statusMisses() const { return statusMisses_; }
     // The program of the last streamed job and a counter bumped when it is replaced.
     const std::shared_ptr<const std::vector<std::string>>& liveLines() const { return liveLines_; }
     std::uint64_t liveLinesGen() const { return liveLinesGen_; }
@@ -127,24 +151,44 @@ class LiveJobRunner final : public JobRunner {
     Task<bool> routeViaSd(Transport transport, Lines lines, StartSnap snap, std::string dur,
                           bool longJob);
     // Stream
+    // `lead`: lines sent before the program's own, not counted as program lines (the state a
+    // resumed job restores).
     Task<void> startStream(Transport transport, Lines lines, StartSnap snap, bool resume,
-                           std::int64_t fromLine);
+                           std::int64_t fromLine, Lines lead = {});
     Task<void> streamLines(Lines lines, std::int64_t fromLine, std::string projectName,
-                           std::string matName, Transport transport, bool resume);
+                           std::string matName, Transport transport, bool resume, Lines lead);
     void publishStreamProgress(const StreamProgress::Publication& publication, bool paused);
-    bool tickerRunning() const { return false; }
+    // Watchers beside the stream
+    void startCutWatch(const Transport& transport);
+    Task<void> cutWatchLoop(Alive alive);
+    void startExecTicker(Lines lines, std::int64_t startLine, bool isVirtual);
+    Task<void> progressTick(Alive alive, Lines lines, std::int64_t startLine);
+    void stopWatchers();
     // Endings
     Task<void> writeStartCheckpoint(Lines lines, StartSnap snap);
     void streamFailed(bool cancelled, const std::string& message, const std::string& projectName);
     void markIncomplete(std::int64_t sent, std::int64_t total, const std::string& projectName,
                         bool resume);
     void keepJobLineInCheckpoint();
+    // End-of-job supervision: none when the job was stopped or the task cancelled meanwhile.
     Task<void> superviseFinish(std::int64_t total, std::string projectName, std::string matName,
                                Transport transport, bool resumed);
+    Task<std::optional<JobEnding>> watchRealCut(Transport transport, double budgetMs);
+    Task<std::optional<JobEnding>> waitForEstimate(Transport transport, double budgetMs);
+    void recordAlarm();
+    void recordUncertain(std::int64_t total);
+    void recordInterrupted(const std::string& projectName);
     void recordFinished(std::int64_t total, const std::string& projectName,
                         const std::string& matName, const DeviceTransport& transport, bool resumed);
+    // Machine commands of pause, resume and stop
+    Task<void> pauseOrResume(bool pausing);
+    void recordPause(bool pausing);
     // Stop
     Task<void> stop(Alive alive);
+    Task<void> abortUpload(Alive alive);
+    // Resume
+    Task<void> resumeFromCheckpoint(Alive alive, JobCheckpoint checkpoint);
+    Project placeholderProject(const JobCheckpoint& checkpoint) const;
     Task<void> clearUploadLater(Alive alive, std::string message, Millis delay);
 
     bool isMarlin() const;
@@ -156,7 +200,12 @@ class LiveJobRunner final : public JobRunner {
     bool uploadAborted_ = false;
     bool sdUploading_ = false;
     bool machineJobSeenMotion_ = false;
+    std::int64_t statusMisses_ = 0;
+    bool supervising_ = false;
     TaskHandle<void> jobTask_;
+    TaskHandle<void> cutWatch_;
+    TaskHandle<void> execTicker_;
+    TaskHandle<void> abortTask_;
     TaskHandle<void> prepTicker_;
     TaskHandle<void> stopTask_;
     TaskHandle<void> uploadClear_;

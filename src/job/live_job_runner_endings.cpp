@@ -219,17 +219,6 @@ void LiveJobRunner::markIncomplete(std::int64_t sent, std::int64_t total,
 
 // ---- Finished jobs
 
-Task<void> LiveJobRunner::superviseFinish(std::int64_t total, std::string projectName,
-                                          std::string matName, Transport transport, bool resumed) {
-    // Waiting for the machine to come to rest (the cut watch, the timed wait) comes with its
-    // own change; until then the last acknowledged line ends the job.
-    const CancelToken token = co_await currentToken();
-    if (shared_->aborted || token.cancelled()) {
-        co_return;
-    }
-    recordFinished(total, projectName, matName, *transport, resumed);
-}
-
 void LiveJobRunner::recordFinished(std::int64_t total, const std::string& projectName,
                                    const std::string& matName, const DeviceTransport& transport,
                                    bool resumed) {

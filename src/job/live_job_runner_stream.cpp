@@ -12,7 +12,7 @@
 namespace pelkor {
 
 Task<void> LiveJobRunner::startStream(Transport transport, Lines lines, StartSnap snap, bool resume,
-                                      std::int64_t fromLine) {
+                                      std::int64_t fromLine, Lines lead) {
     {
         auto batch = store_.batch();
         store_.setJobPrepareProgress(1.0);
@@ -55,35 +55,41 @@ Task<void> LiveJobRunner::startStream(Transport transport, Lines lines, StartSna
         store_.persist(false);
     }
     // The session's heartbeat stands aside by itself while jobStreaming is set.
-    auto stream =
-        streamLines(std::move(lines), fromLine, projectName, snap.matName, transport, resume);
+    auto stream = streamLines(std::move(lines), fromLine, projectName, snap.matName, transport,
+                              resume, std::move(lead));
     co_await stream;
 }
 
 Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::string projectName,
-                                      std::string matName, Transport transport, bool resume) {
+                                      std::string matName, Transport transport, bool resume,
+                                      Lines lead) {
     const auto total = static_cast<std::int64_t>(lines->size());
     const std::int64_t start = std::clamp<std::int64_t>(fromLine, 0, total);
+    const std::size_t leadCount = lead ? lead->size() : 0;
     Lines rest = lines;
-    if (start > 0) {
-        rest = std::make_shared<const std::vector<std::string>>(
-            lines->begin() + static_cast<std::ptrdiff_t>(start), lines->end());
+    if (start > 0 || leadCount > 0) {
+        std::vector<std::string> entries;
+        entries.reserve(leadCount + static_cast<std::size_t>(total - start));
+        if (lead) {
+            entries.insert(entries.end(), lead->begin(), lead->end());
+        }
+        entries.insert(entries.end(), lines->begin() + static_cast<std::ptrdiff_t>(start),
+                       lines->end());
+        rest = std::make_shared<const std::vector<std::string>>(std::move(entries));
     }
     shared_->progress.begin(start, total);
-    if (!transport->isVirtual()) {
-        // The monitor draws the path of a job on a real link from these.
-        liveLines_ = lines;
-        ++liveLinesGen_;
-    }
+    startCutWatch(transport);
+    startExecTicker(lines, start, transport->isVirtual());
 
     StreamHooks hooks;
-    hooks.progress = [shared = shared_, poster = store_.executor().poster(), this](
+    hooks.progress = [shared = shared_, poster = store_.executor().poster(), this, leadCount](
                          std::size_t handled, std::size_t) {
-        if (!shared->alive) {
+        // The lead lines restore the machine's state; they are no lines of the program.
+        if (!shared->alive || handled <= leadCount) {
             return;
         }
         std::optional<StreamProgress::Publication> publication =
-            shared->progress.acknowledge(static_cast<std::int64_t>(handled), nowMs());
+            shared->progress.acknowledge(static_cast<std::int64_t>(handled - leadCount), nowMs());
         if (!publication) {
             return;
         }
@@ -131,12 +137,14 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
     }
 
     auto batch = store_.batch();
+    cutWatch_.cancel();
     store_.setJobStreaming(false);
     store_.updateKeepAwake();
     store_.persist(true);
     if (linkUsable()) {
         store_.device().restartHeartbeat();
     }
+    stopWatchers();
 }
 
 void LiveJobRunner::publishStreamProgress(const StreamProgress::Publication& publication,

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/awaitables.h"
+#include "platform/error.h"
 #include "platform/task.h"
 
 namespace pelkor {
@@ -40,6 +41,21 @@ Task<detail::WorkerResult<Fn>> whileAlive(std::shared_ptr<const std::atomic<bool
         std::rethrow_exception(failure);
     }
     co_return std::move(*result);
+}
+
+// Sleeps `delay` on the executor's clock: true when it ran out, false when the task was
+// cancelled. RunnerGone when the runner went meanwhile, so the caller never touches it again.
+inline Task<bool> sleepWhileAlive(std::shared_ptr<const std::atomic<bool>> alive, Millis delay) {
+    bool slept = true;
+    try {
+        co_await sleepFor(delay);
+    } catch (const CancelledError&) {
+        slept = false;
+    }
+    if (!alive->load()) {
+        throw RunnerGone{};
+    }
+    co_return slept;
 }
 
 }  // namespace pelkor

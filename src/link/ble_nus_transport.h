@@ -19,6 +19,8 @@ class BleNusTransport final : public DeviceTransport {
 
     const std::string& id() const { return id_; }
     const std::string& displayName() const { return displayName_; }
+    // The hub the link drives (the job runner's bare status query goes to it directly).
+    BleHub& hub() const { return hub_; }
 
     std::string_view type() const override { return linkkind::kBle; }
     bool isVirtual() const override { return false; }

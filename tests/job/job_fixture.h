@@ -22,16 +22,20 @@
 namespace pelkor::test {
 
 // Wall-clock time that moves with the simulated machine's steady time, so that a stream of
-// 8 ms lines lasts as long in the runner's eyes as it would on the machine.
+// 8 ms lines lasts as long in the runner's eyes as it would on the machine, and with the
+// executor's virtual time, so that the runner's timed waits see time pass.
 class SteadyWallClock final : public Clock {
   public:
-    SteadyWallClock(const SteadyTime& time, double startMs) : time_(time), startMs_(startMs) {}
+    SteadyWallClock(const SteadyTime& time, const Executor& executor, double startMs)
+        : time_(time), executor_(executor), startMs_(startMs) {}
     double nowMs() const override {
-        return startMs_ + std::chrono::duration<double, std::milli>(time_.now()).count();
+        return startMs_ + std::chrono::duration<double, std::milli>(time_.now()).count() +
+               static_cast<double>(executor_.now().count());
     }
 
   private:
     const SteadyTime& time_;
+    const Executor& executor_;
     double startMs_;
 };
 
@@ -98,10 +102,19 @@ class JobTest : public ::testing::Test {
         store->edit([&project](AppState& st) { st.activeProjectId = project.id; });
     }
 
-    // Runs the job task to its end (workers included); virtual time stands still.
-    void finishJob() {
-        ASSERT_TRUE(executor.runUntil([this] { return !runner->jobTaskRunning(); }));
-        executor.runReady();
+    // Runs the job task to its end (workers included). Virtual time stands still while the
+    // program streams and then moves on in steps of `step` while its end is supervised.
+    void finishJob(Millis step = Millis(200)) {
+        for (int round = 0; round < 100000; ++round) {
+            ASSERT_TRUE(executor.runUntil(
+                [this] { return !runner->jobTaskRunning() || runner->supervising(); }));
+            if (!runner->jobTaskRunning()) {
+                executor.runReady();
+                return;
+            }
+            executor.advance(step);
+        }
+        FAIL() << "the job's supervision never ended";
     }
     void startAndFinish() {
         runner->start();
@@ -119,9 +132,9 @@ class JobTest : public ::testing::Test {
     std::filesystem::path jobFolder() const { return temp.path() / "data" / "gcode"; }
 
     ManualSteadyTime steady;
-    SteadyWallClock clock{steady, kStartMs};
-    TempDir temp;
     VirtualExecutor executor;
+    SteadyWallClock clock{steady, executor, kStartMs};
+    TempDir temp;
     KeyValueStore kv{temp.path() / "store.sqlite3"};
     FakeDesignLibrary designs;
     std::shared_ptr<SimulatorTransport> simulator = [this] {

@@ -151,7 +151,7 @@ TEST_F(JobTest, TheCheckpointAndItsCopyAreInPlaceBeforeTheFirstLine) {
     EXPECT_EQ(first, "G21");
 }
 
-TEST_F(JobTest, ALinkDropLeavesACheckpointAtTheLastAcknowledgedLine) {
+TEST_F(JobTest, ALinkDropLeavesTheCheckpointAtTheLineTheMachineWasExecuting) {
     testing::GrblResponder responder;
     auto wifi = std::make_shared<WifiTransport>("127.0.0.1", responder.port(), 2s);
     CancelToken token;
@@ -160,19 +160,25 @@ TEST_F(JobTest, ALinkDropLeavesACheckpointAtTheLastAcknowledgedLine) {
     link = wifi;
     open(programOf(996));
 
-    constexpr std::size_t kAnswered = 420;
-    const std::size_t before = responder.lines().size();
-    std::atomic<std::size_t> seen{0};
+    constexpr std::int64_t kAnswered = 420;
+    std::atomic<std::int64_t> seen{0};
     responder.onLine([&seen](const std::string&) {
         return ++seen <= kAnswered ? std::string("ok\r\n") : std::string();
     });
-    auto dropper = std::async(std::launch::async, [&] {
-        if (responder.waitForLines(before + kAnswered + 1, 10s)) {
-            responder.dropClient();
-        }
-    });
-    startAndFinish();
-    dropper.get();
+    runner->start();
+    ASSERT_TRUE(executor.runUntil([this] {
+        return runner->streamSent() >= kAnswered && state().job && state().job->execTotalMs;
+    }));
+    EXPECT_TRUE(runner->tickerRunning());
+    EXPECT_TRUE(runner->cutWatchRunning());
+    // Long after the machine could have run every line it took, the estimate still stands the
+    // planner's depth behind the last acknowledged line.
+    executor.advance(30min);
+    EXPECT_EQ(state().job->sent, kAnswered - 18);
+    ASSERT_TRUE(state().jobCheckpoint);
+    EXPECT_EQ(state().jobCheckpoint->sent, kAnswered - 18);
+    responder.dropClient();
+    finishJob();
 
     const AppState& s = state();
     ASSERT_TRUE(s.job);
@@ -180,19 +186,21 @@ TEST_F(JobTest, ALinkDropLeavesACheckpointAtTheLastAcknowledgedLine) {
     ASSERT_TRUE(s.job->error);
     EXPECT_FALSE(s.job->error->empty());
     EXPECT_EQ(store->flash(), s.job->error);
-    EXPECT_EQ(s.job->sent, static_cast<std::int64_t>(kAnswered));
+    EXPECT_EQ(s.job->sent, kAnswered - 18);
     ASSERT_TRUE(s.jobCheckpoint);
-    EXPECT_EQ(s.jobCheckpoint->sent, static_cast<std::int64_t>(kAnswered));
+    EXPECT_EQ(s.jobCheckpoint->sent, kAnswered - 18);
     EXPECT_EQ(s.jobCheckpoint->total, 1000);
     EXPECT_TRUE(std::filesystem::exists(jobFolder() / s.jobCheckpoint->gcodeFileName));
     EXPECT_EQ(s.consoleLog.front(), "! job error: " + *s.job->error);
     EXPECT_EQ(s.messages.front().title, "Job interrupted");
     EXPECT_EQ(s.messages.front().body, *s.job->error + " \u2014 reconnect and resume if needed");
     EXPECT_TRUE(runner->canResume());
-    EXPECT_EQ(runner->resumeInfo(), "Coaster \u00b7 42%");
+    EXPECT_EQ(runner->resumeInfo(), "Coaster \u00b7 40%");
     ASSERT_TRUE(storedState());
     EXPECT_EQ(storedState()->jobCheckpoint, s.jobCheckpoint);
     EXPECT_EQ(session->heartbeatRestarts, 0);  // the link is gone
+    EXPECT_FALSE(runner->tickerRunning());
+    EXPECT_FALSE(runner->cutWatchRunning());
 }
 
 TEST_F(JobTest, AStreamThatEndsEarlyIsIncompleteAndResumable) {

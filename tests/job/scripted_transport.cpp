@@ -49,6 +49,8 @@ std::string ScriptedTransport::sendRealtime(std::string_view cmd, const CancelTo
 
 void ScriptedTransport::softReset(const CancelToken& token) {
     token.throwIfCancelled();
+    std::lock_guard lock(mutex_);
+    calls_.push_back({"reset", {}, {}, {}});
 }
 
 void ScriptedTransport::stream(const std::vector<std::string>& lines, const StreamHooks& hooks,

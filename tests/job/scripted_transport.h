@@ -1,6 +1,7 @@
 // scripted_transport.h - A machine link that answers from a script, for the job runner's tests.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -13,11 +14,12 @@
 namespace pelkor::testing {
 
 // Each send or query takes the next scripted answer: a reply text or an error to throw.
-// Without a script left, a command is answered "ok". Records every command with its call.
+// Without a script left, a command is answered "ok". Records every command with its call, the
+// soft reset included.
 class ScriptedTransport final : public DeviceTransport {
   public:
     struct Call {
-        std::string kind;  // "send", "query", "realtime"
+        std::string kind;  // "send", "query", "realtime", "reset"
         std::string command;
         std::chrono::milliseconds window{0};
         std::string until;
@@ -33,6 +35,7 @@ class ScriptedTransport final : public DeviceTransport {
     bool isVirtual() const override { return false; }
     bool connected() const override { return connected_; }
     void disconnect() override { connected_ = false; }
+    void setConnected(bool connected) { connected_ = connected; }
     std::string send(std::string_view cmd, const CancelToken& token) override;
     std::string query(std::string_view cmd, std::chrono::milliseconds window,
                       std::optional<std::string_view> until, const CancelToken& token) override;
@@ -45,7 +48,7 @@ class ScriptedTransport final : public DeviceTransport {
     std::string next(Call call, const CancelToken& token);
 
     std::string type_;
-    bool connected_ = true;
+    std::atomic<bool> connected_{true};
     mutable std::mutex mutex_;
     std::deque<std::variant<std::string, Error>> script_;
     std::vector<Call> calls_;

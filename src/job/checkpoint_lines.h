@@ -1,0 +1,25 @@
+// checkpoint_lines.h - The program an interrupted job resumes, read back from its saved copy.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/job_checkpoint.h"
+#include "model/project.h"
+
+namespace pelkor {
+
+// The largest program copy read back; a bigger file is treated as unreadable.
+inline constexpr std::uintmax_t kMaxResumeFileBytes = std::uintmax_t{1} << 30;
+
+// The program of `checkpoint`: the non-blank lines of its copy in the job-file folder under
+// `dataDir`, trimmed of spaces and tabs; when there is no such copy or it holds no line, the
+// trimmed non-blank lines of the imported program of `project` (the checkpoint's project, or
+// none). Empty when neither holds a line. Reads a file: run it on a worker. Never throws.
+std::vector<std::string> loadCheckpointLines(const std::filesystem::path& dataDir,
+                                             const JobCheckpoint& checkpoint,
+                                             const Project* project);
+
+}  // namespace pelkor

@@ -1,0 +1,214 @@
+// live_job_runner_control.cpp - The user's controls over a running job: pause, resume, stop and
+// cancelling an upload, with the machine commands of each board.
+#include <algorithm>
+#include <variant>
+
+#include "app/app_store.h"
+#include "app/device_session.h"
+#include "job/live_job_runner.h"
+#include "job/worker_call.h"
+#include "link/device_transport.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+
+namespace pelkor {
+
+namespace {
+
+// One step of a machine command sequence: a command line, real-time bytes, or the soft reset.
+struct Line {
+    std::string text;
+};
+struct Realtime {
+    std::string text;
+};
+struct Reset {};
+using MachineStep = std::variant<Line, Realtime, Reset>;
+
+// Sends the steps in order, each awaited, their answers and failures ignored: the job record
+// follows the user's intent whether or not the machine heard it. Nothing without a link.
+// RunnerGone when the runner went meanwhile.
+Task<void> sendSteps(std::shared_ptr<const std::atomic<bool>> alive,
+                     std::shared_ptr<DeviceTransport> transport, std::vector<MachineStep> steps) {
+    if (!transport || steps.empty()) {
+        co_return;
+    }
+    auto sending = whileAlive(
+        std::move(alive), [transport, steps = std::move(steps)](const CancelToken& token) {
+            for (const MachineStep& step : steps) {
+                try {
+                    if (const auto* line = std::get_if<Line>(&step)) {
+                        transport->send(line->text, token);
+                    } else if (const auto* bytes = std::get_if<Realtime>(&step)) {
+                        transport->sendRealtime(bytes->text, token);
+                    } else {
+                        transport->softReset(token);
+                    }
+                } catch (const Error&) {
+                }
+            }
+            return true;
+        });
+    co_await sending;
+}
+
+std::vector<MachineStep> pauseSteps(bool marlin) {
+    if (marlin) {
+        return {Line{"M25"}, Line{"M05 S0"}};
+    }
+    return {Realtime{"!"}};
+}
+
+// Marlin goes on with the card job and gets laser mode back at zero power: the program's own
+// S words set the power again, so nothing burns while the head stands still.
+std::vector<MachineStep> resumeSteps(bool marlin) {
+    if (marlin) {
+        return {Line{"M24"}, Line{"M03 S0"}};
+    }
+    return {Realtime{"~"}};
+}
+
+std::vector<MachineStep> stopSteps(bool marlin, bool uploading) {
+    std::vector<MachineStep> steps;
+    if (uploading) {
+        steps.emplace_back(Line{"M29"});  // ends the card write
+    }
+    if (marlin) {
+        steps.emplace_back(Line{"M26"});
+        steps.emplace_back(Line{"M05 S0"});
+    } else {
+        steps.emplace_back(Reset{});
+    }
+    return steps;
+}
+
+}  // namespace
+
+// ---- Pause and resume
+
+Task<void> LiveJobRunner::pause() {
+    return pauseOrResume(true);
+}
+
+Task<void> LiveJobRunner::resume() {
+    return pauseOrResume(false);
+}
+
+Task<void> LiveJobRunner::pauseOrResume(bool pausing) {
+    const bool marlin = isMarlin();
+    auto steps =
+        sendSteps(aliveFlag(), linkTransport(), pausing ? pauseSteps(marlin) : resumeSteps(marlin));
+    try {
+        co_await steps;
+    } catch (const RunnerGone&) {
+        co_return;  // the runner went; nothing of it may be touched
+    }
+    recordPause(pausing);
+}
+
+void LiveJobRunner::recordPause(bool pausing) {
+    auto batch = store_.batch();
+    const double now = nowMs();
+    store_.edit([&](AppState& s) {
+        if (!s.job) {
+            return;
+        }
+        JobState& job = *s.job;
+        if (pausing) {
+            if (!(job.pauseBeganMs > 0)) {
+                job.pauseBeganMs = now;
+            }
+            job.status = "paused";
+        } else {
+            if (job.pauseBeganMs > 0) {
+                job.pausedTotalMs += std::max(0.0, now - job.pauseBeganMs);
+                job.pauseBeganMs = 0;
+            }
+            job.status = "running";
+        }
+    });
+    const std::string board = isMarlin() ? "MARLIN" : "ESP";
+    store_.appendConsole((pausing ? "> hold (" : "> resume (") + board + ")");
+    store_.setFlash(pausing ? "Paused" : "Resumed");
+    store_.updateKeepAwake();
+    store_.persist(false);
+}
+
+// ---- Stopping
+
+void LiveJobRunner::requestStop() {
+    uploadAborted_ = true;
+    shared_->aborted = true;
+    shared_->paused = false;
+    auto batch = store_.batch();
+    store_.setJobStreaming(false);
+    machineJobSeenMotion_ = false;
+    jobTask_.cancel();
+    clearCheckpoint();
+    stopTask_ = spawn(store_.executor(), stop(aliveFlag()));
+}
+
+Task<void> LiveJobRunner::stop(Alive alive) {
+    if (!alive->load()) {
+        co_return;
+    }
+    auto commands = sendSteps(alive, linkTransport(), stopSteps(isMarlin(), sdUploading_));
+    co_await commands;
+    sdUploading_ = false;
+    auto batch = store_.batch();
+    if (store_.jobPreparing()) {
+        store_.setJobPreparing(false);
+        store_.setJobPrepareProgress(0);
+    }
+    if (store_.sdUpload().active || store_.sdUpload().phase == "uploading") {
+        finishSdUpload(false, "cancelled", "Upload cancelled");
+    }
+    store_.edit([](AppState& s) {
+        if (s.job) {
+            s.job->status = "error";
+            s.job->error = "stopped";
+        }
+    });
+    store_.appendConsole("> job stopped (soft-reset)");
+    store_.setFlash("Job stopped");
+    setEstimate(0);
+    store_.updateKeepAwake();
+    store_.persist(true);
+    if (linkUsable()) {
+        store_.device().restartHeartbeat();
+    }
+}
+
+// ---- Cancelling an upload
+
+void LiveJobRunner::cancelUpload() {
+    if (!store_.jobPreparing() && !store_.sdUpload().active && !sdUploading_) {
+        return;
+    }
+    shared_->aborted = true;
+    uploadAborted_ = true;
+    jobTask_.cancel();
+    abortTask_ = spawn(store_.executor(), abortUpload(aliveFlag()));
+}
+
+Task<void> LiveJobRunner::abortUpload(Alive alive) {
+    if (!alive->load()) {
+        co_return;
+    }
+    if (sdUploading_ && linkUsable()) {
+        auto commands = sendSteps(alive, linkTransport(), {Line{"M29"}, Reset{}});
+        co_await commands;
+    }
+    auto batch = store_.batch();
+    sdUploading_ = false;
+    store_.setJobPreparing(false);
+    store_.setJobPrepareProgress(0);
+    finishSdUpload(false, "cancelled", "Upload cancelled");
+    store_.appendConsole("> SD upload cancelled");
+    if (linkUsable() && !store_.jobStreaming()) {
+        store_.device().restartHeartbeat();
+    }
+    store_.updateKeepAwake();
+}
+
+}  // namespace pelkor

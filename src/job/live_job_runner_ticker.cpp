@@ -1,0 +1,98 @@
+// live_job_runner_ticker.cpp - The progress ticker: where a job on a real link really is, from
+// the program's run-time table, the clock and the feed override.
+#include <algorithm>
+
+#include "app/app_store.h"
+#include "gcode/precision_settings.h"
+#include "gcode/run_time_estimate.h"
+#include "job/live_job_runner.h"
+#include "job/progress_ticker_math.h"
+#include "job/worker_call.h"
+#include "model/device_profile.h"
+#include "platform/awaitables.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+
+namespace pelkor {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Millis kTickerPeriod{300};
+
+// What the ticker measures against, built once off the main thread.
+struct TickerTables {
+    ExecTimeline timeline;
+    std::optional<JobSim::Packed> pathSim;
+};
+
+}  // namespace
+
+void LiveJobRunner::startExecTicker(Lines lines, std::int64_t startLine, bool isVirtual) {
+    execTicker_.cancel();
+    execTicker_ = {};
+    if (isVirtual) {
+        return;  // the acknowledged lines are the machine's progress
+    }
+    // The monitor draws the path of a job on a real link from these.
+    liveLines_ = lines;
+    ++liveLinesGen_;
+    execTicker_ = spawn(store_.executor(), progressTick(aliveFlag(), std::move(lines), startLine));
+}
+
+Task<void> LiveJobRunner::progressTick(Alive alive, Lines lines, std::int64_t startLine) {
+    if (!alive->load()) {
+        co_return;
+    }
+    const KeyValueStore& kv = store_.keyValueStore();
+    const SimMotionLimits limits =
+        DeviceProfile::load(kv, precisionDeviceType(kv)).simMotionLimits();
+    auto building = whileAlive(alive, [lines, limits] {
+        TickerTables tables;
+        tables.timeline = buildExecTimeline(*lines);
+        tables.pathSim = buildTickerPathSim(*lines, limits);
+        return tables;
+    });
+    TickerTables tables;
+    try {
+        tables = co_await building;
+    } catch (const CancelledError&) {
+        co_return;
+    }
+    const auto total = static_cast<std::int64_t>(lines->size());
+    ExecClock clock(nowMs());
+    while (true) {
+        const double factor = feedFactor(store_.state().device.ovFeed);
+        clock.tick(nowMs(), shared_->paused, factor);
+        const std::optional<JobState>& job = store_.state().job;
+        if (!job || (job->status != "running" && job->status != "paused")) {
+            co_return;
+        }
+        TickerInput input;
+        input.timeline = tables.timeline.cum;
+        input.total = total;
+        input.startLine = startLine;
+        input.streamSent = streamSent();
+        input.clockMs = clock.elapsedMs();
+        input.factor = factor;
+        input.pathSim = tables.pathSim ? &*tables.pathSim : nullptr;
+        const std::optional<TickerEstimate> estimate = estimateProgress(input);
+        if (estimate && tickerChangesJob(*job, *estimate)) {
+            store_.edit([&](AppState& s) {
+                applyTickerEstimate(*s.job, *estimate, total);
+                // A resume restarts at the line the machine was executing, not the last one sent.
+                if (s.jobCheckpoint && s.jobCheckpoint->projectId == s.job->projectId) {
+                    s.jobCheckpoint->sent = estimate->line;
+                    s.jobCheckpoint->total = total;
+                }
+            });
+        }
+        auto nap = sleepWhileAlive(alive, kTickerPeriod);
+        if (!co_await nap) {
+            co_return;
+        }
+    }
+}
+
+}  // namespace pelkor

@@ -1,0 +1,200 @@
+// job_resume_test.cpp - Resuming an interrupted job: from its saved copy, from the imported
+// program, a missing or finished program, the gates, and the project that is gone.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "job/scripted_transport.h"
+#include "job_fixture.h"
+#include "model/device_profile.h"
+
+namespace pelkor::test {
+namespace {
+
+bool consoleHas(const AppState& state, std::string_view line) {
+    return std::find(state.consoleLog.begin(), state.consoleLog.end(), line) !=
+           state.consoleLog.end();
+}
+
+class ResumeTest : public JobTest {
+  protected:
+    AppStore& openOnScripted(std::vector<std::string> imported = programOf(20)) {
+        link = scripted;
+        return open(std::move(imported));
+    }
+    void writeCopy(const std::vector<std::string>& lines, const std::string& ending = "\r\n") {
+        std::filesystem::create_directories(jobFolder());
+        std::ofstream out(jobFolder() / "resume_CDEF1234.gcode", std::ios::binary);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            out << lines[i] << ending;
+            if (i == 10) {
+                out << ending << "  \t" << ending;  // blank lines are no program lines
+            }
+        }
+    }
+    void checkpointAt(std::int64_t sent, std::int64_t total) {
+        JobCheckpoint checkpoint;
+        checkpoint.projectId = "proj_ABCDEF1234";
+        checkpoint.projectName = "Coaster";
+        checkpoint.gcodeFileName = "resume_CDEF1234.gcode";
+        checkpoint.sent = sent;
+        checkpoint.total = total;
+        checkpoint.materialName = "Oak 3mm";
+        store->edit([&checkpoint](AppState& s) { s.jobCheckpoint = checkpoint; });
+    }
+    // Resumes and runs the stream up to its supervision; the program lines the machine got.
+    std::vector<std::string> resumeAndStream() {
+        runner->resumeInterrupted();
+        EXPECT_TRUE(executor.runUntil(
+            [this] { return runner->supervising() || !runner->jobTaskRunning(); }));
+        std::vector<std::string> sent;
+        for (const auto& call : scripted->calls()) {
+            if (call.kind == "send") {
+                sent.push_back(call.command);
+            }
+        }
+        return sent;
+    }
+    void stopAndFinish() {
+        runner->requestStop();
+        finishJob();
+        executor.runUntil([this] { return store->flash() == "Job stopped"; });
+    }
+
+    std::shared_ptr<testing::ScriptedTransport> scripted =
+        std::make_shared<testing::ScriptedTransport>();
+};
+
+TEST_F(ResumeTest, ResumesFromTheSavedCopyAfterRestoringTheProgramsState) {
+    openOnScripted();
+    writeCopy(programOf(996));
+    checkpointAt(400, 1000);
+    const std::vector<std::string> sent = resumeAndStream();
+    // Line 400 is the 397th move: the machine goes back to the end of the one before, laser off.
+    const std::vector<std::string> preamble = {"M5",      "G21",     "G90", "G0 X146.000 Y96.000",
+                                               "M4 S500", "G1 F3000"};
+    ASSERT_EQ(sent.size(), preamble.size() + 600);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 6), preamble);
+    EXPECT_EQ(sent[6], programOf(996)[400]);
+    EXPECT_EQ(sent.back(), "M5");
+    EXPECT_TRUE(consoleHas(state(), "> resume job Coaster from line 401/1000"));
+    EXPECT_EQ(state().job->transport, "wifi-tcp+resume");
+    EXPECT_EQ(state().job->total, 1000);
+    EXPECT_EQ(state().job->materialName, "Oak 3mm");
+    EXPECT_TRUE(state().jobCheckpoint);  // kept while the resumed job runs
+    EXPECT_EQ(runner->streamSent(), 1000);
+    stopAndFinish();
+}
+
+TEST_F(ResumeTest, TheImportedProgramStandsInForAMissingCopy) {
+    openOnScripted(programOf(96));
+    checkpointAt(50, 100);
+    const std::vector<std::string> sent = resumeAndStream();
+    ASSERT_EQ(sent.size(), 6u + 50u);
+    EXPECT_EQ(sent[6], programOf(96)[50]);
+    stopAndFinish();
+
+    // A negative line in a stored checkpoint starts at the top, with nothing in front.
+    checkpointAt(-5, 100);
+    const std::size_t before = scripted->calls().size();
+    resumeAndStream();
+    const auto calls = scripted->calls();
+    ASSERT_GT(calls.size(), before);
+    EXPECT_EQ(calls[before].command, "G21");
+    stopAndFinish();
+}
+
+TEST_F(ResumeTest, AProgramThatCannotBeReadBackIsDiscarded) {
+    openOnScripted();
+    Project designed;
+    designed.id = "proj_ABCDEF1234";
+    designed.name = "Coaster";
+    setProject(designed);  // drawn on the canvas: no imported program to fall back on
+    checkpointAt(10, 100);
+    std::vector<std::string> flashes;
+    auto watch = store->changed().connect([this, &flashes](StoreChange) {
+        if (store->flash() && (flashes.empty() || flashes.back() != *store->flash())) {
+            flashes.push_back(*store->flash());
+        }
+    });
+    resumeAndStream();
+    EXPECT_EQ(flashes, (std::vector<std::string>{"Resume file missing \u2014 cannot recover",
+                                                 "Interrupted job discarded"}));
+    EXPECT_FALSE(state().jobCheckpoint);
+    EXPECT_FALSE(state().job);
+    EXPECT_TRUE(scripted->calls().empty());
+}
+
+TEST_F(ResumeTest, ACheckpointCoveringTheWholeProgramIsCleared) {
+    openOnScripted();
+    writeCopy(programOf(96));
+    checkpointAt(100, 100);
+    resumeAndStream();
+    EXPECT_EQ(store->flash(), "Job already complete");
+    EXPECT_FALSE(state().jobCheckpoint);
+    EXPECT_FALSE(std::filesystem::exists(jobFolder() / "resume_CDEF1234.gcode"));
+    EXPECT_TRUE(scripted->calls().empty());
+}
+
+TEST_F(ResumeTest, EachGateSaysWhyAResumeCannotStart) {
+    openOnScripted();
+    runner->resumeInterrupted();
+    EXPECT_EQ(store->flash(), "No interrupted job");
+
+    writeCopy(programOf(96));
+    checkpointAt(10, 100);
+    scripted->setConnected(false);
+    runner->resumeInterrupted();
+    EXPECT_EQ(store->flash(), "Connect device first");
+    scripted->setConnected(true);
+
+    store->setJobStreaming(true);
+    runner->resumeInterrupted();
+    EXPECT_EQ(store->flash(), "Job already running");
+    store->setJobStreaming(false);
+
+    EXPECT_FALSE(runner->jobTaskRunning());
+    EXPECT_TRUE(state().jobCheckpoint);
+    EXPECT_TRUE(scripted->calls().empty());
+}
+
+TEST_F(ResumeTest, AProjectThatIsGoneIsCheckedAgainstTheMachinesWorkArea) {
+    DeviceProfile profile = DeviceProfile::defaultsFor("v75");
+    profile.width = 400;
+    profile.height = 400;
+    ASSERT_TRUE(profile.save(kv, "v75"));
+    openOnScripted();
+    Project other;
+    other.id = "proj_OTHER";
+    setProject(other);
+    // Beyond the 300 × 200 mm a fixed placeholder bed would have, inside the machine's.
+    std::vector<std::string> program = {"G21", "G90", "M4 S0"};
+    for (int i = 0; i < 20; ++i) {
+        program.push_back("G1 X" + std::to_string(350 - i) + " Y" + std::to_string(300 - i) +
+                          " S500 F3000");
+    }
+    writeCopy(program);
+    checkpointAt(5, 23);
+    const std::vector<std::string> sent = resumeAndStream();
+    EXPECT_FALSE(sent.empty());
+    ASSERT_TRUE(store->jobProject());
+    EXPECT_EQ(store->jobProject()->bedW, 400);
+    EXPECT_EQ(store->jobProject()->bedH, 400);
+    EXPECT_EQ(store->jobProject()->name, "Coaster");
+    EXPECT_EQ(state().job->projectName, "Coaster");
+    stopAndFinish();
+
+    // A smaller machine refuses the program; the checkpoint stays for another try.
+    profile.width = 200;
+    ASSERT_TRUE(profile.save(kv, "v75"));
+    writeCopy(program);  // the stop took the copy along
+    checkpointAt(5, 23);
+    const std::size_t before = scripted->calls().size();
+    resumeAndStream();
+    EXPECT_EQ(scripted->calls().size(), before);
+    EXPECT_EQ(state().consoleLog.front(), "> gcode bed FAIL");
+    EXPECT_TRUE(state().jobCheckpoint);
+}
+
+}  // namespace
+}  // namespace pelkor::test
