@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/app_store.h"
-#include "app/name_text.h"
 #include "device/console_mask.h"
 #include "device/live_device_session.h"
 #include "device/wifi_credentials.h"
@@ -69,6 +68,7 @@ Task<void> LiveDeviceSession::sendUntilOk(Self self, std::string command,
         throw CancelledError();
     }
     s->log("> " + masked.value_or(command));
+    const CancelToken token = co_await currentToken();
     const Millis window = s->options_.settingAckWindow;
     std::string lastFailure;
     bool refused = false;
@@ -98,7 +98,9 @@ Task<void> LiveDeviceSession::sendUntilOk(Self self, std::string command,
         } catch (const std::exception& error) {
             linkFailure = describe(error);
         }
-        if (!(s = alive(self))) {
+        // A reply that comes in after the run was cancelled is not shown: a newer run may
+        // already mask its own password in place of this one's.
+        if (!(s = alive(self)) || token.cancelled()) {
             throw CancelledError();
         }
         if (linkFailure) {
@@ -110,7 +112,7 @@ Task<void> LiveDeviceSession::sendUntilOk(Self self, std::string command,
         }
         const std::string text(trimmed(reply));
         if (!text.empty()) {
-            s->log("< " + firstCharacters(text, kReplyShown));
+            s->log("< " + s->replyShown(text, kReplyShown));
         }
         if (lowerCased(text).find("error") != std::string::npos) {
             lastFailure = text;
