@@ -149,7 +149,8 @@ Task<void> LiveDeviceSession::joinGateTask(Self self) {
     if (!s || s->staJoinDone_) {
         co_return;
     }
-    co_await JoinGateAwaiter(s->staJoinGate_);
+    JoinGateAwaiter gate(s->staJoinGate_);
+    co_await gate;
 }
 
 // ---- Firmware commands
