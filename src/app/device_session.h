@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/task.h"
 
@@ -78,6 +79,29 @@ class DeviceSession {
     // The machine's Wi-Fi mode setting ($50; 2 is station mode), or none when it cannot be read
     // as a whole number. Never fails.
     virtual Task<std::optional<std::int64_t>> readWifiModeSetting() = 0;
+    // The end of a provisioning run: success, the readable reason, and the machine's address on
+    // the home network once it is known.
+    using ProvisionDone = std::function<void(bool ok, const std::optional<std::string>& message,
+                                             const std::optional<std::string>& address)>;
+    // Over the live link (in practice Bluetooth): gives the machine the home network's name and
+    // password, waits for the address it gets there, waits for the user to join that network
+    // (confirmStaJoin), switches the machine to station mode, closes the link and connects over
+    // Wi-Fi at that address. Phases "provision", "wait-ip", "join-phone", "sta-mode", "ble-off",
+    // "sta-connect". Takes the connect-task slot as a connect does. A name or password the
+    // machine cannot take unchanged is refused at once with the reason ("SSID required" for a
+    // blank name), and nothing else happens. `done`: (true, none, address) once the Wi-Fi
+    // connect succeeded; (false, "Cancelled", address or none); (false, the reason, address or
+    // none). A superseded run reports nothing, except one waiting for the join, which reports
+    // "Cancelled".
+    virtual void provisionWifi(const std::string& ssid, const std::string& password,
+                               PhaseReport onPhase, ProvisionDone done) = 0;
+    // The user has joined the home network: releases a provisioning run waiting for it, or lets
+    // the next wait of the current run pass at once.
+    virtual void confirmStaJoin() = 0;
+    using NetworkList = std::function<void(const std::vector<std::string>& ssids)>;
+    // The network names the machine sees ("[ESP410]"), empty without a connected link. Not
+    // called back when the calling task is cancelled.
+    virtual Task<void> scanWifiNetworks(NetworkList done) = 0;
 
     // ---- Hooks of the desktop
     // Runs after every successful connect, after the heartbeat restarted.

@@ -7,6 +7,12 @@
 
 namespace pelkor {
 
+namespace {
+
+constexpr std::string_view kUnavailable = "Machine connections are not available yet";
+
+}  // namespace
+
 void UnavailableDeviceSession::reconnectLast() {
     refuse("reconnect");
 }
@@ -41,6 +47,22 @@ Task<std::optional<std::int64_t>> UnavailableDeviceSession::readWifiModeSetting(
     co_return std::nullopt;
 }
 
+void UnavailableDeviceSession::provisionWifi(const std::string&, const std::string&, PhaseReport,
+                                             ProvisionDone done) {
+    refuse("wifi setup");
+    if (done) {
+        done(false, std::string(kUnavailable), std::nullopt);
+    }
+}
+
+Task<void> UnavailableDeviceSession::scanWifiNetworks(NetworkList done) {
+    // No link, so no machine to ask.
+    if (done) {
+        done({});
+    }
+    co_return;
+}
+
 Task<void> UnavailableDeviceSession::refreshStatus() {
     co_return;
 }
@@ -48,7 +70,7 @@ Task<void> UnavailableDeviceSession::refreshStatus() {
 void UnavailableDeviceSession::refuseConnect(std::string_view what, const ConnectDone& done) {
     refuse(what);
     if (done) {
-        done(false, std::string("Machine connections are not available yet"));
+        done(false, std::string(kUnavailable));
     }
 }
 
@@ -56,9 +78,8 @@ void UnavailableDeviceSession::refuse(std::string_view what) {
     auto batch = store_.batch();
     store_.appendConsole("! " + std::string(what) +
                          ": machine connections are not available in this version");
-    store_.setFlash(MacI18n::text("此版本尚不能连接设备",
-                                  "Machine connections are not available yet",
-                                  store_.state().settings.language));
+    store_.setFlash(
+        MacI18n::text("此版本尚不能连接设备", kUnavailable, store_.state().settings.language));
     store_.persist(false);
 }
 

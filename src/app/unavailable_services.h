@@ -44,6 +44,10 @@ class UnavailableDeviceSession final : public DeviceSession {
         refuseConnect("wifi setup", done);
     }
     Task<std::optional<std::int64_t>> readWifiModeSetting() override;
+    void provisionWifi(const std::string&, const std::string&, PhaseReport,
+                       ProvisionDone done) override;
+    void confirmStaJoin() override {}
+    Task<void> scanWifiNetworks(NetworkList done) override;
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}
     std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }

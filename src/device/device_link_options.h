@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "link/serial_transport.h"
@@ -26,6 +27,9 @@ struct DeviceLinkOptions {
     std::chrono::milliseconds settingWindow{2000};
     // How long a Wi-Fi set-up setting write ("$53=...") collects its reply.
     std::chrono::milliseconds settingAckWindow{3500};
+    // The address a Wi-Fi link dials for a machine's host; the host itself when empty. Tests
+    // keep every link on loopback with it.
+    std::function<std::string(const std::string& host)> wifiDialHost;
 };
 
 }  // namespace pelkor

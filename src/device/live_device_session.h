@@ -66,6 +66,13 @@ class LiveDeviceSession final : public DeviceSession {
     void provisionStaViaSettings(const std::string& ssid, const std::string& password,
                                  PhaseReport onPhase, ConnectDone done) override;
     Task<std::optional<std::int64_t>> readWifiModeSetting() override;
+    void provisionWifi(const std::string& ssid, const std::string& password, PhaseReport onPhase,
+                       ProvisionDone done) override;
+    Task<void> scanWifiNetworks(NetworkList done) override;
+    // Returns at once when the user has confirmed the join, else parks in the join gate until
+    // confirmStaJoin or the next provisioning run opens it; throws CancelledError when the
+    // calling task is cancelled meanwhile.
+    Task<void> waitForPhoneJoin();
 
     void setConnectedHook(std::function<void(DeviceSession&)> hook) override {
         connectedHook_ = std::move(hook);
@@ -87,7 +94,7 @@ class LiveDeviceSession final : public DeviceSession {
     // heartbeat poll on a link that is down.
     void onStaLinkLost();
     // Releases a provisioning step parked until the user confirms joining the home network.
-    void confirmStaJoin();
+    void confirmStaJoin() override;
 
     // ---- Bluetooth
     using PhaseHandler = std::function<void(const std::string& phase)>;
@@ -211,6 +218,25 @@ class LiveDeviceSession final : public DeviceSession {
                                         std::string password, PhaseReport onPhase,
                                         ConnectDone done);
     static Task<std::optional<std::int64_t>> readWifiModeTask(Self self);
+    // A reply as a console line shows it: the password masked first, then cut to `count`
+    // characters, so that no piece of it survives the cut.
+    std::string replyShown(std::string_view reply, std::size_t count) const;
+    struct ProvisionRequest {
+        std::string ssid;
+        std::string password;
+        PhaseReport onPhase;
+        ProvisionDone done;
+    };
+    static Task<void> runProvisionWifi(Self self, std::int64_t generation,
+                                       ProvisionRequest request);
+    // A firmware command whose reply is only logged (`masked` in place of the command); never
+    // fails but by cancellation.
+    static Task<void> sendEsp(Self self, std::string command, std::optional<std::string> masked);
+    // Asks "[ESP111]" and "[ESP420]" in turn, 1.5 s between passes, for the machine's station
+    // address (stationAddressIn) until `budget` has passed or the link is gone.
+    static Task<std::optional<std::string>> waitForStaIp(Self self, Millis budget);
+    static Task<void> joinGateTask(Self self);
+    static Task<void> scanWifiTask(Self self, NetworkList done);
     static Task<void> runFrame(Self self, std::shared_ptr<DeviceTransport> link,
                                std::vector<std::string> lines, bool loop, std::uint64_t run);
 

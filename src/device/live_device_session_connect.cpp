@@ -226,7 +226,8 @@ Task<void> LiveDeviceSession::runWifiConnect(Self self, std::int64_t generation,
     if (!s || !s->isCurrent(generation)) {
         co_return;
     }
-    auto link = std::make_shared<WifiTransport>(host, port, s->options_.wifiConnectTimeout,
+    const std::string dial = s->options_.wifiDialHost ? s->options_.wifiDialHost(host) : host;
+    auto link = std::make_shared<WifiTransport>(dial, port, s->options_.wifiConnectTimeout,
                                                 s->options_.wifi);
     s->clearHubStatusHandler();
     link->setOnStatus(s->statusHandler());

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/app_store.h"
-#include "app/name_text.h"
 #include "device/console_mask.h"
 #include "device/live_device_session.h"
 #include "device/wifi_credentials.h"
@@ -62,6 +61,7 @@ Task<void> LiveDeviceSession::sendUntilOk(Self self, std::string command,
         throw CancelledError();
     }
     s->log("> " + masked.value_or(command));
+    const CancelToken token = co_await currentToken();
     const Millis window = s->options_.settingAckWindow;
     std::string lastFailure;
     bool refused = false;
@@ -91,7 +91,9 @@ Task<void> LiveDeviceSession::sendUntilOk(Self self, std::string command,
         } catch (const std::exception& error) {
             linkFailure = error.what();
         }
-        if (!(s = alive(self))) {
+        // A reply that comes in after the run was cancelled is not shown: a newer run may
+        // already mask its own password in place of this one's.
+        if (!(s = alive(self)) || token.cancelled()) {
             throw CancelledError();
         }
         if (linkFailure) {
@@ -103,7 +105,7 @@ Task<void> LiveDeviceSession::sendUntilOk(Self self, std::string command,
         }
         const std::string text(trimmed(reply));
         if (!text.empty()) {
-            s->log("< " + firstCharacters(text, kReplyShown));
+            s->log("< " + s->replyShown(text, kReplyShown));
         }
         if (lowerCased(text).find("error") != std::string::npos) {
             lastFailure = text;

@@ -9,6 +9,10 @@ Error notAcknowledgedError(std::string lastFailure) {
     return Error(wifierr::kNotAcknowledged, std::move(lastFailure));
 }
 
+Error noStaIpError() {
+    return Error(wifierr::kNoStaIp, "No STA IP");
+}
+
 Error ssidReadBackError(const std::string& value) {
     return Error(wifierr::kReadBackMismatch, "$53 read back \"" + value + "\"");
 }

@@ -15,6 +15,8 @@ inline constexpr int kReadBackMismatch = -23;  // a setting read back differs fr
 
 // -21 with the last failure text: "no ok", the machine's error reply or the link's error.
 Error notAcknowledgedError(std::string lastFailure);
+// -22 "No STA IP".
+Error noStaIpError();
 // -23 "$53 read back "<value>"".
 Error ssidReadBackError(const std::string& value);
 // -23 "$54 read back mismatch".

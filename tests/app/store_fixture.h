@@ -102,6 +102,20 @@ class FakeDeviceSession final : public DeviceSession {
     }
     Task<std::optional<std::int64_t>> readWifiModeSetting() override { co_return std::nullopt; }
     std::vector<std::string> staSetups;
+    void provisionWifi(const std::string& ssid, const std::string&, PhaseReport,
+                       ProvisionDone) override {
+        wifiProvisions.push_back(ssid);
+    }
+    std::vector<std::string> wifiProvisions;
+    void confirmStaJoin() override { ++joinConfirms; }
+    int joinConfirms = 0;
+    Task<void> scanWifiNetworks(NetworkList done) override {
+        if (done) {
+            done(networks);
+        }
+        co_return;
+    }
+    std::vector<std::string> networks;
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}
     std::vector<std::string> wifiHosts;

@@ -71,6 +71,16 @@ TEST_F(UnavailableServicesTest, ConnectingSaysThatNothingWasStarted) {
             setUp = message;
         });
     EXPECT_EQ(setUp, "Machine connections are not available yet");
+    std::optional<std::string> provisioned;
+    store->device().provisionWifi("Home", "pw", nullptr,
+                                  [&](bool ok, const std::optional<std::string>& message,
+                                      const std::optional<std::string>& address) {
+                                      EXPECT_FALSE(ok);
+                                      EXPECT_EQ(address, std::nullopt);
+                                      provisioned = message;
+                                  });
+    EXPECT_EQ(provisioned, "Machine connections are not available yet");
+    store->device().confirmStaJoin();
     store->device().cancelConnect();
     store->device().disconnect();
     store->jobs().requestStop();

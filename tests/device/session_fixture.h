@@ -55,6 +55,8 @@ class SessionTest : public StoreTest {
         o.settingWindow = 100ms;
         o.ble = &bleHub;
         o.settingAckWindow = 150ms;
+        // Whatever address a machine reports, no link leaves this computer.
+        o.wifiDialHost = [](const std::string&) { return std::string("127.0.0.1"); };
         return o;
     }
 
