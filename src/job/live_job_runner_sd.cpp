@@ -289,10 +289,12 @@ Task<bool> LiveJobRunner::verifySdFile(Transport transport, std::string fileName
     while (!bare.empty() && bare.back() == '/') {
         bare.remove_suffix(1);
     }
-    const std::string name(bare);
-    if (name.empty()) {
+    // The name may go into an M23: only one that cannot change the command is checked.
+    const std::optional<std::string> clean = cleanSdFileName(bare);
+    if (bare.empty() || !clean) {
         co_return false;
     }
+    const std::string name = *clean;
     const MachineKind kind = isMarlin() ? MachineKind::marlin : MachineKind::accessPoint;
     auto listing = whileAlive(aliveFlag(), [transport, kind](const CancelToken& token) {
         return requestSdListing(*transport, kind, kSdVerifyTimeLimit, token);
