@@ -56,7 +56,8 @@ class LiveJobRunner final : public JobRunner {
     void requestStop() override;
     // Card jobs follow the machine's status; while a program streams nothing happens.
     void onMachineStatus(const std::string& line) override;
-    bool sdUploading() const override { return sdUploading_; }
+    // Also while an uploaded file is checked and started: the heartbeat stands aside then too.
+    bool sdUploading() const override { return sdUploading_ || cardSteps_; }
 
     // ---- What the screens call
     // The "Start" of every screen: checks that a job may start (the banner says why not),
@@ -150,6 +151,19 @@ class LiveJobRunner final : public JobRunner {
                            std::int64_t lineCount, std::int64_t estimateMs);
     Task<bool> routeViaSd(Transport transport, Lines lines, StartSnap snap, std::string dur,
                           bool longJob);
+    // The card's steps (live_job_runner_sd.cpp)
+    Task<bool> uploadToSd(Transport transport, std::string fileName, Lines lines);
+    Task<bool> uploadOverLink(Transport transport, std::string name, Lines lines);
+    void publishUploadProgress(const std::string& name, std::int64_t sent, std::int64_t total,
+                               double fraction);
+    std::optional<std::string> sdHttpHost() const;
+    void rememberSdFile(const std::string& name);
+    void clearSdUploading();
+    Task<bool> verifySdFile(Transport transport, std::string fileName, std::int64_t lineCount);
+    Task<bool> selectMarlinSdFile(Transport transport, std::string name, std::int64_t lineCount);
+    Task<void> runSdJob(Transport transport, std::string fileName, StartSnap snap,
+                        std::int64_t lineCount);
+    Task<std::string> startSdFile(Transport transport, std::string path);
     // Stream
     // `lead`: lines sent before the program's own, not counted as program lines (the state a
     // resumed job restores).
@@ -184,8 +198,9 @@ class LiveJobRunner final : public JobRunner {
     Task<void> pauseOrResume(bool pausing);
     void recordPause(bool pausing);
     // Stop
-    Task<void> stop(Alive alive);
-    Task<void> abortUpload(Alive alive);
+    // `closeCardFile`: an upload to the card was under way when the stop came (M29 first).
+    Task<void> stop(Alive alive, bool closeCardFile);
+    Task<void> abortUpload(Alive alive, bool closeCardFile);
     // Resume
     Task<void> resumeFromCheckpoint(Alive alive, JobCheckpoint checkpoint);
     Project placeholderProject(const JobCheckpoint& checkpoint) const;
@@ -199,6 +214,7 @@ class LiveJobRunner final : public JobRunner {
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     bool uploadAborted_ = false;
     bool sdUploading_ = false;
+    bool cardSteps_ = false;  // an uploaded file is being checked or started
     bool machineJobSeenMotion_ = false;
     std::int64_t statusMisses_ = 0;
     bool supervising_ = false;

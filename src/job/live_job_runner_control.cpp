@@ -145,14 +145,15 @@ void LiveJobRunner::requestStop() {
     machineJobSeenMotion_ = false;
     jobTask_.cancel();
     clearCheckpoint();
-    stopTask_ = spawn(store_.executor(), stop(aliveFlag()));
+    // Read now: the upload's own task clears the flag when it sees the stop.
+    stopTask_ = spawn(store_.executor(), stop(aliveFlag(), sdUploading_));
 }
 
-Task<void> LiveJobRunner::stop(Alive alive) {
+Task<void> LiveJobRunner::stop(Alive alive, bool closeCardFile) {
     if (!alive->load()) {
         co_return;
     }
-    auto commands = sendSteps(alive, linkTransport(), stopSteps(isMarlin(), sdUploading_));
+    auto commands = sendSteps(alive, linkTransport(), stopSteps(isMarlin(), closeCardFile));
     co_await commands;
     sdUploading_ = false;
     auto batch = store_.batch();
@@ -188,14 +189,14 @@ void LiveJobRunner::cancelUpload() {
     shared_->aborted = true;
     uploadAborted_ = true;
     jobTask_.cancel();
-    abortTask_ = spawn(store_.executor(), abortUpload(aliveFlag()));
+    abortTask_ = spawn(store_.executor(), abortUpload(aliveFlag(), sdUploading_));
 }
 
-Task<void> LiveJobRunner::abortUpload(Alive alive) {
+Task<void> LiveJobRunner::abortUpload(Alive alive, bool closeCardFile) {
     if (!alive->load()) {
         co_return;
     }
-    if (sdUploading_ && linkUsable()) {
+    if (closeCardFile && linkUsable()) {
         auto commands = sendSteps(alive, linkTransport(), {Line{"M29"}, Reset{}});
         co_await commands;
     }

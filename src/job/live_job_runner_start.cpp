@@ -285,10 +285,4 @@ Task<void> LiveJobRunner::routeAndRun(Transport transport, Lines lines, StartSna
     co_await stream;
 }
 
-Task<bool> LiveJobRunner::routeViaSd(Transport, Lines, StartSnap, std::string, bool) {
-    // The card route (probe, upload, verify, start) comes with its own change; until then the
-    // program streams over the link, which every step of that route falls back to anyway.
-    co_return true;
-}
-
 }  // namespace pelkor

@@ -162,7 +162,10 @@ TEST_F(JobTest, ALinkDropLeavesTheCheckpointAtTheLineTheMachineWasExecuting) {
 
     constexpr std::int64_t kAnswered = 420;
     std::atomic<std::int64_t> seen{0};
-    responder.onLine([&seen](const std::string&) {
+    responder.onLine([&seen](const std::string& line) {
+        if (line == "[ESP210]") {
+            return std::string("No SD card [SD Free: 0 B]\r\n");  // a long job streams then
+        }
         return ++seen <= kAnswered ? std::string("ok\r\n") : std::string();
     });
     runner->start();

@@ -363,7 +363,10 @@ TEST_F(JobTest, TheTickerRunsAtTheFeedOverrideAndStandsStillWhilePaused) {
     program.emplace_back("M5");
     open(program);
     std::atomic<int> answered{0};
-    responder.onLine([&answered](const std::string&) {
+    responder.onLine([&answered](const std::string& line) {
+        if (line == "[ESP210]") {
+            return std::string("No SD card [SD Free: 0 B]\r\n");  // a long job streams then
+        }
         return ++answered <= 60 ? std::string("ok\r\n") : std::string();
     });
     runner->start();

@@ -13,6 +13,11 @@ void ScriptedTransport::fail(int code, std::string description) {
     script_.emplace_back(Error(code, std::move(description)));
 }
 
+void ScriptedTransport::respond(std::function<std::string(const Call&)> responder) {
+    std::lock_guard lock(mutex_);
+    responder_ = std::move(responder);
+}
+
 std::vector<ScriptedTransport::Call> ScriptedTransport::calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
@@ -21,9 +26,9 @@ std::vector<ScriptedTransport::Call> ScriptedTransport::calls() const {
 std::string ScriptedTransport::next(Call call, const CancelToken& token) {
     token.throwIfCancelled();
     std::lock_guard lock(mutex_);
-    calls_.push_back(std::move(call));
+    calls_.push_back(call);
     if (script_.empty()) {
-        return "ok";
+        return responder_ ? responder_(call) : "ok";
     }
     auto answer = std::move(script_.front());
     script_.pop_front();

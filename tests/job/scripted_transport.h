@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -29,6 +30,9 @@ class ScriptedTransport final : public DeviceTransport {
 
     void reply(std::string text);
     void fail(int code, std::string description);
+    // Answers every call once the script is used up (instead of "ok"); it may throw an Error.
+    // Called on the link's thread, under the transport's lock.
+    void respond(std::function<std::string(const Call&)> responder);
     std::vector<Call> calls() const;
 
     std::string_view type() const override { return type_; }
@@ -51,6 +55,7 @@ class ScriptedTransport final : public DeviceTransport {
     std::atomic<bool> connected_{true};
     mutable std::mutex mutex_;
     std::deque<std::variant<std::string, Error>> script_;
+    std::function<std::string(const Call&)> responder_;
     std::vector<Call> calls_;
 };
 

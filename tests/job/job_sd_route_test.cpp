@@ -1,0 +1,436 @@
+// job_sd_route_test.cpp - The SD-card route of a job on scripted machines of both boards: the
+// file uploaded, checked and started on the card, and every way back to streaming.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "job/scripted_transport.h"
+#include "job_fixture.h"
+
+namespace pelkor::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScriptedTransport;
+
+// A machine with a card, as far as the card route asks it; faults are switched on per test.
+// Touched only by the link's thread while a job runs, and by the test once it has ended.
+struct CardMachine {
+    bool marlin = true;
+    bool card = true;
+    std::string freeText;  // the access-point listing's free space, "" for none
+    int rejectLine = 0;    // the data line (from 1) the card does not write
+    bool rejectStarts = false;
+    bool startLinkFails = false;
+    int listingsBeforeFailure = -1;  // listings answered before the link fails them
+    bool listsFiles = true;          // false: the listing never names a file
+    bool cutsLaterListings = false;  // listings after the first lack their closing line
+
+    std::string writing;
+    std::vector<std::string> files;
+    std::vector<std::string> written;
+    int listings = 0;
+
+    std::string answer(const ScriptedTransport::Call& call) {
+        const std::string& cmd = call.command;
+        if (cmd == "M20" || cmd == "[ESP210]") {
+            if (listingsBeforeFailure >= 0 && listings >= listingsBeforeFailure) {
+                throw Error(-1, "Connection lost");
+            }
+            ++listings;
+            std::string text = listing();
+            if (cutsLaterListings && listings > 1) {
+                text = text.substr(0, text.find(marlin ? "End file list" : "[SD Free:"));
+            }
+            return text;
+        }
+        if (cmd.starts_with("M28 ")) {
+            writing = cmd.substr(4);
+            written.clear();
+            return card ? "Writing to file: " + writing + "\nok" : "echo:No SD card\nok";
+        }
+        if (cmd == "M29") {
+            if (!writing.empty()) {
+                files.push_back(writing);
+                writing.clear();
+            }
+            return "Done saving file.\nok";
+        }
+        if (!writing.empty()) {
+            written.push_back(cmd);
+            return static_cast<int>(written.size()) == rejectLine ? "error: write failed" : "ok";
+        }
+        const bool start = cmd.starts_with("M23 ") || cmd == "M24" || cmd.starts_with("[ESP220]") ||
+                           cmd.starts_with("$SD/Run=");
+        if (start && startLinkFails) {
+            throw Error(-1, "Connection lost");
+        }
+        if (start && rejectStarts) {
+            return "Error: command not found";
+        }
+        if (cmd.starts_with("M23 ")) {
+            return "File opened: " + cmd.substr(4) + " Size: 1234\nFile selected\nok";
+        }
+        return "ok";
+    }
+
+    std::string listing() const {
+        if (!card) {
+            return marlin ? "echo:No SD card\nok" : "No SD card";
+        }
+        std::string text;
+        if (marlin) {
+            text = "Begin file list\n";
+            for (const std::string& file : listsFiles ? files : std::vector<std::string>()) {
+                text += file + " 1234\n";
+            }
+            return text + "End file list\nok";
+        }
+        for (const std::string& file : listsFiles ? files : std::vector<std::string>()) {
+            text += "[FILE:" + file + "|1234]\n";
+        }
+        return text + "[SD Free:" + (freeText.empty() ? std::string("1.5 GB") : freeText) + "]";
+    }
+};
+
+bool consoleHas(const AppState& state, std::string_view line) {
+    return std::ranges::find(state.consoleLog, line) != state.consoleLog.end();
+}
+
+bool consoleHasPrefix(const AppState& state, std::string_view prefix) {
+    return std::ranges::any_of(
+        state.consoleLog, [prefix](const std::string& line) { return line.starts_with(prefix); });
+}
+
+class SdRouteTest : public JobTest {
+  protected:
+    // 24 lines: the program of 20 moves.
+    void openOn(bool marlin, int moves = 20) {
+        machine.marlin = marlin;
+        scripted->respond(
+            [this](const ScriptedTransport::Call& call) { return machine.answer(call); });
+        link = scripted;
+        open(programOf(moves));
+        store->edit([marlin](AppState& s) {
+            s.settings.mainboard = marlin ? "Marlin" : "esp";
+            s.settings.preferSdJob = true;
+        });
+    }
+
+    // Runs the job task to its end, noting each upload phase as it shows; virtual time moves
+    // only while the task waits for it.
+    void drive(const std::function<bool()>& stopEarly = {}) {
+        for (int round = 0; round < 20000; ++round) {
+            const bool settled = executor.runUntil(
+                [this, &stopEarly] {
+                    notePhase();
+                    return !runner->jobTaskRunning() || runner->supervising() ||
+                           (stopEarly && stopEarly());
+                },
+                100ms);
+            if (stopEarly && stopEarly()) {
+                return;
+            }
+            if (settled && !runner->jobTaskRunning()) {
+                executor.runReady();
+                notePhase();
+                return;
+            }
+            executor.advance(500ms);
+        }
+        FAIL() << "the job never ended";
+    }
+    void notePhase() {
+        const std::string& phase = store->sdUpload().phase;
+        if (phases.empty() || phases.back() != phase) {
+            phases.push_back(phase);
+        }
+    }
+
+    std::vector<std::string> commands() const {
+        std::vector<std::string> out;
+        for (const ScriptedTransport::Call& call : scripted->calls()) {
+            out.push_back(call.command);
+        }
+        return out;
+    }
+    std::size_t countOf(std::string_view command) const {
+        const auto all = commands();
+        return static_cast<std::size_t>(std::ranges::count(all, command));
+    }
+    bool sentAnyStartingWith(std::string_view prefix) const {
+        const auto all = commands();
+        return std::ranges::any_of(
+            all, [prefix](const std::string& c) { return c.starts_with(prefix); });
+    }
+    // The program went over the link line by line instead.
+    void expectStreamed() {
+        ASSERT_TRUE(state().job);
+        EXPECT_EQ(state().job->transport, "usb-serial");
+        EXPECT_TRUE(consoleHas(state(), "> start job 24 lines (stream)"));
+    }
+
+    CardMachine machine;
+    std::shared_ptr<ScriptedTransport> scripted = std::make_shared<ScriptedTransport>("usb-serial");
+    std::vector<std::string> phases;
+};
+
+class SdRouteBoardTest : public SdRouteTest, public ::testing::WithParamInterface<bool> {};
+
+bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& wanted) {
+    auto at = seen.begin();
+    for (const std::string& phase : wanted) {
+        at = std::find(at, seen.end(), phase);
+        if (at == seen.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_P(SdRouteBoardTest, AJobIsUploadedCheckedAndStartedOnTheCard) {
+    const bool marlin = GetParam();
+    openOn(marlin);
+    runner->start();
+    drive();
+
+    ASSERT_EQ(machine.files.size(), 1u);
+    const std::string name = machine.files.front();
+    EXPECT_TRUE(name.starts_with("Coaster_") && name.ends_with(".nc")) << name;
+    EXPECT_EQ(machine.written, programOf(20));
+
+    const std::vector<std::string> expected = {
+        marlin ? "> SD probe: SD present \u00b7 need 8 KB"
+               : "> SD probe: SD present \u00b7 free 1.50 GB \u00b7 need 8 KB",
+        "> M28/M29 " + name + " (24 lines)",
+        "> verifying SD file " + name + "\u2026",
+        "> SD verify ok: " + name + " found \u00b7 24 lines local",
+        marlin ? "> M23 " + name + " / M24" : "> [ESP220]/" + name,
+        "> job on SD: " + name + " \u00b7 24 lines",
+    };
+    for (const std::string& line : expected) {
+        EXPECT_TRUE(consoleHas(state(), line)) << line << "\n"
+                                               << ::testing::PrintToString(state().consoleLog);
+    }
+    EXPECT_TRUE(consoleHasPrefix(state(), "> SD upload " + name + " (24 lines \u00b7 est "));
+    EXPECT_TRUE(consoleHasPrefix(state(), "> SD job start ok \u00b7 est "));
+    EXPECT_EQ(countOf(marlin ? "M24" : "[ESP220]/" + name), 1u);
+    EXPECT_FALSE(sentAnyStartingWith("$SD/Run="));
+
+    EXPECT_TRUE(inOrder(phases, {"reading", "uploading", "closing", "done"}))
+        << ::testing::PrintToString(phases);
+    EXPECT_EQ(store->sdUpload().percent, 100);
+    EXPECT_EQ(store->sdUpload().fileName, name);
+    EXPECT_FALSE(store->jobPreparing());
+    EXPECT_EQ(store->jobPrepareProgress(), 1.0);
+    EXPECT_FALSE(store->jobStreaming());
+    EXPECT_FALSE(runner->sdUploading());
+
+    ASSERT_TRUE(state().job);
+    EXPECT_EQ(state().job->status, "running");
+    EXPECT_EQ(state().job->transport, "usb-serial+sd");
+    EXPECT_EQ(state().job->total, 24);
+    EXPECT_FALSE(runner->machineJobSeenMotion());
+    EXPECT_EQ(session->sdPresent, std::optional<bool>(true));
+    ASSERT_FALSE(state().settings.sdFiles.empty());
+    EXPECT_EQ(state().settings.sdFiles.front(), name);
+    EXPECT_GE(session->heartbeatRestarts, 1);
+
+    executor.advance(2200ms);
+    EXPECT_EQ(store->sdUpload(), SdUploadState{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, SdRouteBoardTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Marlin" : "AccessPoint";
+                         });
+
+struct NoRoomCase {
+    const char* name;
+    bool marlin;
+    bool card;
+    const char* freeText;
+    const char* console;
+};
+
+void PrintTo(const NoRoomCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SdRouteNoRoomTest : public SdRouteTest, public ::testing::WithParamInterface<NoRoomCase> {};
+
+TEST_P(SdRouteNoRoomTest, StreamsAtOnce) {
+    const NoRoomCase& c = GetParam();
+    machine.card = c.card;
+    machine.freeText = c.freeText;
+    openOn(c.marlin);
+    runner->start();
+    drive([this] { return store->jobStreaming(); });
+    // The upload state is gone the moment the route gives up on the card.
+    EXPECT_EQ(store->sdUpload(), SdUploadState{});
+    drive();
+
+    EXPECT_TRUE(consoleHas(state(), c.console)) << ::testing::PrintToString(state().consoleLog);
+    EXPECT_FALSE(sentAnyStartingWith("M28"));
+    expectStreamed();
+    EXPECT_EQ(session->sdPresent, std::optional<bool>(c.card));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, SdRouteNoRoomTest,
+    ::testing::Values(
+        NoRoomCase{"NoCardOnMarlin", true, false, "",
+                   "> no SD card \u2014 streaming G-code over link"},
+        NoRoomCase{"NoCardOnTheAccessPoint", false, false, "",
+                   "> no SD card \u2014 streaming G-code over link"},
+        NoRoomCase{
+            "FullCard", false, true, " 2 KB",
+            "> SD full \u00b7 need 8 KB \u00b7 free 2 KB \u2014 streaming G-code over link"}),
+    [](const ::testing::TestParamInfo<NoRoomCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SdRouteTest, CancellingTheUploadEndsWithoutAJobAndClosesTheFileOnce) {
+    openOn(true, 200);
+    runner->start();
+    drive([this] { return store->sdUpload().sent >= 8; });
+    ASSERT_GE(store->sdUpload().sent, 8);
+    runner->cancelUpload();
+    drive();
+    // The cancel's own task closes the card's file and says so.
+    ASSERT_TRUE(executor.runUntil([this] { return consoleHas(state(), "> SD upload cancelled"); }));
+    EXPECT_EQ(store->flash(), "Upload cancelled");
+
+    const auto all = commands();
+    const auto close = std::ranges::find(all, "M29");
+    ASSERT_NE(close, all.end());
+    EXPECT_EQ(countOf("M29"), 1u);
+    EXPECT_LT(machine.written.size(), 204u);
+    // No stream and no start on the card follow; at most the line already on its way when
+    // the cancel came may still arrive.
+    EXPECT_LE(std::count_if(close + 1, all.end(),
+                            [](const std::string& c) { return c.starts_with("G1"); }),
+              1);
+    EXPECT_FALSE(sentAnyStartingWith("M23"));
+    EXPECT_FALSE(state().job);
+    EXPECT_FALSE(store->jobPreparing());
+    EXPECT_FALSE(store->jobStreaming());
+    EXPECT_EQ(store->sdUpload().phase, "cancelled");
+    EXPECT_FALSE(runner->sdUploading());
+    EXPECT_TRUE(consoleHasPrefix(state(), "> SD upload cancelled"));
+}
+
+struct FaultCase {
+    const char* name;
+    bool marlin;
+    std::function<void(CardMachine&)> fault;
+    const char* console;
+    bool startTried;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SdRouteFaultTest : public SdRouteTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SdRouteFaultTest, StreamsTheJobInstead) {
+    const FaultCase& c = GetParam();
+    c.fault(machine);
+    openOn(c.marlin);
+    runner->start();
+    drive();
+
+    EXPECT_TRUE(consoleHas(state(), c.console)) << ::testing::PrintToString(state().consoleLog);
+    EXPECT_GE(countOf("M29"), 1u);
+    EXPECT_EQ(sentAnyStartingWith(c.marlin ? "M24" : "[ESP220]"), c.startTried);
+    expectStreamed();
+    EXPECT_FALSE(runner->sdUploading());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SdRouteFaultTest,
+    ::testing::Values(
+        FaultCase{"DataLineNotWrittenOnMarlin", true, [](CardMachine& m) { m.rejectLine = 5; },
+                  "> SD upload failed: line 5 not written: error: write failed", false},
+        FaultCase{"DataLineNotWrittenOnTheAccessPoint", false,
+                  [](CardMachine& m) { m.rejectLine = 24; },
+                  "> SD upload failed: line 24 not written: error: write failed", false},
+        FaultCase{
+            "EveryStartCommandRejected", false, [](CardMachine& m) { m.rejectStarts = true; },
+            "> SD start failed (SD start rejected: Error: command not found) \u2014 streaming",
+            true},
+        FaultCase{"StartFailingOnTheLink", true, [](CardMachine& m) { m.startLinkFails = true; },
+                  "> SD start failed (Connection lost) \u2014 streaming", false},
+        FaultCase{"ListingFailingAfterTheUpload", false,
+                  [](CardMachine& m) { m.listingsBeforeFailure = 1; },
+                  "> SD verify error: Connection lost", false}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+struct CheckCase {
+    const char* name;
+    bool marlin;
+    std::function<void(CardMachine&)> setUp;
+    const char* console;
+    bool onCard;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SdRouteCheckTest : public SdRouteTest, public ::testing::WithParamInterface<CheckCase> {};
+
+// Only a complete listing of an empty card, or a file Marlin selects, lets an unlisted file run.
+TEST_P(SdRouteCheckTest, DecidesBetweenCardAndStream) {
+    const CheckCase& c = GetParam();
+    c.setUp(machine);
+    openOn(c.marlin);
+    runner->start();
+    drive();
+
+    EXPECT_TRUE(consoleHasPrefix(state(), c.console))
+        << ::testing::PrintToString(state().consoleLog);
+    ASSERT_TRUE(state().job);
+    if (c.onCard) {
+        EXPECT_EQ(state().job->transport, "usb-serial+sd");
+    } else {
+        expectStreamed();
+        EXPECT_TRUE(consoleHas(state(), "> SD verify failed \u2014 stream over link"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, SdRouteCheckTest,
+    ::testing::Values(CheckCase{"EmptyListingIsASoftSuccess", false,
+                                [](CardMachine& m) { m.listsFiles = false; },
+                                "> SD verify soft-ok (list empty after upload)", true},
+                      CheckCase{"CutOffListingIsNoSuccess", false,
+                                [](CardMachine& m) {
+                                    m.listsFiles = false;
+                                    m.cutsLaterListings = true;
+                                },
+                                "> SD verify: ", false},
+                      CheckCase{"MarlinSelectsAnUnlistedFile", true,
+                                [](CardMachine& m) { m.listsFiles = false; },
+                                "> SD verify M23 ok \u00b7 ", true}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SdRouteTest, AFailedUploadOnALostLinkCreatesNoJob) {
+    machine.rejectLine = 3;
+    openOn(true);
+    scripted->respond([this](const ScriptedTransport::Call& call) {
+        std::string reply = machine.answer(call);
+        if (reply.starts_with("error")) {
+            scripted->setConnected(false);
+        }
+        return reply;
+    });
+    runner->start();
+    drive();
+    EXPECT_TRUE(consoleHas(state(), "> SD upload failed \u2014 streaming over link"));
+    EXPECT_FALSE(state().job);
+    EXPECT_FALSE(store->jobPreparing());
+    EXPECT_EQ(session->heartbeatRestarts, 0);
+}
+
+}  // namespace
+}  // namespace pelkor::test
