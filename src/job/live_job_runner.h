@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,8 +132,14 @@ class LiveJobRunner final : public JobRunner {
         std::atomic<bool> alive{true};
         std::atomic<bool> paused{false};
         std::atomic<bool> aborted{false};
+        // Held while an upload line is checked against `aborted` and written, and while a stop
+        // closes the card's file: no data line can reach the machine after that "M29", where
+        // it would run as a command.
+        std::mutex cardWrite;
         StreamProgress progress;
     };
+    // The lock of the card's file writes, kept alive with the stream's shared state.
+    std::shared_ptr<std::mutex> cardWriteLock() const { return {shared_, &shared_->cardWrite}; }
 
     // Tasks spawned on their own take the runner's life flag: one may first run after the
     // runner went.

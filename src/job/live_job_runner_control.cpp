@@ -23,7 +23,11 @@ struct Realtime {
     std::string text;
 };
 struct Reset {};
-using MachineStep = std::variant<Line, Realtime, Reset>;
+// "M29" sent once no upload line can follow it (see `Shared::cardWrite`).
+struct CloseCardFile {
+    std::shared_ptr<std::mutex> cardWrite;
+};
+using MachineStep = std::variant<Line, Realtime, Reset, CloseCardFile>;
 
 // Sends the steps in order, each awaited, their answers and failures ignored: the job record
 // follows the user's intent whether or not the machine heard it. Nothing without a link.
@@ -41,6 +45,9 @@ Task<void> sendSteps(std::shared_ptr<const std::atomic<bool>> alive,
                         transport->send(line->text, token);
                     } else if (const auto* bytes = std::get_if<Realtime>(&step)) {
                         transport->sendRealtime(bytes->text, token);
+                    } else if (const auto* close = std::get_if<CloseCardFile>(&step)) {
+                        std::lock_guard write(*close->cardWrite);
+                        transport->send("M29", token);
                     } else {
                         transport->softReset(token);
                     }
@@ -68,10 +75,11 @@ std::vector<MachineStep> resumeSteps(bool marlin) {
     return {Realtime{"~"}};
 }
 
-std::vector<MachineStep> stopSteps(bool marlin, bool uploading) {
+// `cardWrite` set: an upload to the card was under way, its file is closed first.
+std::vector<MachineStep> stopSteps(bool marlin, std::shared_ptr<std::mutex> cardWrite) {
     std::vector<MachineStep> steps;
-    if (uploading) {
-        steps.emplace_back(Line{"M29"});  // ends the card write
+    if (cardWrite) {
+        steps.emplace_back(CloseCardFile{std::move(cardWrite)});
     }
     if (marlin) {
         steps.emplace_back(Line{"M26"});
@@ -153,7 +161,8 @@ Task<void> LiveJobRunner::stop(Alive alive, bool closeCardFile) {
     if (!alive->load()) {
         co_return;
     }
-    auto commands = sendSteps(alive, linkTransport(), stopSteps(isMarlin(), closeCardFile));
+    auto commands = sendSteps(alive, linkTransport(),
+                              stopSteps(isMarlin(), closeCardFile ? cardWriteLock() : nullptr));
     co_await commands;
     sdUploading_ = false;
     auto batch = store_.batch();
@@ -197,7 +206,8 @@ Task<void> LiveJobRunner::abortUpload(Alive alive, bool closeCardFile) {
         co_return;
     }
     if (closeCardFile && linkUsable()) {
-        auto commands = sendSteps(alive, linkTransport(), {Line{"M29"}, Reset{}});
+        auto commands =
+            sendSteps(alive, linkTransport(), {CloseCardFile{cardWriteLock()}, Reset{}});
         co_await commands;
     }
     auto batch = store_.batch();

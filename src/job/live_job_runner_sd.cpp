@@ -196,12 +196,13 @@ Task<bool> LiveJobRunner::uploadOverLink(Transport transport, std::string name, 
             auto chunk = whileAlive(aliveFlag(), [transport, lines, from, to,
                                                   shared = shared_](const CancelToken& token) {
                 for (std::int64_t i = from; i < to; ++i) {
-                    if (shared->aborted) {
-                        throw CancelledError();
-                    }
                     const std::string_view line = trimmed((*lines)[static_cast<std::size_t>(i)]);
                     if (line.empty()) {
                         continue;
+                    }
+                    std::lock_guard write(shared->cardWrite);
+                    if (shared->aborted) {
+                        throw CancelledError();
                     }
                     const std::string reply = transport->send(line, token);
                     if (writeRejected(reply)) {

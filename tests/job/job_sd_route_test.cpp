@@ -304,11 +304,11 @@ TEST_F(SdRouteTest, CancellingTheUploadEndsWithoutAJobAndClosesTheFileOnce) {
     ASSERT_NE(close, all.end());
     EXPECT_EQ(countOf("M29"), 1u);
     EXPECT_LT(machine.written.size(), 204u);
-    // No stream and no start on the card follow; at most the line already on its way when
-    // the cancel came may still arrive.
-    EXPECT_LE(std::count_if(close + 1, all.end(),
+    // No stream, no start on the card and no data line follow the close: on the machine
+    // such a line would run as a command.
+    EXPECT_EQ(std::count_if(close + 1, all.end(),
                             [](const std::string& c) { return c.starts_with("G1"); }),
-              1);
+              0);
     EXPECT_FALSE(sentAnyStartingWith("M23"));
     EXPECT_FALSE(state().job);
     EXPECT_FALSE(store->jobPreparing());
