@@ -6,6 +6,7 @@
 
 #include "fuzz_input.h"
 #include "link/wifi_setup_replies.h"
+#include "model/unicode_text.h"
 
 using namespace pelkor;
 
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)WifiProvision::extractStaIp(reply);
     (void)WifiProvision::firstIpv4(reply);
     for (const std::string& ssid : WifiProvision::parseSsidList(reply)) {
-        if (ssid.empty() || ssid.size() > 32) {
+        if (ssid.empty() || graphemeClusters(ssid).size() > 32) {
             fuzz::fail("a network name that is empty or too long");
         }
     }
