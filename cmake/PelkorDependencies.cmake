@@ -18,8 +18,10 @@ pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 
-# Only the ui layer and the Qt-backed platform pieces link these.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg Bluetooth)
+# Only the ui layer and the Qt-backed platform pieces link these; the fuzz build has neither.
+if(NOT PELKOR_FUZZ)
+    find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Svg Bluetooth)
+endif()
 
 if(PELKOR_BUILD_TESTS)
     find_package(GTest REQUIRED)

@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache clang-format
+  clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev qt6-connectivity-dev
   nlohmann-json3-dev libpolyclipping-dev libqrcodegencpp-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev

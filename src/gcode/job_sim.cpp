@@ -18,6 +18,9 @@ namespace {
 
 constexpr double kMinSegment = 0.00001;
 constexpr std::int64_t kModeNone = -1;
+// No machine travels a thousand kilometres or dwells for eleven days: a larger number would let
+// lengths and times overflow to infinity, so the simulation reads it as absent.
+constexpr double kMaxWordValue = 1e9;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -50,6 +53,14 @@ bool isMotionLine(const Gcode::LineWords& w, std::optional<std::int64_t> g, std:
         return hasXYZ(w) || w.has('I') || w.has('J');
     }
     return hasXYZ(w) && mode != kModeNone && !w.has('M');
+}
+
+void dropHuge(Gcode::LineWords& w) {
+    for (int k = 0; k < 26; ++k) {
+        if (std::abs(w.value[k]) > kMaxWordValue) {
+            w.present &= ~(1U << k);
+        }
+    }
 }
 
 double axisTarget(const Gcode::LineWords& w, char letter, double position, bool relative) {
@@ -117,6 +128,7 @@ ParseResult parse(std::span<const std::string> lines, const SimMotionLimits& lim
         }
         Gcode::scanLineWords(text, w);
         w.dropUnreadable();
+        dropHuge(w);
         if (w.empty()) {
             continue;
         }

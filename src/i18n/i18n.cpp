@@ -104,7 +104,9 @@ std::string resolveLanguage(std::string_view setting, const PlatformLocale& loca
     if (auto code = listedSetting(setting)) {
         return *code;
     }
-    std::string_view language = locale.language.empty() ? "en" : locale.language;
+    // Both arms views: a std::string arm would make the result a temporary copy.
+    std::string_view language =
+        locale.language.empty() ? std::string_view("en") : std::string_view(locale.language);
     if (language == "zh") {
         if (locale.script == "Hant") {
             return "zh-Hant";

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <ranges>
 
 #include "model/json_record.h"
 #include "model/unicode_text.h"
@@ -122,13 +121,11 @@ std::vector<std::vector<std::string>> VarText::parseCsv(std::string_view text) {
     }
 
     std::string_view delimiter = "\t";
-    auto lineEnd =
-        std::find_if(chars.begin() + static_cast<std::ptrdiff_t>(at), chars.end(), isLineBreak);
-    auto firstLine =
-        std::ranges::subrange(chars.begin() + static_cast<std::ptrdiff_t>(at), lineEnd);
-    if (std::ranges::find(firstLine, ",") != firstLine.end()) {
+    auto lineStart = chars.begin() + static_cast<std::ptrdiff_t>(at);
+    auto lineEnd = std::find_if(lineStart, chars.end(), isLineBreak);
+    if (std::find(lineStart, lineEnd, ",") != lineEnd) {
         delimiter = ",";
-    } else if (std::ranges::find(firstLine, ";") != firstLine.end()) {
+    } else if (std::find(lineStart, lineEnd, ";") != lineEnd) {
         delimiter = ";";
     }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -168,6 +169,28 @@ TEST(JobSim, LineForms) {
             EXPECT_EQ((Point{parsed.segs[k].bx, parsed.segs[k].by}), c.ends[k]);
         }
     }
+}
+
+TEST(JobSim, HugeNumbersKeepLengthsAndTimesFinite) {
+    // Beyond ±1e9 a word is read as absent: such a move's time would overflow to infinity.
+    const Lines cases[] = {{"G1 X1e200"},
+                           {"G2 X1e200"},
+                           {"G1 X1e308", "G1 X-1e308"},
+                           {"G1 X5 I1e300 J1", "G3 X0 I1e300"},
+                           {"G4 P1e308", "G1 X5"}};
+    for (const Lines& lines : cases) {
+        SCOPED_TRACE(lines.front());
+        Packed p = simulate(lines, kLimits);
+        EXPECT_TRUE(std::isfinite(p.totalLen));
+        EXPECT_TRUE(std::isfinite(p.totalDt));
+        for (const Seg& s : p.segs) {
+            EXPECT_LE(std::abs(s.bx), 1e9);
+        }
+    }
+    ParseResult far = run({"G1 X1e9 F600"});
+    ASSERT_EQ(far.segs.size(), 1u);
+    EXPECT_EQ(far.segs[0].bx, 1e9);
+    EXPECT_TRUE(std::isfinite(far.segs[0].dtMs));
 }
 
 TEST(JobSim, TruncatesAtTheSegmentLimit) {

@@ -1,0 +1,24 @@
+// gcode_import.cpp - Fuzzes the import of a G-code file: sniffing, line splitting, sanitizing.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/gcode_file_text.h"
+#include "fuzz_input.h"
+#include "gcode/sanitize_imported.h"
+
+using namespace pelkor;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text = fuzz::asText(data, size);
+    (void)looksLikeGcode(text);
+    std::vector<std::string> lines = importedGcodeLines(text);
+    if (lines.size() > kMaxImportedGcodeLines) {
+        fuzz::fail("more imported lines than the limit");
+    }
+    (void)Gcode::sanitizeImported(lines);
+    // The sanitizer also meets lines that no import split.
+    (void)Gcode::sanitizeImported(fuzz::splitLines(text));
+    return 0;
+}

@@ -1,0 +1,31 @@
+// svg_reader.cpp - Fuzzes the SVG import: every element it makes must be storable.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/svg_reader.h"
+#include "fuzz_input.h"
+#include "model/design_element.h"
+#include "model/json_record.h"
+
+using namespace pelkor;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text = fuzz::asText(data, size);
+    bool stopped = false;
+    std::vector<DesignElement> elements = svgToElements(text, 400, 300, &stopped);
+    if (elements.empty() || elements.size() > kMaxSvgElements) {
+        fuzz::fail("an import gives no elements or too many");
+    }
+    for (const DesignElement& element : elements) {
+        if (!encodeJsonText(element)) {
+            fuzz::fail("an imported element cannot be saved");
+        }
+    }
+    if (svgPointList(text).size() > kMaxSvgPolylinePoints) {
+        fuzz::fail("a point list beyond its limit");
+    }
+    return 0;
+}
