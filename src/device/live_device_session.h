@@ -179,6 +179,8 @@ class LiveDeviceSession final : public DeviceSession {
     // Connects a freshly built link for the attempt `generation`. False when the attempt has
     // ended here: cancelled or failed (reported while current) or superseded (the link closed,
     // nothing reported).
+    // Asks a just installed link for one status report and shows it.
+    static Task<void> askFirstStatus(Self self, std::shared_ptr<DeviceTransport> link);
     static Task<bool> bringUp(Self self, std::int64_t generation,
                               std::shared_ptr<DeviceTransport> link,
                               std::function<void(const CancelToken&)> connect, std::string kind,

@@ -66,6 +66,22 @@ Task<void> LiveDeviceSession::releasePrevious(Self self) {
     }
 }
 
+Task<void> LiveDeviceSession::askFirstStatus(Self self, std::shared_ptr<DeviceTransport> link) {
+    std::string reply;
+    try {
+        auto ask =
+            onWorker([link](const CancelToken& token) { return link->sendRealtime("?", token); });
+        reply = co_await ask;
+    } catch (...) {
+        reply.clear();  // the heartbeat asks again
+    }
+    LiveDeviceSession* s = alive(self);
+    if (s && !reply.empty()) {
+        s->log("< " + reply);
+        s->parseStatusReport(reply);
+    }
+}
+
 Task<bool> LiveDeviceSession::bringUp(Self self, std::int64_t generation,
                                       std::shared_ptr<DeviceTransport> link,
                                       std::function<void(const CancelToken&)> connect,
@@ -260,21 +276,10 @@ Task<void> LiveDeviceSession::runWifiConnect(Self self, std::int64_t generation,
         });
     }
 
-    std::string reply;
-    try {
-        auto ask =
-            onWorker([link](const CancelToken& token) { return link->sendRealtime("?", token); });
-        reply = co_await ask;
-    } catch (...) {
-        reply.clear();
-    }
-    s = alive(self);
-    if (!s) {
+    Task<void> first = askFirstStatus(self, link);
+    co_await first;
+    if (!(s = alive(self))) {
         co_return;
-    }
-    if (!reply.empty()) {
-        s->log("< " + reply);
-        s->parseStatusReport(reply);
     }
     if (!s->isCurrent(generation)) {
         co_return;
@@ -338,21 +343,10 @@ Task<void> LiveDeviceSession::runUsbConnect(Self self, std::int64_t generation, 
         });
     }
 
-    std::string reply;
-    try {
-        auto ask =
-            onWorker([link](const CancelToken& token) { return link->sendRealtime("?", token); });
-        reply = co_await ask;
-    } catch (...) {
-        reply.clear();
-    }
-    s = alive(self);
-    if (!s) {
+    Task<void> first = askFirstStatus(self, link);
+    co_await first;
+    if (!(s = alive(self))) {
         co_return;
-    }
-    if (!reply.empty()) {
-        s->log("< " + reply);
-        s->parseStatusReport(reply);
     }
     // A connect started during the query supersedes this one: it reports nothing more.
     if (!s->isCurrent(generation)) {
