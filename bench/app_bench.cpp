@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/app_store.h"
-#include "app/design_library.h"
 #include "app/job_runner.h"
 #include "app/state_writer.h"
 #include "app/unavailable_services.h"
@@ -20,17 +19,6 @@ using namespace pelkor;
 
 constexpr int kProjects = 200;
 constexpr int kElements = 500;
-
-class NoDesigns final : public DesignLibrary {
-  public:
-    std::vector<DesignElement> generateDesign(std::string_view,
-                                              std::optional<std::string_view>) const override {
-        return {};
-    }
-    std::optional<DesignGenerator> findGenerator(std::string_view) const override { return {}; }
-    std::optional<ProcessCaseItem> caseItem(std::string_view) const override { return {}; }
-    std::vector<DesignElement> elementsForCase(const ProcessCaseItem&) const override { return {}; }
-};
 
 // 200 projects of 500 elements (a quarter texts, the rest polylines of 12 points), and the
 // lists at their limits.
@@ -97,7 +85,7 @@ struct LargeStore {
 
     std::filesystem::path folder;
     VirtualExecutor executor;
-    NoDesigns designs;
+    UnavailableDesignLibrary designs;
     std::unique_ptr<KeyValueStore> kv;
     std::unique_ptr<AppStore> store;
 };

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/app_store.h"
-#include "app/design_library.h"
 #include "app/job_runner.h"
 #include "app/unavailable_services.h"
 #include "desktop/model/arrange_units.h"
@@ -23,17 +22,6 @@ namespace {
 using namespace pelkor;
 
 constexpr int kElements = 500;
-
-class NoDesigns final : public DesignLibrary {
-  public:
-    std::vector<DesignElement> generateDesign(std::string_view,
-                                              std::optional<std::string_view>) const override {
-        return {};
-    }
-    std::optional<DesignGenerator> findGenerator(std::string_view) const override { return {}; }
-    std::optional<ProcessCaseItem> caseItem(std::string_view) const override { return {}; }
-    std::vector<DesignElement> elementsForCase(const ProcessCaseItem&) const override { return {}; }
-};
 
 // 500 elements on a 400 × 400 bed in a 25 × 20 grid: a quarter texts, the rest rectangles,
 // ellipses and polylines of 12 points, a third of them turned.
@@ -112,7 +100,7 @@ struct Workspace {
 
     std::filesystem::path folder;
     VirtualExecutor executor;
-    NoDesigns designs;
+    UnavailableDesignLibrary designs;
     std::unique_ptr<KeyValueStore> kv;
     std::unique_ptr<AppStore> store;
     std::unique_ptr<MacArrange> arrange;
