@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/machine_kind.h"
 #include "link/device_transport.h"
+#include "model/machine_kind.h"
 #include "platform/cancel_token.h"
 
 namespace pelkor {

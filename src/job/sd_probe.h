@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "model/machine_kind.h"
 #include "job/sd_listing.h"
 #include "link/device_transport.h"
+#include "model/machine_kind.h"
 #include "platform/cancel_token.h"
 
 namespace pelkor {
