@@ -3,28 +3,12 @@
 # says that changes cannot be saved, and leaves the store exactly as it was.
 set -u
 app=$1
-home=$(mktemp -d)
-trap 'chmod -R u+w "$home"; rm -rf "$home"' EXIT
+source "$(dirname "$0")/app_run.sh"
+fresh_home
 chmod 755 "$home"
-export QT_QPA_PLATFORM=offscreen HOME="$home" XDG_DATA_HOME="$home/data" \
-       XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
 folder="$XDG_DATA_HOME/pelkor"
 
-run_and_stop() {  # runs the program for two seconds, then asks it to quit
-  "$@" 2> "$home/stderr" &
-  local pid=$!
-  sleep 2
-  if ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid"
-    echo "pelkor-studio exited early with status $?"
-    cat "$home/stderr"
-    exit 1
-  fi
-  kill -TERM "$pid"
-  wait "$pid"
-}
-
-run_and_stop "$app"   # makes a sound store
+run_for_a_while "$app"   # makes a sound store
 before=$(cat "$folder"/store.sqlite3* | md5sum)
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 chmod 777 "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
@@ -32,9 +16,9 @@ chmod 555 "$folder"
 chmod 444 "$folder"/*
 if [[ $(id -u) -eq 0 ]]; then
   # Permissions do not stop root: run as a user they do stop.
-  run_and_stop setpriv --reuid=65534 --regid=65534 --clear-groups "$app"
+  run_for_a_while setpriv --reuid=65534 --regid=65534 --clear-groups "$app"
 else
-  run_and_stop "$app"
+  run_for_a_while "$app"
 fi
 status=$?
 [[ $status -eq 0 ]] || { echo "exited with status $status"; cat "$home/stderr"; exit 1; }

@@ -3,10 +3,8 @@
 # the program leaves with a non-zero status.
 set -u
 app=$1
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export QT_QPA_PLATFORM=offscreen HOME="$home" XDG_DATA_HOME="$home/data" \
-       XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
+source "$(dirname "$0")/app_run.sh"
+fresh_home
 # A folder where the store should be can be neither written nor read.
 mkdir -p "$XDG_DATA_HOME/pelkor/store.sqlite3"
 
@@ -19,18 +17,9 @@ done
 grep -q 'pelkor-studio: Key-value store' "$home/stderr" || { echo "no reason on standard error"; cat "$home/stderr"; kill -KILL "$pid"; exit 1; }
 sleep 1
 kill -0 "$pid" 2>/dev/null || { echo "the notice was not shown"; exit 1; }
-kill -TERM "$pid"
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  kill -KILL "$pid"
-  echo "SIGTERM did not end the start-failure notice within 10 s"
-  exit 1
-fi
-wait "$pid"
+stop_and_wait "$pid"
 status=$?
+[[ $status -ne 124 ]] || { echo "SIGTERM did not end the start-failure notice within 10 s"; exit 1; }
 [[ $status -ne 0 ]] || { echo "a failed start exited with status 0"; exit 1; }
 [[ -d "$XDG_DATA_HOME/pelkor/store.sqlite3" ]] || { echo "what stood in the store's place was moved"; exit 1; }
 echo "the start failure was told and SIGTERM ended it with status $status"
