@@ -95,6 +95,10 @@ TEST_F(ShellTextsTest, TheArabicShellShowsArabicTextsInEveryWindowAndMirrorsThem
     store->edit([](AppState& s) { s.onboardingDone = true; });
     settle();
     EXPECT_EQ(notArabic(main, *store), QStringList()) << "the workspace stand-in";
+    const auto* title = main.rootView()->content()->findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("PELKOR Studio"));
+    EXPECT_TRUE(title->alignment() & Qt::AlignRight) << "the Latin name starts on the right too";
     save(main, "shell-ar-workspace.png");
 
     for (const char* kind : {"settings", "device"}) {
