@@ -57,9 +57,11 @@ int main(int argc, char* argv[]) {
         return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
     }
     if (!lock) {
+        // The notice names the folder in use; its headline says the rest in the user's language.
         return pelkor::refuseToStart(
             pelkor::alreadyRunningHeadline(),
-            "PELKOR Studio is already running with the data folder " + dataDir.string());
+            "PELKOR Studio is already running with the data folder " + dataDir.string(),
+            dataDir.string());
     }
 
     pelkor::QtExecutor executor;

@@ -40,12 +40,13 @@ QString keptAsideText(const AppStore& store, const StateKeptAside& kept) {
 
 }  // namespace
 
-int refuseToStart(const QString& headline, std::string_view detail) {
-    std::fprintf(stderr, "pelkor-studio: %.*s\n", static_cast<int>(detail.size()), detail.data());
+int refuseToStart(const QString& headline, std::string_view reason, std::string_view shown) {
+    std::fprintf(stderr, "pelkor-studio: %.*s\n", static_cast<int>(reason.size()), reason.data());
     std::fflush(stderr);
     // The notice runs an event loop of its own: from here on a signal ends it.
     quitOnTerminationSignals();
     applyLanguageDirection("system");
+    const std::string_view detail = shown.empty() ? reason : shown;
     QMessageBox notice(QMessageBox::Critical, QStringLiteral("PELKOR Studio"),
                        headline + QStringLiteral("\n") +
                            QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size())),

@@ -20,9 +20,10 @@ struct StartFindings {
     bool readOnly = false;                   // the store can be read but not written
 };
 
-// Writes "pelkor-studio: <detail>" to standard error and shows `headline` and `detail` in a
-// notice until it is closed or a termination signal comes. Gives the exit status, 1.
-int refuseToStart(const QString& headline, std::string_view detail);
+// Writes "pelkor-studio: <reason>" to standard error and shows `headline` over `shown` (the
+// reason itself when empty) in a notice until it is closed or a termination signal comes.
+// Gives the exit status, 1.
+int refuseToStart(const QString& headline, std::string_view reason, std::string_view shown = {});
 // The headline of a start that failed, in the system's language.
 QString cannotStartHeadline();
 // The headline of a second instance, in the system's language.
