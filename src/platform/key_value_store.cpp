@@ -173,6 +173,9 @@ KeyValueStore::KeyValueStore(const fs::path& file, Access access) : file_(file) 
                 0) {
             throw DamagedStore("Key-value store: " + file.string() + " is damaged");
         }
+        // SQLite opens a file it may not write read only without a word: a store in an
+        // already written folder then reads fine and refuses every write.
+        readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;

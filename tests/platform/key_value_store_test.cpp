@@ -204,6 +204,31 @@ TEST_F(KeyValueStoreTest, ASoundStoreInAFolderThatCannotBeWrittenOpensReadOnlyWh
     EXPECT_EQ(KeyValueStore(store).getString("greeting"), "hello");
 }
 
+TEST_F(KeyValueStoreTest, AStoreFileThatCannotBeWrittenInAWritableFolderSaysItIsReadOnly) {
+    const std::filesystem::path folder = dir.path() / "data";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path store = folder / "store.sqlite3";
+    makeReadOnlyStore(dir.path(), store);
+    ::chmod(folder.c_str(), 0777);
+
+    const std::string problems = test::checkAsOtherUser([&store]() -> std::string {
+        std::filesystem::path aside;
+        auto opened = KeyValueStore::openOrSetAside(store, &aside);
+        std::string found;
+        if (!opened->readOnly()) {
+            found += "not read only; ";
+        }
+        if (!aside.empty()) {
+            found += "moved aside; ";
+        }
+        if (opened->getString("greeting") != "hello") {
+            found += "value lost; ";
+        }
+        return found;
+    });
+    EXPECT_EQ(problems, "");
+}
+
 TEST_F(KeyValueStoreTest, OnlyADamagedFileIsSetAsideAnyOtherFailureLeavesItInPlace) {
     // Not a file at all: neither writable nor readable, so an error, and it stays.
     std::filesystem::create_directories(file);
