@@ -17,6 +17,8 @@
 #include "app/welcome_state.h"
 #include "i18n/i18n.h"
 #include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/key_value_store.h"
 #include "platform/paths.h"
 
 namespace pelkor {
@@ -53,7 +55,9 @@ AppStore::~AppStore() {
 }
 
 void AppStore::load() {
-    StoredState stored = readStoredState(kv_, storageKey_);
+    StoredState stored = readStoredState(
+        kv_, storageKey_,
+        services_.maxStateBytes > 0 ? services_.maxStateBytes : kMaxStoredStateBytes);
     if (stored.state) {
         cleanLoadedState(*stored.state);
         install(std::move(*stored.state));
@@ -62,14 +66,28 @@ void AppStore::load() {
     AppState welcome = makeWelcomeState(*services_.designs);
     if (stored.present) {
         // Never replace what cannot be read without keeping a copy.
-        const std::string kept =
-            keepUnreadableState(kv_, storageKey_, stored.raw, services_.dataDir);
+        const std::string kept = keepAside(stored);
         welcome.consoleLog.insert(
             welcome.consoleLog.begin(),
             "! stored state unreadable (" + stored.error + "); kept in " + kept);
+        keptAside_ = StateKeptAside{kept, stored.tooLargeBytes};
     }
     install(std::move(welcome));
     persist(true);
+}
+
+std::string AppStore::keepAside(const StoredState& stored) {
+    try {
+        return stored.tooLargeBytes > 0
+                   ? keepOversizedState(kv_, storageKey_, services_.dataDir)
+                   : keepUnreadableState(kv_, storageKey_, stored.raw, services_.dataDir);
+    } catch (const Error&) {
+        if (!kv_.readOnly()) {
+            throw;
+        }
+        // Nothing is ever written to a read-only store: the value stays where it is.
+        return kv_.file().string();
+    }
 }
 
 // ---- Reading

@@ -35,6 +35,7 @@ struct ImportBlob;
 struct RgbaImage;
 using Picture = RgbaImage;
 struct SaveOutcome;
+struct StoredState;
 
 // What the store is built with besides the main executor and the key-value store.
 struct AppStoreServices {
@@ -43,8 +44,15 @@ struct AppStoreServices {
     // (required); each keeps a non-owning reference to the store.
     std::function<std::unique_ptr<DeviceSession>(AppStore&)> makeDeviceSession;
     std::function<std::unique_ptr<JobRunner>(AppStore&)> makeJobRunner;
-    KeepAwake* keepAwake = nullptr;  // none: nothing keeps the computer awake during jobs
-    std::filesystem::path dataDir;   // empty: appDataDir()
+    KeepAwake* keepAwake = nullptr;   // none: nothing keeps the computer awake during jobs
+    std::filesystem::path dataDir;    // empty: appDataDir()
+    std::uint64_t maxStateBytes = 0;  // a larger stored state is kept aside unread; 0: 256 MB
+};
+
+// A stored state that start-up could not use and kept aside, for the user to be told.
+struct StateKeptAside {
+    std::string keptIn;               // the file, or the key in the store, that holds it
+    std::uint64_t tooLargeBytes = 0;  // its size when it was too large to read; else 0
 };
 
 // Owns the one AppState and the flags of the job, upload and Bluetooth screens; every screen
@@ -149,6 +157,8 @@ class AppStore {
     KeyValueStore& keyValueStore() const { return kv_; }
     const DesignLibrary& designs() const { return *services_.designs; }
     const std::string& storageKey() const { return storageKey_; }
+    // Set when the stored state could not be used at start.
+    const std::optional<StateKeptAside>& stateKeptAside() const { return keptAside_; }
     const std::filesystem::path& dataDir() const { return services_.dataDir; }
 
     // Keeps the computer awake while a job is prepared, streams, runs or is paused, or an
@@ -246,6 +256,7 @@ class AppStore {
                                 StateSnapshot snapshot, std::uint64_t generation);
 
     void load();
+    std::string keepAside(const StoredState& stored);
     void install(AppState state);
     void notify(StoreChange change);
     void endBatch();
@@ -269,6 +280,7 @@ class AppStore {
     AppState state_;
     ProjectList projects_;
 
+    std::optional<StateKeptAside> keptAside_;
     std::optional<std::string> flash_;
     bool jobPreparing_ = false;
     double jobPrepareProgress_ = 0;

@@ -55,11 +55,43 @@ std::string millisText(double ms) {
     return std::to_string(static_cast<long long>(std::floor(ms)));
 }
 
+// The line cut to at most `maxBytes`, never inside a character.
+void cutLine(std::string& line, std::size_t maxBytes) {
+    if (line.size() <= maxBytes) {
+        return;
+    }
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    line.resize(end);
+}
+
+// A file in `dataDir` named `stem` and the time, never one kept earlier.
+std::filesystem::path freshKeepFile(const std::filesystem::path& dataDir, std::string_view stem) {
+    double ms = std::floor(nowMs());
+    std::error_code ec;
+    std::filesystem::path file;
+    do {
+        file = dataDir / (std::string(stem) + millisText(ms) + ".json");
+        ms += 1;
+    } while (std::filesystem::exists(file, ec));
+    return file;
+}
+
 }  // namespace
 
-StoredState readStoredState(const KeyValueStore& store, std::string_view key) {
+StoredState readStoredState(const KeyValueStore& store, std::string_view key,
+                            std::uint64_t maxBytes) {
     StoredState result;
-    std::optional<KvValue> value = store.get(key);
+    const std::optional<std::uint64_t> size = store.valueSize(key);
+    if (size && *size > maxBytes) {
+        result.present = true;
+        result.tooLargeBytes = *size;
+        result.error = "too large: " + std::to_string(*size) + " bytes";
+        return result;
+    }
+    std::optional<KvValue> value = size ? store.get(key) : std::nullopt;
     if (!value) {
         return result;
     }
@@ -88,20 +120,18 @@ void cleanLoadedState(AppState& state) {
         cutTo(state.projects, kMaxProjects);
     }
     cutTo(state.consoleLog, kConsoleLinesKeptAtLoad);
+    for (std::string& line : state.consoleLog) {
+        cutLine(line, kMaxLoadedConsoleLineBytes);
+    }
     cutTo(state.messages, kMaxMessages);
     cutTo(state.jobHistory, kMaxHistory);
 }
 
 std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std::string_view raw,
                                 const std::filesystem::path& dataDir) {
-    double ms = std::floor(nowMs());
-    std::error_code ec;
-    std::filesystem::path file;
-    do {  // never replace a copy kept earlier
-        file = dataDir / ("state-unreadable-" + millisText(ms) + ".json");
-        ms += 1;
-    } while (std::filesystem::exists(file, ec));
+    const std::filesystem::path file = freshKeepFile(dataDir, "state-unreadable-");
     try {
+        std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
         writeFileAtomically(file, raw);
         return file.string();
@@ -110,6 +140,24 @@ std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std:
     }
     std::string asideKey = std::string(key) + ".unreadable-" + millisText(nowMs());
     store.setBytes(asideKey, KvBytes(raw.begin(), raw.end()));
+    return asideKey;
+}
+
+std::string keepOversizedState(KeyValueStore& store, std::string_view key,
+                               const std::filesystem::path& dataDir) {
+    const std::filesystem::path file = freshKeepFile(dataDir, "state-too-large-");
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        writeFileAtomically(file, [&store, key](const FilePieceWriter& write) {
+            store.readValueInPieces(key, write);
+        });
+        return file.string();
+    } catch (const Error&) {
+        // The folder cannot be written: the value moves to a key of its own instead.
+    }
+    std::string asideKey = std::string(key) + ".too-large-" + millisText(nowMs());
+    store.renameKey(key, asideKey);
     return asideKey;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,22 +21,30 @@ inline constexpr std::size_t kMaxMessages = 200;
 inline constexpr std::size_t kMaxHistory = 150;
 inline constexpr std::size_t kMaxConsoleLines = 200;
 inline constexpr std::size_t kConsoleLinesKeptAtLoad = 80;
+// A console line taken from storage is cut to this many bytes.
+inline constexpr std::size_t kMaxLoadedConsoleLineBytes = 2000;
+// A stored state larger than this is not read: 200 projects with their pictures stay well
+// below it, and reading much more would stall the start and exhaust memory.
+inline constexpr std::uint64_t kMaxStoredStateBytes = std::uint64_t{256} << 20;
 
 // What storage held under the state's key.
 struct StoredState {
-    std::optional<AppState> state;  // decoded
-    bool present = false;           // something is stored under the key
-    std::string raw;                // the stored value, when it could not be decoded
-    std::string error;              // why it could not be decoded
+    std::optional<AppState> state;    // decoded
+    bool present = false;             // something is stored under the key
+    std::string raw;                  // the stored value, when it could not be decoded
+    std::string error;                // why it could not be decoded
+    std::uint64_t tooLargeBytes = 0;  // the size of a value over the limit, which was not read
 };
 
 // Reads and decodes the value under `key`: stored as bytes (as the store writes it) or as
-// text. A value of any other kind cannot be decoded.
-StoredState readStoredState(const KeyValueStore& store, std::string_view key);
+// text. A value of any other kind cannot be decoded; one over `maxBytes` is not read at all.
+StoredState readStoredState(const KeyValueStore& store, std::string_view key,
+                            std::uint64_t maxBytes = kMaxStoredStateBytes);
 
 // A loaded state made ready for a fresh run: the machine idle and not connected, no current
 // job (its checkpoint stays), the default category when there is none, and the lists cut to
-// their limits (more than 200 projects sorted newest first first, 80 console lines).
+// their limits (more than 200 projects sorted newest first first, 80 console lines, each cut
+// to kMaxLoadedConsoleLineBytes).
 void cleanLoadedState(AppState& state);
 
 // Keeps a stored value that could not be read, so that installing a fresh state loses
@@ -44,5 +53,12 @@ void cleanLoadedState(AppState& state);
 // neither could be written.
 std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std::string_view raw,
                                 const std::filesystem::path& dataDir);
+
+// Keeps a stored value too large to be read, copied a part at a time: the file
+// "state-too-large-<ms>.json" in `dataDir`, or when that cannot be written, the key `key` +
+// ".too-large-<ms>" in the store. Gives where it went; throws Error when neither could be
+// written.
+std::string keepOversizedState(KeyValueStore& store, std::string_view key,
+                               const std::filesystem::path& dataDir);
 
 }  // namespace pelkor

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "app/device_session.h"
 #include "desktop/ui_text.h"
 
 namespace pelkor {
@@ -36,7 +35,8 @@ void FirstConnectPlaceholder::retranslate() {
 }
 
 void FirstConnectPlaceholder::skipSetup() {
-    store_.device().cancelConnect();
+    // This stand-in starts no connect, scan or set-up, so there is nothing to cancel: asking
+    // the session to cancel would only flash "Connect cancelled" for nothing.
     store_.edit([](AppState& s) { s.onboardingDone = true; });
     store_.persist(false);
 }

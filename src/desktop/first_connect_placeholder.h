@@ -11,7 +11,7 @@ namespace pelkor {
 class AppStore;
 
 // Says that the wizard is not built yet and offers its "Add later" way out, which ends
-// onboarding as the wizard's skip does.
+// onboarding as the wizard's skip does; having started nothing, it cancels nothing.
 class FirstConnectPlaceholder : public PlaceholderView {
   public:
     explicit FirstConnectPlaceholder(AppStore& store, QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 
 #include "desktop/root_view.h"
+#include "desktop/screen_fit.h"
 
 namespace pelkor {
 
@@ -11,7 +12,7 @@ MainWindow::MainWindow(AppStore& store, OpenWindowAction openWindow, QWidget* pa
     : QMainWindow(parent), rootView_(new RootView(store, std::move(openWindow), this)) {
     setWindowTitle(QStringLiteral("PELKOR Studio"));
     setCentralWidget(rootView_);
-    resize(1280, 800);
+    resizeToFitScreen(*this, QSize(1280, 800));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 #include "app/app_store.h"
 #include "desktop/mac_dialog_scene.h"
 #include "desktop/main_window.h"
+#include "desktop/screen_fit.h"
 #include "desktop/ui_text.h"
 #include "phone/main_tab_view.h"
 
@@ -25,7 +26,7 @@ PELKORApp::PELKORApp(AppStore& store) : store_(store), theme_(store) {
         });
     windows_.addGroup(std::string(kDialogWindowGroup), dialogKind, [this](const std::string& kind) {
         auto* scene = new MacDialogScene(store_, kind);
-        scene->resize(640, 480);
+        resizeToFitScreen(*scene, QSize(640, 480));
         return scene;
     });
     windows_.addGroup(
@@ -35,12 +36,23 @@ PELKORApp::PELKORApp(AppStore& store) : store_(store), theme_(store) {
             auto* view = new MainTabView(store_);
             view->setWindowTitle(
                 macTextFor(store_, "PELKOR Studio 手机版界面", "PELKOR Studio phone-style view"));
-            view->resize(430, 860);
+            resizeToFitScreen(*view, QSize(430, 860));
             return view;
         });
+    // Every window, the notices and the phone-style view included, follows the language's
+    // direction.
+    applyLanguageDirection(store_.state().settings.language);
+    storeConnection_ = store_.changed().connect([this](StoreChange change) {
+        if (touches(change, StoreChange::State)) {
+            applyLanguageDirection(store_.state().settings.language);
+        }
+    });
 }
 
-PELKORApp::~PELKORApp() = default;
+PELKORApp::~PELKORApp() {
+    storeConnection_.reset();
+    applyLanguageDirection("en");
+}
 
 MainWindow& PELKORApp::showMainWindow() {
     return *static_cast<MainWindow*>(windows_.open(kMainWindowGroup));

@@ -6,6 +6,7 @@
 
 #include "desktop/mac_theme_host.h"
 #include "desktop/window_registry.h"
+#include "platform/signal.h"
 
 namespace pelkor {
 
@@ -31,6 +32,7 @@ class PELKORApp {
     AppStore& store_;
     MacThemeHost theme_;
     WindowRegistry windows_;
+    Connection storeConnection_;
 };
 
 // Whether the desktop lets windows gather in tabs: Linux desktops offer no such switch, so there

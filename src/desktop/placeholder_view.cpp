@@ -1,6 +1,7 @@
 // placeholder_view.cpp - Stands where a screen that is not built yet will be, and says so.
 #include "desktop/placeholder_view.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -44,6 +45,23 @@ PlaceholderView::PlaceholderView(QWidget* parent)
     outer->addStretch(1);
     outer->addLayout(row);
     outer->addStretch(2);
+    alignTexts();
+}
+
+void PlaceholderView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        alignTexts();
+    }
+}
+
+// The texts start on the side the layout starts on, also when a text's own script runs the
+// other way (the program's Latin name in an Arabic window).
+void PlaceholderView::alignTexts() {
+    const Qt::Alignment start =
+        (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    title_->setAlignment(start | Qt::AlignVCenter);
+    body_->setAlignment(start | Qt::AlignVCenter);
 }
 
 void PlaceholderView::setTexts(const QString& title, const QString& body) {

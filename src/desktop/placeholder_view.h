@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class QEvent;
 class QLabel;
 class QVBoxLayout;
 
@@ -22,7 +23,12 @@ class PlaceholderView : public QWidget {
     // Buttons and other controls go here, under the text.
     QVBoxLayout* actions() const { return actions_; }
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    void alignTexts();
+
     CardStyle* card_;
     QLabel* title_;
     QLabel* body_;

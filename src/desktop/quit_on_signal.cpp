@@ -1,4 +1,4 @@
-// quit_on_signal.cpp - Ends the Qt event loop cleanly on SIGINT, SIGTERM or SIGHUP.
+// quit_on_signal.cpp - Ends the Qt event loops cleanly on SIGINT, SIGTERM or SIGHUP.
 #include "desktop/quit_on_signal.h"
 
 #include <fcntl.h>
@@ -25,6 +25,9 @@ extern "C" void onTerminationSignal(int) {
 }  // namespace
 
 void quitOnTerminationSignals() {
+    if (signalPipe[0] >= 0) {
+        return;
+    }
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return;  // the default signal actions stay in force
     }
@@ -34,7 +37,9 @@ void quitOnTerminationSignals() {
         char bytes[16];
         while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        QCoreApplication::quit();
+        // quit() would only end the main loop, and only once it runs; exit() ends a notice's
+        // loop too.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;

@@ -12,5 +12,8 @@ class AppStore;
 QString macTextFor(const AppStore& store, std::string_view zh, std::string_view en);
 // A phone-screen text by key in the settings language.
 QString phoneText(const AppStore& store, std::string_view key);
+// Lays every window of the application out right to left when the effective language of
+// `setting` is Arabic, left to right otherwise.
+void applyLanguageDirection(std::string_view setting);
 
 }  // namespace pelkor

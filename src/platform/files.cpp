@@ -45,7 +45,7 @@ class TempFile {
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    void write(std::string_view content, const fs::path& target) {
+    void append(std::string_view content, const fs::path& target) {
         const char* data = content.data();
         std::size_t left = content.size();
         while (left > 0) {
@@ -59,6 +59,9 @@ class TempFile {
             data += written;
             left -= static_cast<std::size_t>(written);
         }
+    }
+
+    void sync(const fs::path& target) {
         if (fdatasync(fd_) != 0) {
             fail("Cannot flush", target, errno);
         }
@@ -122,7 +125,16 @@ std::string readFileLimited(const fs::path& file, std::uintmax_t maxBytes) {
 
 void writeFileAtomically(const fs::path& file, std::string_view content) {
     TempFile temp(file);
-    temp.write(content, file);
+    temp.append(content, file);
+    temp.sync(file);
+    temp.commit(file);
+}
+
+void writeFileAtomically(const fs::path& file,
+                         const std::function<void(const FilePieceWriter&)>& produce) {
+    TempFile temp(file);
+    produce([&temp, &file](std::string_view piece) { temp.append(piece, file); });
+    temp.sync(file);
     temp.commit(file);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,11 @@ std::string readFileLimited(const std::filesystem::path& file, std::uintmax_t ma
 // whole or the new one: a temporary file in the same folder is written, synced and renamed
 // over it. Throws Error on failure; the old file is then untouched.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view content);
+
+// The same for content handed over in pieces, so that a large content is never held whole:
+// `produce` passes each piece, in order, to the writer it is given.
+using FilePieceWriter = std::function<void(std::string_view)>;
+void writeFileAtomically(const std::filesystem::path& file,
+                         const std::function<void(const FilePieceWriter&)>& produce);
 
 }  // namespace pelkor

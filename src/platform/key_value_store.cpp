@@ -3,7 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -23,10 +25,44 @@ namespace {
 // The kind tag kept next to each value; stored in the file, so never renumber.
 enum class Kind : int { Bytes = 0, Bool = 1, Double = 2, Int = 3, String = 4 };
 
+// A file that is not a database or fails its integrity check: the one failure for which a
+// store file is moved aside.
+class DamagedStore : public Error {
+  public:
+    explicit DamagedStore(std::string description)
+        : Error(errc::kStorageFailed, std::move(description)) {}
+};
+
+[[noreturn]] void throwFor(int rc, std::string description) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
+        throw DamagedStore(std::move(description));
+    }
+    throw Error(errc::kStorageFailed, std::move(description));
+}
+
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
     std::string reason = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-    throw Error(errc::kStorageFailed, "Key-value store: " + what + ": " + reason);
+    throwFor(db != nullptr ? sqlite3_errcode(db) : SQLITE_NOMEM,
+             "Key-value store: " + what + ": " + reason);
 }
+
+// The file as a URI, so that it can carry open parameters.
+std::string fileUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(file).string()) {
+        if (c == '?' || c == '#' || c == '%' || c < 0x20) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri;
+}
+
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -104,7 +140,11 @@ KvValue readValue(sqlite3_stmt* stmt, int kindColumn, int valueColumn) {
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(const fs::path& file) : file_(file) {
+KeyValueStore::KeyValueStore(const fs::path& file, Access access) : file_(file) {
+    if (access == Access::ReadOnly) {
+        openReadOnly();
+        return;
+    }
     if (file.has_parent_path()) {
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
@@ -116,8 +156,7 @@ KeyValueStore::KeyValueStore(const fs::path& file) : file_(file) {
         std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw Error(errc::kStorageFailed,
-                    "Key-value store: cannot open " + file.string() + ": " + reason);
+        throwFor(rc, "Key-value store: cannot open " + file.string() + ": " + reason);
     }
     sqlite3_busy_timeout(db_, 5000);
     try {
@@ -132,7 +171,47 @@ KeyValueStore::KeyValueStore(const fs::path& file) : file_(file) {
         if (!check.step() ||
             std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") !=
                 0) {
-            throw Error(errc::kStorageFailed, "Key-value store: " + file.string() + " is damaged");
+            throw DamagedStore("Key-value store: " + file.string() + " is damaged");
+        }
+        // SQLite opens a file it may not write read only without a word: a store in an
+        // already written folder then reads fine and refuses every write.
+        readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+void KeyValueStore::openReadOnly() {
+    readOnly_ = true;
+    // Without a write-ahead log nothing is pending outside the file, so it is opened as it
+    // lies: a read-only folder then needs no shared-memory file beside it.
+    std::error_code ec;
+    fs::path wal = file_;
+    wal += "-wal";
+    const bool logPending = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
+    if (!fs::exists(file_, ec)) {
+        throw Error(errc::kStorageFailed, "Key-value store: " + file_.string() + " is missing");
+    }
+    const std::string uri = fileUri(file_) + (logPending ? "?mode=ro" : "?mode=ro&immutable=1");
+    int rc = sqlite3_open_v2(
+        uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    try {
+        if (rc != SQLITE_OK) {
+            fail(db_, "cannot open " + file_.string() + " for reading");
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        Statement check(db_, "PRAGMA quick_check");
+        if (!check.step() ||
+            std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") !=
+                0) {
+            throw DamagedStore("Key-value store: " + file_.string() + " is damaged");
+        }
+        Statement table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'");
+        if (!table.step()) {
+            throw Error(errc::kStorageFailed,
+                        "Key-value store: " + file_.string() + " holds no settings");
         }
     } catch (...) {
         sqlite3_close(db_);
@@ -145,36 +224,60 @@ KeyValueStore::~KeyValueStore() {
     sqlite3_close(db_);
 }
 
+namespace {
+
+// Moves a damaged store file and its companions aside and makes a fresh store in its place.
+std::unique_ptr<KeyValueStore> setAsideAndCreate(const fs::path& file, fs::path* setAside) {
+    std::error_code ec;
+    fs::path aside = file;
+    aside += ".unreadable-" + std::to_string(clampedRound<std::int64_t>(nowMs()));
+    fs::rename(file, aside, ec);
+    if (ec) {
+        throw Error(errc::kStorageFailed, "Key-value store: cannot move the unreadable " +
+                                              file.string() + " aside: " + ec.message());
+    }
+    // The write-ahead log and shared-memory files belong to the file moved aside.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path companion = file;
+        companion += suffix;
+        if (fs::exists(companion, ec)) {
+            fs::path companionAside = aside;
+            companionAside += suffix;
+            fs::rename(companion, companionAside, ec);
+        }
+    }
+    if (setAside != nullptr) {
+        *setAside = aside;
+    }
+    return std::make_unique<KeyValueStore>(file);
+}
+
+}  // namespace
+
 std::unique_ptr<KeyValueStore> KeyValueStore::openOrSetAside(const fs::path& file,
                                                              fs::path* setAside) {
+    std::error_code ec;
     try {
         return std::make_unique<KeyValueStore>(file);
-    } catch (const Error&) {
-        std::error_code ec;
+    } catch (const DamagedStore&) {
         if (!fs::exists(file, ec)) {
             throw;
         }
-        fs::path aside = file;
-        aside += ".unreadable-" + std::to_string(clampedRound<std::int64_t>(nowMs()));
-        fs::rename(file, aside, ec);
-        if (ec) {
-            throw Error(errc::kStorageFailed, "Key-value store: cannot move the unreadable " +
-                                                  file.string() + " aside: " + ec.message());
+        return setAsideAndCreate(file, setAside);
+    } catch (const Error& writeError) {
+        if (!fs::exists(file, ec)) {
+            throw;
         }
-        // The write-ahead log and shared-memory files belong to the file moved aside.
-        for (const char* suffix : {"-wal", "-shm"}) {
-            fs::path companion = file;
-            companion += suffix;
-            if (fs::exists(companion, ec)) {
-                fs::path companionAside = aside;
-                companionAside += suffix;
-                fs::rename(companion, companionAside, ec);
-            }
+        // It cannot be written; whether it is sound decides what happens to it.
+        try {
+            return std::make_unique<KeyValueStore>(file, Access::ReadOnly);
+        } catch (const DamagedStore&) {
+            return setAsideAndCreate(file, setAside);
+        } catch (const Error& readError) {
+            throw Error(errc::kStorageFailed, writeError.description() + "; " +
+                                                  readError.description() +
+                                                  ". The file was left as it is.");
         }
-        if (setAside != nullptr) {
-            *setAside = aside;
-        }
-        return std::make_unique<KeyValueStore>(file);
     }
 }
 
@@ -184,10 +287,11 @@ fs::path KeyValueStore::defaultFile() {
 
 void KeyValueStore::execute(const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
         std::string reason = message != nullptr ? message : "unknown";
         sqlite3_free(message);
-        throw Error(errc::kStorageFailed, std::string("Key-value store: ") + reason);
+        throwFor(rc, std::string("Key-value store: ") + reason);
     }
 }
 
@@ -206,6 +310,71 @@ bool KeyValueStore::has(std::string_view key) const {
     Statement select(db_, "SELECT 1 FROM kv WHERE key = ?1");
     select.bindText(1, key);
     return select.step();
+}
+
+std::optional<std::pair<std::int64_t, int>> KeyValueStore::rowOf(std::string_view key) const {
+    Statement select(db_, "SELECT rowid, kind FROM kv WHERE key = ?1");
+    select.bindText(1, key);
+    if (!select.step()) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<std::int64_t>(sqlite3_column_int64(select.get(), 0)),
+                     sqlite3_column_int(select.get(), 1)};
+}
+
+std::optional<std::uint64_t> KeyValueStore::valueSize(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    auto row = rowOf(key);
+    if (!row) {
+        return std::nullopt;
+    }
+    const auto kind = static_cast<Kind>(row->second);
+    if (kind != Kind::Bytes && kind != Kind::String) {
+        return 0;
+    }
+    // A blob handle knows the length from the record header; the value stays on disk.
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db_, "main", "kv", "value", row->first, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return 0;  // an empty value stored as nothing at all
+    }
+    const int size = sqlite3_blob_bytes(blob);
+    sqlite3_blob_close(blob);
+    return static_cast<std::uint64_t>(size);
+}
+
+bool KeyValueStore::readValueInPieces(std::string_view key,
+                                      const std::function<void(std::string_view)>& piece) const {
+    std::lock_guard lock(mutex_);
+    auto row = rowOf(key);
+    if (!row) {
+        return false;
+    }
+    const auto kind = static_cast<Kind>(row->second);
+    if (kind != Kind::Bytes && kind != Kind::String) {
+        return false;
+    }
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db_, "main", "kv", "value", row->first, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        fail(db_, "read");
+    }
+    struct Closer {
+        sqlite3_blob* blob;
+        ~Closer() { sqlite3_blob_close(blob); }
+    } closer{blob};
+    const int size = sqlite3_blob_bytes(blob);
+    std::string buffer;
+    for (int offset = 0; offset < size;) {
+        const int length = std::min(size - offset, static_cast<int>(kPieceBytes));
+        buffer.resize(static_cast<std::size_t>(length));
+        if (sqlite3_blob_read(blob, buffer.data(), length, offset) != SQLITE_OK) {
+            fail(db_, "read");
+        }
+        piece(buffer);
+        offset += length;
+    }
+    return true;
 }
 
 std::optional<std::string> KeyValueStore::getString(std::string_view key) const {
@@ -322,6 +491,24 @@ void KeyValueStore::remove(std::string_view key) {
     Statement erase(db_, "DELETE FROM kv WHERE key = ?1");
     erase.bindText(1, key);
     erase.step();
+}
+
+void KeyValueStore::renameKey(std::string_view from, std::string_view to) {
+    std::lock_guard lock(mutex_);
+    execute("BEGIN IMMEDIATE");
+    try {
+        Statement erase(db_, "DELETE FROM kv WHERE key = ?1");
+        erase.bindText(1, to);
+        erase.step();
+        Statement move(db_, "UPDATE kv SET key = ?2 WHERE key = ?1");
+        move.bindText(1, from);
+        move.bindText(2, to);
+        move.step();
+        execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 void KeyValueStore::clearAll() {

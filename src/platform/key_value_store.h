@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,14 +24,20 @@ using KvValue = std::variant<KvBytes, bool, double, std::int64_t, std::string>;
 // Failures of the file throw Error with the code errc::kStorageFailed.
 class KeyValueStore {
   public:
-    // Opens or creates the store file. A file that is not a readable store is an Error.
-    explicit KeyValueStore(const std::filesystem::path& file);
+    enum class Access { ReadWrite, ReadOnly };
+
+    // Opens or creates the store file; read only, an existing store is opened and every write
+    // fails. A file that is not a readable store is an Error.
+    explicit KeyValueStore(const std::filesystem::path& file, Access access = Access::ReadWrite);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-    // Opens the store; an unreadable file is first moved aside to "<name>.unreadable-<ms>"
-    // (never deleted) and a fresh store is made. `setAside` receives the moved file's path.
+    // Opens the store for writing. A sound store that cannot be written (a read-only folder, a
+    // full disk) opens read only. Only a file that is not a store or fails its integrity check
+    // is moved aside to "<name>.unreadable-<ms>" (never deleted) and a fresh store is made;
+    // `setAside` receives the moved file's path. Any other failure is an Error and leaves the
+    // file where it is.
     static std::unique_ptr<KeyValueStore> openOrSetAside(const std::filesystem::path& file,
                                                          std::filesystem::path* setAside = nullptr);
     // "store.sqlite3" in appDataDir().
@@ -38,6 +45,14 @@ class KeyValueStore {
 
     std::optional<KvValue> get(std::string_view key) const;
     bool has(std::string_view key) const;
+
+    // The size in bytes of the value under `key` without reading it: none when the key is
+    // missing, 0 for a value that is neither bytes nor text.
+    std::optional<std::uint64_t> valueSize(std::string_view key) const;
+    // Hands the bytes of the bytes or text value under `key` to `piece` a part at a time, so
+    // that a large value is never held whole. False when there is no such value.
+    bool readValueInPieces(std::string_view key,
+                           const std::function<void(std::string_view)>& piece) const;
 
     // Typed reads answer nothing when the key is missing or holds another kind of value.
     // Numbers convert among themselves: a Bool reads as 0 or 1, a whole Double in range reads
@@ -56,14 +71,21 @@ class KeyValueStore {
     void setBytes(std::string_view key, const KvBytes& value);
 
     void remove(std::string_view key);
+    // Moves the value under `from` to `to`, replacing what `to` held; nothing when `from` is
+    // missing.
+    void renameKey(std::string_view from, std::string_view to);
     void clearAll();
 
     const std::filesystem::path& file() const { return file_; }
+    bool readOnly() const { return readOnly_; }
 
   private:
     void execute(const char* sql);
+    void openReadOnly();
+    std::optional<std::pair<std::int64_t, int>> rowOf(std::string_view key) const;
 
     std::filesystem::path file_;
+    bool readOnly_ = false;
     mutable std::mutex mutex_;
     sqlite3* db_ = nullptr;
 };

@@ -190,6 +190,7 @@ class StoreTest : public ::testing::Test {
         };
         s.keepAwake = &keepAwake;
         s.dataDir = dataDir();
+        s.maxStateBytes = maxStateBytes;
         return s;
     }
 
@@ -234,6 +235,7 @@ class StoreTest : public ::testing::Test {
     FakeDesignLibrary designs;
     FakeKeepAwake keepAwake;
     int sessionsMade = 0;
+    std::uint64_t maxStateBytes = 0;  // 0: the store's own limit
     std::unique_ptr<AppStore> store;
 
   private:

@@ -5,6 +5,7 @@
 
 #include "app/stored_state.h"
 #include "app/welcome_state.h"
+#include "i18n/i18n.h"
 #include "store_fixture.h"
 
 namespace pelkor {
@@ -87,6 +88,100 @@ TEST_F(StoreTest, WithoutAWritableFolderTheUnreadableValueStaysInTheStoreUnderIt
     EXPECT_EQ(kv.getBytes(asideKey), KvBytes({'{', 'b', 'r', 'o', 'k', 'e', 'n'}));
     EXPECT_NE(s.state().consoleLog[0].find(asideKey), std::string::npos);
     EXPECT_TRUE(storedState());
+}
+
+TEST_F(StoreTest, AnUnreadableStateIsReportedForTheNoticeWithWhereItWasKept) {
+    kv.setString(kAppStateKey, "{broken");
+    AppStore& s = open();
+    ASSERT_TRUE(s.stateKeptAside());
+    EXPECT_EQ(s.stateKeptAside()->keptIn,
+              (dataDir() / "state-unreadable-1700000000000.json").string());
+    EXPECT_EQ(s.stateKeptAside()->tooLargeBytes, 0u);
+
+    storeState(AppState());
+    EXPECT_FALSE(open().stateKeptAside()) << "a readable state is nothing to tell";
+}
+
+TEST_F(StoreTest, AStateOverTheSizeLimitIsKeptAsideUnreadAndTold) {
+    AppState state;
+    state.onboardingDone = true;
+    state.profile.name = "Ada";
+    storeState(state);
+    const std::string stored = *storedText();
+    maxStateBytes = stored.size() - 1;
+    AppStore& s = open();
+
+    ASSERT_TRUE(s.stateKeptAside());
+    EXPECT_EQ(s.stateKeptAside()->tooLargeBytes, stored.size());
+    const std::filesystem::path kept = dataDir() / "state-too-large-1700000000000.json";
+    EXPECT_EQ(s.stateKeptAside()->keptIn, kept.string());
+    EXPECT_EQ(fileText(kept), stored) << "kept whole, byte for byte";
+    EXPECT_FALSE(s.state().onboardingDone) << "the first-run state took its place";
+    EXPECT_TRUE(s.state().consoleLog[0].starts_with("! stored state unreadable (too large: "));
+    EXPECT_EQ(*storedState(), s.fullState());
+
+    maxStateBytes = stored.size();
+    storeState(state);
+    EXPECT_EQ(open().state().profile.name, "Ada") << "at the limit it still loads";
+}
+
+TEST_F(StoreTest, WithoutAWritableFolderAnOversizedStateMovesToAKeyOfItsOwn) {
+    std::ofstream(dataDir()) << "a file where the folder should be";
+    kv.setString(kAppStateKey, std::string(64, 'x'));
+    maxStateBytes = 10;
+    AppStore& s = open();
+    const std::string asideKey = std::string(kAppStateKey) + ".too-large-1700000000000";
+    EXPECT_EQ(kv.getString(asideKey), std::string(64, 'x'));
+    EXPECT_EQ(s.stateKeptAside()->keptIn, asideKey);
+    EXPECT_TRUE(storedState());
+}
+
+TEST_F(StoreTest, LongConsoleLinesFromStorageAreCutOnACharacterBoundary) {
+    AppState state;
+    std::string longLine;
+    while (longLine.size() < 5 * kMaxLoadedConsoleLineBytes) {
+        longLine += "é€";  // two- and three-byte characters
+    }
+    state.consoleLog = {longLine, "short"};
+    storeState(state);
+    AppStore& s = open();
+    const std::string& cut = s.state().consoleLog[0];
+    EXPECT_LE(cut.size(), kMaxLoadedConsoleLineBytes);
+    EXPECT_GT(cut.size(), kMaxLoadedConsoleLineBytes - 4);
+    EXPECT_TRUE(longLine.starts_with(cut));
+    EXPECT_TRUE(cut.ends_with("é") || cut.ends_with("€"));
+    EXPECT_EQ(s.state().consoleLog[1], "short");
+}
+
+TEST_F(StoreTest, OverAReadOnlyStoreTheStateLoadsAndEverySaveFailsWithTheBanner) {
+    AppState state;
+    state.onboardingDone = true;
+    state.profile.name = "Ada";
+    state.settings.language = "en";
+    storeState(state);
+    const std::optional<std::string> before = storedText();
+    KeyValueStore readOnly(kv.file(), KeyValueStore::Access::ReadOnly);
+    AppStore s(executor, readOnly, services());
+    EXPECT_EQ(s.state().profile.name, "Ada");
+    EXPECT_FALSE(s.stateKeptAside());
+
+    s.updateProfile("Grace", "", std::nullopt);
+    executor.advance(AppStore::kSaveDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_EQ(s.flash(), I18n::text("saveFailed", "en"));
+    EXPECT_TRUE(s.state().consoleLog[0].starts_with("save failed: "));
+    EXPECT_EQ(storedText(), before) << "nothing was written";
+}
+
+TEST_F(StoreTest, AnUnreadableStateInAReadOnlyStoreStaysWhereItIs) {
+    std::ofstream(dataDir()) << "a file where the folder should be";
+    kv.setString(kAppStateKey, "{broken");
+    KeyValueStore readOnly(kv.file(), KeyValueStore::Access::ReadOnly);
+    AppStore s(executor, readOnly, services());
+    ASSERT_TRUE(s.stateKeptAside());
+    EXPECT_EQ(s.stateKeptAside()->keptIn, kv.file().string());
+    EXPECT_EQ(kv.getString(kAppStateKey), "{broken");
+    EXPECT_EQ(s.projects()[0]->name, "Welcome PELKOR");
 }
 
 TEST_F(StoreTest, AStateStoredAsTextLoadsLikeBytes) {

@@ -67,12 +67,15 @@ TEST_F(RootViewTest, AFreshInstallationShowsTheWizardAndItsAddLaterOpensTheWorks
     EXPECT_EQ(sessionsMade, 0) << "no reconnect before onboarding";
 
     wizard->addLaterButton()->click();
+    EXPECT_FALSE(store->flash()) << "no \"Connect cancelled\" banner";
     settle();
     EXPECT_TRUE(store->state().onboardingDone);
     EXPECT_FALSE(view->showsWizard());
     EXPECT_NE(dynamic_cast<WorkspacePlaceholder*>(view->content()), nullptr);
     ASSERT_NE(session(), nullptr);
     EXPECT_EQ(session()->reconnects, 1) << "the workspace appearing runs the launch rule";
+    EXPECT_EQ(session()->cancels, 0) << "nothing was started, so nothing is cancelled";
+    EXPECT_FALSE(view->banner()->isVisible());
     finishSaves();
     EXPECT_TRUE(storedState()->onboardingDone);
 }

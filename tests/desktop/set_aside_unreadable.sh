@@ -3,25 +3,13 @@
 # unchanged, the program must start afresh, say so in its console log and quit cleanly.
 set -u
 app=$1
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export QT_QPA_PLATFORM=offscreen HOME="$home" XDG_DATA_HOME="$home/data" \
-       XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
+source "$(dirname "$0")/app_run.sh"
+fresh_home
 store="$XDG_DATA_HOME/pelkor/store.sqlite3"
 mkdir -p "$(dirname "$store")"
 printf 'not a settings file\n' > "$store"
 
-"$app" 2> "$home/stderr" &
-pid=$!
-sleep 2
-if ! kill -0 "$pid" 2>/dev/null; then
-  wait "$pid"
-  echo "pelkor-studio exited early with status $?"
-  cat "$home/stderr"
-  exit 1
-fi
-kill -TERM "$pid"
-wait "$pid"
+run_for_a_while "$app"
 status=$?
 if [[ $status -ne 0 ]]; then
   echo "pelkor-studio exited with status $status"

@@ -9,6 +9,7 @@
 #include "link/device_transport.h"
 #include "model/job_state.h"
 #include "platform/key_value_store.h"
+#include "platform/pty_available.h"
 
 namespace pelkor::test {
 namespace {
@@ -90,6 +91,7 @@ TEST_F(SessionTest, OnlyTheSecondOfTwoConnectsReports) {
 }
 
 TEST_F(SessionTest, AUsbConnectSupersededBySimulatorInstallsAndReportsNothing) {
+    PELKOR_SKIP_WITHOUT_PTY();
     kv.setString("pk.lastUsbPath", "/dev/earlier");
     session->connectUsb(usbDevice(), recorder());
     executor.runReady();  // the USB attempt is now opening its port on a worker
@@ -250,6 +252,7 @@ TEST_F(SessionTest, AFailedWifiConnectDropsThePreviousLinkAndShowsTheError) {
 }
 
 TEST_F(SessionTest, UsbConnectRemembersThePathAndAsksForStatus) {
+    PELKOR_SKIP_WITHOUT_PTY();
     const std::string path = usbDevice();
     session->connectUsb(path, recorder());
     ASSERT_TRUE(settle([&] { return !results.empty(); }));

@@ -20,7 +20,6 @@ namespace {
 // Keys of the phone tables that only English and Chinese carry (every flash message among them).
 const std::vector<std::string> kOnlyEnglishAndChinese = {
     "projects",
-    "editor",
     "newProject",
     "stop",
     "edit",
@@ -70,7 +69,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "airOn",
     "airOff",
     "airNoAck",
-    "saveFailed",
     "fcPermHint",
     "fcNearbyWifi",
     "fcScanWifi",
@@ -157,6 +155,11 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "privacyBody",
 };
 
+// Keys of the window shell (titles, the first-connect stand-in, the "could not save" banner) that
+// every language carries beyond the core set.
+const std::vector<std::string> kShellKeys = {"editor", "saveFailed", "fcTitle", "fcSubtitle",
+                                             "fcSkipLater"};
+
 // Keys that traditional Chinese carries beyond the core set of every language.
 const std::vector<std::string> kFirstConnectKeys = {
     "fcTitle",        "fcSubtitle",    "fcStart",         "fcSkipLater",   "fcScanning",
@@ -174,8 +177,8 @@ const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", 
 const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
                                                 "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
 
-constexpr std::size_t kEnglishLines = 879;
-constexpr std::size_t kLanguageLines = 886;  // the English lines and seven extra Chinese keys
+constexpr std::size_t kEnglishLines = 908;
+constexpr std::size_t kLanguageLines = 915;  // the English lines and seven extra Chinese keys
 
 TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);
@@ -243,7 +246,7 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 371u);
+    EXPECT_EQ(expected.size(), 373u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -253,11 +256,12 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     }
 }
 
-TEST(TextData, OtherLanguagesCarryExactlyTheCoreKeys) {
+TEST(TextData, OtherLanguagesCarryExactlyTheCoreAndShellKeys) {
     TextTable en = strictTable("phone/en.json");
+    std::vector<std::string> firstConnectOnly = without(kFirstConnectKeys, kShellKeys);
     std::vector<std::string> core =
-        without(without(en.keys(), kOnlyEnglishAndChinese), kFirstConnectKeys);
-    EXPECT_EQ(core.size(), 342u);
+        without(without(en.keys(), kOnlyEnglishAndChinese), firstConnectOnly);
+    EXPECT_EQ(core.size(), 347u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;
@@ -285,7 +289,7 @@ TEST(TextData, PhoneTextsKeepTheEnglishPlaceholders) {
     }
 }
 
-TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentyTemplates) {
+TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentyOneTemplates) {
     std::vector<std::string> lines = loadLines("desktop/en.txt");
     ASSERT_EQ(lines.size(), kEnglishLines);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), kEnglishLines);
@@ -299,7 +303,7 @@ TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentyTemplates) {
             ++literalBraces;
         }
     }
-    EXPECT_EQ(templates, 20u);
+    EXPECT_EQ(templates, 21u);
     EXPECT_EQ(literalBraces, 2u);
 }
 
@@ -351,7 +355,7 @@ TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
 
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
-    EXPECT_EQ(phrases.size(), 743u);
+    EXPECT_EQ(phrases.size(), 770u);
     std::size_t templates = 0;
     for (const std::string& key : phrases.keys()) {
         SCOPED_TRACE(key);
@@ -359,7 +363,7 @@ TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
         EXPECT_EQ(namedSlots(*phrases.find(key)), namedSlots(key));
         templates += MacI18n::parseTemplate(key) ? 1 : 0;
     }
-    EXPECT_EQ(templates, 18u);
+    EXPECT_EQ(templates, 19u);
 }
 
 TEST(TextData, WorkspaceTablesShareTheirKeys) {

@@ -13,6 +13,7 @@
 #include "link/pty_machine.h"
 #include "link/serial_transport.h"
 #include "link/wifi_transport.h"
+#include "platform/pty_available.h"
 #include "platform/temp_dir.h"
 
 namespace pelkor::test {
@@ -296,6 +297,7 @@ TEST_F(JobTest, TheCutWatchAsksWiFiMachinesPastALineInFlight) {
 }
 
 TEST_F(JobTest, AJobOnUsbEndsDoneThroughTheCutWatchsPoll) {
+    PELKOR_SKIP_WITHOUT_PTY();
     testing::PtyMachine machine;
     TempDir devices;
     const std::string port = (devices.path() / "ttyUSB0").string();

@@ -10,7 +10,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <stdexcept>
 #include <utility>
 
 namespace pelkor::testing {
@@ -32,7 +31,8 @@ PtyMachine::PtyMachine()
     int slave = -1;
     std::array<char, 256> name{};
     if (::openpty(&master_, &slave, name.data(), nullptr, nullptr) != 0) {
-        throw std::runtime_error("no pseudo-terminal");
+        master_ = -1;
+        return;  // available() says so; the tests skip
     }
     devicePath_ = name.data();
     ::close(slave);  // the link under test is the one that holds the device
@@ -46,6 +46,9 @@ PtyMachine::~PtyMachine() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+    }
+    if (!thread_.joinable()) {
+        return;  // never opened
     }
     std::uint64_t one = 1;
     [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);

@@ -22,7 +22,8 @@ class PtyMachine {
 
     static constexpr const char* kIdleReport = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
 
-    // By default every line gets "ok\r\n" and "?" gets an idle report.
+    // By default every line gets "ok\r\n" and "?" gets an idle report. Where no pseudo-terminal
+    // can be opened it stands idle with no device (see available()); tests then skip.
     PtyMachine();
     ~PtyMachine();
     PtyMachine(const PtyMachine&) = delete;
@@ -30,6 +31,7 @@ class PtyMachine {
 
     // The device node of the slave side, such as "/dev/pts/3".
     const std::string& devicePath() const { return devicePath_; }
+    bool available() const { return master_ >= 0; }
     void onLine(LineHandler handler);
     void onRealtime(RealtimeHandler handler);
 

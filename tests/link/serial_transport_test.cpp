@@ -17,6 +17,7 @@
 #include "link/link_errors.h"
 #include "link/pty_machine.h"
 #include "platform/error.h"
+#include "platform/pty_available.h"
 #include "platform/temp_dir.h"
 
 namespace pelkor {
@@ -60,7 +61,12 @@ class SerialTransportTest : public ::testing::Test {
     std::condition_variable changed;
     std::vector<std::string> reports;
 
-    SerialTransportTest() { std::filesystem::create_symlink(machine.devicePath(), port); }
+    SerialTransportTest() {
+        if (machine.available()) {
+            std::filesystem::create_symlink(machine.devicePath(), port);
+        }
+    }
+    void SetUp() override { PELKOR_SKIP_WITHOUT_PTY(); }
 
     std::unique_ptr<SerialTransport> make(SerialTimings timings = fastTimings()) {
         return std::make_unique<SerialTransport>(port, 115200, true, timings, dev.path().string());

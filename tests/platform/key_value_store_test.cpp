@@ -2,12 +2,14 @@
 #include "platform/key_value_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <thread>
 
+#include "as_other_user.h"
 #include "platform/error.h"
 #include "temp_dir.h"
 
@@ -157,6 +159,147 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsAnErrorAndIsSetAsideNotDeleted) {
 TEST_F(KeyValueStoreTest, AFileInAFolderThatCannotExistIsAnError) {
     std::ofstream(dir.path() / "plain-file") << "x";
     EXPECT_THROW(KeyValueStore(dir.path() / "plain-file" / "store.sqlite3"), Error);
+}
+
+// A folder nobody else may write to, holding a sound store with one value.
+void makeReadOnlyStore(const std::filesystem::path& root, const std::filesystem::path& file) {
+    {
+        KeyValueStore store(file);
+        store.setString("greeting", "hello");
+    }
+    ::chmod(root.c_str(), 0755);
+    ::chmod(file.parent_path().c_str(), 0555);
+    ::chmod(file.c_str(), 0444);
+}
+
+TEST_F(KeyValueStoreTest, ASoundStoreInAFolderThatCannotBeWrittenOpensReadOnlyWhereItIs) {
+    const std::filesystem::path folder = dir.path() / "data";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path store = folder / "store.sqlite3";
+    makeReadOnlyStore(dir.path(), store);
+
+    const std::string problems = test::checkAsOtherUser([&store]() -> std::string {
+        std::filesystem::path aside;
+        auto opened = KeyValueStore::openOrSetAside(store, &aside);
+        if (!opened->readOnly()) {
+            return "not read only; ";
+        }
+        if (!aside.empty()) {
+            return "moved aside to " + aside.string() + "; ";
+        }
+        if (opened->getString("greeting") != "hello") {
+            return "value lost; ";
+        }
+        try {
+            opened->setString("greeting", "changed");
+            return "a write went through; ";
+        } catch (const Error&) {
+        }
+        return opened->getString("greeting") == "hello" ? "" : "value changed; ";
+    });
+    EXPECT_EQ(problems, "");
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
+        << "nothing was moved, nothing was added";
+    EXPECT_EQ(KeyValueStore(store).getString("greeting"), "hello");
+}
+
+TEST_F(KeyValueStoreTest, AStoreFileThatCannotBeWrittenInAWritableFolderSaysItIsReadOnly) {
+    const std::filesystem::path folder = dir.path() / "data";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path store = folder / "store.sqlite3";
+    makeReadOnlyStore(dir.path(), store);
+    ::chmod(folder.c_str(), 0777);
+
+    const std::string problems = test::checkAsOtherUser([&store]() -> std::string {
+        std::filesystem::path aside;
+        auto opened = KeyValueStore::openOrSetAside(store, &aside);
+        std::string found;
+        if (!opened->readOnly()) {
+            found += "not read only; ";
+        }
+        if (!aside.empty()) {
+            found += "moved aside; ";
+        }
+        if (opened->getString("greeting") != "hello") {
+            found += "value lost; ";
+        }
+        return found;
+    });
+    EXPECT_EQ(problems, "");
+}
+
+TEST_F(KeyValueStoreTest, OnlyADamagedFileIsSetAsideAnyOtherFailureLeavesItInPlace) {
+    // Not a file at all: neither writable nor readable, so an error, and it stays.
+    std::filesystem::create_directories(file);
+    std::filesystem::path aside;
+    EXPECT_THROW(KeyValueStore::openOrSetAside(file, &aside), Error);
+    EXPECT_TRUE(aside.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    std::filesystem::remove(file);
+
+    // A store whose pages were overwritten fails its integrity check and is set aside.
+    {
+        KeyValueStore store(file);
+        for (int i = 0; i < 200; ++i) {
+            store.setString("k" + std::to_string(i), std::string(500, 'x'));
+        }
+    }
+    {
+        std::fstream damage(file, std::ios::in | std::ios::out | std::ios::binary);
+        damage.seekp(4096 + 40);
+        const std::string noise(3000, '\x7f');
+        damage.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    }
+    auto fresh = KeyValueStore::openOrSetAside(file, &aside);
+    EXPECT_FALSE(aside.empty());
+    EXPECT_TRUE(std::filesystem::exists(aside));
+    EXPECT_FALSE(fresh->readOnly());
+    EXPECT_FALSE(fresh->has("k1"));
+}
+
+TEST_F(KeyValueStoreTest, ALargeValueIsMeasuredAndCopiedInPiecesAndCanMoveToAnotherKey) {
+    KeyValueStore store(file);
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>('a' + i % 26);
+    }
+    store.setBytes("big", KvBytes(big.begin(), big.end()));
+    store.setString("text", "héllo");
+    store.setInt("number", 7);
+    EXPECT_EQ(store.valueSize("big"), big.size());
+    EXPECT_EQ(store.valueSize("text"), 6u);
+    EXPECT_EQ(store.valueSize("number"), 0u);
+    EXPECT_EQ(store.valueSize("missing"), std::nullopt);
+
+    std::string copied;
+    int pieces = 0;
+    EXPECT_TRUE(store.readValueInPieces("big", [&](std::string_view piece) {
+        copied += piece;
+        ++pieces;
+    }));
+    EXPECT_EQ(copied, big);
+    EXPECT_EQ(pieces, 4);
+    EXPECT_FALSE(store.readValueInPieces("number", [](std::string_view) {}));
+    EXPECT_FALSE(store.readValueInPieces("missing", [](std::string_view) {}));
+
+    store.setString("aside", "old");
+    store.renameKey("text", "aside");
+    EXPECT_FALSE(store.has("text"));
+    EXPECT_EQ(store.getString("aside"), "héllo");
+}
+
+TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyReadsEverythingAndRefusesWrites) {
+    {
+        KeyValueStore store(file);
+        store.setBool("flag", true);
+    }
+    KeyValueStore readOnly(file, KeyValueStore::Access::ReadOnly);
+    EXPECT_TRUE(readOnly.readOnly());
+    EXPECT_EQ(readOnly.getBool("flag"), true);
+    EXPECT_THROW(readOnly.setBool("flag", false), Error);
+    EXPECT_THROW(KeyValueStore(dir.path() / "missing.sqlite3", KeyValueStore::Access::ReadOnly),
+                 Error);
 }
 
 }  // namespace

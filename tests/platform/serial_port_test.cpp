@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "pty_available.h"
 #include "temp_dir.h"
 
 namespace pelkor {
@@ -41,6 +42,7 @@ class Pty {
 };
 
 TEST(SerialPortList, ListsUsbAdaptersByStableNameFirstAndEachDeviceOnce) {
+    PELKOR_SKIP_WITHOUT_PTY();
     Pty first;
     Pty second;
     test::TempDir dev;
@@ -63,6 +65,7 @@ TEST(SerialPortList, ListsUsbAdaptersByStableNameFirstAndEachDeviceOnce) {
 }
 
 TEST(SerialPortOpen, SetsStandardAndOtherRatesAndMovesBytesRaw) {
+    PELKOR_SKIP_WITHOUT_PTY();
     Pty pty;
     for (std::uint32_t baud : {115200u, 250000u, 9600u}) {
         SCOPED_TRACE(baud);
@@ -81,6 +84,7 @@ TEST(SerialPortOpen, SetsStandardAndOtherRatesAndMovesBytesRaw) {
 }
 
 TEST(SerialPortOpen, APortInUseIsBusyAndAMissingOneFailsToOpen) {
+    PELKOR_SKIP_WITHOUT_PTY();
     Pty pty;
     SerialPort held = SerialPort::open(pty.path(), 115200, false);
     try {
@@ -100,6 +104,7 @@ TEST(SerialPortOpen, APortInUseIsBusyAndAMissingOneFailsToOpen) {
 }
 
 TEST(SerialPortRead, WakeEndsAWaitingReadAndAClosedFarEndEndsTheStream) {
+    PELKOR_SKIP_WITHOUT_PTY();
     auto pty = std::make_unique<Pty>();
     SerialPort port = SerialPort::open(pty->path(), 115200, false);
     std::array<char, 16> got{};

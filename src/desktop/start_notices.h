@@ -1,0 +1,37 @@
+// start_notices.h - What the user is told at start: a refusal to start, or what start-up
+// found wrong with the stored data.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class QMessageBox;
+class QWidget;
+
+namespace pelkor {
+
+class AppStore;
+
+// What start-up found that the user must know about.
+struct StartFindings {
+    std::filesystem::path settingsSetAside;  // the unreadable settings file, moved here
+    bool readOnly = false;                   // the store can be read but not written
+};
+
+// Writes "pelkor-studio: <reason>" to standard error and shows `headline` over `shown` (the
+// reason itself when empty) in a notice until it is closed or a termination signal comes.
+// Gives the exit status, 1.
+int refuseToStart(const QString& headline, std::string_view reason, std::string_view shown = {});
+// The headline of a start that failed, in the system's language.
+QString cannotStartHeadline();
+// The headline of a second instance, in the system's language.
+QString alreadyRunningHeadline();
+
+// One notice over `window` for everything start-up found (the settings file set aside, the
+// stored state kept aside, a store that cannot be written), also written to standard error
+// and the console log; null when all was well. The notice deletes itself when closed.
+QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindings& found);
+
+}  // namespace pelkor

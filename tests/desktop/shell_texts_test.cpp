@@ -1,0 +1,158 @@
+// shell_texts_test.cpp - The window shell in Arabic: every text from the tables, every window
+// and bar right to left, and a picture of it in the build folder.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <filesystem>
+
+#include "desktop/main_window.h"
+#include "desktop/pelkor_app.h"
+#include "desktop/root_view.h"
+#include "desktop/start_notices.h"
+#include "desktop/theme_palette.h"
+#include "phone/main_tab_view.h"
+#include "ui_fixture.h"
+
+namespace pelkor::test {
+namespace {
+
+bool hasArabicLetter(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
+}
+
+bool hasLetter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// Every text a person reads in the window: its title, labels, buttons and tabs.
+QStringList textsOf(const QWidget& window) {
+    QStringList texts{window.windowTitle()};
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        texts << button->text();
+    }
+    for (const QTabBar* bar : window.findChildren<QTabBar*>()) {
+        for (int i = 0; i < bar->count(); ++i) {
+            texts << bar->tabText(i);
+        }
+    }
+    return texts;
+}
+
+// The texts that are neither Arabic, nor the program's name, nor the name of a project (the
+// user's own text).
+QStringList notArabic(const QWidget& window, const AppStore& store) {
+    QStringList own{QStringLiteral("PELKOR Studio")};
+    for (const SharedProject& project : store.projects()) {
+        own << QString::fromStdString(project->name);
+    }
+    QStringList foreign;
+    for (const QString& text : textsOf(window)) {
+        if (hasLetter(text) && !hasArabicLetter(text) && !own.contains(text)) {
+            foreign << text;
+        }
+    }
+    return foreign;
+}
+
+class ShellTextsTest : public UiTest {
+  protected:
+    ShellTextsTest() {
+        open();
+        store->edit([](AppState& s) { s.settings.language = "ar"; });
+        app = std::make_unique<PELKORApp>(*store);
+    }
+    ~ShellTextsTest() override {
+        app.reset();
+        applyInterfaceStyle(InterfaceStyle::Unspecified);
+        settle();
+    }
+
+    void save(QWidget& window, const char* name) {
+        settle();
+        const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
+        EXPECT_TRUE(window.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
+    }
+
+    std::unique_ptr<PELKORApp> app;
+};
+
+TEST_F(ShellTextsTest, TheArabicShellShowsArabicTextsInEveryWindowAndMirrorsThem) {
+    MainWindow& main = app->showMainWindow();
+    settle();
+    ASSERT_TRUE(main.rootView()->showsWizard());
+    EXPECT_EQ(notArabic(main, *store), QStringList()) << "the first-connect stand-in";
+    EXPECT_EQ(main.layoutDirection(), Qt::RightToLeft);
+    save(main, "shell-ar-wizard.png");
+
+    store->edit([](AppState& s) { s.onboardingDone = true; });
+    settle();
+    EXPECT_EQ(notArabic(main, *store), QStringList()) << "the workspace stand-in";
+    const auto* title = main.rootView()->content()->findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("PELKOR Studio"));
+    EXPECT_TRUE(title->alignment() & Qt::AlignRight) << "the Latin name starts on the right too";
+    save(main, "shell-ar-workspace.png");
+
+    for (const char* kind : {"settings", "device"}) {
+        SCOPED_TRACE(kind);
+        QWidget* dialog = app->windows().open(kDialogWindowGroup, std::string(kind));
+        settle();
+        EXPECT_EQ(notArabic(*dialog, *store), QStringList());
+        EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+    }
+
+    auto* phone = dynamic_cast<MainTabView*>(app->windows().open(kPhoneWindowGroup));
+    ASSERT_NE(phone, nullptr);
+    settle();
+    EXPECT_EQ(notArabic(*phone, *store), QStringList()) << "the phone-style tabs";
+    EXPECT_EQ(phone->layoutDirection(), Qt::RightToLeft);
+    const QTabBar* bar = phone->tabs()->tabBar();
+    ASSERT_EQ(bar->count(), 4);
+    EXPECT_TRUE(bar->isRightToLeft());
+    EXPECT_GT(bar->tabRect(0).center().x(), bar->tabRect(3).center().x())
+        << "the first tab sits on the right";
+    save(*phone, "shell-ar-phone.png");
+
+    for (MainTabPresentation what : kMainTabPresentations) {
+        SCOPED_TRACE(static_cast<int>(what));
+        phone->model().setOpen(what, true);
+        settle();
+        const QWidget* shown =
+            what == MainTabPresentation::Editor ? phone->editorCover() : phone->sheet(what);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(notArabic(*shown, *store), QStringList());
+        EXPECT_EQ(shown->layoutDirection(), Qt::RightToLeft);
+        phone->model().setOpen(what, false);
+        settle();
+    }
+}
+
+TEST_F(ShellTextsTest, TheStartNoticeIsArabicAndOtherLanguagesGoBackLeftToRight) {
+    MainWindow& main = app->showMainWindow();
+    StartFindings found;
+    found.readOnly = true;
+    found.settingsSetAside = "/tmp/store.sqlite3.unreadable-1";
+    QMessageBox* notice = showStartNotice(*store, main, found);
+    ASSERT_NE(notice, nullptr);
+    settle();
+    EXPECT_EQ(notArabic(*notice, *store), QStringList());
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("/tmp/store.sqlite3.unreadable-1")));
+    EXPECT_EQ(notice->layoutDirection(), Qt::RightToLeft);
+    notice->close();
+
+    store->edit([](AppState& s) { s.settings.language = "de"; });
+    settle();
+    EXPECT_EQ(main.layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("PELKOR Studio"));
+}
+
+}  // namespace
+}  // namespace pelkor::test

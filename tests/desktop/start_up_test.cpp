@@ -1,0 +1,129 @@
+// start_up_test.cpp - What start-up tells the user, the launch arguments, and window sizes
+// that fit the screen.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "desktop/command_line.h"
+#include "desktop/main_window.h"
+#include "desktop/pelkor_app.h"
+#include "desktop/screen_fit.h"
+#include "desktop/start_notices.h"
+#include "desktop/theme_palette.h"
+#include "phone/main_tab_view.h"
+#include "ui_fixture.h"
+
+namespace pelkor::test {
+namespace {
+
+class StartNoticeTest : public UiTest {
+  protected:
+    ~StartNoticeTest() override {
+        app.reset();
+        applyInterfaceStyle(InterfaceStyle::Unspecified);
+        settle();
+    }
+    MainWindow& showMain() {
+        store->edit([](AppState& s) { s.settings.language = "en"; });
+        app = std::make_unique<PELKORApp>(*store);
+        return app->showMainWindow();
+    }
+    std::unique_ptr<PELKORApp> app;
+};
+
+TEST_F(StartNoticeTest, ABrokenStateIsToldInANoticeNamingTheKeptFile) {
+    kv.setString(kAppStateKey, "{\"projects\": [");
+    open();
+    MainWindow& main = showMain();
+    QMessageBox* notice = showStartNotice(*store, main, StartFindings());
+    ASSERT_NE(notice, nullptr);
+    const std::filesystem::path kept = dataDir() / "state-unreadable-1700000000000.json";
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("could not be read")));
+    EXPECT_TRUE(notice->text().contains(QString::fromStdString(kept.string())));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->parentWidget(), &main);
+    notice->close();
+}
+
+TEST_F(StartNoticeTest, AnOversizedStateAndAReadOnlyStoreAreToldTooAndAGoodStartIsQuiet) {
+    kv.setString(kAppStateKey, std::string(3 << 20, ' '));
+    maxStateBytes = 1 << 20;
+    open();
+    MainWindow& main = showMain();
+    StartFindings found;
+    found.readOnly = true;
+    QMessageBox* notice = showStartNotice(*store, main, found);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("too large to open (3 MB)")));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("changes made now cannot be saved")));
+    EXPECT_EQ(store->state().consoleLog[0],
+              "! the data folder cannot be written; changes will not be saved");
+    notice->close();
+
+    maxStateBytes = 0;
+    app.reset();
+    open();
+    EXPECT_EQ(showStartNotice(*store, showMain(), StartFindings()), nullptr);
+}
+
+TEST(LaunchArguments, HelpAndVersionAreAnsweredAndUnknownOptionsNamed) {
+    EXPECT_EQ(informationRequested({"--help"}), usageText());
+    EXPECT_EQ(informationRequested({"-platform", "offscreen", "-h"}), usageText());
+    EXPECT_EQ(informationRequested({"--version"}), versionText());
+    EXPECT_TRUE(versionText().starts_with("PELKOR Studio "));
+    EXPECT_NE(usageText().find("--version"), std::string::npos);
+    EXPECT_EQ(informationRequested({}), std::nullopt);
+    EXPECT_EQ(informationRequested({"--", "--help"}), std::nullopt);
+
+    EXPECT_EQ(unknownOption({"--frobnicate"}), "--frobnicate");
+    EXPECT_EQ(unknownOption({"drawing.svg", "--x"}), "--x");
+    EXPECT_EQ(unknownOption({"-x", "--", "--y"}), std::nullopt);
+    EXPECT_EQ(unknownOption({}), std::nullopt);
+}
+
+TEST(ScreenFit, WindowsFitTheAvailableScreenButKeepTheirMinimum) {
+    struct Case {
+        QSize wanted, minimum, available, expected;
+    };
+    const Case cases[] = {
+        // A 1366 x 768 screen with a 32-pixel panel.
+        {{430, 860}, {300, 400}, {1366, 736}, {430, 688}},
+        {{1280, 800}, {600, 400}, {1366, 736}, {1280, 688}},
+        {{640, 480}, {0, 0}, {1366, 736}, {640, 480}},
+        {{1280, 800}, {0, 0}, {1920, 1080}, {1280, 800}},
+        // Nothing goes below what the window needs to be usable.
+        {{430, 860}, {300, 500}, {400, 300}, {384, 500}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fittedWindowSize(c.wanted, c.minimum, c.available), c.expected)
+            << c.wanted.width() << "x" << c.wanted.height() << " on " << c.available.width() << "x"
+            << c.available.height();
+    }
+}
+
+class WindowSizeTest : public UiTest {};
+
+TEST_F(WindowSizeTest, ThePhoneStyleWindowFitsA1366By768Screen) {
+    open();
+    store->edit([](AppState& s) { s.settings.language = "en"; });
+    PELKORApp app(*store);
+    auto* phone = dynamic_cast<MainTabView*>(app.windows().open(kPhoneWindowGroup));
+    ASSERT_NE(phone, nullptr);
+    settle();
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_LE(phone->height() + kWindowFrameAllowance.height(), available.height());
+    // Its tab bar, its only way around, needs no more than such a screen holds.
+    const QSize onLaptop = fittedWindowSize({430, 860}, phone->minimumSizeHint(), {1366, 736});
+    EXPECT_LE(onLaptop.height() + kWindowFrameAllowance.height(), 736);
+    EXPECT_GE(onLaptop.height(), phone->minimumSizeHint().height());
+    EXPECT_LE(app.showMainWindow().height() + kWindowFrameAllowance.height(), available.height());
+    app.windows().closeAll();
+    applyInterfaceStyle(InterfaceStyle::Unspecified);
+    settle();
+}
+
+}  // namespace
+}  // namespace pelkor::test
