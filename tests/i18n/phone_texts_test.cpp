@@ -10,12 +10,18 @@
 namespace pelkor {
 namespace {
 
-TEST(PhoneTexts, FlashMessagesExistOnlyInEnglishAndChinese) {
+TEST(PhoneTexts, FlashMessagesExistInEveryLanguage) {
     EXPECT_EQ(I18n::text("flashNameRequired", "en"), "Name required");
     EXPECT_EQ(I18n::text("flashNameRequired", "zh"), "需要名称");
-    EXPECT_EQ(I18n::text("flashNameRequired", "de"), "Name required");
-    // Traditional Chinese falls back to simplified before English.
-    EXPECT_EQ(I18n::text("flashNameRequired", "zh-Hant"), "需要名称");
+    EXPECT_EQ(I18n::text("flashNameRequired", "de"), "Name erforderlich");
+    EXPECT_EQ(I18n::text("flashNameRequired", "ar"), "الاسم مطلوب");
+    EXPECT_EQ(I18n::text("flashNameRequired", "zh-Hant"), "需要名稱");
+    EXPECT_EQ(I18n::text("flashNcImported", "ja"), "NC をインポートしました（{n} 行）");
+}
+
+TEST(PhoneTexts, TraditionalChineseFallsBackToSimplifiedBeforeEnglish) {
+    EXPECT_EQ(I18n::text("jobGateTitle", "zh-Hant"), I18n::text("jobGateTitle", "zh"));
+    EXPECT_NE(I18n::text("jobGateTitle", "zh-Hant"), I18n::text("jobGateTitle", "en"));
 }
 
 TEST(PhoneTexts, TraditionalChineseHasItsOwnTableAndTwoExtraTexts) {
@@ -66,7 +72,7 @@ TEST(PhoneTexts, FirstUseFromManyThreadsBuildsOneConsistentTable) {
     }
     for (std::size_t i = 0; i < results.size(); ++i) {
         const char* expected[] = {"Case: {title}", "案例：{title}", "案例：{title}",
-                                  "Case: {title}"};
+                                  "Beispiel: {title}"};
         EXPECT_EQ(results[i], expected[i % 4]) << i;
     }
 }

@@ -17,7 +17,7 @@
 namespace pelkor {
 namespace {
 
-// Keys of the phone tables that only English and Chinese carry (every flash message among them).
+// Keys of the phone tables that only English and Chinese carry.
 const std::vector<std::string> kOnlyEnglishAndChinese = {
     "projects",
     "newProject",
@@ -51,7 +51,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "open",
     "consoleHint",
     "estop",
-    "flashConnectFirst",
     "jobGateTitle",
     "jobGateBody",
     "jobGateUnlock",
@@ -61,14 +60,8 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "jobOutOfBed",
     "jobInches",
     "frameOutside",
-    "frameEmpty",
-    "frameSent",
     "jobMayStillCut",
     "jobUncertainTitle",
-    "workOrigin",
-    "airOn",
-    "airOff",
-    "airNoAck",
     "fcPermHint",
     "fcNearbyWifi",
     "fcScanWifi",
@@ -77,14 +70,9 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "bleAskWifiBody",
     "bleAskWifiYes",
     "bleAskWifiNo",
-    "staLinkLost",
-    "staReconnected",
-    "staDroppedJob",
-    "staGiveUp",
     "staJoinPhone",
     "staJoinContinue",
     "staJoinSettings",
-    "connectCancelled",
     "wifiApStep4",
     "wifiStaNote",
     "wifiStaStep4",
@@ -114,29 +102,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "caseCatGlass",
     "genCatKids",
     "connectVia",
-    "flashProjectCreated",
-    "flashNameRequired",
-    "flashRenamed",
-    "flashProjectUpdated",
-    "flashProjectNotFound",
-    "flashCategoryExists",
-    "flashCategoryCreated",
-    "flashCategoryUpdated",
-    "flashUpdateFailed",
-    "flashCannotDeleteDefault",
-    "flashCategoryNotFound",
-    "flashCategoryDeleted",
-    "flashCategoryDeletedMove",
-    "flashDeleted",
-    "flashArchived",
-    "flashRestored",
-    "flashCase",
-    "flashGenerator",
-    "flashPhotoAdded",
-    "flashNcImported",
-    "flashSvgImported",
-    "flashUnsupported",
-    "flashBackupImported",
     "helpQ1",
     "helpQ2",
     "helpQ3",
@@ -155,10 +120,10 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "privacyBody",
 };
 
-// Keys of the window shell (titles, the first-connect stand-in, the "could not save" banner) that
+// Keys of the window shell (titles, the first-connect stand-in, the first-connect banners) that
 // every language carries beyond the core set.
-const std::vector<std::string> kShellKeys = {"editor", "saveFailed", "fcTitle", "fcSubtitle",
-                                             "fcSkipLater"};
+const std::vector<std::string> kShellKeys = {
+    "editor", "saveFailed", "fcTitle", "fcSubtitle", "fcSkipLater", "fcScanEmpty", "fcConnectFail"};
 
 // Keys that traditional Chinese carries beyond the core set of every language.
 const std::vector<std::string> kFirstConnectKeys = {
@@ -246,7 +211,7 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 373u);
+    EXPECT_EQ(expected.size(), 408u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -261,7 +226,7 @@ TEST(TextData, OtherLanguagesCarryExactlyTheCoreAndShellKeys) {
     std::vector<std::string> firstConnectOnly = without(kFirstConnectKeys, kShellKeys);
     std::vector<std::string> core =
         without(without(en.keys(), kOnlyEnglishAndChinese), firstConnectOnly);
-    EXPECT_EQ(core.size(), 347u);
+    EXPECT_EQ(core.size(), 384u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;
