@@ -17,6 +17,7 @@
 #include "app/welcome_state.h"
 #include "i18n/i18n.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace pelkor {
@@ -34,6 +35,9 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
     if (services_.dataDir.empty()) {
         services_.dataDir = appDataDir();
     }
+    // Saves killed mid-write leave their temporary files; a recent one may be a write under
+    // way, so only old ones go.
+    removeStaleWriteTemps(services_.dataDir, kStaleWriteTempAge);
     load();
     normalizeCategories();
     updateKeepAwake();

@@ -1,6 +1,7 @@
 // store_loading_test.cpp - Start-up: the first-run state, unreadable states kept aside, cleaning.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "app/stored_state.h"
@@ -87,6 +88,25 @@ TEST_F(StoreTest, WithoutAWritableFolderTheUnreadableValueStaysInTheStoreUnderIt
     EXPECT_EQ(kv.getBytes(asideKey), KvBytes({'{', 'b', 'r', 'o', 'k', 'e', 'n'}));
     EXPECT_NE(s.state().consoleLog[0].find(asideKey), std::string::npos);
     EXPECT_TRUE(storedState());
+}
+
+TEST_F(StoreTest, TemporaryFilesOfInterruptedSavesGoAtStart) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dataDir() / "imports");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const fs::path stale[] = {dataDir() / "state-unreadable-1.json.tmp-Qx81aZ",
+                              dataDir() / "imports" / "img_ABC.jpg.tmp-09azAZ"};
+    const fs::path outside = temp.path() / "mine.tmp-Qx81aZ";
+    const fs::path picture = dataDir() / "imports" / "img_ABC.jpg";
+    for (const fs::path& file : {stale[0], stale[1], outside, picture}) {
+        std::ofstream(file) << "bytes";
+        fs::last_write_time(file, old);
+    }
+    open();
+    EXPECT_FALSE(fs::exists(stale[0]));
+    EXPECT_FALSE(fs::exists(stale[1]));
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_TRUE(fs::exists(picture));
 }
 
 TEST_F(StoreTest, AStateStoredAsTextLoadsLikeBytes) {
