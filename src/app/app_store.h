@@ -31,6 +31,7 @@ class DesignLibrary;
 class DeviceSession;
 class JobRunner;
 class KeepAwake;
+struct StoredPicture;
 class KeyValueStore;
 class StateWriter;
 struct ImportBlob;
@@ -211,7 +212,8 @@ class AppStore {
 
     // ---- Import (each outcome is flashed; failures change nothing)
     // Reads the file on a worker thread, then imports it as importFile does and hands the
-    // result to `done` (not called when the store is gone by then).
+    // result to `done` (not called when the store is gone by then). A picture is decoded and
+    // stored as JPEG on a worker too; its project is made here.
     void importPickedFile(std::filesystem::path file, bool asPhoto,
                           std::function<void(bool)> done = {});
     // By kind: a picture (or anything when `asPhoto`), SVG, a JSON backup, G-code by extension,
@@ -249,6 +251,12 @@ class AppStore {
     bool jobIsActive() const;
     void clearForReset();
     void flashCount(std::string_view key, std::size_t n);
+    // A new file name for an imported photo under "imports" in the data folder.
+    std::filesystem::path newPhotoFile() const;
+    // Makes a project of a photo already stored; flashes only on success.
+    bool addStoredPhoto(const StoredPicture& stored, std::string_view name,
+                        std::optional<double> pixelWidth = std::nullopt,
+                        std::optional<double> pixelHeight = std::nullopt);
     // The work area (width, height) a new project gets.
     std::pair<double, double> newProjectBed() const;
     // The key's text with each placeholder ("{n}") replaced by its count.

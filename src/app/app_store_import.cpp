@@ -38,6 +38,11 @@ std::size_t cutTo(List& list, std::size_t limit) {
     return dropped;
 }
 
+// Whether the dispatcher takes the file as a photo: asked so, or by its extension.
+bool isPhotoImport(const ImportBlob& blob, bool asPhoto) {
+    return !blob.tooBig && (asPhoto || isImageExtension(blob.ext) || blob.looksLikeImage);
+}
+
 // "NC 8000 lines", and what was cut when the file did not fit.
 std::string gcodeLabelText(const ImportedGcode& imported) {
     const std::string kept = std::to_string(imported.lines.size());
@@ -121,9 +126,35 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     if (!alive) {
         co_return;
     }
-    const bool imported = (*alive)->importFile(blob, asPhoto);
+    if (!isPhotoImport(blob, asPhoto)) {
+        const bool imported = (*alive)->importFile(blob, asPhoto);
+        if (done) {
+            done(imported);
+        }
+        co_return;
+    }
+    // Decoding and encoding a large picture takes seconds: a worker does it, and the store
+    // takes the stored file here, on the main thread.
+    const std::filesystem::path photoFile = (*alive)->newPhotoFile();
+    alive.reset();
+    auto prepare = onWorker([data = std::move(blob.data), photoFile] {
+        return storePictureAsJpeg(data, photoFile, kPhotoJpegQuality);
+    });
+    const std::optional<StoredPicture> stored = co_await prepare;
+    alive = self.lock();
+    if (!alive) {
+        std::error_code ec;
+        std::filesystem::remove(photoFile, ec);  // no project will refer to it
+        co_return;
+    }
+    AppStore& store = **alive;
+    Batch batch(store);
+    const bool added = stored && store.addStoredPhoto(*stored, blob.name);
+    if (!added) {
+        store.flashKey("importFailed");
+    }
     if (done) {
-        done(imported);
+        done(added);
     }
 }
 
@@ -133,7 +164,7 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
         flashKey("importFailed");
         return false;
     }
-    if (asPhoto || isImageExtension(blob.ext) || blob.looksLikeImage) {
+    if (isPhotoImport(blob, asPhoto)) {
         const bool added = addPhoto(blob.data, blob.name);
         if (!added) {
             flashKey("importFailed");
@@ -216,28 +247,22 @@ bool AppStore::importImage(const Picture& image, double scale) {
                     std::max(1.0, image.height * scale));
 }
 
+std::filesystem::path AppStore::newPhotoFile() const {
+    std::error_code ec;
+    return std::filesystem::absolute(services_.dataDir, ec) / "imports" / (makeId("img") + ".jpg");
+}
+
 bool AppStore::addPhoto(std::string_view data, std::string_view name,
                         std::optional<double> pixelWidth, std::optional<double> pixelHeight) {
-    const std::optional<Picture> picture = decodePicture(data);
-    if (!picture) {
-        return false;
-    }
-    const std::optional<std::string> jpeg = encodeJpeg(*picture, kPhotoJpegQuality);
-    if (!jpeg) {
-        return false;
-    }
-    std::error_code ec;
-    const std::filesystem::path folder =
-        std::filesystem::absolute(services_.dataDir, ec) / "imports";
-    std::filesystem::create_directories(folder, ec);  // a failure shows in the write
-    const std::filesystem::path file = folder / (makeId("img") + ".jpg");
-    try {
-        writeFileAtomically(file, *jpeg);
-    } catch (const Error&) {
-        return false;
-    }
-    const double pw = pixelSize(pixelWidth, picture->width);
-    const double ph = pixelSize(pixelHeight, picture->height);
+    const std::optional<StoredPicture> stored =
+        storePictureAsJpeg(data, newPhotoFile(), kPhotoJpegQuality);
+    return stored && addStoredPhoto(*stored, name, pixelWidth, pixelHeight);
+}
+
+bool AppStore::addStoredPhoto(const StoredPicture& stored, std::string_view name,
+                              std::optional<double> pixelWidth, std::optional<double> pixelHeight) {
+    const double pw = pixelSize(pixelWidth, stored.width);
+    const double ph = pixelSize(pixelHeight, stored.height);
 
     Batch batch(*this);
     Project project = *createProject(importTitle(name, "Photo"));
@@ -251,7 +276,7 @@ bool AppStore::addPhoto(std::string_view data, std::string_view name,
     photo.h = std::max(kPhotoMinSideMm, ph * k);
     photo.x = (bedW - photo.w) / 2;
     photo.y = (bedH - photo.h) / 2;
-    photo.src = file.string();
+    photo.src = stored.file.string();
     photo.name = std::string(name);
     photo.fontSize = 16;
     photo.fontFamily = "sans";

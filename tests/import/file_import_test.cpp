@@ -12,6 +12,7 @@
 #include "app/store_fixture.h"
 #include "app/svg_reader.h"
 #include "image/image_fixtures.h"
+#include "platform/files.h"
 
 namespace pelkor {
 namespace {
@@ -342,6 +343,38 @@ TEST_F(FileImport, CameraImagesUseTheirPixelScale) {
 
     EXPECT_FALSE(s.importImage(Picture{}, 1));
     EXPECT_EQ(s.flash(), "Import failed");
+}
+
+TEST_F(FileImport, APickedPhotoIsDecodedAndStoredOnAWorker) {
+    AppStore& s = openWithAProject();
+    const std::filesystem::path file = temp.path() / "Picked photo.png";
+    test::writeFile(file, pngOf(40, 20));
+    const std::filesystem::path bomb = temp.path() / "bomb.png";
+    test::writeFile(bomb, test::handMadePng(1, 1, 8, 6, std::string(5, '\0'), 1 << 20));
+
+    std::optional<bool> result;
+    s.importPickedFile(file, false, [&result](bool ok) { result = ok; });
+    EXPECT_FALSE(result);
+    ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(s.flash(), "Photo added");
+    const Project* made = s.activeProject();
+    EXPECT_EQ(made->name, "Picked photo");
+    ASSERT_EQ(made->elements.size(), 1u);
+    EXPECT_EQ(made->elements[0].w, 40);
+    EXPECT_EQ(made->elements[0].h, 20);
+    const std::vector<std::filesystem::path> files = importedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(made->elements[0].src, files[0].string());
+    EXPECT_EQ(decodePicture(readFileLimited(files[0], 1 << 20))->width, 40);
+
+    result.reset();
+    s.importPickedFile(bomb, false, [&result](bool ok) { result = ok; });
+    ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(s.flash(), "Import failed");
+    EXPECT_EQ(importedFiles().size(), 1u);
+    EXPECT_EQ(s.projects().size(), 2u);
 }
 
 TEST_F(FileImport, APickedFileIsReadOffTheMainThread) {
