@@ -148,10 +148,13 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
         co_return;
     }
     AppStore& store = **alive;
-    Batch batch(store);
-    const bool added = stored && store.addStoredPhoto(*stored, blob.name);
-    if (!added) {
-        store.flashKey("importFailed");
+    bool added = false;
+    {
+        Batch batch(store);
+        added = stored && store.addStoredPhoto(*stored, blob.name);
+        if (!added) {
+            store.flashKey("importFailed");
+        }
     }
     if (done) {
         done(added);
