@@ -76,10 +76,27 @@ TEST(ImageFile, PngsOfEveryKindDecodeThroughLibpng) {
 
 TEST(ImageFile, TheImageDataAPngHeaderAllowsCountsEveryInterlacePass) {
     // 8 × 8 RGB in seven passes: 1×1, 1×1, 2×1, 2×2, 4×2, 4×4 and 8×4 pixels, a filter byte a row.
-    std::string header = test::handMadePng(8, 8, 8, 2, "");
-    header[8 + 8 + 12] = 1;  // interlaced (the CRC no longer matters: only the header is read)
-    EXPECT_EQ(pngAllowedImageBytes(bytesOf(header)), 4u + 4 + 7 + 14 + 26 + 52 + 100);
+    const std::string eight = test::handMadePng(8, 8, 8, 2, "", 0, true);
+    EXPECT_EQ(pngAllowedImageBytes(bytesOf(eight)), 4u + 4 + 7 + 14 + 26 + 52 + 100);
     EXPECT_EQ(pngAllowedImageBytes(bytesOf("\x89PNG\r\n\x1a\n")), std::nullopt);
+
+    // 3 × 3 grey: passes 2 and 3 are empty and have no filter bytes at all.
+    const std::string filtered(
+        "\0\x0A"           // pass 1: (0,0)
+        "\0\x14"           // pass 4: (2,0)
+        "\0\x1E\x1F"       // pass 5: (0,2) (2,2)
+        "\0\x28\0\x29"     // pass 6: (1,0), (1,2)
+        "\0\x32\x33\x34",  // pass 7: row 1
+        15);
+    const std::string three = test::handMadePng(3, 3, 8, 0, filtered, 0, true);
+    EXPECT_EQ(pngAllowedImageBytes(bytesOf(three)), filtered.size());
+    const RgbaImage image = decodeImage(bytesOf(three));
+    std::vector<int> greys;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        greys.push_back(image.pixels[i]);
+    }
+    EXPECT_EQ(greys, (std::vector<int>{10, 40, 20, 50, 51, 52, 30, 41, 31}));
+    EXPECT_THROW(decodeImage(bytesOf(test::handMadePng(3, 3, 8, 0, filtered, 1, true))), Error);
 }
 
 TEST(ImageFile, APngWhoseDataInflatesBeyondItsPixelsIsRefusedEarly) {

@@ -53,11 +53,12 @@ inline std::string withExifOrientation(const std::string& jpeg, int orientation)
     return jpeg.substr(0, 2) + segment + jpeg.substr(2);
 }
 
-// A PNG written by hand: the header given, and as image data `filtered` followed by
-// `extraZeros` zero bytes, deflated in small pieces so that the test never holds them all.
+// A PNG written by hand: the header given (Adam7 when `interlaced`), and as image data
+// `filtered` followed by `extraZeros` zero bytes, deflated in small pieces so that the test never
+// holds them all.
 inline std::string handMadePng(std::uint32_t width, std::uint32_t height, int bitDepth,
                                int colorType, const std::string& filtered,
-                               std::size_t extraZeros = 0) {
+                               std::size_t extraZeros = 0, bool interlaced = false) {
     auto be32 = [](std::uint32_t v) {
         return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
                            static_cast<char>(v >> 8), static_cast<char>(v)};
@@ -69,7 +70,8 @@ inline std::string handMadePng(std::uint32_t width, std::uint32_t height, int bi
         return be32(static_cast<std::uint32_t>(body.size())) + typed + be32(crc);
     };
     std::string header = be32(width) + be32(height);
-    header += {static_cast<char>(bitDepth), static_cast<char>(colorType), 0, 0, 0};
+    header += {static_cast<char>(bitDepth), static_cast<char>(colorType), 0, 0,
+               static_cast<char>(interlaced ? 1 : 0)};
 
     std::string compressed;
     z_stream zs{};
