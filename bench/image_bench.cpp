@@ -1,14 +1,17 @@
 // image_bench.cpp - Dithering, tone mapping and photo sampling of large grey images.
 #include <benchmark/benchmark.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "image/dither.h"
 #include "image/grey_bitmap.h"
+#include "image/image_file.h"
 #include "image/photo_bitmap.h"
 #include "image/tone_map.h"
 
@@ -101,5 +104,29 @@ void BM_GrayBitmapOfALargePhoto(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GrayBitmapOfALargePhoto)->Unit(benchmark::kMillisecond);
+
+// A 12-megapixel photo-like PNG decoded: the bounded pass over its data, then libpng's rows.
+void BM_DecodeLargePng(benchmark::State& state) {
+    const GreyBitmap grey = photoLike(4000, 3000);
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(grey.bytes().size() * 3);
+    for (const std::uint8_t v : grey.bytes()) {
+        rgb.insert(rgb.end(), {v, static_cast<std::uint8_t>(255 - v), v});
+    }
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<std::size_t>(size));
+        },
+        &png, 4000, 3000, 3, rgb.data(), 4000 * 3);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(png.data()),
+                                              png.size());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decodeImage(bytes));
+    }
+    state.counters["file_MiB"] = static_cast<double>(png.size()) / (1 << 20);
+}
+BENCHMARK(BM_DecodeLargePng)->Unit(benchmark::kMillisecond);
 
 }  // namespace

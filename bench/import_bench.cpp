@@ -79,6 +79,16 @@ void BM_SvgUnclosedTags(benchmark::State& state) {
 }
 BENCHMARK(BM_SvgUnclosedTags)->Unit(benchmark::kMillisecond);
 
+// Path tags whose data closes but whose tag never does: each tag's end is the same far ">".
+void BM_SvgUnclosedPathTags(benchmark::State& state) {
+    const std::string svg = repeatToSize("", R"(<path d="z")", R"(><path d="M1 2 L4 6"/>)");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(svgToElements(svg, 300, 200));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * svg.size()));
+}
+BENCHMARK(BM_SvgUnclosedPathTags)->Unit(benchmark::kMillisecond);
+
 // One path of 2 MiB of straight lines.
 void BM_SvgPathDataLines(benchmark::State& state) {
     const std::string d = repeatToSize("M0 0", " l1.5 -0.25");

@@ -13,11 +13,15 @@ using namespace pelkor;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text = fuzz::asText(data, size);
     (void)looksLikeGcode(text);
-    std::vector<std::string> lines = importedGcodeLines(text);
-    if (lines.size() > kMaxImportedGcodeLines) {
+    const ImportedGcode imported = importedGcodeLines(text);
+    if (imported.lines.size() > kMaxImportedGcodeLines) {
         fuzz::fail("more imported lines than the limit");
     }
-    (void)Gcode::sanitizeImported(lines);
+    if (imported.fileLines < imported.lines.size() ||
+        imported.shortenedLines > imported.lines.size()) {
+        fuzz::fail("imported line counts out of order");
+    }
+    (void)Gcode::sanitizeImported(imported.lines);
     // The sanitizer also meets lines that no import split.
     (void)Gcode::sanitizeImported(fuzz::splitLines(text));
     return 0;

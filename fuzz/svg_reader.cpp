@@ -14,10 +14,10 @@ using namespace pelkor;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text = fuzz::asText(data, size);
-    bool stopped = false;
-    std::vector<DesignElement> elements = svgToElements(text, 400, 300, &stopped);
-    if (elements.empty() || elements.size() > kMaxSvgElements) {
-        fuzz::fail("an import gives no elements or too many");
+    SvgReadNotes notes;
+    std::vector<DesignElement> elements = svgToElements(text, 400, 300, &notes);
+    if (elements.empty() != notes.tooLarge || elements.size() > kMaxSvgElements) {
+        fuzz::fail("an import gives no elements without a refusal, or too many");
     }
     for (const DesignElement& element : elements) {
         if (!encodeJsonText(element)) {

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-connectivity-dev
   nlohmann-json3-dev libpolyclipping-dev libqrcodegencpp-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev
-  libsqlite3-dev libstb-dev libcurl4-openssl-dev libssl-dev uuid-dev
+  libsqlite3-dev libstb-dev libpng-dev zlib1g-dev libcurl4-openssl-dev libssl-dev uuid-dev
   libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales
   xvfb xauth fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf

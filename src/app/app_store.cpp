@@ -18,6 +18,7 @@
 #include "i18n/i18n.h"
 #include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/key_value_store.h"
 #include "platform/paths.h"
 
@@ -36,6 +37,9 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
     if (services_.dataDir.empty()) {
         services_.dataDir = appDataDir();
     }
+    // Saves killed mid-write leave their temporary files; a recent one may be a write under
+    // way, so only old ones go.
+    removeStaleWriteTemps(services_.dataDir, kStaleWriteTempAge);
     load();
     normalizeCategories();
     updateKeepAwake();

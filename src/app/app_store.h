@@ -1,15 +1,18 @@
 // app_store.h - The one store of the application: its state, transient flags, saving and actions.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/project_order.h"
@@ -29,6 +32,7 @@ class DesignLibrary;
 class DeviceSession;
 class JobRunner;
 class KeepAwake;
+struct StoredPicture;
 class KeyValueStore;
 class StateWriter;
 struct ImportBlob;
@@ -66,8 +70,11 @@ struct StateKeptAside {
 class AppStore {
   public:
     static constexpr Millis kSaveDelay{450};
+    // Temporary files of atomic writes older than this are left by interrupted writes.
+    static constexpr std::chrono::seconds kStaleWriteTempAge{600};
 
-    // Loads the stored state, or installs and saves the first-run state (keeping an
+    // Removes stale temporary files of interrupted writes from the data folder, loads the
+    // stored state, or installs and saves the first-run state (keeping an
     // unreadable stored value aside first), cleans a loaded one, normalizes the categories,
     // sets the keep-awake flag, makes the job runner and lets it prune a stale checkpoint.
     // Throws Error when the key-value store fails.
@@ -216,7 +223,8 @@ class AppStore {
 
     // ---- Import (each outcome is flashed; failures change nothing)
     // Reads the file on a worker thread, then imports it as importFile does and hands the
-    // result to `done` (not called when the store is gone by then).
+    // result to `done` (not called when the store is gone by then). A picture is decoded and
+    // stored as JPEG on a worker too; its project is made here.
     void importPickedFile(std::filesystem::path file, bool asPhoto,
                           std::function<void(bool)> done = {});
     // By kind: a picture (or anything when `asPhoto`), SVG, a JSON backup, G-code by extension,
@@ -230,10 +238,13 @@ class AppStore {
     bool addPhoto(std::string_view data, std::string_view name,
                   std::optional<double> pixelWidth = std::nullopt,
                   std::optional<double> pixelHeight = std::nullopt);
-    // Replaces the state or merges projects, by what the backup holds. Does not flash.
-    bool importBackup(std::string_view data);
-    void replaceStateFromBackup(AppState state);
-    void mergeProjects(std::vector<Project> projects);
+    // Replaces the state or merges projects, by what the backup holds; `notImported` (when
+    // given) counts the backup's projects left out by the library's limit. Does not flash.
+    bool importBackup(std::string_view data, std::size_t* notImported = nullptr);
+    // Both give the number of the backup's projects left out by the library's limit.
+    std::size_t replaceStateFromBackup(AppState state);
+    // Adds only what fits beside the projects already there; none of those goes.
+    std::size_t mergeProjects(std::vector<Project> projects);
     // A project holding the program's lines and a label.
     bool importGcode(std::string_view text, std::string_view fileName);
 
@@ -251,6 +262,17 @@ class AppStore {
     bool jobIsActive() const;
     void clearForReset();
     void flashCount(std::string_view key, std::size_t n);
+    // A new file name for an imported photo under "imports" in the data folder.
+    std::filesystem::path newPhotoFile() const;
+    // Makes a project of a photo already stored; flashes only on success.
+    bool addStoredPhoto(const StoredPicture& stored, std::string_view name,
+                        std::optional<double> pixelWidth = std::nullopt,
+                        std::optional<double> pixelHeight = std::nullopt);
+    // The work area (width, height) a new project gets.
+    std::pair<double, double> newProjectBed() const;
+    // The key's text with each placeholder ("{n}") replaced by its count.
+    void flashCounts(std::string_view key,
+                     std::initializer_list<std::pair<std::string_view, std::size_t>> counts);
 
     static Task<void> saveLater(std::weak_ptr<AppStore*> self, std::shared_ptr<StateWriter> writer,
                                 StateSnapshot snapshot, std::uint64_t generation);

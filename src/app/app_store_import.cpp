@@ -13,6 +13,7 @@
 #include "app/stored_state.h"
 #include "app/svg_reader.h"
 #include "app/text_decoding.h"
+#include "gcode/sanitize_imported.h"
 #include "i18n/i18n.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
@@ -37,18 +38,52 @@ std::size_t cutTo(List& list, std::size_t limit) {
     return dropped;
 }
 
-DesignElement gcodeLabel(std::size_t lines) {
+// Whether the dispatcher takes the file as a photo: asked so, or by its extension.
+bool isPhotoImport(const ImportBlob& blob, bool asPhoto) {
+    return !blob.tooBig && (asPhoto || isImageExtension(blob.ext) || blob.looksLikeImage);
+}
+
+// "NC 8000 lines", and what was cut when the file did not fit.
+std::string gcodeLabelText(const ImportedGcode& imported) {
+    const std::string kept = std::to_string(imported.lines.size());
+    if (imported.fileLines > imported.lines.size()) {
+        return "NC " + kept + " of " + std::to_string(imported.fileLines) + " lines (file cut)";
+    }
+    if (imported.shortenedLines > 0) {
+        return "NC " + kept + " lines (long lines cut)";
+    }
+    return "NC " + kept + " lines";
+}
+
+DesignElement gcodeLabel(std::string text) {
     DesignElement label;
     label.type = "text";
     label.x = 40;
     label.y = 80;
     label.w = 120;
     label.h = 18;
-    label.text = "NC " + std::to_string(lines) + " lines";
+    label.text = std::move(text);
     label.fontSize = 16;
     label.fontFamily = "sans";
     label.mode = "mark";
     return label;
+}
+
+// Why shapes of an SVG drawing were left out, for the console.
+std::string svgLeftOutText(const SvgReadNotes& notes) {
+    std::string text;
+    if (notes.stoppedAtPointLimit) {
+        text += "; the limit of " + std::to_string(kMaxSvgImportPoints) +
+                " points was reached and the shapes after it were left out";
+    }
+    if (notes.outOfReach > 0) {
+        text += "; " + std::to_string(notes.outOfReach) + " shapes beyond ±" +
+                std::to_string(static_cast<int>(kMaxSvgCoordinateMm / 1000)) + " m were left out";
+    }
+    if (!notes.stoppedAtPointLimit && notes.outOfReach == 0) {
+        text += ": more than " + std::to_string(kMaxSvgCharacters) + " characters";
+    }
+    return text;
 }
 
 double pixelSize(std::optional<double> given, int decoded) {
@@ -61,8 +96,16 @@ double pixelSize(std::optional<double> given, int decoded) {
 }  // namespace
 
 void AppStore::flashCount(std::string_view key, std::size_t n) {
-    setFlash(
-        replacePlaceholder(I18n::text(key, state_.settings.language), "{n}", std::to_string(n)));
+    flashCounts(key, {{"{n}", n}});
+}
+
+void AppStore::flashCounts(std::string_view key,
+                           std::initializer_list<std::pair<std::string_view, std::size_t>> counts) {
+    std::string text = I18n::text(key, state_.settings.language);
+    for (const auto& [placeholder, count] : counts) {
+        text = replacePlaceholder(text, placeholder, std::to_string(count));
+    }
+    setFlash(std::move(text));
 }
 
 // ---- Picked files
@@ -83,9 +126,38 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     if (!alive) {
         co_return;
     }
-    const bool imported = (*alive)->importFile(blob, asPhoto);
+    if (!isPhotoImport(blob, asPhoto)) {
+        const bool imported = (*alive)->importFile(blob, asPhoto);
+        if (done) {
+            done(imported);
+        }
+        co_return;
+    }
+    // Decoding and encoding a large picture takes seconds: a worker does it, and the store
+    // takes the stored file here, on the main thread.
+    const std::filesystem::path photoFile = (*alive)->newPhotoFile();
+    alive.reset();
+    auto prepare = onWorker([data = std::move(blob.data), photoFile] {
+        return storePictureAsJpeg(data, photoFile, kPhotoJpegQuality);
+    });
+    const std::optional<StoredPicture> stored = co_await prepare;
+    alive = self.lock();
+    if (!alive) {
+        std::error_code ec;
+        std::filesystem::remove(photoFile, ec);  // no project will refer to it
+        co_return;
+    }
+    AppStore& store = **alive;
+    bool added = false;
+    {
+        Batch batch(store);
+        added = stored && store.addStoredPhoto(*stored, blob.name);
+        if (!added) {
+            store.flashKey("importFailed");
+        }
+    }
     if (done) {
-        done(imported);
+        done(added);
     }
 }
 
@@ -95,7 +167,7 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
         flashKey("importFailed");
         return false;
     }
-    if (asPhoto || isImageExtension(blob.ext) || blob.looksLikeImage) {
+    if (isPhotoImport(blob, asPhoto)) {
         const bool added = addPhoto(blob.data, blob.name);
         if (!added) {
             flashKey("importFailed");
@@ -111,21 +183,36 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
             flashKey("importFailed");
             return false;
         }
+        const auto [bedW, bedH] = newProjectBed();
+        SvgReadNotes notes;
+        std::vector<DesignElement> elements = svgToElements(*text, bedW, bedH, &notes);
+        if (notes.tooLarge) {
+            appendConsole("! SVG import: " + blob.name + " refused as too large" +
+                          svgLeftOutText(notes));
+            flashKey("flashSvgTooLarge");
+            return false;
+        }
         Project project = *createProject(importTitle(blob.name, "SVG"));
-        bool stoppedAtPointLimit = false;
-        project.elements = svgToElements(*text, project.bedW, project.bedH, &stoppedAtPointLimit);
+        project.elements = std::move(elements);
         const std::size_t count = project.elements.size();
         updateProject(std::move(project));
-        if (stoppedAtPointLimit) {
-            appendConsole("! SVG import stopped at " + std::to_string(kMaxSvgImportPoints) +
-                          " points; the rest of the drawing was left out");
+        if (notes.stoppedAtPointLimit || notes.outOfReach > 0) {
+            appendConsole("! SVG import: " + std::to_string(count) + " shapes of " + blob.name +
+                          " imported" + svgLeftOutText(notes));
         }
         flashCount("flashSvgImported", count);
         return true;
     }
     if (blob.ext == "json") {
-        const bool imported = importBackup(blob.data);
-        flashKey(imported ? "flashBackupImported" : "importFailed");
+        std::size_t notImported = 0;
+        const bool imported = importBackup(blob.data, &notImported);
+        if (!imported) {
+            flashKey("importFailed");
+        } else if (notImported > 0) {
+            flashCount("flashBackupPartial", notImported);
+        } else {
+            flashKey("flashBackupImported");
+        }
         return imported;
     }
     // ASCII text is UTF-8 text: one check serves both.
@@ -163,28 +250,22 @@ bool AppStore::importImage(const Picture& image, double scale) {
                     std::max(1.0, image.height * scale));
 }
 
+std::filesystem::path AppStore::newPhotoFile() const {
+    std::error_code ec;
+    return std::filesystem::absolute(services_.dataDir, ec) / "imports" / (makeId("img") + ".jpg");
+}
+
 bool AppStore::addPhoto(std::string_view data, std::string_view name,
                         std::optional<double> pixelWidth, std::optional<double> pixelHeight) {
-    const std::optional<Picture> picture = decodePicture(data);
-    if (!picture) {
-        return false;
-    }
-    const std::optional<std::string> jpeg = encodeJpeg(*picture, kPhotoJpegQuality);
-    if (!jpeg) {
-        return false;
-    }
-    std::error_code ec;
-    const std::filesystem::path folder =
-        std::filesystem::absolute(services_.dataDir, ec) / "imports";
-    std::filesystem::create_directories(folder, ec);  // a failure shows in the write
-    const std::filesystem::path file = folder / (makeId("img") + ".jpg");
-    try {
-        writeFileAtomically(file, *jpeg);
-    } catch (const Error&) {
-        return false;
-    }
-    const double pw = pixelSize(pixelWidth, picture->width);
-    const double ph = pixelSize(pixelHeight, picture->height);
+    const std::optional<StoredPicture> stored =
+        storePictureAsJpeg(data, newPhotoFile(), kPhotoJpegQuality);
+    return stored && addStoredPhoto(*stored, name, pixelWidth, pixelHeight);
+}
+
+bool AppStore::addStoredPhoto(const StoredPicture& stored, std::string_view name,
+                              std::optional<double> pixelWidth, std::optional<double> pixelHeight) {
+    const double pw = pixelSize(pixelWidth, stored.width);
+    const double ph = pixelSize(pixelHeight, stored.height);
 
     Batch batch(*this);
     Project project = *createProject(importTitle(name, "Photo"));
@@ -198,7 +279,7 @@ bool AppStore::addPhoto(std::string_view data, std::string_view name,
     photo.h = std::max(kPhotoMinSideMm, ph * k);
     photo.x = (bedW - photo.w) / 2;
     photo.y = (bedH - photo.h) / 2;
-    photo.src = file.string();
+    photo.src = stored.file.string();
     photo.name = std::string(name);
     photo.fontSize = 16;
     photo.fontFamily = "sans";
@@ -211,18 +292,25 @@ bool AppStore::addPhoto(std::string_view data, std::string_view name,
 
 // ---- Backups
 
-bool AppStore::importBackup(std::string_view data) {
+bool AppStore::importBackup(std::string_view data, std::size_t* notImported) {
     BackupContents contents = readBackup(data);
     Batch batch(*this);
+    std::size_t left = 0;
     switch (contents.kind) {
         case BackupContents::Kind::ReplaceState:
-            replaceStateFromBackup(std::move(contents.state));
+            left = replaceStateFromBackup(std::move(contents.state));
             break;
         case BackupContents::Kind::MergeProjects:
-            mergeProjects(std::move(contents.projects));
+            left = mergeProjects(std::move(contents.projects));
             break;
         case BackupContents::Kind::Unusable:
-            return false;
+            break;
+    }
+    if (notImported != nullptr) {
+        *notImported = left;
+    }
+    if (contents.kind == BackupContents::Kind::Unusable) {
+        return false;
     }
     if (contents.clearedPicturePaths > 0) {
         appendConsole("! backup: " + std::to_string(contents.clearedPicturePaths) +
@@ -232,7 +320,7 @@ bool AppStore::importBackup(std::string_view data) {
     return true;
 }
 
-void AppStore::replaceStateFromBackup(AppState state) {
+std::size_t AppStore::replaceStateFromBackup(AppState state) {
     state.onboardingDone = true;
     state.device = DeviceState();
     state.job.reset();
@@ -253,15 +341,18 @@ void AppStore::replaceStateFromBackup(AppState state) {
                       std::to_string(kMaxProjects) + " were not imported");
     }
     persist(true);
+    return dropped;
 }
 
-void AppStore::mergeProjects(std::vector<Project> projects) {
+std::size_t AppStore::mergeProjects(std::vector<Project> projects) {
     Batch batch(*this);
     std::unordered_set<std::string> ids;
     for (const SharedProject& p : projects_) {
         ids.insert(p->id);
     }
-    const std::size_t taken = std::min(projects.size(), kMaxProjects);
+    // The user's own projects stay: only what fits beside them comes in.
+    const std::size_t room = kMaxProjects - std::min(projects_.size(), kMaxProjects);
+    const std::size_t taken = std::min(projects.size(), room);
     for (std::size_t i = 0; i < taken; ++i) {
         Project& project = projects[i];
         if (ids.contains(project.id)) {
@@ -270,42 +361,62 @@ void AppStore::mergeProjects(std::vector<Project> projects) {
         ids.insert(project.id);
         projects_.insert(projects_.begin(), std::make_shared<const Project>(std::move(project)));
     }
-    std::size_t droppedFromLibrary = 0;
-    if (projects_.size() > kMaxProjects) {
-        sortProjectsByUpdated(projects_);
-        droppedFromLibrary = cutTo(projects_, kMaxProjects);
-    }
     state_.activeProjectId =
         projects_.empty() ? std::nullopt : std::optional<std::string>(projects_.front()->id);
     notify(StoreChange::State | StoreChange::Projects);
-    if (projects.size() > taken) {
-        appendConsole("! backup: " + std::to_string(projects.size() - taken) +
-                      " projects beyond the first " + std::to_string(kMaxProjects) +
-                      " were not imported");
-    }
-    if (droppedFromLibrary > 0) {
-        appendConsole("! library: the " + std::to_string(droppedFromLibrary) +
-                      " oldest projects were dropped to keep " + std::to_string(kMaxProjects));
+    const std::size_t left = projects.size() - taken;
+    if (left > 0) {
+        appendConsole("! backup: " + std::to_string(left) + " projects were not imported; the " +
+                      "library holds at most " + std::to_string(kMaxProjects));
     }
     normalizeCategories();
     persist(false);
+    return left;
 }
 
 // ---- G-code
 
 bool AppStore::importGcode(std::string_view text, std::string_view fileName) {
-    std::vector<std::string> lines = importedGcodeLines(text);
-    if (lines.empty()) {
+    if (text.find('\0') != std::string_view::npos) {
+        appendConsole("! import: " + std::string(fileName) +
+                      " holds NUL bytes; a binary file is not a G-code program");
         flashKey("importFailed");
         return false;
     }
-    const std::size_t count = lines.size();
+    ImportedGcode imported = importedGcodeLines(text);
+    if (imported.lines.empty()) {
+        flashKey("importFailed");
+        return false;
+    }
+    const std::size_t count = imported.lines.size();
+    std::size_t changed = 0;
+    (void)Gcode::sanitizeImported(imported.lines, &changed);
     Batch batch(*this);
     Project project = *createProject(importTitle(fileName, "NC"));
-    project.importedGcode = std::move(lines);
-    project.elements = {gcodeLabel(count)};
+    project.elements = {gcodeLabel(gcodeLabelText(imported))};
+    project.importedGcode = std::move(imported.lines);
     updateProject(std::move(project));
-    flashCount("flashNcImported", count);
+    if (changed > 0) {
+        appendConsole("! import: control characters removed from " + std::to_string(changed) +
+                      " lines of " + std::string(fileName));
+    }
+    if (imported.fileLines > count) {
+        appendConsole("! import: " + std::string(fileName) + " cut to its first " +
+                      std::to_string(count) + " of " + std::to_string(imported.fileLines) +
+                      " lines");
+    }
+    if (imported.shortenedLines > 0) {
+        appendConsole("! import: " + std::to_string(imported.shortenedLines) + " lines of " +
+                      std::string(fileName) + " cut to " +
+                      std::to_string(kMaxImportedGcodeLineLength) + " characters");
+    }
+    if (imported.fileLines > count) {
+        flashCounts("flashNcCut", {{"{n}", count}, {"{total}", imported.fileLines}});
+    } else if (imported.shortenedLines > 0) {
+        flashCounts("flashNcLinesCut", {{"{n}", count}, {"{long}", imported.shortenedLines}});
+    } else {
+        flashCount("flashNcImported", count);
+    }
     return true;
 }
 

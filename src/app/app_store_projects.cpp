@@ -96,17 +96,22 @@ SharedProject AppStore::createProject(std::optional<std::string> name,
     std::string projectName = trimmedName.empty()
                                   ? "Project " + std::to_string(projects_.size() + 1)
                                   : firstCharacters(trimmedName, kProjectNameLength);
+    const auto [bedW, bedH] = newProjectBed();
+    SharedProject made =
+        addProject(newProject(std::move(projectName), std::move(category), Bed{bedW, bedH}));
+    persist(false);
+    return made;
+}
+
+std::pair<double, double> AppStore::newProjectBed() const {
     // The machine's own stored work area comes first, then the chosen product's.
-    Bed bed = productBed(state_.settings);
     const std::string deviceType = precisionDeviceType(kv_);
     if (DeviceProfile::hasStored(kv_, deviceType)) {
         const DeviceProfile profile = DeviceProfile::load(kv_, deviceType);
-        bed = {profile.width, profile.height};
+        return {profile.width, profile.height};
     }
-
-    SharedProject made = addProject(newProject(std::move(projectName), std::move(category), bed));
-    persist(false);
-    return made;
+    const Bed bed = productBed(state_.settings);
+    return {bed.w, bed.h};
 }
 
 bool AppStore::updateProjectInfo(std::string_view id, std::optional<std::string> name,

@@ -55,23 +55,31 @@ bool looksLikeGcode(std::string_view text) {
     return found;
 }
 
-std::vector<std::string> importedGcodeLines(std::string_view text) {
-    std::vector<std::string> lines;
-    forEachLine(text, [&lines](std::string_view raw) {
+ImportedGcode importedGcodeLines(std::string_view text) {
+    ImportedGcode imported;
+    std::vector<std::string>& lines = imported.lines;
+    forEachLine(text, [&imported, &lines](std::string_view raw) {
         const std::string_view line = withoutTrailingWhitespace(raw);
         if (trimSpacesAndTabs(line).empty()) {
             return true;
         }
+        ++imported.fileLines;
+        if (lines.size() == kMaxImportedGcodeLines) {
+            return true;  // counted only, so that the user can be told how much was cut
+        }
         // A line of at most 1024 bytes has at most 1024 characters: no need to count them.
         // A longer one is cut from a prefix, so that a huge line is not split into
         // characters as a whole.
-        lines.push_back(line.size() <= kMaxImportedGcodeLineLength
-                            ? std::string(line)
-                            : firstCharacters(line.substr(0, kLongLinePrefixBytes),
-                                              kMaxImportedGcodeLineLength));
-        return lines.size() < kMaxImportedGcodeLines;
+        if (line.size() <= kMaxImportedGcodeLineLength) {
+            lines.emplace_back(line);
+            return true;
+        }
+        lines.push_back(
+            firstCharacters(line.substr(0, kLongLinePrefixBytes), kMaxImportedGcodeLineLength));
+        imported.shortenedLines += lines.back().size() < line.size() ? 1 : 0;
+        return true;
     });
-    return lines;
+    return imported;
 }
 
 }  // namespace pelkor

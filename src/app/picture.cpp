@@ -10,6 +10,7 @@
 #include "image/image_file.h"
 #include "model/unicode_text.h"
 #include "platform/error.h"
+#include "platform/files.h"
 
 namespace pelkor {
 
@@ -55,6 +56,26 @@ std::optional<std::string> encodeJpeg(const Picture& picture, int quality) {
         return std::nullopt;
     }
     return jpeg;
+}
+
+std::optional<StoredPicture> storePictureAsJpeg(std::string_view data,
+                                                const std::filesystem::path& file, int quality) {
+    const std::optional<Picture> picture = decodePicture(data);
+    if (!picture) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> jpeg = encodeJpeg(*picture, quality);
+    if (!jpeg) {
+        return std::nullopt;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);  // a failure shows in the write
+    try {
+        writeFileAtomically(file, *jpeg);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    return StoredPicture{file, picture->width, picture->height};
 }
 
 std::optional<Picture> loadPictureFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {

@@ -32,6 +32,18 @@ std::optional<Picture> decodePicture(std::string_view data);
 // fails.
 std::optional<std::string> encodeJpeg(const Picture& picture, int quality);
 
+// A picture stored as a JPEG file, with the size it was decoded at.
+struct StoredPicture {
+    std::filesystem::path file;
+    int width = 0;
+    int height = 0;
+};
+
+// Decodes the picture, encodes it as JPEG and writes that atomically to `file`, creating its
+// folder; none when any step fails. Blocking work for a worker thread: touches no shared state.
+std::optional<StoredPicture> storePictureAsJpeg(std::string_view data,
+                                                const std::filesystem::path& file, int quality);
+
 // Reads and decodes a picture file only when it is a regular file of at most `maxBytes`.
 std::optional<Picture> loadPictureFile(const std::filesystem::path& file,
                                        std::uintmax_t maxBytes = kMaxPictureFileBytes);

@@ -79,10 +79,29 @@ std::size_t findTag(std::string_view text, std::size_t from, std::string_view na
 }
 
 // Where the tag region that begins at `from` ends: its first ">", or the end of the text.
-std::size_t tagEnd(std::string_view text, std::size_t from) {
-    const std::size_t end = text.find('>', from);
-    return end == kNone ? text.size() : end;
-}
+// Remembers the last answer: a later start before that ">" ends there too, so a text without
+// ">" is searched once, not once a tag.
+class TagEnds {
+  public:
+    explicit TagEnds(std::string_view text) : text_(text) {}
+
+    std::size_t at(std::size_t from) {
+        if (known_ && from >= from_ && from <= end_) {
+            return end_;
+        }
+        const std::size_t end = text_.find('>', from);
+        from_ = from;
+        end_ = end == kNone ? text_.size() : end;
+        known_ = true;
+        return end_;
+    }
+
+  private:
+    std::string_view text_;
+    bool known_ = false;
+    std::size_t from_ = 0;
+    std::size_t end_ = 0;
+};
 
 struct Span {
     std::size_t begin = 0;
@@ -149,6 +168,14 @@ bool isFiniteBox(const DesignElement& e) {
     return std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.w) && std::isfinite(e.h);
 }
 
+bool withinReach(double v) {
+    return v >= -kMaxSvgCoordinateMm && v <= kMaxSvgCoordinateMm;
+}
+
+bool isWithinReach(const DesignElement& e) {
+    return withinReach(e.x) && withinReach(e.y) && withinReach(e.x + e.w) && withinReach(e.y + e.h);
+}
+
 // The elements made so far, within the element and point limits.
 class Collector {
   public:
@@ -156,10 +183,16 @@ class Collector {
 
     bool full() const { return elements_.size() >= kMaxSvgElements || budget_.exhausted; }
     void add(DesignElement element) {
-        if (!full() && isFiniteBox(element)) {
-            elements_.push_back(std::move(element));
+        if (full() || !isFiniteBox(element)) {
+            return;
         }
+        if (!isWithinReach(element)) {
+            ++outOfReach_;
+            return;
+        }
+        elements_.push_back(std::move(element));
     }
+    std::size_t outOfReach() const { return outOfReach_; }
     // Takes `count` points from the budget; false when they do not fit.
     bool takePoints(std::size_t count) {
         if (budget_.exhausted || count > budget_.left) {
@@ -175,12 +208,14 @@ class Collector {
   private:
     std::vector<DesignElement> elements_;
     SvgPointBudget budget_;
+    std::size_t outOfReach_ = 0;
 };
 
 // Every match of one of the three shape patterns, in text order.
 template <std::size_t N, class Build>
 void readShapes(std::string_view text, std::string_view tag,
                 const std::array<std::string_view, N>& names, Collector& out, Build build) {
+    TagEnds tagEnd(text);
     std::size_t from = 0;
     while (!out.full()) {
         const std::size_t start = findTag(text, from, tag);
@@ -188,7 +223,7 @@ void readShapes(std::string_view text, std::string_view tag,
             return;
         }
         const std::size_t attributes = start + 1 + tag.size();
-        const std::size_t end = tagEnd(text, attributes);
+        const std::size_t end = tagEnd.at(attributes);
         if (std::optional<std::array<Span, N>> spans = latestChain(text, attributes, end, names)) {
             std::array<double, N> values{};
             for (std::size_t i = 0; i < N; ++i) {
@@ -236,6 +271,7 @@ std::size_t closingQuote(std::string_view text, std::size_t value, std::size_t l
 
 void readPolylines(std::string_view text, std::size_t lastQuote, Collector& out) {
     constexpr std::string_view kPoints = "points=";
+    TagEnds tagEnd(text);
     std::size_t from = 0;
     while (!out.full()) {
         const std::size_t start = findTag(text, from, "poly");
@@ -251,7 +287,7 @@ void readPolylines(std::string_view text, std::size_t lastQuote, Collector& out)
             from = start + 1;
             continue;
         }
-        const std::size_t end = tagEnd(text, attributes);
+        const std::size_t end = tagEnd.at(attributes);
         // The greedy [^>]* takes the latest points attribute whose value is quoted.
         std::size_t value = kNone;
         std::size_t close = kNone;
@@ -295,6 +331,7 @@ void readPolylines(std::string_view text, std::size_t lastQuote, Collector& out)
 }
 
 void readPaths(std::string_view text, std::size_t lastQuote, Collector& out) {
+    TagEnds tagEnd(text);
     std::size_t from = 0;
     while (!out.full()) {
         const std::size_t start = findTag(text, from, "path");
@@ -306,7 +343,7 @@ void readPaths(std::string_view text, std::size_t lastQuote, Collector& out) {
             from = start + 1;  // "<paths", "<path2": no word boundary
             continue;
         }
-        const std::size_t end = tagEnd(text, attributes);
+        const std::size_t end = tagEnd.at(attributes);
         // The lazy [^>]*? takes the first d attribute whose value is quoted.
         std::size_t value = kNone;
         std::size_t close = kNone;
@@ -360,12 +397,14 @@ DesignElement svgLabel() {
 }  // namespace
 
 std::vector<DesignElement> svgToElements(std::string_view text, double bedW, double bedH,
-                                         bool* stoppedAtPointLimit) {
-    if (stoppedAtPointLimit != nullptr) {
-        *stoppedAtPointLimit = false;
-    }
+                                         SvgReadNotes* notes) {
+    SvgReadNotes found;
     if (text.size() > kMaxSvgCharacters && characterCount(text) > kMaxSvgCharacters) {
-        return {placeholder(bedW, bedH)};
+        found.tooLarge = true;
+        if (notes != nullptr) {
+            *notes = found;
+        }
+        return {};
     }
     Collector out;
     readShapes<4>(text, "rect", {"x", "y", "width", "height"}, out, [&](const auto& v) {
@@ -379,10 +418,17 @@ std::vector<DesignElement> svgToElements(std::string_view text, double bedW, dou
     readPolylines(text, lastQuote, out);
     readPaths(text, lastQuote, out);
 
-    if (stoppedAtPointLimit != nullptr) {
-        *stoppedAtPointLimit = out.budget().exhausted;
-    }
+    found.stoppedAtPointLimit = out.budget().exhausted;
+    found.outOfReach = out.outOfReach();
     std::vector<DesignElement>& elements = out.elements();
+    // Shapes were there, but none could be taken: the drawing is too large, not empty.
+    found.tooLarge = elements.empty() && (found.stoppedAtPointLimit || found.outOfReach > 0);
+    if (notes != nullptr) {
+        *notes = found;
+    }
+    if (found.tooLarge) {
+        return {};
+    }
     if (elements.empty()) {
         return {placeholder(bedW, bedH), svgLabel()};
     }

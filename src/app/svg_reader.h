@@ -17,16 +17,28 @@ inline constexpr std::size_t kMaxSvgPolylinePoints = 20'000;
 // Points (anchors, handles' anchors and flattened points) one import may make: 2 MiB of curve
 // data could otherwise flatten into tens of millions.
 inline constexpr std::size_t kMaxSvgImportPoints = 4'000'000;
+// Shapes with a coordinate beyond this (millimetres, either sign) lie beyond any machine's reach.
+inline constexpr double kMaxSvgCoordinateMm = 100'000;
+
+// What an import left out.
+struct SvgReadNotes {
+    // Refused as too large: the text is longer than kMaxSvgCharacters, or every shape found was
+    // left out by the point limit or the reach.
+    bool tooLarge = false;
+    bool stoppedAtPointLimit = false;  // kMaxSvgImportPoints cut the import short
+    std::size_t outOfReach = 0;        // shapes left out beyond kMaxSvgCoordinateMm
+};
 
 // Not an XML reader: rectangles, ellipses, circles, polylines and polygons (imported open) and
 // path data are picked out of the raw text wherever they stand, grouped by kind in that order,
-// at most 400 elements. Attributes must come in the order x y width height, cx cy rx ry, cx cy
-// r; their values are unsigned decimals, quoted or not. Every number is taken as millimetres
-// as written: units, view box, transforms, styles and groups are ignored. Nothing recognised
-// gives a placeholder rectangle sized from the bed and a "SVG" label. Never throws.
-// `stoppedAtPointLimit` (when given) tells whether kMaxSvgImportPoints cut the import short.
+// at most 400 elements, none with a coordinate beyond ±100 m. Attributes must come in the order x y
+// width height, cx cy rx ry, cx cy r; their values are unsigned decimals, quoted or not. Every
+// number is taken as millimetres as written: units, view box, transforms, styles and groups are
+// ignored. Nothing recognised gives a placeholder rectangle sized from the bed and a "SVG" label; a
+// drawing refused as too large gives no element. Never throws. `notes` (when given) says what was
+// left out.
 std::vector<DesignElement> svgToElements(std::string_view text, double bedW, double bedH,
-                                         bool* stoppedAtPointLimit = nullptr);
+                                         SvgReadNotes* notes = nullptr);
 
 // The numbers of a points attribute, paired into points (an odd last number is ignored), at
 // most kMaxSvgPolylinePoints.

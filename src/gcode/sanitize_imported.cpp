@@ -48,6 +48,45 @@ bool isProgramEnd(std::string_view line) {
     return upper == "M2" || upper == "M30" || upper.starts_with("M2 ") || upper.starts_with("M30 ");
 }
 
+// C0 controls but tab, DEL, C1 controls and the Unicode line and paragraph separators: bytes a
+// machine must not be sent, and line ends in the middle of a line.
+bool isControlAt(std::string_view text, std::size_t at, std::size_t& length) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    length = 1;
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+        return true;
+    }
+    const auto next = [&](std::size_t k) {
+        return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0;
+    };
+    if (byte == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) {
+        length = 2;
+        return true;
+    }
+    if (byte == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) {
+        length = 3;
+        return true;
+    }
+    return false;
+}
+
+// `line` without control characters; `changed` tells whether any was there.
+std::string withoutControls(std::string_view line, bool& changed) {
+    std::string out;
+    out.reserve(line.size());
+    changed = false;
+    for (std::size_t at = 0; at < line.size();) {
+        std::size_t length = 1;
+        if (isControlAt(line, at, length)) {
+            changed = true;
+        } else {
+            out.append(line.substr(at, length));
+        }
+        at += length;
+    }
+    return out;
+}
+
 bool mentions(const std::vector<std::string>& lines, std::string_view word) {
     return std::any_of(lines.begin(), lines.end(), [word](const std::string& line) {
         return asciiUpper(line).find(word) != std::string::npos;
@@ -56,15 +95,23 @@ bool mentions(const std::vector<std::string>& lines, std::string_view word) {
 
 }  // namespace
 
-std::vector<std::string> sanitizeImported(std::span<const std::string> lines) {
+std::vector<std::string> sanitizeImported(std::span<const std::string> lines,
+                                          std::size_t* changedLines) {
     std::vector<std::string> kept;
     kept.reserve(lines.size());
+    std::size_t changed = 0;
     for (const std::string& raw : lines) {
-        std::string_view line = trimLineBreaks(raw);
+        bool hadControls = false;
+        const std::string clean = withoutControls(trimLineBreaks(raw), hadControls);
+        changed += hadControls ? 1 : 0;
+        const std::string_view line = clean;
         if (line.empty() || isMachineCommand(line)) {
             continue;
         }
         kept.emplace_back(line);
+    }
+    if (changedLines != nullptr) {
+        *changedLines = changed;
     }
     if (kept.empty()) {
         return {};

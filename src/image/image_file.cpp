@@ -1,4 +1,5 @@
-// image_file.cpp - Picture files (PNG, JPEG and the other formats stb reads) decoded with limits.
+// image_file.cpp - Picture files (PNG through libpng, JPEG and the other formats through stb)
+// decoded with limits.
 #include "image/image_file.h"
 
 #include <stb/stb_image.h>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "image/png_decode.h"
 #include "platform/error.h"
 #include "platform/files.h"
 
@@ -133,6 +135,10 @@ RgbaImage decode(std::span<const std::uint8_t> data, const ImageLimits& limits,
     }
     if (data.size() > static_cast<std::size_t>(INT_MAX)) {
         refuse(what, "is too large to decode");
+    }
+    if (isPngData(data)) {
+        // stb inflates the whole stream before it looks at a row: libpng reads row by row.
+        return decodePng(data, limits.maxPixels, what);
     }
     const auto length = static_cast<int>(data.size());
     int width = 0;

@@ -1,4 +1,5 @@
-// image_file.h - Picture files (PNG, JPEG and the other formats stb reads) decoded with limits.
+// image_file.h - Picture files (PNG through libpng, JPEG and the other formats through stb)
+// decoded with limits.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,9 @@ struct ImageLimits {
 };
 
 // The picture upright: a JPEG's EXIF orientation is applied. Throws Error
-// (errc::kStorageFailed) with a readable description when the data is not a picture stb can
-// read, or announces more pixels than the limit.
+// (errc::kStorageFailed) with a readable description when the data is not a picture this
+// program can read, announces more pixels than the limit, or (a PNG) holds more compressed
+// image data than its pixels need.
 RgbaImage decodeImage(std::span<const std::uint8_t> data, const ImageLimits& limits = {});
 
 // The same for a file, which must be a regular file no larger than the limit.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -24,11 +25,37 @@ namespace {
     throw Error(errc::kStorageFailed, what + " " + file.string() + ": " + std::strerror(error));
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::size_t kTempSuffixLength = 6;  // mkostemp's XXXXXX
+
+bool isLetterOrDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Removes the stale temporary files directly in `folder`; gives how many went.
+std::size_t removeStaleTempsIn(const fs::path& folder, fs::file_time_type writtenBefore) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code entryError;
+        if (!isAtomicWriteTempName(entry.path().filename().string()) ||
+            !entry.is_regular_file(entryError) || entry.is_symlink(entryError)) {
+            continue;
+        }
+        const fs::file_time_type written = entry.last_write_time(entryError);
+        if (!entryError && written <= writtenBefore && fs::remove(entry.path(), entryError)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 // Closes the descriptor and removes the temporary file unless it was committed.
 class TempFile {
   public:
     explicit TempFile(const fs::path& target) {
-        path_ = target.string() + ".tmp-XXXXXX";
+        path_ = target.string() + std::string(kTempMark) + std::string(kTempSuffixLength, 'X');
         fd_ = mkostemp(path_.data(), O_CLOEXEC);
         if (fd_ < 0) {
             fail("Cannot create a temporary file next to", target, errno);
@@ -136,6 +163,28 @@ void writeFileAtomically(const fs::path& file,
     produce([&temp, &file](std::string_view piece) { temp.append(piece, file); });
     temp.sync(file);
     temp.commit(file);
+}
+
+bool isAtomicWriteTempName(std::string_view name) {
+    if (name.size() <= kTempMark.size() + kTempSuffixLength) {
+        return false;  // the target's own name may not be empty
+    }
+    const std::size_t mark = name.size() - kTempSuffixLength - kTempMark.size();
+    return name.substr(mark, kTempMark.size()) == kTempMark &&
+           std::all_of(name.end() - kTempSuffixLength, name.end(), isLetterOrDigit);
+}
+
+std::size_t removeStaleWriteTemps(const fs::path& folder, std::chrono::seconds minAge) {
+    const fs::file_time_type writtenBefore = fs::file_time_type::clock::now() - minAge;
+    std::size_t removed = removeStaleTempsIn(folder, writtenBefore);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (it->is_directory(entryError) && !it->is_symlink(entryError)) {
+            removed += removeStaleTempsIn(it->path(), writtenBefore);
+        }
+    }
+    return removed;
 }
 
 }  // namespace pelkor

@@ -1,6 +1,8 @@
 // files.h - Whole-file reads with a size limit and atomic whole-file writes.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,5 +25,14 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view con
 using FilePieceWriter = std::function<void(std::string_view)>;
 void writeFileAtomically(const std::filesystem::path& file,
                          const std::function<void(const FilePieceWriter&)>& produce);
+
+// Whether `name` is a temporary file name of writeFileAtomically: the target's name, ".tmp-"
+// and six letters or digits.
+bool isAtomicWriteTempName(std::string_view name);
+
+// Removes the temporary files of atomic writes that a crash or a kill interrupted: regular
+// files with such names, last written at least `minAge` ago, in `folder` and in its
+// subfolders (one level, links not followed). Gives how many went; errors are skipped.
+std::size_t removeStaleWriteTemps(const std::filesystem::path& folder, std::chrono::seconds minAge);
 
 }  // namespace pelkor

@@ -1,6 +1,7 @@
 // store_loading_test.cpp - Start-up: the first-run state, unreadable states kept aside, cleaning.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "app/stored_state.h"
@@ -182,6 +183,25 @@ TEST_F(StoreTest, AnUnreadableStateInAReadOnlyStoreStaysWhereItIs) {
     EXPECT_EQ(s.stateKeptAside()->keptIn, kv.file().string());
     EXPECT_EQ(kv.getString(kAppStateKey), "{broken");
     EXPECT_EQ(s.projects()[0]->name, "Welcome PELKOR");
+}
+
+TEST_F(StoreTest, TemporaryFilesOfInterruptedSavesGoAtStart) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dataDir() / "imports");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const fs::path stale[] = {dataDir() / "state-unreadable-1.json.tmp-Qx81aZ",
+                              dataDir() / "imports" / "img_ABC.jpg.tmp-09azAZ"};
+    const fs::path outside = temp.path() / "mine.tmp-Qx81aZ";
+    const fs::path picture = dataDir() / "imports" / "img_ABC.jpg";
+    for (const fs::path& file : {stale[0], stale[1], outside, picture}) {
+        std::ofstream(file) << "bytes";
+        fs::last_write_time(file, old);
+    }
+    open();
+    EXPECT_FALSE(fs::exists(stale[0]));
+    EXPECT_FALSE(fs::exists(stale[1]));
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_TRUE(fs::exists(picture));
 }
 
 TEST_F(StoreTest, AStateStoredAsTextLoadsLikeBytes) {

@@ -126,5 +126,47 @@ TEST(SanitizeImported, Programs) {
     }
 }
 
+TEST(SanitizeImported, RemovesControlCharactersAndCountsTheLines) {
+    struct Case {
+        const char* name;
+        Lines input;
+        Lines expected;
+        std::size_t changed;
+    };
+    using namespace std::string_literals;
+    const std::vector<Case> cases = {
+        {"tab kept, line ends at the edges not counted",
+         {"G21 G90\r\n", "G0\tX1 Y1", "M5"},
+         {"G21 G90", "G0\tX1 Y1", "M5"},
+         0},
+        {"NUL, bell, escape and DEL removed",
+         {"G21 G90", "G1 X1\0 Y1"s, "\aG1 X2\x1b Y2", "G1 X3 Y3\x7f", "M5"},
+         {"G21 G90", "G1 X1 Y1", "G1 X2 Y2", "G1 X3 Y3", "M5"},
+         3},
+        {"a line end inside a line does not make a new line",
+         {"G21 G90", "; note\nG1 X9 S1000", "; a\u2028b", "; c\u0085d", "M5"},
+         {"G21 G90", "; noteG1 X9 S1000", "; ab", "; cd", "M5"},
+         3},
+        {"a line of controls only goes",
+         {"G21 G90", "\x01\x02", std::string(5, '\0'), "M5"},
+         {"G21 G90", "M5"},
+         2},
+        {"a setting hidden behind a control is still dropped",
+         {"G21 G90", "\x01$110=9000", "M5"},
+         {"G21 G90", "M5"},
+         1},
+        {"other text untouched",
+         {"G21 G90", "; \u00e9\u4e2d", "M5"},
+         {"G21 G90", "; \u00e9\u4e2d", "M5"},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t changed = 99;
+        EXPECT_EQ(sanitizeImported(c.input, &changed), c.expected);
+        EXPECT_EQ(changed, c.changed);
+    }
+}
+
 }  // namespace
 }  // namespace pelkor::Gcode

@@ -5,6 +5,7 @@
 #include "image/grey_bitmap.h"
 #include "image/image_file.h"
 #include "image/image_fixtures.h"
+#include "image/png_decode.h"
 #include "platform/error.h"
 #include "platform/temp_dir.h"
 
@@ -38,6 +39,82 @@ TEST(ImageFile, PngRoundTripKeepsPixelsAndAlpha) {
     image.pixels[3] = 0;  // one transparent pixel
     const RgbaImage decoded = decodeImage(bytesOf(test::pngBytes(image)));
     EXPECT_EQ(decoded, image);
+}
+
+TEST(ImageFile, PngsOfEveryKindDecodeThroughLibpng) {
+    // One filter byte (none) a row.
+    struct Case {
+        const char* name;
+        std::uint32_t width;
+        std::uint32_t height;
+        int depth;
+        int colorType;
+        std::string filtered;
+        std::vector<std::uint8_t> firstPixel;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"RGBA", 1, 1, 8, 6, "\0\x10\x20\x30\x40"s, {0x10, 0x20, 0x30, 0x40}},
+        {"RGB", 1, 1, 8, 2, "\0\x10\x20\x30"s, {0x10, 0x20, 0x30, 0xFF}},
+        {"grey", 2, 1, 8, 0, "\0\x80\x00"s, {0x80, 0x80, 0x80, 0xFF}},
+        {"grey and alpha", 1, 1, 8, 4, "\0\x80\x7F"s, {0x80, 0x80, 0x80, 0x7F}},
+        {"grey, one bit", 3, 2, 1, 0, "\0\xA0\0\x40"s, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"RGB, 16 bits", 1, 1, 16, 2, "\0\xFF\xFF\x80\x80\x00\x00"s, {0xFF, 0x80, 0x00, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string png =
+            test::handMadePng(c.width, c.height, c.depth, c.colorType, c.filtered);
+        EXPECT_EQ(pngAllowedImageBytes(bytesOf(png)), c.filtered.size());
+        const RgbaImage image = decodeImage(bytesOf(png));
+        EXPECT_EQ(image.width, static_cast<int>(c.width));
+        EXPECT_EQ(image.height, static_cast<int>(c.height));
+        EXPECT_EQ(std::vector<std::uint8_t>(image.pixels.begin(), image.pixels.begin() + 4),
+                  c.firstPixel);
+    }
+}
+
+TEST(ImageFile, TheImageDataAPngHeaderAllowsCountsEveryInterlacePass) {
+    // 8 × 8 RGB in seven passes: 1×1, 1×1, 2×1, 2×2, 4×2, 4×4 and 8×4 pixels, a filter byte a row.
+    const std::string eight = test::handMadePng(8, 8, 8, 2, "", 0, true);
+    EXPECT_EQ(pngAllowedImageBytes(bytesOf(eight)), 4u + 4 + 7 + 14 + 26 + 52 + 100);
+    EXPECT_EQ(pngAllowedImageBytes(bytesOf("\x89PNG\r\n\x1a\n")), std::nullopt);
+
+    // 3 × 3 grey: passes 2 and 3 are empty and have no filter bytes at all.
+    const std::string filtered(
+        "\0\x0A"           // pass 1: (0,0)
+        "\0\x14"           // pass 4: (2,0)
+        "\0\x1E\x1F"       // pass 5: (0,2) (2,2)
+        "\0\x28\0\x29"     // pass 6: (1,0), (1,2)
+        "\0\x32\x33\x34",  // pass 7: row 1
+        15);
+    const std::string three = test::handMadePng(3, 3, 8, 0, filtered, 0, true);
+    EXPECT_EQ(pngAllowedImageBytes(bytesOf(three)), filtered.size());
+    const RgbaImage image = decodeImage(bytesOf(three));
+    std::vector<int> greys;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        greys.push_back(image.pixels[i]);
+    }
+    EXPECT_EQ(greys, (std::vector<int>{10, 40, 20, 50, 51, 52, 30, 41, 31}));
+    EXPECT_THROW(decodeImage(bytesOf(test::handMadePng(3, 3, 8, 0, filtered, 1, true))), Error);
+}
+
+TEST(ImageFile, APngWhoseDataInflatesBeyondItsPixelsIsRefusedEarly) {
+    // One pixel whose image data inflates to 64 MiB: refused without inflating it all.
+    const std::string bomb = test::handMadePng(1, 1, 8, 6, std::string("\0\1\2\3\4", 5), 64u << 20);
+    EXPECT_LT(bomb.size(), 200u * 1024);
+    try {
+        decodeImage(bytesOf(bomb));
+        ADD_FAILURE() << "decoded";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), errc::kStorageFailed);
+        EXPECT_NE(e.description().find("more image data than its 1 × 1 pixels allow"),
+                  std::string::npos)
+            << e.description();
+    }
+    // One byte too many is enough.
+    const std::string oneMore = test::handMadePng(1, 1, 8, 6, std::string("\0\1\2\3\4", 5), 1);
+    EXPECT_THROW(decodeImage(bytesOf(oneMore)), Error);
 }
 
 TEST(ImageFile, JpegOrientationIsApplied) {
@@ -106,6 +183,9 @@ TEST(ImageFile, RefusesWhatItShouldNotRead) {
         }
     }
     EXPECT_EQ(loadImageFile(dir.path() / "big.png", {1 << 20, 300 * 200}).width, 300);
+    // A header that announces too many pixels is refused before any data is inflated.
+    const std::string huge = test::handMadePng(100000, 100000, 8, 6, "");
+    EXPECT_THROW(decodeImage(bytesOf(huge)), Error);
 }
 
 TEST(ImageFile, RgbOnWhiteAndResizing) {

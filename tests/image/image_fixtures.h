@@ -2,7 +2,9 @@
 #pragma once
 
 #include <stb/stb_image_write.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +51,53 @@ inline std::string withExifOrientation(const std::string& jpeg, int orientation)
     put({0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0});  // orientation, SHORT
     put({0, 0, 0, 0});                                          // no next IFD
     return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
+// A PNG written by hand: the header given (Adam7 when `interlaced`), and as image data
+// `filtered` followed by `extraZeros` zero bytes, deflated in small pieces so that the test never
+// holds them all.
+inline std::string handMadePng(std::uint32_t width, std::uint32_t height, int bitDepth,
+                               int colorType, const std::string& filtered,
+                               std::size_t extraZeros = 0, bool interlaced = false) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    auto chunk = [&](const char* type, const std::string& body) {
+        const std::string typed = std::string(type, 4) + body;
+        const auto crc = static_cast<std::uint32_t>(crc32(
+            0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size())));
+        return be32(static_cast<std::uint32_t>(body.size())) + typed + be32(crc);
+    };
+    std::string header = be32(width) + be32(height);
+    header += {static_cast<char>(bitDepth), static_cast<char>(colorType), 0, 0,
+               static_cast<char>(interlaced ? 1 : 0)};
+
+    std::string compressed;
+    z_stream zs{};
+    deflateInit(&zs, Z_BEST_COMPRESSION);
+    std::vector<std::uint8_t> out(64 * 1024);
+    const std::vector<std::uint8_t> zeros(64 * 1024, 0);
+    auto feed = [&](const std::uint8_t* data, std::size_t size, int flush) {
+        zs.next_in = const_cast<Bytef*>(data);
+        zs.avail_in = static_cast<uInt>(size);
+        do {
+            zs.next_out = out.data();
+            zs.avail_out = static_cast<uInt>(out.size());
+            deflate(&zs, flush);
+            compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - zs.avail_out);
+        } while (zs.avail_out == 0);
+    };
+    feed(reinterpret_cast<const std::uint8_t*>(filtered.data()), filtered.size(), Z_NO_FLUSH);
+    for (std::size_t left = extraZeros; left > 0;) {
+        const std::size_t piece = std::min(left, zeros.size());
+        feed(zeros.data(), piece, Z_NO_FLUSH);
+        left -= piece;
+    }
+    feed(nullptr, 0, Z_FINISH);
+    deflateEnd(&zs);
+    const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    return signature + chunk("IHDR", header) + chunk("IDAT", compressed) + chunk("IEND", "");
 }
 
 inline void writeFile(const std::filesystem::path& file, const std::string& bytes) {

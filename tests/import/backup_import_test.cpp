@@ -1,6 +1,7 @@
 // backup_import_test.cpp - JSON backups: which shape replaces the state and which merges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -149,7 +150,7 @@ TEST_F(BackupImport, AStateReplacesEverything) {
         backup.consoleLog.push_back("line " + std::to_string(i));
     }
     ASSERT_TRUE(importFileNamed("b.json", envelopeOf(*encodeJsonText(backup), "")));
-    EXPECT_EQ(s.flash(), "Backup imported");
+    EXPECT_EQ(s.flash(), "Backup imported; 10 projects not imported: the library is full");
     const AppState& now = s.state();
     EXPECT_TRUE(now.onboardingDone);
     EXPECT_EQ(now.settings.wifiHost, "192.168.4.9");
@@ -171,24 +172,55 @@ TEST_F(BackupImport, AStateReplacesEverything) {
     EXPECT_EQ(stored->projects.size(), 200u);
 }
 
-TEST_F(BackupImport, AMergeKeepsTheFirst200AndSaysWhatItDropped) {
-    AppStore& s = openWith(50);
-    std::vector<Project> list;
-    for (int i = 0; i < 250; ++i) {
-        list.push_back(withId("proj_L" + std::to_string(i), "L " + std::to_string(i), 2000 + i));
+TEST_F(BackupImport, AMergeTakesWhatFitsAndKeepsEveryProjectOfTheLibrary) {
+    struct Case {
+        int library;
+        int backup;
+        std::size_t merged;
+        const char* flash;
+        const char* console;  // the newest console line, or nothing
+    };
+    const Case cases[] = {
+        {50, 250, 150, "Backup imported; 100 projects not imported: the library is full",
+         "! backup: 100 projects were not imported; the library holds at most 200"},
+        {199, 3, 1, "Backup imported; 2 projects not imported: the library is full",
+         "! backup: 2 projects were not imported; the library holds at most 200"},
+        {200, 5, 0, "Backup imported; 5 projects not imported: the library is full",
+         "! backup: 5 projects were not imported; the library holds at most 200"},
+        {150, 50, 50, "Backup imported", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.library << " + " << c.backup);
+        AppStore& s = openWith(c.library);
+        std::vector<Project> list;
+        for (int i = 0; i < c.backup; ++i) {
+            // Newer than every project of the library: a sort by age would drop the user's own.
+            list.push_back(
+                withId("proj_L" + std::to_string(i), "L " + std::to_string(i), 5000 + i));
+        }
+        ASSERT_TRUE(importFileNamed("b.json", json(list)));
+        EXPECT_EQ(s.flash(), c.flash);
+        ASSERT_EQ(s.projects().size(), static_cast<std::size_t>(c.library) + c.merged);
+        for (int i = 0; i < c.library; ++i) {
+            EXPECT_NE(s.project("proj_MINE" + std::to_string(i)), nullptr) << i;
+        }
+        // The first of the backup's list come in, the last merged ends first.
+        if (c.merged > 0) {
+            EXPECT_EQ(s.projects().front()->name, "L " + std::to_string(c.merged - 1));
+            EXPECT_EQ(s.state().activeProjectId, s.projects().front()->id);
+        }
+        const std::vector<std::string>& log = s.state().consoleLog;
+        if (c.console != nullptr) {
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log.front(), c.console);
+        } else {
+            EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& line) {
+                return line.starts_with("! backup");
+            }));
+        }
+        finishSaves();
+        EXPECT_EQ(storedState()->projects.size(), static_cast<std::size_t>(c.library) + c.merged);
     }
-    ASSERT_TRUE(importFileNamed("b.json", json(list)));
-    ASSERT_EQ(s.projects().size(), 200u);
-    // The 200 merged are newer than every project of the library, which goes.
-    EXPECT_EQ(s.projects().front()->name, "L 199");
-    EXPECT_EQ(s.projects().back()->name, "L 0");
-    EXPECT_EQ(s.state().activeProjectId, s.projects().front()->id);
-    const std::vector<std::string>& log = s.state().consoleLog;
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[0], "! library: the 50 oldest projects were dropped to keep 200");
-    EXPECT_EQ(log[1], "! backup: 50 projects beyond the first 200 were not imported");
-    finishSaves();
-    EXPECT_EQ(storedState()->projects.size(), 200u);
 }
 
 TEST_F(BackupImport, ASmallMergeIsNotResorted) {

@@ -10,6 +10,9 @@
 #include "app/import_blob.h"
 #include "app/picture.h"
 #include "app/store_fixture.h"
+#include "app/svg_reader.h"
+#include "image/image_fixtures.h"
+#include "platform/files.h"
 
 namespace pelkor {
 namespace {
@@ -99,6 +102,8 @@ TEST_F(FileImport, DispatchByExtensionAndContent) {
         {"a backup that is not one", "backup.json", "{\"x\":1}", false, "Import failed"},
         {"an empty picture", "pic.png", "", false, "Import failed"},
         {"a picture that is not one", "pic.PNG", "garbage", false, "Import failed"},
+        {"a picture that inflates without end", "bomb.png",
+         test::handMadePng(1, 1, 8, 6, std::string(5, '\0'), 64u << 20), false, "Import failed"},
     };
     AppStore& s = openWithAProject();
     for (const Case& c : cases) {
@@ -128,7 +133,7 @@ TEST_F(FileImport, GcodeBecomesAProjectOfItsLinesAndALabel) {
         program += "G1 X" + std::to_string(i) + "   \r\n";
     }
     ASSERT_TRUE(s.importFile(blobOf("Coaster job.gcode", program), false));
-    EXPECT_EQ(s.flash(), "NC imported (8000 lines)");
+    EXPECT_EQ(s.flash(), "NC imported but cut: 8000 of 9001 lines kept");
     const Project* made = s.activeProject();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->name, "Coaster job");
@@ -141,7 +146,7 @@ TEST_F(FileImport, GcodeBecomesAProjectOfItsLinesAndALabel) {
     const DesignElement& label = made->elements[0];
     EXPECT_TRUE(label.id.starts_with("el_"));
     EXPECT_EQ(label.type, "text");
-    EXPECT_EQ(label.text, "NC 8000 lines");
+    EXPECT_EQ(label.text, "NC 8000 of 9001 lines (file cut)");
     EXPECT_EQ(label.mode, "mark");
     EXPECT_EQ(label.x, 40);
     EXPECT_EQ(label.y, 80);
@@ -152,6 +157,92 @@ TEST_F(FileImport, GcodeBecomesAProjectOfItsLinesAndALabel) {
     finishSaves();
     ASSERT_TRUE(storedState());
     EXPECT_EQ(storedState()->projects.front().importedGcode->size(), 8000u);
+}
+
+TEST_F(FileImport, ACutGcodeFileSaysSoInTheFlashTheLabelAndTheConsole) {
+    struct Case {
+        const char* name;
+        std::string program;
+        const char* flash;
+        const char* label;
+        const char* console;  // a line the console holds, or nothing
+    };
+    const Case cases[] = {
+        {"whole", lines("G1 X1", 8000), "NC imported (8000 lines)", "NC 8000 lines", nullptr},
+        {"one line too many", lines("G1 X1", 8001), "NC imported but cut: 8000 of 8001 lines kept",
+         "NC 8000 of 8001 lines (file cut)",
+         "! import: job.nc cut to its first 8000 of 8001 lines"},
+        {"long lines", "G0\n" + lines("; " + std::string(1100, 'x'), 2),
+         "NC imported (3 lines), 2 long lines cut to 1024 characters",
+         "NC 3 lines (long lines cut)", "! import: 2 lines of job.nc cut to 1024 characters"},
+    };
+    AppStore& s = openWithAProject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(s.importFile(blobOf("job.nc", c.program), false));
+        EXPECT_EQ(s.flash(), c.flash);
+        EXPECT_EQ(s.activeProject()->elements.at(0).text, c.label);
+        const std::vector<std::string>& log = s.state().consoleLog;
+        if (c.console != nullptr) {
+            EXPECT_NE(std::find(log.begin(), log.end(), c.console), log.end());
+        }
+    }
+}
+
+TEST_F(FileImport, AFileHoldingNulIsNotAProgram) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* fileName;
+        std::string data;
+        const char* flash;
+    };
+    const Case cases[] = {
+        {"zeros.nc", std::string(1000, '\0'), "Import failed"},
+        {"zeros.TXT", "\0"s, "Import failed"},
+        {"tail.gcode", "G0 X1\nG1 X2\0\n"s, "Import failed"},
+        {"tail", "G0 X1\nG1 X2\0\n"s, "Import failed"},
+        {"tail.dxf", "G0 X1\nG1 X2\0\n"s, "Import failed"},
+        // Not sniffed as G-code in the first place.
+        {"zeros", std::string(1000, '\0'), "Unsupported file"},
+    };
+    AppStore& s = openWithAProject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        s.setFlash(std::nullopt);
+        EXPECT_FALSE(s.importFile(blobOf(c.fileName, c.data), false));
+        EXPECT_EQ(s.flash(), c.flash);
+        EXPECT_EQ(s.projects().size(), 1u);
+    }
+    EXPECT_EQ(s.state().consoleLog.front(),
+              "! import: tail.dxf holds NUL bytes; a binary file is not a G-code program");
+}
+
+TEST_F(FileImport, ControlCharactersAreCountedInTheConsole) {
+    AppStore& s = openWithAProject();
+    ASSERT_TRUE(s.importFile(blobOf("bell.nc", "G0 X1\a\nG1\x1b X2\nG1 X3\tY3\n"), false));
+    EXPECT_EQ(s.flash(), "NC imported (3 lines)");
+    EXPECT_EQ(s.state().consoleLog.front(),
+              "! import: control characters removed from 2 lines of bell.nc");
+}
+
+TEST_F(FileImport, SvgDrawingsTooLargeAreRefusedAndWhatWasLeftOutIsTold) {
+    AppStore& s = openWithAProject();
+    EXPECT_FALSE(s.importFile(blobOf("huge.svg", std::string(kMaxSvgCharacters + 1, ' ')), false));
+    EXPECT_EQ(s.flash(), "SVG too large to import");
+    EXPECT_EQ(s.state().consoleLog.front(),
+              "! SVG import: huge.svg refused as too large: more than 2097152 characters");
+    EXPECT_FALSE(s.importFile(
+        blobOf("far.svg", R"(<rect x="0" y="0" width="200000000000000000000000" height="1"/>)"),
+        false));
+    EXPECT_EQ(s.flash(), "SVG too large to import");
+    EXPECT_EQ(s.projects().size(), 1u);
+
+    ASSERT_TRUE(s.importFile(blobOf("some.svg", R"(<rect x="1" y="1" width="5" height="5"/>)"
+                                                R"(<rect x="1" y="1" width="500000" height="5"/>)"),
+                             false));
+    EXPECT_EQ(s.flash(), "SVG imported (1)");
+    EXPECT_EQ(s.state().consoleLog.front(),
+              "! SVG import: 1 shapes of some.svg imported; 1 shapes beyond ±100 m were left out");
 }
 
 TEST_F(FileImport, SvgFilesMakeAProjectEvenWhenEmpty) {
@@ -252,6 +343,38 @@ TEST_F(FileImport, CameraImagesUseTheirPixelScale) {
 
     EXPECT_FALSE(s.importImage(Picture{}, 1));
     EXPECT_EQ(s.flash(), "Import failed");
+}
+
+TEST_F(FileImport, APickedPhotoIsDecodedAndStoredOnAWorker) {
+    AppStore& s = openWithAProject();
+    const std::filesystem::path file = temp.path() / "Picked photo.png";
+    test::writeFile(file, pngOf(40, 20));
+    const std::filesystem::path bomb = temp.path() / "bomb.png";
+    test::writeFile(bomb, test::handMadePng(1, 1, 8, 6, std::string(5, '\0'), 1 << 20));
+
+    std::optional<bool> result;
+    s.importPickedFile(file, false, [&result](bool ok) { result = ok; });
+    EXPECT_FALSE(result);
+    ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(s.flash(), "Photo added");
+    const Project* made = s.activeProject();
+    EXPECT_EQ(made->name, "Picked photo");
+    ASSERT_EQ(made->elements.size(), 1u);
+    EXPECT_EQ(made->elements[0].w, 40);
+    EXPECT_EQ(made->elements[0].h, 20);
+    const std::vector<std::filesystem::path> files = importedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(made->elements[0].src, files[0].string());
+    EXPECT_EQ(decodePicture(readFileLimited(files[0], 1 << 20))->width, 40);
+
+    result.reset();
+    s.importPickedFile(bomb, false, [&result](bool ok) { result = ok; });
+    ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(s.flash(), "Import failed");
+    EXPECT_EQ(importedFiles().size(), 1u);
+    EXPECT_EQ(s.projects().size(), 2u);
 }
 
 TEST_F(FileImport, APickedFileIsReadOffTheMainThread) {

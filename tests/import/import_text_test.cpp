@@ -48,29 +48,42 @@ TEST(GcodeSniff, LooksAtTheFirst41SignificantLines) {
 }
 
 TEST(GcodeLines, TrailingSpaceGoesLeadingStaysBlankLinesAreSkipped) {
-    const std::vector<std::string> lines =
+    const ImportedGcode imported =
         importedGcodeLines("G21  \r\n\n  G0 X1\t\r   \n\t\nM5\xE2\x80\xA8G1 X2\xC2\xA0");
-    EXPECT_EQ(lines, (std::vector<std::string>{"G21", "  G0 X1", "M5", "G1 X2"}));
+    EXPECT_EQ(imported.lines, (std::vector<std::string>{"G21", "  G0 X1", "M5", "G1 X2"}));
+    EXPECT_EQ(imported.fileLines, 4u);
+    EXPECT_FALSE(imported.cut());
 }
 
 TEST(GcodeLines, LongLinesAreCutToCharactersAndLongFilesTo8000Lines) {
-    const std::vector<std::string> ascii = importedGcodeLines(std::string(2000, 'X'));
-    ASSERT_EQ(ascii.size(), 1u);
-    EXPECT_EQ(ascii[0].size(), kMaxImportedGcodeLineLength);
+    const ImportedGcode ascii = importedGcodeLines(std::string(2000, 'X') + "\nG0");
+    ASSERT_EQ(ascii.lines.size(), 2u);
+    EXPECT_EQ(ascii.lines[0].size(), kMaxImportedGcodeLineLength);
+    EXPECT_EQ(ascii.shortenedLines, 1u);
+    EXPECT_EQ(ascii.fileLines, 2u);
+    EXPECT_TRUE(ascii.cut());
     std::string accents;
     for (int i = 0; i < 1500; ++i) {
         accents += "\xC3\xA9";  // é
     }
-    const std::vector<std::string> wide = importedGcodeLines(accents);
-    EXPECT_EQ(wide[0].size(), 2 * kMaxImportedGcodeLineLength);  // 1024 two-byte characters
+    const ImportedGcode wide = importedGcodeLines(accents);
+    EXPECT_EQ(wide.lines[0].size(), 2 * kMaxImportedGcodeLineLength);  // 1024 two-byte characters
+    EXPECT_EQ(wide.shortenedLines, 1u);
+    // 1024 bytes or more, but no more than 1024 characters: nothing cut.
+    const ImportedGcode whole = importedGcodeLines(accents.substr(0, 2000));
+    EXPECT_EQ(whole.lines[0].size(), 2000u);
+    EXPECT_FALSE(whole.cut());
 
     std::string program;
     for (int i = 0; i < 9000; ++i) {
-        program += "G1 X" + std::to_string(i) + "\n";
+        program += "G1 X" + std::to_string(i) + "\n\n";
     }
-    const std::vector<std::string> kept = importedGcodeLines(program);
-    ASSERT_EQ(kept.size(), kMaxImportedGcodeLines);
-    EXPECT_EQ(kept.back(), "G1 X7999");
+    const ImportedGcode kept = importedGcodeLines(program);
+    ASSERT_EQ(kept.lines.size(), kMaxImportedGcodeLines);
+    EXPECT_EQ(kept.lines.back(), "G1 X7999");
+    EXPECT_EQ(kept.fileLines, 9000u);  // blank lines are not counted
+    EXPECT_EQ(kept.shortenedLines, 0u);
+    EXPECT_TRUE(kept.cut());
 }
 
 TEST(ImportTitle, FileNameWithoutExtensionTrimmedAndCut) {

@@ -168,10 +168,13 @@ TEST(SvgReader, NothingRecognisedGivesAPlaceholderSizedFromTheBed) {
     EXPECT_EQ(elements[1].mode, "engrave");
 }
 
-TEST(SvgReader, TooLongATextGivesThePlaceholderAlone) {
+TEST(SvgReader, TooLongATextIsRefusedAsTooLarge) {
     const std::string rect = R"(<rect x="1" y="2" width="3" height="4"/>)";
     const std::string over = rect + std::string(kMaxSvgCharacters - rect.size() + 1, ' ');
-    EXPECT_EQ(read(over), (std::vector<Box>{kPlaceholder}));
+    SvgReadNotes notes;
+    EXPECT_TRUE(svgToElements(over, 300, 200, &notes).empty());
+    EXPECT_TRUE(notes.tooLarge);
+    EXPECT_FALSE(notes.stoppedAtPointLimit);
     // Characters are counted, not bytes: two-byte characters up to the limit still read.
     std::string wide = rect;
     for (std::size_t i = rect.size(); i < kMaxSvgCharacters; ++i) {
@@ -198,16 +201,61 @@ TEST(SvgReader, LargeFilesOfEveryKindRead) {
     }
 }
 
+TEST(SvgReader, PathsWithoutATagEndAreReadOnce) {
+    // 2 MiB of path tags that make nothing and never close, then one that does: every tag's end
+    // is the same ">" far away, found once and not once a tag.
+    std::string svg;
+    while (svg.size() < kMaxSvgCharacters - 100) {
+        svg += R"(<path d="z")";
+    }
+    svg += R"(><path d="M1 2 L4 6"/>)";
+    SvgReadNotes notes;
+    EXPECT_EQ(boxes(svgToElements(svg, 300, 200, &notes)),
+              (std::vector<Box>{{"polyline", 1, 2, 3, 4}}));
+    EXPECT_FALSE(notes.tooLarge);
+}
+
 TEST(SvgReader, CurvesBeyondThePointLimitAreLeftOut) {
     std::string d = "M0 0";
     for (int i = 0; i < 6000; ++i) {
         d += " C 0 100 100 100 100 0 C 100 -100 0 -100 0 0";
     }
-    bool stopped = false;
+    SvgReadNotes notes;
     const std::vector<DesignElement> elements = svgToElements(
-        R"(<rect x="1" y="2" width="3" height="4"/><path d=")" + d + R"("/>)", 300, 200, &stopped);
-    EXPECT_TRUE(stopped);
+        R"(<rect x="1" y="2" width="3" height="4"/><path d=")" + d + R"("/>)", 300, 200, &notes);
+    EXPECT_TRUE(notes.stoppedAtPointLimit);
+    EXPECT_FALSE(notes.tooLarge);
     EXPECT_EQ(boxes(elements), (std::vector<Box>{{"rect", 1, 2, 3, 4}}));
+
+    // Nothing but those curves: nothing is imported, and the drawing is too large, not empty.
+    EXPECT_TRUE(svgToElements(R"(<path d=")" + d + R"("/>)", 300, 200, &notes).empty());
+    EXPECT_TRUE(notes.stoppedAtPointLimit);
+    EXPECT_TRUE(notes.tooLarge);
+}
+
+TEST(SvgReader, ShapesBeyondAnyMachinesReachAreLeftOutAndCounted) {
+    SvgReadNotes notes;
+    const std::vector<Box> kept =
+        boxes(svgToElements(R"(<rect x="1" y="2" width="3" height="4"/>)"
+                            R"(<rect x="0" y="0" width="200000000000000000000000" height="5"/>)"
+                            R"(<rect x="99990" y="0" width="10" height="10"/>)"
+                            R"(<rect x="99990" y="0" width="11" height="10"/>)"
+                            R"(<circle cx="0" cy="0" r="100001"/>)"
+                            R"(<polyline points="0,0 -100001,5"/>)"
+                            R"(<path d="M0 0 L 5 -100000.5"/>)"
+                            R"(<path d="M0 0 L 5 -99999"/>)",
+                            300, 200, &notes));
+    EXPECT_EQ(kept, (std::vector<Box>{{"rect", 1, 2, 3, 4},
+                                      {"rect", 99990, 0, 10, 10},
+                                      {"polyline", 0, -99999, 5, 99999}}));
+    EXPECT_EQ(notes.outOfReach, 5u);
+    EXPECT_FALSE(notes.tooLarge);
+
+    // Every shape out of reach: refused as too large rather than a placeholder.
+    EXPECT_TRUE(svgToElements(R"(<rect x="1" y="2" width="300000" height="4"/>)", 300, 200, &notes)
+                    .empty());
+    EXPECT_EQ(notes.outOfReach, 1u);
+    EXPECT_TRUE(notes.tooLarge);
 }
 
 TEST(SvgPointList, NumbersPairedIntoPoints) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "platform/error.h"
@@ -37,6 +38,57 @@ TEST(Files, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_THROW(writeFileAtomically(dir.path() / "missing" / "x", "new"), Error);
     EXPECT_EQ(readFileLimited(file, 100), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(Files, TemporaryNamesOfAtomicWrites) {
+    EXPECT_TRUE(isAtomicWriteTempName("state.json.tmp-a1B2c3"));
+    EXPECT_TRUE(isAtomicWriteTempName("x.tmp-000000"));
+    for (const char* other :
+         {"state.json", ".tmp-a1B2c3", "state.json.tmp-a1B2c", "state.json.tmp-a1B2c34",
+          "state.json.tmp-a1B2c_", "state.json.tmp.a1B2c3", "notes.tmp"}) {
+        EXPECT_FALSE(isAtomicWriteTempName(other)) << other;
+    }
+}
+
+TEST(Files, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const fs::path data = dir.path() / "data";
+    fs::create_directories(data / "imports" / "deeper");
+    fs::create_directories(dir.path() / "elsewhere");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    auto make = [&](const fs::path& file, bool stale) {
+        std::ofstream(file) << "half a save";
+        if (stale) {
+            fs::last_write_time(file, old);
+        }
+        return file;
+    };
+    const fs::path gone[] = {
+        make(data / "state.json.tmp-Ab12Cd", true),
+        make(data / "imports" / "img_1.jpg.tmp-zz99zz", true),
+    };
+    const fs::path kept[] = {
+        make(data / "state.json.tmp-Ef34Gh", false),               // may be a save under way
+        make(data / "state.json", true),                           // not a temporary name
+        make(data / "notes.tmp-12345", true),                      // not ours: five characters
+        make(data / "imports" / "deeper" / "a.tmp-Ab12Cd", true),  // too deep
+        make(dir.path() / "elsewhere" / "b.tmp-Ab12Cd", true),     // not in the folder
+    };
+    fs::create_directory(data / "folder.tmp-Ab12Cd");
+    fs::create_symlink(kept[1], data / "link.tmp-Ab12Cd");
+    fs::create_directory_symlink(dir.path() / "elsewhere", data / "linked");
+
+    EXPECT_EQ(removeStaleWriteTemps(data, std::chrono::minutes(10)), 2u);
+    for (const fs::path& file : gone) {
+        EXPECT_FALSE(fs::exists(file)) << file;
+    }
+    for (const fs::path& file : kept) {
+        EXPECT_TRUE(fs::exists(file)) << file;
+    }
+    EXPECT_TRUE(fs::is_directory(data / "folder.tmp-Ab12Cd"));
+    EXPECT_TRUE(fs::is_symlink(data / "link.tmp-Ab12Cd"));
+    EXPECT_EQ(removeStaleWriteTemps(dir.path() / "missing", std::chrono::minutes(10)), 0u);
 }
 
 TEST(Files, ReadsRefuseMissingOversizedAndNonRegularFiles) {

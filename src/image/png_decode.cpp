@@ -1,0 +1,265 @@
+// png_decode.cpp - PNG pictures decoded row by row, with the work bounded by what the header
+// allows.
+#include "image/png_decode.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::size_t kInflateChunk = 64 * 1024;
+
+[[noreturn]] void refuse(const std::string& what, const std::string& why) {
+    throw Error(errc::kStorageFailed, what + " " + why);
+}
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+struct Header {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    bool interlaced = false;
+};
+
+// The header and the compressed image data (the IDAT chunks, in order) of a PNG.
+struct Chunks {
+    Header header;
+    std::vector<std::span<const std::uint8_t>> imageData;
+};
+
+std::optional<Chunks> readChunks(std::span<const std::uint8_t> data) {
+    if (!isPngData(data)) {
+        return std::nullopt;
+    }
+    Chunks chunks;
+    bool haveHeader = false;
+    std::size_t at = kSignature.size();
+    while (data.size() - at >= 12) {
+        const std::uint32_t length = bigEndian32(&data[at]);
+        const std::uint8_t* type = &data[at + 4];
+        if (length > data.size() - at - 12) {
+            break;  // cut short: the decoder says what is missing
+        }
+        const std::span<const std::uint8_t> body = data.subspan(at + 8, length);
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13 && !haveHeader) {
+            chunks.header.width = bigEndian32(&body[0]);
+            chunks.header.height = bigEndian32(&body[4]);
+            chunks.header.bitDepth = body[8];
+            chunks.header.colorType = body[9];
+            chunks.header.interlaced = body[12] != 0;
+            haveHeader = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            chunks.imageData.push_back(body);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += 12 + static_cast<std::size_t>(length);
+    }
+    if (!haveHeader) {
+        return std::nullopt;
+    }
+    return chunks;
+}
+
+int channelsOf(int colorType) {
+    switch (colorType) {
+        case PNG_COLOR_TYPE_RGB:
+            return 3;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return 2;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return 4;
+        default:
+            return 1;  // grey and palette
+    }
+}
+
+std::uint64_t allowedBytes(const Header& h) {
+    struct Pass {
+        std::uint32_t x0, y0, dx, dy;
+    };
+    static constexpr Pass kWhole[] = {{0, 0, 1, 1}};
+    static constexpr Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    const std::span<const Pass> passes = h.interlaced ? std::span<const Pass>(kAdam7) : kWhole;
+    const auto bits = static_cast<std::uint64_t>(channelsOf(h.colorType) * h.bitDepth);
+    std::uint64_t total = 0;
+    for (const Pass& p : passes) {
+        const std::uint64_t w = h.width > p.x0 ? (h.width - p.x0 + p.dx - 1) / p.dx : 0;
+        const std::uint64_t rows = h.height > p.y0 ? (h.height - p.y0 + p.dy - 1) / p.dy : 0;
+        if (w > 0 && rows > 0) {
+            total += rows * (1 + (w * bits + 7) / 8);
+        }
+    }
+    return total;
+}
+
+// Inflates the image data, at most one byte past `allowed`, into a small buffer that is
+// thrown away; refuses data that holds more than allowed, or that is damaged.
+void checkImageDataSize(const Chunks& chunks, std::uint64_t allowed, const std::string& what) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) {
+        refuse(what, "cannot be decoded: out of memory");
+    }
+    std::vector<std::uint8_t> sink(kInflateChunk);
+    std::uint64_t produced = 0;
+    int result = Z_OK;
+    for (std::span<const std::uint8_t> piece : chunks.imageData) {
+        zs.next_in = const_cast<Bytef*>(piece.data());
+        zs.avail_in = static_cast<uInt>(piece.size());
+        while (zs.avail_in > 0 && result == Z_OK && produced <= allowed) {
+            const std::uint64_t room = std::min<std::uint64_t>(sink.size(), allowed + 1 - produced);
+            zs.next_out = sink.data();
+            zs.avail_out = static_cast<uInt>(room);
+            result = inflate(&zs, Z_NO_FLUSH);
+            produced += room - zs.avail_out;
+            if (result == Z_BUF_ERROR) {
+                result = Z_OK;  // wants more input
+                break;
+            }
+        }
+        if (result != Z_OK || produced > allowed) {
+            break;
+        }
+    }
+    inflateEnd(&zs);
+    if (produced > allowed) {
+        refuse(what, "holds more image data than its " + std::to_string(chunks.header.width) +
+                         " × " + std::to_string(chunks.header.height) + " pixels allow");
+    }
+    if (result != Z_OK && result != Z_STREAM_END) {
+        refuse(what, "is damaged and cannot be decoded");
+    }
+}
+
+// libpng reports errors by a long jump: everything it touches lives here, and the function
+// that sets the jump point holds nothing that needs destroying.
+struct PngRead {
+    std::span<const std::uint8_t> data;
+    std::size_t at = 0;
+    std::uint64_t maxPixels = 0;
+    std::string error;
+    bool tooManyPixels = false;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::vector<png_bytep> rows;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* r = static_cast<PngRead*>(png_get_io_ptr(png));
+    if (r->data.size() - r->at < length) {
+        png_error(png, "cut short");
+    }
+    std::memcpy(out, r->data.data() + r->at, length);
+    r->at += length;
+}
+
+void onError(png_structp png, png_const_charp message) {
+    auto* r = static_cast<PngRead*>(png_get_error_ptr(png));
+    r->error = message != nullptr ? message : "unknown error";
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+bool readRows(png_structp png, png_infop info, PngRead& r) {
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        return false;
+    }
+    png_set_read_fn(png, &r, readFromMemory);
+    png_read_info(png, info);
+    r.width = png_get_image_width(png, info);
+    r.height = png_get_image_height(png, info);
+    if (std::uint64_t{r.width} * r.height > r.maxPixels) {
+        r.tooManyPixels = true;
+        return false;
+    }
+    const int colorType = png_get_color_type(png, info);
+    png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, transparency to alpha
+    png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(png);
+    }
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t stride = std::size_t{r.width} * 4;
+    if (png_get_rowbytes(png, info) != stride) {
+        png_error(png, "unexpected row size");
+    }
+    r.pixels.resize(stride * r.height);
+    r.rows.resize(r.height);
+    for (png_uint_32 y = 0; y < r.height; ++y) {
+        r.rows[y] = r.pixels.data() + stride * y;
+    }
+    png_read_image(png, r.rows.data());
+    // The chunks after the image are not needed: png_read_end is not called.
+    return true;
+}
+
+}  // namespace
+
+bool isPngData(std::span<const std::uint8_t> data) {
+    return data.size() >= kSignature.size() &&
+           std::equal(kSignature.begin(), kSignature.end(), data.begin());
+}
+
+std::optional<std::uint64_t> pngAllowedImageBytes(std::span<const std::uint8_t> data) {
+    const std::optional<Chunks> chunks = readChunks(data);
+    return chunks ? std::optional<std::uint64_t>(allowedBytes(chunks->header)) : std::nullopt;
+}
+
+RgbaImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
+                    const std::string& what) {
+    const std::optional<Chunks> chunks = readChunks(data);
+    if (!chunks) {
+        refuse(what, "is not a PNG picture this program can read");
+    }
+    const Header& h = chunks->header;
+    if (std::uint64_t{h.width} * h.height > maxPixels) {
+        refuse(what, "has " + std::to_string(h.width) + " × " + std::to_string(h.height) +
+                         " pixels; at most " + std::to_string(maxPixels) + " pixels are read");
+    }
+    checkImageDataSize(*chunks, allowedBytes(h), what);
+
+    PngRead r;
+    r.data = data;
+    r.maxPixels = maxPixels;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onError, onWarning);
+    if (png == nullptr) {
+        refuse(what, "cannot be decoded: out of memory");
+    }
+    png_infop info = png_create_info_struct(png);
+    const bool read = info != nullptr && readRows(png, info, r);
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    if (!read) {
+        if (r.tooManyPixels) {
+            refuse(what, "has more than " + std::to_string(maxPixels) + " pixels");
+        }
+        refuse(what, "is damaged and cannot be decoded (" + r.error + ")");
+    }
+    RgbaImage image;
+    image.width = static_cast<int>(r.width);
+    image.height = static_cast<int>(r.height);
+    image.pixels = std::move(r.pixels);
+    return image;
+}
+
+}  // namespace pelkor

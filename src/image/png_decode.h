@@ -1,0 +1,27 @@
+// png_decode.h - PNG pictures decoded row by row, with the work bounded by what the header allows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "image/rgba_image.h"
+
+namespace pelkor {
+
+// Whether the data begins with the PNG signature.
+bool isPngData(std::span<const std::uint8_t> data);
+
+// The image data a PNG's header allows: the filtered rows of every pass, a filter byte each.
+// Gives none when the data has no readable header.
+std::optional<std::uint64_t> pngAllowedImageBytes(std::span<const std::uint8_t> data);
+
+// Decodes a PNG as RGBA. Refuses a picture of more than `maxPixels` pixels before it
+// allocates any, and one whose compressed image data inflates beyond what its header allows,
+// without inflating more than one byte past that. Throws Error (errc::kStorageFailed) with a
+// description that follows `what`.
+RgbaImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
+                    const std::string& what);
+
+}  // namespace pelkor
