@@ -16,6 +16,7 @@
 #include "image/tone_map.h"
 #include "image/value_grid.h"
 #include "model/device_profile.h"
+#include "model/text_lines.h"
 #include "platform/error.h"
 
 namespace pelkor::Gcode::PhotoRaster {
@@ -37,7 +38,7 @@ std::string lower(std::string_view s) {
 }
 
 std::string nameOf(const DesignElement& e) {
-    return e.name.value_or("photo");
+    return lineBreaksAsSpaces(e.name.value_or("photo"));
 }
 
 Lines outlineFallback(const DesignElement& e, const RasterInput& in) {
@@ -216,9 +217,9 @@ std::optional<Lines> adjustedRows(const KeyValueStore& store, Writer& w, const V
     const int cols = values.width, rows = values.height;
     const double colPitch = box.width / cols, rowPitch = box.height / rows;
     const double dpi = std::clamp(adjust.dpi, 25.0, 1000.0);
-    w.lines.push_back("; image adjusted " + adjust.dither + " " + std::to_string(cols) + "x" +
-                      std::to_string(rows) + " interval=" + formatNumber(25.4 / dpi, 3) +
-                      "mm dpi=" + formatNumber(dpi, 0));
+    w.lines.push_back("; image adjusted " + lineBreaksAsSpaces(adjust.dither) + " " +
+                      std::to_string(cols) + "x" + std::to_string(rows) + " interval=" +
+                      formatNumber(25.4 / dpi, 3) + "mm dpi=" + formatNumber(dpi, 0));
     const bool grayscale = adjust.dither == "grayscale";
     bool flip = false;
     if (w.in.bidirectional) {

@@ -33,12 +33,13 @@ std::vector<std::string> generate(const KeyValueStore& store, const Project& pro
                                   const CutOptimize& optimize);
 
 // The program before retrace removal, comma repair, rotary scaling and the machine profile:
-// header, preamble, sections and end section. Imported G-code plays no part here.
+// header, preamble, sections and end section. Imported G-code plays no part here. Names and
+// texts written into comments have their line breaks made spaces: no line holds one.
 std::vector<std::string> writeProgram(const KeyValueStore& store, const Project& project,
                                       const ProcessParams& params, std::int64_t maxS,
                                       std::string_view laserMode, std::string_view presetId,
                                       std::string_view matName,
-                                  const std::map<std::string, GreyBitmap>& grids,
-                                  const CutOptimize& optimize);
+                                      const std::map<std::string, GreyBitmap>& grids,
+                                      const CutOptimize& optimize);
 
 }  // namespace pelkor::Gcode
