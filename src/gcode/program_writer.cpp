@@ -298,12 +298,12 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
     return out;
 }
 
-std::vector<std::string> generate(const KeyValueStore& store, const Project& project,
-                                  const ProcessParams& params, std::int64_t maxS,
-                                  std::string_view laserMode, std::string_view presetId,
-                                  std::string_view matName,
-                                  const std::map<std::string, GreyBitmap>& grids,
-                                  const CutOptimize& optimize) {
+std::vector<std::string> generateForProject(const KeyValueStore& store, const Project& project,
+                                            const ProcessParams& params, std::int64_t maxS,
+                                            std::string_view laserMode, std::string_view presetId,
+                                            std::string_view matName,
+                                            const std::map<std::string, GreyBitmap>& grids,
+                                            const CutOptimize& optimize) {
     if (project.importedGcode && !project.importedGcode->empty()) {
         return sanitizeImported(*project.importedGcode);
     }
@@ -313,9 +313,27 @@ std::vector<std::string> generate(const KeyValueStore& store, const Project& pro
         out = removeRetraces(out, kRetraceTolerance);
     }
     out = fixCommaDecimals(out);
-    out = applyRotary(std::move(out), RotaryCfg::load(store));
+    return applyRotary(std::move(out), RotaryCfg::load(store));
+}
+
+std::vector<std::string> adaptToMachine(const KeyValueStore& store, const Project& project,
+                                        std::vector<std::string> program) {
+    if (project.importedGcode && !project.importedGcode->empty()) {
+        return program;
+    }
     const DeviceProfile profile = DeviceProfile::load(store, precisionDeviceType(store));
-    return profile.adaptProgram(std::move(out), project.bedW, project.bedH, true);
+    return profile.adaptProgram(std::move(program), project.bedW, project.bedH, true);
+}
+
+std::vector<std::string> generate(const KeyValueStore& store, const Project& project,
+                                  const ProcessParams& params, std::int64_t maxS,
+                                  std::string_view laserMode, std::string_view presetId,
+                                  std::string_view matName,
+                                  const std::map<std::string, GreyBitmap>& grids,
+                                  const CutOptimize& optimize) {
+    return adaptToMachine(store, project,
+                          generateForProject(store, project, params, maxS, laserMode, presetId,
+                                             matName, grids, optimize));
 }
 
 }  // namespace pelkor::Gcode
