@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "gcode/sanitize_imported.h"
+#include "job/resume_preamble.h"
 #include "job/scripted_transport.h"
 #include "job_fixture.h"
 #include "model/device_profile.h"
@@ -101,6 +103,25 @@ TEST_F(ResumeTest, TheImportedProgramStandsInForAMissingCopy) {
     const auto calls = scripted->calls();
     ASSERT_GT(calls.size(), before);
     EXPECT_EQ(calls[before].command, "G21");
+    stopAndFinish();
+}
+
+TEST_F(ResumeTest, TheImportedProgramIsResumedAsItWasStreamedSanitized) {
+    // Sanitizing drops the setting write and the program end and adds the laser-off line: the
+    // checkpoint counts these lines, not the file's.
+    std::vector<std::string> imported = programOf(20);
+    imported.insert(imported.begin(), "$32=1");
+    imported.back() = "M30";
+    const std::vector<std::string> streamed = Gcode::sanitizeImported(imported);
+    ASSERT_EQ(streamed.size(), imported.size() - 1);
+    ASSERT_NE(streamed[10], imported[10]);
+    openOnScripted(imported);
+    checkpointAt(10, static_cast<std::int64_t>(streamed.size()));
+    const std::vector<std::string> sent = resumeAndStream();
+    std::vector<std::string> expected = resumePreamble(modalStateAt(streamed, 10));
+    expected.insert(expected.end(), streamed.begin() + 10, streamed.end());
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(sent.back(), "M5");
     stopAndFinish();
 }
 
