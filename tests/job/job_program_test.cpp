@@ -1,8 +1,11 @@
-// job_program_test.cpp - The program a job takes: line breaks in user text and a machine profile
-// in inches.
+// job_program_test.cpp - The program a job takes: line breaks in user text, a machine profile in
+// inches, and the saved copy a resume reads.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "job/checkpoint_lines.h"
+#include "job/job_file_name.h"
 #include "job_fixture.h"
 #include "model/device_profile.h"
 #include "recording_link.h"
@@ -109,6 +112,34 @@ TEST_F(JobProgramTest, AUsersOwnInchProgramIsStillRefused) {
     EXPECT_EQ(state().consoleLog.front(), "> gcode bed FAIL");
     EXPECT_TRUE(recording->streamed().empty());
     EXPECT_FALSE(state().job);
+}
+
+TEST_F(JobProgramTest, ACopyThatCouldNotBeWrittenIsNotNamedAndItsResumeSaysSo) {
+    // A folder in the copy's place makes its write fail; the job still runs.
+    const std::filesystem::path copy = jobFolder() / resumeFileName("proj_ABCDEF1234");
+    std::filesystem::create_directories(copy / "blocked");
+    openDrawn({rectAt("plate", 10, 10)}, true);
+    startAndFinish();
+    EXPECT_FALSE(onlyProgram().empty());
+    ASSERT_TRUE(state().jobCheckpoint);
+    EXPECT_EQ(state().jobCheckpoint->gcodeFileName, "");
+    EXPECT_TRUE(runner->canResume());
+
+    // A copy of an earlier job of the same project is not this job's program.
+    std::filesystem::remove_all(copy);
+    std::ofstream(copy) << "G21\nG90\nM4 S0\nG1 X5 Y5 S900 F600\nG1 X6 Y6 S900 F600\nM5\n";
+    std::vector<std::string> flashes;
+    auto watch = store->changed().connect([this, &flashes](StoreChange) {
+        if (store->flash() && (flashes.empty() || flashes.back() != *store->flash())) {
+            flashes.push_back(*store->flash());
+        }
+    });
+    runner->resumeInterrupted();
+    finishJob();
+    EXPECT_EQ(flashes, (std::vector<std::string>{"Resume file missing \u2014 cannot recover",
+                                                 "Interrupted job discarded"}));
+    EXPECT_EQ(recording->streamed().size(), 1u);
+    EXPECT_FALSE(state().jobCheckpoint);
 }
 
 }  // namespace
