@@ -198,11 +198,15 @@ double rowY(const Rect& box, int r, double rowPitch) {
     return box.y + box.height - (r + 0.5) * rowPitch;
 }
 
-bool startFlipped(const Writer& w, double ax, double bx, double y) {
+// Whether rows run reversed on even indices: the first burned row, `r`, then starts at whichever
+// of its ends `ax` and `bx` lies nearer the head, whether `r` is even or odd.
+bool startFlipped(const Writer& w, double ax, double bx, double y, int r) {
     Point a = w.map(ax, y);
     Point b = w.map(bx, y);
     Point cur{w.in.curX, w.in.curY};
-    return std::hypot(a.x - cur.x, a.y - cur.y) > std::hypot(b.x - cur.x, b.y - cur.y) + kDirection;
+    const bool fromB =
+        std::hypot(a.x - cur.x, a.y - cur.y) > std::hypot(b.x - cur.x, b.y - cur.y) + kDirection;
+    return fromB != (r % 2 == 1);
 }
 
 double scanShiftFor(const KeyValueStore& store, std::int64_t feed) {
@@ -230,7 +234,7 @@ std::optional<Lines> adjustedRows(const KeyValueStore& store, Writer& w, const V
             });
             if (dark) {
                 double y = rowY(box, r, rowPitch);
-                flip = startFlipped(w, box.x, box.x + box.width, y);
+                flip = startFlipped(w, box.x, box.x + box.width, y, r);
                 break;
             }
         }
@@ -313,7 +317,7 @@ bool segmentRows(const KeyValueStore& store, Writer& w, const ValueGrid& values,
         const double y = rowY(box, r, rowPitch);
         if (!flip) {
             flip = startFlipped(w, box.x + static_cast<double>(first) * colPitch,
-                                box.x + static_cast<double>(last + 1) * colPitch, y);
+                                box.x + static_cast<double>(last + 1) * colPitch, y, r);
         }
         const bool reversed = (r + (*flip ? 1 : 0)) % 2 == 1;
         std::vector<Run> runs = levelRuns(levels, first, last, reversed);
