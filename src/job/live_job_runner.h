@@ -99,8 +99,8 @@ class LiveJobRunner final : public JobRunner {
     void finishSdUpload(bool done, std::string phase, std::string message);
     // Drops the checkpoint, and its program copy when that is a resume copy; saves at once.
     void clearCheckpoint();
-    // True when the program must not run (leaves the bed, or switches to inches): notice,
-    // message and console line given.
+    // True when the saved copy must not run (leaves the bed, or switches to inches while the
+    // machine profile is in millimetres): notice, message and console line given.
     bool checkBed(const std::vector<std::string>& lines, const Project& project);
     void setEstimate(std::int64_t ms);
 

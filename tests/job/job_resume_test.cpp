@@ -125,6 +125,39 @@ TEST_F(ResumeTest, TheImportedProgramIsResumedAsItWasStreamedSanitized) {
     stopAndFinish();
 }
 
+TEST_F(ResumeTest, ACopyConvertedToInchesResumesWhileTheMachineIsInInches) {
+    DeviceProfile profile = DeviceProfile::defaultsFor("v75");
+    profile.imperial = true;
+    ASSERT_TRUE(profile.save(kv, "v75"));
+    openOnScripted();
+    // 11.5 in is 292.1 mm: inside the 300 × 200 mm bed.
+    std::vector<std::string> program = {"G20", "G90", "M4 S0"};
+    for (int i = 0; i < 20; ++i) {
+        program.push_back("G1 X" + std::to_string(11.5 - i * 0.1) + " Y7 S500 F118");
+    }
+    program.emplace_back("M5");
+    writeCopy(program);
+    checkpointAt(5, 24);
+    const std::vector<std::string> sent = resumeAndStream();
+    ASSERT_EQ(sent.size(), 6u + 19u);
+    EXPECT_EQ(sent[1], "G20");
+    EXPECT_EQ(sent[6], program[5]);
+    stopAndFinish();
+
+    // The same copy on a machine back in millimetres would run 25.4 times too large.
+    profile.imperial = false;
+    ASSERT_TRUE(profile.save(kv, "v75"));
+    writeCopy(program);  // the stop took the copy along
+    checkpointAt(5, 24);
+    const std::size_t before = scripted->calls().size();
+    resumeAndStream();
+    EXPECT_EQ(scripted->calls().size(), before);
+    EXPECT_EQ(state().consoleLog.front(), "> gcode bed FAIL");
+    EXPECT_EQ(state().messages.front().body,
+              "The program switches to inch units (G20). Jobs must use millimetres.");
+    EXPECT_TRUE(state().jobCheckpoint);
+}
+
 TEST_F(ResumeTest, AProgramThatCannotBeReadBackIsDiscarded) {
     openOnScripted();
     Project designed;
