@@ -57,6 +57,17 @@ class ResumeTest : public JobTest {
         }
         return sent;
     }
+    // A resume of `program` from `sent` is refused by the bed check: nothing goes to the
+    // machine and the checkpoint stays for another try.
+    void expectBedRefusal(const std::vector<std::string>& program, std::int64_t sent) {
+        writeCopy(program);
+        checkpointAt(sent, static_cast<std::int64_t>(program.size()));
+        const std::size_t before = scripted->calls().size();
+        resumeAndStream();
+        EXPECT_EQ(scripted->calls().size(), before);
+        EXPECT_EQ(state().consoleLog.front(), "> gcode bed FAIL");
+        EXPECT_TRUE(state().jobCheckpoint);
+    }
     void stopAndFinish() {
         runner->requestStop();
         finishJob();
@@ -147,15 +158,9 @@ TEST_F(ResumeTest, ACopyConvertedToInchesResumesWhileTheMachineIsInInches) {
     // The same copy on a machine back in millimetres would run 25.4 times too large.
     profile.imperial = false;
     ASSERT_TRUE(profile.save(kv, "v75"));
-    writeCopy(program);  // the stop took the copy along
-    checkpointAt(5, 24);
-    const std::size_t before = scripted->calls().size();
-    resumeAndStream();
-    EXPECT_EQ(scripted->calls().size(), before);
-    EXPECT_EQ(state().consoleLog.front(), "> gcode bed FAIL");
+    expectBedRefusal(program, 5);  // the stop took the copy along: written again
     EXPECT_EQ(state().messages.front().body,
               "The program switches to inch units (G20). Jobs must use millimetres.");
-    EXPECT_TRUE(state().jobCheckpoint);
 }
 
 TEST_F(ResumeTest, AProgramThatCannotBeReadBackIsDiscarded) {
@@ -241,13 +246,7 @@ TEST_F(ResumeTest, AProjectThatIsGoneIsCheckedAgainstTheMachinesWorkArea) {
     // A smaller machine refuses the program; the checkpoint stays for another try.
     profile.width = 200;
     ASSERT_TRUE(profile.save(kv, "v75"));
-    writeCopy(program);  // the stop took the copy along
-    checkpointAt(5, 23);
-    const std::size_t before = scripted->calls().size();
-    resumeAndStream();
-    EXPECT_EQ(scripted->calls().size(), before);
-    EXPECT_EQ(state().consoleLog.front(), "> gcode bed FAIL");
-    EXPECT_TRUE(state().jobCheckpoint);
+    expectBedRefusal(program, 5);  // the stop took the copy along: written again
 }
 
 }  // namespace
