@@ -18,6 +18,7 @@
 #include "geometry/path.h"
 #include "geometry/text_measure.h"
 #include "model/device_profile.h"
+#include "model/text_lines.h"
 
 namespace pelkor::Gcode {
 
@@ -107,7 +108,7 @@ struct Emission {
     }
 
     void rect(const DesignElement& e, const Rect& box, bool filled) {
-        lines.push_back("; rect " + e.mode);
+        lines.push_back("; rect " + lineBreaksAsSpaces(e.mode));
         const double bx = box.x, by = box.y, bw = box.width, bh = box.height;
         std::vector<Point> corners{{bx, by}, {bx + bw, by}, {bx + bw, by + bh}, {bx, by + bh}};
         if (pickStart) {
@@ -154,7 +155,7 @@ struct Emission {
         const double rx = box.width / 2, ry = box.height / 2;
         const double cx = box.x + rx, cy = box.y + ry;
         const double rxd = std::max(rx, 0.1), ryd = std::max(ry, 0.1);
-        lines.push_back("; ellipse " + e.mode);
+        lines.push_back("; ellipse " + lineBreaksAsSpaces(e.mode));
         // Rotary scaling stretches Y alone, which an arc's radius cannot follow.
         const bool trueCircle = std::abs(rxd - ryd) < 0.03 && std::abs(e.rotation) < 0.01 &&
                                 !e.flipH && !e.flipV && !in.rotaryOn;
@@ -191,7 +192,7 @@ struct Emission {
     }
 
     void text(const DesignElement& e, bool filled) {
-        std::string shown = e.text.value_or("");
+        std::string shown = lineBreaksAsSpaces(e.text.value_or(""));
         std::replace(shown.begin(), shown.end(), '"', '\'');
         lines.push_back("; text \"" + shown + "\"");
         DesignElement frame = textBoxOrigin(e);
@@ -212,7 +213,7 @@ struct Emission {
     }
 
     void line(const DesignElement& e, const Rect& box) {
-        lines.push_back("; line " + e.mode);
+        lines.push_back("; line " + lineBreaksAsSpaces(e.mode));
         DesignElement frame = e;
         frame.x = box.x;
         frame.y = box.y;
@@ -229,7 +230,7 @@ struct Emission {
 
     void points(const DesignElement& e, bool filled) {
         std::vector<PointF> pts = finitePointFs(e.points.value_or(std::vector<PointF>{}));
-        lines.push_back("; " + e.type + " pts=" + std::to_string(pts.size()));
+        lines.push_back("; " + lineBreaksAsSpaces(e.type) + " pts=" + std::to_string(pts.size()));
         DesignElement frame = elementFittedToPoints(e, pts);
         std::vector<Point> local;
         local.reserve(pts.size());
@@ -364,7 +365,7 @@ Lines elementMoves(const KeyValueStore& store, const DesignElement& element,
     } else if (type == "image") {
         em.image(element, box);
     } else {
-        em.lines.push_back("; skip " + element.type);
+        em.lines.push_back("; skip " + lineBreaksAsSpaces(element.type));
     }
     if (std::any_of(em.lines.begin(), em.lines.end(),
                     [](const std::string& l) { return l.starts_with("G1"); })) {

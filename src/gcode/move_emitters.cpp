@@ -11,6 +11,7 @@
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
 #include "model/number_text.h"
+#include "model/text_lines.h"
 
 namespace pelkor::Gcode {
 
@@ -193,8 +194,9 @@ Lines tabbedOutlineMoves(const DesignElement& element, std::int64_t s, std::int6
     const double width = element.tabWidth.value_or(kDefaultTabWidth);
 
     Lines lines;
-    std::string head = "; " + element.type + " " + element.mode +
-                       " tabs=" + std::to_string(tabs.size()) + " width=";
+    std::string head = "; " + lineBreaksAsSpaces(element.type) + " " +
+                       lineBreaksAsSpaces(element.mode) + " tabs=" + std::to_string(tabs.size()) +
+                       " width=";
     appendFixed(head, width, 3);
     lines.push_back(std::move(head));
 

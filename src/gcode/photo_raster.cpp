@@ -16,6 +16,7 @@
 #include "image/tone_map.h"
 #include "image/value_grid.h"
 #include "model/device_profile.h"
+#include "model/text_lines.h"
 #include "platform/error.h"
 
 namespace pelkor::Gcode::PhotoRaster {
@@ -37,7 +38,7 @@ std::string lower(std::string_view s) {
 }
 
 std::string nameOf(const DesignElement& e) {
-    return e.name.value_or("photo");
+    return lineBreaksAsSpaces(e.name.value_or("photo"));
 }
 
 Lines outlineFallback(const DesignElement& e, const RasterInput& in) {
@@ -197,11 +198,15 @@ double rowY(const Rect& box, int r, double rowPitch) {
     return box.y + box.height - (r + 0.5) * rowPitch;
 }
 
-bool startFlipped(const Writer& w, double ax, double bx, double y) {
+// Whether rows run reversed on even indices: the first burned row, `r`, then starts at whichever
+// of its ends `ax` and `bx` lies nearer the head, whether `r` is even or odd.
+bool startFlipped(const Writer& w, double ax, double bx, double y, int r) {
     Point a = w.map(ax, y);
     Point b = w.map(bx, y);
     Point cur{w.in.curX, w.in.curY};
-    return std::hypot(a.x - cur.x, a.y - cur.y) > std::hypot(b.x - cur.x, b.y - cur.y) + kDirection;
+    const bool fromB =
+        std::hypot(a.x - cur.x, a.y - cur.y) > std::hypot(b.x - cur.x, b.y - cur.y) + kDirection;
+    return fromB != (r % 2 == 1);
 }
 
 double scanShiftFor(const KeyValueStore& store, std::int64_t feed) {
@@ -216,9 +221,9 @@ std::optional<Lines> adjustedRows(const KeyValueStore& store, Writer& w, const V
     const int cols = values.width, rows = values.height;
     const double colPitch = box.width / cols, rowPitch = box.height / rows;
     const double dpi = std::clamp(adjust.dpi, 25.0, 1000.0);
-    w.lines.push_back("; image adjusted " + adjust.dither + " " + std::to_string(cols) + "x" +
-                      std::to_string(rows) + " interval=" + formatNumber(25.4 / dpi, 3) +
-                      "mm dpi=" + formatNumber(dpi, 0));
+    w.lines.push_back("; image adjusted " + lineBreaksAsSpaces(adjust.dither) + " " +
+                      std::to_string(cols) + "x" + std::to_string(rows) + " interval=" +
+                      formatNumber(25.4 / dpi, 3) + "mm dpi=" + formatNumber(dpi, 0));
     const bool grayscale = adjust.dither == "grayscale";
     bool flip = false;
     if (w.in.bidirectional) {
@@ -229,7 +234,7 @@ std::optional<Lines> adjustedRows(const KeyValueStore& store, Writer& w, const V
             });
             if (dark) {
                 double y = rowY(box, r, rowPitch);
-                flip = startFlipped(w, box.x, box.x + box.width, y);
+                flip = startFlipped(w, box.x, box.x + box.width, y, r);
                 break;
             }
         }
@@ -312,7 +317,7 @@ bool segmentRows(const KeyValueStore& store, Writer& w, const ValueGrid& values,
         const double y = rowY(box, r, rowPitch);
         if (!flip) {
             flip = startFlipped(w, box.x + static_cast<double>(first) * colPitch,
-                                box.x + static_cast<double>(last + 1) * colPitch, y);
+                                box.x + static_cast<double>(last + 1) * colPitch, y, r);
         }
         const bool reversed = (r + (*flip ? 1 : 0)) % 2 == 1;
         std::vector<Run> runs = levelRuns(levels, first, last, reversed);

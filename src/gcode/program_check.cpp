@@ -218,10 +218,18 @@ CheckResult check(std::span<const std::string> lines, const SimMotionLimits& lim
     return result;
 }
 
-OutOfBedPoint firstOutOfBedPoint(std::span<const std::string> lines, double width, double height) {
+OutOfBedPoint firstOutOfBedPoint(std::span<const std::string> lines, double width, double height,
+                                 InchSwitch inches) {
     std::int64_t mode = kModeUnset;
     bool relative = false;
     double x = 0, y = 0;
+    double mmPerUnit = 1;
+    auto outside = [&](Point p) {
+        return outsideBed({p.x * mmPerUnit, p.y * mmPerUnit}, width, height);
+    };
+    auto inMm = [&](Point p) {
+        return std::optional<Point>{Point{p.x * mmPerUnit, p.y * mmPerUnit}};
+    };
     LineWords w;
     for (const std::string& line : lines) {
         std::string_view trimmed;
@@ -237,7 +245,12 @@ OutOfBedPoint firstOutOfBedPoint(std::span<const std::string> lines, double widt
         if (isMotionCode(g)) {
             mode = *g;
         } else if (g == 20) {
-            return std::optional<Point>{};
+            if (inches == InchSwitch::refused) {
+                return std::optional<Point>{};
+            }
+            mmPerUnit = 25.4;
+        } else if (g == 21) {
+            mmPerUnit = 1;
         } else if (g == 90) {
             relative = false;
         } else if (g == 91) {
@@ -255,8 +268,8 @@ OutOfBedPoint firstOutOfBedPoint(std::span<const std::string> lines, double widt
             continue;
         }
         Point target{targetAxis(w, 'X', x, relative), targetAxis(w, 'Y', y, relative)};
-        if (outsideBed(target, width, height)) {
-            return std::optional<Point>{target};
+        if (outside(target)) {
+            return inMm(target);
         }
         if (moveMode >= 2) {
             double i = w.get('I'), j = w.get('J');
@@ -277,8 +290,8 @@ OutOfBedPoint firstOutOfBedPoint(std::span<const std::string> lines, double widt
                     }
                     // The extreme point of the angle itself, exact at the axis directions.
                     Point p{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)};
-                    if (outsideBed(p, width, height)) {
-                        return std::optional<Point>{p};
+                    if (outside(p)) {
+                        return inMm(p);
                     }
                 }
             }

@@ -38,11 +38,17 @@ CheckResult check(std::span<const std::string> lines, const SimMotionLimits& lim
 // The same with the motion limits of the device profile of the precision device type.
 CheckResult check(std::span<const std::string> lines, const KeyValueStore& store);
 
-// Absent: every point lies inside the work area (0…width, 0…height, 0.05 mm of slack); present
-// but empty: the program selects G20 before any point outside, so nothing can be said;
-// otherwise the first point outside, which may be an arc's extreme point.
+// How a program's switch to inches (G20) is taken: a program of the user's must stay in
+// millimetres; one that the machine profile converted to inches is measured in millimetres.
+enum class InchSwitch { refused, measured };
+
+// Absent: every point lies inside the work area (0…width, 0…height in mm, 0.05 mm of slack);
+// present but empty: the program selects G20 before any point outside and `inches` refuses
+// that, so nothing can be said; otherwise the first point outside, in mm, which may be an arc's
+// extreme point.
 using OutOfBedPoint = std::optional<std::optional<Point>>;
-OutOfBedPoint firstOutOfBedPoint(std::span<const std::string> lines, double width, double height);
+OutOfBedPoint firstOutOfBedPoint(std::span<const std::string> lines, double width, double height,
+                                 InchSwitch inches = InchSwitch::refused);
 
 // `items` with every repeat of an earlier entry removed.
 std::vector<std::string> uniqueInOrder(std::vector<std::string> items);

@@ -25,6 +25,7 @@
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
 #include "model/device_profile.h"
+#include "model/text_lines.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor::Gcode {
@@ -172,8 +173,8 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
                                       const ProcessParams& params, std::int64_t maxS,
                                       std::string_view laserMode, std::string_view presetId,
                                       std::string_view matName,
-                                  const std::map<std::string, GreyBitmap>& grids,
-                                  const CutOptimize& optimize) {
+                                      const std::map<std::string, GreyBitmap>& grids,
+                                      const CutOptimize& optimize) {
     const std::int64_t maxSp = maxS >= 2 ? maxS : 1;
     const std::int64_t s0 = spindle(params.power, maxSp);
     const std::int64_t f0 = clampFeed(params.speed);
@@ -183,13 +184,15 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
 
     Lines out;
     out.push_back("; PELKOR iOS GRBL export");
-    out.push_back("; project: " + project.name);
+    out.push_back("; project: " + lineBreaksAsSpaces(project.name));
     out.push_back("; power=" + std::to_string(params.power) + "% F=" + std::to_string(f0) +
-                  "mm/min passes=" + std::to_string(params.passes) + " mode=" + params.mode);
+                  "mm/min passes=" + std::to_string(params.passes) +
+                  " mode=" + lineBreaksAsSpaces(params.mode));
     out.push_back("; laser " + laser + " maxS=" + std::to_string(maxSp) + " S" +
                   std::to_string(s0));
     if (!presetId.empty() || !matName.empty()) {
-        out.push_back("; material: " + std::string(matName) + " (" + std::string(presetId) + ")");
+        out.push_back("; material: " + lineBreaksAsSpaces(matName) + " (" +
+                      lineBreaksAsSpaces(presetId) + ")");
     }
     for (const char* line : {"G21", "G90", "G94", "M5"}) {
         out.emplace_back(line);
@@ -248,9 +251,9 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
         if (layer) {
             char head[160];
             std::snprintf(head, sizeof head, "; layer C%02lld %s F=%lld power=%lld%% passes=%lld",
-                          static_cast<long long>(layer->index), layer->mode.c_str(),
-                          static_cast<long long>(f), static_cast<long long>(layer->power),
-                          static_cast<long long>(n));
+                          static_cast<long long>(layer->index),
+                          lineBreaksAsSpaces(layer->mode).c_str(), static_cast<long long>(f),
+                          static_cast<long long>(layer->power), static_cast<long long>(n));
             out.emplace_back(head);
             out.push_back("F" + std::to_string(f));
             if (layer->air) {
@@ -295,12 +298,12 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
     return out;
 }
 
-std::vector<std::string> generate(const KeyValueStore& store, const Project& project,
-                                  const ProcessParams& params, std::int64_t maxS,
-                                  std::string_view laserMode, std::string_view presetId,
-                                  std::string_view matName,
-                                  const std::map<std::string, GreyBitmap>& grids,
-                                  const CutOptimize& optimize) {
+std::vector<std::string> generateForProject(const KeyValueStore& store, const Project& project,
+                                            const ProcessParams& params, std::int64_t maxS,
+                                            std::string_view laserMode, std::string_view presetId,
+                                            std::string_view matName,
+                                            const std::map<std::string, GreyBitmap>& grids,
+                                            const CutOptimize& optimize) {
     if (project.importedGcode && !project.importedGcode->empty()) {
         return sanitizeImported(*project.importedGcode);
     }
@@ -310,9 +313,27 @@ std::vector<std::string> generate(const KeyValueStore& store, const Project& pro
         out = removeRetraces(out, kRetraceTolerance);
     }
     out = fixCommaDecimals(out);
-    out = applyRotary(std::move(out), RotaryCfg::load(store));
+    return applyRotary(std::move(out), RotaryCfg::load(store));
+}
+
+std::vector<std::string> adaptToMachine(const KeyValueStore& store, const Project& project,
+                                        std::vector<std::string> program) {
+    if (project.importedGcode && !project.importedGcode->empty()) {
+        return program;
+    }
     const DeviceProfile profile = DeviceProfile::load(store, precisionDeviceType(store));
-    return profile.adaptProgram(std::move(out), project.bedW, project.bedH, true);
+    return profile.adaptProgram(std::move(program), project.bedW, project.bedH, true);
+}
+
+std::vector<std::string> generate(const KeyValueStore& store, const Project& project,
+                                  const ProcessParams& params, std::int64_t maxS,
+                                  std::string_view laserMode, std::string_view presetId,
+                                  std::string_view matName,
+                                  const std::map<std::string, GreyBitmap>& grids,
+                                  const CutOptimize& optimize) {
+    return adaptToMachine(store, project,
+                          generateForProject(store, project, params, maxS, laserMode, presetId,
+                                             matName, grids, optimize));
 }
 
 }  // namespace pelkor::Gcode

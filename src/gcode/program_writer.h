@@ -32,13 +32,28 @@ std::vector<std::string> generate(const KeyValueStore& store, const Project& pro
                                   const std::map<std::string, GreyBitmap>& grids,
                                   const CutOptimize& optimize);
 
+// The same program before the machine profile's adaptation, in millimetres with the origin
+// bottom left: what a job checks for units and the bed.
+std::vector<std::string> generateForProject(const KeyValueStore& store, const Project& project,
+                                            const ProcessParams& params, std::int64_t maxS,
+                                            std::string_view laserMode, std::string_view presetId,
+                                            std::string_view matName,
+                                            const std::map<std::string, GreyBitmap>& grids,
+                                            const CutOptimize& optimize);
+
+// `program` (from generateForProject) adapted to the machine profile of the precision device
+// type; an imported program of `project` is sent as it is.
+std::vector<std::string> adaptToMachine(const KeyValueStore& store, const Project& project,
+                                        std::vector<std::string> program);
+
 // The program before retrace removal, comma repair, rotary scaling and the machine profile:
-// header, preamble, sections and end section. Imported G-code plays no part here.
+// header, preamble, sections and end section. Imported G-code plays no part here. Names and
+// texts written into comments have their line breaks made spaces: no line holds one.
 std::vector<std::string> writeProgram(const KeyValueStore& store, const Project& project,
                                       const ProcessParams& params, std::int64_t maxS,
                                       std::string_view laserMode, std::string_view presetId,
                                       std::string_view matName,
-                                  const std::map<std::string, GreyBitmap>& grids,
-                                  const CutOptimize& optimize);
+                                      const std::map<std::string, GreyBitmap>& grids,
+                                      const CutOptimize& optimize);
 
 }  // namespace pelkor::Gcode

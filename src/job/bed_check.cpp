@@ -25,9 +25,9 @@ std::string twoDecimals(double value) {
 }  // namespace
 
 Gcode::OutOfBedPoint firstPointOffBed(std::span<const std::string> lines, double bedW, double bedH,
-                                      bool swapXY) {
-    return swapXY ? Gcode::firstOutOfBedPoint(lines, bedH, bedW)
-                  : Gcode::firstOutOfBedPoint(lines, bedW, bedH);
+                                      bool swapXY, Gcode::InchSwitch inches) {
+    return swapXY ? Gcode::firstOutOfBedPoint(lines, bedH, bedW, inches)
+                  : Gcode::firstOutOfBedPoint(lines, bedW, bedH, inches);
 }
 
 std::optional<std::string> offBedText(const Gcode::OutOfBedPoint& result,

@@ -13,7 +13,8 @@ namespace pelkor {
 // The work area as the program's axes see it: a profile that exchanges X and Y writes the
 // bed's height along X.
 Gcode::OutOfBedPoint firstPointOffBed(std::span<const std::string> lines, double bedW, double bedH,
-                                      bool swapXY);
+                                      bool swapXY,
+                                      Gcode::InchSwitch inches = Gcode::InchSwitch::refused);
 
 // The localized text for an out-of-bed result: "jobInches" for a switch to inches, else
 // "jobOutOfBed" with "{x}" and "{y}" written "%.2f" whatever the locale; none when the program

@@ -1,6 +1,7 @@
 // checkpoint_lines.cpp - The program an interrupted job resumes, read back from its saved copy.
 #include "job/checkpoint_lines.h"
 
+#include "gcode/sanitize_imported.h"
 #include "job/job_file_name.h"
 #include "job/job_files.h"
 #include "model/text_lines.h"
@@ -43,7 +44,8 @@ std::vector<std::string> loadCheckpointLines(const std::filesystem::path& dataDi
     if (project == nullptr || !project->importedGcode) {
         return {};
     }
-    return trimmedNonBlank(*project->importedGcode);
+    // The checkpoint counts the lines that were streamed: the sanitized import, not the raw one.
+    return trimmedNonBlank(Gcode::sanitizeImported(*project->importedGcode));
 }
 
 }  // namespace pelkor

@@ -15,9 +15,10 @@ namespace pelkor {
 inline constexpr std::uintmax_t kMaxResumeFileBytes = std::uintmax_t{1} << 30;
 
 // The program of `checkpoint`: the non-blank lines of its copy in the job-file folder under
-// `dataDir`, trimmed of spaces and tabs; when there is no such copy or it holds no line, the
-// trimmed non-blank lines of the imported program of `project` (the checkpoint's project, or
-// none). Empty when neither holds a line. Reads a file: run it on a worker. Never throws.
+// `dataDir`, trimmed of spaces and tabs; when it names no copy, or the copy is gone or holds no
+// line, the imported program of `project` (the checkpoint's project, or none) as a job streams
+// it: sanitized, then trimmed and non-blank alike. Empty when neither holds a line. Reads a
+// file: run it on a worker. Never throws.
 std::vector<std::string> loadCheckpointLines(const std::filesystem::path& dataDir,
                                              const JobCheckpoint& checkpoint,
                                              const Project* project);

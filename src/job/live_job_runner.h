@@ -31,7 +31,8 @@ class KeyValueStore;
 // leaves it; each failure ends in a banner text and usually a console line and a message.
 class LiveJobRunner final : public JobRunner {
   public:
-    // Program lines of a snapshot; runs on a worker thread.
+    // Program lines of a snapshot before the machine profile's adaptation; runs on a worker
+    // thread.
     using ProgramSource =
         std::function<std::vector<std::string>(const StartSnap&, const KeyValueStore&)>;
 
@@ -41,7 +42,7 @@ class LiveJobRunner final : public JobRunner {
         std::function<Gcode::CutOptimize()> cutOptions;
         // Shows the floating out-of-bounds notice.
         std::function<void(const std::string&)> outOfBedNotice;
-        // Makes the program; none: the photo grids and Gcode::generate.
+        // Makes the program; none: the photo grids and Gcode::generateForProject.
         ProgramSource program;
     };
 
@@ -98,8 +99,8 @@ class LiveJobRunner final : public JobRunner {
     void finishSdUpload(bool done, std::string phase, std::string message);
     // Drops the checkpoint, and its program copy when that is a resume copy; saves at once.
     void clearCheckpoint();
-    // True when the program must not run (leaves the bed, or switches to inches): notice,
-    // message and console line given.
+    // True when the saved copy must not run (leaves the bed, or switches to inches while the
+    // machine profile is in millimetres): notice, message and console line given.
     bool checkBed(const std::vector<std::string>& lines, const Project& project);
     void setEstimate(std::int64_t ms);
 
@@ -236,7 +237,8 @@ class LiveJobRunner final : public JobRunner {
     std::uint64_t liveLinesGen_ = 0;
 };
 
-// The program of a snapshot as a job runs it: the photo grids, then Gcode::generate.
+// The program of a snapshot as a job checks it: the photo grids, then Gcode::generateForProject.
+// The job adapts it to the machine after its checks.
 std::vector<std::string> generateJobProgram(const StartSnap& snap, const KeyValueStore& store);
 
 }  // namespace pelkor

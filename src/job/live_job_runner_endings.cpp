@@ -41,7 +41,8 @@ Task<void> LiveJobRunner::writeStartCheckpoint(Lines lines, StartSnap snap) {
     JobCheckpoint checkpoint;
     checkpoint.projectId = snap.project.id;
     checkpoint.projectName = snap.project.name;
-    checkpoint.gcodeFileName = location ? location->filename().string() : name;
+    // Only a copy that was written is named: an older file of the same name is another job's.
+    checkpoint.gcodeFileName = location ? location->filename().string() : std::string();
     checkpoint.sent = 0;
     checkpoint.total = static_cast<std::int64_t>(lines->size());
     checkpoint.params = snap.params;

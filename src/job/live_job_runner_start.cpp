@@ -16,6 +16,7 @@
 #include "job/worker_call.h"
 #include "link/device_transport.h"
 #include "model/device_profile.h"
+#include "model/text_lines.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/key_value_store.h"
@@ -39,7 +40,20 @@ bool isBlank(const std::string& line) {
 struct ProgramReview {
     Gcode::CheckResult check;
     std::optional<std::string> offBed;  // the text when the program leaves the bed
+    std::shared_ptr<const std::vector<std::string>>
+        sent;  // adapted to the machine, when both passed to the machine, when both passed
 };
+
+// The lines go to the machine and into the saved copy one by one: a break inside one would
+// send a line nobody checked and shift every line of the copy after it.
+std::optional<std::size_t> firstLineWithBreak(const std::vector<std::string>& lines) {
+    auto found = std::find_if(lines.begin(), lines.end(),
+                              [](const std::string& line) { return holdsLineBreak(line); });
+    if (found == lines.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - lines.begin());
+}
 
 std::string joined(const std::vector<std::string>& items, std::string_view separator) {
     std::string out;
@@ -62,8 +76,8 @@ std::vector<std::string> generateJobProgram(const StartSnap& snap, const KeyValu
             snap.presetId, snap.matName, power, Gcode::PhotoRaster::rasterPrecision(store));
         grids = Gcode::imageSampleGrids(snap.project, profile);
     }
-    return Gcode::generate(store, snap.project, snap.params, snap.maxS, snap.laserMode,
-                           snap.presetId, snap.matName, grids, snap.optimize);
+    return Gcode::generateForProject(store, snap.project, snap.params, snap.maxS, snap.laserMode,
+                                     snap.presetId, snap.matName, grids, snap.optimize);
 }
 
 void LiveJobRunner::start() {
@@ -190,14 +204,30 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
     store_.setJobPrepareProgress(kPrepareChecking);
     store_.setFlash("Validating G-code\u2026");
     const std::string language = store_.state().settings.language;
+    // Units and the bed are judged on the program as written for the project: the machine
+    // profile's adaptation (inches, mirrored or exchanged axes) is ours and comes after.
     auto checking = whileAlive(aliveFlag(), [lines, &kv, snap, language] {
         ProgramReview review;
         review.check = Gcode::check(*lines, kv);
-        if (review.check.ok) {
-            const bool swapXY = DeviceProfile::load(kv, precisionDeviceType(kv)).swapXY;
-            review.offBed = offBedText(
-                firstPointOffBed(*lines, snap->project.bedW, snap->project.bedH, swapXY), language);
+        if (!review.check.ok) {
+            return review;
         }
+        const bool imported = hasImportedGcode(snap->project);
+        const bool swapXY = imported && DeviceProfile::load(kv, precisionDeviceType(kv)).swapXY;
+        review.offBed = offBedText(
+            firstPointOffBed(*lines, snap->project.bedW, snap->project.bedH, swapXY), language);
+        if (review.offBed) {
+            return review;
+        }
+        std::vector<std::string> sent = Gcode::adaptToMachine(kv, snap->project, *lines);
+        std::erase_if(sent, isBlank);
+        if (std::optional<std::size_t> at = firstLineWithBreak(sent)) {
+            review.check.ok = false;
+            review.check.errors = {"Invalid G-code",
+                                   "line " + std::to_string(*at + 1) + " holds a line break"};
+            return review;
+        }
+        review.sent = std::make_shared<const std::vector<std::string>>(std::move(sent));
         return review;
     });
     std::optional<ProgramReview> review;
@@ -243,17 +273,21 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
         finishPreparation();
         co_return;
     }
-    auto route =
-        routeAndRun(std::move(transport), lines, *snap, dur, result.lineCount, result.estimateMs);
+    auto route = routeAndRun(std::move(transport), review->sent, *snap, dur, result.lineCount,
+                             result.estimateMs);
     co_await route;
     finishPreparation();
 }
 
 bool LiveJobRunner::checkBed(const std::vector<std::string>& lines, const Project& project) {
     const KeyValueStore& kv = store_.keyValueStore();
-    const bool swapXY = DeviceProfile::load(kv, precisionDeviceType(kv)).swapXY;
-    return reportOffBed(offBedText(firstPointOffBed(lines, project.bedW, project.bedH, swapXY),
-                                   store_.state().settings.language));
+    const DeviceProfile profile = DeviceProfile::load(kv, precisionDeviceType(kv));
+    // A copy made for a machine in inches was converted by us after its start check.
+    const Gcode::InchSwitch inches =
+        profile.imperial ? Gcode::InchSwitch::measured : Gcode::InchSwitch::refused;
+    return reportOffBed(
+        offBedText(firstPointOffBed(lines, project.bedW, project.bedH, profile.swapXY, inches),
+                   store_.state().settings.language));
 }
 
 bool LiveJobRunner::reportOffBed(const std::optional<std::string>& text) {

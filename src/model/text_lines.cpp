@@ -63,6 +63,30 @@ void forEachLine(std::string_view text, const std::function<bool(std::string_vie
     visit(text.substr(begin));
 }
 
+bool holdsLineBreak(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (lineBreakAt(text, at) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string lineBreaksAsSpaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = lineBreakAt(text, at);
+        if (length == 0) {
+            out.push_back(text[at++]);
+            continue;
+        }
+        out.push_back(' ');
+        at += length;
+    }
+    return out;
+}
+
 std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
     std::size_t begin = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,13 @@ std::vector<std::string_view> splitAtLineBreaks(std::string_view text);
 // The same pieces handed to `visit` one at a time, without a list of them, until it returns
 // false: for long texts of which only the start matters.
 void forEachLine(std::string_view text, const std::function<bool(std::string_view)>& visit);
+
+// Whether `text` holds one of those line breaks.
+bool holdsLineBreak(std::string_view text);
+
+// `text` with each of those line breaks (CR LF as one) turned into a space: a value written
+// into one line of a program or a file can then never begin another line.
+std::string lineBreaksAsSpaces(std::string_view text);
 
 // `text` cut at `separator`, empty pieces left out: "/sd//jobs/a.nc" at '/' gives "sd", "jobs",
 // "a.nc".

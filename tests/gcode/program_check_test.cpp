@@ -193,6 +193,24 @@ TEST(BedCheck, Outcomes) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(firstOutOfBedPoint(c.lines, 100, 100), c.expected);
     }
+
+    // A program converted to inches for the machine is measured in millimetres.
+    const Case measured[] = {
+        {"inches inside", {"G20", "G0 X3.9 Y3.9", "G3 X3.9 Y1.9 I0 J-1"}, std::nullopt},
+        {"inches out", {"G20", "G0 X1 Y1", "G1 X4 Y1"}, Point{101.6, 25.4}},
+        {"arc extreme out", {"G20", "G0 X3.5 Y2", "G2 X3.5 Y0.4 I0 J-0.8"}, Point{109.22, 30.48}},
+        {"back to millimetres", {"G20", "G0 X1", "G21", "G0 X99"}, std::nullopt},
+    };
+    for (const Case& c : measured) {
+        SCOPED_TRACE(c.name);
+        OutOfBedPoint found = firstOutOfBedPoint(c.lines, 100, 100, InchSwitch::measured);
+        ASSERT_EQ(found.has_value(), c.expected.has_value());
+        if (found) {
+            ASSERT_TRUE(found->has_value() && c.expected->has_value());
+            EXPECT_NEAR((*found)->x, (*c.expected)->x, 1e-9);
+            EXPECT_NEAR((*found)->y, (*c.expected)->y, 1e-9);
+        }
+    }
 }
 
 }  // namespace

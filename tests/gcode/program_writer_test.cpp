@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "gcode/sanitize_imported.h"
 #include "model/device_profile.h"
+#include "model/text_lines.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 
@@ -122,7 +124,8 @@ TEST_F(ProgramWriter, BoxExampleLineForLine) {
     EXPECT_FALSE(has(m7, "M8"));
 
     // The finished program keeps the moves through the post-processing.
-    Lines finished = generate(store, box, params(), 1000, "M4", "", "", {}, CutOptimize::defaults());
+    Lines finished =
+        generate(store, box, params(), 1000, "M4", "", "", {}, CutOptimize::defaults());
     EXPECT_TRUE(has(finished, "; layer C01 cut F=600 power=80% passes=2"));
 }
 
@@ -279,6 +282,71 @@ TEST_F(ProgramWriter, OutOfBoundsFilter) {
     project.elements[2].rotation = 45;
     lines = write(project);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "; rect cut"), 2);
+}
+
+// Every name, mode and type a user or a stored file can set, each carrying `brk`.
+Project withBreaks(const std::string& brk) {
+    Project project = named("Box");
+    project.name = "Box" + brk + "G1 X0 Y0 S1000 F100";
+    LayerParams layer;
+    layer.index = 1;
+    layer.mode = "cut" + brk + "M3 S1000";
+    layer.speed = 600;
+    layer.power = 80;
+    layer.passes = 1;
+    layer.output = true;
+    project.layers = std::vector<LayerParams>{layer};
+    DesignElement engraved = rect("r1", 10, 10, 20, 10, "engrave");
+    engraved.mode = "engrave" + brk + "G1 X0 Y0 S1000 F100";
+    engraved.layer = 1;
+    DesignElement tabbed = rect("r2", 40, 10, 20, 10, "cut");
+    tabbed.mode = "cut" + brk + "G0 X0";
+    tabbed.tabs = std::vector<double>{0.5};
+    DesignElement unknown = rect("r3", 70, 10, 5, 5, "cut");
+    unknown.type = "star" + brk + "$H";
+    DesignElement picture = rect("p1", 10, 30, 10, 2, "engrave");
+    picture.type = "image";
+    picture.src = "grid-only.png";
+    picture.name = "portrait" + brk + "M30";
+    project.elements = {engraved, tabbed, unknown, picture};
+    return project;
+}
+
+TEST_F(ProgramWriter, LineBreaksInNamesAndModesStayInsideTheirComment) {
+    GreyBitmap grid(10, 2);
+    std::fill(grid.bytes().begin(), grid.bytes().end(), std::uint8_t{0});
+    const std::map<std::string, GreyBitmap> grids{{"p1", grid}};
+    auto written = [&](const std::string& brk) {
+        ProcessParams p = params();
+        p.mode = "cut" + brk + "M3";
+        return writeProgram(store, withBreaks(brk), p, 1000, "M4", "oak" + brk + "G0 X500",
+                            "Oak 3mm" + brk + "G1 S1000", grids, CutOptimize::defaults());
+    };
+    const Lines spaced = written(" ");
+    EXPECT_EQ(spaced[1], "; project: Box G1 X0 Y0 S1000 F100");
+    for (const char* brk : {"\n", "\r", "\r\n", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(brk)));
+        const Lines lines = written(brk);
+        EXPECT_EQ(lines, spaced);
+        for (const std::string& line : lines) {
+            EXPECT_FALSE(holdsLineBreak(line)) << line;
+        }
+    }
+}
+
+TEST_F(ProgramWriter, ATextThatHoldsACommandAddsNoLine) {
+    Project project = named("Sign");
+    DesignElement text = rect("t1", 10, 10, 60, 20, "engrave");
+    text.type = "text";
+    text.text = "Hello\nG1 X0 Y0 S1000 F100";
+    project.elements = {text};
+    const Lines lines =
+        generate(store, project, params(), 1000, "M4", "", "", {}, CutOptimize::defaults());
+    EXPECT_TRUE(has(lines, "; text \"Hello G1 X0 Y0 S1000 F100\""));
+    EXPECT_FALSE(has(lines, "G1 X0 Y0 S1000 F100"));
+    for (const std::string& line : lines) {
+        EXPECT_FALSE(holdsLineBreak(line)) << line;
+    }
 }
 
 }  // namespace

@@ -50,6 +50,19 @@ inline std::vector<std::string> programOf(int moves) {
     return lines;
 }
 
+// A 40 × 40 mm rectangle to cut, its corner at `x`, `y`.
+inline DesignElement rectAt(std::string id, double x, double y) {
+    DesignElement e;
+    e.id = std::move(id);
+    e.type = "rect";
+    e.mode = "cut";
+    e.x = x;
+    e.y = y;
+    e.w = 40;
+    e.h = 40;
+    return e;
+}
+
 class JobTest : public ::testing::Test {
   public:
     static constexpr double kStartMs = 1'700'000'000'000;

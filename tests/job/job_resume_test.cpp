@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "gcode/sanitize_imported.h"
+#include "job/resume_preamble.h"
 #include "job/scripted_transport.h"
 #include "job_fixture.h"
 #include "model/device_profile.h"
@@ -55,6 +57,17 @@ class ResumeTest : public JobTest {
         }
         return sent;
     }
+    // A resume of `program` from `sent` is refused by the bed check: nothing goes to the
+    // machine and the checkpoint stays for another try.
+    void expectBedRefusal(const std::vector<std::string>& program, std::int64_t sent) {
+        writeCopy(program);
+        checkpointAt(sent, static_cast<std::int64_t>(program.size()));
+        const std::size_t before = scripted->calls().size();
+        resumeAndStream();
+        EXPECT_EQ(scripted->calls().size(), before);
+        EXPECT_EQ(state().consoleLog.front(), "> gcode bed FAIL");
+        EXPECT_TRUE(state().jobCheckpoint);
+    }
     void stopAndFinish() {
         runner->requestStop();
         finishJob();
@@ -102,6 +115,52 @@ TEST_F(ResumeTest, TheImportedProgramStandsInForAMissingCopy) {
     ASSERT_GT(calls.size(), before);
     EXPECT_EQ(calls[before].command, "G21");
     stopAndFinish();
+}
+
+TEST_F(ResumeTest, TheImportedProgramIsResumedAsItWasStreamedSanitized) {
+    // Sanitizing drops the setting write and the program end and adds the laser-off line: the
+    // checkpoint counts these lines, not the file's.
+    std::vector<std::string> imported = programOf(20);
+    imported.insert(imported.begin(), "$32=1");
+    imported.back() = "M30";
+    const std::vector<std::string> streamed = Gcode::sanitizeImported(imported);
+    ASSERT_EQ(streamed.size(), imported.size() - 1);
+    ASSERT_NE(streamed[10], imported[10]);
+    openOnScripted(imported);
+    checkpointAt(10, static_cast<std::int64_t>(streamed.size()));
+    const std::vector<std::string> sent = resumeAndStream();
+    std::vector<std::string> expected = resumePreamble(modalStateAt(streamed, 10));
+    expected.insert(expected.end(), streamed.begin() + 10, streamed.end());
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(sent.back(), "M5");
+    stopAndFinish();
+}
+
+TEST_F(ResumeTest, ACopyConvertedToInchesResumesWhileTheMachineIsInInches) {
+    DeviceProfile profile = DeviceProfile::defaultsFor("v75");
+    profile.imperial = true;
+    ASSERT_TRUE(profile.save(kv, "v75"));
+    openOnScripted();
+    // 11.5 in is 292.1 mm: inside the 300 × 200 mm bed.
+    std::vector<std::string> program = {"G20", "G90", "M4 S0"};
+    for (int i = 0; i < 20; ++i) {
+        program.push_back("G1 X" + std::to_string(11.5 - i * 0.1) + " Y7 S500 F118");
+    }
+    program.emplace_back("M5");
+    writeCopy(program);
+    checkpointAt(5, 24);
+    const std::vector<std::string> sent = resumeAndStream();
+    ASSERT_EQ(sent.size(), 6u + 19u);
+    EXPECT_EQ(sent[1], "G20");
+    EXPECT_EQ(sent[6], program[5]);
+    stopAndFinish();
+
+    // The same copy on a machine back in millimetres would run 25.4 times too large.
+    profile.imperial = false;
+    ASSERT_TRUE(profile.save(kv, "v75"));
+    expectBedRefusal(program, 5);  // the stop took the copy along: written again
+    EXPECT_EQ(state().messages.front().body,
+              "The program switches to inch units (G20). Jobs must use millimetres.");
 }
 
 TEST_F(ResumeTest, AProgramThatCannotBeReadBackIsDiscarded) {
@@ -187,13 +246,7 @@ TEST_F(ResumeTest, AProjectThatIsGoneIsCheckedAgainstTheMachinesWorkArea) {
     // A smaller machine refuses the program; the checkpoint stays for another try.
     profile.width = 200;
     ASSERT_TRUE(profile.save(kv, "v75"));
-    writeCopy(program);  // the stop took the copy along
-    checkpointAt(5, 23);
-    const std::size_t before = scripted->calls().size();
-    resumeAndStream();
-    EXPECT_EQ(scripted->calls().size(), before);
-    EXPECT_EQ(state().consoleLog.front(), "> gcode bed FAIL");
-    EXPECT_TRUE(state().jobCheckpoint);
+    expectBedRefusal(program, 5);  // the stop took the copy along: written again
 }
 
 }  // namespace

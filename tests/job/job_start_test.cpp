@@ -17,18 +17,6 @@ bool consoleHas(const AppState& state, std::string_view line) {
            state.consoleLog.end();
 }
 
-DesignElement rectAt(std::string id, double x, double y) {
-    DesignElement e;
-    e.id = std::move(id);
-    e.type = "rect";
-    e.mode = "cut";
-    e.x = x;
-    e.y = y;
-    e.w = 40;
-    e.h = 40;
-    return e;
-}
-
 TEST_F(JobTest, EachGateSaysWhyAJobCannotStart) {
     struct Case {
         const char* name;

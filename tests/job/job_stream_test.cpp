@@ -10,6 +10,7 @@
 #include "link/grbl_responder.h"
 #include "link/wifi_transport.h"
 #include "platform/error.h"
+#include "simulator_relay.h"
 
 namespace pelkor::test {
 namespace {
@@ -22,35 +23,22 @@ bool consoleHas(const AppState& state, std::string_view line) {
 }
 
 // The simulator, streaming only the first `lines` entries of a program and then ending as told.
-class ScriptedStream final : public DeviceTransport {
+class ScriptedStream final : public SimulatorRelay {
   public:
     enum class End { returnEarly, cancel, holdUntilCancelled };
 
     ScriptedStream(std::shared_ptr<SimulatorTransport> sim, std::size_t lines, End end)
-        : sim_(std::move(sim)), lines_(lines), end_(end) {}
+        : SimulatorRelay(std::move(sim)), lines_(lines), end_(end) {}
 
-    std::string_view type() const override { return sim_->type(); }
-    bool isVirtual() const override { return true; }
-    bool connected() const override { return sim_->connected(); }
-    void disconnect() override { sim_->disconnect(); }
-    std::string send(std::string_view cmd, const CancelToken& token) override {
-        return sim_->send(cmd, token);
-    }
-    std::string query(std::string_view cmd, std::chrono::milliseconds window,
-                      std::optional<std::string_view> until, const CancelToken& token) override {
-        return sim_->query(cmd, window, until, token);
-    }
-    std::string sendRealtime(std::string_view cmd, const CancelToken& token) override {
-        return sim_->sendRealtime(cmd, token);
-    }
     void softReset(const CancelToken& token) override {
         ++softResets;
-        sim_->softReset(token);
+        SimulatorRelay::softReset(token);
     }
     void stream(const std::vector<std::string>& lines, const StreamHooks& hooks,
                 const CancelToken& token) override {
         const std::size_t count = std::min(lines_, lines.size());
-        sim_->stream(std::vector<std::string>(lines.begin(), lines.begin() + count), hooks, token);
+        SimulatorRelay::stream(std::vector<std::string>(lines.begin(), lines.begin() + count),
+                               hooks, token);
         if (end_ == End::cancel) {
             throw CancelledError();
         }
@@ -67,7 +55,6 @@ class ScriptedStream final : public DeviceTransport {
     std::atomic<bool> streamEnded{false};
 
   private:
-    std::shared_ptr<SimulatorTransport> sim_;
     std::size_t lines_;
     End end_;
 };
