@@ -118,6 +118,8 @@ class LiveJobRunner final : public JobRunner {
     // a row that brought no new report.
     bool machineJobSeenMotion() const { return machineJobSeenMotion_; }
     std::int64_t statusMisses() const { return statusMisses_; }
+    // Lines of the last stream that the machine rejected.
+    std::int64_t rejectedLines() const { return rejectedLines_; }
     // The program of the last streamed job and a counter bumped when it is replaced.
     const std::shared_ptr<const std::vector<std::string>>& liveLines() const { return liveLines_; }
     std::uint64_t liveLinesGen() const { return liveLinesGen_; }
@@ -179,6 +181,15 @@ class LiveJobRunner final : public JobRunner {
     Task<void> streamLines(Lines lines, std::int64_t fromLine, std::string projectName,
                            std::string matName, Transport transport, bool resume, Lines lead);
     void publishStreamProgress(const StreamProgress::Publication& publication, bool paused);
+    // A line the machine rejected and the stream passed over.
+    struct Rejection {
+        std::int64_t line = 0;  // the program's own line number
+        std::string text;
+        std::string reply;
+    };
+    void noteRejection(const Rejection& rejection);
+    // "<n> lines rejected; the first…" in the user's language; empty when none was rejected.
+    std::string rejectionSummary() const;
     // Watchers beside the stream
     void startCutWatch(const Transport& transport);
     Task<void> cutWatchLoop(Alive alive);
@@ -191,6 +202,9 @@ class LiveJobRunner final : public JobRunner {
     void markIncomplete(std::int64_t sent, std::int64_t total, const std::string& projectName,
                         bool resume);
     void keepJobLineInCheckpoint();
+    // The program line the machine is at, by the job's estimate held within its queue's reach
+    // of the acknowledged lines (or the acknowledged line itself without an estimate).
+    std::int64_t machineLine() const;
     // End-of-job supervision: none when the job was stopped or the task cancelled meanwhile.
     Task<void> superviseFinish(std::int64_t total, std::string projectName, std::string matName,
                                Transport transport, bool resumed);
@@ -232,6 +246,9 @@ class LiveJobRunner final : public JobRunner {
     TaskHandle<void> prepTicker_;
     TaskHandle<void> stopTask_;
     TaskHandle<void> uploadClear_;
+    // Lines of the current stream the machine rejected, and the first of them.
+    std::int64_t rejectedLines_ = 0;
+    std::optional<Rejection> firstRejection_;
     Lines liveLines_;
     std::uint64_t liveLinesGen_ = 0;
 };

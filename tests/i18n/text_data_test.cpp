@@ -231,7 +231,7 @@ TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
 TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable zh = strictTable("phone/zh.json");
-    EXPECT_EQ(en.size(), 507u);
+    EXPECT_EQ(en.size(), 513u);
     EXPECT_EQ(zh.keys(), en.keys());
     EXPECT_EQ(I18n::tableKeys("en"), en.keys());
     for (const std::string& key : kOnlyEnglishAndChinese) {
@@ -243,7 +243,7 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 371u);
+    EXPECT_EQ(expected.size(), 377u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -257,7 +257,7 @@ TEST(TextData, OtherLanguagesCarryExactlyTheCoreKeys) {
     TextTable en = strictTable("phone/en.json");
     std::vector<std::string> core =
         without(without(en.keys(), kOnlyEnglishAndChinese), kFirstConnectKeys);
-    EXPECT_EQ(core.size(), 342u);
+    EXPECT_EQ(core.size(), 348u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;
