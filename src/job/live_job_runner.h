@@ -78,6 +78,8 @@ class LiveJobRunner final : public JobRunner {
     void resumeInterrupted();
     // A checkpoint with lines left to do, and no job running, paused or just done.
     bool canResume() const;
+    // The machine's last status says Alarm: nothing can run until it is unlocked or homed.
+    bool machineInAlarm() const;
     // "<project> · <percent>%" of the checkpoint; empty without one.
     std::string resumeInfo() const;
     // The user throws the interrupted job away, with its program copy.
@@ -134,6 +136,8 @@ class LiveJobRunner final : public JobRunner {
         std::atomic<bool> alive{true};
         std::atomic<bool> paused{false};
         std::atomic<bool> aborted{false};
+        // The cut watch found the machine no longer answering: the stream ends, interrupted.
+        std::atomic<bool> silent{false};
         // Held while an upload line is checked against `aborted` and written, and while a stop
         // closes the card's file: no data line can reach the machine after that "M29", where
         // it would run as a command.
@@ -198,7 +202,11 @@ class LiveJobRunner final : public JobRunner {
     void stopWatchers();
     // Endings
     Task<void> writeStartCheckpoint(Lines lines, StartSnap snap);
-    void streamFailed(bool cancelled, const std::string& message, const std::string& projectName);
+    // `linkLost`: the link went down under the stream.
+    void streamFailed(bool cancelled, const std::string& message, const std::string& projectName,
+                      bool linkLost = false);
+    // The user's text for a machine lost at the line the job stands at, by `key`.
+    std::string lineText(const char* key) const;
     void markIncomplete(std::int64_t sent, std::int64_t total, const std::string& projectName,
                         bool resume);
     void keepJobLineInCheckpoint();

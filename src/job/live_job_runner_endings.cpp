@@ -13,6 +13,7 @@
 #include "job/progress_ticker_math.h"
 #include "job/worker_call.h"
 #include "link/device_transport.h"
+#include "link/line_text.h"
 #include "model/material_preset.h"
 #include "platform/clock.h"
 #include "platform/error.h"
@@ -147,6 +148,10 @@ bool LiveJobRunner::canResume() const {
     return !s.job || (!isRunningStatus(s.job->status) && s.job->status != "done");
 }
 
+bool LiveJobRunner::machineInAlarm() const {
+    return startsWithIgnoringCase(trimmed(store_.state().device.state), "alarm");
+}
+
 std::string LiveJobRunner::resumeInfo() const {
     const std::optional<JobCheckpoint>& checkpoint = store_.state().jobCheckpoint;
     if (!checkpoint) {
@@ -161,11 +166,37 @@ std::string LiveJobRunner::resumeInfo() const {
 
 // ---- Endings of a stream that did not finish
 
+std::string LiveJobRunner::lineText(const char* key) const {
+    // The line in flight when it happened, counted from 1 as the console does.
+    std::int64_t line = streamSent() + 1;
+    if (const std::optional<JobState>& job = store_.state().job; job && job->total > 0) {
+        line = std::min(line, job->total);
+    }
+    return replacePlaceholder(I18n::text(key, store_.state().settings.language), "{line}",
+                              std::to_string(line));
+}
+
 void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
-                                 const std::string& projectName) {
+                                 const std::string& projectName, bool linkLost) {
     auto batch = store_.batch();
     const bool aborted = shared_->aborted;
     const std::int64_t line = machineLine();
+    if (cancelled && !aborted && shared_->silent) {
+        // The machine went silent: an interruption with its reason, resumable.
+        const std::string text = lineText("machineStoppedAnswering");
+        store_.edit([&](AppState& s) {
+            if (s.job && isRunningStatus(s.job->status)) {
+                s.job->status = "error";
+                s.job->error = text;
+                s.job->sent = line;
+            }
+        });
+        keepJobLineInCheckpoint();
+        store_.appendConsole("> job interrupted (recoverable)");
+        postMessage("Job interrupted", text, "warn");
+        store_.setFlash(text);
+        return;
+    }
     if (cancelled) {
         if (aborted) {
             clearCheckpoint();
@@ -186,17 +217,20 @@ void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
         store_.appendConsole(aborted ? "> job cancelled" : "> job interrupted (recoverable)");
         return;
     }
+    // A lost link says so, where, and that the job can go on; other failures give their text.
+    const std::string text = linkLost ? lineText("jobLinkLost") : message;
     store_.edit([&](AppState& s) {
         if (s.job) {
             s.job->status = "error";
-            s.job->error = message;
+            s.job->error = text;
             s.job->sent = line;
         }
     });
     keepJobLineInCheckpoint();
     store_.appendConsole("! job error: " + message);
-    postMessage("Job interrupted", message + " \u2014 reconnect and resume if needed", "warn");
-    store_.setFlash(message);
+    postMessage("Job interrupted",
+                linkLost ? text : message + " \u2014 reconnect and resume if needed", "warn");
+    store_.setFlash(text);
 }
 
 void LiveJobRunner::markIncomplete(std::int64_t sent, std::int64_t total,

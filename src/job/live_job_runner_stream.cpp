@@ -79,6 +79,7 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
         rest = std::make_shared<const std::vector<std::string>>(std::move(entries));
     }
     shared_->progress.begin(start, total);
+    shared_->silent = false;
     rejectedLines_ = 0;
     firstRejection_.reset();
     startCutWatch(transport);
@@ -120,7 +121,9 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
         });
     };
     hooks.isPaused = [shared = shared_] { return shared->alive && shared->paused; };
-    hooks.isCancelled = [shared = shared_] { return !shared->alive || shared->aborted; };
+    hooks.isCancelled = [shared = shared_] {
+        return !shared->alive || shared->aborted || shared->silent;
+    };
 
     auto streaming = whileAlive(aliveFlag(), [transport, rest, hooks](const CancelToken& token) {
         transport->stream(*rest, hooks, token);
@@ -149,7 +152,7 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
             markIncomplete(machineLine(), total, projectName, resume);
         }
     } else {
-        streamFailed(cancelled, failure, projectName);
+        streamFailed(cancelled, failure, projectName, !transport->connected());
     }
 
     auto batch = store_.batch();

@@ -194,9 +194,12 @@ TEST_F(JobTest, ALinkDropLeavesTheCheckpointAtTheLineTheMachineWasExecuting) {
     EXPECT_EQ(s.jobCheckpoint->sent, kAnswered - 18);
     EXPECT_EQ(s.jobCheckpoint->total, 1000);
     EXPECT_TRUE(std::filesystem::exists(jobFolder() / s.jobCheckpoint->gcodeFileName));
-    EXPECT_EQ(s.consoleLog.front(), "! job error: " + *s.job->error);
+    // The user reads what happened, where, and that the job can go on.
+    EXPECT_EQ(s.job->error,
+              "The link to the machine was lost at line 421. Reconnect, then resume the job.");
+    EXPECT_EQ(s.consoleLog.front(), "! job error: Not connected");
     EXPECT_EQ(s.messages.front().title, "Job interrupted");
-    EXPECT_EQ(s.messages.front().body, *s.job->error + " \u2014 reconnect and resume if needed");
+    EXPECT_EQ(s.messages.front().body, *s.job->error);
     EXPECT_TRUE(runner->canResume());
     EXPECT_EQ(runner->resumeInfo(), "Coaster \u00b7 40%");
     ASSERT_TRUE(storedState());

@@ -104,12 +104,15 @@ TEST_F(SupervisionTest, TwentyIdleReportsWithoutMotionAreUncertain) {
     EXPECT_EQ(s.messages.front().type, "warn");
 }
 
-TEST_F(SupervisionTest, AnAlarmEndsTheJobWithoutACheckpoint) {
+TEST_F(SupervisionTest, AnAlarmEndsTheJobButKeepsItsCheckpoint) {
     streamToSupervision();
     superviseUntilEnded([this](double ms) { report(ms < 1000 ? "Run" : "Alarm:1"); });
     EXPECT_EQ(state().job->status, "error");
     EXPECT_EQ(state().job->error, "ALARM");
-    EXPECT_FALSE(state().jobCheckpoint);
+    // The lines the machine still held did not run.
+    ASSERT_TRUE(state().jobCheckpoint);
+    EXPECT_LT(state().jobCheckpoint->sent, state().jobCheckpoint->total);
+    EXPECT_TRUE(runner->canResume());
     EXPECT_EQ(store->flash(), "Machine alarm");
     EXPECT_TRUE(std::find(state().consoleLog.begin(), state().consoleLog.end(),
                           "! job alarm while finishing") != state().consoleLog.end());
@@ -129,10 +132,11 @@ TEST_F(SupervisionTest, ALostLinkIsInterruptedAndKeepsTheCheckpoint) {
     ASSERT_TRUE(state().jobCheckpoint);
     EXPECT_EQ(state().jobCheckpoint->sent, state().job->sent);
     EXPECT_TRUE(runner->canResume());
-    EXPECT_EQ(store->flash(), "Connection lost");
+    const std::string lost =
+        "The link to the machine was lost at line 24. Reconnect, then resume the job.";
+    EXPECT_EQ(store->flash(), lost);
     EXPECT_EQ(state().messages.front().title, "Job interrupted");
-    EXPECT_EQ(state().messages.front().body,
-              "Tap Resume on Device to continue \u201cCoaster\u201d");
+    EXPECT_EQ(state().messages.front().body, lost + " \u201cCoaster\u201d");
     EXPECT_EQ(session->heartbeatRestarts, 0);
 }
 
@@ -206,7 +210,8 @@ TEST_F(JobTest, TheTimedWaitEndsInterruptedWhenTheLinkIsLost) {
     EXPECT_EQ(state().job->error, "interrupted");
     EXPECT_TRUE(state().jobCheckpoint);
     EXPECT_TRUE(state().jobHistory.empty());
-    EXPECT_EQ(store->flash(), "Connection lost");
+    EXPECT_EQ(store->flash(),
+              "The link to the machine was lost at line 204. Reconnect, then resume the job.");
 }
 
 TEST_F(SupervisionTest, AMarlinBoardWaitsItsEstimateAndAPauseMovesTheEnd) {
