@@ -153,11 +153,7 @@ TEST_F(JobTest, TheCheckpointAndItsCopyAreInPlaceBeforeTheFirstLine) {
 
 TEST_F(JobTest, ALinkDropLeavesTheCheckpointAtTheLineTheMachineWasExecuting) {
     testing::GrblResponder responder;
-    auto wifi = std::make_shared<WifiTransport>("127.0.0.1", responder.port(), 2s);
-    CancelToken token;
-    wifi->connect(token);
-    ASSERT_TRUE(responder.waitForClient());
-    link = wifi;
+    link = wifiTo(responder);
     open(programOf(996));
 
     constexpr std::int64_t kAnswered = 420;
