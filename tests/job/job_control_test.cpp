@@ -10,11 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool consoleHas(const AppState& state, std::string_view line) {
-    return std::find(state.consoleLog.begin(), state.consoleLog.end(), line) !=
-           state.consoleLog.end();
-}
-
 class ControlTest : public JobTest {
   protected:
     void openOn(std::string board) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ class SteadyWallClock final : public Clock {
     const Executor& executor_;
     double startMs_;
 };
+
+// Whether the console log holds `line`.
+inline bool consoleHas(const AppState& state, std::string_view line) {
+    return std::find(state.consoleLog.begin(), state.consoleLog.end(), line) !=
+           state.consoleLog.end();
+}
 
 // G21, G90, a laser line, `moves` feed moves inside a 300 × 200 bed and M5.
 inline std::vector<std::string> programOf(int moves) {

@@ -13,11 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool consoleHas(const AppState& state, std::string_view line) {
-    return std::find(state.consoleLog.begin(), state.consoleLog.end(), line) !=
-           state.consoleLog.end();
-}
-
 std::vector<std::string> preambleOf(const std::vector<std::string>& program, std::int64_t from) {
     return resumePreamble(modalStateAt(program, from));
 }

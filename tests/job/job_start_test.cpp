@@ -12,11 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool consoleHas(const AppState& state, std::string_view line) {
-    return std::find(state.consoleLog.begin(), state.consoleLog.end(), line) !=
-           state.consoleLog.end();
-}
-
 DesignElement rectAt(std::string id, double x, double y) {
     DesignElement e;
     e.id = std::move(id);

@@ -16,11 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool consoleHas(const AppState& state, std::string_view line) {
-    return std::find(state.consoleLog.begin(), state.consoleLog.end(), line) !=
-           state.consoleLog.end();
-}
-
 // The simulator, streaming only the first `lines` entries of a program and then ending as told.
 class ScriptedStream final : public DeviceTransport {
   public:
