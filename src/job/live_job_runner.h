@@ -100,6 +100,8 @@ class LiveJobRunner final : public JobRunner {
     void finishSdUpload(bool done, std::string phase, std::string message);
     // Drops the checkpoint, and its program copy when that is a resume copy; saves at once.
     void clearCheckpoint();
+    // The same, its save left to the caller.
+    void dropCheckpoint();
     // True when the program must not run (leaves the bed, or switches to inches): notice,
     // message and console line given.
     bool checkBed(const std::vector<std::string>& lines, const Project& project);

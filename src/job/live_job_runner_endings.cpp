@@ -89,13 +89,17 @@ void LiveJobRunner::keepJobLineInCheckpoint() {
     });
 }
 
-void LiveJobRunner::clearCheckpoint() {
+void LiveJobRunner::dropCheckpoint() {
     const std::string name =
         store_.state().jobCheckpoint ? store_.state().jobCheckpoint->gcodeFileName : "";
     store_.edit([](AppState& s) { s.jobCheckpoint.reset(); });
     if (isResumeFileName(name)) {
         deleteJobFile(store_.dataDir(), name);
     }
+}
+
+void LiveJobRunner::clearCheckpoint() {
+    dropCheckpoint();
     store_.persist(true);
 }
 

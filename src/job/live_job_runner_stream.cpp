@@ -192,7 +192,9 @@ void LiveJobRunner::publishStreamProgress(const StreamProgress::Publication& pub
     });
     keepJobLineInCheckpoint();
     if (publication.saveNow) {
-        store_.persist(true);
+        // Encoding the whole state (an imported program included) takes milliseconds per save:
+        // never on this thread while lines stream.
+        store_.persistInBackground();
     }
 }
 

@@ -95,10 +95,13 @@ TEST_F(JobTest, TenThousandLinesStreamEndToEndWithProgressAndCountedSaves) {
     for (std::size_t i = 0; i < progress.size(); ++i) {
         EXPECT_EQ(progress[i], static_cast<std::int64_t>(i));
     }
-    // The checkpoint's save and the debounced one at the start; one immediate save at the
-    // first line and at each 150th (66); the checkpoint's clearing, the finished record and
-    // the stream's end.
-    EXPECT_EQ(store->persistGeneration() - savesBefore, 2u + 1u + 66u + 3u);
+    // The checkpoint's save and the debounced one at the start; the stream's saves at the
+    // first line and at each 150th, taken off the main thread and merged while one is under
+    // way (at least the first, at most all 67); the checkpoint's clearing, the finished record
+    // and the stream's end.
+    const std::uint64_t saves = store->persistGeneration() - savesBefore;
+    EXPECT_GE(saves, 2u + 1u + 3u);
+    EXPECT_LE(saves, 2u + 1u + 66u + 3u);
 
     // A long job would try the card, but the simulated machine always streams.
     ASSERT_EQ(flashes.size(), 5u);
