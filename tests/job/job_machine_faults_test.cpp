@@ -49,6 +49,16 @@ class MachineFaultTest : public JobTest {
         });
     }
 
+    // An interrupted job of the test project, resumable from its imported program.
+    static JobCheckpoint checkpointAt(std::int64_t sent, std::int64_t total) {
+        JobCheckpoint checkpoint;
+        checkpoint.projectId = "proj_ABCDEF1234";
+        checkpoint.projectName = "Coaster";
+        checkpoint.sent = sent;
+        checkpoint.total = total;
+        return checkpoint;
+    }
+
     // Runs the job to its end, the machine running for a second after the last line, then idle.
     void finishRunningThenIdle() {
         ASSERT_TRUE(executor.runUntil(
@@ -158,11 +168,7 @@ TEST_F(MachineFaultTest, ADropLeavesTheCheckpointInTheQueueAndTheResumeSendsEach
 TEST_F(MachineFaultTest, AfterAResumeMessagesNameTheProgramsOwnLines) {
     const std::vector<std::string> program = programOf(996);
     open(program);
-    JobCheckpoint checkpoint;
-    checkpoint.projectId = "proj_ABCDEF1234";
-    checkpoint.projectName = "Coaster";
-    checkpoint.sent = 500;
-    checkpoint.total = 1000;
+    const JobCheckpoint checkpoint = checkpointAt(500, 1000);
     store->edit([&checkpoint](AppState& s) { s.jobCheckpoint = checkpoint; });
     // Program line 600 raises the alarm.
     responder.onLine([&program](const std::string& line) {
@@ -180,11 +186,7 @@ TEST_F(MachineFaultTest, AfterAResumeMessagesNameTheProgramsOwnLines) {
 
 TEST_F(MachineFaultTest, AResumeWaitsUntilTheMachineLeavesItsAlarm) {
     open(programOf(996));
-    JobCheckpoint checkpoint;
-    checkpoint.projectId = "proj_ABCDEF1234";
-    checkpoint.projectName = "Coaster";
-    checkpoint.sent = 500;
-    checkpoint.total = 1000;
+    const JobCheckpoint checkpoint = checkpointAt(500, 1000);
     store->edit([&checkpoint](AppState& s) {
         s.jobCheckpoint = checkpoint;
         s.device.state = "Alarm";
