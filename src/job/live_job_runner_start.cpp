@@ -15,6 +15,7 @@
 #include "job/route_choice.h"
 #include "job/worker_call.h"
 #include "link/device_transport.h"
+#include "link/line_protocol.h"
 #include "model/device_profile.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
@@ -193,6 +194,12 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
     auto checking = whileAlive(aliveFlag(), [lines, &kv, snap, language] {
         ProgramReview review;
         review.check = Gcode::check(*lines, kv);
+        // GRBL would act on such a byte wherever it stands: refused before any line goes out.
+        if (std::optional<std::string> held = realtimeByteProblem(*lines);
+            held && review.check.ok) {
+            review.check.ok = false;
+            review.check.errors = {*held};
+        }
         if (review.check.ok) {
             const bool swapXY = DeviceProfile::load(kv, precisionDeviceType(kv)).swapXY;
             review.offBed = offBedText(

@@ -142,6 +142,16 @@ std::string realtimeWireBytes(std::string_view cmd) {
     return std::string(cmd);
 }
 
+std::optional<std::string> realtimeByteProblem(const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = withoutComments(newlineTrimmed(lines[i]));
+        if (std::optional<unsigned char> byte = firstRealtimeByte(line)) {
+            return realtimeByteError(i + 1, line, *byte).description();
+        }
+    }
+    return std::nullopt;
+}
+
 void ensureOneLine(std::string_view command) {
     if (command.find_first_of("\r\n") != std::string_view::npos) {
         throw notOneLineError();

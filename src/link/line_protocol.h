@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelkor {
 
@@ -53,6 +54,9 @@ std::string withoutComments(std::string_view line);
 // The first byte of `line` that GRBL acts on wherever it stands ("?", "!", "~", 0x18, or from
 // 0x80 up); none when the line holds no such byte.
 std::optional<unsigned char> firstRealtimeByte(std::string_view line);
+// Why `lines` cannot be streamed: the first line that, without its comments, still holds a
+// real-time byte, as the stream would refuse it; none when every line is clean.
+std::optional<std::string> realtimeByteProblem(const std::vector<std::string>& lines);
 
 // The bytes a real-time command goes out as: a command of one character from U+0080 to U+00FF
 // is that one byte (0x85, not its two-byte UTF-8 form); anything else is sent as given.
