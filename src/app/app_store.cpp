@@ -50,8 +50,10 @@ AppStore::~AppStore() {
     // They refer back to the store and may still call it while they go.
     jobs_.reset();
     device_.reset();
-    if (savePending() && !writer_->wrote(persistGen_)) {
+    if (backgroundAgain_ || (savePending() && !writer_->wrote(persistGen_))) {
         persistTask_.cancel();
+        backgroundSave_.cancel();
+        writer_->setNewest(++persistGen_);       // a save still encoding must not follow this one
         writer_->save(snapshot(), persistGen_);  // too late to report anything
     }
     writer_->close();

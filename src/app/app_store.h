@@ -185,13 +185,20 @@ class AppStore {
     // A save of the current state: debounced by kSaveDelay and encoded off the main thread,
     // or, immediate, written before it returns. A newer request always wins.
     void persist(bool immediate);
+    // A save taken now on this thread and encoded and written on a worker at once, for the
+    // frequent save points of a running job. While one is under way, further requests make one
+    // more follow it, with the state of that moment; an older state never replaces a newer.
+    void persistInBackground();
     // Encodes and writes `snapshot` at once if `generation` is the newest request.
     void saveNow(std::uint64_t generation, const StateSnapshot& snapshot);
     // The state as it is now, sharing the projects.
     StateSnapshot snapshot() const;
     std::uint64_t persistGeneration() const { return persistGen_; }
     // A debounced save is waiting, encoding or writing.
-    bool savePending() const { return persistTask_.valid() && !persistTask_.done(); }
+    bool savePending() const {
+        return (persistTask_.valid() && !persistTask_.done()) ||
+               (backgroundSave_.valid() && !backgroundSave_.done());
+    }
     // Adds a line at the front of the console log (at most 200 lines); does not save.
     void appendConsole(std::string line);
 
@@ -276,6 +283,15 @@ class AppStore {
 
     static Task<void> saveLater(std::weak_ptr<AppStore*> self, std::shared_ptr<StateWriter> writer,
                                 StateSnapshot snapshot, std::uint64_t generation);
+    static Task<void> saveInBackground(std::weak_ptr<AppStore*> self,
+                                       std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
+                                       std::uint64_t generation);
+    // Encodes and writes on a worker; a failure of the newest request is reported.
+    static Task<void> encodeAndWrite(std::weak_ptr<AppStore*> self,
+                                     std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
+                                     std::uint64_t generation);
+    // A new save request: the generation it writes under; a debounced save waiting is dropped.
+    std::uint64_t beginSave();
 
     void load();
     std::string keepAside(const StoredState& stored);
@@ -322,6 +338,8 @@ class AppStore {
     std::unique_ptr<JobRunner> jobs_;
 
     TaskHandle<void> persistTask_;
+    TaskHandle<void> backgroundSave_;
+    bool backgroundAgain_ = false;  // a background save was asked for while one ran
     TaskHandle<void> resetTask_;
     std::uint64_t persistGen_ = 0;
     std::shared_ptr<StateWriter> writer_;

@@ -17,7 +17,7 @@ StateSnapshot AppStore::snapshot() const {
     return StateSnapshot{state_, projects_};
 }
 
-void AppStore::persist(bool immediate) {
+std::uint64_t AppStore::beginSave() {
     keepPrecisionDeviceType();
     if (persistTask_.valid()) {
         persistTask_.cancel();
@@ -25,11 +25,26 @@ void AppStore::persist(bool immediate) {
     }
     const std::uint64_t generation = ++persistGen_;
     writer_->setNewest(generation);
+    return generation;
+}
+
+void AppStore::persist(bool immediate) {
+    const std::uint64_t generation = beginSave();
+    backgroundAgain_ = false;  // this save holds everything asked for so far
     if (immediate) {
         saveNow(generation, snapshot());
         return;
     }
     persistTask_ = spawn(executor_, saveLater(self_, writer_, snapshot(), generation));
+}
+
+void AppStore::persistInBackground() {
+    if (backgroundSave_.valid() && !backgroundSave_.done()) {
+        backgroundAgain_ = true;
+        return;
+    }
+    const std::uint64_t generation = beginSave();
+    backgroundSave_ = spawn(executor_, saveInBackground(self_, writer_, snapshot(), generation));
 }
 
 Task<void> AppStore::saveLater(std::weak_ptr<AppStore*> self, std::shared_ptr<StateWriter> writer,
@@ -38,14 +53,40 @@ Task<void> AppStore::saveLater(std::weak_ptr<AppStore*> self, std::shared_ptr<St
     if (self.expired()) {
         co_return;
     }
+    auto write =
+        encodeAndWrite(std::move(self), std::move(writer), std::move(snapshot), generation);
+    co_await write;
+}
+
+Task<void> AppStore::saveInBackground(std::weak_ptr<AppStore*> self,
+                                      std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
+                                      std::uint64_t generation) {
+    while (true) {
+        auto write = encodeAndWrite(self, writer, std::move(snapshot), generation);
+        co_await write;
+        auto alive = self.lock();
+        if (!alive || !(*alive)->backgroundAgain_) {
+            co_return;
+        }
+        // One more, with the state as it is now: requests made meanwhile are in it.
+        AppStore& store = **alive;
+        store.backgroundAgain_ = false;
+        generation = store.beginSave();
+        snapshot = store.snapshot();
+    }
+}
+
+Task<void> AppStore::encodeAndWrite(std::weak_ptr<AppStore*> self,
+                                    std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
+                                    std::uint64_t generation) {
     // Encoding and writing both leave the main thread; the writer drops the result when a
     // newer request has come meanwhile.
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
-    auto encodeAndWrite = onWorker([writer, generation, snapshot = std::move(snapshot)] {
+    auto work = onWorker([writer, generation, snapshot = std::move(snapshot)] {
         return writer->save(snapshot, generation);
     });
-    SaveOutcome outcome = co_await encodeAndWrite;
+    SaveOutcome outcome = co_await work;
     if (auto alive = self.lock()) {
         (*alive)->finishDebouncedSave(generation, outcome);
     }

@@ -110,10 +110,13 @@ Task<void> AppStore::runReset(std::weak_ptr<AppStore*> self) {
 
 void AppStore::clearForReset() {
     // A debounced save still waiting or under way must not write the old state afterwards.
-    if (persistTask_.valid()) {
-        persistTask_.cancel();
-        persistTask_ = {};
+    for (TaskHandle<void>* save : {&persistTask_, &backgroundSave_}) {
+        if (save->valid()) {
+            save->cancel();
+            *save = {};
+        }
     }
+    backgroundAgain_ = false;
     writer_->setNewest(++persistGen_);
 
     try {

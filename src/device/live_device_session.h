@@ -180,7 +180,10 @@ class LiveDeviceSession final : public DeviceSession {
     // ended here: cancelled or failed (reported while current) or superseded (the link closed,
     // nothing reported).
     // Asks a just installed link for one status report and shows it.
-    static Task<void> askFirstStatus(Self self, std::shared_ptr<DeviceTransport> link);
+    // The first "?" of a new link: false when a GRBL machine did not answer it, the connect
+    // then failed with a clear text and the link is closed.
+    static Task<bool> askFirstStatus(Self self, std::shared_ptr<DeviceTransport> link,
+                                     std::int64_t generation, std::string kind, ConnectDone done);
     static Task<bool> bringUp(Self self, std::int64_t generation,
                               std::shared_ptr<DeviceTransport> link,
                               std::function<void(const CancelToken&)> connect, std::string kind,

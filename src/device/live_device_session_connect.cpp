@@ -8,6 +8,7 @@
 #include "device/live_device_session.h"
 #include "device/recent_wifi.h"
 #include "device/wifi_port.h"
+#include "i18n/i18n.h"
 #include "link/ble_peripheral_id.h"
 #include "link/line_text.h"
 #include "link/serial_transport.h"
@@ -66,20 +67,38 @@ Task<void> LiveDeviceSession::releasePrevious(Self self) {
     }
 }
 
-Task<void> LiveDeviceSession::askFirstStatus(Self self, std::shared_ptr<DeviceTransport> link) {
+Task<bool> LiveDeviceSession::askFirstStatus(Self self, std::shared_ptr<DeviceTransport> link,
+                                             std::int64_t generation, std::string kind,
+                                             ConnectDone done) {
     std::string reply;
     try {
         auto ask =
             onWorker([link](const CancelToken& token) { return link->sendRealtime("?", token); });
         reply = co_await ask;
     } catch (...) {
-        reply.clear();  // the heartbeat asks again
+        reply.clear();
     }
     LiveDeviceSession* s = alive(self);
-    if (s && !reply.empty()) {
+    if (!s) {
+        co_return false;
+    }
+    if (!reply.empty()) {
         s->log("< " + reply);
         s->parseStatusReport(reply);
+        co_return true;
     }
+    // A GRBL machine answers "?" at once; an open socket with nothing behind it is no machine.
+    // Marlin boards do not speak "?": the heartbeat asks them its own way.
+    if (firmwareOf(s->store_.state().settings) != "grbl") {
+        co_return true;
+    }
+    if (s->isCurrent(generation)) {
+        s->failConnect(kind, I18n::text("machineNoAnswer", s->store_.state().settings.language),
+                       done);
+    }
+    auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
+    co_await close;
+    co_return false;
 }
 
 Task<bool> LiveDeviceSession::bringUp(Self self, std::int64_t generation,
@@ -276,9 +295,8 @@ Task<void> LiveDeviceSession::runWifiConnect(Self self, std::int64_t generation,
         });
     }
 
-    Task<void> first = askFirstStatus(self, link);
-    co_await first;
-    if (!(s = alive(self))) {
+    Task<bool> first = askFirstStatus(self, link, generation, "wifi", done);
+    if (!co_await first || !(s = alive(self))) {
         co_return;
     }
     if (!s->isCurrent(generation)) {
@@ -343,9 +361,8 @@ Task<void> LiveDeviceSession::runUsbConnect(Self self, std::int64_t generation, 
         });
     }
 
-    Task<void> first = askFirstStatus(self, link);
-    co_await first;
-    if (!(s = alive(self))) {
+    Task<bool> first = askFirstStatus(self, link, generation, "usb", done);
+    if (!co_await first || !(s = alive(self))) {
         co_return;
     }
     // A connect started during the query supersedes this one: it reports nothing more.

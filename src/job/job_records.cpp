@@ -1,6 +1,9 @@
 // job_records.cpp - The message-list entries and history entries that the job runner adds.
 #include "job/job_records.h"
 
+#include <algorithm>
+
+#include "job/stream_progress.h"
 #include "platform/clock.h"
 
 namespace pelkor {
@@ -19,11 +22,15 @@ void postJobMessage(AppState& state, std::string title, std::string body, std::s
 }
 
 void addJobHistoryEntry(AppState& state, std::string projectName, std::string material,
-                        std::string transport, bool isVirtual) {
+                        std::string transport, bool isVirtual, std::int64_t rejectedLines,
+                        std::int64_t totalLines) {
     JobHistoryItem item;
     item.projectName = std::move(projectName);
-    item.status = "done";
-    item.progress = 100;
+    item.status = rejectedLines > 0 ? "rejected" : "done";
+    item.progress =
+        rejectedLines > 0
+            ? percentOf(std::max<std::int64_t>(totalLines - rejectedLines, 0), totalLines)
+            : 100;
     item.material = std::move(material);
     item.transport = std::move(transport);
     item.isVirtual = isVirtual;

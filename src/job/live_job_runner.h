@@ -79,6 +79,8 @@ class LiveJobRunner final : public JobRunner {
     void resumeInterrupted();
     // A checkpoint with lines left to do, and no job running, paused or just done.
     bool canResume() const;
+    // The machine's last status says Alarm: nothing can run until it is unlocked or homed.
+    bool machineInAlarm() const;
     // "<project> · <percent>%" of the checkpoint; empty without one.
     std::string resumeInfo() const;
     // The user throws the interrupted job away, with its program copy.
@@ -99,6 +101,8 @@ class LiveJobRunner final : public JobRunner {
     void finishSdUpload(bool done, std::string phase, std::string message);
     // Drops the checkpoint, and its program copy when that is a resume copy; saves at once.
     void clearCheckpoint();
+    // The same, its save left to the caller.
+    void dropCheckpoint();
     // True when the saved copy must not run (leaves the bed, or switches to inches while the
     // machine profile is in millimetres): notice, message and console line given.
     bool checkBed(const std::vector<std::string>& lines, const Project& project);
@@ -119,6 +123,8 @@ class LiveJobRunner final : public JobRunner {
     // a row that brought no new report.
     bool machineJobSeenMotion() const { return machineJobSeenMotion_; }
     std::int64_t statusMisses() const { return statusMisses_; }
+    // Lines of the last stream that the machine rejected.
+    std::int64_t rejectedLines() const { return rejectedLines_; }
     // The program of the last streamed job and a counter bumped when it is replaced.
     const std::shared_ptr<const std::vector<std::string>>& liveLines() const { return liveLines_; }
     std::uint64_t liveLinesGen() const { return liveLinesGen_; }
@@ -133,6 +139,8 @@ class LiveJobRunner final : public JobRunner {
         std::atomic<bool> alive{true};
         std::atomic<bool> paused{false};
         std::atomic<bool> aborted{false};
+        // The cut watch found the machine no longer answering: the stream ends, interrupted.
+        std::atomic<bool> silent{false};
         // Held while an upload line is checked against `aborted` and written, and while a stop
         // closes the card's file: no data line can reach the machine after that "M29", where
         // it would run as a command.
@@ -180,6 +188,15 @@ class LiveJobRunner final : public JobRunner {
     Task<void> streamLines(Lines lines, std::int64_t fromLine, std::string projectName,
                            std::string matName, Transport transport, bool resume, Lines lead);
     void publishStreamProgress(const StreamProgress::Publication& publication, bool paused);
+    // A line the machine rejected and the stream passed over.
+    struct Rejection {
+        std::int64_t line = 0;  // the program's own line number
+        std::string text;
+        std::string reply;
+    };
+    void noteRejection(const Rejection& rejection);
+    // "<n> lines rejected; the first…" in the user's language; empty when none was rejected.
+    std::string rejectionSummary() const;
     // Watchers beside the stream
     void startCutWatch(const Transport& transport);
     Task<void> cutWatchLoop(Alive alive);
@@ -188,10 +205,17 @@ class LiveJobRunner final : public JobRunner {
     void stopWatchers();
     // Endings
     Task<void> writeStartCheckpoint(Lines lines, StartSnap snap);
-    void streamFailed(bool cancelled, const std::string& message, const std::string& projectName);
+    // `linkLost`: the link went down under the stream.
+    void streamFailed(bool cancelled, const std::string& message, const std::string& projectName,
+                      bool linkLost = false);
+    // The user's text for a machine lost at the line the job stands at, by `key`.
+    std::string lineText(const char* key) const;
     void markIncomplete(std::int64_t sent, std::int64_t total, const std::string& projectName,
                         bool resume);
     void keepJobLineInCheckpoint();
+    // The program line the machine is at, by the job's estimate held within its queue's reach
+    // of the acknowledged lines (or the acknowledged line itself without an estimate).
+    std::int64_t machineLine() const;
     // End-of-job supervision: none when the job was stopped or the task cancelled meanwhile.
     Task<void> superviseFinish(std::int64_t total, std::string projectName, std::string matName,
                                Transport transport, bool resumed);
@@ -233,6 +257,9 @@ class LiveJobRunner final : public JobRunner {
     TaskHandle<void> prepTicker_;
     TaskHandle<void> stopTask_;
     TaskHandle<void> uploadClear_;
+    // Lines of the current stream the machine rejected, and the first of them.
+    std::int64_t rejectedLines_ = 0;
+    std::optional<Rejection> firstRejection_;
     Lines liveLines_;
     std::uint64_t liveLinesGen_ = 0;
 };

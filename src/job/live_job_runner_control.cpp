@@ -152,9 +152,11 @@ void LiveJobRunner::requestStop() {
     store_.setJobStreaming(false);
     machineJobSeenMotion_ = false;
     jobTask_.cancel();
-    clearCheckpoint();
     // Read now: the upload's own task clears the flag when it sees the stop.
     stopTask_ = spawn(store_.executor(), stop(aliveFlag(), sdUploading_));
+    // Saved off this thread: the stop's bytes must not wait for the encoding of a large state.
+    dropCheckpoint();
+    store_.persistInBackground();
 }
 
 Task<void> LiveJobRunner::stop(Alive alive, bool closeCardFile) {

@@ -3,13 +3,17 @@
 
 #include "app/app_store.h"
 #include "app/device_session.h"
+#include "app/name_text.h"
+#include "i18n/i18n.h"
 #include "job/format_duration.h"
 #include "job/job_file_name.h"
 #include "job/job_files.h"
 #include "job/job_records.h"
 #include "job/live_job_runner.h"
+#include "job/progress_ticker_math.h"
 #include "job/worker_call.h"
 #include "link/device_transport.h"
+#include "link/line_text.h"
 #include "model/material_preset.h"
 #include "platform/clock.h"
 #include "platform/error.h"
@@ -62,6 +66,19 @@ Task<void> LiveJobRunner::writeStartCheckpoint(Lines lines, StartSnap snap) {
     store_.persist(true);
 }
 
+std::int64_t LiveJobRunner::machineLine() const {
+    // Without the ticker's estimate of the executed line, the acknowledged line is the best
+    // known one: the machine carries out what it has acknowledged. With it, the estimate, but
+    // no further back than the machine's queue and never past the acknowledged lines.
+    const std::int64_t acknowledged = streamSent();
+    const std::optional<JobState>& job = store_.state().job;
+    if (!tickerRunning() || !job) {
+        return acknowledged;
+    }
+    const std::int64_t floor = tickerLineFloor(0, acknowledged, job->total);
+    return std::clamp(job->sent, std::min(floor, acknowledged), acknowledged);
+}
+
 void LiveJobRunner::keepJobLineInCheckpoint() {
     store_.edit([](AppState& s) {
         if (!s.job || !s.jobCheckpoint || s.jobCheckpoint->projectId != s.job->projectId) {
@@ -73,13 +90,17 @@ void LiveJobRunner::keepJobLineInCheckpoint() {
     });
 }
 
-void LiveJobRunner::clearCheckpoint() {
+void LiveJobRunner::dropCheckpoint() {
     const std::string name =
         store_.state().jobCheckpoint ? store_.state().jobCheckpoint->gcodeFileName : "";
     store_.edit([](AppState& s) { s.jobCheckpoint.reset(); });
     if (isResumeFileName(name)) {
         deleteJobFile(store_.dataDir(), name);
     }
+}
+
+void LiveJobRunner::clearCheckpoint() {
+    dropCheckpoint();
     store_.persist(true);
 }
 
@@ -132,6 +153,10 @@ bool LiveJobRunner::canResume() const {
     return !s.job || (!isRunningStatus(s.job->status) && s.job->status != "done");
 }
 
+bool LiveJobRunner::machineInAlarm() const {
+    return startsWithIgnoringCase(trimmed(store_.state().device.state), "alarm");
+}
+
 std::string LiveJobRunner::resumeInfo() const {
     const std::optional<JobCheckpoint>& checkpoint = store_.state().jobCheckpoint;
     if (!checkpoint) {
@@ -146,16 +171,37 @@ std::string LiveJobRunner::resumeInfo() const {
 
 // ---- Endings of a stream that did not finish
 
+std::string LiveJobRunner::lineText(const char* key) const {
+    // The line in flight when it happened, counted from 1 as the console does.
+    std::int64_t line = streamSent() + 1;
+    if (const std::optional<JobState>& job = store_.state().job; job && job->total > 0) {
+        line = std::min(line, job->total);
+    }
+    return replacePlaceholder(I18n::text(key, store_.state().settings.language), "{line}",
+                              std::to_string(line));
+}
+
 void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
-                                 const std::string& projectName) {
+                                 const std::string& projectName, bool linkLost) {
     auto batch = store_.batch();
     const bool aborted = shared_->aborted;
-    // Without the ticker's estimate of the executed line, the acknowledged line is the best
-    // known one: the machine carries out what it has acknowledged.
-    const std::int64_t acknowledged = streamSent();
-    auto jobLine = [this, acknowledged](const JobState& job) {
-        return tickerRunning() ? std::min(acknowledged, job.sent) : acknowledged;
-    };
+    const std::int64_t line = machineLine();
+    if (cancelled && !aborted && shared_->silent) {
+        // The machine went silent: an interruption with its reason, resumable.
+        const std::string text = lineText("machineStoppedAnswering");
+        store_.edit([&](AppState& s) {
+            if (s.job && isRunningStatus(s.job->status)) {
+                s.job->status = "error";
+                s.job->error = text;
+                s.job->sent = line;
+            }
+        });
+        keepJobLineInCheckpoint();
+        store_.appendConsole("> job interrupted (recoverable)");
+        postMessage("Job interrupted", text, "warn");
+        store_.setFlash(text);
+        return;
+    }
     if (cancelled) {
         if (aborted) {
             clearCheckpoint();
@@ -167,7 +213,7 @@ void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
             if (s.job && isRunningStatus(s.job->status)) {
                 s.job->status = "error";
                 s.job->error = aborted ? "stopped" : "interrupted";
-                s.job->sent = jobLine(*s.job);
+                s.job->sent = line;
             }
         });
         if (!aborted) {
@@ -176,17 +222,20 @@ void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
         store_.appendConsole(aborted ? "> job cancelled" : "> job interrupted (recoverable)");
         return;
     }
+    // A lost link says so, where, and that the job can go on; other failures give their text.
+    const std::string text = linkLost ? lineText("jobLinkLost") : message;
     store_.edit([&](AppState& s) {
         if (s.job) {
             s.job->status = "error";
-            s.job->error = message;
-            s.job->sent = jobLine(*s.job);
+            s.job->error = text;
+            s.job->sent = line;
         }
     });
     keepJobLineInCheckpoint();
     store_.appendConsole("! job error: " + message);
-    postMessage("Job interrupted", message + " \u2014 reconnect and resume if needed", "warn");
-    store_.setFlash(message);
+    postMessage("Job interrupted",
+                linkLost ? text : message + " \u2014 reconnect and resume if needed", "warn");
+    store_.setFlash(text);
 }
 
 void LiveJobRunner::markIncomplete(std::int64_t sent, std::int64_t total,
@@ -220,30 +269,60 @@ void LiveJobRunner::markIncomplete(std::int64_t sent, std::int64_t total,
 
 // ---- Finished jobs
 
+void LiveJobRunner::noteRejection(const Rejection& rejection) {
+    ++rejectedLines_;
+    if (!firstRejection_) {
+        firstRejection_ = rejection;
+    }
+    store_.appendConsole("! line " + std::to_string(rejection.line) +
+                         " rejected: " + rejection.text + " \u2192 " + rejection.reply);
+}
+
+std::string LiveJobRunner::rejectionSummary() const {
+    if (rejectedLines_ <= 0 || !firstRejection_) {
+        return "";
+    }
+    std::string text = I18n::text("jobRejectedBody", store_.state().settings.language);
+    text = replacePlaceholder(text, "{n}", std::to_string(rejectedLines_));
+    text = replacePlaceholder(text, "{line}", std::to_string(firstRejection_->line));
+    text = replacePlaceholder(text, "{text}", firstRejection_->text);
+    return replacePlaceholder(text, "{reply}", firstRejection_->reply);
+}
+
 void LiveJobRunner::recordFinished(std::int64_t total, const std::string& projectName,
                                    const std::string& matName, const DeviceTransport& transport,
                                    bool resumed) {
     auto batch = store_.batch();
     clearCheckpoint();
+    // Lines the machine refused did not run: the job ran through, but it is no plain success.
+    const std::string rejected = rejectionSummary();
     store_.edit([&](AppState& s) {
         JobState job = s.job.value_or(JobState{});
         job.status = "done";
         job.progress = 100;
         job.sent = total;
         job.total = total;
-        job.error.reset();
+        job.error = rejected.empty() ? std::nullopt : std::optional<std::string>(rejected);
         job.pauseBeganMs = 0;
         job.remainMs = 0;
         s.job = std::move(job);
         s.jobCheckpoint.reset();
         addJobHistoryEntry(s, projectName, matName, std::string(transport.type()),
-                           transport.isVirtual());
+                           transport.isVirtual(), rejectedLines_, total);
     });
-    postMessage("Job finished", resumed ? projectName + " (resumed)" : projectName, "job");
+    const std::string name = resumed ? projectName + " (resumed)" : projectName;
+    if (rejected.empty()) {
+        postMessage("Job finished", name, "job");
+        store_.setFlash("Job done");
+    } else {
+        postMessage(I18n::text("jobRejectedTitle", store_.state().settings.language),
+                    name + ": " + rejected, "warn");
+        store_.setFlash(rejected);
+    }
     store_.appendConsole(
         std::string(resumed ? "> job finished (resumed) \u00b7 " : "> job finished \u00b7 ") +
-        std::to_string(total) + " lines");
-    store_.setFlash("Job done");
+        std::to_string(total) + " lines" +
+        (rejectedLines_ > 0 ? ", " + std::to_string(rejectedLines_) + " rejected" : ""));
     setEstimate(0);
     store_.persist(true);
 }

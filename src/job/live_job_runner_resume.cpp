@@ -3,6 +3,7 @@
 
 #include "app/app_store.h"
 #include "gcode/precision_settings.h"
+#include "i18n/i18n.h"
 #include "job/checkpoint_lines.h"
 #include "job/live_job_runner.h"
 #include "job/resume_preamble.h"
@@ -26,6 +27,11 @@ void LiveJobRunner::resumeInterrupted() {
     }
     if (store_.jobStreaming() || store_.jobPreparing()) {
         store_.setFlash("Job already running");
+        return;
+    }
+    if (machineInAlarm()) {
+        // Every line would be refused and the job's place lost with them.
+        store_.setFlash(I18n::text("resumeInAlarm", store_.state().settings.language));
         return;
     }
     uploadAborted_ = false;
@@ -70,6 +76,10 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
     Transport transport = linkTransport();
     if (!transport || !transport->connected()) {
         store_.setFlash("Connect device first");
+        co_return;
+    }
+    if (machineInAlarm()) {
+        store_.setFlash(I18n::text("resumeInAlarm", store_.state().settings.language));
         co_return;
     }
     // The project may have changed or gone since the job was read; the current one wins.

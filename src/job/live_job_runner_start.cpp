@@ -15,6 +15,7 @@
 #include "job/route_choice.h"
 #include "job/worker_call.h"
 #include "link/device_transport.h"
+#include "link/line_protocol.h"
 #include "model/device_profile.h"
 #include "model/text_lines.h"
 #include "platform/awaitables.h"
@@ -225,6 +226,12 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
             review.check.ok = false;
             review.check.errors = {"Invalid G-code",
                                    "line " + std::to_string(*at + 1) + " holds a line break"};
+            return review;
+        }
+        // GRBL would act on such a byte wherever it stands: refused before any line goes out.
+        if (std::optional<std::string> held = realtimeByteProblem(sent)) {
+            review.check.ok = false;
+            review.check.errors = {*held};
             return review;
         }
         review.sent = std::make_shared<const std::vector<std::string>>(std::move(sent));

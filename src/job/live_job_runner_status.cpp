@@ -111,8 +111,9 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
         });
         store_.appendConsole("! job alarm from machine");
         machineJobSeenMotion_ = false;
-        clearCheckpoint();
+        // A checkpoint stays for a resume once the machine is unlocked.
         store_.updateKeepAwake();
+        store_.persist(true);
     }
 }
 

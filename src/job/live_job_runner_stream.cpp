@@ -4,6 +4,7 @@
 #include "app/app_store.h"
 #include "app/device_session.h"
 #include "job/live_job_runner.h"
+#include "job/progress_ticker_math.h"
 #include "job/worker_call.h"
 #include "link/device_transport.h"
 #include "platform/clock.h"
@@ -78,6 +79,9 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
         rest = std::make_shared<const std::vector<std::string>>(std::move(entries));
     }
     shared_->progress.begin(start, total);
+    shared_->silent = false;
+    rejectedLines_ = 0;
+    firstRejection_.reset();
     startCutWatch(transport);
     startExecTicker(lines, start, transport->isVirtual());
 
@@ -99,8 +103,27 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
             }
         });
     };
+    // Messages name the program's own lines; the lead lines restore the state of the line
+    // before the resumed one.
+    hooks.lineNumber = [leadCount, start](std::size_t index) -> std::size_t {
+        const auto first = static_cast<std::size_t>(start);
+        return index < leadCount ? std::max<std::size_t>(first, 1) : first + index - leadCount + 1;
+    };
+    hooks.rejected = [shared = shared_, poster = store_.executor().poster(), this,
+                      number = hooks.lineNumber](std::size_t index, std::string_view line,
+                                                 std::string_view reply) {
+        poster.post([shared, this,
+                     rejection = Rejection{static_cast<std::int64_t>(number(index)),
+                                           std::string(line), std::string(reply)}] {
+            if (shared->alive) {
+                noteRejection(rejection);
+            }
+        });
+    };
     hooks.isPaused = [shared = shared_] { return shared->alive && shared->paused; };
-    hooks.isCancelled = [shared = shared_] { return !shared->alive || shared->aborted; };
+    hooks.isCancelled = [shared = shared_] {
+        return !shared->alive || shared->aborted || shared->silent;
+    };
 
     auto streaming = whileAlive(aliveFlag(), [transport, rest, hooks](const CancelToken& token) {
         transport->stream(*rest, hooks, token);
@@ -126,14 +149,10 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
             auto finish = superviseFinish(total, projectName, matName, transport, resume);
             co_await finish;
         } else {
-            std::int64_t sentLines = streamSent();
-            if (tickerRunning() && store_.state().job) {
-                sentLines = std::min(sentLines, store_.state().job->sent);
-            }
-            markIncomplete(sentLines, total, projectName, resume);
+            markIncomplete(machineLine(), total, projectName, resume);
         }
     } else {
-        streamFailed(cancelled, failure, projectName);
+        streamFailed(cancelled, failure, projectName, !transport->connected());
     }
 
     auto batch = store_.batch();
@@ -154,18 +173,28 @@ void LiveJobRunner::publishStreamProgress(const StreamProgress::Publication& pub
         return;  // a late publication never reopens an ended job
     }
     auto batch = store_.batch();
+    const bool estimated = tickerRunning();
     store_.edit([&](AppState& s) {
         s.job->status = paused ? "paused" : "running";
-        if (!tickerRunning()) {
+        if (!estimated) {
             s.job->sent = publication.sent;
             s.job->progress = std::min(publication.percent, 100);
+            return;
+        }
+        // The estimate owns the line, but the machine is never further back than its queue,
+        // even before the estimate's tables are built.
+        const std::int64_t floor = tickerLineFloor(0, publication.sent, publication.total);
+        if (s.job->sent < floor) {
+            s.job->sent = floor;
+            s.job->progress = std::max<std::int64_t>(s.job->progress,
+                                                     std::min(percentOf(floor, s.job->total), 99));
         }
     });
+    keepJobLineInCheckpoint();
     if (publication.saveNow) {
-        if (!tickerRunning()) {
-            keepJobLineInCheckpoint();
-        }
-        store_.persist(true);
+        // Encoding the whole state (an imported program included) takes milliseconds per save:
+        // never on this thread while lines stream.
+        store_.persistInBackground();
     }
 }
 

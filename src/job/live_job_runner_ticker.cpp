@@ -78,6 +78,11 @@ Task<void> LiveJobRunner::progressTick(Alive alive, Lines lines, std::int64_t st
         input.factor = factor;
         input.pathSim = tables.pathSim ? &*tables.pathSim : nullptr;
         const std::optional<TickerEstimate> estimate = estimateProgress(input);
+        if (estimate && !tables.timeline.cum.empty()) {
+            const auto first = static_cast<std::size_t>(
+                std::clamp<std::int64_t>(startLine, 0, std::ssize(tables.timeline.cum) - 1));
+            clock.raiseTo(estimate->execMs - tables.timeline.cum[first]);
+        }
         if (estimate && tickerChangesJob(*job, *estimate)) {
             store_.edit([&](AppState& s) {
                 applyTickerEstimate(*s.job, *estimate, total);

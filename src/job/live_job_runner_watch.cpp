@@ -21,6 +21,8 @@ namespace {
 
 constexpr Millis kCutWatchPoll{static_cast<std::int64_t>(kCutWatchPollMs)};
 constexpr Millis kVirtualWaitStep{200};
+// Status polls in a row without an answer before a streaming machine counts as silent (8 s).
+constexpr std::int64_t kSilentPolls = 20;
 constexpr Millis kTimedWaitStep{450};
 constexpr double kVirtualWaitSlackMs = 300;
 constexpr double kTimedWaitSlackMs = 20000;
@@ -65,6 +67,7 @@ Task<void> LiveJobRunner::cutWatchLoop(Alive alive) {
     // A miss is a poll that finds no report newer than the one seen at the poll before: the
     // report a query provokes arrives after the query's own look.
     std::optional<double> seenAt;
+    std::int64_t unansweredPolls = 0;
     while (true) {
         const double statusAt = store_.state().device.lastStatusAt;
         if (seenAt) {
@@ -72,13 +75,21 @@ Task<void> LiveJobRunner::cutWatchLoop(Alive alive) {
         }
         seenAt = statusAt;
         Transport transport = linkTransport();
+        bool asked = false;
         if (transport && transport->connected() && !transport->isVirtual()) {
             auto query = whileAlive(alive, [transport] { return sendRawStatusQuery(*transport); });
             try {
-                co_await query;
+                asked = co_await query;
             } catch (const CancelledError&) {
                 co_return;
             }
+        }
+        // Polls asked and never answered: a machine that stopped answering ends the stream,
+        // which would otherwise wait minutes for the reply of its line.
+        unansweredPolls = asked && statusMisses_ > 0 ? unansweredPolls + 1 : 0;
+        if (unansweredPolls >= kSilentPolls && store_.jobStreaming() && !shared_->silent) {
+            shared_->silent = true;
+            store_.appendConsole("! machine stopped answering");
         }
         if (isMotionState(store_.state().device.state)) {
             machineJobSeenMotion_ = true;
@@ -233,7 +244,9 @@ void LiveJobRunner::recordAlarm() {
     store_.edit([](AppState& s) { markRunningJobFailed(s, "ALARM"); });
     store_.appendConsole("! job alarm while finishing");
     store_.setFlash("Machine alarm");
-    clearCheckpoint();  // not resumable; saves at once
+    // The lines the machine still held did not run: the checkpoint stays for a resume once
+    // the machine is unlocked.
+    store_.persist(true);
 }
 
 void LiveJobRunner::recordUncertain(std::int64_t total) {
@@ -257,9 +270,9 @@ void LiveJobRunner::recordInterrupted(const std::string& projectName) {
     auto batch = store_.batch();
     store_.edit([](AppState& s) { markRunningJobFailed(s, "interrupted"); });
     // The checkpoint stays as the stream last saved it: the job resumes from there.
-    postMessage("Job interrupted",
-                "Tap Resume on Device to continue \u201c" + projectName + "\u201d", "warn");
-    store_.setFlash("Connection lost");
+    const std::string text = lineText("jobLinkLost");
+    postMessage("Job interrupted", text + " \u201c" + projectName + "\u201d", "warn");
+    store_.setFlash(text);
     store_.persist(true);
 }
 

@@ -21,6 +21,11 @@ std::int64_t tickerLineBound(std::int64_t startLine, std::int64_t streamSent, st
     return std::max(startLine, acknowledged - kTickerLineLag);
 }
 
+std::int64_t tickerLineFloor(std::int64_t startLine, std::int64_t streamSent, std::int64_t total) {
+    const std::int64_t acknowledged = std::min(std::max(startLine, streamSent), total);
+    return std::max(startLine, acknowledged - kTickerLineLag);
+}
+
 void ExecClock::tick(double nowMs, bool paused, double factor) {
     if (!paused) {
         elapsedMs_ += (nowMs - lastTickMs_) * factor;
@@ -53,18 +58,21 @@ std::optional<TickerEstimate> estimateProgress(const TickerInput& input) {
     };
     const std::int64_t total = input.total;
     const std::int64_t bound = tickerLineBound(input.startLine, input.streamSent, total);
+    const std::int64_t floor =
+        std::min(tickerLineFloor(input.startLine, input.streamSent, total), total - 1);
 
     TickerEstimate e;
     e.execTotalMs = t.back();
-    e.execMs = std::min(input.clockMs + at(input.startLine), at(bound));
+    // A machine faster than the table is still no further back than its queue.
+    e.execMs = std::max(std::min(input.clockMs + at(input.startLine), at(bound)), at(floor));
     if (e.execMs <= 0 || t.size() == 1) {
-        e.line = std::min({std::int64_t{0}, total - 1, bound});
+        e.line = std::max(std::min({std::int64_t{0}, total - 1, bound}), floor);
     } else {
         // The last line whose start time has been reached.
         const auto after = std::upper_bound(t.begin(), t.end(), e.execMs);
         const std::int64_t reached =
             after == t.begin() ? 0 : static_cast<std::int64_t>(after - t.begin()) - 1;
-        e.line = std::min({reached, bound, total - 1});
+        e.line = std::max(std::min({reached, bound, total - 1}), floor);
     }
     e.percent = std::min<std::int64_t>(e.line * 100 / total, 99);
 

@@ -1,6 +1,7 @@
 // progress_ticker_math.h - Where a streamed job really is, estimated from the run-time table.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +23,11 @@ double feedFactor(std::int64_t feedOverridePercent);
 // The last line the estimate may reach: every line once all are acknowledged, else the
 // larger of the start line and the acknowledged count less kTickerLineLag.
 std::int64_t tickerLineBound(std::int64_t startLine, std::int64_t streamSent, std::int64_t total);
+// The first line the machine may still be executing: the acknowledged lines less
+// kTickerLineLag (the machine's queue), never below the start line. The estimate, the job's line
+// and the checkpoint never fall below it, however slowly the run-time table says the machine
+// goes.
+std::int64_t tickerLineFloor(std::int64_t startLine, std::int64_t streamSent, std::int64_t total);
 
 // Program time executed since the start line: it runs at the feed factor and stands still while
 // the job is paused.
@@ -30,6 +36,8 @@ class ExecClock {
     explicit ExecClock(double nowMs) : lastTickMs_(nowMs) {}
 
     void tick(double nowMs, bool paused, double factor);
+    // The machine is known to be at least this far: the clock goes on from there.
+    void raiseTo(double elapsedMs) { elapsedMs_ = std::max(elapsedMs_, elapsedMs); }
     double elapsedMs() const { return elapsedMs_; }
 
   private:

@@ -28,6 +28,11 @@ struct StreamHooks {
     std::function<void(std::size_t done, std::size_t total)> progress;
     std::function<bool()> isPaused;
     std::function<bool()> isCancelled;
+    // A rejection the stream passed over: the entry's index, the line as sent, the reply.
+    std::function<void(std::size_t index, std::string_view line, std::string_view reply)> rejected;
+    // The number messages give entry `index` (the program's own line when the handed list
+    // starts inside it); none: index + 1.
+    std::function<std::size_t(std::size_t index)> lineNumber;
 };
 
 // One connection to a machine. A new object is made for every connection; connecting belongs

@@ -100,7 +100,36 @@ bool grblErrorCode(std::string_view reply) {
     if (!startsWithIgnoringCase(trimmed(reply), "error")) {
         return false;
     }
-    return firstErrorCode(lowerCased(reply)) != 8;
+    const long code = firstErrorCode(lowerCased(reply));
+    return code != 8 && code != 9;
+}
+
+std::string withoutComments(std::string_view line) {
+    std::string kept;
+    kept.reserve(line.size());
+    bool inParens = false;
+    for (char c : line) {
+        if (inParens) {
+            inParens = c != ')';
+        } else if (c == '(') {
+            inParens = true;
+        } else if (c == ';') {
+            break;
+        } else {
+            kept.push_back(c);
+        }
+    }
+    return std::string(spaceTrimmed(kept));
+}
+
+std::optional<unsigned char> firstRealtimeByte(std::string_view line) {
+    for (char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '?' || byte == '!' || byte == '~' || byte == 0x18 || byte >= 0x80) {
+            return byte;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string realtimeWireBytes(std::string_view cmd) {
@@ -111,6 +140,16 @@ std::string realtimeWireBytes(std::string_view cmd) {
         }
     }
     return std::string(cmd);
+}
+
+std::optional<std::string> realtimeByteProblem(const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = withoutComments(newlineTrimmed(lines[i]));
+        if (std::optional<unsigned char> byte = firstRealtimeByte(line)) {
+            return realtimeByteError(i + 1, line, *byte).description();
+        }
+    }
+    return std::nullopt;
 }
 
 void ensureOneLine(std::string_view command) {

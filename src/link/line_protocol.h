@@ -1,8 +1,10 @@
 // line_protocol.h - The GRBL line protocol as every link reads it: reply classes and tests.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelkor {
 
@@ -41,9 +43,20 @@ bool isStatusReport(std::string_view line);
 // Whether a rejected stream entry may be passed over because of what it is: a program end or a
 // laser-off command ("M2", "M30", "M5", "M05", alone or followed by a space).
 bool streamErrorTolerated(std::string_view line);
-// Whether a rejection may be passed over because of its code: false for "error:8" (and for
-// replies that are no rejection at all), true for every other or unreadable code.
+// Whether a rejection may be passed over because of its code: false for "error:8" and
+// "error:9" (locked by an alarm or a jog: nothing after it can run) and for replies that are no
+// rejection at all, true for every other or unreadable code.
 bool grblErrorCode(std::string_view reply);
+
+// A program line as it goes to the machine: without its "(...)" and ";..." comments, which GRBL
+// would scan for real-time bytes too, and space-trimmed.
+std::string withoutComments(std::string_view line);
+// The first byte of `line` that GRBL acts on wherever it stands ("?", "!", "~", 0x18, or from
+// 0x80 up); none when the line holds no such byte.
+std::optional<unsigned char> firstRealtimeByte(std::string_view line);
+// Why `lines` cannot be streamed: the first line that, without its comments, still holds a
+// real-time byte, as the stream would refuse it; none when every line is clean.
+std::optional<std::string> realtimeByteProblem(const std::vector<std::string>& lines);
 
 // The bytes a real-time command goes out as: a command of one character from U+0080 to U+00FF
 // is that one byte (0x85, not its two-byte UTF-8 form); anything else is sent as given.

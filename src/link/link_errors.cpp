@@ -35,6 +35,29 @@ Error notOneLineError(std::size_t lineNumber) {
                  "Line " + std::to_string(lineNumber) + " holds more than one command");
 }
 
+Error realtimeByteError(std::size_t lineNumber, std::string_view line, unsigned char byte) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    if (byte >= 0x20 && byte < 0x7F) {
+        shown = std::string("\u201c") + static_cast<char>(byte) + "\u201d";
+    } else {
+        shown = std::string("0x") + kHex[byte >> 4] + kHex[byte & 0xF];
+    }
+    // Bytes that are no text are not echoed back into the message.
+    std::string text;
+    for (char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F) {
+            text.push_back(c);
+        } else {
+            text += "\uFFFD";
+        }
+    }
+    return Error(linkerr::kRealtimeByte, "Line " + std::to_string(lineNumber) +
+                                             " holds the real-time character " + shown +
+                                             ", which the machine acts on at once: " + text);
+}
+
 Error serialError(std::string description) {
     return Error(linkerr::kUsb, std::move(description));
 }

@@ -17,6 +17,7 @@ inline constexpr int kTimedOut = -3;        // no reply line within the reply ti
 inline constexpr int kStreamStopped = -4;   // Wi-Fi, Bluetooth: alarm or fatal rejection
 inline constexpr int kNetwork = -5;         // the system's socket error, in its own words
 inline constexpr int kNotOneLine = -6;      // a command holding an inner line end
+inline constexpr int kRealtimeByte = -7;    // a streamed line holding a real-time byte
 inline constexpr int kUsb = -10;            // any failure of the USB link
 inline constexpr int kBleNotFound = -10;
 inline constexpr int kBleConnectFailed = -11;
@@ -35,6 +36,10 @@ Error networkError(std::string systemText);
 Error notOneLineError();
 // The same for entry `lineNumber` (1-based) of a streamed program.
 Error notOneLineError(std::size_t lineNumber);
+
+// Entry `lineNumber` (1-based) of a streamed program holds `byte`, which the machine would act
+// on at once wherever it stands: "Line <n> holds the real-time character <c>: <line>".
+Error realtimeByteError(std::size_t lineNumber, std::string_view line, unsigned char byte);
 
 // Every failure of the USB link: -10 with its own text ("USB disconnected").
 Error serialError(std::string description);

@@ -6,7 +6,42 @@
 
 namespace pelkor {
 
+namespace {
+
+// Bytes that begin with a whole "ok" line: an acknowledgement, never the rest of another line.
+bool beginsWithOkLine(std::string_view bytes) {
+    return startsWithIgnoringCase(bytes, "ok") &&
+           (bytes.size() == 2 || bytes[2] == '\r' || bytes[2] == '\n');
+}
+
+// Junk the machine let out ahead of an "ok" on the same line: bytes that are no text (not
+// UTF-8, or control characters), then "ok". A reply never holds such bytes.
+bool isJunkThenOk(std::string_view raw) {
+    raw = spaceTrimmed(raw);
+    if (raw.size() <= 2 || !startsWithIgnoringCase(raw.substr(raw.size() - 2), "ok")) {
+        return false;
+    }
+    const std::string_view before = raw.substr(0, raw.size() - 2);
+    if (!isValidUtf8(before)) {
+        return true;
+    }
+    for (char c : before) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::vector<std::string> ReceiveBuffer::append(std::string_view bytes) {
+    // An unfinished line that an "ok" line follows was junk without a line end: left in place
+    // it would swallow the acknowledgement, and the command would wait for a reply that came.
+    if (!bytes_.empty() && !hasLineEnd() && beginsWithOkLine(bytes)) {
+        bytes_.clear();
+    }
     bytes_.append(bytes);
     std::vector<std::string> reports;
     extractStatusReports(reports);
@@ -62,7 +97,9 @@ std::optional<std::string> ReceiveBuffer::takeLine() {
         bytes_.clear();
         return line;
     }
-    std::string line(spaceTrimmed(decodedLine(std::string_view(bytes_).substr(0, end))));
+    const std::string_view raw = std::string_view(bytes_).substr(0, end);
+    std::string line =
+        isJunkThenOk(raw) ? std::string("ok") : std::string(spaceTrimmed(decodedLine(raw)));
     bytes_.erase(0, end + 1);
     return line;
 }

@@ -27,7 +27,8 @@ class ReceiveBuffer {
                                            std::size_t statusLimit, std::size_t byteLimit);
     // The next line, space-trimmed; "" for the LF of a CR LF pair or an undecodable line.
     // A line without its line end is taken only when it already reads as "ok" or as "<...>".
-    // Nothing when no line is complete.
+    // Junk ahead of an "ok" is dropped: bytes that are no text on the same line, or an
+    // unfinished line that an "ok" line follows. Nothing when no line is complete.
     std::optional<std::string> takeLine();
     // Whether a CR or LF is waiting (a line can be taken at once).
     bool hasLineEnd() const;

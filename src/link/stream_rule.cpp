@@ -40,14 +40,24 @@ void runStreamRule(const std::vector<std::string>& lines, const StreamHooks& hoo
             throw CancelledError();
         }
         token.throwIfCancelled();
-        std::string_view entry = spaceTrimmed(lines[i]);
-        if (!entry.empty() && entry.front() != ';') {
-            if (newlineTrimmed(entry).find_first_of("\r\n") != std::string_view::npos) {
-                throw notOneLineError(i + 1);
+        const std::size_t number = hooks.lineNumber ? hooks.lineNumber(i) : i + 1;
+        std::string_view raw = spaceTrimmed(lines[i]);
+        if (!raw.empty() && raw.front() != ';') {
+            if (newlineTrimmed(raw).find_first_of("\r\n") != std::string_view::npos) {
+                throw notOneLineError(number);
+            }
+        }
+        const std::string entry = withoutComments(newlineTrimmed(raw));
+        if (!entry.empty()) {
+            if (std::optional<unsigned char> byte = firstRealtimeByte(entry)) {
+                throw realtimeByteError(number, entry, *byte);
             }
             std::string reply = sendLine(entry);
             if (values.examineReplies && replyStopsStream(entry, reply)) {
-                throw streamStoppedError(values.stopCode, reply, i + 1);
+                throw streamStoppedError(values.stopCode, reply, number);
+            }
+            if (hooks.rejected && startsWithIgnoringCase(trimmed(reply), "error")) {
+                hooks.rejected(i, entry, trimmed(reply));
             }
         }
         if (hooks.progress) {

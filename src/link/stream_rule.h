@@ -17,8 +17,9 @@ struct StreamRuleValues {
     int stopCode = 0;                    // the code of the error that stops the stream
 };
 
-// Runs `lines` through `sendLine`, which gets each space-trimmed entry that is neither empty
-// nor a ";" comment, sends it, and returns its reply (or throws, which ends the stream).
+// Runs `lines` through `sendLine`, which gets each entry without its comments, space-trimmed,
+// unless nothing is left, sends it, and returns its reply (or throws, which ends the stream).
+// An entry still holding a real-time byte is refused before anything of it is sent.
 void runStreamRule(const std::vector<std::string>& lines, const StreamHooks& hooks,
                    const CancelToken& token, const StreamRuleValues& values, const SteadyTime& time,
                    const std::function<std::string(std::string_view entry)>& sendLine);

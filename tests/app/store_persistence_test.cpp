@@ -55,6 +55,45 @@ TEST_F(StoreTest, AnImmediateSaveWritesAtOnceAndCancelsThePendingOne) {
     EXPECT_EQ(storedState()->profile.name, "Untouched");
 }
 
+TEST_F(StoreTest, BackgroundSavesLeaveTheCallerAtOnceAndEndWithTheNewestState) {
+    AppStore& s = open();
+    const std::optional<std::string> welcome = storedText();
+    s.edit([](AppState& st) { st.profile.name = "First"; });
+    s.persistInBackground();
+    // Taken now, but neither encoded nor written by the caller.
+    EXPECT_EQ(storedText(), welcome);
+    EXPECT_TRUE(s.savePending());
+    const std::uint64_t first = s.persistGeneration();
+    // Asked again while the first one is under way: merged into one more save.
+    for (int i = 0; i < 5; ++i) {
+        s.edit([i](AppState& st) { st.profile.name = "Later " + std::to_string(i); });
+        s.persistInBackground();
+    }
+    EXPECT_EQ(s.persistGeneration(), first);
+    ASSERT_TRUE(executor.runUntil([&] { return !s.savePending(); }));
+    EXPECT_EQ(s.persistGeneration(), first + 1);
+    EXPECT_EQ(storedState()->profile.name, "Later 4");
+    EXPECT_EQ(*storedState(), s.fullState());
+
+    // An immediate save while a background one runs: the older state never follows it.
+    s.edit([](AppState& st) { st.profile.name = "Background"; });
+    s.persistInBackground();
+    s.edit([](AppState& st) { st.profile.name = "Immediate"; });
+    s.persist(true);
+    ASSERT_TRUE(executor.runUntil([&] { return !s.savePending(); }));
+    EXPECT_EQ(storedState()->profile.name, "Immediate");
+}
+
+TEST_F(StoreTest, ABackgroundSaveAskedForIsWrittenWhenTheStoreGoes) {
+    AppStore& s = open();
+    s.edit([](AppState& st) { st.profile.name = "Running"; });
+    s.persistInBackground();
+    s.edit([](AppState& st) { st.profile.name = "Last"; });
+    s.persistInBackground();  // merged: waits for the first to end
+    store.reset();
+    EXPECT_EQ(storedState()->profile.name, "Last");
+}
+
 TEST_F(StoreTest, ANumberThatIsNotFiniteCannotBeSavedAndSaysSo) {
     AppStore& s = open();
     const std::optional<std::string> welcome = storedText();

@@ -209,12 +209,19 @@ TEST_F(SessionTest, AnyModeButStaIsTheAccessPoint) {
     }
 }
 
-TEST_F(SessionTest, ASilentMachineIsConnectedAnyway) {
+TEST_F(SessionTest, ASilentMachineFailsTheConnectWithAClearText) {
+    // The port is open, but nothing behind it answers the first status request.
     responder.onRealtime([](char) { return std::string(); });
-    connectWifi();
-    EXPECT_EQ(console(), (std::vector<std::string>{
-                             "> wifi-ap 127.0.0.1:" + std::to_string(responder.port()) + " ok"}));
-    EXPECT_EQ(store->flash(), "Wi\u2011Fi AP connected");
+    session->connectWifi("127.0.0.1", responder.port(), "ap", recorder());
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    const std::string text =
+        "The machine did not answer. Check that it is on and runs GRBL, then connect again.";
+    EXPECT_FALSE(results.back().first);
+    EXPECT_EQ(results.back().second, text);
+    EXPECT_EQ(console(), std::vector<std::string>{"! wifi error: " + text});
+    EXPECT_EQ(store->flash(), text);
+    EXPECT_FALSE(session->transport());
+    EXPECT_FALSE(device().connected);
 }
 
 TEST_F(SessionTest, ABlankHostFailsBeforeAnythingIsDropped) {

@@ -10,11 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool consoleHas(const AppState& state, std::string_view line) {
-    return std::find(state.consoleLog.begin(), state.consoleLog.end(), line) !=
-           state.consoleLog.end();
-}
-
 class ControlTest : public JobTest {
   protected:
     void openOn(std::string board) {
@@ -241,7 +236,7 @@ TEST_F(ControlTest, TheUsersPauseHoldsUnlessTheMachineReportsProgress) {
     EXPECT_EQ(state().job->status, "done");
 }
 
-TEST_F(ControlTest, AnAlarmEndsACardJobAndItsCheckpoint) {
+TEST_F(ControlTest, AnAlarmEndsACardJobButKeepsItsCheckpoint) {
     openOn("grbl");
     runningJob();
     JobCheckpoint checkpoint;
@@ -251,7 +246,9 @@ TEST_F(ControlTest, AnAlarmEndsACardJobAndItsCheckpoint) {
     runner->onMachineStatus("<Alarm:1|MPos:0,0,0>");
     EXPECT_EQ(state().job->status, "error");
     EXPECT_EQ(state().job->error, "ALARM");
-    EXPECT_FALSE(state().jobCheckpoint);
+    ASSERT_TRUE(state().jobCheckpoint);
+    EXPECT_EQ(state().jobCheckpoint->sent, 10);
+    EXPECT_EQ(storedState()->jobCheckpoint, state().jobCheckpoint);
     EXPECT_EQ(state().consoleLog.front(), "! job alarm from machine");
     runner->onMachineStatus("<Run|SD:50,a.nc>");
     EXPECT_EQ(state().job->status, "error");

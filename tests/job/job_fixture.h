@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "app/device_session.h"
 #include "app/store_fixture.h"
 #include "job/live_job_runner.h"
+#include "link/grbl_responder.h"
 #include "link/simulator_transport.h"
+#include "link/wifi_transport.h"
 #include "model/json_record.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
@@ -38,6 +41,12 @@ class SteadyWallClock final : public Clock {
     const Executor& executor_;
     double startMs_;
 };
+
+// Whether the console log holds `line`.
+inline bool consoleHas(const AppState& state, std::string_view line) {
+    return std::find(state.consoleLog.begin(), state.consoleLog.end(), line) !=
+           state.consoleLog.end();
+}
 
 // G21, G90, a laser line, `moves` feed moves inside a 300 × 200 bed and M5.
 inline std::vector<std::string> programOf(int moves) {
@@ -132,6 +141,28 @@ class JobTest : public ::testing::Test {
     void startAndFinish() {
         runner->start();
         finishJob();
+    }
+
+    // A Wi-Fi link to `responder`, connected, whose status reports reach the store's device
+    // state on the main thread as the session would put them there.
+    std::shared_ptr<WifiTransport> wifiTo(testing::GrblResponder& responder) {
+        auto wifi =
+            std::make_shared<WifiTransport>("127.0.0.1", responder.port(), std::chrono::seconds(2));
+        wifi->setOnStatus([this, poster = executor.poster()](const std::string& report) {
+            std::string word = report.substr(1, report.find_first_of("|:>") - 1);
+            poster.post([this, word = std::move(word)] {
+                if (store) {
+                    store->edit([&word](AppState& s) {
+                        s.device.state = word;
+                        s.device.lastStatusAt = nowMs();
+                    });
+                }
+            });
+        });
+        CancelToken token;
+        wifi->connect(token);
+        EXPECT_TRUE(responder.waitForClient());
+        return wifi;
     }
 
     const AppState& state() const { return store->state(); }

@@ -13,11 +13,6 @@
 namespace pelkor::test {
 namespace {
 
-bool consoleHas(const AppState& state, std::string_view line) {
-    return std::find(state.consoleLog.begin(), state.consoleLog.end(), line) !=
-           state.consoleLog.end();
-}
-
 class ResumeTest : public JobTest {
   protected:
     AppStore& openOnScripted(std::vector<std::string> imported = programOf(20)) {

@@ -93,10 +93,6 @@ struct CardMachine {
     }
 };
 
-bool consoleHas(const AppState& state, std::string_view line) {
-    return std::ranges::find(state.consoleLog, line) != state.consoleLog.end();
-}
-
 bool consoleHasPrefix(const AppState& state, std::string_view prefix) {
     return std::ranges::any_of(
         state.consoleLog, [prefix](const std::string& line) { return line.starts_with(prefix); });

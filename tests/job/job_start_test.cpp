@@ -12,11 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool consoleHas(const AppState& state, std::string_view line) {
-    return std::find(state.consoleLog.begin(), state.consoleLog.end(), line) !=
-           state.consoleLog.end();
-}
-
 TEST_F(JobTest, EachGateSaysWhyAJobCannotStart) {
     struct Case {
         const char* name;
@@ -207,6 +202,26 @@ TEST_F(JobTest, AFailedCheckSaysItsFirstError) {
     EXPECT_EQ(store->jobPrepareProgress(), 0);
     EXPECT_FALSE(state().job);
     EXPECT_FALSE(state().jobCheckpoint);
+}
+
+TEST_F(JobTest, ALineHoldingARealTimeByteOutsideItsCommentIsRefusedBeforeAnyLine) {
+    open({"G21", "G90", "M4 S0", "G1 X10 Y10 S500 F1200 (go!)", "G1 X20 Y10 ~ S500", "M5"});
+    startAndFinish();
+    const std::string text =
+        "Line 5 holds the real-time character \u201c~\u201d, which the "
+        "machine acts on at once: G1 X20 Y10 ~ S500";
+    EXPECT_EQ(store->flash(), text);
+    ASSERT_FALSE(state().messages.empty());
+    EXPECT_EQ(state().messages.front().title, "G-code check failed");
+    EXPECT_EQ(state().messages.front().body, text);
+    EXPECT_FALSE(state().job);
+    EXPECT_FALSE(state().jobCheckpoint);
+    EXPECT_FALSE(consoleHas(state(), "> start job 6 lines (stream)"));
+
+    // In a comment the same byte is harmless: the comment never goes out.
+    open({"G21", "G90", "M4 S0", "G1 X10 Y10 S500 F1200 (go!)", "G1 X20 Y10 S500 ; ~", "M5"});
+    startAndFinish();
+    EXPECT_EQ(state().job->status, "done");
 }
 
 TEST_F(JobTest, AProgramLeavingTheBedIsRefusedWithPosixNumbers) {

@@ -17,11 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool consoleHas(const AppState& state, std::string_view line) {
-    return std::find(state.consoleLog.begin(), state.consoleLog.end(), line) !=
-           state.consoleLog.end();
-}
-
 // The simulator, streaming only the first `lines` entries of a program and then ending as told.
 class ScriptedStream final : public SimulatorRelay {
   public:
@@ -87,10 +82,13 @@ TEST_F(JobTest, TenThousandLinesStreamEndToEndWithProgressAndCountedSaves) {
     for (std::size_t i = 0; i < progress.size(); ++i) {
         EXPECT_EQ(progress[i], static_cast<std::int64_t>(i));
     }
-    // The checkpoint's save and the debounced one at the start; one immediate save at the
-    // first line and at each 150th (66); the checkpoint's clearing, the finished record and
-    // the stream's end.
-    EXPECT_EQ(store->persistGeneration() - savesBefore, 2u + 1u + 66u + 3u);
+    // The checkpoint's save and the debounced one at the start; the stream's saves at the
+    // first line and at each 150th, taken off the main thread and merged while one is under
+    // way (at least the first, at most all 67); the checkpoint's clearing, the finished record
+    // and the stream's end.
+    const std::uint64_t saves = store->persistGeneration() - savesBefore;
+    EXPECT_GE(saves, 2u + 1u + 3u);
+    EXPECT_LE(saves, 2u + 1u + 66u + 3u);
 
     // A long job would try the card, but the simulated machine always streams.
     ASSERT_EQ(flashes.size(), 5u);
@@ -140,11 +138,7 @@ TEST_F(JobTest, TheCheckpointAndItsCopyAreInPlaceBeforeTheFirstLine) {
 
 TEST_F(JobTest, ALinkDropLeavesTheCheckpointAtTheLineTheMachineWasExecuting) {
     testing::GrblResponder responder;
-    auto wifi = std::make_shared<WifiTransport>("127.0.0.1", responder.port(), 2s);
-    CancelToken token;
-    wifi->connect(token);
-    ASSERT_TRUE(responder.waitForClient());
-    link = wifi;
+    link = wifiTo(responder);
     open(programOf(996));
 
     constexpr std::int64_t kAnswered = 420;
@@ -181,9 +175,12 @@ TEST_F(JobTest, ALinkDropLeavesTheCheckpointAtTheLineTheMachineWasExecuting) {
     EXPECT_EQ(s.jobCheckpoint->sent, kAnswered - 18);
     EXPECT_EQ(s.jobCheckpoint->total, 1000);
     EXPECT_TRUE(std::filesystem::exists(jobFolder() / s.jobCheckpoint->gcodeFileName));
-    EXPECT_EQ(s.consoleLog.front(), "! job error: " + *s.job->error);
+    // The user reads what happened, where, and that the job can go on.
+    EXPECT_EQ(s.job->error,
+              "The link to the machine was lost at line 421. Reconnect, then resume the job.");
+    EXPECT_EQ(s.consoleLog.front(), "! job error: Not connected");
     EXPECT_EQ(s.messages.front().title, "Job interrupted");
-    EXPECT_EQ(s.messages.front().body, *s.job->error + " \u2014 reconnect and resume if needed");
+    EXPECT_EQ(s.messages.front().body, *s.job->error);
     EXPECT_TRUE(runner->canResume());
     EXPECT_EQ(runner->resumeInfo(), "Coaster \u00b7 40%");
     ASSERT_TRUE(storedState());

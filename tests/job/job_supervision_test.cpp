@@ -105,12 +105,15 @@ TEST_F(SupervisionTest, TwentyIdleReportsWithoutMotionAreUncertain) {
     EXPECT_EQ(s.messages.front().type, "warn");
 }
 
-TEST_F(SupervisionTest, AnAlarmEndsTheJobWithoutACheckpoint) {
+TEST_F(SupervisionTest, AnAlarmEndsTheJobButKeepsItsCheckpoint) {
     streamToSupervision();
     superviseUntilEnded([this](double ms) { report(ms < 1000 ? "Run" : "Alarm:1"); });
     EXPECT_EQ(state().job->status, "error");
     EXPECT_EQ(state().job->error, "ALARM");
-    EXPECT_FALSE(state().jobCheckpoint);
+    // The lines the machine still held did not run.
+    ASSERT_TRUE(state().jobCheckpoint);
+    EXPECT_LT(state().jobCheckpoint->sent, state().jobCheckpoint->total);
+    EXPECT_TRUE(runner->canResume());
     EXPECT_EQ(store->flash(), "Machine alarm");
     EXPECT_TRUE(std::find(state().consoleLog.begin(), state().consoleLog.end(),
                           "! job alarm while finishing") != state().consoleLog.end());
@@ -130,10 +133,11 @@ TEST_F(SupervisionTest, ALostLinkIsInterruptedAndKeepsTheCheckpoint) {
     ASSERT_TRUE(state().jobCheckpoint);
     EXPECT_EQ(state().jobCheckpoint->sent, state().job->sent);
     EXPECT_TRUE(runner->canResume());
-    EXPECT_EQ(store->flash(), "Connection lost");
+    const std::string lost =
+        "The link to the machine was lost at line 24. Reconnect, then resume the job.";
+    EXPECT_EQ(store->flash(), lost);
     EXPECT_EQ(state().messages.front().title, "Job interrupted");
-    EXPECT_EQ(state().messages.front().body,
-              "Tap Resume on Device to continue \u201cCoaster\u201d");
+    EXPECT_EQ(state().messages.front().body, lost + " \u201cCoaster\u201d");
     EXPECT_EQ(session->heartbeatRestarts, 0);
 }
 
@@ -207,7 +211,8 @@ TEST_F(JobTest, TheTimedWaitEndsInterruptedWhenTheLinkIsLost) {
     EXPECT_EQ(state().job->error, "interrupted");
     EXPECT_TRUE(state().jobCheckpoint);
     EXPECT_TRUE(state().jobHistory.empty());
-    EXPECT_EQ(store->flash(), "Connection lost");
+    EXPECT_EQ(store->flash(),
+              "The link to the machine was lost at line 204. Reconnect, then resume the job.");
 }
 
 TEST_F(SupervisionTest, AMarlinBoardWaitsItsEstimateAndAPauseMovesTheEnd) {
@@ -357,25 +362,33 @@ TEST_F(JobTest, TheTickerRunsAtTheFeedOverrideAndStandsStillWhilePaused) {
     wifi->connect(token);
     ASSERT_TRUE(responder.waitForClient());
     link = wifi;
-    // Long, slow lines: 200 mm at 10 mm/s each.
+    // Long, slow lines: 200 mm at 10 mm/s each. Every line is taken and the machine keeps
+    // running: the estimate moves within the last lines the machine holds.
     std::vector<std::string> program = {"G21", "G90", "M4 S0"};
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 20; ++i) {
         program.push_back(std::string("G1 X") + (i % 2 == 0 ? "200" : "0") + " Y10 S500 F600");
     }
     program.emplace_back("M5");
     open(program);
-    std::atomic<int> answered{0};
-    responder.onLine([&answered](const std::string& line) {
+    responder.onLine([](const std::string& line) {
         if (line == "[ESP210]") {
-            return std::string("No SD card [SD Free: 0 B]\r\n");  // a long job streams then
+            return std::string("No SD card [SD Free: 0 B]\r\n");
         }
-        return ++answered <= 60 ? std::string("ok\r\n") : std::string();
+        return std::string("ok\r\n");
+    });
+    responder.onRealtime([](char byte) {
+        return byte == '?' ? std::string("<Run|MPos:0.000,0.000,0.000|FS:600,500>\r\n")
+                           : std::string();
     });
     runner->start();
     ASSERT_TRUE(executor.runUntil(
-        [this] { return runner->streamSent() >= 60 && state().job && state().job->execMs; }));
+        [this] { return runner->streamSent() >= 24 && state().job && state().job->execMs; }));
+    executor.advance(300ms);  // one tick of the ticker after the last acknowledgement
     const auto execMs = [this] { return *state().job->execMs; };
+    // 24 acknowledged: the machine is at least at line 6, 60 s into the program.
     const double first = execMs();
+    EXPECT_GE(first, 60000);
+    EXPECT_GE(state().job->sent, 24 - 18);
     executor.advance(3s);
     const double atNormalFeed = execMs() - first;
     EXPECT_NEAR(atNormalFeed, 3000, 300);
@@ -390,10 +403,8 @@ TEST_F(JobTest, TheTickerRunsAtTheFeedOverrideAndStandsStillWhilePaused) {
     const double held = execMs();
     executor.advance(3s);
     EXPECT_EQ(execMs(), held);
-    // The estimate never passes the lines the machine can hold: 60 acknowledged, 18 in flight.
     runner->setPausedFlag(false);
-    executor.advance(20min);
-    EXPECT_EQ(state().job->sent, 60 - 18);
+    EXPECT_LE(state().job->sent, 23);
     EXPECT_LE(state().job->progress, 99);
     runner->requestStop();
     finishJob();

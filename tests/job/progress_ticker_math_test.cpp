@@ -73,12 +73,12 @@ TEST(ProgressEstimate, AllSentReachesTheLastLineButStopsAt99) {
 }
 
 TEST(ProgressEstimate, InsideALine) {
-    const auto t = evenTimeline(100, 100);
-    const auto e = estimateProgress(input(t, 0, 100, 4525));
+    const auto t = evenTimeline(50, 100);
+    const auto e = estimateProgress(input(t, 0, 50, 4525));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->line, 45);
     EXPECT_DOUBLE_EQ(e->lineFrac, 0.25);
-    EXPECT_EQ(e->percent, 45);
+    EXPECT_EQ(e->percent, 90);
     EXPECT_FALSE(e->execLenMm);
     EXPECT_FALSE(e->totalLenMm);
 }
@@ -102,18 +102,46 @@ TEST(ProgressEstimate, ResumedJobBeginsAtItsLinesTime) {
     EXPECT_EQ(e->percent, 40);
     e = estimateProgress(input(t, 400, 700, 1000));
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->line, 500);
+    // The clock says line 500, but the machine holds at most 18 of the 700 acknowledged lines.
+    EXPECT_EQ(e->line, 682);
+    EXPECT_EQ(e->execMs, 6820);
+}
+
+TEST(ProgressEstimate, NeverFallsBelowTheMachinesQueue) {
+    struct Case {
+        const char* name;
+        std::int64_t start, sent;
+        double clockMs;
+        std::int64_t line;
+    };
+    // 1000 lines of 10 ms; a clock far behind the acknowledged lines.
+    const std::vector<Case> cases{
+        {"30,000 acknowledged of a long job, scaled down", 0, 300, 20, 282},
+        {"fewer lines than the queue", 0, 10, 0, 0},
+        {"a resumed job never below its start", 400, 410, 0, 400},
+        {"every line acknowledged", 0, 1000, 0, 982},
+        {"a clock ahead stays at the bound", 0, 300, 1e9, 282},
+    };
+    const auto t = evenTimeline(1000, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto e = estimateProgress(input(t, c.start, c.sent, c.clockMs));
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->line, c.line);
+        EXPECT_LE(e->line, std::max(c.start, c.sent));
+        EXPECT_EQ(tickerLineFloor(c.start, c.sent, 1000), std::min<std::int64_t>(c.line, 982));
+    }
 }
 
 TEST(ProgressEstimate, FeedOverrideHalvesTheRemainingTime) {
-    const auto t = evenTimeline(100, 100);
+    const auto t = evenTimeline(50, 1000);
     ExecClock clock(1000);
-    clock.tick(3000, false, feedFactor(200));
-    EXPECT_EQ(clock.elapsedMs(), 4000);
-    const auto e = estimateProgress(input(t, 0, 100, clock.elapsedMs(), feedFactor(200)));
+    clock.tick(21000, false, feedFactor(200));
+    EXPECT_EQ(clock.elapsedMs(), 40000);
+    const auto e = estimateProgress(input(t, 0, 50, clock.elapsedMs(), feedFactor(200)));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->line, 40);
-    EXPECT_EQ(e->remainMs, 3000);
+    EXPECT_EQ(e->remainMs, 5000);
 }
 
 TEST(ProgressEstimate, EmptyTableOrProgramSkipsTheTick) {
@@ -204,16 +232,16 @@ TEST(PathSimulation, BuiltFromTheProgramOnlyWhenItDraws) {
 }
 
 TEST(TickerPublish, OnlyVisibleChangesArePublished) {
-    const auto t = evenTimeline(100, 100);
+    const auto t = evenTimeline(50, 100);
     JobState job;
-    const auto e = estimateProgress(input(t, 0, 100, 4525));
+    const auto e = estimateProgress(input(t, 0, 50, 4525));
     ASSERT_TRUE(e);
     EXPECT_TRUE(tickerChangesJob(job, *e));
-    applyTickerEstimate(job, *e, 100);
+    applyTickerEstimate(job, *e, 50);
     EXPECT_EQ(job.sent, 45);
-    EXPECT_EQ(job.total, 100);
-    EXPECT_EQ(job.progress, 45);
-    EXPECT_EQ(job.execTotalMs, 10000);
+    EXPECT_EQ(job.total, 50);
+    EXPECT_EQ(job.progress, 90);
+    EXPECT_EQ(job.execTotalMs, 5000);
     EXPECT_EQ(job.execLineFrac, 0.25);
     EXPECT_FALSE(tickerChangesJob(job, *e));
 

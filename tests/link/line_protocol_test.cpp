@@ -78,6 +78,9 @@ TEST(LineProtocolTest, OnlyErrorCodeEightIsFatal) {
         {"error", true},
         {"error:abc", true},
         {"error:99999999999999999999", true},  // too large to read: not 8
+        {"error:9", false},                    // locked by an alarm: nothing after it runs
+        {"ERROR: 9\r\n", false},
+        {"error:19", true},
         {"ok", false},
         {"ALARM:1", false},
     };
@@ -85,6 +88,33 @@ TEST(LineProtocolTest, OnlyErrorCodeEightIsFatal) {
         SCOPED_TRACE(c.reply);
         EXPECT_EQ(grblErrorCode(c.reply), c.tolerated);
     }
+}
+
+TEST(LineProtocolTest, CommentsLeaveALineBeforeItGoesOut) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"G1 X5 (done!)", "G1 X5"},
+        {"G1 X5 ; why?", "G1 X5"},
+        {"(head) G0 X1 (mid) Y2", "G0 X1  Y2"},
+        {"G1 X1 (unclosed ~", "G1 X1"},
+        {"(only a comment)", ""},
+        {"; only a comment", ""},
+        {"G1 X1 (a;b) Y2", "G1 X1  Y2"},
+        {"  M5  ", "M5"},
+    };
+    for (const auto& [line, expected] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(withoutComments(line), expected);
+    }
+}
+
+TEST(LineProtocolTest, RealTimeBytesAreFoundWhereverTheyStand) {
+    EXPECT_FALSE(firstRealtimeByte("G1 X5 Y2 S500 F3000"));
+    EXPECT_EQ(firstRealtimeByte("G1 X5!"), '!');
+    EXPECT_EQ(firstRealtimeByte("M117 Ready?"), '?');
+    EXPECT_EQ(firstRealtimeByte("G1 ~X5"), '~');
+    EXPECT_EQ(firstRealtimeByte("G1\x18X5"), 0x18);
+    EXPECT_EQ(firstRealtimeByte("G1 X5 \x85"), 0x85);
+    EXPECT_EQ(firstRealtimeByte("M117 caf\u00e9"), 0xC3);  // every byte from 0x80 up
 }
 
 TEST(LineProtocolTest, ACommandWithAnInnerLineEndIsRefused) {

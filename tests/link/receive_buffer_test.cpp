@@ -80,6 +80,29 @@ TEST(ReceiveBufferTest, UndecodableLinesReadAsEmpty) {
     EXPECT_EQ(drain(buffer), (std::vector<std::string>{"", "", "ok"}));
 }
 
+TEST(ReceiveBufferTest, JunkAheadOfAnOkIsDroppedAndTheOkKept) {
+    ReceiveBuffer buffer;
+    // Without a line end, then the acknowledgement in a later read.
+    buffer.append("garbage from a reset");
+    EXPECT_FALSE(buffer.takeLine().has_value());
+    buffer.append("ok\r\n");
+    EXPECT_EQ(drain(buffer), (std::vector<std::string>{"ok", ""}));
+    // Bytes that are no text glued to the "ok" in one read.
+    buffer.append("\x01\xFE\x07ok\n");
+    EXPECT_EQ(drain(buffer), std::vector<std::string>{"ok"});
+    // Replies split over reads are not junk.
+    buffer.append("o");
+    buffer.append("k\n");
+    buffer.append("[MSG:");
+    buffer.append("ok]\n");
+    buffer.append("error:");
+    buffer.append("9\n");
+    EXPECT_EQ(drain(buffer), (std::vector<std::string>{"ok", "[MSG:ok]", "error:9"}));
+    // Text ahead of an "ok" on one line stays what it is.
+    buffer.append("Grbl ok\n");
+    EXPECT_EQ(drain(buffer), std::vector<std::string>{"Grbl ok"});
+}
+
 TEST(ReceiveBufferTest, LineEndsAndClear) {
     ReceiveBuffer buffer;
     buffer.append("ok");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -149,7 +150,55 @@ TEST_F(StreamRuleTest, AnEntryHoldingTwoLinesIsRefusedWithItsNumber) {
     // A trailing line end is no second line.
     sent.clear();
     run({"G1 X4\r\n"});
-    EXPECT_EQ(sent, std::vector<std::string>{"G1 X4\r\n"});
+    EXPECT_EQ(sent, std::vector<std::string>{"G1 X4"});
+}
+
+TEST_F(StreamRuleTest, CommentsStayHomeAndARealTimeByteRefusesItsLine) {
+    run({"G1 X5 (done!)", "(all comment ~)", "G1 Y2 ; why?"});
+    EXPECT_EQ(sent, (std::vector<std::string>{"G1 X5", "G1 Y2"}));
+    EXPECT_EQ(progress.size(), 3u);
+
+    sent.clear();
+    try {
+        run({"G1 X1", "G1 X2 !", "G1 X3"});
+        FAIL() << "streamed";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), linkerr::kRealtimeByte);
+        EXPECT_EQ(error.description(),
+                  "Line 2 holds the real-time character \u201c!\u201d, which the machine acts "
+                  "on at once: G1 X2 !");
+    }
+    EXPECT_EQ(sent, std::vector<std::string>{"G1 X1"});
+
+    sent.clear();
+    try {
+        run({"M117 \x85"});
+        FAIL() << "streamed";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.description(),
+                  "Line 1 holds the real-time character 0x85, which the machine acts on at "
+                  "once: M117 \uFFFD");
+    }
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(StreamRuleTest, PassedOverRejectionsAreReportedWithTheProgramsLineNumbers) {
+    std::vector<std::tuple<std::size_t, std::string, std::string>> rejected;
+    hooks.rejected = [&](std::size_t index, std::string_view line, std::string_view reply) {
+        rejected.emplace_back(index, line, reply);
+    };
+    // The handed list starts at the program's line 501.
+    hooks.lineNumber = [](std::size_t index) { return index + 501; };
+    replies = {"ok", "error:20\r", "ok", "error:33", "error:9"};
+    try {
+        run({"G1 X1", "G5 X2 (odd)", "G1 X3", "G7", "G1 X5", "G1 X6"});
+        FAIL() << "streamed";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.description(), "GRBL error:9 at line 505");
+    }
+    using R = std::tuple<std::size_t, std::string, std::string>;
+    EXPECT_EQ(rejected, (std::vector<R>{{1, "G5 X2", "error:20"}, {3, "G7", "error:33"}}));
+    EXPECT_EQ(sent.size(), 5u);
 }
 
 }  // namespace

@@ -481,6 +481,30 @@ TEST_F(WifiStreamTest, RejectionsStopOnlyWhereTheRuleSays) {
     EXPECT_EQ(responder.lines().back(), "G1 X9");
 }
 
+TEST_F(WifiStreamTest, JunkAheadOfAnOkHoldsNoLine) {
+    std::atomic<int> count{0};
+    responder.onLine([&count](const std::string&) {
+        const int n = ++count;
+        if (n == 1) {
+            return std::string("Grbl restarting");  // no line end; its "ok" follows apart
+        }
+        return std::string(n == 2 ? "\x02\xFF\x10ok\r\n" : "ok\r\n");
+    });
+    WifiTimings timings = fastTimings();
+    timings.streamLineTimeout = 3s;
+    open(timings);
+    std::thread late([this] {
+        responder.waitForLines(1);
+        std::this_thread::sleep_for(50ms);
+        responder.sendRaw("ok\r\n");
+    });
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(link->stream({"G1 X1", "G1 X2", "G1 X3"}, hooks, token));
+    late.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 2s);
+    EXPECT_EQ(progress.size(), 3u);
+}
+
 TEST_F(WifiStreamTest, AnAlarmStopsTheStream) {
     responder.onLine([](const std::string& line) {
         return std::string(line == "M5" ? "ALARM:3\r\n" : "ok\r\n");

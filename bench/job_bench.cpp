@@ -1,0 +1,168 @@
+// job_bench.cpp - A 300,000-line job streamed to a GRBL machine on loopback TCP: the main
+// thread's time per acknowledged line, and how soon Stop's reset byte reaches the machine.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/store_fixture.h"
+#include "job/live_job_runner.h"
+#include "link/grbl_responder.h"
+#include "link/wifi_transport.h"
+#include "platform/temp_dir.h"
+
+namespace {
+
+using namespace pelkor;
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+const int kLines = getenv("BENCH_LINES") ? atoi(getenv("BENCH_LINES")) : 300000;
+
+// The main thread's CPU time so far, in microseconds.
+double mainThreadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// An imported program of short raster moves: the store's saves carry it whole.
+std::vector<std::string> rasterProgram(int lines) {
+    std::vector<std::string> program = {"G21", "G90", "M4 S0"};
+    for (int i = 3; i < lines - 1; ++i) {
+        program.push_back("G1 X" + std::to_string(i % 200) + ".5 Y" + std::to_string(i / 2000) +
+                          " S" + std::to_string(i % 1000));
+    }
+    program.emplace_back("M5");
+    return program;
+}
+
+// The store, the real job runner and a Wi-Fi link to the responder; virtual time follows the
+// real time the stream takes, so the runner's watchers tick as they would.
+struct StreamingJob {
+    StreamingJob() : responder(false) {
+        responder.onLine([](const std::string& line) {
+            return line == "[ESP210]" ? std::string("No SD card [SD Free: 0 B]\r\n")
+                                      : std::string("ok\r\n");
+        });
+        responder.onRealtime([this](char byte) {
+            if (byte == '\x18' && !resetAt.load().time_since_epoch().count()) {
+                resetAt = SteadyClock::now();
+            }
+            return byte == '?' ? std::string("<Run|MPos:0,0,0|FS:3000,500>\r\n") : std::string();
+        });
+        link = std::make_shared<WifiTransport>("127.0.0.1", responder.port(), 2s);
+        CancelToken token;
+        link->connect(token);
+        responder.waitForClient();
+
+        AppStoreServices services;
+        services.designs = &designs;
+        services.makeDeviceSession = [this](AppStore&) {
+            auto made = std::make_unique<test::FakeDeviceSession>();
+            made->installedLink = link;
+            return made;
+        };
+        services.makeJobRunner = [this](AppStore& st) {
+            auto made = std::make_unique<LiveJobRunner>(st);
+            runner = made.get();
+            return made;
+        };
+        services.dataDir = temp.path() / "data";
+        store = std::make_unique<AppStore>(executor, kv, std::move(services));
+        store->edit([](AppState& st) { st.settings.preferSdJob = false; });
+        Project project;
+        project.id = "proj_BENCH00001";
+        project.name = "Raster";
+        project.bedW = 300;
+        project.bedH = 200;
+        project.importedGcode = rasterProgram(kLines);
+        store->editProjects([&project](ProjectList& list) {
+            list.push_back(std::make_shared<const Project>(std::move(project)));
+        });
+        store->edit([](AppState& st) { st.activeProjectId = "proj_BENCH00001"; });
+        store->device();
+    }
+    ~StreamingJob() {
+        if (runner->jobTaskRunning()) {
+            runner->requestStop();
+        }
+        runFor([this] { return !runner->jobTaskRunning(); }, 60s);
+        store.reset();
+        executor.runReady();
+    }
+
+    // Runs the executor, moving virtual time with real time, until `done` holds.
+    bool runFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+        const auto end = SteadyClock::now() + limit;
+        while (SteadyClock::now() < end) {
+            if (executor.runUntil(done, 20ms)) {
+                return true;
+            }
+            executor.advance(20ms);
+        }
+        return false;
+    }
+
+    pelkor::testing::GrblResponder responder;
+    std::atomic<SteadyClock::time_point> resetAt{};
+    std::shared_ptr<WifiTransport> link;
+    VirtualExecutor executor;
+    test::TempDir temp;
+    KeyValueStore kv{temp.path() / "store.sqlite3"};
+    test::FakeDesignLibrary designs;
+    std::unique_ptr<AppStore> store;
+    LiveJobRunner* runner = nullptr;
+};
+
+// From the first line out to the last acknowledged: the main thread's CPU time over the lines.
+void BM_StreamMainThreadPerLine(benchmark::State& state) {
+    for (auto _ : state) {
+        StreamingJob job;
+        job.runner->start();
+        if (!job.runFor([&job] { return job.store->jobStreaming(); }, 300s)) {
+            state.SkipWithError("the job never began to stream");
+            break;
+        }
+        const double cpuBefore = mainThreadCpuUs();
+        const auto wallBefore = SteadyClock::now();
+        const bool streamed =
+            job.runFor([&job] { return job.runner->streamSent() >= kLines; }, 600s);
+        const double cpuUs = mainThreadCpuUs() - cpuBefore;
+        const double wallS = std::chrono::duration<double>(SteadyClock::now() - wallBefore).count();
+        if (!streamed) {
+            state.SkipWithError("the job did not stream to its end");
+            break;
+        }
+        state.counters["main_us_per_line"] = cpuUs / kLines;
+        state.counters["lines_per_s"] = kLines / wallS;
+    }
+}
+BENCHMARK(BM_StreamMainThreadPerLine)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Stop pressed with half of the job acknowledged: until the machine has the reset byte.
+void BM_StopLatency(benchmark::State& state) {
+    for (auto _ : state) {
+        StreamingJob job;
+        job.runner->start();
+        job.runFor([&job] { return job.runner->streamSent() >= kLines / 2; }, 600s);
+        const auto pressed = SteadyClock::now();
+        job.runner->requestStop();
+        const bool reset =
+            job.runFor([&job] { return job.resetAt.load().time_since_epoch().count() != 0; }, 30s);
+        if (!reset) {
+            state.SkipWithError("no reset byte reached the machine");
+            break;
+        }
+        state.counters["stop_ms"] =
+            std::chrono::duration<double, std::milli>(job.resetAt.load() - pressed).count();
+    }
+}
+BENCHMARK(BM_StopLatency)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
