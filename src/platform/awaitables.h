@@ -119,7 +119,7 @@ class WorkerAwaiter {
             return false;
         }
         std::thread([state = state_, token = context.token, poster = context.executor->poster(),
-                     frame, root = context.root] {
+                     frame, root = context.root]() mutable {
             try {
                 if constexpr (std::is_void_v<Result>) {
                     invokeWithToken(state->fn, token);
@@ -129,6 +129,9 @@ class WorkerAwaiter {
             } catch (...) {
                 state->error = std::current_exception();
             }
+            // Let go of the state before the frame may resume, so that the task alone frees
+            // what it holds (a caught exception among it) on the executor's thread.
+            state.reset();
             // The frame resumes only through its executor; if that is gone the result is
             // dropped and the task's frames are freed here.
             resumeThrough(poster, frame, root);

@@ -28,25 +28,27 @@ struct CancelToken::State {
 CancelToken::CancelToken() : state_(std::make_shared<State>()) {}
 
 void CancelToken::cancel() const {
-    std::unique_lock lock(state_->mutex);
-    if (state_->cancelled.exchange(true)) {
+    // Held for the whole call: once the flag is set, the caller's own token may go.
+    const std::shared_ptr<State> state = state_;
+    std::unique_lock lock(state->mutex);
+    if (state->cancelled.exchange(true)) {
         return;
     }
-    state_->wake.notify_all();
+    state->wake.notify_all();
     // One at a time and outside the lock, so that a callback may touch the token again; a
     // registration reset meanwhile waits for its callback to finish (see reset()).
-    while (!state_->callbacks.empty()) {
-        auto next = state_->callbacks.begin();
+    while (!state->callbacks.empty()) {
+        auto next = state->callbacks.begin();
         std::function<void()> callback = std::move(next->second);
-        state_->running = next->first;
-        state_->runningOn = std::this_thread::get_id();
-        state_->callbacks.erase(next);
+        state->running = next->first;
+        state->runningOn = std::this_thread::get_id();
+        state->callbacks.erase(next);
         lock.unlock();
         callback();
         callback = nullptr;  // what it holds goes before its registration counts as done
         lock.lock();
-        state_->running = 0;
-        state_->callbackDone.notify_all();
+        state->running = 0;
+        state->callbackDone.notify_all();
     }
 }
 
