@@ -26,7 +26,8 @@ case "$kind" in
     flags="-fsanitize=thread -fno-omit-frame-pointer"
     targets=(link_tests device_tests job_tests platform_tests platform_qt_tests)
     filter=(-R '^(link|device|job|platform)')
-    export TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=0:second_deadlock_stack=1:exitcode=66"
+    # QtBluetooth starts a process to ask for the BlueZ version: let the tool go on after fork.
+    export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:exitcode=66:die_after_fork=0"
     ;;
   *)
     echo "usage: scripts/sanitize.sh asan|tsan" >&2
