@@ -31,7 +31,7 @@ void RootView::makeContent() {
         showsWizard_ ? static_cast<QWidget*>(new FirstConnectPlaceholder(store_, this))
                      : static_cast<QWidget*>(new WorkspacePlaceholder(store_, openWindow_, this));
     if (content_ != nullptr) {
-        layout()->replaceWidget(content_, next);
+        delete layout()->replaceWidget(content_, next);  // the old item is ours to free
         content_->hide();
         content_->deleteLater();
     } else {

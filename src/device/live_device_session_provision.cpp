@@ -99,15 +99,16 @@ class JoinGateAwaiter {
         }
         auto state = state_;
         const Poster poster = context.executor->poster();
-        gate_ = [state, frame, poster] {
+        const std::coroutine_handle<> root = context.root;
+        gate_ = [state, frame, poster, root] {
             if (!state->claimed.exchange(true)) {
-                poster.post([frame] { frame.resume(); });
+                detail::resumeThrough(poster, frame, root);
             }
         };
-        state->registration = context.token.onCancel([state, frame, poster] {
+        state->registration = context.token.onCancel([state, frame, poster, root] {
             if (!state->claimed.exchange(true)) {
                 state->cancelled = true;
-                poster.post([frame] { frame.resume(); });
+                detail::resumeThrough(poster, frame, root);
             }
         });
         return true;

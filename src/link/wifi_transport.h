@@ -89,6 +89,8 @@ class WifiTransport final : public DeviceTransport {
     // The oldest queued status report, or the next to arrive within `timeout`; "" when none
     // comes, the link is down or `token` is cancelled. Never fails.
     std::string waitForStatus(std::chrono::milliseconds timeout, const CancelToken& token);
+    // Commands blocked behind the one in flight (for tests and diagnostics).
+    std::size_t commandsWaiting() const { return gate_.waiting(); }
 
   private:
     using Clock = std::chrono::steady_clock;

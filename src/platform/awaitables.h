@@ -17,6 +17,13 @@ namespace pelkor {
 
 namespace detail {
 
+// Resumes `frame` through its executor's poster; when the executor is gone, the dropped
+// resumption frees the task's frames.
+inline void resumeThrough(const Poster& poster, std::coroutine_handle<> frame,
+                          std::coroutine_handle<> root) {
+    poster.post(Resumption(frame, root));
+}
+
 class SleepAwaiter {
   public:
     explicit SleepAwaiter(Millis delay) : delay_(delay) {}
@@ -32,19 +39,22 @@ class SleepAwaiter {
         }
         auto state = state_;
         Executor* executor = context.executor;
-        // Whichever comes first, the timer or the cancellation, resumes the frame.
-        state->timer = executor->after(delay_, [state, frame] {
+        // Whichever comes first, the timer or the cancellation, resumes the frame. A timer
+        // dropped unrun with its executor, and not beaten by the cancellation, frees the task.
+        auto dropped = std::make_shared<TimerDropped>(state, context.root);
+        state->timer = executor->after(delay_, [state, frame, dropped] {
             if (!state->claimed.exchange(true)) {
                 frame.resume();
             }
         });
-        state->registration = context.token.onCancel([state, frame, poster = executor->poster()] {
-            if (!state->claimed.exchange(true)) {
-                state->cancelled = true;
-                state->timer.cancel();
-                poster.post([frame] { frame.resume(); });
-            }
-        });
+        state->registration = context.token.onCancel(
+            [state, frame, poster = executor->poster(), root = context.root] {
+                if (!state->claimed.exchange(true)) {
+                    state->cancelled = true;
+                    state->timer.cancel();
+                    resumeThrough(poster, frame, root);
+                }
+            });
         return true;
     }
 
@@ -61,6 +71,20 @@ class SleepAwaiter {
         bool cancelled = false;
         TimerHandle timer;
         CancelRegistration registration;
+    };
+    struct TimerDropped {
+        TimerDropped(std::shared_ptr<State> s, std::coroutine_handle<> r)
+            : state(std::move(s)), root(r) {}
+        TimerDropped(const TimerDropped&) = delete;
+        TimerDropped& operator=(const TimerDropped&) = delete;
+        ~TimerDropped() {
+            if (root && !state->claimed.exchange(true)) {
+                state->registration.reset();  // its callback holds the state
+                root.destroy();
+            }
+        }
+        std::shared_ptr<State> state;
+        std::coroutine_handle<> root;
     };
     Millis delay_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
@@ -95,7 +119,7 @@ class WorkerAwaiter {
             return false;
         }
         std::thread([state = state_, token = context.token, poster = context.executor->poster(),
-                     frame] {
+                     frame, root = context.root]() mutable {
             try {
                 if constexpr (std::is_void_v<Result>) {
                     invokeWithToken(state->fn, token);
@@ -105,9 +129,12 @@ class WorkerAwaiter {
             } catch (...) {
                 state->error = std::current_exception();
             }
+            // Let go of the state before the frame may resume, so that the task alone frees
+            // what it holds (a caught exception among it) on the executor's thread.
+            state.reset();
             // The frame resumes only through its executor; if that is gone the result is
-            // dropped and the frame never runs again.
-            poster.post([frame] { frame.resume(); });
+            // dropped and the task's frames are freed here.
+            resumeThrough(poster, frame, root);
         }).detach();
         return true;
     }

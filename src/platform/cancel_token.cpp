@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,23 +19,36 @@ struct CancelToken::State {
     std::atomic<bool> cancelled{false};
     std::uint64_t nextId = 1;
     std::map<std::uint64_t, std::function<void()>> callbacks;
+    // The callback cancel() runs right now, outside the lock, and on which thread.
+    std::uint64_t running = 0;
+    std::thread::id runningOn;
+    std::condition_variable callbackDone;
 };
 
 CancelToken::CancelToken() : state_(std::make_shared<State>()) {}
 
 void CancelToken::cancel() const {
-    std::map<std::uint64_t, std::function<void()>> toRun;
-    {
-        std::lock_guard lock(state_->mutex);
-        if (state_->cancelled.exchange(true)) {
-            return;
-        }
-        toRun.swap(state_->callbacks);
+    // Held for the whole call: once the flag is set, the caller's own token may go.
+    const std::shared_ptr<State> state = state_;
+    std::unique_lock lock(state->mutex);
+    if (state->cancelled.exchange(true)) {
+        return;
     }
-    state_->wake.notify_all();
-    // Outside the lock: a callback may touch the token again.
-    for (auto& [id, callback] : toRun) {
+    state->wake.notify_all();
+    // One at a time and outside the lock, so that a callback may touch the token again; a
+    // registration reset meanwhile waits for its callback to finish (see reset()).
+    while (!state->callbacks.empty()) {
+        auto next = state->callbacks.begin();
+        std::function<void()> callback = std::move(next->second);
+        state->running = next->first;
+        state->runningOn = std::this_thread::get_id();
+        state->callbacks.erase(next);
+        lock.unlock();
         callback();
+        callback = nullptr;  // what it holds goes before its registration counts as done
+        lock.lock();
+        state->running = 0;
+        state->callbackDone.notify_all();
     }
 }
 
@@ -90,8 +104,12 @@ CancelRegistration::~CancelRegistration() {
 
 void CancelRegistration::reset() {
     if (state_) {
-        std::lock_guard lock(state_->mutex);
-        state_->callbacks.erase(id_);
+        std::unique_lock lock(state_->mutex);
+        if (state_->callbacks.erase(id_) == 0 && state_->running == id_ &&
+            state_->runningOn != std::this_thread::get_id()) {
+            // Running on another thread: what it touches may go away once we return.
+            state_->callbackDone.wait(lock, [this] { return state_->running != id_; });
+        }
     }
     state_.reset();
     id_ = 0;

@@ -25,7 +25,8 @@ class CancelToken {
     // Blocks for up to `timeout` of real time; true as soon as the token is cancelled.
     bool waitFor(std::chrono::milliseconds timeout) const;
     // Runs `callback` when the token is cancelled (at once if it already is). Destroying the
-    // registration unregisters a callback that has not run yet.
+    // registration unregisters a callback that has not run yet and waits for one that is
+    // running on another thread, so what the callback touches may be destroyed right after.
     [[nodiscard]] CancelRegistration onCancel(std::function<void()> callback) const;
 
     struct State;
@@ -44,6 +45,7 @@ class CancelRegistration {
     CancelRegistration& operator=(const CancelRegistration&) = delete;
     ~CancelRegistration();
 
+    // Unregisters; waits while the callback runs on another thread.
     void reset();
 
   private:

@@ -50,11 +50,17 @@ class Signal {
     [[nodiscard]] Connection connect(std::function<void(Args...)> observer) {
         auto slot = std::make_shared<Slot>(Slot{std::move(observer), true});
         slots_->push_back(slot);
+        // Weak on both: the signal, and with it the slot, may be gone by the time this runs.
         std::weak_ptr<Slots> slots = slots_;
-        return Connection([slots, raw = slot.get()] {
-            raw->connected = false;
+        std::weak_ptr<Slot> weakSlot = slot;
+        return Connection([slots, weakSlot] {
+            auto live = weakSlot.lock();
+            if (!live) {
+                return;
+            }
+            live->connected = false;
             if (auto list = slots.lock()) {
-                std::erase_if(*list, [raw](const auto& s) { return s.get() == raw; });
+                std::erase(*list, live);
             }
         });
     }

@@ -26,6 +26,8 @@ namespace detail {
 struct TaskContext {
     Executor* executor = nullptr;
     CancelToken token;
+    // The spawned frame at the top of this chain of awaits: destroying it frees them all.
+    std::coroutine_handle<> root;
 };
 
 template <class Promise>
@@ -107,6 +109,7 @@ class [[nodiscard]] Task {
             const auto& context = detail::contextOf(parent);
             child.executor = context.executor;
             child.token = context.token;
+            child.root = context.root;
             child.continuation = parent;
             return frame;
         }
@@ -148,6 +151,36 @@ struct SpawnState {
             callback();
         }
     }
+};
+
+// Resumes a suspended frame of a spawned task, once. Dropped without having run (its executor
+// went away first), it frees the task's frames instead, from the spawned root down, so that a
+// task that can never run again does not leak.
+class Resumption {
+  public:
+    Resumption(std::coroutine_handle<> frame, std::coroutine_handle<> root)
+        : pending_(std::make_shared<Pending>(frame, root)) {}
+    void operator()() const { pending_->resume(); }
+
+  private:
+    struct Pending {
+        Pending(std::coroutine_handle<> f, std::coroutine_handle<> r) : frame(f), root(r) {}
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+        ~Pending() {
+            if (!ran && root) {
+                root.destroy();
+            }
+        }
+        void resume() {
+            ran = true;
+            frame.resume();
+        }
+        std::coroutine_handle<> frame;
+        std::coroutine_handle<> root;
+        bool ran = false;
+    };
+    std::shared_ptr<Pending> pending_;  // shared: std::function copies what it holds
 };
 
 // The top-level frame of a spawned task: it owns itself and is freed when it ends.
@@ -229,7 +262,8 @@ TaskHandle<T> spawn(Executor& executor, Task<T> task, CancelToken token = Cancel
     auto frame = detail::runToEnd<T>(std::move(task), state).frame;
     frame.promise().executor = &executor;
     frame.promise().token = std::move(token);
-    executor.post([frame] { frame.resume(); });
+    frame.promise().root = frame;
+    executor.post(detail::Resumption(frame, frame));
     return TaskHandle<T>(state);
 }
 

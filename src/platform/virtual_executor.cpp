@@ -7,6 +7,20 @@ namespace pelkor {
 
 VirtualExecutor::~VirtualExecutor() {
     retirePoster();
+    // Work dropped unrun frees the task frames it would have resumed, and that may queue more:
+    // drop it outside the lock until none is left.
+    for (;;) {
+        std::deque<std::function<void()>> queue;
+        std::map<TimerKey, Timer> timers;
+        {
+            std::lock_guard lock(mutex_);
+            queue.swap(queue_);
+            timers.swap(timers_);
+        }
+        if (queue.empty() && timers.empty()) {
+            break;
+        }
+    }
 }
 
 void VirtualExecutor::post(std::function<void()> work) {

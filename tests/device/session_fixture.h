@@ -35,7 +35,11 @@ class SessionTest : public StoreTest {
         session = static_cast<LiveDeviceSession*>(&store->device());
         store->edit([](AppState& st) { st.settings.language = "en"; });
     }
-    ~SessionTest() override {
+    ~SessionTest() override { stopSession(); }
+
+    // Ends the session and its link. A fixture whose members the link reaches calls this in
+    // its own destructor, before those members go.
+    void stopSession() {
         store.reset();
         executor.runReady();
     }

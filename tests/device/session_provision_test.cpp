@@ -119,6 +119,9 @@ using Outcome = std::tuple<bool, std::optional<std::string>, std::optional<std::
 
 class ProvisionTest : public SessionTest {
   protected:
+    // The link's thread answers through `machine`.
+    ~ProvisionTest() override { stopSession(); }
+
     void SetUp() override {
         bleCentral->add(uartPeripheral(kMachine, "LASER-1"));
         bleCentral->know(kMachine);

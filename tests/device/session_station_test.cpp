@@ -80,6 +80,9 @@ using Lines = std::vector<std::string>;
 
 class StationTest : public SessionTest {
   protected:
+    // The responder's thread answers through `machine`.
+    ~StationTest() override { stopSession(); }
+
     void SetUp() override { connectAfresh(); }
 
     void connectAfresh() {

@@ -67,6 +67,8 @@ class SerialTransportTest : public ::testing::Test {
         }
     }
     void SetUp() override { PELKOR_SKIP_WITHOUT_PTY(); }
+    // The link's own thread calls into the members below it: stop it before they go.
+    ~SerialTransportTest() override { link.reset(); }
 
     std::unique_ptr<SerialTransport> make(SerialTimings timings = fastTimings()) {
         return std::make_unique<SerialTransport>(port, 115200, true, timings, dev.path().string());
@@ -216,8 +218,9 @@ TEST_F(SerialTransportTest, ALateReplyNeverAnswersTheNextCommand) {
     timings.replyTimeout = 150ms;
     open(timings);
     EXPECT_EQ(usbErrorOf([&] { link->send("G4 P1", token); }), "Response timed out");
-    machine.sendRaw("ok\r\n");  // the dwell's reply, too late
-    std::this_thread::sleep_for(50ms);
+    machine.sendRaw("ok\r\n<Idle|late>\r\n");  // the dwell's reply, too late
+    // The report behind it shows that the late ok has been read.
+    ASSERT_TRUE(waitFor([&] { return reports.size() == 1; }));
     EXPECT_EQ(link->send("G0 X1", token), "error:5");
 }
 
@@ -259,12 +262,11 @@ TEST_F(SerialTransportTest, SendReturnsTheLineThatEndsTheCommand) {
         {"rejection", "error:20\r\n", "error:20"},
         {"ok with text", "ok T:1\n", "ok T:1"},
     };
-    std::string next;
-    machine.onLine([&](const std::string&) { return next; });
     open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        next = c.answer;
+        // Set under the machine's lock: the pseudo-terminal orders nothing ThreadSanitizer sees.
+        machine.onLine([answer = c.answer](const std::string&) { return answer; });
         EXPECT_EQ(link->send("  G0 X1 \r\n", token), c.reply);
     }
     EXPECT_EQ(machine.lines(), std::vector<std::string>(4, "G0 X1"));
@@ -296,12 +298,11 @@ TEST_F(SerialTransportTest, QueryCollectsLinesUntilItsEnd) {
         {"an error ends it too", "error:3\r\nlater\r\n", std::nullopt, "error:3"},
         {"past ok up to the terminator", "ok\r\n[ESP] done\r\nmore\r\n", "done", "ok\n[ESP] done"},
     };
-    std::string next;
-    machine.onLine([&](const std::string&) { return next; });
     open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        next = c.answer;
+        // Set under the machine's lock: the pseudo-terminal orders nothing ThreadSanitizer sees.
+        machine.onLine([answer = c.answer](const std::string&) { return answer; });
         std::optional<std::string_view> until;
         if (c.until) {
             until = *c.until;

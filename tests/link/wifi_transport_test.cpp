@@ -103,6 +103,9 @@ class WifiTransportTest : public ::testing::Test {
     std::vector<std::string> reports;
     int losses = 0;
 
+    // The link's own thread calls into the members below it: stop it before they go.
+    ~WifiTransportTest() override { link.reset(); }
+
     void open(WifiTimings timings = fastTimings()) {
         link = std::make_unique<WifiTransport>("127.0.0.1", responder.port(), 2s, timings);
         link->setOnStatus([this](const std::string& report) {
@@ -562,10 +565,16 @@ TEST_F(WifiStreamTest, CancellingAStreamFreesTheGateForTheSession) {
 TEST_F(WifiStreamTest, TheSessionGetsInBetweenTwoLines) {
     std::promise<void> firstLineOut;
     std::atomic<int> seen{0};
+    std::atomic<bool> queued{false};
     responder.onLine([&](const std::string&) {
         if (seen++ == 0) {
             firstLineOut.set_value();
-            std::this_thread::sleep_for(200ms);  // time for the session's command to queue
+            // The first line's reply waits until the session's command queues behind it.
+            const auto deadline = Clock::now() + 5s;
+            while (link->commandsWaiting() == 0 && Clock::now() < deadline) {
+                std::this_thread::yield();
+            }
+            queued = link->commandsWaiting() == 1;
         }
         return std::string("ok\r\n");
     });
@@ -574,6 +583,7 @@ TEST_F(WifiStreamTest, TheSessionGetsInBetweenTwoLines) {
     firstLineOut.get_future().wait();
     EXPECT_EQ(link->send("$I", token), "ok");
     streaming.get();
+    EXPECT_TRUE(queued) << "the session's command never queued";
     auto lines = responder.lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "G1 X1");

@@ -34,20 +34,21 @@ class QtExecutorTest : public ::testing::Test {
 
 TEST_F(QtExecutorTest, PostsRunInOrderAndTimersInDueOrder) {
     std::vector<std::string> order;
-    executor.after(40ms, [&] {
+    auto start = executor.now();
+    // Far enough apart that a stall of the loaded machine between two starts keeps their order.
+    executor.after(400ms, [&] {
         order.push_back("late");
         QCoreApplication::exit(0);
     });
-    auto cancelled = executor.after(10ms, [&] { order.push_back("cancelled"); });
-    executor.after(20ms, [&] { order.push_back("early"); });
+    auto cancelled = executor.after(100ms, [&] { order.push_back("cancelled"); });
+    executor.after(200ms, [&] { order.push_back("early"); });
     executor.post([&] { order.push_back("post 1"); });
     executor.post([&] { order.push_back("post 2"); });
     cancelled.cancel();
     EXPECT_TRUE(order.empty()) << "posted work never runs inline";
-    auto start = executor.now();
     runLoop();
     EXPECT_EQ(order, (std::vector<std::string>{"post 1", "post 2", "early", "late"}));
-    EXPECT_GE(executor.now() - start, 40ms);
+    EXPECT_GE(executor.now() - start, 400ms);
 }
 
 TEST_F(QtExecutorTest, TasksResumeOnTheLoopThreadAfterWorkerCallsAndTimersFromOtherThreads) {

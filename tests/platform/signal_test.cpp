@@ -25,16 +25,26 @@ TEST(Signal, ObserversRunInConnectOrderUntilTheirConnectionEnds) {
     changed.emit("c");
     EXPECT_EQ(seen, (std::vector<std::string>{"1:a", "2:a", "1:b"}));
     EXPECT_EQ(changed.size(), 0u);
+}
 
-    // A connection that outlives its signal ends without touching it.
+// Under AddressSanitizer: ending the connection must not write to the freed slot.
+TEST(Signal, AConnectionOutlivingItsSignalEndsWithoutTouchingIt) {
+    int calls = 0;
     Connection outliving;
     {
         Signal<int> gone;
-        outliving = gone.connect([](int) {});
+        outliving = gone.connect([&](int) { ++calls; });
+        gone.emit(1);
         EXPECT_EQ(gone.size(), 1u);
     }
     outliving.reset();
-}
+    Connection alsoOutliving;
+    {
+        Signal<> gone;
+        alsoOutliving = gone.connect([] {});
+    }
+    EXPECT_EQ(calls, 1);
+}  // alsoOutliving ends here, after its signal
 
 TEST(Signal, ChangesDuringAnEmitTakeEffectSafely) {
     Signal<> changed;

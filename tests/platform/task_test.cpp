@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,28 +233,86 @@ TEST_F(TaskTest, OnDoneRunsWhenTheTaskEnds) {
     EXPECT_EQ(immediate, 1);
 }
 
+// Under LeakSanitizer these frames leaked: an executor that goes away with a task still
+// queued or sleeping drops that task, and the task's frames go with it.
+TEST(TaskLifetime, ATaskLeftWaitingWhenItsExecutorGoesIsFreed) {
+    struct Case {
+        const char* name;
+        bool started;  // ran up to its sleep, or is still queued to start
+    };
+    for (const Case& c : {Case{"queued", false}, Case{"sleeping", true}}) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_shared<int>(0);
+        std::weak_ptr<int> watch = held;
+        bool resumed = false;
+        {
+            VirtualExecutor executor;
+            auto inner = [](std::shared_ptr<int> keep, bool& after) -> Task<> {
+                co_await sleepFor(1s);
+                after = keep != nullptr;
+            };
+            auto outer = [&](std::shared_ptr<int> keep) -> Task<> {
+                co_await inner(std::move(keep), resumed);
+            };
+            spawn(executor, outer(std::move(held)));
+            if (c.started) {
+                executor.runReady();
+                EXPECT_EQ(executor.pendingTimers(), 1u);
+            }
+            EXPECT_FALSE(watch.expired());
+        }
+        EXPECT_TRUE(watch.expired()) << "the task's frames leaked";
+        EXPECT_FALSE(resumed);
+    }
+}
+
+// Sets its flag when the frame that holds it is freed.
+struct FreedFlag {
+    std::atomic<bool>* freed;
+    ~FreedFlag() { *freed = true; }
+};
+
+bool waitFor(const std::atomic<bool>& flag) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!flag && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    return flag;
+}
+
+// The worker's result cannot reach a dead executor: the task never runs again, and its frames,
+// from the awaited one up to the spawned one, are freed rather than leaked.
 TEST(TaskLifetime, AWorkerFinishingAfterItsExecutorDiedIsDropped) {
     std::atomic<bool> release{false};
-    std::atomic<bool> finished{false};
+    std::atomic<bool> innerFreed{false};
+    std::atomic<bool> outerFreed{false};
+    std::atomic<bool> resumed{false};
+    TaskHandle<void> handle;
     {
         VirtualExecutor executor;
-        auto task = [&]() -> Task<> {
+        auto inner = [&]() -> Task<int> {
+            FreedFlag flag{&innerFreed};
             co_await onWorker([&] {
                 while (!release) {
                     std::this_thread::yield();
                 }
-                finished = true;
             });
+            resumed = true;
+            co_return 1;
         };
-        spawn(executor, task());
+        auto outer = [&]() -> Task<> {
+            FreedFlag flag{&outerFreed};
+            co_await inner();
+            resumed = true;
+        };
+        handle = spawn(executor, outer());
         executor.runReady();
     }
     release = true;
-    while (!finished) {
-        std::this_thread::yield();
-    }
-    std::this_thread::sleep_for(20ms);  // the worker's post to the dead executor is dropped
-    SUCCEED();
+    EXPECT_TRUE(waitFor(innerFreed)) << "the awaited task's frame leaked";
+    EXPECT_TRUE(waitFor(outerFreed)) << "the spawned task's frame leaked";
+    EXPECT_FALSE(resumed);
+    EXPECT_FALSE(handle.done());
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds and runs the tests under a sanitizer (gcc, -O1 -g):
+#   scripts/sanitize.sh asan   AddressSanitizer + UndefinedBehaviorSanitizer with leak checks,
+#                              every test (build/asan)
+#   scripts/sanitize.sh tsan   ThreadSanitizer over the link, device, job and platform tests
+#                              (build/tsan)
+# Any report fails the run. Warnings stay warnings here: the instrumented code makes gcc see
+# false "maybe uninitialized" in the standard headers; the normal build keeps them errors.
+# Not part of scripts/test.sh: both builds take long.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-}
+jobs=${SANITIZE_JOBS:-$(nproc)}
+supp="$root/scripts/sanitizers"
+
+case "$kind" in
+  asan)
+    flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    targets=(all)
+    filter=()
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:strict_init_order=1"
+    export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    ;;
+  tsan)
+    flags="-fsanitize=thread -fno-omit-frame-pointer"
+    targets=(link_tests device_tests job_tests platform_tests platform_qt_tests)
+    filter=(-R '^(link|device|job|platform)')
+    # QtBluetooth starts a process to ask for the BlueZ version: let the tool go on after fork.
+    export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:exitcode=66:die_after_fork=0"
+    ;;
+  *)
+    echo "usage: scripts/sanitize.sh asan|tsan" >&2
+    exit 2
+    ;;
+esac
+
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+build="$root/build/$kind"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKOR_WERROR=OFF \
+  -DPELKOR_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g" \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
+export QT_QPA_PLATFORM=offscreen
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600 "${filter[@]}")
