@@ -244,6 +244,22 @@ void AppStore::flashKey(std::string_view key) {
     setFlash(I18n::text(key, state_.settings.language));
 }
 
+std::string AppStore::localText(
+    std::string_view key,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values) const {
+    std::string text = I18n::text(key, state_.settings.language);
+    for (const auto& [placeholder, value] : values) {
+        text = replacePlaceholder(text, placeholder, value);
+    }
+    return text;
+}
+
+void AppStore::flashWith(
+    std::string_view key,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+    setFlash(localText(key, values));
+}
+
 void AppStore::setJobPreparing(bool preparing) {
     if (assign(jobPreparing_, preparing)) {
         notify(StoreChange::Job);

@@ -128,6 +128,15 @@ class AppStore {
     void setFlash(std::optional<std::string> text);
     // The flash of a phone-screen text key in the interface language.
     void flashKey(std::string_view key);
+    // The key's text in the interface language, each named placeholder ("{name}") filled.
+    std::string localText(
+        std::string_view key,
+        std::initializer_list<std::pair<std::string_view, std::string_view>> values = {}) const;
+    // The flash of localText(key, values).
+    void flashWith(std::string_view key,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> values);
+    // The flash of a key whose "{n}" is a count.
+    void flashCount(std::string_view key, std::size_t n);
     bool jobPreparing() const { return jobPreparing_; }
     void setJobPreparing(bool preparing);
     double jobPrepareProgress() const { return jobPrepareProgress_; }
@@ -268,7 +277,6 @@ class AppStore {
                                     bool asPhoto, std::function<void(bool)> done);
     bool jobIsActive() const;
     void clearForReset();
-    void flashCount(std::string_view key, std::size_t n);
     // A new file name for an imported photo under "imports" in the data folder.
     std::filesystem::path newPhotoFile() const;
     // Makes a project of a photo already stored; flashes only on success.

@@ -182,7 +182,7 @@ Task<void> LiveDeviceSession::dropLink(Self self, bool cancelled) {
     } else {
         s->resetDeviceState();
         s->log("> disconnected");
-        s->flashText("Disconnected");
+        s->flashKey("flashDisconnected");
         s->store_.updateKeepAwake();
     }
     s->store_.persist(false);

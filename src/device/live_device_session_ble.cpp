@@ -95,7 +95,7 @@ Task<void> LiveDeviceSession::runBleScan(Self self, Millis period, std::uint64_t
     s->store_.setBtDevices(std::move(found));
     s->store_.setBtScanning(false);
     if (count > 0) {
-        s->flashText("Found " + std::to_string(count) + " BLE");
+        s->store_.flashCount("flashFoundBle", count);
     } else {
         s->flashKey("fcScanEmpty");
     }
@@ -229,7 +229,7 @@ Task<void> LiveDeviceSession::runBleConnect(Self self, std::int64_t generation,
             state.device = bleConnectedState(request.name);
         });
         s->log("> ble " + request.name + " ok (NUS)");
-        s->flashText("BLE connected");
+        s->flashKey("flashBleConnected");
     }
     s->finishConnect(request.done);
 }

@@ -94,7 +94,7 @@ void LiveDeviceSession::sendText(const std::string& text) {
     }
     const std::string_view command = trimmed(text);
     if (command.empty() || command.find_first_of("\r\n") != std::string_view::npos) {
-        flashText("Invalid command");
+        flashKey("flashInvalidCommand");
         return;
     }
     spawn(store_.executor(), runCommand(Self(self_), std::move(link), std::string(command)));

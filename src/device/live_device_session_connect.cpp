@@ -218,7 +218,7 @@ Task<void> LiveDeviceSession::runSimulatorConnect(Self self, std::int64_t genera
             state.settings.lastTransport = "simulator";
         });
         s->log("> simulator connected");
-        s->flashText("Simulator connected");
+        s->flashKey("flashSimulatorConnected");
     }
     s->finishConnect(done);
 }
@@ -247,7 +247,7 @@ Task<void> LiveDeviceSession::runWifiConnect(Self self, std::int64_t generation,
         co_return;
     }
     if (host.empty()) {
-        s->flashText("Host required");
+        s->flashKey("flashHostRequired");
         if (done) {
             done(false, std::string("Host required"));
         }
@@ -305,7 +305,7 @@ Task<void> LiveDeviceSession::runWifiConnect(Self self, std::int64_t generation,
     {
         auto batch = s->store_.batch();
         s->log("> wifi-" + modeWord + " " + endpoint + " ok");
-        s->flashText(station ? "Wi\u2011Fi STA connected" : "Wi\u2011Fi AP connected");
+        s->flashKey(station ? "flashStaConnected" : "flashApConnected");
     }
     if (station) {
         s->staRetries_ = 0;
@@ -372,7 +372,7 @@ Task<void> LiveDeviceSession::runUsbConnect(Self self, std::int64_t generation, 
     {
         auto batch = s->store_.batch();
         s->log("> usb " + path + " ok");
-        s->flashText("USB connected");
+        s->flashKey("flashUsbConnected");
     }
     s->finishConnect(done);
 }
@@ -408,7 +408,7 @@ void LiveDeviceSession::reconnectLast() {
                     settings.wifiMode, nullptr);
         return;
     }
-    flashText("No last device");
+    flashKey("flashNoLastDevice");
 }
 
 void LiveDeviceSession::reconnectBound(const BoundDevice& device) {
@@ -418,7 +418,7 @@ void LiveDeviceSession::reconnectBound(const BoundDevice& device) {
         return;
     }
     if (!isPeripheralId(device.mac)) {
-        flashText("No last device");
+        flashKey("flashNoLastDevice");
         return;
     }
     connectBle(device.mac, device.name, false, nullptr, nullptr);

@@ -137,7 +137,7 @@ void LiveJobRunner::recordPause(bool pausing) {
     });
     const std::string board = isMarlin() ? "MARLIN" : "ESP";
     store_.appendConsole((pausing ? "> hold (" : "> resume (") + board + ")");
-    store_.setFlash(pausing ? "Paused" : "Resumed");
+    store_.flashKey(pausing ? "flashJobPaused" : "flashJobResumed");
     store_.updateKeepAwake();
     store_.persist(false);
 }
@@ -173,7 +173,7 @@ Task<void> LiveJobRunner::stop(Alive alive, bool closeCardFile) {
         store_.setJobPrepareProgress(0);
     }
     if (store_.sdUpload().active || store_.sdUpload().phase == "uploading") {
-        finishSdUpload(false, "cancelled", "Upload cancelled");
+        finishSdUpload(false, "cancelled", store_.localText("flashUploadCancelled"));
     }
     store_.edit([](AppState& s) {
         if (s.job) {
@@ -182,7 +182,7 @@ Task<void> LiveJobRunner::stop(Alive alive, bool closeCardFile) {
         }
     });
     store_.appendConsole("> job stopped (soft-reset)");
-    store_.setFlash("Job stopped");
+    store_.flashKey("flashJobStopped");
     setEstimate(0);
     store_.updateKeepAwake();
     store_.persist(true);
@@ -216,7 +216,7 @@ Task<void> LiveJobRunner::abortUpload(Alive alive, bool closeCardFile) {
     sdUploading_ = false;
     store_.setJobPreparing(false);
     store_.setJobPrepareProgress(0);
-    finishSdUpload(false, "cancelled", "Upload cancelled");
+    finishSdUpload(false, "cancelled", store_.localText("flashUploadCancelled"));
     store_.appendConsole("> SD upload cancelled");
     if (linkUsable() && !store_.jobStreaming()) {
         store_.device().restartHeartbeat();

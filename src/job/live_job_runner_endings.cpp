@@ -112,7 +112,7 @@ void LiveJobRunner::discardCheckpoint() {
     if (!name.empty()) {
         deleteJobFile(store_.dataDir(), name);
     }
-    store_.setFlash("Interrupted job discarded");
+    store_.flashKey("flashJobDiscarded");
     store_.appendConsole("> job checkpoint discarded");
     store_.persist(true);
 }
@@ -263,7 +263,8 @@ void LiveJobRunner::markIncomplete(std::int64_t sent, std::int64_t total,
                 "Sent " + std::to_string(sent) + " of " + std::to_string(total) +
                     " \u2014 tap Resume to continue \u201c" + projectName + "\u201d",
                 "warn");
-    store_.setFlash(reason);
+    store_.flashWith("flashJobIncomplete",
+                     {{"{sent}", std::to_string(sent)}, {"{total}", std::to_string(total)}});
     store_.persist(true);
 }
 
@@ -313,7 +314,7 @@ void LiveJobRunner::recordFinished(std::int64_t total, const std::string& projec
     const std::string name = resumed ? projectName + " (resumed)" : projectName;
     if (rejected.empty()) {
         postMessage("Job finished", name, "job");
-        store_.setFlash("Job done");
+        store_.flashKey("flashJobDone");
     } else {
         postMessage(I18n::text("jobRejectedTitle", store_.state().settings.language),
                     name + ": " + rejected, "warn");
@@ -352,7 +353,7 @@ void LiveJobRunner::finishFromStatus(const std::string& reason) {
     });
     postMessage("Job finished", store_.state().job->projectName, "job");
     store_.appendConsole("> job finished (" + reason + ")");
-    store_.setFlash("Job done");
+    store_.flashKey("flashJobDone");
     setEstimate(0);
     store_.updateKeepAwake();
     store_.persist(true);

@@ -18,15 +18,15 @@ namespace pelkor {
 void LiveJobRunner::resumeInterrupted() {
     const std::optional<JobCheckpoint>& checkpoint = store_.state().jobCheckpoint;
     if (!checkpoint) {
-        store_.setFlash("No interrupted job");
+        store_.flashKey("flashNoInterruptedJob");
         return;
     }
     if (!linkUsable()) {
-        store_.setFlash("Connect device first");
+        store_.flashKey("flashConnectFirst");
         return;
     }
     if (store_.jobStreaming() || store_.jobPreparing()) {
-        store_.setFlash("Job already running");
+        store_.flashKey("flashJobAlreadyRunning");
         return;
     }
     if (machineInAlarm()) {
@@ -63,19 +63,19 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
     }
     const auto total = static_cast<std::int64_t>(lines->size());
     if (lines->empty()) {
-        store_.setFlash("Resume file missing \u2014 cannot recover");
+        store_.flashKey("flashResumeFileMissing");
         discardCheckpoint();
         co_return;
     }
     if (checkpoint.sent >= total) {
         auto batch = store_.batch();
         clearCheckpoint();
-        store_.setFlash("Job already complete");
+        store_.flashKey("flashJobAlreadyComplete");
         co_return;
     }
     Transport transport = linkTransport();
     if (!transport || !transport->connected()) {
-        store_.setFlash("Connect device first");
+        store_.flashKey("flashConnectFirst");
         co_return;
     }
     if (machineInAlarm()) {

@@ -442,7 +442,7 @@ Task<void> LiveJobRunner::runSdJob(Transport transport, std::string fileName, St
     if (linkUsable()) {
         store_.device().restartHeartbeat();
     }
-    store_.setFlash("SD job: " + path);
+    store_.flashWith("flashSdJob", {{"{name}", path}});
     store_.updateKeepAwake();
     store_.persist(false);
 }

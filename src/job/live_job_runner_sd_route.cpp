@@ -45,8 +45,7 @@ Task<bool> LiveJobRunner::routeViaSd(Transport transport, Lines lines, StartSnap
     uploadAborted_ = false;
     {
         auto batch = store_.batch();
-        store_.setFlash(longJob ? "Long job (~" + dur + ") \u2014 checking SD\u2026"
-                                : std::string("Checking SD\u2026"));
+        store_.flashWith(longJob ? "flashLongJobCheckingSd" : "flashCheckingSd", {{"{dur}", dur}});
         store_.setJobPrepareProgress(0.12);
         setUploadStep(store_, "reading", 0.12,
                       longJob ? "Long job \u00b7 checking SD\u2026" : "Checking SD\u2026");
@@ -65,10 +64,16 @@ Task<bool> LiveJobRunner::routeViaSd(Transport transport, Lines lines, StartSnap
         const std::string reason = probe.present ? room.text : std::string("no SD card");
         store_.appendConsole("> " + reason + " \u2014 streaming G-code over link" +
                              (longJob ? " \u00b7 long job ~" + dur : std::string()));
-        store_.setFlash(
-            (probe.present ? "SD space low \u00b7 streaming (~" : "No SD \u00b7 streaming (~") +
-            dur + ")");
-        finishSdUpload(false, "error", reason);
+        store_.flashWith(probe.present ? "flashSdLowStreaming" : "flashNoSdStreaming",
+                         {{"{dur}", dur}});
+        // The panel and the banner say it in the user's language; the console keeps the detail.
+        finishSdUpload(
+            false, "error",
+            probe.present
+                ? store_.localText("flashSdFull",
+                                   {{"{need}", formatByteSize(need)},
+                                    {"{free}", formatByteSize(probe.freeBytes.value_or(0))}})
+                : store_.localText("flashNoSdCard"));
         store_.setSdUpload(SdUploadState());
         store_.updateKeepAwake();
         co_return true;
@@ -88,7 +93,7 @@ Task<bool> LiveJobRunner::routeViaSd(Transport transport, Lines lines, StartSnap
         }
         store_.appendConsole("> SD upload " + name + " (" + count + " lines \u00b7 est " + dur +
                              (longJob ? " \u00b7 long-job" : "") + ") \u00b7 " + room.text);
-        store_.setFlash("Uploading to SD: " + name + "\u2026");
+        store_.flashWith("flashUploadingToSd", {{"{name}", name}});
         SdUploadState upload = store_.sdUpload();
         upload.fileName = name;
         upload.sent = 0;
@@ -103,13 +108,13 @@ Task<bool> LiveJobRunner::routeViaSd(Transport transport, Lines lines, StartSnap
         auto batch = store_.batch();
         store_.setJobPreparing(false);
         store_.setJobPrepareProgress(0);
-        finishSdUpload(false, "cancelled", "Upload cancelled");
+        finishSdUpload(false, "cancelled", store_.localText("flashUploadCancelled"));
         co_return false;
     }
     if (!uploaded) {
         auto batch = store_.batch();
         store_.appendConsole("> SD upload failed \u2014 streaming over link");
-        store_.setFlash("SD upload failed \u2014 streaming\u2026");
+        store_.flashKey("flashSdUploadFailed");
         clearActiveUpload(store_);
         co_return transport->connected();
     }
@@ -120,7 +125,7 @@ Task<bool> LiveJobRunner::routeViaSd(Transport transport, Lines lines, StartSnap
         auto batch = store_.batch();
         store_.setJobPrepareProgress(0.9);
         setUploadStep(store_, "closing", 0.9, "Verifying " + name + " on SD\u2026");
-        store_.setFlash("Verifying G-code on SD\u2026");
+        store_.flashKey("flashVerifyingSd");
         store_.appendConsole("> verifying SD file " + name + "\u2026");
     }
     bool verified = false;
@@ -135,8 +140,8 @@ Task<bool> LiveJobRunner::routeViaSd(Transport transport, Lines lines, StartSnap
         cardSteps_ = false;
         auto batch = store_.batch();
         store_.appendConsole("> SD verify failed \u2014 stream over link");
-        store_.setFlash("SD verify failed \u2014 streaming\u2026");
-        finishSdUpload(false, "error", "SD verify failed");
+        store_.flashKey("flashSdVerifyFailed");
+        finishSdUpload(false, "error", store_.localText("flashSdVerifyFailedShort"));
         co_return transport->connected();
     }
 
@@ -144,7 +149,7 @@ Task<bool> LiveJobRunner::routeViaSd(Transport transport, Lines lines, StartSnap
         auto batch = store_.batch();
         store_.setJobPrepareProgress(0.96);
         setUploadStep(store_, "closing", 0.96, "Starting SD job\u2026");
-        store_.setFlash("Starting SD job (~" + dur + ")\u2026");
+        store_.flashWith("flashStartingSdJob", {{"{dur}", dur}});
     }
     std::string failure;
     try {
@@ -167,7 +172,8 @@ Task<bool> LiveJobRunner::routeViaSd(Transport transport, Lines lines, StartSnap
     store_.appendConsole("> SD job start ok \u00b7 est " + dur + " \u00b7 " + name);
     store_.setJobPreparing(false);
     store_.setJobPrepareProgress(1.0);
-    finishSdUpload(true, "done", "SD job: " + name + " \u00b7 ~" + dur);
+    finishSdUpload(true, "done",
+                   store_.localText("flashSdJobDone", {{"{name}", name}, {"{dur}", dur}}));
     co_return false;
 }
 

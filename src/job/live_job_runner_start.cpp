@@ -84,12 +84,12 @@ std::vector<std::string> generateJobProgram(const StartSnap& snap, const KeyValu
 void LiveJobRunner::start() {
     auto batch = store_.batch();
     if (store_.jobStreaming() || store_.jobPreparing()) {
-        store_.setFlash(store_.jobPreparing() ? "Still preparing\u2026" : "Job already running");
+        store_.flashKey(store_.jobPreparing() ? "flashStillPreparing" : "flashJobAlreadyRunning");
         return;
     }
     const Project* active = store_.activeProject();
     if (active == nullptr) {
-        store_.setFlash("No project");
+        store_.flashKey("flashNoProject");
         return;
     }
     Project project = *active;
@@ -99,13 +99,13 @@ void LiveJobRunner::start() {
     }
     if (!hasSomethingToCut(project)) {
         postMessage("Empty project", "Add objects before starting", "warn");
-        store_.setFlash("Add objects first");
+        store_.flashKey("flashAddObjectsFirst");
         store_.persist(false);
         return;
     }
     if (!linkUsable()) {
         postMessage("No device", "Connect Wi\u2011Fi or Simulator first", "warn");
-        store_.setFlash("Connect device first");
+        store_.flashKey("flashConnectFirst");
         store_.persist(false);
         return;
     }
@@ -121,7 +121,7 @@ void LiveJobRunner::start() {
     store_.setJobPrepareProgress(kPrepareStart);
     setEstimate(0);
     store_.updateKeepAwake();
-    store_.setFlash(snap.hasPhoto ? "Preparing photo job\u2026" : "Preparing job\u2026");
+    store_.flashKey(snap.hasPhoto ? "flashPreparingPhotoJob" : "flashPreparingJob");
     jobTask_ = spawn(store_.executor(), runJob(aliveFlag(), std::move(snap)));
 }
 
@@ -164,7 +164,7 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
     auto endCancelled = [&] {
         endPreparation();
         if (store_.sdUpload().active || sdUploading_) {
-            finishSdUpload(false, "cancelled", "Upload cancelled");
+            finishSdUpload(false, "cancelled", store_.localText("flashUploadCancelled"));
         }
         finishPreparation();
     };
@@ -190,20 +190,19 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
     }
     if (lines->empty()) {
         endPreparation();
-        store_.setFlash(snap->hasPhoto ? "Photo G-code failed \u2014 check image file"
-                                       : "Empty G-code");
+        store_.flashKey(snap->hasPhoto ? "flashPhotoGcodeFailed" : "flashEmptyGcode");
         finishPreparation();
         co_return;
     }
     if (!linkUsable()) {
         endPreparation();
-        store_.setFlash("Connect device first");
+        store_.flashKey("flashConnectFirst");
         finishPreparation();
         co_return;
     }
 
     store_.setJobPrepareProgress(kPrepareChecking);
-    store_.setFlash("Validating G-code\u2026");
+    store_.flashKey("flashValidatingGcode");
     const std::string language = store_.state().settings.language;
     // Units and the bed are judged on the program as written for the project: the machine
     // profile's adaptation (inches, mirrored or exchanged axes) is ours and comes after.
@@ -250,7 +249,8 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
 
     const Gcode::CheckResult& result = review->check;
     if (!result.ok) {
-        const std::string text = result.errors.empty() ? "Invalid G-code" : result.errors.front();
+        const std::string text =
+            result.errors.empty() ? store_.localText("flashInvalidGcode") : result.errors.front();
         auto batch = store_.batch();
         endPreparation();
         store_.setFlash(text);
@@ -276,7 +276,7 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
     Transport transport = linkTransport();
     if (!transport || !transport->connected()) {
         endPreparation();
-        store_.setFlash("Connect device first");
+        store_.flashKey("flashConnectFirst");
         finishPreparation();
         co_return;
     }
@@ -315,7 +315,7 @@ Task<void> LiveJobRunner::routeAndRun(Transport transport, Lines lines, StartSna
                                       std::string dur, std::int64_t lineCount,
                                       std::int64_t estimateMs) {
     const bool longJob = isLongJob(lineCount, estimateMs);
-    store_.setFlash(routeFlash(longJob, dur));
+    store_.flashWith(routeFlashKey(longJob), {{"{dur}", dur}});
     if (chooseRoute(transport->isVirtual(), snap.preferSd, longJob) == JobRoute::sdCard) {
         auto card = routeViaSd(transport, lines, snap, dur, longJob);
         if (!co_await card) {

@@ -47,11 +47,11 @@ Task<void> LiveJobRunner::startStream(Transport transport, Lines lines, StartSna
         if (resume) {
             store_.appendConsole("> resume job " + projectName + " from line " +
                                  std::to_string(start + 1) + "/" + std::to_string(total));
-            store_.setFlash("Resuming from " + std::to_string(start) + "/" + std::to_string(total) +
-                            "\u2026");
+            store_.flashWith("flashResumingFrom", {{"{sent}", std::to_string(start)},
+                                                   {"{total}", std::to_string(total)}});
         } else {
             store_.appendConsole("> start job " + std::to_string(total) + " lines (stream)");
-            store_.setFlash("Job running");
+            store_.flashKey("flashJobRunning");
         }
         store_.persist(false);
     }

@@ -243,7 +243,7 @@ void LiveJobRunner::recordAlarm() {
     auto batch = store_.batch();
     store_.edit([](AppState& s) { markRunningJobFailed(s, "ALARM"); });
     store_.appendConsole("! job alarm while finishing");
-    store_.setFlash("Machine alarm");
+    store_.flashKey("flashMachineAlarm");
     // The lines the machine still held did not run: the checkpoint stays for a resume once
     // the machine is unlocked.
     store_.persist(true);

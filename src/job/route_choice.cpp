@@ -19,11 +19,8 @@ JobRoute chooseRoute(bool linkIsVirtual, bool preferSd, bool longJob) {
     return preferSd || longJob ? JobRoute::sdCard : JobRoute::stream;
 }
 
-std::string routeFlash(bool longJob, const std::string& duration) {
-    if (longJob) {
-        return "Long job (~" + duration + ") \u2192 SD";
-    }
-    return "G-code ok \u00b7 ~" + duration;
+const char* routeFlashKey(bool longJob) {
+    return longJob ? "flashLongJobToSd" : "flashGcodeOk";
 }
 
 }  // namespace pelkor

@@ -15,7 +15,8 @@ bool isLongJob(std::int64_t lineCount, std::int64_t estimateMs);
 // user prefers it.
 JobRoute chooseRoute(bool linkIsVirtual, bool preferSd, bool longJob);
 
-// The banner when the route is chosen: "Long job (~<dur>) → SD" or "G-code ok · ~<dur>".
-std::string routeFlash(bool longJob, const std::string& duration);
+// The text key of the banner when the route is chosen ("Long job (~{dur}) → SD" or
+// "G-code ok · ~{dur}").
+const char* routeFlashKey(bool longJob);
 
 }  // namespace pelkor

@@ -29,22 +29,30 @@ std::vector<std::string> firstGroups(const std::string& text, const std::regex& 
     return found;
 }
 
-// The keys the sources hand to the banner: every literal among the arguments of a flashKey or
-// flashCount call ("a ? b : c" included), every key looked up inside a setFlash call, and every
-// "flash..." key of the English table.
+constexpr std::uintmax_t kLargestSource = 1 << 20;
+
+// The text of every C++ source and header under src/, with its path.
+std::vector<std::pair<std::filesystem::path, std::string>> sources() {
+    std::vector<std::pair<std::filesystem::path, std::string>> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PELKOR_SOURCE_DIR)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".cpp" || ext == ".h") {
+            found.emplace_back(entry.path(), readFileLimited(entry.path(), kLargestSource));
+        }
+    }
+    return found;
+}
+
+// The keys the sources hand to the banner: every literal among the arguments of a flashKey,
+// flashCount(s), flashWith or localText call ("a ? b : c" included), every key looked up inside
+// a setFlash call, and every "flash..." key of the English table.
 std::set<std::string> keysTheBannerCanShow() {
-    constexpr std::uintmax_t kLargestSource = 1 << 20;
-    static const std::regex byKey(R"(\b(?:flashKey|flashCount)\s*\(([^;]*))");
+    static const std::regex byKey(R"(\b(?:flashKey|flashCounts?|flashWith|localText)\s*\(([^;]*))");
     static const std::regex inSetFlash(R"(\bsetFlash\s*\(([^;]*))");
     static const std::regex literal(R"re("([A-Za-z]+)")re");
     static const std::regex lookedUp(R"re(I18n::text\s*\(\s*"([A-Za-z]+)")re");
     std::set<std::string> keys;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(PELKOR_SOURCE_DIR)) {
-        const std::string ext = entry.path().extension().string();
-        if (ext != ".cpp" && ext != ".h") {
-            continue;
-        }
-        const std::string text = readFileLimited(entry.path(), kLargestSource);
+    for (const auto& [path, text] : sources()) {
         for (const std::string& args : firstGroups(text, byKey)) {
             for (const std::string& key : firstGroups(args, literal)) {
                 keys.insert(key);
@@ -95,6 +103,27 @@ TEST(FlashTexts, EveryKeyTheBannerCanShowHasItsOwnTextInEveryLanguage) {
         EXPECT_NE(arabic, I18n::text(key, "en"));
         EXPECT_TRUE(hasArabicLetter(arabic)) << arabic;
     }
+}
+
+TEST(FlashTexts, NoBannerIsGivenAFixedEnglishText) {
+    // A string literal among the arguments of setFlash or the session's flashText is a text no
+    // language can translate; a lookup (I18n::text, MacI18n::text) may carry its key literally,
+    // and a placeholder ("{name}") is filled into a looked-up text.
+    static const std::regex banner(R"(\b(?:setFlash|flashText)\s*\(([^;]*))");
+    static const std::regex placeholder(R"re("\{[A-Za-z]+\}")re");
+    std::size_t calls = 0;
+    for (const auto& [path, text] : sources()) {
+        for (const std::string& found : firstGroups(text, banner)) {
+            ++calls;
+            const std::string args = std::regex_replace(found, placeholder, "");
+            if (args.find('"') != std::string::npos &&
+                args.find("I18n::text") == std::string::npos) {
+                ADD_FAILURE() << path.filename().string() << ": " << args;
+            }
+        }
+    }
+    // The scan must see the calls it is meant to check.
+    EXPECT_GT(calls, 30u);
 }
 
 class FlashInLanguage : public StoreTest {

@@ -199,7 +199,7 @@ TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
 TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable zh = strictTable("phone/zh.json");
-    EXPECT_EQ(en.size(), 517u);
+    EXPECT_EQ(en.size(), 566u);
     EXPECT_EQ(zh.keys(), en.keys());
     EXPECT_EQ(I18n::tableKeys("en"), en.keys());
     for (const std::string& key : kOnlyEnglishAndChinese) {
@@ -211,7 +211,7 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 418u);
+    EXPECT_EQ(expected.size(), 467u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -226,7 +226,7 @@ TEST(TextData, OtherLanguagesCarryExactlyTheCoreAndShellKeys) {
     std::vector<std::string> firstConnectOnly = without(kFirstConnectKeys, kShellKeys);
     std::vector<std::string> core =
         without(without(en.keys(), kOnlyEnglishAndChinese), firstConnectOnly);
-    EXPECT_EQ(core.size(), 394u);
+    EXPECT_EQ(core.size(), 443u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;

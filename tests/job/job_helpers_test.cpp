@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/name_text.h"
+#include "i18n/i18n.h"
 #include "job/bed_check.h"
 #include "job/format_duration.h"
 #include "job/job_file_name.h"
@@ -118,8 +120,11 @@ TEST(RouteChoice, LongJobsAndThePreferenceTryTheCardButNeverOnTheSimulator) {
     EXPECT_EQ(chooseRoute(false, true, false), JobRoute::sdCard);
     EXPECT_EQ(chooseRoute(true, true, true), JobRoute::stream);
 
-    EXPECT_EQ(routeFlash(true, "4m 5s"), "Long job (~4m 5s) \u2192 SD");
-    EXPECT_EQ(routeFlash(false, "12s"), "G-code ok \u00b7 ~12s");
+    const auto routeText = [](bool longJob, std::string_view dur) {
+        return replacePlaceholder(I18n::text(routeFlashKey(longJob), "en"), "{dur}", dur);
+    };
+    EXPECT_EQ(routeText(true, "4m 5s"), "Long job (~4m 5s) \u2192 SD");
+    EXPECT_EQ(routeText(false, "12s"), "G-code ok \u00b7 ~12s");
 }
 
 TEST(StreamProgress, PercentsAreThrottledAndSavesCounted) {

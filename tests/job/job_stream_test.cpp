@@ -325,6 +325,21 @@ TEST_F(JobTest, TheHistoryKeepsItsNewest150) {
     EXPECT_EQ(state().jobHistory.back().projectName, "old 148");
 }
 
+TEST_F(JobTest, TheJobsBannersFollowTheLanguageSetting) {
+    open();
+    store->edit([](AppState& s) {
+        s.settings.language = "ar";
+        JobState job;
+        job.projectName = "Card job";
+        job.status = "running";
+        s.job = job;
+    });
+    runner->finishFromStatus("machine idle");
+    EXPECT_EQ(store->flash(), "اكتملت المهمة");
+    runner->resumeInterrupted();
+    EXPECT_EQ(store->flash(), "لا توجد مهمة متوقفة");
+}
+
 TEST_F(JobTest, AJobEndedByTheMachineFinishesOnce) {
     open();
     JobState job;
