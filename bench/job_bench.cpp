@@ -14,6 +14,7 @@
 #include "job/live_job_runner.h"
 #include "link/grbl_responder.h"
 #include "link/wifi_transport.h"
+#include "platform/clock.h"
 #include "platform/temp_dir.h"
 
 namespace {
@@ -57,6 +58,19 @@ struct StreamingJob {
             return byte == '?' ? std::string("<Run|MPos:0,0,0|FS:3000,500>\r\n") : std::string();
         });
         link = std::make_shared<WifiTransport>("127.0.0.1", responder.port(), 2s);
+        // Status reports reach the store's device state as the session would put them there;
+        // without them the runner's watch would take the machine for silent.
+        link->setOnStatus([this, poster = executor.poster()](const std::string& report) {
+            std::string word = report.substr(1, report.find_first_of("|:>") - 1);
+            poster.post([this, word = std::move(word)] {
+                if (store) {
+                    store->edit([&word](AppState& st) {
+                        st.device.state = word;
+                        st.device.lastStatusAt = nowMs();
+                    });
+                }
+            });
+        });
         CancelToken token;
         link->connect(token);
         responder.waitForClient();
@@ -131,8 +145,10 @@ void BM_StreamMainThreadPerLine(benchmark::State& state) {
         }
         const double cpuBefore = mainThreadCpuUs();
         const auto wallBefore = SteadyClock::now();
-        const bool streamed =
-            job.runFor([&job] { return job.runner->streamSent() >= kLines; }, 600s);
+        job.runFor(
+            [&job] { return job.runner->streamSent() >= kLines || !job.store->jobStreaming(); },
+            600s);
+        const bool streamed = job.runner->streamSent() >= kLines;
         const double cpuUs = mainThreadCpuUs() - cpuBefore;
         const double wallS = std::chrono::duration<double>(SteadyClock::now() - wallBefore).count();
         if (!streamed) {
@@ -150,7 +166,15 @@ void BM_StopLatency(benchmark::State& state) {
     for (auto _ : state) {
         StreamingJob job;
         job.runner->start();
-        job.runFor([&job] { return job.runner->streamSent() >= kLines / 2; }, 600s);
+        if (!job.runFor(
+                [&job] {
+                    return job.runner->streamSent() >= kLines / 2 || !job.runner->jobTaskRunning();
+                },
+                600s) ||
+            !job.store->jobStreaming()) {
+            state.SkipWithError("the job did not stream half of its lines");
+            break;
+        }
         const auto pressed = SteadyClock::now();
         job.runner->requestStop();
         const bool reset =
