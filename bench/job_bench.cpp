@@ -12,6 +12,7 @@
 
 #include "app/store_fixture.h"
 #include "job/live_job_runner.h"
+#include "job/status_to_store.h"
 #include "link/grbl_responder.h"
 #include "link/wifi_transport.h"
 #include "platform/clock.h"
@@ -60,17 +61,7 @@ struct StreamingJob {
         link = std::make_shared<WifiTransport>("127.0.0.1", responder.port(), 2s);
         // Status reports reach the store's device state as the session would put them there;
         // without them the runner's watch would take the machine for silent.
-        link->setOnStatus([this, poster = executor.poster()](const std::string& report) {
-            std::string word = report.substr(1, report.find_first_of("|:>") - 1);
-            poster.post([this, word = std::move(word)] {
-                if (store) {
-                    store->edit([&word](AppState& st) {
-                        st.device.state = word;
-                        st.device.lastStatusAt = nowMs();
-                    });
-                }
-            });
-        });
+        test::reportStatusToStore(*link, executor.poster(), store);
         CancelToken token;
         link->connect(token);
         responder.waitForClient();

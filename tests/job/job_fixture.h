@@ -12,6 +12,7 @@
 #include "app/device_session.h"
 #include "app/store_fixture.h"
 #include "job/live_job_runner.h"
+#include "job/status_to_store.h"
 #include "link/grbl_responder.h"
 #include "link/simulator_transport.h"
 #include "link/wifi_transport.h"
@@ -148,17 +149,7 @@ class JobTest : public ::testing::Test {
     std::shared_ptr<WifiTransport> wifiTo(testing::GrblResponder& responder) {
         auto wifi =
             std::make_shared<WifiTransport>("127.0.0.1", responder.port(), std::chrono::seconds(2));
-        wifi->setOnStatus([this, poster = executor.poster()](const std::string& report) {
-            std::string word = report.substr(1, report.find_first_of("|:>") - 1);
-            poster.post([this, word = std::move(word)] {
-                if (store) {
-                    store->edit([&word](AppState& s) {
-                        s.device.state = word;
-                        s.device.lastStatusAt = nowMs();
-                    });
-                }
-            });
-        });
+        reportStatusToStore(*wifi, executor.poster(), store);
         CancelToken token;
         wifi->connect(token);
         EXPECT_TRUE(responder.waitForClient());
