@@ -15,8 +15,11 @@ chmod 777 "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 chmod 555 "$folder"
 chmod 444 "$folder"/*
 if [[ $(id -u) -eq 0 ]]; then
-  # Permissions do not stop root: run as a user they do stop.
-  run_for_a_while setpriv --reuid=65534 --regid=65534 --clear-groups "$app"
+  # Permissions do not stop root: run as a user they do stop, from a copy that user can reach
+  # wherever the build folder lies.
+  cp "$app" "$home/pelkor-studio"
+  chmod 755 "$home/pelkor-studio"
+  run_for_a_while setpriv --reuid=65534 --regid=65534 --clear-groups "$home/pelkor-studio"
 else
   run_for_a_while "$app"
 fi
