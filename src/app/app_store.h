@@ -285,9 +285,6 @@ class AppStore {
                         std::optional<double> pixelHeight = std::nullopt);
     // The work area (width, height) a new project gets.
     std::pair<double, double> newProjectBed() const;
-    // The key's text with each placeholder ("{n}") replaced by its count.
-    void flashCounts(std::string_view key,
-                     std::initializer_list<std::pair<std::string_view, std::size_t>> counts);
 
     static Task<void> saveLater(std::weak_ptr<AppStore*> self, std::shared_ptr<StateWriter> writer,
                                 StateSnapshot snapshot, std::uint64_t generation);

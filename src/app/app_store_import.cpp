@@ -96,16 +96,7 @@ double pixelSize(std::optional<double> given, int decoded) {
 }  // namespace
 
 void AppStore::flashCount(std::string_view key, std::size_t n) {
-    flashCounts(key, {{"{n}", n}});
-}
-
-void AppStore::flashCounts(std::string_view key,
-                           std::initializer_list<std::pair<std::string_view, std::size_t>> counts) {
-    std::string text = I18n::text(key, state_.settings.language);
-    for (const auto& [placeholder, count] : counts) {
-        text = replacePlaceholder(text, placeholder, std::to_string(count));
-    }
-    setFlash(std::move(text));
+    flashWith(key, {{"{n}", std::to_string(n)}});
 }
 
 // ---- Picked files
@@ -411,9 +402,11 @@ bool AppStore::importGcode(std::string_view text, std::string_view fileName) {
                       std::to_string(kMaxImportedGcodeLineLength) + " characters");
     }
     if (imported.fileLines > count) {
-        flashCounts("flashNcCut", {{"{n}", count}, {"{total}", imported.fileLines}});
+        flashWith("flashNcCut", {{"{n}", std::to_string(count)},
+                                 {"{total}", std::to_string(imported.fileLines)}});
     } else if (imported.shortenedLines > 0) {
-        flashCounts("flashNcLinesCut", {{"{n}", count}, {"{long}", imported.shortenedLines}});
+        flashWith("flashNcLinesCut", {{"{n}", std::to_string(count)},
+                                      {"{long}", std::to_string(imported.shortenedLines)}});
     } else {
         flashCount("flashNcImported", count);
     }

@@ -3,6 +3,8 @@
 #include "app/stored_state.h"
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <system_error>
 #include <type_traits>
 #include <variant>
@@ -79,6 +81,21 @@ std::filesystem::path freshKeepFile(const std::filesystem::path& dataDir, std::s
     return file;
 }
 
+// Writes what `produce` gives into a fresh keep file in `dataDir`; its path, or none when the
+// folder cannot be written.
+std::optional<std::string> keepInFile(const std::filesystem::path& dataDir, std::string_view stem,
+                                      const std::function<void(const FilePieceWriter&)>& produce) {
+    const std::filesystem::path file = freshKeepFile(dataDir, stem);
+    try {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        writeFileAtomically(file, produce);
+        return file.string();
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 StoredState readStoredState(const KeyValueStore& store, std::string_view key,
@@ -129,15 +146,11 @@ void cleanLoadedState(AppState& state) {
 
 std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std::string_view raw,
                                 const std::filesystem::path& dataDir) {
-    const std::filesystem::path file = freshKeepFile(dataDir, "state-unreadable-");
-    try {
-        std::error_code ec;
-        std::filesystem::create_directories(dataDir, ec);
-        writeFileAtomically(file, raw);
-        return file.string();
-    } catch (const Error&) {
-        // The folder cannot be written: the store keeps the bytes instead.
+    if (std::optional<std::string> file = keepInFile(
+            dataDir, "state-unreadable-", [raw](const FilePieceWriter& write) { write(raw); })) {
+        return *file;
     }
+    // The folder cannot be written: the store keeps the bytes instead.
     std::string asideKey = std::string(key) + ".unreadable-" + millisText(nowMs());
     store.setBytes(asideKey, KvBytes(raw.begin(), raw.end()));
     return asideKey;
@@ -145,17 +158,12 @@ std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std:
 
 std::string keepOversizedState(KeyValueStore& store, std::string_view key,
                                const std::filesystem::path& dataDir) {
-    const std::filesystem::path file = freshKeepFile(dataDir, "state-too-large-");
-    try {
-        std::error_code ec;
-        std::filesystem::create_directories(dataDir, ec);
-        writeFileAtomically(file, [&store, key](const FilePieceWriter& write) {
-            store.readValueInPieces(key, write);
-        });
-        return file.string();
-    } catch (const Error&) {
-        // The folder cannot be written: the value moves to a key of its own instead.
+    if (std::optional<std::string> file = keepInFile(
+            dataDir, "state-too-large-",
+            [&store, key](const FilePieceWriter& write) { store.readValueInPieces(key, write); })) {
+        return *file;
     }
+    // The folder cannot be written: the value moves to a key of its own instead.
     std::string asideKey = std::string(key) + ".too-large-" + millisText(nowMs());
     store.renameKey(key, asideKey);
     return asideKey;

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <QString>
-#include <filesystem>
-#include <string>
 #include <string_view>
+
+#include "desktop/model/start_findings.h"
 
 class QMessageBox;
 class QWidget;
@@ -13,12 +13,6 @@ class QWidget;
 namespace pelkor {
 
 class AppStore;
-
-// What start-up found that the user must know about.
-struct StartFindings {
-    std::filesystem::path settingsSetAside;  // the unreadable settings file, moved here
-    bool readOnly = false;                   // the store can be read but not written
-};
 
 // Writes "pelkor-studio: <reason>" to standard error and shows `headline` over `shown` (the
 // reason itself when empty) in a notice until it is closed or a termination signal comes.

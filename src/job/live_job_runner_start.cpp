@@ -41,8 +41,8 @@ bool isBlank(const std::string& line) {
 struct ProgramReview {
     Gcode::CheckResult check;
     std::optional<std::string> offBed;  // the text when the program leaves the bed
-    std::shared_ptr<const std::vector<std::string>>
-        sent;  // adapted to the machine, when both passed to the machine, when both passed
+    // The lines adapted to the machine, when every check passed.
+    std::shared_ptr<const std::vector<std::string>> sent;
 };
 
 // The lines go to the machine and into the saved copy one by one: a break inside one would
@@ -223,7 +223,7 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
         std::erase_if(sent, isBlank);
         if (std::optional<std::size_t> at = firstLineWithBreak(sent)) {
             review.check.ok = false;
-            review.check.errors = {"Invalid G-code",
+            review.check.errors = {I18n::text("flashInvalidGcode", language),
                                    "line " + std::to_string(*at + 1) + " holds a line break"};
             return review;
         }

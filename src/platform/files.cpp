@@ -151,10 +151,7 @@ std::string readFileLimited(const fs::path& file, std::uintmax_t maxBytes) {
 }
 
 void writeFileAtomically(const fs::path& file, std::string_view content) {
-    TempFile temp(file);
-    temp.append(content, file);
-    temp.sync(file);
-    temp.commit(file);
+    writeFileAtomically(file, [content](const FilePieceWriter& write) { write(content); });
 }
 
 void writeFileAtomically(const fs::path& file,

@@ -138,6 +138,16 @@ KvValue readValue(sqlite3_stmt* stmt, int kindColumn, int valueColumn) {
     throw Error(errc::kStorageFailed, "Key-value store: unknown value kind in the file");
 }
 
+// Throws DamagedStore unless SQLite finds the file sound.
+void checkIntegrity(sqlite3* db, const fs::path& file) {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.step() ||
+        std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") !=
+            0) {
+        throw DamagedStore("Key-value store: " + file.string() + " is damaged");
+    }
+}
+
 }  // namespace
 
 KeyValueStore::KeyValueStore(const fs::path& file, Access access) : file_(file) {
@@ -167,12 +177,7 @@ KeyValueStore::KeyValueStore(const fs::path& file, Access access) : file_(file) 
             "CREATE TABLE IF NOT EXISTS kv ("
             "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
         // A file that opens but is damaged shows it here rather than on a later read.
-        Statement check(db_, "PRAGMA quick_check");
-        if (!check.step() ||
-            std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") !=
-                0) {
-            throw DamagedStore("Key-value store: " + file.string() + " is damaged");
-        }
+        checkIntegrity(db_, file);
         // SQLite opens a file it may not write read only without a word: a store in an
         // already written folder then reads fine and refuses every write.
         readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
@@ -202,12 +207,7 @@ void KeyValueStore::openReadOnly() {
             fail(db_, "cannot open " + file_.string() + " for reading");
         }
         sqlite3_busy_timeout(db_, 5000);
-        Statement check(db_, "PRAGMA quick_check");
-        if (!check.step() ||
-            std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") !=
-                0) {
-            throw DamagedStore("Key-value store: " + file_.string() + " is damaged");
-        }
+        checkIntegrity(db_, file_);
         Statement table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'");
         if (!table.step()) {
             throw Error(errc::kStorageFailed,
