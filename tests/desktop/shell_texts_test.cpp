@@ -146,6 +146,7 @@ TEST_F(ShellTextsTest, TheStartNoticeIsArabicAndOtherLanguagesGoBackLeftToRight)
     EXPECT_EQ(notArabic(*notice, *store), QStringList());
     EXPECT_TRUE(notice->text().contains(QStringLiteral("/tmp/store.sqlite3.unreadable-1")));
     EXPECT_EQ(notice->layoutDirection(), Qt::RightToLeft);
+    save(*notice, "start-notice-ar.png");
     notice->close();
 
     store->edit([](AppState& s) { s.settings.language = "de"; });

@@ -61,6 +61,9 @@ TEST_F(StartNoticeTest, AnOversizedStateAndAReadOnlyStoreAreToldTooAndAGoodStart
     EXPECT_TRUE(notice->text().contains(QStringLiteral("changes made now cannot be saved")));
     EXPECT_EQ(store->state().consoleLog[0],
               "! the data folder cannot be written; changes will not be saved");
+    const std::filesystem::path shot =
+        std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / "start-notice-en.png";
+    EXPECT_TRUE(notice->grab().save(QString::fromStdString(shot.string()), "PNG"));
     notice->close();
 
     maxStateBytes = 0;
