@@ -52,6 +52,10 @@ TEST(DialogGeometry, RelaxedLimitsLetTheUserResizeWithinTheScreen) {
     const WindowLimits device = relaxedDialogLimits("device", {1000, 760}, {1920, 800});
     EXPECT_EQ(device.minimum, (WindowSize{840, 480}));
     EXPECT_EQ(device.maximum, (WindowSize{1880, 760}));
+    // An 800-pt wide screen opens Settings 760 wide; its least width cannot pass that.
+    const WindowLimits narrow = relaxedDialogLimits("settings", {760, 480}, {800, 600});
+    EXPECT_EQ(narrow.minimum, (WindowSize{760, 480}));
+    EXPECT_EQ(narrow.maximum, (WindowSize{760, 480}));
 }
 
 TEST(DialogGeometry, CentredOriginOnTheScreenBesideItAndOnASecondScreen) {

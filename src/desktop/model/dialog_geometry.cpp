@@ -52,12 +52,11 @@ WindowSize dialogOpeningSize(std::string_view kind, double remembered, WindowSiz
 }
 
 WindowLimits relaxedDialogLimits(std::string_view kind, WindowSize opened, WindowSize screen) {
+    const WindowSize maximum{std::max(opened.width, screen.width - kDialogScreenWidthMargin),
+                             std::max(opened.height, screen.height - kDialogScreenHeightMargin)};
+    // On a screen narrower than the settings' least width the window keeps its opening width.
     const double minimumWidth = kind == kSettingsKind ? 820 : opened.width - 160;
-    return {
-        {minimumWidth, kDialogMinimumHeight},
-        {std::max(opened.width, screen.width - kDialogScreenWidthMargin),
-         std::max(opened.height, screen.height - kDialogScreenHeightMargin)},
-    };
+    return {{std::min(minimumWidth, maximum.width), kDialogMinimumHeight}, maximum};
 }
 
 Point centredWindowOrigin(WindowSize size, const Rect& frame, const Rect& area) {

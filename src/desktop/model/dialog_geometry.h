@@ -51,7 +51,8 @@ struct WindowLimits {
 };
 
 // What the user may resize an opened dialog window to: from 820 (settings) or the opening width
-// less 160, and 480 high, up to the screen less its margins or the opening size when larger.
+// less 160, and 480 high (never above the maximum), up to the screen less its margins or the
+// opening size when larger.
 WindowLimits relaxedDialogLimits(std::string_view kind, WindowSize opened, WindowSize screen);
 
 // The origin that centres a window of `size` on the screen `area` when the frame's centre lies on
