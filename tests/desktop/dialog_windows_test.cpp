@@ -131,6 +131,28 @@ TEST_F(DialogWindowsTest, TheButtonsCloseTheWindowAndAreWideEnough) {
     EXPECT_EQ(app->windows().find(kDialogWindowGroup, "device"), nullptr);
 }
 
+TEST_F(DialogWindowsTest, TheBodyReportsItsHeightsAndTheFootersEdge) {
+    auto* settings = dynamic_cast<MacDialogScene*>(app->dialogs().open("settings"));
+    ASSERT_NE(settings, nullptr);
+    settle();
+    const DialogFrames& frames = app->dialogs().frames();
+    ASSERT_TRUE(frames.heights().contains("settings"));
+    const DialogBodyHeights heights = frames.heights().at("settings");
+    EXPECT_EQ(heights.visible, settings->body()->visibleHeight());
+    EXPECT_EQ(heights.natural, settings->body()->naturalHeight());
+    EXPECT_GT(heights.natural, 0);
+    ASSERT_TRUE(frames.footers().contains("settings"));
+    const double footerBottom = frames.footers().at("settings");
+    EXPECT_GT(footerBottom, settings->height() / 2);
+    EXPECT_LE(footerBottom, settings->height());
+
+    // A resized window reports again.
+    executor.advance(600ms);
+    settings->resize(settings->width(), settings->height() - 20);
+    settle();
+    EXPECT_EQ(frames.heights().at("settings").visible, heights.visible - 20);
+}
+
 TEST_F(DialogWindowsTest, TitlesFollowTheLanguageAndTheMachine) {
     QWidget* settings = app->dialogs().open("settings");
     QWidget* device = app->dialogs().open("device");
