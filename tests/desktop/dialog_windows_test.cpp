@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <filesystem>
 
 #include "desktop/dialogs/lb_dialog_body.h"
 #include "desktop/dialogs/lb_footer.h"
@@ -145,6 +146,10 @@ TEST_F(DialogWindowsTest, TheBodyReportsItsHeightsAndTheFootersEdge) {
     const double footerBottom = frames.footers().at("settings");
     EXPECT_GT(footerBottom, settings->height() / 2);
     EXPECT_LE(footerBottom, settings->height());
+
+    const std::filesystem::path shot =
+        std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / "dialog-window-settings-en.png";
+    EXPECT_TRUE(settings->grab().save(QString::fromStdString(shot.string()), "PNG")) << shot;
 
     // A resized window reports again.
     executor.advance(600ms);

@@ -58,6 +58,15 @@ class DialogFramesTest : public WorkspaceTest {
     std::shared_ptr<RecordingWindow> window(Rect screen = {0, 0, 1920, 1080}) {
         return std::make_shared<RecordingWindow>(screen);
     }
+    // The kind's window opened, past its fixed first 0.6 s, and made `width` × 700 by the user.
+    std::shared_ptr<RecordingWindow> openedAndResized(const char* kind, double width) {
+        auto opened = window();
+        frames.request(kind);
+        frames.attach(kind, opened);
+        executor.advance(Millis(600));
+        opened->resizeTo(width, 700);
+        return opened;
+    }
 
     DialogFrames frames{executor, kv};
 };
@@ -153,12 +162,7 @@ TEST_F(DialogFramesTest, AWindowThatGoesAwayIsForgotten) {
 
 // Content 900 tall in a body 600 tall of a window 700 tall on a 1080-pt screen.
 TEST_F(DialogFramesTest, ABodyTallerThanItsAreaGrowsTheWindowAndRemembersTheHeight) {
-    auto settings = window();
-    frames.request("settings");
-    frames.attach("settings", settings);
-    executor.advance(Millis(600));
-    settings->resizeTo(1200, 700);
-
+    auto settings = openedAndResized("settings", 1200);
     frames.reportHeights("settings.display", 900, 600);
     EXPECT_EQ(frames.heights().at("settings.display"), (DialogBodyHeights{900, 600}));
     EXPECT_EQ(settings->frame().height, 940);
@@ -178,12 +182,7 @@ TEST_F(DialogFramesTest, ABodyTallerThanItsAreaGrowsTheWindowAndRemembersTheHeig
 }
 
 TEST_F(DialogFramesTest, SmallShortfallsAndUnknownKindsAskNothing) {
-    auto device = window();
-    frames.request("device");
-    frames.attach("device", device);
-    executor.advance(Millis(600));
-    device->resizeTo(1000, 700);
-
+    auto device = openedAndResized("device", 1000);
     frames.reportHeights("device.axes", 603, 600);
     EXPECT_EQ(device->frame().height, 700);
     frames.reportHeights("settings.display", 900, 600);
