@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -182,12 +183,14 @@ TEST_F(DialogWindowsTest, OneMainWindowWithItsMinimumSize) {
     EXPECT_EQ(main.minimumSize(), QSize(1200, 800).boundedTo(room));
     EXPECT_EQ(main.windowTitle(), QStringLiteral("PELKOR Studio"));
 
-    // A second main window while the first is open is closed.
-    QWidget second;
-    second.show();
-    app->dialogs().prepareAtLaunch(second);
-    EXPECT_FALSE(second.isVisible());
+    // A second main window while the first is open goes, and takes no other window with it.
+    QPointer<QWidget> second = new MainWindow(*store, app->windows().openAction());
+    second->show();
+    app->dialogs().prepareAtLaunch(*second);
+    settle();
+    EXPECT_TRUE(second.isNull());
     EXPECT_EQ(app->dialogs().mainWindow(), &main);
+    EXPECT_TRUE(main.isVisible());
 }
 
 TEST_F(DialogWindowsTest, SheetsArePlacedByTimedPasses) {

@@ -68,7 +68,9 @@ void MacDialogs::prepareAtLaunch(QWidget& main) {
         return;
     }
     if (main_ && main_->isVisible()) {
-        main.close();
+        // Gone without a close event: closing a main window would take every window with it.
+        main.hide();
+        main.deleteLater();
         return;
     }
     main_ = &main;

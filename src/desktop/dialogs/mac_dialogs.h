@@ -34,7 +34,8 @@ class MacDialogs {
     QWidget* makeWindow(const std::string& kind);
 
     void setWorkspace(MacWS* workspace) { frames_.setWorkspace(workspace); }
-    // Keeps one main window: a second one while the first is open closes. The first gets its
+    // Keeps one main window: a second one while the first is open goes (it must be made with
+    // new). The first gets its
     // minimum size (1200 × 800, less where the screen is smaller) and the default title.
     void prepareAtLaunch(QWidget& main);
     QWidget* mainWindow() const { return main_.data(); }
