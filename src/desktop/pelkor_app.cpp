@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kMainWindowGroup = "main";
 }  // namespace
 
-PELKORApp::PELKORApp(AppStore& store) : store_(store), theme_(store) {
+PELKORApp::PELKORApp(AppStore& store) : store_(store), theme_(store), dialogs_(store, windows_) {
     windows_.addGroup(
         std::string(kMainWindowGroup),
         [](const std::optional<std::string>&) { return std::string(); },
@@ -24,11 +24,8 @@ PELKORApp::PELKORApp(AppStore& store) : store_(store), theme_(store) {
             window->setOnClose([this] { windows_.closeAll(); });
             return window;
         });
-    windows_.addGroup(std::string(kDialogWindowGroup), dialogKind, [this](const std::string& kind) {
-        auto* scene = new MacDialogScene(store_, kind);
-        resizeToFitScreen(*scene, QSize(640, 480));
-        return scene;
-    });
+    windows_.addGroup(std::string(kDialogWindowGroup), dialogKind,
+                      [this](const std::string& kind) { return dialogs_.makeWindow(kind); });
     windows_.addGroup(
         std::string(kPhoneWindowGroup),
         [](const std::optional<std::string>&) { return std::string(); },
@@ -55,7 +52,9 @@ PELKORApp::~PELKORApp() {
 }
 
 MainWindow& PELKORApp::showMainWindow() {
-    return *static_cast<MainWindow*>(windows_.open(kMainWindowGroup));
+    auto& main = *static_cast<MainWindow*>(windows_.open(kMainWindowGroup));
+    dialogs_.prepareAtLaunch(main);
+    return main;
 }
 
 MainWindow* PELKORApp::mainWindow() const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/mac_theme_host.h"
 #include "desktop/window_registry.h"
 #include "platform/signal.h"
@@ -14,7 +15,8 @@ class AppStore;
 class MainWindow;
 
 // Made once, after the store; every window shares the store. The groups: the main window with
-// the root view, one dialog window per kind ("macdlg"), and the phone-style view. Closing the
+// the root view, one dialog window per kind ("macdlg", made and sized by MacDialogs), and the
+// phone-style view. Closing the
 // main window closes the others, so that the application ends.
 class PELKORApp {
   public:
@@ -27,10 +29,13 @@ class PELKORApp {
     MainWindow& showMainWindow();
     MainWindow* mainWindow() const;
     WindowRegistry& windows() { return windows_; }
+    MacDialogs& dialogs() { return dialogs_; }
 
   private:
     AppStore& store_;
     MacThemeHost theme_;
+    // Made before the windows and ended after them: the dialog windows report to it.
+    MacDialogs dialogs_;
     WindowRegistry windows_;
     Connection storeConnection_;
 };

@@ -1,0 +1,104 @@
+// mac_dialogs.cpp - The dialog windows, one per kind ("settings", "device"): opened sized, titled
+// and centred, closed by kind.
+#include "desktop/dialogs/mac_dialogs.h"
+
+#include <QScreen>
+#include <algorithm>
+#include <memory>
+
+#include "app/app_store.h"
+#include "desktop/dialogs/qt_dialog_window.h"
+#include "desktop/mac_dialog_scene.h"
+#include "desktop/model/window_titles.h"
+#include "desktop/screen_fit.h"
+#include "desktop/window_registry.h"
+
+namespace pelkor {
+
+namespace {
+constexpr QSize kMainWindowMinimum{1200, 800};
+}  // namespace
+
+MacDialogs::MacDialogs(AppStore& store, WindowRegistry& windows)
+    : store_(store), windows_(windows), frames_(store.executor(), store.keyValueStore()) {
+    storeConnection_ = store_.changed().connect([this](StoreChange change) {
+        if (touches(change, StoreChange::State)) {
+            updateTitles();
+        }
+    });
+}
+
+MacDialogs::~MacDialogs() {
+    storeConnection_.reset();
+}
+
+QWidget* MacDialogs::open(std::string_view kind) {
+    frames_.request(kind);
+    return windows_.open(kDialogWindowGroup, std::string(kind));
+}
+
+void MacDialogs::close(std::string_view kind) {
+    frames_.close(kind);
+    if (QWidget* window = windows_.find(kDialogWindowGroup, std::string(kind))) {
+        window->close();
+    }
+}
+
+QWidget* MacDialogs::makeWindow(const std::string& kind) {
+    auto* scene = new MacDialogScene(store_, *this, kind);
+    scene->setWindowTitle(
+        QString::fromStdString(dialogWindowTitle(kind, store_.state(), store_.keyValueStore())));
+    // Only this program opens windows here (there is no restoring of an earlier run's), so each
+    // window made is one asked for.
+    frames_.request(kind);
+    made_[kind] = scene;
+    auto port = std::make_shared<QtDialogWindow>(*scene);
+    frames_.attach(kind, port);
+    // Closed by any path, the window's own close control included, the kind is closed.
+    QObject::connect(scene, &QObject::destroyed, &guard_, [this, kind, port = port.get()] {
+        if (frames_.window(kind).get() == port) {
+            frames_.close(kind);
+        }
+    });
+    return scene;
+}
+
+void MacDialogs::prepareAtLaunch(QWidget& main) {
+    if (&main == main_.data() || isDialogWindow(&main)) {
+        return;
+    }
+    if (main_ && main_->isVisible()) {
+        // Gone without a close event: closing a main window would take every window with it.
+        main.hide();
+        main.deleteLater();
+        return;
+    }
+    main_ = &main;
+    const QSize room = main.screen()
+                           ? main.screen()->availableGeometry().size() - kWindowFrameAllowance
+                           : kMainWindowMinimum;
+    main.setMinimumSize(kMainWindowMinimum.boundedTo(room));
+    main.setWindowTitle(
+        QString::fromStdString(defaultWindowTitle(main.windowTitle().toStdString())));
+}
+
+bool MacDialogs::isDialogWindow(const QWidget* window) const {
+    return window != nullptr &&
+           std::any_of(made_.begin(), made_.end(),
+                       [window](const auto& entry) { return entry.second.data() == window; });
+}
+
+void MacDialogs::updateTitles() {
+    for (const auto& [kind, window] : made_) {
+        if (window == nullptr) {
+            continue;
+        }
+        const QString title =
+            QString::fromStdString(dialogWindowTitle(kind, store_.state(), store_.keyValueStore()));
+        if (window->windowTitle() != title) {
+            window->setWindowTitle(title);
+        }
+    }
+}
+
+}  // namespace pelkor
