@@ -97,6 +97,52 @@ TEST(MacI18n, UnknownWorkspaceKeyShowsItselfEverywhere) {
     setMacLanguageSource(nullptr);
 }
 
+TEST(MacI18n, MachinePanelKeysResolveThroughTheirTables) {
+    const std::vector<PairCase> cases = {
+        {"move panel in English", "setFinish", nullptr, "en", "Set Finish Position"},
+        {"move panel in Chinese", "setFinish", nullptr, "zh", "设置结束位置"},
+        {"Chinese table holds English", "macros", nullptr, "zh", "Macros"},
+        {"workspace key falls through", "speed", nullptr, "en", "Speed"},
+        {"new line translated", "optDir4", nullptr, "fr", "De haut en bas"},
+        {"new line in Arabic", "savedPos", nullptr, "ar", "المواضع المحفوظة"},
+        {"traditional from the phrase map", "optBi", nullptr, "zh-Hant", "雙向雕刻"},
+        {"unknown key", "noSuchPanelKey", nullptr, "ko", "noSuchPanelKey"},
+    };
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string setting = c.setting;
+        setMacLanguageSource([setting] { return setting; });
+        EXPECT_EQ(macMovePanelText(c.zh), c.expected);
+    }
+    setMacLanguageSource(nullptr);
+}
+
+TEST(MacI18n, SimulationKeysResolveThroughTheirTables) {
+    const std::vector<PairCase> cases = {
+        {"English", "play", nullptr, "en", "Play"},
+        {"Chinese", "play", nullptr, "zh", "播放"},
+        {"the tab title stays English in Chinese", "sim", nullptr, "zh", "Job Monitor"},
+        {"speed of playback, from the Chinese", "playSpeed", nullptr, "de", "Wiedergabetempo"},
+        {"unknown key", "noSuchSimKey", nullptr, "zh", "noSuchSimKey"},
+        {"no workspace fallback", "speed", nullptr, "en", "speed"},
+    };
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string setting = c.setting;
+        setMacLanguageSource([setting] { return setting; });
+        EXPECT_EQ(macSimPanelText(c.zh), c.expected);
+    }
+    setMacLanguageSource(nullptr);
+}
+
+TEST(MacI18n, MachinePanelTextsFollowTheSystemWithoutAStore) {
+    test::ScopedEnv env;
+    env.setLang("zh_CN.UTF-8");
+    setMacLanguageSource(nullptr);
+    EXPECT_EQ(macMovePanelText("zUp"), "Z 上");
+    EXPECT_EQ(macSimPanelText("reset"), "重置");
+}
+
 TEST(MacI18n, MacTextFollowsTheSystemUntilASourceIsSet) {
     test::ScopedEnv env;
     env.setLang("de_DE.UTF-8");
