@@ -154,6 +154,25 @@ TEST_F(MoveSettingsTest, AReportWaitsForTheWorkspacesStore) {
     EXPECT_EQ(store->flash(), std::nullopt) << "told once";
 }
 
+TEST_F(MoveSettingsTest, TheReportSpeaksTheStoresLanguage) {
+    putBytes(kv, MacMove::kMacrosKey, "[1]");
+    openWithElements({});
+    store->edit([](AppState& s) { s.settings.language = "ar"; });
+    make();
+    EXPECT_EQ(store->flash(), "تعذرت قراءة mac.macros؛ حُفظ باسم " + sideKey("mac.macros"));
+    store->edit([](AppState& s) { s.settings.language = "zh"; });
+    EXPECT_FALSE(move->savePositions({{"P", "p", 0, kInf, 0, false}}));
+    EXPECT_EQ(store->flash(), "无法保存 mac.savedPositions，已保留原值");
+}
+
+TEST_F(MoveSettingsTest, AUserOriginThatIsNoNumberIsRefused) {
+    MacMove& m = make();
+    EXPECT_TRUE(m.setUserOrigin(Point{1, 2}));
+    EXPECT_FALSE(m.setUserOrigin(Point{std::nan(""), 2}));
+    EXPECT_EQ(m.userOrigin(), (Point{1, 2}));
+    EXPECT_EQ(loadUserOrigin(kv), (Point{1, 2}));
+}
+
 TEST_F(MoveSettingsTest, AStoredFinishPositionLoadsAndNullIsNone) {
     putBytes(kv, MacMove::kFinishKey, R"({"id": "F", "name": "finish", "x": 4, "y": 5})");
     EXPECT_EQ(make().finishPos(), (MacSavedPos{"F", "finish", 4, 5, 0, false}));
