@@ -97,40 +97,36 @@ TEST(MacI18n, UnknownWorkspaceKeyShowsItselfEverywhere) {
     setMacLanguageSource(nullptr);
 }
 
-TEST(MacI18n, MachinePanelKeysResolveThroughTheirTables) {
-    const std::vector<PairCase> cases = {
-        {"move panel in English", "setFinish", nullptr, "en", "Set Finish Position"},
-        {"move panel in Chinese", "setFinish", nullptr, "zh", "设置结束位置"},
-        {"Chinese table holds English", "macros", nullptr, "zh", "Macros"},
-        {"workspace key falls through", "speed", nullptr, "en", "Speed"},
-        {"new line translated", "optDir4", nullptr, "fr", "De haut en bas"},
-        {"new line in Arabic", "savedPos", nullptr, "ar", "المواضع المحفوظة"},
-        {"traditional from the phrase map", "optBi", nullptr, "zh-Hant", "雙向雕刻"},
-        {"unknown key", "noSuchPanelKey", nullptr, "ko", "noSuchPanelKey"},
+TEST(MacI18n, MachinePanelAndSimulationKeysResolveThroughTheirTables) {
+    using Lookup = std::string (*)(std::string_view);
+    struct KeyCase {
+        const char* name;
+        Lookup lookup;
+        const char* key;
+        const char* setting;
+        const char* expected;
     };
-    for (const PairCase& c : cases) {
+    const std::vector<KeyCase> cases = {
+        {"move panel in English", macMovePanelText, "setFinish", "en", "Set Finish Position"},
+        {"move panel in Chinese", macMovePanelText, "setFinish", "zh", "设置结束位置"},
+        {"Chinese table holds English", macMovePanelText, "macros", "zh", "Macros"},
+        {"workspace key falls through", macMovePanelText, "speed", "en", "Speed"},
+        {"new line translated", macMovePanelText, "optDir4", "fr", "De haut en bas"},
+        {"new line in Arabic", macMovePanelText, "savedPos", "ar", "المواضع المحفوظة"},
+        {"traditional from the phrase map", macMovePanelText, "optBi", "zh-Hant", "雙向雕刻"},
+        {"unknown panel key", macMovePanelText, "noSuchPanelKey", "ko", "noSuchPanelKey"},
+        {"simulation in English", macSimPanelText, "play", "en", "Play"},
+        {"simulation in Chinese", macSimPanelText, "play", "zh", "播放"},
+        {"the tab title stays English in Chinese", macSimPanelText, "sim", "zh", "Job Monitor"},
+        {"playback speed, from the Chinese", macSimPanelText, "playSpeed", "de", "Wiedergabetempo"},
+        {"unknown simulation key", macSimPanelText, "noSuchSimKey", "zh", "noSuchSimKey"},
+        {"no workspace fallback", macSimPanelText, "speed", "en", "speed"},
+    };
+    for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string setting = c.setting;
         setMacLanguageSource([setting] { return setting; });
-        EXPECT_EQ(macMovePanelText(c.zh), c.expected);
-    }
-    setMacLanguageSource(nullptr);
-}
-
-TEST(MacI18n, SimulationKeysResolveThroughTheirTables) {
-    const std::vector<PairCase> cases = {
-        {"English", "play", nullptr, "en", "Play"},
-        {"Chinese", "play", nullptr, "zh", "播放"},
-        {"the tab title stays English in Chinese", "sim", nullptr, "zh", "Job Monitor"},
-        {"speed of playback, from the Chinese", "playSpeed", nullptr, "de", "Wiedergabetempo"},
-        {"unknown key", "noSuchSimKey", nullptr, "zh", "noSuchSimKey"},
-        {"no workspace fallback", "speed", nullptr, "en", "speed"},
-    };
-    for (const PairCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string setting = c.setting;
-        setMacLanguageSource([setting] { return setting; });
-        EXPECT_EQ(macSimPanelText(c.zh), c.expected);
+        EXPECT_EQ(c.lookup(c.key), c.expected);
     }
     setMacLanguageSource(nullptr);
 }

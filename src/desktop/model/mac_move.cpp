@@ -91,26 +91,24 @@ MacMove::MacMove(KeyValueStore& settings, MacWS& ws) : settings_(settings), ws_(
     wsConnection_ = ws_.changed().connect([this](WsChange) { deliverReports(); });
 }
 
-bool MacMove::savePositions(std::vector<MacSavedPos> positions) {
+template <class List>
+bool MacMove::saveList(std::string_view key, List& member, List value) {
     std::string error;
-    if (!saveDefaultsJson(settings_, kPositionsKey, positions, &error)) {
-        reportNotSaved(kPositionsKey, error);
+    if (!saveDefaultsJson(settings_, key, value, &error)) {
+        reportNotSaved(key, error);
         return false;
     }
-    positions_ = std::move(positions);
+    member = std::move(value);
     notify();
     return true;
 }
 
+bool MacMove::savePositions(std::vector<MacSavedPos> positions) {
+    return saveList(kPositionsKey, positions_, std::move(positions));
+}
+
 bool MacMove::saveMacros(std::vector<MacMacro> macros) {
-    std::string error;
-    if (!saveDefaultsJson(settings_, kMacrosKey, macros, &error)) {
-        reportNotSaved(kMacrosKey, error);
-        return false;
-    }
-    macros_ = std::move(macros);
-    notify();
-    return true;
+    return saveList(kMacrosKey, macros_, std::move(macros));
 }
 
 bool MacMove::setFinishPosition(std::optional<MacSavedPos> position) {

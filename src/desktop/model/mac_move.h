@@ -88,6 +88,9 @@ class MacMove {
         std::string en;
     };
 
+    // Stores the list, then publishes it; a list that cannot be stored is refused and reported.
+    template <class List>
+    bool saveList(std::string_view key, List& member, List value);
     void storeLastJobPosition();
     bool setNumber(double& member, std::string_view key, double value);
     // Tells the user now, or once the workspace has a store.
