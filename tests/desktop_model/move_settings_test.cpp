@@ -196,7 +196,10 @@ TEST_F(MoveSettingsTest, AValueThatCannotBeStoredLeavesThePreviousOne) {
     ASSERT_TRUE(m.setFinishPosition(MacSavedPos{"F", "finish", 1, 1, 0, false}));
     EXPECT_FALSE(m.setFinishPosition(MacSavedPos{"F", "finish", kInf, 1, 0, false}));
     EXPECT_EQ(m.finishPos()->x, 1);
-    EXPECT_EQ(decodeJsonText<MacSavedPos>(*bytesText(kv, MacMove::kFinishKey))->x, 1);
+    EXPECT_EQ(decodeJsonText<MacSavedPos>(bytesText(kv, MacMove::kFinishKey).value_or(""))
+                  .value_or(MacSavedPos{})
+                  .x,
+              1);
 
     EXPECT_FALSE(m.setSpeed(std::nan("")));
     EXPECT_FALSE(m.setDist(kInf));
