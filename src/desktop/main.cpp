@@ -11,6 +11,7 @@
 #include "app/unavailable_services.h"
 #include "desktop/command_line.h"
 #include "desktop/main_window.h"
+#include "desktop/model/mac_optimize.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/quit_on_signal.h"
 #include "desktop/start_notices.h"
@@ -89,8 +90,12 @@ int main(int argc, char* argv[]) {
         links.ble = &bleHub;
         return std::make_unique<pelkor::LiveDeviceSession>(store, std::move(links));
     };
-    services.makeJobRunner = [](pelkor::AppStore& store) {
-        return std::make_unique<pelkor::LiveJobRunner>(store);
+    // Every job start reads the cut-order options as they are at that moment.
+    pelkor::MacOptimize cutOrder(*kv);
+    services.makeJobRunner = [&cutOrder](pelkor::AppStore& store) {
+        pelkor::LiveJobRunner::Hooks hooks;
+        hooks.cutOptions = cutOrder.optionsHook();
+        return std::make_unique<pelkor::LiveJobRunner>(store, std::move(hooks));
     };
     std::unique_ptr<pelkor::AppStore> store;
     try {

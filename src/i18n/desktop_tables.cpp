@@ -98,4 +98,24 @@ const TextTable& workspaceChinese() {
     return table;
 }
 
+const TextTable& movePanelEnglish() {
+    static const TextTable table = loadTextTable("desktop/move.en.json");
+    return table;
+}
+
+const TextTable& movePanelChinese() {
+    static const TextTable table = loadTextTable("desktop/move.zh.json");
+    return table;
+}
+
+const TextTable& simPanelEnglish() {
+    static const TextTable table = loadTextTable("desktop/sim.en.json");
+    return table;
+}
+
+const TextTable& simPanelChinese() {
+    static const TextTable table = loadTextTable("desktop/sim.zh.json");
+    return table;
+}
+
 }  // namespace pelkor::desktop_tables

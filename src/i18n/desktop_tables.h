@@ -34,6 +34,12 @@ const std::vector<MacI18n::Template>& englishTemplates();
 // The workspace texts by short key.
 const TextTable& workspaceEnglish();
 const TextTable& workspaceChinese();
+// The machine panels' texts (move, saved positions, macros, job panel, cut order) by key.
+const TextTable& movePanelEnglish();
+const TextTable& movePanelChinese();
+// The simulation tab's texts by key.
+const TextTable& simPanelEnglish();
+const TextTable& simPanelChinese();
 
 // The seven Chinese texts translated from the Chinese, whose lines follow the English ones.
 inline constexpr std::string_view kExtraChineseKeys[] = {"剪切", "起始值",   "回到开头", "焊接完成",

@@ -22,6 +22,15 @@ std::shared_ptr<const Source>& sourceSlot() {
     return slot;
 }
 
+// The pair of a key in two tables: English, else the key; Chinese, else that English.
+std::string keyedText(const TextTable& english, const TextTable& chinese, std::string_view key) {
+    const std::string* en = english.find(key);
+    const std::string* zh = chinese.find(key);
+    std::string enText = en ? *en : std::string(key);
+    std::string zhText = zh ? *zh : enText;
+    return MacI18n::text(zhText, enText, macLanguageSetting());
+}
+
 }  // namespace
 
 std::string MacI18n::text(std::string_view zh, std::string_view en, std::string_view setting) {
@@ -75,11 +84,18 @@ std::string macTextWithStoreLanguage(std::string_view zh, std::string_view en) {
 }
 
 std::string macWorkspaceText(std::string_view key) {
-    const std::string* english = desktop_tables::workspaceEnglish().find(key);
-    const std::string* chinese = desktop_tables::workspaceChinese().find(key);
-    std::string en = english ? *english : std::string(key);
-    std::string zh = chinese ? *chinese : en;
-    return MacI18n::text(zh, en, macLanguageSetting());
+    return keyedText(desktop_tables::workspaceEnglish(), desktop_tables::workspaceChinese(), key);
+}
+
+std::string macMovePanelText(std::string_view key) {
+    if (desktop_tables::movePanelEnglish().find(key) == nullptr) {
+        return macWorkspaceText(key);
+    }
+    return keyedText(desktop_tables::movePanelEnglish(), desktop_tables::movePanelChinese(), key);
+}
+
+std::string macSimPanelText(std::string_view key) {
+    return keyedText(desktop_tables::simPanelEnglish(), desktop_tables::simPanelChinese(), key);
 }
 
 }  // namespace pelkor

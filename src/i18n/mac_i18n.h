@@ -34,4 +34,11 @@ std::string macTextWithStoreLanguage(std::string_view zh, std::string_view en);
 // The workspace text of a short key, such as "open"; a key in neither table shows itself.
 std::string macWorkspaceText(std::string_view key);
 
+// The machine panels' text of a key, such as "setFinish"; a key not in their tables is a
+// workspace key (macWorkspaceText).
+std::string macMovePanelText(std::string_view key);
+
+// The simulation tab's text of a key, such as "play"; an unknown key shows itself.
+std::string macSimPanelText(std::string_view key);
+
 }  // namespace pelkor

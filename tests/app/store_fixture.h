@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,7 +86,12 @@ class FakeDeviceSession final : public DeviceSession {
     void sendText(const std::string& text) override { sentTexts.push_back(text); }
     Task<std::optional<std::string>> sendAndWait(std::string command) override {
         sentTexts.push_back(command);
-        co_return std::nullopt;
+        if (replies.empty()) {
+            co_return std::nullopt;
+        }
+        std::optional<std::string> reply = replies.front();
+        replies.pop_front();
+        co_return reply;
     }
     void jog(int, int, std::optional<double>) override { ++commands; }
     void cancelJog() override { ++commands; }
@@ -94,7 +100,10 @@ class FakeDeviceSession final : public DeviceSession {
     void unlock() override { ++commands; }
     void toggleAir() override { ++commands; }
     Task<std::optional<std::string>> readSetting(int) override { co_return std::nullopt; }
-    Task<void> refreshStatus() override { co_return; }
+    Task<void> refreshStatus() override {
+        ++statusRefreshes;
+        co_return;
+    }
     void frame() override { ++commands; }
     void provisionStaViaSettings(const std::string& ssid, const std::string&, PhaseReport,
                                  ConnectDone) override {
@@ -122,6 +131,8 @@ class FakeDeviceSession final : public DeviceSession {
     std::vector<std::string> usbPaths;
     int commands = 0;
     std::vector<std::string> sentTexts;
+    std::deque<std::optional<std::string>> replies;  // sendAndWait's answers, in order; then none
+    int statusRefreshes = 0;
     std::shared_ptr<DeviceTransport> transport() const override { return installedLink; }
     void restartHeartbeat() override { ++heartbeatRestarts; }
     std::optional<bool> sdPresentCached() const override { return sdPresent; }

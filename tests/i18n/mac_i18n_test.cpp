@@ -97,6 +97,48 @@ TEST(MacI18n, UnknownWorkspaceKeyShowsItselfEverywhere) {
     setMacLanguageSource(nullptr);
 }
 
+TEST(MacI18n, MachinePanelAndSimulationKeysResolveThroughTheirTables) {
+    using Lookup = std::string (*)(std::string_view);
+    struct KeyCase {
+        const char* name;
+        Lookup lookup;
+        const char* key;
+        const char* setting;
+        const char* expected;
+    };
+    const std::vector<KeyCase> cases = {
+        {"move panel in English", macMovePanelText, "setFinish", "en", "Set Finish Position"},
+        {"move panel in Chinese", macMovePanelText, "setFinish", "zh", "设置结束位置"},
+        {"Chinese table holds English", macMovePanelText, "macros", "zh", "Macros"},
+        {"workspace key falls through", macMovePanelText, "speed", "en", "Speed"},
+        {"new line translated", macMovePanelText, "optDir4", "fr", "De haut en bas"},
+        {"new line in Arabic", macMovePanelText, "savedPos", "ar", "المواضع المحفوظة"},
+        {"traditional from the phrase map", macMovePanelText, "optBi", "zh-Hant", "雙向雕刻"},
+        {"unknown panel key", macMovePanelText, "noSuchPanelKey", "ko", "noSuchPanelKey"},
+        {"simulation in English", macSimPanelText, "play", "en", "Play"},
+        {"simulation in Chinese", macSimPanelText, "play", "zh", "播放"},
+        {"the tab title stays English in Chinese", macSimPanelText, "sim", "zh", "Job Monitor"},
+        {"playback speed, from the Chinese", macSimPanelText, "playSpeed", "de", "Wiedergabetempo"},
+        {"unknown simulation key", macSimPanelText, "noSuchSimKey", "zh", "noSuchSimKey"},
+        {"no workspace fallback", macSimPanelText, "speed", "en", "speed"},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string setting = c.setting;
+        setMacLanguageSource([setting] { return setting; });
+        EXPECT_EQ(c.lookup(c.key), c.expected);
+    }
+    setMacLanguageSource(nullptr);
+}
+
+TEST(MacI18n, MachinePanelTextsFollowTheSystemWithoutAStore) {
+    test::ScopedEnv env;
+    env.setLang("zh_CN.UTF-8");
+    setMacLanguageSource(nullptr);
+    EXPECT_EQ(macMovePanelText("zUp"), "Z 上");
+    EXPECT_EQ(macSimPanelText("reset"), "重置");
+}
+
 TEST(MacI18n, MacTextFollowsTheSystemUntilASourceIsSet) {
     test::ScopedEnv env;
     env.setLang("de_DE.UTF-8");

@@ -142,8 +142,8 @@ const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", 
 const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
                                                 "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
 
-constexpr std::size_t kEnglishLines = 908;
-constexpr std::size_t kLanguageLines = 915;  // the English lines and seven extra Chinese keys
+constexpr std::size_t kEnglishLines = 940;
+constexpr std::size_t kLanguageLines = 947;  // the English lines and seven extra Chinese keys
 
 TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);
@@ -183,7 +183,9 @@ TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
         bool known = n == "phone/en.json" || n == "phone/zh.json" ||
                      n == "phone/zh-Hant.fallback.json" || n == "desktop/en.txt" ||
                      n == "desktop/zh-Hant.json" || n == "desktop/workspace.en.json" ||
-                     n == "desktop/workspace.zh.json";
+                     n == "desktop/workspace.zh.json" || n == "desktop/move.en.json" ||
+                     n == "desktop/move.zh.json" || n == "desktop/sim.en.json" ||
+                     n == "desktop/sim.zh.json";
         for (const std::string& code : kPhoneOtherCodes) {
             known = known || n == "phone/" + code + ".json";
         }
@@ -268,7 +270,7 @@ TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentyOneTemplates) {
             ++literalBraces;
         }
     }
-    EXPECT_EQ(templates, 21u);
+    EXPECT_EQ(templates, 23u);
     EXPECT_EQ(literalBraces, 2u);
 }
 
@@ -320,7 +322,7 @@ TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
 
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
-    EXPECT_EQ(phrases.size(), 770u);
+    EXPECT_EQ(phrases.size(), 796u);
     std::size_t templates = 0;
     for (const std::string& key : phrases.keys()) {
         SCOPED_TRACE(key);
@@ -328,7 +330,7 @@ TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
         EXPECT_EQ(namedSlots(*phrases.find(key)), namedSlots(key));
         templates += MacI18n::parseTemplate(key) ? 1 : 0;
     }
-    EXPECT_EQ(templates, 19u);
+    EXPECT_EQ(templates, 21u);
 }
 
 TEST(TextData, WorkspaceTablesShareTheirKeys) {
@@ -336,6 +338,24 @@ TEST(TextData, WorkspaceTablesShareTheirKeys) {
     TextTable zh = strictTable("desktop/workspace.zh.json");
     EXPECT_EQ(en.size(), 166u);
     EXPECT_EQ(zh.keys(), en.keys());
+}
+
+// The machine panels' tables share their keys, and every English text of theirs is a line of
+// the translation files, so that every language shows it translated.
+TEST(TextData, MachinePanelTablesShareTheirKeysAndHaveTranslatedLines) {
+    const std::vector<std::string> lines = loadLines("desktop/en.txt");
+    const std::set<std::string> english(lines.begin(), lines.end());
+    const std::vector<std::pair<std::string, std::size_t>> tables = {{"move", 63}, {"sim", 14}};
+    for (const auto& [name, size] : tables) {
+        SCOPED_TRACE(name);
+        TextTable en = strictTable("desktop/" + name + ".en.json");
+        TextTable zh = strictTable("desktop/" + name + ".zh.json");
+        EXPECT_EQ(en.size(), size);
+        EXPECT_EQ(zh.keys(), en.keys());
+        for (const std::string& key : en.keys()) {
+            EXPECT_TRUE(english.count(*en.find(key))) << key;
+        }
+    }
 }
 
 TEST(TextData, TablesRefuseMalformedFiles) {

@@ -104,6 +104,9 @@ class MacWS {
         MacWS& ws_;
     };
     Batch batch() { return Batch(*this); }
+    // Announces a change kept outside the workspace that its views draw (the move settings'
+    // last job position), so that they redraw.
+    void announceChange(WsChange change) { notify(change); }
 
     // ---- The store
     // None until the desktop window sets it; the owner sets none before the store goes. While

@@ -2,12 +2,12 @@
 #include "desktop/model/workspace_helpers.h"
 
 #include <algorithm>
-#include <variant>
 
 #include "app/app_store.h"
 #include "app/name_text.h"
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/model/stored_settings.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {
@@ -114,15 +114,7 @@ double currentBedH(const AppStore* store) {
 
 double clampedDefaultsDouble(const KeyValueStore& settings, std::string_view key, double fallback,
                              double minimum, double maximum) {
-    const std::optional<KvValue> value = settings.get(key);
-    std::optional<double> number;
-    if (value) {
-        if (const double* d = std::get_if<double>(&*value)) {
-            number = *d;
-        } else if (const std::int64_t* i = std::get_if<std::int64_t>(&*value)) {
-            number = static_cast<double>(*i);
-        }
-    }
+    const std::optional<double> number = storedNumber(settings, key);
     if (!number) {
         return fallback;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/model/mac_arrange.h"
+#include "desktop/model/move_records.h"
 #include "geometry/point.h"
 
 namespace pelkor {
@@ -13,18 +14,6 @@ namespace pelkor {
 class AppStore;
 class KeyValueStore;
 class MacWS;
-
-// A machine position saved on the move panel.
-struct MacSavedPos {
-    std::string id;
-    std::string name;
-    double x = 0;
-    double y = 0;
-    double z = 0;
-    bool zOn = false;
-
-    bool operator==(const MacSavedPos&) const = default;
-};
 
 // Switches the workspace to the tool with the id, or opens that tool's dialog or panel.
 void activateDesktopTool(MacWS& ws, const std::string& id);
