@@ -247,6 +247,21 @@ TEST_F(MacPrefsTest, ANonFiniteSaveKeepsTheStoredBytesWhileMemoryFollows) {
     EXPECT_EQ(MacPrefs::load(kv), good);
 }
 
+TEST_F(MacPrefsTest, AReadOnlyStoreIsLeftAsItIs) {
+    kv.setString("macTopTab", "sim");
+    KeyValueStore readOnly(kv.file(), KeyValueStore::Access::ReadOnly);
+    MacArrange readOnlyArrange(readOnly);
+    MacWS w(readOnly, LaunchArguments{}, readOnlyArrange);
+    MacPrefs p(readOnly, w);
+    MacPrefsData next;
+    next.clickTol = 9;
+    p.save(next);
+    EXPECT_EQ(p.clickTolerance(), 9);
+    EXPECT_FALSE(kv.has(MacPrefs::kStorageKey));
+    EXPECT_FALSE(kv.has(Gcode::kIgnoreOutOfBoundsKey));
+    EXPECT_TRUE(kv.has("macTopTab"));
+}
+
 TEST_F(MacPrefsTest, DialogFieldsNotifyOnlyOnAChange) {
     MacPrefs& p = makePrefs();
     int changes = 0;
