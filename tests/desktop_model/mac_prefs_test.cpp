@@ -11,6 +11,7 @@
 #include "desktop/model/mac_prefs.h"
 #include "gcode/program_writer.h"
 #include "model/json_record.h"
+#include "model/record_samples.h"
 #include "workspace_fixture.h"
 
 namespace pelkor {
@@ -208,19 +209,18 @@ TEST_F(MacPrefsTest, UiRevCountsOnlyIconAndFontSizeChanges) {
     MacPrefs& p = makePrefs();
     std::vector<PrefsChange> seen;
     Connection c = p.changed().connect([&](PrefsChange change) { seen.push_back(change); });
+    const std::vector<std::pair<std::function<void(MacPrefsData&)>, std::int64_t>> steps = {
+        {[](MacPrefsData& d) { d.nudge = 2; }, 0},
+        {[](MacPrefsData& d) { d.fontSize = 1; }, 1},
+        {[](MacPrefsData& d) { d.iconSize = 3; }, 2},
+        {[](MacPrefsData& d) { d.cursorSize = 2; }, 2},
+    };
     MacPrefsData next = p.d();
-    next.nudge = 2;
-    p.save(next);
-    EXPECT_EQ(p.uiRev(), 0);
-    next.fontSize = 1;
-    p.save(next);
-    EXPECT_EQ(p.uiRev(), 1);
-    next.iconSize = 3;
-    p.save(next);
-    EXPECT_EQ(p.uiRev(), 2);
-    next.cursorSize = 2;
-    p.save(next);
-    EXPECT_EQ(p.uiRev(), 2);
+    for (const auto& [change, rev] : steps) {
+        change(next);
+        p.save(next);
+        EXPECT_EQ(p.uiRev(), rev);
+    }
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0], PrefsChange::Record);
     EXPECT_EQ(seen[1], PrefsChange::Record | PrefsChange::UiRev);
@@ -297,18 +297,13 @@ TEST_F(MacPrefsTest, TheWorkspaceReadsTheOwnersRecordUntilTheOwnerGoes) {
 
 class DeskSwitches : public MacPrefsTest {
   protected:
-    // Project "a" stores every switch; "b" stores a desk state without a job origin.
+    // Project "a" stores every switch but allowRotate; "b" stores a desk state without a job
+    // origin.
     void SetUp() override {
         Project a;
         a.id = "a";
-        DeskState stored;
-        stored.cutSelected = true;
-        stored.useSelOrigin = true;
-        stored.jobOrigin = 2;
-        stored.startFrom = "user";
-        stored.allowMove = false;
-        stored.allowRotate = false;
-        a.desk = stored;
+        a.desk = test::sampleDesk();
+        a.desk->allowRotate.reset();
         Project b;
         b.id = "b";
         b.desk = DeskState{};
@@ -348,7 +343,7 @@ TEST_F(DeskSwitches, WithSaveCutSelAStoredValueWinsAndAMissingOneTakesTheDefault
     });
     activate("a");
     EXPECT_TRUE(ws->cutSelected());
-    EXPECT_TRUE(ws->useSelOrigin());
+    EXPECT_FALSE(ws->useSelOrigin()) << "stored false";
     activate("b");
     EXPECT_FALSE(ws->cutSelected()) << "stored false";
     EXPECT_TRUE(ws->useSelOrigin()) << "not stored: the default";
@@ -357,20 +352,21 @@ TEST_F(DeskSwitches, WithSaveCutSelAStoredValueWinsAndAMissingOneTakesTheDefault
 TEST_F(DeskSwitches, AnUnsetJobOriginLeavesOriginAndStartPointAsTheyAre) {
     withPrefs([](MacPrefsData& d) { d.saveJobOrigin = true; });
     activate("a");
-    EXPECT_EQ(ws->jobOrigin(), 2);
+    EXPECT_EQ(ws->jobOrigin(), 4);
     EXPECT_EQ(ws->startFrom(), "user");
     activate("b");
-    EXPECT_EQ(ws->jobOrigin(), 2);
+    EXPECT_EQ(ws->jobOrigin(), 4);
     EXPECT_EQ(ws->startFrom(), "user") << "b's start point goes with an origin only";
 }
 
 TEST_F(DeskSwitches, SaveSwitchesRestoresOnlyTheStoredPermissions) {
     withPrefs([](MacPrefsData& d) { d.saveSwitches = true; });
-    ws->setAllowSize(false);
+    ws->setAllowMove(false);
+    ws->setAllowRotate(false);
     activate("a");
-    EXPECT_FALSE(ws->allowMove());
-    EXPECT_FALSE(ws->allowSize()) << "not stored: kept";
-    EXPECT_FALSE(ws->allowRotate());
+    EXPECT_TRUE(ws->allowMove());
+    EXPECT_FALSE(ws->allowSize());
+    EXPECT_FALSE(ws->allowRotate()) << "not stored: kept";
 }
 
 TEST_F(DeskSwitches, TwoSavesWithoutAChangeUpdateTheProjectOnce) {
@@ -396,8 +392,9 @@ TEST_F(DeskSwitches, TwoSavesWithoutAChangeUpdateTheProjectOnce) {
     EXPECT_EQ(saved.jobOrigin, 8);
     // As restored from "a" when attached.
     EXPECT_EQ(saved.startFrom, "user");
-    EXPECT_EQ(saved.allowMove, false);
-    EXPECT_EQ(saved.allowSize, true);
+    EXPECT_EQ(saved.allowMove, true);
+    EXPECT_EQ(saved.allowSize, false);
+    EXPECT_EQ(saved.allowRotate, true);
 }
 
 TEST_F(DeskSwitches, NothingIsSavedBeforeAttachOrWhenNoSwitchIsKept) {
