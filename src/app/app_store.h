@@ -176,6 +176,8 @@ class AppStore {
     // Set when the stored state could not be used at start.
     const std::optional<StateKeptAside>& stateKeptAside() const { return keptAside_; }
     const std::filesystem::path& dataDir() const { return services_.dataDir; }
+    // Where imported pictures are kept: "imports" in the data folder, absolute.
+    std::filesystem::path importsFolder() const;
 
     // Keeps the computer awake while a job is prepared, streams, runs or is paused, or an
     // upload runs.

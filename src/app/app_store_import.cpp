@@ -241,9 +241,13 @@ bool AppStore::importImage(const Picture& image, double scale) {
                     std::max(1.0, image.height * scale));
 }
 
-std::filesystem::path AppStore::newPhotoFile() const {
+std::filesystem::path AppStore::importsFolder() const {
     std::error_code ec;
-    return std::filesystem::absolute(services_.dataDir, ec) / "imports" / (makeId("img") + ".jpg");
+    return std::filesystem::absolute(services_.dataDir, ec) / "imports";
+}
+
+std::filesystem::path AppStore::newPhotoFile() const {
+    return importsFolder() / (makeId("img") + ".jpg");
 }
 
 bool AppStore::addPhoto(std::string_view data, std::string_view name,

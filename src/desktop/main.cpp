@@ -107,7 +107,7 @@ int main(int argc, char* argv[]) {
 
     int status = 0;
     {
-        pelkor::PELKORApp application(*store);
+        pelkor::PELKORApp application(*store, pelkor::LaunchArguments::fromMain(argc, argv));
         pelkor::MainWindow& window = application.showMainWindow();
         pelkor::showStartNotice(*store, window, findings);
         pelkor::quitOnTerminationSignals();

@@ -15,7 +15,19 @@ namespace {
 constexpr std::string_view kMainWindowGroup = "main";
 }  // namespace
 
-PELKORApp::PELKORApp(AppStore& store) : store_(store), theme_(store), dialogs_(store, windows_) {
+PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
+    : store_(store),
+      arguments_(std::move(arguments)),
+      arrange_(store.keyValueStore()),
+      workspace_(store.keyValueStore(), arguments_, arrange_),
+      prefs_(store.keyValueStore(), workspace_),
+      shapeClipboard_(pasteboard_, [this] { return prefs_.d().sysClipboard; },
+                      {store.importsFolder()}),
+      theme_(store),
+      dialogs_(store, windows_) {
+    WorkspacePeers peers = workspace_.peers();
+    peers.systemClipboard = &shapeClipboard_;
+    workspace_.setPeers(peers);
     windows_.addGroup(
         std::string(kMainWindowGroup),
         [](const std::optional<std::string>&) { return std::string(); },

@@ -6,6 +6,12 @@
 
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/mac_theme_host.h"
+#include "desktop/model/launch_arguments.h"
+#include "desktop/model/mac_arrange.h"
+#include "desktop/model/mac_prefs.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/model/shape_clipboard.h"
+#include "desktop/qt_pasteboard.h"
 #include "desktop/window_registry.h"
 #include "platform/signal.h"
 
@@ -14,13 +20,14 @@ namespace pelkor {
 class AppStore;
 class MainWindow;
 
-// Made once, after the store; every window shares the store. The groups: the main window with
+// Made once, after the store; every window shares the store, and the desktop windows share the
+// one workspace, its arrangement options and the preferences. The groups: the main window with
 // the root view, one dialog window per kind ("macdlg", made and sized by MacDialogs), and the
 // phone-style view. Closing the
 // main window closes the others, so that the application ends.
 class PELKORApp {
   public:
-    explicit PELKORApp(AppStore& store);
+    explicit PELKORApp(AppStore& store, LaunchArguments arguments = {});
     ~PELKORApp();
     PELKORApp(const PELKORApp&) = delete;
     PELKORApp& operator=(const PELKORApp&) = delete;
@@ -31,8 +38,21 @@ class PELKORApp {
     WindowRegistry& windows() { return windows_; }
     MacDialogs& dialogs() { return dialogs_; }
 
+    MacWS& workspace() { return workspace_; }
+    MacArrange& arrange() { return arrange_; }
+    MacPrefs& prefs() { return prefs_; }
+    // Copied shapes on the system clipboard while the preferences allow it; the workspace's
+    // copy and paste go through it.
+    ShapeClipboard& shapeClipboard() { return shapeClipboard_; }
+
   private:
     AppStore& store_;
+    LaunchArguments arguments_;
+    MacArrange arrange_;
+    MacWS workspace_;
+    MacPrefs prefs_;
+    QtPasteboard pasteboard_;
+    ShapeClipboard shapeClipboard_;
     MacThemeHost theme_;
     // Made before the windows and ended after them: the dialog windows report to it.
     MacDialogs dialogs_;

@@ -70,8 +70,11 @@ MacWS::~MacWS() {
 }
 
 std::string MacWS::initialTopTab(KeyValueStore& settings, const LaunchArguments& arguments) {
-    // A tab saved by an older version never applies; only this run's arguments choose one.
-    settings.remove(kTopTabKey);
+    // A tab saved by an older version never applies; only this run's arguments choose one. A
+    // read-only store is left exactly as it is.
+    if (!settings.readOnly()) {
+        settings.remove(kTopTabKey);
+    }
     return arguments.string(kTopTabKey).value_or("move");
 }
 

@@ -31,6 +31,7 @@ class AppStore;
 class KeyValueStore;
 class LaunchArguments;
 class MacArrange;
+struct MacPrefsData;
 struct XformDrag;  // a transform-handle drag of the editing tools
 
 using IdSet = std::set<std::string>;
@@ -240,6 +241,18 @@ class MacWS {
     void setAllowRotate(bool value);
     bool allowShear() const { return allowShear_; }
     void setAllowShear(bool value);
+
+    // ---- The desktop preferences the workspace reads; their defaults until set. Set by their
+    // owner, which sets none before it goes.
+    const MacPrefsData& prefs() const;
+    void setPrefs(const MacPrefsData* prefs) { prefs_ = prefs; }
+
+    // ---- Imported shapes (after the import has made them part of the active project and
+    // emptied the selection and the history)
+    // Brings the shapes with the ids to their real size (from the SVG text, when the import was
+    // an SVG file), then groups, centres in the view and selects them as the preferences say.
+    // Elements whose ids are not in the set are left as they are. No undo step.
+    void placeImportedShapes(const std::optional<std::string>& svgText, const IdSet& importedIds);
 
     // ---- The other desktop subsystems the commands call (set by the desktop window)
     const WorkspacePeers& peers() const { return peers_; }
@@ -459,6 +472,7 @@ class MacWS {
     std::vector<SharedProject> redoStack_;
     std::vector<DesignElement> clipboard_;
     WorkspacePeers peers_;
+    const MacPrefsData* prefs_ = nullptr;
     bool fitted_ = false;
     double clickTolerance_ = 3;
 
