@@ -1,7 +1,7 @@
 // bed_flip.cpp - Template designs stood the right way up on the bed.
 #include "library/bed_flip.h"
 
-#include "library/element_builders.h"
+#include "gcode/element_points.h"
 
 namespace pelkor {
 
@@ -11,7 +11,7 @@ void flipToBed(std::vector<DesignElement>& elements) {
             for (PointF& point : *element.points) {
                 point.y = kTemplateFrameHeight - point.y;
             }
-            fitBoxToPoints(element);
+            element = Gcode::elementFittedToPoints(element, *element.points);
             continue;
         }
         element.y = kTemplateFrameHeight - (element.y + element.h);

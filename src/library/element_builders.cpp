@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "gcode/element_points.h"
 #include "model/unicode_text.h"
 
 namespace pelkor {
@@ -23,7 +24,7 @@ double hundredths(double value) {
     return rounded == 0 ? 0.0 : rounded;  // no "-0"
 }
 
-TemplatePoint hundredths(TemplatePoint point) {
+Point hundredths(Point point) {
     return {hundredths(point.x), hundredths(point.y)};
 }
 
@@ -63,42 +64,16 @@ DesignElement centredText(std::string text, double cx, double cy, double fontSiz
     return textElement(std::move(text), cx - w / 2, cy - h / 2, w, h, fontSize, family, true);
 }
 
-void fitBoxToPoints(DesignElement& element) {
-    double minX = 0;
-    double minY = 0;
-    double maxX = 0;
-    double maxY = 0;
-    if (element.points && !element.points->empty()) {
-        minX = maxX = element.points->front().x;
-        minY = maxY = element.points->front().y;
-        for (const PointF& p : *element.points) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-    }
-    element.x = minX;
-    element.y = minY;
-    element.w = std::max(maxX - minX, 1.0);
-    element.h = std::max(maxY - minY, 1.0);
-}
-
 DesignElement polylineElement(const TemplatePoints& points, std::string_view mode, bool closed) {
     DesignElement element = shapeElement("polyline", 0, 0, 1, 1, mode);
-    std::vector<PointF> stored;
-    stored.reserve(points.size() + 1);
-    for (const TemplatePoint& p : points) {
-        stored.push_back(PointF{p.x, p.y, {}, {}, {}, {}});
-    }
+    std::vector<PointF> stored = Gcode::pointFsFromPoints(points);
     // `!=` is true for NaN, which counts as different.
     if (closed && !points.empty() &&
         (points.back().x != points.front().x || points.back().y != points.front().y)) {
         stored.push_back(stored.front());
     }
     element.points = std::move(stored);
-    fitBoxToPoints(element);
-    return element;
+    return Gcode::elementFittedToPoints(element, *element.points);
 }
 
 TemplatePoints roundedRect(double left, double top, double right, double bottom, double r, int k) {

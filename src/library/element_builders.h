@@ -6,22 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/point.h"
 #include "model/design_element.h"
 
 namespace pelkor {
 
 // Template coordinates: millimetres in a 300 x 200 frame, y growing downward.
-struct TemplatePoint {
-    double x = 0;
-    double y = 0;
-    bool operator==(const TemplatePoint&) const = default;
-};
-using TemplatePoints = std::vector<TemplatePoint>;
+using TemplatePoints = std::vector<Point>;
 
 // `value` to the nearest hundredth as its exact binary value decides (253.575 is held just
 // below the half and gives 253.57); values that are not finite come back unchanged.
 double hundredths(double value);
-TemplatePoint hundredths(TemplatePoint point);
+Point hundredths(Point point);
 
 // A fresh "rect" or "ellipse" with its box and mode; every other member at its default.
 DesignElement shapeElement(std::string_view type, double x, double y, double w, double h,
@@ -42,9 +38,6 @@ DesignElement centredText(std::string text, double cx, double cy, double fontSiz
 // A fresh polyline over `points`; closed appends the first point unless the list already ends
 // on it. The box is the points' bounds, each extent at least 1 mm.
 DesignElement polylineElement(const TemplatePoints& points, std::string_view mode, bool closed);
-
-// Sets the box of a polyline element from its points by the rule of polylineElement.
-void fitBoxToPoints(DesignElement& element);
 
 // The rounded-rectangle outline RR: k + 1 points per corner, clockwise on the canvas from
 // (right - r, top), in hundredths.

@@ -34,7 +34,7 @@ std::vector<DesignElement> kidSeaFriends() {
     elements.push_back(shapeElement("ellipse", 137, 53, 56, 38, "engrave"));
     elements.push_back(shapeElement("ellipse", 197, 58, 20, 16, "cut"));
     elements.push_back(shapeElement("ellipse", 208.5, 62.5, 3, 3, "engrave"));
-    for (const TemplatePoint flipper : {TemplatePoint{131, 46}, {181, 46}, {131, 86}, {181, 86}}) {
+    for (const Point flipper : {Point{131, 46}, {181, 46}, {131, 86}, {181, 86}}) {
         elements.push_back(shapeElement("ellipse", flipper.x, flipper.y, 18, 12, "cut"));
     }
     elements.push_back(polylineElement({{131, 72}, {124, 70}, {131, 76}}, "cut", true));
@@ -60,10 +60,10 @@ std::vector<DesignElement> kidWavePuzzle() {
     // The piece borders, exact; the knob lines round them to hundredths.
     const double left = 43 + 214.0 / 3;
     const double right = 43 + 2 * 214.0 / 3;
-    const TemplatePoint towardX{1, 0};
-    const TemplatePoint backX{-1, 0};
-    const TemplatePoint towardY{0, 1};
-    const TemplatePoint backY{0, -1};
+    const Point towardX{1, 0};
+    const Point backX{-1, 0};
+    const Point towardY{0, 1};
+    const Point backY{0, -1};
     std::vector<DesignElement> elements{
         polylineElement(roundedRect(35, 25, 265, 175, 3, 4), "cut", true),
         shapeElement("rect", 43, 33, 214, 134, "cut"),

@@ -11,13 +11,13 @@ namespace pelkor {
 
 namespace {
 
-TemplatePoint polarPoint(TemplatePoint c, double radius, double degrees) {
+Point polarPoint(Point c, double radius, double degrees) {
     const double a = degrees * std::numbers::pi / 180;
     return hundredths({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
 }
 
 // Wedge W(c, a): the cut piece, its rind and its two segment lines.
-void appendWedge(std::vector<DesignElement>& elements, TemplatePoint c, double a) {
+void appendWedge(std::vector<DesignElement>& elements, Point c, double a) {
     TemplatePoints outline{c};
     TemplatePoints rind;
     for (int i = 0; i <= 8; ++i) {
@@ -95,7 +95,7 @@ std::vector<DesignElement> kidCountingDice() {
         const double top = 32 + 72 * ((n - 1) / 3);
         elements.push_back(
             polylineElement(roundedRect(left, top, left + 56, top + 56, 6), "cut", true));
-        for (const TemplatePoint& pip : pips[static_cast<std::size_t>(n - 1)]) {
+        for (const Point& pip : pips[static_cast<std::size_t>(n - 1)]) {
             elements.push_back(shapeElement("ellipse", left + pip.x - 4.2, top + pip.y - 4.2, 8.4,
                                             8.4, "engrave"));
         }

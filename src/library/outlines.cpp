@@ -14,7 +14,7 @@ double radians(double degrees) {
 }
 
 // The point at `radius` and `degrees` about (cx, cy), in hundredths.
-TemplatePoint polar(double cx, double cy, double radius, double degrees) {
+Point polar(double cx, double cy, double radius, double degrees) {
     const double a = radians(degrees);
     return hundredths({cx + radius * std::cos(a), cy + radius * std::sin(a)});
 }
@@ -43,13 +43,13 @@ TemplatePoints rawHeart(bool yUp) {
 TemplatePoints fitted(const TemplatePoints& raw, double cx, double cy, double size) {
     Span sx{raw.front().x, raw.front().x};
     Span sy{raw.front().y, raw.front().y};
-    for (const TemplatePoint& p : raw) {
+    for (const Point& p : raw) {
         sx = {std::min(sx.min, p.x), std::max(sx.max, p.x)};
         sy = {std::min(sy.min, p.y), std::max(sy.max, p.y)};
     }
     const double s = size / std::max({sx.length(), sy.length(), 0.001});
     TemplatePoints points;
-    for (const TemplatePoint& p : raw) {
+    for (const Point& p : raw) {
         points.push_back({(p.x - sx.middle()) * s + cx, (p.y - sy.middle()) * s + cy});
     }
     return points;
@@ -68,7 +68,7 @@ TemplatePoints starOutline(double cx, double cy, double outer, double inner) {
 TemplatePoints kidHeartOutline(double cx, double cy, double size) {
     TemplatePoints points = fitted(rawHeart(false), cx, cy, size);
     std::transform(points.begin(), points.end(), points.begin(),
-                   [](TemplatePoint p) { return hundredths(p); });
+                   [](Point p) { return hundredths(p); });
     return points;
 }
 
@@ -92,19 +92,15 @@ TemplatePoints arcPoints(double cx, double cy, double r, double a1, double a2, i
     return points;
 }
 
-TemplatePoints knobLine(TemplatePoint a, TemplatePoint b, TemplatePoint side) {
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    const TemplatePoint u{(b.x - a.x) / length, (b.y - a.y) / length};
-    const TemplatePoint m{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    const TemplatePoint k1{m.x - 6 * u.x, m.y - 6 * u.y};
-    const TemplatePoint k2{m.x + 6 * u.x, m.y + 6 * u.y};
-    TemplatePoints points{hundredths(a), hundredths(k1)};
+TemplatePoints knobLine(Point a, Point b, Point side) {
+    const Point u = (b - a) * (1 / distance(a, b));
+    const Point m = lerp(a, b, 0.5);
+    TemplatePoints points{hundredths(a), hundredths(m - 6 * u)};
     for (int i = 0; i < 10; ++i) {
-        const double c = 6 * std::cos(radians(20.0 * i));
-        const double s = 6 * std::sin(radians(20.0 * i));
-        points.push_back(hundredths({m.x - c * u.x + s * side.x, m.y - c * u.y + s * side.y}));
+        const double turn = radians(20.0 * i);
+        points.push_back(hundredths(m - 6 * std::cos(turn) * u + 6 * std::sin(turn) * side));
     }
-    points.push_back(hundredths(k2));
+    points.push_back(hundredths(m + 6 * u));
     points.push_back(hundredths(b));
     return points;
 }
@@ -155,7 +151,7 @@ TemplatePoints pineTree(double cx, double top, double height, double halfWidth) 
                              {cx - 0.16 * w, c}, {cx - w, c},          {cx - 0.3825 * w, b},
                              {cx - 0.85 * w, b}, {cx - 0.315 * w, a},  {cx - 0.7 * w, a}};
     TemplatePoints points;
-    for (const TemplatePoint& p : raw) {
+    for (const Point& p : raw) {
         points.push_back(hundredths(p));
     }
     return points;

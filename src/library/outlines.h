@@ -20,7 +20,7 @@ TemplatePoints rayLine(double cx, double cy, double r1, double r2, double angle)
 TemplatePoints arcPoints(double cx, double cy, double r, double a1, double a2, int n);
 // Knob line KL: A to B with a knob of radius 6 at the middle, bulging toward `side` (a unit
 // vector square to AB); 14 points, the knob's ends twice.
-TemplatePoints knobLine(TemplatePoint a, TemplatePoint b, TemplatePoint side);
+TemplatePoints knobLine(Point a, Point b, Point side);
 // Sine line SW: `count` points 2.5 mm apart from x0 about the line y = yc.
 TemplatePoints sineLine(double x0, int count, double yc, double amp, double period);
 // Eight-tooth gear: 32 points, four a tooth, about (cx, cy).

@@ -126,7 +126,7 @@ std::vector<DesignElement> genQrFrame() {
         shapeElement("rect", 50, 30, 90, 90, "engrave"),
     };
     // Each finder square is its outline and, 5 mm in, its solid centre.
-    for (const TemplatePoint corner : {TemplatePoint{56, 36}, {112, 36}, {56, 92}}) {
+    for (const Point corner : {Point{56, 36}, {112, 36}, {56, 92}}) {
         elements.push_back(shapeElement("rect", corner.x, corner.y, 22, 22, "engrave"));
         elements.push_back(
             filled(shapeElement("rect", corner.x + 5, corner.y + 5, 12, 12, "engrave")));

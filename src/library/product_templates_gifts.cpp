@@ -35,7 +35,7 @@ TemplatePoints productHexagon(double rho) {
 // every other heart of the templates does.
 TemplatePoints giftHeart(double size) {
     TemplatePoints points = heartOutline(100, 85, size);
-    for (TemplatePoint& p : points) {
+    for (Point& p : points) {
         p.y = 170 - p.y;
     }
     return points;
@@ -85,7 +85,7 @@ std::vector<DesignElement> genHeartGift(std::string_view text) {
 std::vector<DesignElement> genBoxCorners() {
     struct Piece {
         TemplatePoints base;
-        TemplatePoint offset;
+        Point offset;
     };
     const Piece pieces[] = {
         {{{0, 0}, {28, 0}, {28, 6}, {6, 6}, {6, 28}, {0, 28}}, {40, 50}},
@@ -96,7 +96,7 @@ std::vector<DesignElement> genBoxCorners() {
     std::vector<DesignElement> elements;
     for (const Piece& piece : pieces) {
         TemplatePoints points;
-        for (const TemplatePoint& p : piece.base) {
+        for (const Point& p : piece.base) {
             points.push_back({p.x + piece.offset.x, p.y + piece.offset.y});
         }
         elements.push_back(polylineElement(points, "cut", true));

@@ -26,7 +26,7 @@ inline TemplatePoints firstPoints(const DesignElement& element, std::size_t coun
 }
 
 // Stored hundredths read back as the same doubles their decimal text gives.
-inline void expectPoint(TemplatePoint actual, TemplatePoint expected) {
+inline void expectPoint(Point actual, Point expected) {
     EXPECT_DOUBLE_EQ(actual.x, expected.x);
     EXPECT_DOUBLE_EQ(actual.y, expected.y);
 }

@@ -161,7 +161,7 @@ TEST(Templates, ProductGeometry) {
     ASSERT_EQ(fourth.size(), 7u);
     first.pop_back();
     fourth.pop_back();
-    for (TemplatePoint& p : first) {
+    for (Point& p : first) {
         p = {p.x + 40, p.y + 40};
     }
     const auto byPosition = [](auto a, auto b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
