@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/template_design_library.h"
@@ -46,11 +47,13 @@ class BedSketch {
                        : e.fontFamily == "mono" ? "DejaVu Sans Mono"
                                                 : "DejaVu Sans");
             font.setBold(e.bold);
-            font.setPixelSize(std::max(1, static_cast<int>(e.h / 1.2 * scale_)));
+            // Letters as large as the box holds them at 0.62 of their height a character.
+            const QString text = QString::fromStdString(*e.text);
+            const double across = e.w / (0.62 * std::max<qsizetype>(1, text.size()));
+            font.setPixelSize(std::max(1, static_cast<int>(std::min(e.h / 1.2, across) * scale_)));
             painter_.setFont(font);
             painter_.setPen(ink);
-            painter_.drawText(box, Qt::AlignCenter | Qt::TextDontClip,
-                              QString::fromStdString(*e.text));
+            painter_.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
         }
     }
 
