@@ -9,6 +9,7 @@
 #include "app/app_store.h"
 #include "app/job_runner.h"
 #include "app/state_writer.h"
+#include "app/template_design_library.h"
 #include "app/unavailable_services.h"
 #include "platform/key_value_store.h"
 #include "platform/virtual_executor.h"
@@ -85,7 +86,7 @@ struct LargeStore {
 
     std::filesystem::path folder;
     VirtualExecutor executor;
-    UnavailableDesignLibrary designs;
+    TemplateDesignLibrary designs;
     std::unique_ptr<KeyValueStore> kv;
     std::unique_ptr<AppStore> store;
 };

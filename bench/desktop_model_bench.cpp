@@ -9,6 +9,7 @@
 
 #include "app/app_store.h"
 #include "app/job_runner.h"
+#include "app/template_design_library.h"
 #include "app/unavailable_services.h"
 #include "desktop/model/arrange_units.h"
 #include "desktop/model/launch_arguments.h"
@@ -100,7 +101,7 @@ struct Workspace {
 
     std::filesystem::path folder;
     VirtualExecutor executor;
-    UnavailableDesignLibrary designs;
+    TemplateDesignLibrary designs;
     std::unique_ptr<KeyValueStore> kv;
     std::unique_ptr<AppStore> store;
     std::unique_ptr<MacArrange> arrange;

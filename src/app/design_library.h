@@ -7,22 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "library/generator_catalogue.h"
 #include "model/design_element.h"
 
 namespace pelkor {
-
-// An entry of the generator catalogue, as far as the store reads it.
-struct DesignGenerator {
-    std::string id;  // "kid-..."
-    std::string titleEn;
-    std::string titleZh;
-    std::int64_t power = 0;  // percent
-    std::int64_t speed = 0;  // mm/min
-    std::int64_t passes = 1;
-    std::string mode;  // "cut" or "engrave"
-
-    bool operator==(const DesignGenerator&) const = default;
-};
 
 // A process case of the case catalogue, as far as the store reads it.
 struct ProcessCaseItem {

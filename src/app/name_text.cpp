@@ -1,29 +1,17 @@
-// name_text.cpp - Names typed by the user: trimmed, cut to characters, compared as people expect.
+// name_text.cpp - Names typed by the user: compared as people expect, placeholders filled.
 #include "app/name_text.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <memory>
 #include <string_view>
 
-#include "model/unicode_text.h"
-
 namespace pelkor {
 
 namespace {
-
-bool isWhitespaceOrNewline(UChar32 c) {
-    if ((c >= 0x09 && c <= 0x0D) || c == 0x85) {
-        return true;
-    }
-    const int8_t type = u_charType(c);
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
 
 // Canonical caseless form: decomposed, folded, decomposed again.
 icu::UnicodeString caselessForm(std::string_view text) {
@@ -60,49 +48,6 @@ icu::Collator* localeCollator() {
 }
 
 }  // namespace
-
-std::string trimWhitespace(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c = 0;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !isWhitespaceOrNewline(c)) {
-            break;
-        }
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t previous = end;
-        UChar32 c = 0;
-        U8_PREV(bytes, begin, previous, c);
-        if (c < 0 || !isWhitespaceOrNewline(c)) {
-            break;
-        }
-        end = previous;
-    }
-    return std::string(
-        text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
-}
-
-std::string firstCharacters(std::string_view text, std::size_t count) {
-    if (text.size() <= count) {
-        return std::string(text);  // no more bytes than wanted: no more characters either
-    }
-    if (count == 0) {
-        return std::string();
-    }
-    const auto clusters = graphemeClusters(text);
-    if (clusters.size() <= count) {
-        return std::string(text);
-    }
-    const std::string_view last = clusters[count - 1];
-    return std::string(
-        text.substr(0, static_cast<std::size_t>(last.data() + last.size() - text.data())));
-}
 
 bool sameTextIgnoringCase(std::string_view a, std::string_view b) {
     if (a == b) {

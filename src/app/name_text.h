@@ -1,18 +1,13 @@
-// name_text.h - Names typed by the user: trimmed, cut to characters, compared as people expect.
+// name_text.h - Names typed by the user: compared as people expect, placeholders filled.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "model/unicode_text.h"  // trimWhitespace, firstCharacters
+
 namespace pelkor {
-
-// `text` without white space and line breaks (Unicode separators, tab to carriage return,
-// next line) at either end.
-std::string trimWhitespace(std::string_view text);
-
-// The first `count` user-perceived characters of `text`; all of it when it is shorter.
-std::string firstCharacters(std::string_view text, std::size_t count);
 
 // Equal when case is ignored by Unicode case folding, without locale rules; canonically
 // equivalent forms ("é" precomposed or with a combining accent) count as the same.

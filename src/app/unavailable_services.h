@@ -73,7 +73,8 @@ class UnavailableJobRunner final : public JobRunner {
     bool sdUploading() const override { return false; }
 };
 
-// The design library is not built yet: it knows no template, generator or case.
+// A design library that knows no template, generator or case (the program uses the built-in
+// TemplateDesignLibrary; tests use this one where no design matters).
 class UnavailableDesignLibrary final : public DesignLibrary {
   public:
     std::vector<DesignElement> generateDesign(std::string_view,

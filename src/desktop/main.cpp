@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app_store.h"
-#include "app/unavailable_services.h"
+#include "app/template_design_library.h"
 #include "desktop/command_line.h"
 #include "desktop/main_window.h"
 #include "desktop/model/mac_optimize.h"
@@ -80,8 +80,7 @@ int main(int argc, char* argv[]) {
     pelkor::BleHub bleHub(std::make_shared<pelkor::QtBleCentral>(), executor);
     pelkor::BleHub::installShared(&bleHub);
 
-    // The design library is not built yet: it says so when asked instead of pretending.
-    pelkor::UnavailableDesignLibrary designs;
+    pelkor::TemplateDesignLibrary designs;
     pelkor::AppStoreServices services;
     services.designs = &designs;
     services.dataDir = dataDir;

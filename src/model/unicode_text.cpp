@@ -4,8 +4,10 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <limits>
@@ -14,6 +16,14 @@
 namespace pelkor {
 
 namespace {
+
+bool isWhitespaceOrNewline(UChar32 c) {
+    if ((c >= 0x09 && c <= 0x0D) || c == 0x85) {
+        return true;
+    }
+    const int8_t type = u_charType(c);
+    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+}
 
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
@@ -165,6 +175,72 @@ std::string toLowerCase(std::string_view text) {
 std::string toUpperCase(std::string_view text) {
     return caseMapped(text, 'a', 'A',
                       [](icu::UnicodeString& s) { s.toUpper(icu::Locale::getRoot()); });
+}
+
+std::string trimWhitespace(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !isWhitespaceOrNewline(c)) {
+            break;
+        }
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, begin, previous, c);
+        if (c < 0 || !isWhitespaceOrNewline(c)) {
+            break;
+        }
+        end = previous;
+    }
+    return std::string(
+        text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+}
+
+std::string firstCharacters(std::string_view text, std::size_t count) {
+    if (text.size() <= count) {
+        return std::string(text);  // no more bytes than wanted: no more characters either
+    }
+    if (count == 0) {
+        return std::string();
+    }
+    const auto clusters = graphemeClusters(text);
+    if (clusters.size() <= count) {
+        return std::string(text);
+    }
+    const std::string_view last = clusters[count - 1];
+    return std::string(
+        text.substr(0, static_cast<std::size_t>(last.data() + last.size() - text.data())));
+}
+
+std::vector<std::string> splitAtWhitespace(std::string_view text) {
+    std::vector<std::string> words;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t wordStart = 0;
+    for (int32_t at = 0; at < length;) {
+        const int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c >= 0 && isWhitespaceOrNewline(c)) {
+            if (start > wordStart) {
+                words.emplace_back(text.substr(static_cast<std::size_t>(wordStart),
+                                               static_cast<std::size_t>(start - wordStart)));
+            }
+            wordStart = at;
+        }
+    }
+    if (length > wordStart) {
+        words.emplace_back(text.substr(static_cast<std::size_t>(wordStart)));
+    }
+    return words;
 }
 
 std::string toNfc(std::string_view text) {

@@ -1,6 +1,7 @@
 // unicode_text.h - User-perceived characters and canonically equivalent search in UTF-8 text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,17 @@ std::vector<std::string_view> graphemeClusters(std::string_view text);
 std::string toLowerCase(std::string_view text);
 // `text` in upper case by the Unicode default mapping ("ß" gives "SS").
 std::string toUpperCase(std::string_view text);
+
+// `text` without white space and line breaks (Unicode separators, tab to carriage return,
+// next line) at either end.
+std::string trimWhitespace(std::string_view text);
+
+// The first `count` user-perceived characters of `text`; all of it when it is shorter.
+std::string firstCharacters(std::string_view text, std::size_t count);
+
+// The words of `text`: the runs between white space and line breaks (as for trimWhitespace),
+// empty ones dropped.
+std::vector<std::string> splitAtWhitespace(std::string_view text);
 
 // `text` in Unicode normalization form C.
 std::string toNfc(std::string_view text);

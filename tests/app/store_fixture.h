@@ -60,9 +60,28 @@ class FakeDesignLibrary final : public DesignLibrary {
     }
 
     std::vector<DesignGenerator> generators = {
-        {"kid-star", "Star badge", "星星徽章", 60, 1200, 1, "engrave"},
-        {"kid-box", "Finger-joint box with a very long title that goes on", "指接盒", 90, 400, 2,
-         "cut"},
+        {.id = "kid-star",
+         .titleEn = "Star badge",
+         .titleZh = "星星徽章",
+         .descEn = "A star to engrave",
+         .descZh = "可雕刻的星星",
+         .category = "kids",
+         .icon = "star",
+         .power = 60,
+         .speed = 1200,
+         .passes = 1,
+         .mode = "engrave"},
+        {.id = "kid-box",
+         .titleEn = "Finger-joint box with a very long title that goes on",
+         .titleZh = "指接盒",
+         .descEn = "A box that slots together",
+         .descZh = "插接盒子",
+         .category = "kids",
+         .icon = "shippingbox",
+         .power = 90,
+         .speed = 400,
+         .passes = 2,
+         .mode = "cut"},
     };
     std::vector<ProcessCaseItem> cases = {
         {"case-coaster", "Slate coaster", "石板杯垫", "slate-5mm", 70, 800, 2, false, true,

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_store.h"
+#include "app/template_design_library.h"
 #include "app/unavailable_services.h"
 #include "desktop/job_safety_dialog.h"
 #include "desktop/main_window.h"
@@ -45,7 +46,7 @@ bool shoot(QtExecutor& executor, const std::filesystem::path& file,
            const std::function<QWidget&(PELKORApp&)>& pick) {
     test::TempDir temp;
     KeyValueStore kv(temp.path() / "store.sqlite3");
-    UnavailableDesignLibrary designs;
+    TemplateDesignLibrary designs;
     AppStoreServices services;
     services.designs = &designs;
     services.makeDeviceSession = [](AppStore& s) {

@@ -8,6 +8,44 @@ namespace {
 
 using Clusters = std::vector<std::string_view>;
 
+TEST(UnicodeText, TrimsEveryKindOfBlankAndLineBreak) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"spaces and tabs", " \t name \t ", "name"},
+        {"line breaks", "\r\nname\n", "name"},
+        {"no-break and ideographic spaces", "\u00A0\u3000name\u2028\u0085", "name"},
+        {"inner blanks stay", "  two  words ", "two  words"},
+        {"only blanks", " \u2003\n", ""},
+        {"zero-width space is not a blank", "\u200Bname", "\u200Bname"},
+        {"invalid UTF-8 stops the trim", " \xFFname ", "\xFFname"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(trimWhitespace(c.in), c.out);
+    }
+}
+
+TEST(UnicodeText, CutsAtUserPerceivedCharacters) {
+    EXPECT_EQ(firstCharacters("abcdef", 3), "abc");
+    EXPECT_EQ(firstCharacters("ab", 3), "ab");
+    EXPECT_EQ(firstCharacters("abc", 0), "");
+    EXPECT_EQ(firstCharacters("e\u0301e\u0301e\u0301", 2), "e\u0301e\u0301");
+    EXPECT_EQ(firstCharacters("\U0001F469\u200D\U0001F4BBxy", 2), "\U0001F469\u200D\U0001F4BBx");
+}
+
+TEST(UnicodeText, SplitsAtEveryKindOfBlank) {
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(splitAtWhitespace("Ada  Lovelace\tof\nLondon"),
+              (Words{"Ada", "Lovelace", "of", "London"}));
+    EXPECT_EQ(splitAtWhitespace(" \u3000one\u00A0two\u2028"), (Words{"one", "two"}));
+    EXPECT_EQ(splitAtWhitespace(" \n "), Words{});
+    EXPECT_EQ(splitAtWhitespace("\u200Bword"), Words{"\u200Bword"});
+}
+
 TEST(UnicodeText, GraphemeClusters) {
     struct Case {
         std::string name;
