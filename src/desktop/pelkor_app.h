@@ -11,6 +11,10 @@
 namespace pelkor {
 
 class AppStore;
+class LaunchArguments;
+class MacArrange;
+class MacFile;
+class MacWS;
 class MainWindow;
 
 // Made once, after the store; every window shares the store. The groups: the main window with
@@ -27,10 +31,17 @@ class PELKORApp {
     MainWindow& showMainWindow();
     MainWindow* mainWindow() const;
     WindowRegistry& windows() { return windows_; }
+    // The desktop workspace on the store, and the document controller the main window hosts.
+    MacWS& workspace() { return *ws_; }
+    MacFile& file() { return *file_; }
 
   private:
     AppStore& store_;
     MacThemeHost theme_;
+    std::unique_ptr<LaunchArguments> arguments_;
+    std::unique_ptr<MacArrange> arrange_;
+    std::unique_ptr<MacWS> ws_;
+    std::unique_ptr<MacFile> file_;
     WindowRegistry windows_;
     Connection storeConnection_;
 };

@@ -11,6 +11,7 @@
 #include "i18n/mac_i18n.h"
 #include "model/json_record.h"
 #include "platform/awaitables.h"
+#include "platform/error.h"
 #include "platform/ids.h"
 #include "platform/key_value_store.h"
 
@@ -42,13 +43,21 @@ std::map<std::string, std::string> readTextTable(const KeyValueStore& settings,
     return table;
 }
 
+// A store opened read only keeps nothing; the user was told so at start.
+void storeJson(KeyValueStore& settings, std::string_view key, const JsonValue& json) {
+    try {
+        settings.setString(key, json.dump(-1, ' ', false, JsonValue::error_handler_t::replace));
+    } catch (const Error&) {
+    }
+}
+
 void writeTextTable(KeyValueStore& settings, std::string_view key,
                     const std::map<std::string, std::string>& table) {
     JsonValue json = JsonValue::object();
     for (const auto& [id, value] : table) {
         json[id] = value;
     }
-    settings.setString(key, json.dump(-1, ' ', false, JsonValue::error_handler_t::replace));
+    storeJson(settings, key, json);
 }
 
 }  // namespace
@@ -77,9 +86,22 @@ void MacFile::publish(T& field, T value) {
     }
 }
 
+namespace {
+
+// A task that starts only while the controller still lives: spawned work runs later, from the
+// executor's queue.
+template <class Life>
+Task<void> whileLiving(std::weak_ptr<Life> life, Task<void> task) {
+    if (!life.expired()) {
+        co_await std::move(task);
+    }
+}
+
+}  // namespace
+
 void MacFile::run(Task<void> task) {
     ++running_;
-    auto handle = spawn(main_, std::move(task));
+    auto handle = spawn(main_, whileLiving(std::weak_ptr<Life>(life_), std::move(task)));
     handle.onDone([this, life = std::weak_ptr<Life>(life_)] {
         if (!life.expired()) {
             --running_;
@@ -143,7 +165,7 @@ void MacFile::setRecent(std::vector<Recent> list) {
     for (const Recent& entry : recent_) {
         json.push_back({{"name", entry.name}, {"path", entry.path}});
     }
-    settings_.setString(kRecentKey, json.dump(-1, ' ', false, JsonValue::error_handler_t::replace));
+    storeJson(settings_, kRecentKey, json);
     notify();
 }
 

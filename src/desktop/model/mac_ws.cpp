@@ -71,7 +71,10 @@ MacWS::~MacWS() {
 
 std::string MacWS::initialTopTab(KeyValueStore& settings, const LaunchArguments& arguments) {
     // A tab saved by an older version never applies; only this run's arguments choose one.
-    settings.remove(kTopTabKey);
+    // A store opened read only keeps it, unused.
+    if (!settings.readOnly()) {
+        settings.remove(kTopTabKey);
+    }
     return arguments.string(kTopTabKey).value_or("move");
 }
 
