@@ -179,14 +179,21 @@ void MacFileHost::syncQuestion() {
         question_->addButton(fromStd(macWorkspaceText("cancel")), QMessageBox::RejectRole);
     question_->setDefaultButton(save);
     question_->setEscapeButton(cancel);
-    connect(save, &QPushButton::clicked, this, [this] { file_.saveFromPrompt(true); });
-    connect(dontSave, &QPushButton::clicked, this, [this] { file_.saveFromPrompt(false); });
-    connect(cancel, &QPushButton::clicked, this, [this] { file_.cancelAsk(); });
-    connect(question_, &QMessageBox::finished, this, [this] {
-        if (file_.askShown()) {
-            file_.cancelAsk();  // closed without a button
-        }
-    });
+    // The box closes itself first on any button; its answer is taken when it has closed.
+    connect(question_, &QMessageBox::finished, this,
+            [this, box = question_.data(), save, dontSave] {
+                if (!file_.askShown()) {
+                    return;
+                }
+                QAbstractButton* clicked = box->clickedButton();
+                if (clicked == save) {
+                    file_.saveFromPrompt(true);
+                } else if (clicked == dontSave) {
+                    file_.saveFromPrompt(false);
+                } else {
+                    file_.cancelAsk();
+                }
+            });
     question_->open();
 }
 

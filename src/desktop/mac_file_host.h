@@ -22,6 +22,8 @@ class MacFile;
 // Holds no state of its own: every dialog follows a field of the controller, and every answer
 // calls the controller. Lives as long as the window.
 class MacFileHost : public QObject {
+    Q_OBJECT
+
   public:
     MacFileHost(MacFile& file, AppStore& store, QMainWindow& window);
     ~MacFileHost() override;
