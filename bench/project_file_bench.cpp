@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/project_file.h"
+#include "large_project.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -18,41 +19,7 @@ namespace {
 using namespace pelkor;
 namespace fs = std::filesystem;
 
-// 5,000 elements: texts, rectangles, ellipses and polylines of 12 points.
-Project largeProject(int count) {
-    Project project;
-    for (int e = 0; e < count; ++e) {
-        DesignElement element;
-        element.id = "el_" + std::to_string(e);
-        element.x = (e % 50) * 6.0;
-        element.y = (e / 50) * 2.0;
-        switch (e % 4) {
-            case 0:
-                element.type = "text";
-                element.text = "Serial " + std::to_string(e);
-                break;
-            case 1:
-                element.type = "rect";
-                break;
-            case 2:
-                element.type = "ellipse";
-                break;
-            default: {
-                element.type = "polyline";
-                std::vector<PointF> points;
-                for (int i = 0; i < 12; ++i) {
-                    PointF point;
-                    point.x = element.x + i;
-                    point.y = element.y + (i % 2) * 3.5;
-                    points.push_back(point);
-                }
-                element.points = std::move(points);
-            }
-        }
-        project.elements.push_back(std::move(element));
-    }
-    return project;
-}
+using bench::largeProject;
 
 void appendBytes(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data),

@@ -80,6 +80,18 @@ Encoded encodeProject(const Project& project, const fs::path& imports) {
     return out;
 }
 
+// Encoded and written atomically; the error's text when either fails.
+Encoded encodeAndWrite(const Project& project, const fs::path& file, const fs::path& imports) {
+    Encoded encoded = encodeProject(project, imports);
+    if (encoded.bytes) {
+        if (std::optional<std::string> error = writeOrError(file, *encoded.bytes)) {
+            encoded.bytes.reset();
+            encoded.error = *error;
+        }
+    }
+    return encoded;
+}
+
 }  // namespace
 
 // What the worker read from a file.
@@ -456,14 +468,7 @@ Task<void> MacFile::saveTask(Action after) {
         co_return;
     }
     auto write = onWorker([project, file = *file, imports = imports_] {
-        Encoded encoded = encodeProject(*project, imports);
-        if (encoded.bytes) {
-            if (std::optional<std::string> error = writeOrError(file, *encoded.bytes)) {
-                encoded.bytes.reset();
-                encoded.error = *error;
-            }
-        }
-        return encoded;
+        return encodeAndWrite(*project, file, imports);
     });
     const Encoded done = co_await write;
     AppStore* s = life.expired() ? nullptr : store();
@@ -571,13 +576,7 @@ Task<void> MacFile::finishExport(fs::path file, std::string id, Action after) {
         auto write = onWorker([project, file, rename, imports = imports_] {
             Encoded encoded;
             if (rename) {
-                encoded = encodeProject(*project, imports);
-                if (encoded.bytes) {
-                    if (std::optional<std::string> error = writeOrError(file, *encoded.bytes)) {
-                        encoded.bytes.reset();
-                        encoded.error = *error;
-                    }
-                }
+                encoded = encodeAndWrite(*project, file, imports);
             } else {
                 encoded.bytes.emplace();
             }
