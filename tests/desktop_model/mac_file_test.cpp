@@ -387,6 +387,23 @@ TEST_F(MacFileTest, TheWatchRefreshesTheTitleAfterAQuietPeriod) {
     EXPECT_EQ(file->title(), "Coaster");
 }
 
+TEST_F(MacFileTest, ALibraryCopyTakesTheTrimmedNameAndNoFile) {
+    file->saveProjectCopyAs(" \t ");
+    EXPECT_EQ(libraryIds().size(), 1u);
+    clock.advance(5000);
+    file->saveProjectCopyAs("  Coaster copy\t");
+    settle();
+    const std::vector<std::string> ids = libraryIds();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], "proj_main");
+    EXPECT_EQ(store->state().activeProjectId, ids[0]);
+    EXPECT_EQ(active().name, "Coaster copy");
+    EXPECT_EQ(active().elements, store->project("proj_main")->elements);
+    EXPECT_DOUBLE_EQ(active().createdAt, clock.nowMs());
+    EXPECT_EQ(store->flash(), "Saved as Coaster copy");
+    EXPECT_TRUE(file->links().empty());
+}
+
 TEST_F(MacFileTest, ImportsGoToTheStoreAndTheirNewShapesToThePlacement) {
     std::optional<std::string> givenText;
     std::set<std::string> givenIds;
