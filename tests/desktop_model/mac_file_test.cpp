@@ -163,7 +163,9 @@ TEST_F(MacFileTest, ABackupGoesToTheFrontUnlinkedAndSaveThenAsksForAFile) {
 TEST_F(MacFileTest, ProblemsOfOpeningChangeNothing) {
     const fs::path tooLarge = folder() / "big.pelkor";
     {
-        std::string bytes(static_cast<std::size_t>(kMaxProjectFileBytes) + 1, ' ');
+        // A sound project, padded past the limit: it is not read at all.
+        std::string bytes = PKProjectFile::encode(active(), dataDir() / "imports");
+        bytes.resize(static_cast<std::size_t>(kMaxProjectFileBytes) + 1, ' ');
         writeFileAtomically(tooLarge, bytes);
     }
     writeFileAtomically(folder() / "bad.pelkor", "{}");
