@@ -278,27 +278,32 @@ void MacFile::refreshDirty() {
 
 Task<void> MacFile::refreshTask() {
     std::weak_ptr<Life> life = life_;
-    const std::uint64_t generation = ++refreshGeneration_;
-    SharedProject project = activeShared();
-    if (!project) {
-        publish(dirty_, false);
+    for (;;) {
+        SharedProject project = activeShared();
+        if (!project) {
+            publish(dirty_, false);
+            co_return;
+        }
+        auto hash = onWorker([project] { return PKProjectFile::fingerprint(*project); });
+        const std::string now = co_await hash;
+        if (life.expired()) {
+            co_return;
+        }
+        if (activeShared() != project) {
+            continue;  // changed while it was hashed: what counts is the project as it is now
+        }
+        bool d = false;
+        if (auto found = base_.find(project->id); found != base_.end()) {
+            d = found->second != now;
+        } else {
+            base_[project->id] = now;
+            saveLinksAndBase();
+        }
+        dirty_ = d;
+        title_ = editedTitle(*project, d);
+        notify();
         co_return;
     }
-    auto hash = onWorker([project] { return PKProjectFile::fingerprint(*project); });
-    const std::string now = co_await hash;
-    if (life.expired() || generation != refreshGeneration_) {
-        co_return;  // a newer refresh decides
-    }
-    bool d = false;
-    if (auto found = base_.find(project->id); found != base_.end()) {
-        d = found->second != now;
-    } else {
-        base_[project->id] = now;
-        saveLinksAndBase();
-    }
-    dirty_ = d;
-    title_ = editedTitle(*project, d);
-    notify();
 }
 
 void MacFile::watchStore(AppStore& store) {

@@ -198,7 +198,6 @@ class MacFile {
     AppStore* watched_ = nullptr;
     Connection watch_;
     TimerHandle watchTimer_;
-    std::uint64_t refreshGeneration_ = 0;
 
     std::shared_ptr<Life> life_;
     Signal<> changed_;

@@ -525,6 +525,9 @@ Task<void> MacFile::saveAsTask(Action after) {
 }
 
 void MacFile::exportTo(const fs::path& file) {
+    if (!savingId_) {
+        return;  // nothing was prepared for the save dialog
+    }
     run(exportTask(file, saveDoc_));
 }
 
