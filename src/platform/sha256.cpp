@@ -1,6 +1,7 @@
 // sha256.cpp - SHA-256 digests through OpenSSL's libcrypto.
 #include "platform/sha256.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <cstdio>
@@ -11,6 +12,12 @@
 namespace pelkor {
 
 Sha256Digest sha256(std::string_view bytes) {
+    // Without its clean-up at exit: a hash still running on a worker thread while the process
+    // ends must not find the library torn down under it.
+    static const bool ready = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+    if (!ready) {
+        throw Error(errc::kStorageFailed, "SHA-256 is not available");
+    }
     Sha256Digest digest{};
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) !=
