@@ -15,6 +15,7 @@
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_ws.h"
+#include "large_project.h"
 #include "platform/key_value_store.h"
 #include "platform/virtual_executor.h"
 
@@ -23,49 +24,7 @@ namespace {
 using namespace pelkor;
 
 constexpr int kElements = 500;
-
-// 500 elements on a 400 × 400 bed in a 25 × 20 grid: a quarter texts, the rest rectangles,
-// ellipses and polylines of 12 points, a third of them turned.
-Project largeProject() {
-    Project project;
-    project.bedW = 400;
-    project.bedH = 400;
-    for (int e = 0; e < kElements; ++e) {
-        DesignElement element;
-        element.id = "el_" + std::to_string(e);
-        element.x = (e % 25) * 16.0;
-        element.y = (e / 25) * 20.0;
-        element.w = 12;
-        element.h = 14;
-        element.rotation = e % 3 == 0 ? 30 : 0;
-        switch (e % 4) {
-            case 0:
-                element.type = "text";
-                element.text = "Serial " + std::to_string(e);
-                element.fontSize = 4;
-                break;
-            case 1:
-                element.type = "rect";
-                break;
-            case 2:
-                element.type = "ellipse";
-                break;
-            default: {
-                element.type = "polyline";
-                std::vector<PointF> points;
-                for (int i = 0; i < 12; ++i) {
-                    PointF point;
-                    point.x = element.x + i;
-                    point.y = element.y + (i % 2) * 10;
-                    points.push_back(point);
-                }
-                element.points = std::move(points);
-            }
-        }
-        project.elements.push_back(std::move(element));
-    }
-    return project;
-}
+using bench::largeProject;
 
 struct Workspace {
     Workspace() {
@@ -79,7 +38,7 @@ struct Workspace {
         services.dataDir = folder;
         store = std::make_unique<AppStore>(executor, *kv, services);
         AppState state;
-        state.projects.push_back(largeProject());
+        state.projects.push_back(largeProject(kElements));
         store->replaceState(std::move(state));
         arrange = std::make_unique<MacArrange>(*kv);
         ws = std::make_unique<MacWS>(*kv, LaunchArguments(), *arrange);

@@ -2,8 +2,11 @@
 // follow.
 #include "desktop/pelkor_app.h"
 
+#include <QCoreApplication>
+
 #include "app/app_store.h"
 #include "desktop/mac_dialog_scene.h"
+#include "desktop/mac_file_host.h"
 #include "desktop/main_window.h"
 #include "desktop/screen_fit.h"
 #include "desktop/ui_text.h"
@@ -23,17 +26,25 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
       prefs_(store.keyValueStore(), workspace_),
       shapeClipboard_(pasteboard_, [this] { return prefs_.d().sysClipboard; },
                       {store.importsFolder()}),
+      file_(store.executor(), store.keyValueStore(), store.importsFolder()),
       theme_(store),
       dialogs_(store, windows_) {
     WorkspacePeers peers = workspace_.peers();
     peers.systemClipboard = &shapeClipboard_;
     workspace_.setPeers(peers);
+    workspace_.setStore(&store_);
+    file_.setWorkspace(&workspace_);
+    file_.setPlaceImported([this](const std::optional<std::string>& svgText, const IdSet& newIds) {
+        workspace_.placeImportedShapes(svgText, newIds);
+    });
+    file_.setQuit([] { QCoreApplication::quit(); });
     windows_.addGroup(
         std::string(kMainWindowGroup),
         [](const std::optional<std::string>&) { return std::string(); },
         [this](const std::string&) {
             auto* window = new MainWindow(store_, windows_.openAction());
             window->setOnClose([this] { windows_.closeAll(); });
+            new MacFileHost(file_, store_, *window);  // owned by the window
             return window;
         });
     windows_.addGroup(std::string(kDialogWindowGroup), dialogKind,
@@ -60,6 +71,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
 
 PELKORApp::~PELKORApp() {
     storeConnection_.reset();
+    workspace_.setStore(nullptr);
     applyLanguageDirection("en");
 }
 

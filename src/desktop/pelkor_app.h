@@ -8,6 +8,7 @@
 #include "desktop/mac_theme_host.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
+#include "desktop/model/mac_file.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/shape_clipboard.h"
@@ -41,6 +42,8 @@ class PELKORApp {
     MacWS& workspace() { return workspace_; }
     MacArrange& arrange() { return arrange_; }
     MacPrefs& prefs() { return prefs_; }
+    // The document controller the main window hosts.
+    MacFile& file() { return file_; }
     // Copied shapes on the system clipboard while the preferences allow it; the workspace's
     // copy and paste go through it.
     ShapeClipboard& shapeClipboard() { return shapeClipboard_; }
@@ -53,6 +56,7 @@ class PELKORApp {
     MacPrefs prefs_;
     QtPasteboard pasteboard_;
     ShapeClipboard shapeClipboard_;
+    MacFile file_;
     MacThemeHost theme_;
     // Made before the windows and ended after them: the dialog windows report to it.
     MacDialogs dialogs_;

@@ -152,7 +152,8 @@ TEST_F(ShellTextsTest, TheStartNoticeIsArabicAndOtherLanguagesGoBackLeftToRight)
     store->edit([](AppState& s) { s.settings.language = "de"; });
     settle();
     EXPECT_EQ(main.layoutDirection(), Qt::LeftToRight);
-    EXPECT_EQ(main.windowTitle(), QStringLiteral("PELKOR Studio"));
+    // The window carries the document's name, which no language changes.
+    EXPECT_EQ(main.windowTitle(), QString::fromStdString(store->activeProject()->name));
 }
 
 }  // namespace

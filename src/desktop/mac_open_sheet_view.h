@@ -1,0 +1,39 @@
+// mac_open_sheet_view.h - The open-project sheet: a list of the library's projects to open.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "desktop/model/mac_open_sheet.h"
+#include "platform/signal.h"
+
+class QListWidget;
+class QPushButton;
+
+namespace pelkor {
+
+class AppStore;
+class PrincipalTitle;
+
+// Draws the model's rows each time the store changes; a click on a row chooses it.
+class MacOpenSheetView : public QDialog {
+  public:
+    MacOpenSheetView(AppStore& store, Executor& main, std::function<void(const std::string&)> open,
+                     QWidget* parent = nullptr);
+
+    const MacOpenSheet& model() const { return *model_; }
+    QListWidget* list() const { return list_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+  private:
+    void refill();
+
+    AppStore& store_;
+    std::unique_ptr<MacOpenSheet> model_;
+    PrincipalTitle* title_;
+    QListWidget* list_;
+    QPushButton* cancel_;
+    Connection storeConnection_;
+};
+
+}  // namespace pelkor

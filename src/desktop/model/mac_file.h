@@ -1,0 +1,206 @@
+// mac_file.h - The desktop's document controller: project files linked to library projects,
+// unsaved changes, recent files, the save-changes question and the open, save and quit flows.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/project_file.h"
+#include "app/project_order.h"
+#include "platform/executor.h"
+#include "platform/signal.h"
+#include "platform/task.h"
+
+namespace pelkor {
+
+class AppStore;
+class KeyValueStore;
+class MacWS;
+
+// The designs stay in the store's library; this adds which project is linked to which file
+// (its canonical path), the fingerprint each had when last opened or saved, the recent files
+// and the dialogs the window shows. Main thread only; reading, coding, writing and hashing run
+// on workers, so a large project never blocks input. `changed()` follows every change of the
+// published state.
+class MacFile {
+  public:
+    static constexpr std::size_t kRecentLimit = 10;
+    static constexpr Millis kWatchDelay{250};
+    static constexpr Millis kAnswerDelay{350};
+
+    struct Recent {
+        std::string name;  // the file's name, extension included
+        std::string path;  // canonical; the entry's identity
+        bool operator==(const Recent&) const = default;
+    };
+    struct Problem {
+        std::string id;
+        std::string title;
+        std::string message;
+    };
+    using Action = std::function<void()>;
+    struct Ask {
+        std::string name;  // the document name the question shows
+        Action then;
+    };
+    // Imported shapes placed as the preferences say: the SVG text (for an ".svg" file) and the
+    // ids of the elements the import added.
+    using PlaceImported = std::function<void(const std::optional<std::string>& svgText,
+                                             const std::set<std::string>& newIds)>;
+    // What the save dialog gave: a file, the user's cancel, or a failure of the dialog.
+    struct ExportResult {
+        std::optional<std::filesystem::path> file;
+        std::optional<std::string> error;  // none with no file: the user cancelled
+    };
+
+    // `imports` is the data folder's "imports"; `settings` keeps the links, fingerprints and
+    // recent files under "macFile.*".
+    MacFile(Executor& main, KeyValueStore& settings, std::filesystem::path imports);
+    ~MacFile();
+    MacFile(const MacFile&) = delete;
+    MacFile& operator=(const MacFile&) = delete;
+
+    Signal<>& changed() { return changed_; }
+
+    // ---- Wiring (by the application)
+    // The store is reached through the workspace; without one, the flows do nothing.
+    void setWorkspace(MacWS* ws) { ws_ = ws; }
+    void setPlaceImported(PlaceImported place) { placeImported_ = std::move(place); }
+    // Ends the program once the store is saved.
+    void setQuit(Action quit) { quit_ = std::move(quit); }
+    // Questions and the save dialog are prepared but not shown, problems are printed
+    // ("ALERT <title>: <message>"), and answers run at once.
+    void setTestMode(bool on) { testMode_ = on; }
+    bool testMode() const { return testMode_; }
+    // Whether a flow is still working (for tests and the benchmark).
+    bool busy() const { return running_ > 0; }
+
+    // ---- Published state
+    bool dirty() const { return dirty_; }
+    const std::string& title() const { return title_; }
+    bool showOpen() const { return showOpen_; }
+    void setShowOpen(bool shown);
+    bool showSave() const { return showSave_; }
+    void setShowSave(bool shown);
+    const PKProjectDoc& saveDoc() const { return saveDoc_; }
+    const std::string& saveName() const { return saveName_; }
+    bool askShown() const { return askShown_; }
+    bool problemShown() const { return problemShown_; }
+    void closeProblem();
+    const std::optional<Ask>& ask() const { return ask_; }
+    const std::optional<Problem>& problem() const { return problem_; }
+    const std::vector<Recent>& recent() const { return recent_; }
+    const std::map<std::string, std::string>& links() const { return links_; }
+    const std::map<std::string, std::string>& base() const { return base_; }
+
+    // ---- Document state
+    // Watches the store (debounced by kWatchDelay) and refreshes once now; once only.
+    void watchStore(AppStore& store);
+    void refreshDirty();
+    // Against the stored base fingerprint; a project without one takes its current one.
+    bool isDirty(const Project& project);
+    std::string documentName(const Project& project) const;
+    std::optional<std::filesystem::path> linkedPath(const std::string& projectId) const;
+    void saveLinksAndBase();
+    void addRecent(const std::filesystem::path& file);
+    void clearRecent();
+    void showProblem(std::string title, std::string message);
+
+    // ---- Flows
+    void newProject();
+    void showOpenPanel();
+    // Project and JSON files: the question, then opening with a link; others: the store's import.
+    void openURL(const std::filesystem::path& file);
+    // Reads, decodes and opens; `done` (when given) learns whether a project was opened.
+    void openFile(const std::filesystem::path& file, bool link,
+                  std::function<void(bool)> done = {});
+    void openRecent(const Recent& entry);
+    void openLibraryProject(const std::string& projectId);
+    void save(Action after = {});
+    void saveAs(Action after = {});
+    // Writes the prepared document atomically to the chosen file, then ends the export.
+    void exportTo(const std::filesystem::path& file);
+    void handleExportResult(const ExportResult& result);
+    void quitApp();
+    void terminate();
+    // The save-changes gate around any action.
+    void askToSaveThen(Action action);
+    void saveFromPrompt(bool save);
+    void cancelAsk();
+    std::string savePromptMessage() const;
+    void saveProjectCopyAs(const std::string& name);
+
+  private:
+    struct Opened;
+    struct Life;
+
+    AppStore* store() const;
+    SharedProject activeShared() const;
+    SharedProject sharedProject(const std::string& id) const;
+    void notify() { changed_.emit(); }
+    template <class T>
+    void publish(T& field, T value);
+    // Runs the task, counted in busy() while it runs.
+    void run(Task<void> task);
+    Task<void> refreshTask();
+    Task<void> gateTask(Action action);
+    Task<void> openTask(std::filesystem::path file, bool link, std::function<void(bool)> done);
+    Task<bool> openDecoded(Opened opened, std::filesystem::path file, bool link);
+    Task<void> saveTask(Action after);
+    Task<void> saveAsTask(Action after);
+    Task<void> exportTask(std::filesystem::path file, PKProjectDoc doc);
+    Task<void> finishExport(std::filesystem::path file, std::string id, Action after);
+    Task<void> importTask(std::filesystem::path file);
+    void runPending();
+    void setRecent(std::vector<Recent> list);
+    void removeRecent(const std::string& path);
+    void loadSettings();
+    std::string editedTitle(const Project& project, bool dirty) const;
+
+    Executor& main_;
+    KeyValueStore& settings_;
+    std::filesystem::path imports_;
+    MacWS* ws_ = nullptr;
+    PlaceImported placeImported_;
+    Action quit_;
+    bool testMode_ = false;
+    int running_ = 0;
+
+    bool dirty_ = false;
+    std::string title_;
+    bool showOpen_ = false;
+    bool showSave_ = false;
+    PKProjectDoc saveDoc_;
+    std::string saveName_ = "Untitled.pelkor";
+    bool askShown_ = false;
+    bool problemShown_ = false;
+    std::optional<Ask> ask_;
+    std::optional<Problem> problem_;
+    std::vector<Recent> recent_;
+    std::map<std::string, std::string> links_;  // project id to canonical file path
+    std::map<std::string, std::string> base_;   // project id to fingerprint
+    Action afterSave_;
+    std::optional<std::string> savingId_;
+    struct Pending {
+        bool save = false;
+        Action then;
+    };
+    std::optional<Pending> pending_;
+    TimerHandle pendingTimer_;
+    AppStore* watched_ = nullptr;
+    Connection watch_;
+    TimerHandle watchTimer_;
+
+    std::shared_ptr<Life> life_;
+    Signal<> changed_;
+};
+
+}  // namespace pelkor

@@ -1,0 +1,658 @@
+// mac_file_flows.cpp - The document controller's flows: the save-changes gate, new, open,
+// save, save as, quit and the library copy.
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "app/app_store.h"
+#include "desktop/model/mac_file.h"
+#include "desktop/model/mac_ws.h"
+#include "i18n/mac_i18n.h"
+#include "platform/awaitables.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/ids.h"
+
+namespace fs = std::filesystem;
+
+namespace pelkor {
+
+namespace {
+
+std::string lowerExtension(const fs::path& file) {
+    std::string ext = file.extension().string();
+    if (!ext.empty()) {
+        ext.erase(0, 1);
+    }
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return ext;
+}
+
+std::string canonicalText(const fs::path& file) {
+    std::error_code ec;
+    fs::path path = fs::weakly_canonical(file, ec);
+    return ec ? file.lexically_normal().string() : path.string();
+}
+
+std::string readFailureTitle() {
+    return macText("无法打开文件", "Couldn't open the file");
+}
+std::string writeFailureTitle() {
+    return macText("无法保存文件", "Couldn't save the file");
+}
+std::string notFoundText() {
+    return macText("找不到文件，它可能已被移动或删除。",
+                   "The file can't be found. It may have been moved or deleted.");
+}
+std::string notProjectText() {
+    return macText("该文件不是有效的 PELKOR 项目。", "The file is not a valid PELKOR project.");
+}
+
+// The file's bytes written atomically; the error's text when that fails.
+std::optional<std::string> writeOrError(const fs::path& file, const std::string& bytes) {
+    try {
+        writeFileAtomically(file, bytes);
+        return std::nullopt;
+    } catch (const Error& error) {
+        return error.description();
+    }
+}
+
+struct Encoded {
+    std::optional<std::string> bytes;
+    std::string error;
+    std::string fingerprint;
+};
+
+Encoded encodeProject(const Project& project, const fs::path& imports) {
+    Encoded out;
+    try {
+        out.bytes = PKProjectFile::encode(project, imports);
+        out.fingerprint = PKProjectFile::fingerprint(project);
+    } catch (const Error& error) {
+        out.error = error.description();
+    }
+    return out;
+}
+
+// Encoded and written atomically; the error's text when either fails.
+Encoded encodeAndWrite(const Project& project, const fs::path& file, const fs::path& imports) {
+    Encoded encoded = encodeProject(project, imports);
+    if (encoded.bytes) {
+        if (std::optional<std::string> error = writeOrError(file, *encoded.bytes)) {
+            encoded.bytes.reset();
+            encoded.error = *error;
+        }
+    }
+    return encoded;
+}
+
+}  // namespace
+
+// What the worker read from a file.
+struct MacFile::Opened {
+    enum class Outcome { Read, NotFound, NotProject, Failed };
+    Outcome outcome = Outcome::Failed;
+    std::string message;
+    PKProjectFile::Decoded decoded;
+};
+
+// ---- The question
+
+void MacFile::askToSaveThen(Action action) {
+    run(gateTask(std::move(action)));
+}
+
+Task<void> MacFile::gateTask(Action action) {
+    std::weak_ptr<Life> life = life_;
+    co_await refreshTask();
+    if (life.expired()) {
+        co_return;
+    }
+    SharedProject active = activeShared();
+    if (dirty_ && active) {
+        ask_ = Ask{documentName(*active), std::move(action)};
+        askShown_ = !testMode_;
+        notify();
+        co_return;
+    }
+    if (action) {
+        action();
+    }
+}
+
+void MacFile::saveFromPrompt(bool save) {
+    if (!ask_) {
+        return;
+    }
+    Action then = std::move(ask_->then);
+    ask_.reset();
+    askShown_ = false;
+    pending_ = Pending{save, std::move(then)};
+    notify();
+    if (testMode_) {
+        runPending();
+        return;
+    }
+    pendingTimer_.cancel();
+    pendingTimer_ = main_.after(kAnswerDelay, [this, life = std::weak_ptr<Life>(life_)] {
+        if (!life.expired()) {
+            runPending();
+        }
+    });
+}
+
+void MacFile::runPending() {
+    if (!pending_) {
+        return;
+    }
+    Pending p = std::move(*pending_);
+    pending_.reset();
+    if (p.save) {
+        save(std::move(p.then));
+    } else if (p.then) {
+        p.then();
+    }
+}
+
+void MacFile::cancelAsk() {
+    ask_.reset();
+    askShown_ = false;
+    notify();
+}
+
+std::string MacFile::savePromptMessage() const {
+    const std::string name = ask_ ? ask_->name : std::string();
+    return macText("是否保存对“" + name + "”的更改？",
+                   "Do you want to save the changes to “" + name + "”?");
+}
+
+// ---- New and open
+
+void MacFile::newProject() {
+    askToSaveThen([this] {
+        if (ws_ != nullptr) {
+            ws_->newProject();
+        }
+    });
+}
+
+void MacFile::showOpenPanel() {
+    askToSaveThen([this] { setShowOpen(true); });
+}
+
+void MacFile::openLibraryProject(const std::string& projectId) {
+    askToSaveThen([this, projectId] {
+        if (ws_ != nullptr) {
+            ws_->openProject(projectId);
+        }
+    });
+}
+
+void MacFile::openURL(const fs::path& file) {
+    const std::string ext = lowerExtension(file);
+    if (ext == PKProjectFile::kExtension || ext == "json") {
+        askToSaveThen([this, file] { openFile(file, true); });
+        return;
+    }
+    run(importTask(file));
+}
+
+Task<void> MacFile::importTask(fs::path file) {
+    std::weak_ptr<Life> life = life_;
+    std::optional<std::string> svgText;
+    if (lowerExtension(file) == "svg") {
+        auto read = onWorker([file]() -> std::optional<std::string> {
+            try {
+                return readFileLimited(file, kMaxProjectFileBytes);
+            } catch (const Error&) {
+                return std::nullopt;
+            }
+        });
+        svgText = co_await read;
+    }
+    AppStore* s = life.expired() ? nullptr : store();
+    if (s == nullptr) {
+        co_return;
+    }
+    // The ids that exist now; what the import adds is what is new afterwards.
+    auto before = std::make_shared<std::set<std::string>>();
+    for (const SharedProject& p : s->projects()) {
+        for (const DesignElement& e : p->elements) {
+            before->insert(e.id);
+        }
+    }
+    ++running_;
+    s->importPickedFile(file, false, [this, life, before, svgText](bool imported) {
+        if (life.expired()) {
+            return;
+        }
+        --running_;
+        if (!imported || ws_ == nullptr) {
+            notify();
+            return;
+        }
+        ws_->setSel({});
+        ws_->clearHistory();
+        ws_->fitToBed();
+        std::set<std::string> added;
+        if (const Project* p = ws_->project()) {
+            for (const DesignElement& e : p->elements) {
+                if (!before->count(e.id)) {
+                    added.insert(e.id);
+                }
+            }
+        }
+        if (placeImported_) {
+            placeImported_(svgText, added);
+        }
+        ws_->fitToBed();
+        notify();
+    });
+}
+
+void MacFile::openFile(const fs::path& file, bool link, std::function<void(bool)> done) {
+    run(openTask(file, link, std::move(done)));
+}
+
+Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)> done) {
+    std::weak_ptr<Life> life = life_;
+    auto read = onWorker([file, imports = imports_] {
+        Opened opened;
+        std::error_code ec;
+        const fs::file_status status = fs::status(file, ec);
+        if (ec.value() == ENOENT || status.type() == fs::file_type::not_found) {
+            opened.outcome = Opened::Outcome::NotFound;
+            return opened;
+        }
+        // A file too large for a project is no project.
+        if (fs::is_regular_file(status) && fs::file_size(file, ec) > kMaxProjectFileBytes) {
+            opened.outcome = Opened::Outcome::NotProject;
+            return opened;
+        }
+        std::string bytes;
+        try {
+            bytes = readFileLimited(file, kMaxProjectFileBytes);
+        } catch (const Error& error) {
+            opened.message = error.description();
+            return opened;
+        }
+        std::optional<PKProjectFile::Decoded> decoded = PKProjectFile::decode(bytes, imports);
+        if (!decoded) {
+            opened.outcome = Opened::Outcome::NotProject;
+            return opened;
+        }
+        opened.outcome = Opened::Outcome::Read;
+        opened.decoded = std::move(*decoded);
+        return opened;
+    });
+    Opened opened = co_await read;
+    if (life.expired()) {
+        co_return;
+    }
+    bool result = false;
+    switch (opened.outcome) {
+        case Opened::Outcome::NotFound:
+            showProblem(readFailureTitle(), notFoundText());
+            break;
+        case Opened::Outcome::NotProject:
+            showProblem(readFailureTitle(), notProjectText());
+            break;
+        case Opened::Outcome::Failed:
+            showProblem(readFailureTitle(), opened.message);
+            break;
+        case Opened::Outcome::Read:
+            result = co_await openDecoded(std::move(opened), file, link);
+            break;
+    }
+    if (!life.expired() && done) {
+        done(result);
+    }
+}
+
+Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
+    std::weak_ptr<Life> life = life_;
+    AppStore* s = store();
+    if (s == nullptr) {
+        co_return false;
+    }
+    const bool isProjectFile = lowerExtension(file) == PKProjectFile::kExtension;
+    const std::string path = canonicalText(file);
+    std::set<std::string> categories;
+    for (const ProjectCategory& c : s->state().categories) {
+        categories.insert(c.id);
+    }
+
+    // The library project linked to this file, and whether it has unsaved changes.
+    std::optional<std::string> linkedId;
+    bool linkedDirty = false;
+    if (isProjectFile) {
+        for (const auto& [id, linked] : links_) {
+            if (linked == path && s->project(id) != nullptr) {
+                linkedId = id;
+                break;
+            }
+        }
+    }
+    if (SharedProject linked = linkedId ? sharedProject(*linkedId) : nullptr) {
+        auto hash = onWorker([linked] { return PKProjectFile::fingerprint(*linked); });
+        const std::string now = co_await hash;
+        if (life.expired() || (s = store()) == nullptr) {
+            co_return false;
+        }
+        auto found = base_.find(*linkedId);
+        linkedDirty = found != base_.end() && found->second != now;
+    }
+
+    std::vector<Project>& projects = opened.decoded.projects;
+    std::string openId;
+    std::vector<SharedProject> placed;
+    {
+        AppStore::Batch batch(*s);
+        for (std::size_t i = 0; i < projects.size(); ++i) {
+            Project& p = projects[i];
+            p.archived = false;
+            if (!categories.count(p.categoryId)) {
+                p.categoryId = kDefaultCategoryId;
+            }
+            if (i == 0 && isProjectFile) {
+                p.name = file.stem().string();
+                if (linkedId && s->project(*linkedId) != nullptr) {
+                    if (linkedDirty) {
+                        openId = *linkedId;  // the changes stay; the file is not used
+                        continue;
+                    }
+                    p.id = *linkedId;
+                } else if (s->project(p.id) != nullptr) {
+                    p.id = makeId("proj");
+                }
+            } else if (s->project(p.id) != nullptr) {
+                p.id = makeId("proj");
+            }
+            if (i == 0) {
+                openId = p.id;
+            }
+            auto shared = std::make_shared<const Project>(std::move(p));
+            placed.push_back(shared);
+            s->editProjects([&](ProjectList& list) {
+                auto same = std::find_if(list.begin(), list.end(), [&](const SharedProject& q) {
+                    return q->id == shared->id;
+                });
+                if (same != list.end()) {
+                    *same = shared;
+                } else {
+                    list.insert(
+                        list.begin() + static_cast<std::ptrdiff_t>(std::min(i, list.size())),
+                        shared);
+                }
+            });
+        }
+    }
+    auto hash = onWorker([placed] {
+        std::vector<std::string> prints;
+        for (const SharedProject& p : placed) {
+            prints.push_back(PKProjectFile::fingerprint(*p));
+        }
+        return prints;
+    });
+    const std::vector<std::string> prints = co_await hash;
+    if (life.expired() || (s = store()) == nullptr) {
+        co_return false;
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        base_[placed[i]->id] = prints[i];
+    }
+    if (link && isProjectFile) {
+        links_[openId] = path;
+        saveLinksAndBase();
+        addRecent(path);
+    } else {
+        saveLinksAndBase();
+    }
+    if (ws_ != nullptr) {
+        ws_->openProject(openId);
+    }
+    s->persist(true);
+    co_await refreshTask();
+    if (life.expired() || (s = store()) == nullptr) {
+        co_return true;
+    }
+    const Project* opened0 = s->project(openId);
+    const std::string name = opened0 != nullptr ? documentName(*opened0) : std::string();
+    const std::string flash = macText("已打开 " + name, "Opened " + name);
+    s->setFlash(flash);
+    if (opened.decoded.newer) {
+        showProblem(flash, macText("该文件由较新版本的 PELKOR 创建，部分内容可能无法显示。",
+                                   "This file was made by a newer version of PELKOR. Some "
+                                   "content may not show."));
+    }
+    co_return true;
+}
+
+void MacFile::openRecent(const Recent& entry) {
+    std::error_code ec;
+    if (!fs::exists(entry.path, ec)) {
+        removeRecent(entry.path);
+        showProblem(readFailureTitle(), notFoundText());
+        return;
+    }
+    askToSaveThen([this, entry] {
+        openFile(entry.path, true, [this, path = entry.path](bool opened) {
+            if (!opened && problem_ && problem_->message == notFoundText()) {
+                removeRecent(path);
+            }
+        });
+    });
+}
+
+// ---- Save
+
+void MacFile::save(Action after) {
+    run(saveTask(std::move(after)));
+}
+
+Task<void> MacFile::saveTask(Action after) {
+    std::weak_ptr<Life> life = life_;
+    SharedProject project = activeShared();
+    if (store() == nullptr || !project) {
+        co_return;
+    }
+    std::optional<fs::path> file = linkedPath(project->id);
+    if (!file) {
+        co_await saveAsTask(std::move(after));
+        co_return;
+    }
+    auto write = onWorker([project, file = *file, imports = imports_] {
+        return encodeAndWrite(*project, file, imports);
+    });
+    const Encoded done = co_await write;
+    AppStore* s = life.expired() ? nullptr : store();
+    if (s == nullptr) {
+        co_return;
+    }
+    if (!done.bytes) {
+        // No second, non-atomic try: the file on disk stays whole.
+        showProblem(writeFailureTitle(), done.error);
+        co_return;
+    }
+    base_[project->id] = done.fingerprint;
+    saveLinksAndBase();
+    addRecent(*file);
+    s->persist(true);
+    co_await refreshTask();
+    if (life.expired() || (s = store()) == nullptr) {
+        co_return;
+    }
+    const std::string name = documentName(*project);
+    const std::string flash = macText("已保存 " + name, "Saved " + name);
+    s->setFlash(flash);
+    if (after) {
+        after();
+    }
+}
+
+void MacFile::saveAs(Action after) {
+    run(saveAsTask(std::move(after)));
+}
+
+Task<void> MacFile::saveAsTask(Action after) {
+    std::weak_ptr<Life> life = life_;
+    SharedProject project = activeShared();
+    if (store() == nullptr || !project) {
+        co_return;
+    }
+    auto encode =
+        onWorker([project, imports = imports_] { return encodeProject(*project, imports); });
+    const Encoded done = co_await encode;
+    if (life.expired()) {
+        co_return;
+    }
+    if (!done.bytes) {
+        showProblem(writeFailureTitle(), done.error);
+        co_return;
+    }
+    saveDoc_ = PKProjectDoc{*done.bytes};
+    saveName_ = documentName(*project) + "." + std::string(PKProjectFile::kExtension);
+    savingId_ = project->id;
+    afterSave_ = std::move(after);
+    showSave_ = !testMode_;
+    notify();
+}
+
+void MacFile::exportTo(const fs::path& file) {
+    if (!savingId_) {
+        return;  // nothing was prepared for the save dialog
+    }
+    run(exportTask(file, saveDoc_));
+}
+
+Task<void> MacFile::exportTask(fs::path file, PKProjectDoc doc) {
+    std::weak_ptr<Life> life = life_;
+    auto write = onWorker([file, doc] { return writeOrError(file, doc.data); });
+    const std::optional<std::string> error = co_await write;
+    if (life.expired()) {
+        co_return;
+    }
+    handleExportResult(error ? ExportResult{std::nullopt, error}
+                             : ExportResult{file, std::nullopt});
+}
+
+void MacFile::handleExportResult(const ExportResult& result) {
+    Action after = std::move(afterSave_);
+    afterSave_ = nullptr;
+    if (showSave_) {
+        showSave_ = false;
+        notify();
+    }
+    if (!savingId_) {
+        return;
+    }
+    std::string id = std::move(*savingId_);
+    savingId_.reset();
+    if (!result.file) {
+        if (result.error) {
+            showProblem(writeFailureTitle(), *result.error);
+        }
+        return;  // the user's cancel is silent; the action is dropped either way
+    }
+    run(finishExport(*result.file, std::move(id), std::move(after)));
+}
+
+Task<void> MacFile::finishExport(fs::path file, std::string id, Action after) {
+    std::weak_ptr<Life> life = life_;
+    links_[id] = canonicalText(file);
+    saveLinksAndBase();
+    AppStore* s = store();
+    if (s != nullptr && s->project(id) != nullptr) {
+        // The project takes the file's name, and the file is written once more to hold it.
+        const std::string name = file.stem().string();
+        const bool rename = s->project(id)->name != name;
+        if (rename) {
+            s->editProject(id, [&](Project& p) { p.name = name; });
+        }
+        SharedProject project = sharedProject(id);
+        auto write = onWorker([project, file, rename, imports = imports_] {
+            Encoded encoded;
+            if (rename) {
+                encoded = encodeAndWrite(*project, file, imports);
+            } else {
+                encoded.bytes.emplace();
+            }
+            encoded.fingerprint = PKProjectFile::fingerprint(*project);
+            return encoded;
+        });
+        const Encoded done = co_await write;
+        if (life.expired()) {
+            co_return;
+        }
+        if (!done.bytes) {
+            showProblem(writeFailureTitle(), done.error);
+        }
+        base_[id] = done.fingerprint;
+        saveLinksAndBase();
+        if ((s = store()) != nullptr) {
+            s->persist(true);
+        }
+        co_await refreshTask();
+        if (life.expired()) {
+            co_return;
+        }
+        if ((s = store()) != nullptr) {
+            const std::string flash = macText("已保存 " + name, "Saved " + name);
+            s->setFlash(flash);
+        }
+    }
+    addRecent(file);
+    if (after) {
+        after();
+    }
+}
+
+// ---- Quit and the library copy
+
+void MacFile::quitApp() {
+    askToSaveThen([this] { terminate(); });
+}
+
+void MacFile::terminate() {
+    if (AppStore* s = store()) {
+        s->persist(true);
+    }
+    if (quit_) {
+        quit_();
+    }
+}
+
+void MacFile::saveProjectCopyAs(const std::string& name) {
+    AppStore* s = store();
+    SharedProject active = activeShared();
+    if (s == nullptr || !active) {
+        return;
+    }
+    const auto first = name.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return;
+    }
+    const std::string trimmed = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    SharedProject made = s->createProject(trimmed);
+    Project copy = *active;
+    copy.id = made->id;
+    copy.name = trimmed;
+    copy.createdAt = nowMs();
+    copy.updatedAt = copy.createdAt;
+    s->editProject(made->id, [&](Project& p) { p = copy; });
+    if (ws_ != nullptr) {
+        ws_->openProject(made->id);
+    }
+    s->persist(true);
+    const std::string flash =
+        macTextWithStoreLanguage("已另存为 " + trimmed, "Saved as " + trimmed);
+    s->setFlash(flash);
+}
+
+}  // namespace pelkor

@@ -1,0 +1,316 @@
+// mac_file_host_test.cpp - The main window's drop target, save question and problem alert, and
+// the open-project sheet, offscreen, with pictures of the question and the sheet.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QUrl>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/project_file.h"
+#include "desktop/mac_file_host.h"
+#include "desktop/mac_open_sheet_view.h"
+#include "desktop/main_window.h"
+#include "desktop/model/mac_file.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/pelkor_app.h"
+#include "desktop/theme_palette.h"
+#include "platform/files.h"
+#include "ui_fixture.h"
+
+namespace pelkor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MacFileHostTest : public UiTest {
+  protected:
+    ~MacFileHostTest() override {
+        app.reset();
+        applyInterfaceStyle(InterfaceStyle::Unspecified);
+        settle();
+    }
+
+    MainWindow& start(const char* language = "en", const char* theme = "light") {
+        open();
+        store->edit([&](AppState& s) {
+            s.settings.language = language;
+            s.settings.theme = theme;
+            s.onboardingDone = true;
+        });
+        app = std::make_unique<PELKORApp>(*store);
+        MainWindow& window = app->showMainWindow();
+        host = window.findChild<MacFileHost*>();
+        finish();
+        return window;
+    }
+    // Lets the controller's flows end, workers included, and Qt deliver what they caused.
+    void finish() {
+        ASSERT_TRUE(executor.runUntil([this] {
+            settle();
+            return !app->file().busy();
+        }));
+        settle();
+    }
+    fs::path projectFile(const std::string& name, const std::string& projectName) {
+        fs::create_directories(temp.path() / "files");
+        Project p;
+        p.name = projectName;
+        p.elements = {DesignElement()};
+        const fs::path path = temp.path() / "files" / name;
+        writeFileAtomically(path, PKProjectFile::encode(p, dataDir() / "imports"));
+        return path;
+    }
+    // Drags the files over the window and drops them there; whether the window took them.
+    bool drop(QWidget& window, const std::vector<fs::path>& files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const fs::path& file : files) {
+            urls << QUrl::fromLocalFile(QString::fromStdString(file.string()));
+        }
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &dropped);
+        finish();
+        return dropped.isAccepted();
+    }
+    void makeDirty() {
+        app->file().refreshDirty();
+        finish();
+        app->workspace().edit(true, [](Project& p) { p.bedW += 10; });
+    }
+    void shoot(QWidget& widget, const std::string& name) {
+        settle();
+        const fs::path file = fs::path(PELKOR_TEST_OUTPUT_DIR) / name;
+        EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << name;
+    }
+
+    std::unique_ptr<PELKORApp> app;
+    MacFileHost* host = nullptr;
+};
+
+TEST_F(MacFileHostTest, ADroppedProjectFileOpensLinkedAndTheWindowTakesItsName) {
+    MainWindow& window = start();
+    ASSERT_NE(host, nullptr);
+    const fs::path file = projectFile("Name tag.pelkor", "Inside");
+    EXPECT_TRUE(drop(window, {file}));
+    EXPECT_EQ(store->activeProject()->name, "Name tag");
+    EXPECT_EQ(app->file().links().count(store->activeProject()->id), 1u);
+    ASSERT_EQ(app->file().recent().size(), 1u);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Name tag"));
+    makeDirty();
+    executor.advance(MacFile::kWatchDelay);
+    finish();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Name tag — Edited"));
+}
+
+TEST_F(MacFileHostTest, OfSeveralDroppedFilesOnlyTheFirstProjectOpensAndOthersAreRefused) {
+    MainWindow& window = start();
+    const std::size_t before = store->projects().size();
+    fs::create_directories(temp.path() / "files");
+    const fs::path svg = temp.path() / "files" / "shape.svg";
+    writeFileAtomically(svg, "<svg xmlns='http://www.w3.org/2000/svg'/>");
+    const fs::path json = temp.path() / "files" / "backup.json";
+    writeFileAtomically(json, "[]");
+    EXPECT_FALSE(drop(window, {svg}));
+    EXPECT_FALSE(drop(window, {json, svg}));
+    EXPECT_EQ(store->projects().size(), before);
+
+    const fs::path first = projectFile("First.pelkor", "A");
+    const fs::path second = projectFile("Second.pelkor", "B");
+    EXPECT_TRUE(drop(window, {svg, first, second}));
+    EXPECT_EQ(store->projects().size(), before + 1);
+    EXPECT_EQ(store->activeProject()->name, "First");
+}
+
+TEST_F(MacFileHostTest, TheQuestionOffersSaveDontSaveAndCancelInTheirRoles) {
+    MainWindow& window = start();
+    makeDirty();
+    int ran = 0;
+    app->file().askToSaveThen([&] { ++ran; });
+    finish();
+    QMessageBox* question = host->question();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    const QString name = QString::fromStdString(store->activeProject()->name);
+    EXPECT_EQ(question->text(),
+              QStringLiteral("Do you want to save the changes to “%1”?").arg(name));
+    EXPECT_TRUE(question->informativeText().startsWith(QStringLiteral("If you don't save")));
+    const QList<QAbstractButton*> buttons = question->buttons();
+    ASSERT_EQ(buttons.size(), 3);
+    QStringList texts;
+    for (QAbstractButton* b : buttons) {
+        texts << b->text();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Save")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Don't Save")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Cancel")));
+    for (QAbstractButton* b : buttons) {
+        const QMessageBox::ButtonRole role = question->buttonRole(b);
+        if (b->text() == QStringLiteral("Save")) {
+            EXPECT_EQ(role, QMessageBox::AcceptRole);
+        } else if (b->text() == QStringLiteral("Don't Save")) {
+            EXPECT_EQ(role, QMessageBox::DestructiveRole);
+        } else {
+            EXPECT_EQ(role, QMessageBox::RejectRole);
+        }
+    }
+    shoot(*question, "save-question-en-light.png");
+    (void)window;
+
+    for (QAbstractButton* b : buttons) {
+        if (b->text() == QStringLiteral("Don't Save")) {
+            b->click();
+            break;
+        }
+    }
+    finish();
+    EXPECT_FALSE(app->file().askShown());
+    EXPECT_EQ(ran, 0);
+    executor.advance(MacFile::kAnswerDelay);
+    finish();
+    EXPECT_EQ(ran, 1);
+
+    // Cancel drops the action.
+    app->file().askToSaveThen([&] { ++ran; });
+    finish();
+    ASSERT_NE(host->question(), nullptr);
+    for (QAbstractButton* b : host->question()->buttons()) {
+        if (host->question()->buttonRole(b) == QMessageBox::RejectRole) {
+            b->click();
+            break;
+        }
+    }
+    finish();
+    executor.advance(Millis(1000));
+    finish();
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(app->file().ask().has_value());
+}
+
+TEST_F(MacFileHostTest, TheQuestionInArabicOnADarkWindow) {
+    start("ar", "dark");
+    makeDirty();
+    app->file().askToSaveThen([] {});
+    finish();
+    QMessageBox* question = host->question();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->layoutDirection(), Qt::RightToLeft);
+    for (QAbstractButton* b : question->buttons()) {
+        EXPECT_NE(b->text(), QStringLiteral("Save"));
+        EXPECT_NE(b->text(), QStringLiteral("Don't Save"));
+        EXPECT_NE(b->text(), QStringLiteral("Cancel"));
+    }
+    shoot(*question, "save-question-ar-dark.png");
+}
+
+TEST_F(MacFileHostTest, AProblemIsShownUntilItsOkIsClicked) {
+    start();
+    app->file().openFile(temp.path() / "missing.pelkor", true);
+    finish();
+    QMessageBox* alert = host->problemAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Couldn't open the file"));
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("The file can't be found. It may have been moved or deleted."));
+    alert->button(QMessageBox::Ok)->click();
+    finish();
+    EXPECT_FALSE(app->file().problemShown());
+}
+
+class OpenSheetViewTest : public MacFileHostTest {
+  protected:
+    void fill() {
+        store->editProjects([](ProjectList& list) {
+            list.clear();
+            for (auto [id, name, updated, count] :
+                 std::vector<std::tuple<const char*, const char*, double, int>>{
+                     {"proj_a", "Coaster", 300, 3},
+                     {"proj_b", "Name tag", 500, 1},
+                     {"proj_c", "Box lid", 100, 12}}) {
+                Project p;
+                p.id = id;
+                p.name = name;
+                p.updatedAt = updated;
+                p.elements.resize(static_cast<std::size_t>(count));
+                list.push_back(std::make_shared<const Project>(std::move(p)));
+            }
+        });
+        store->edit([](AppState& s) { s.activeProjectId = "proj_a"; });
+    }
+    static QStringList rowTexts(const MacOpenSheetView& sheet) {
+        QStringList rows;
+        for (int i = 0; i < sheet.list()->count(); ++i) {
+            QWidget* row = sheet.list()->itemWidget(sheet.list()->item(i));
+            QStringList parts;
+            for (QLabel* label : row->findChildren<QLabel*>()) {
+                parts << label->text();
+            }
+            rows << parts.join(QStringLiteral("|"));
+        }
+        return rows;
+    }
+};
+
+TEST_F(OpenSheetViewTest, ListsTheProjectsAndOpensTheChosenOneAfterADelay) {
+    MainWindow& window = start();
+    fill();
+    MacOpenSheetView sheet(
+        *store, executor, [&](const std::string& id) { app->file().openLibraryProject(id); },
+        &window);
+    sheet.show();
+    settle();
+    EXPECT_GE(sheet.width(), 500);
+    EXPECT_GE(sheet.height(), 500);
+    EXPECT_EQ(rowTexts(sheet),
+              (QStringList{QStringLiteral("Name tag|1 obj"), QStringLiteral("Coaster|3 obj|✓"),
+                           QStringLiteral("Box lid|12 obj")}));
+    shoot(sheet, "open-sheet-en-light.png");
+
+    QListWidgetItem* item = sheet.list()->item(2);
+    const QPointF at = sheet.list()->visualItemRect(item).center();
+    const QPointF global = sheet.list()->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(sheet.list()->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(sheet.list()->viewport(), &release);
+    settle();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(store->state().activeProjectId, "proj_a");
+    executor.advance(MacOpenSheet::kOpenDelay);
+    finish();
+    EXPECT_EQ(store->state().activeProjectId, "proj_c");
+}
+
+TEST_F(OpenSheetViewTest, TheSheetInArabicOnADarkWindow) {
+    MainWindow& window = start("ar", "dark");
+    fill();
+    MacOpenSheetView sheet(
+        *store, executor, [](const std::string&) {}, &window);
+    sheet.show();
+    settle();
+    EXPECT_EQ(sheet.layoutDirection(), Qt::RightToLeft);
+    EXPECT_NE(sheet.cancelButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(rowTexts(sheet).join(QString()).contains(QStringLiteral("obj")));
+    shoot(sheet, "open-sheet-ar-dark.png");
+    sheet.cancelButton()->click();
+    settle();
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+}  // namespace
+}  // namespace pelkor::test

@@ -1,0 +1,442 @@
+// mac_file_test.cpp - The document controller over a real store on virtual time: opening,
+// linking, saving, the save-changes question, recent files and quitting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/project_file.h"
+#include "desktop/model/mac_file.h"
+#include "model/json_record.h"
+#include "platform/files.h"
+#include "workspace_fixture.h"
+
+namespace pelkor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::rectAt;
+
+class MacFileTest : public test::WorkspaceTest {
+  protected:
+    MacFileTest() {
+        fs::create_directories(folder());
+        Project p;
+        p.id = "proj_main";
+        p.name = "Coaster";
+        p.elements = {rectAt("el_a", 10, 10, 20, 20)};
+        openWith({p});
+        file = makeFile();
+    }
+    ~MacFileTest() override { file.reset(); }
+
+    std::unique_ptr<MacFile> makeFile(bool testMode = true) {
+        auto made = std::make_unique<MacFile>(executor, kv, dataDir() / "imports");
+        made->setWorkspace(ws.get());
+        made->setTestMode(testMode);
+        made->setQuit([this] { ++quits; });
+        return made;
+    }
+    fs::path folder() const { return temp.path() / "files"; }
+    // Lets every flow of the controller end, workers included.
+    void settle() {
+        ASSERT_TRUE(executor.runUntil([this] {
+            executor.runReady();
+            return !file->busy();
+        }));
+        executor.runReady();
+    }
+    fs::path writeProjectFile(const std::string& name, const Project& p) {
+        const fs::path path = folder() / name;
+        writeFileAtomically(path, PKProjectFile::encode(p, dataDir() / "imports"));
+        return path;
+    }
+    // Saves the active project to a new file through the save dialog.
+    fs::path saveActiveAs(const std::string& name) {
+        file->saveAs();
+        settle();
+        const fs::path path = folder() / name;
+        file->exportTo(path);
+        settle();
+        return path;
+    }
+    void editActive(const std::function<void(Project&)>& change) {
+        ws->edit(true, [&](Project& p) { change(p); });
+    }
+    bool dirtyNow() {
+        file->refreshDirty();
+        settle();
+        return file->dirty();
+    }
+    std::vector<std::string> libraryIds() const {
+        std::vector<std::string> ids;
+        for (const SharedProject& p : store->projects()) {
+            ids.push_back(p->id);
+        }
+        return ids;
+    }
+    Project readBack(const fs::path& path) const {
+        auto decoded = PKProjectFile::decode(readFileLimited(path, 1 << 24), dataDir() / "imports");
+        EXPECT_TRUE(decoded.has_value());
+        return decoded ? decoded->projects.at(0) : Project();
+    }
+
+    std::unique_ptr<MacFile> file;
+    int quits = 0;
+};
+
+TEST_F(MacFileTest, ReopeningACleanLinkedFileReloadsItIntoTheSameProject) {
+    const fs::path path = saveActiveAs("Coaster.pelkor");
+    ASSERT_EQ(file->links().at("proj_main"), fs::weakly_canonical(path).string());
+    // The file changes outside the program; the project in the library is clean.
+    Project changed = readBack(path);
+    changed.bedW = 444;
+    writeFileAtomically(path, PKProjectFile::encode(changed, dataDir() / "imports"));
+    file->openFile(path, true);
+    settle();
+    EXPECT_EQ(libraryIds(), (std::vector<std::string>{"proj_main"}));
+    EXPECT_DOUBLE_EQ(active().bedW, 444);
+    EXPECT_FALSE(file->dirty());
+    EXPECT_EQ(store->flash(), "Opened Coaster");
+}
+
+TEST_F(MacFileTest, ReopeningADirtyLinkedFileOnlyActivatesItsProject) {
+    const fs::path path = saveActiveAs("Coaster.pelkor");
+    store->createProject("Other");
+    editActive([](Project& p) { p.bedW = 123; });  // the other project changes
+    ws->openProject("proj_main");
+    editActive([](Project& p) { p.elements.clear(); });
+    EXPECT_TRUE(dirtyNow());
+    file->openFile(path, true);
+    settle();
+    EXPECT_EQ(store->state().activeProjectId, "proj_main");
+    EXPECT_TRUE(active().elements.empty());
+    EXPECT_TRUE(file->dirty());
+    EXPECT_EQ(libraryIds().size(), 2u);
+}
+
+TEST_F(MacFileTest, AFileWhoseIdIsTakenComesInUnderANewIdInItsCategoryUnarchived) {
+    Project p = active();
+    p.name = "Inside";
+    p.archived = true;
+    p.categoryId = "cat_gone";
+    const fs::path path = writeProjectFile("Copy.pelkor", p);
+    file->openFile(path, true);
+    settle();
+    const std::vector<std::string> ids = libraryIds();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], "proj_main");
+    EXPECT_EQ(ids[1], "proj_main");
+    EXPECT_EQ(store->state().activeProjectId, ids[0]);
+    EXPECT_EQ(active().name, "Copy");  // the file's name
+    EXPECT_FALSE(active().archived);
+    EXPECT_EQ(active().categoryId, kDefaultCategoryId);
+    EXPECT_EQ(file->links().at(ids[0]), fs::weakly_canonical(path).string());
+    ASSERT_EQ(file->recent().size(), 1u);
+    EXPECT_EQ(file->recent()[0].name, "Copy.pelkor");
+}
+
+TEST_F(MacFileTest, ABackupGoesToTheFrontUnlinkedAndSaveThenAsksForAFile) {
+    JsonValue backup = {{"activeProjectId", "proj_b"},
+                        {"projects", JsonValue::array({{{"id", "proj_a"}, {"name", "A"}},
+                                                       {{"id", "proj_b"}, {"name", "B"}}})}};
+    const fs::path path = folder() / "backup.json";
+    writeFileAtomically(path, backup.dump());
+    file->openFile(path, true);
+    settle();
+    EXPECT_EQ(libraryIds(), (std::vector<std::string>{"proj_b", "proj_a", "proj_main"}));
+    EXPECT_EQ(store->state().activeProjectId, "proj_b");
+    EXPECT_TRUE(file->links().empty());
+    EXPECT_TRUE(file->recent().empty());
+    file->save();
+    settle();
+    EXPECT_EQ(file->saveName(), "B.pelkor");
+    EXPECT_FALSE(file->saveDoc().data.empty());
+    EXPECT_FALSE(file->showSave());  // prepared, not shown, in test mode
+}
+
+TEST_F(MacFileTest, ProblemsOfOpeningChangeNothing) {
+    const fs::path tooLarge = folder() / "big.pelkor";
+    {
+        // A sound project, padded past the limit: it is not read at all.
+        std::string bytes = PKProjectFile::encode(active(), dataDir() / "imports");
+        bytes.resize(static_cast<std::size_t>(kMaxProjectFileBytes) + 1, ' ');
+        writeFileAtomically(tooLarge, bytes);
+    }
+    writeFileAtomically(folder() / "bad.pelkor", "{}");
+    struct Case {
+        fs::path path;
+        std::string message;
+    };
+    for (const Case& c : {Case{folder() / "missing.pelkor",
+                               "The file can't be found. It may have been moved or deleted."},
+                          Case{folder() / "bad.pelkor", "The file is not a valid PELKOR project."},
+                          Case{tooLarge, "The file is not a valid PELKOR project."}}) {
+        bool opened = true;
+        file->openFile(c.path, true, [&](bool result) { opened = result; });
+        settle();
+        EXPECT_FALSE(opened) << c.path;
+        ASSERT_TRUE(file->problem().has_value());
+        EXPECT_EQ(file->problem()->title, "Couldn't open the file");
+        EXPECT_EQ(file->problem()->message, c.message);
+        EXPECT_EQ(libraryIds(), (std::vector<std::string>{"proj_main"}));
+        EXPECT_TRUE(file->recent().empty());
+    }
+}
+
+TEST_F(MacFileTest, ANewerFileOpensAndThenSaysSo) {
+    JsonValue wrapper = *parseJsonText(PKProjectFile::encode(active(), dataDir() / "imports"));
+    wrapper["version"] = 9;
+    wrapper["project"]["id"] = "proj_new";
+    const fs::path path = folder() / "Future.pelkor";
+    writeFileAtomically(path, wrapper.dump());
+    testing::internal::CaptureStdout();
+    file->openFile(path, true);
+    settle();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(store->state().activeProjectId, "proj_new");
+    EXPECT_NE(printed.find("ALERT Opened Future: This file was made by a newer version"),
+              std::string::npos)
+        << printed;
+    EXPECT_FALSE(file->problemShown());
+}
+
+TEST_F(MacFileTest, SavingALinkedProjectWritesItsFileWithoutADialog) {
+    const fs::path path = saveActiveAs("Coaster.pelkor");
+    editActive([](Project& p) { p.bedH = 321; });
+    EXPECT_TRUE(dirtyNow());
+    EXPECT_EQ(file->title(), "Coaster — Edited");
+    file->save();
+    settle();
+    EXPECT_FALSE(file->showSave());
+    EXPECT_FALSE(file->dirty());
+    EXPECT_EQ(file->title(), "Coaster");
+    EXPECT_DOUBLE_EQ(readBack(path).bedH, 321);
+    EXPECT_EQ(store->flash(), "Saved Coaster");
+}
+
+TEST_F(MacFileTest, SaveAsNamesTheProjectAfterItsFile) {
+    file->saveAs();
+    settle();
+    EXPECT_EQ(file->saveName(), "Coaster.pelkor");
+    const fs::path path = folder() / "Gift tag.pelkor";
+    file->exportTo(path);
+    settle();
+    EXPECT_EQ(active().name, "Gift tag");
+    EXPECT_EQ(readBack(path).name, "Gift tag");
+    EXPECT_EQ(file->links().at("proj_main"), fs::weakly_canonical(path).string());
+    EXPECT_FALSE(dirtyNow());
+    EXPECT_EQ(file->title(), "Gift tag");
+    EXPECT_EQ(store->flash(), "Saved Gift tag");
+    ASSERT_EQ(file->recent().size(), 1u);
+}
+
+TEST_F(MacFileTest, CancellingTheSaveDialogDropsTheActionThatWaited) {
+    EXPECT_FALSE(dirtyNow());  // first seen: its content now is its base
+    editActive([](Project& p) { p.bedW = 250; });
+    file->newProject();
+    settle();
+    ASSERT_TRUE(file->ask().has_value());
+    EXPECT_EQ(file->savePromptMessage(), "Do you want to save the changes to “Coaster”?");
+    file->saveFromPrompt(true);  // unlinked: the save dialog is prepared
+    settle();
+    EXPECT_EQ(file->saveName(), "Coaster.pelkor");
+    testing::internal::CaptureStdout();
+    file->handleExportResult({});
+    settle();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(libraryIds().size(), 1u);  // no new project
+    EXPECT_TRUE(file->dirty());
+}
+
+TEST_F(MacFileTest, TheAnswersRunTheirActionAfterTheDelay) {
+    file = makeFile(false);
+    const fs::path path = saveActiveAs("Coaster.pelkor");
+    struct Case {
+        int answer;  // 0 Save, 1 Don't Save, 2 Cancel
+        bool runs;
+        bool savedFile;
+    };
+    for (const Case& c : {Case{0, true, true}, Case{1, true, false}, Case{2, false, false}}) {
+        SCOPED_TRACE(c.answer);
+        editActive([&](Project& p) { p.bedW = 200.0 + c.answer; });
+        int ran = 0;
+        file->askToSaveThen([&] { ++ran; });
+        settle();
+        ASSERT_TRUE(file->askShown());
+        if (c.answer == 2) {
+            file->cancelAsk();
+        } else {
+            file->saveFromPrompt(c.answer == 0);
+        }
+        EXPECT_FALSE(file->askShown());
+        executor.advance(Millis(349));
+        settle();
+        EXPECT_EQ(ran, 0);
+        executor.advance(Millis(1));
+        settle();
+        EXPECT_EQ(ran, c.runs ? 1 : 0);
+        EXPECT_EQ(readBack(path).bedW == 200.0 + c.answer, c.savedFile);
+        EXPECT_DOUBLE_EQ(active().bedW, 200.0 + c.answer);  // Don't Save keeps the changes
+    }
+}
+
+TEST_F(MacFileTest, RecentFilesKeepTheirOrderAndCapAcrossARestart) {
+    for (int i = 0; i < 11; ++i) {
+        file->addRecent(folder() / ("f" + std::to_string(i) + ".pelkor"));
+    }
+    file->addRecent(folder() / "f5.pelkor");
+    file = makeFile();
+    ASSERT_EQ(file->recent().size(), MacFile::kRecentLimit);
+    EXPECT_EQ(file->recent()[0].name, "f5.pelkor");
+    EXPECT_EQ(file->recent()[1].name, "f10.pelkor");
+    EXPECT_EQ(file->recent()[2].name, "f9.pelkor");
+    EXPECT_EQ(file->recent()[9].name, "f1.pelkor");
+    kv.setString("macFile.recent", "[{\"name\": 3}]");
+    EXPECT_TRUE(makeFile()->recent().empty());
+}
+
+TEST_F(MacFileTest, ARecentFileThatIsGoneIsDroppedFromTheList) {
+    file->addRecent(folder() / "gone.pelkor");
+    testing::internal::CaptureStdout();
+    file->openRecent(file->recent().front());
+    settle();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "ALERT Couldn't open the file: The file can't be found."),
+              std::string::npos);
+    EXPECT_TRUE(file->recent().empty());
+}
+
+TEST_F(MacFileTest, LinksAndFingerprintsSurviveARestartAndFollowTheLibrary) {
+    saveActiveAs("Coaster.pelkor");
+    store->createProject("Second");
+    file->refreshDirty();
+    settle();
+    file = makeFile();
+    EXPECT_EQ(file->links().size(), 1u);
+    EXPECT_EQ(file->base().size(), 2u);
+    EXPECT_FALSE(dirtyNow());
+    store->deleteProject("proj_main");
+    file->saveLinksAndBase();
+    EXPECT_TRUE(file->links().empty());
+    EXPECT_EQ(file->base().size(), 1u);
+}
+
+TEST_F(MacFileTest, QuittingSavesTheStoreAtOnce) {
+    store->editProject("proj_main", [](Project& p) { p.name = "Renamed"; });
+    file->quitApp();
+    settle();
+    EXPECT_EQ(quits, 1);
+    ASSERT_TRUE(storedState().has_value());
+    EXPECT_EQ(storedState()->projects.at(0).name, "Renamed");
+}
+
+TEST_F(MacFileTest, AFailedWriteLeavesTheOldFileAndTheProjectDirty) {
+    // A name so long that no temporary file can sit beside it: an atomic write cannot happen,
+    // while a plain one would overwrite the file.
+    const fs::path path = folder() / (std::string(240, 'x') + ".pelkor");
+    std::ofstream(path) << PKProjectFile::encode(active(), dataDir() / "imports");
+    file->openFile(path, true);
+    settle();
+    ASSERT_EQ(file->links().count(store->state().activeProjectId.value_or("")), 1u);
+    const std::string before = readFileLimited(path, 1 << 24);
+    editActive([](Project& p) { p.bedW = 99; });
+    testing::internal::CaptureStdout();
+    int after = 0;
+    file->save([&] { ++after; });
+    settle();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("ALERT Couldn't save the file:"), std::string::npos) << printed;
+    EXPECT_EQ(readFileLimited(path, 1 << 24), before);
+    EXPECT_EQ(after, 0);
+    EXPECT_TRUE(dirtyNow());
+}
+
+TEST_F(MacFileTest, AProjectThatCannotBeEncodedStaysDirty) {
+    const fs::path path = saveActiveAs("Coaster.pelkor");
+    editActive([](Project& p) { p.elements[0].w = std::nan(""); });
+    testing::internal::CaptureStdout();
+    file->save();
+    settle();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("ALERT Couldn't save the file:"),
+              std::string::npos);
+    EXPECT_TRUE(dirtyNow());
+    EXPECT_EQ(file->title(), "Coaster — Edited");
+}
+
+TEST_F(MacFileTest, TheWatchRefreshesTheTitleAfterAQuietPeriod) {
+    file = makeFile(false);
+    saveActiveAs("Coaster.pelkor");
+    file->watchStore(*store);
+    settle();
+    EXPECT_EQ(file->title(), "Coaster");
+    editActive([](Project& p) { p.bedW = 1; });
+    executor.advance(Millis(249));
+    settle();
+    EXPECT_EQ(file->title(), "Coaster");
+    executor.advance(Millis(1));
+    settle();
+    EXPECT_EQ(file->title(), "Coaster — Edited");
+    ws->setSel({"el_a"});
+    ws->undo();
+    executor.advance(MacFile::kWatchDelay);
+    settle();
+    EXPECT_EQ(file->title(), "Coaster");
+}
+
+TEST_F(MacFileTest, ALibraryCopyTakesTheTrimmedNameAndNoFile) {
+    file->saveProjectCopyAs(" \t ");
+    EXPECT_EQ(libraryIds().size(), 1u);
+    clock.advance(5000);
+    file->saveProjectCopyAs("  Coaster copy\t");
+    settle();
+    const std::vector<std::string> ids = libraryIds();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], "proj_main");
+    EXPECT_EQ(store->state().activeProjectId, ids[0]);
+    EXPECT_EQ(active().name, "Coaster copy");
+    EXPECT_EQ(active().elements, store->project("proj_main")->elements);
+    EXPECT_DOUBLE_EQ(active().createdAt, clock.nowMs());
+    EXPECT_EQ(store->flash(), "Saved as Coaster copy");
+    EXPECT_TRUE(file->links().empty());
+}
+
+TEST_F(MacFileTest, ImportsGoToTheStoreAndTheirNewShapesToThePlacement) {
+    std::optional<std::string> givenText;
+    std::set<std::string> givenIds;
+    int placed = 0;
+    file->setPlaceImported(
+        [&](const std::optional<std::string>& text, const std::set<std::string>& ids) {
+            ++placed;
+            givenText = text;
+            givenIds = ids;
+        });
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='20mm' height='10mm' viewBox='0 0 20 10'>"
+        "<rect x='1' y='1' width='5' height='5'/><circle cx='12' cy='5' r='3'/></svg>";
+    const fs::path path = folder() / "shapes.svg";
+    writeFileAtomically(path, svg);
+    ws->setSel({"el_a"});
+    file->openURL(path);
+    settle();
+    ASSERT_TRUE(executor.runUntil([&] { return placed > 0; }));
+    EXPECT_EQ(placed, 1);
+    EXPECT_EQ(givenText, svg);
+    std::set<std::string> now;
+    for (const DesignElement& e : active().elements) {
+        now.insert(e.id);
+    }
+    EXPECT_EQ(givenIds, now);
+    EXPECT_FALSE(givenIds.empty());
+    EXPECT_FALSE(givenIds.count("el_a"));
+    EXPECT_TRUE(ws->sel().empty());
+    EXPECT_NE(store->state().activeProjectId, "proj_main");
+}
+
+}  // namespace
+}  // namespace pelkor
