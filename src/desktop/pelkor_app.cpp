@@ -24,6 +24,8 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
       arrange_(store.keyValueStore()),
       workspace_(store.keyValueStore(), arguments_, arrange_),
       prefs_(store.keyValueStore(), workspace_),
+      move_(store.keyValueStore(), workspace_),
+      jog_(workspace_, move_),
       shapeClipboard_(pasteboard_, [this] { return prefs_.d().sysClipboard; },
                       {store.importsFolder()}),
       file_(store.executor(), store.keyValueStore(), store.importsFolder()),
@@ -31,6 +33,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
       dialogs_(store, windows_) {
     WorkspacePeers peers = workspace_.peers();
     peers.systemClipboard = &shapeClipboard_;
+    peers.move = &jog_;
     workspace_.setPeers(peers);
     workspace_.setStore(&store_);
     file_.setWorkspace(&workspace_);

@@ -9,6 +9,8 @@
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_file.h"
+#include "desktop/model/mac_jog.h"
+#include "desktop/model/mac_move.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/shape_clipboard.h"
@@ -22,10 +24,10 @@ class AppStore;
 class MainWindow;
 
 // Made once, after the store; every window shares the store, and the desktop windows share the
-// one workspace, its arrangement options and the preferences. The groups: the main window with
-// the root view, one dialog window per kind ("macdlg", made and sized by MacDialogs), and the
-// phone-style view. Closing the
-// main window closes the others, so that the application ends.
+// one workspace, its arrangement options, the preferences and the jogging. The groups: the main
+// window with the root view, one dialog window per kind ("macdlg", made and sized by MacDialogs),
+// and the phone-style view. Closing the main window closes the others, so that the application
+// ends.
 class PELKORApp {
   public:
     explicit PELKORApp(AppStore& store, LaunchArguments arguments = {});
@@ -42,6 +44,9 @@ class PELKORApp {
     MacWS& workspace() { return workspace_; }
     MacArrange& arrange() { return arrange_; }
     MacPrefs& prefs() { return prefs_; }
+    // The move settings and the jogging the move panel and the arrow keys use.
+    MacMove& move() { return move_; }
+    MacJog& jog() { return jog_; }
     // The document controller the main window hosts.
     MacFile& file() { return file_; }
     // Copied shapes on the system clipboard while the preferences allow it; the workspace's
@@ -54,6 +59,8 @@ class PELKORApp {
     MacArrange arrange_;
     MacWS workspace_;
     MacPrefs prefs_;
+    MacMove move_;
+    MacJog jog_;
     QtPasteboard pasteboard_;
     ShapeClipboard shapeClipboard_;
     MacFile file_;

@@ -59,34 +59,45 @@ MacMove::MacMove(KeyValueStore& settings, MacWS& ws) : settings_(settings), ws_(
     profile_ = settings_.getString(kProfileKey).value_or("V75");
 
     // Each value goes back under its key, so the keys always hold a readable value after
-    // start; whatever could not be read was moved aside first.
+    // start; whatever could not be read was moved aside first. A read-only run writes nothing.
+    const bool writable = !settings_.readOnly();
     std::optional<KeptAside> kept;
     positions_ = loadDefaultsJson<std::vector<MacSavedPos>>(settings_, kPositionsKey, kept)
                      .value_or(std::vector<MacSavedPos>{});
     if (kept) {
         reportKeptAside(*std::exchange(kept, std::nullopt));
     }
-    saveDefaultsJson(settings_, kPositionsKey, positions_);
+    if (writable) {
+        saveDefaultsJson(settings_, kPositionsKey, positions_);
+    }
     macros_ = loadDefaultsJson<std::vector<MacMacro>>(settings_, kMacrosKey, kept)
                   .value_or(std::vector<MacMacro>{});
     if (kept) {
         reportKeptAside(*std::exchange(kept, std::nullopt));
     }
-    saveDefaultsJson(settings_, kMacrosKey, macros_);
+    if (writable) {
+        saveDefaultsJson(settings_, kMacrosKey, macros_);
+    }
     finishPos_ = loadFinishPosition(settings_, kept);
     if (kept) {
         reportKeptAside(*kept);
     }
-    saveFinishPosition(settings_, finishPos_, nullptr);
+    if (writable) {
+        saveFinishPosition(settings_, finishPos_, nullptr);
+    }
 
     const std::optional<double> x = storedNumber(settings_, kLastJobXKey);
     const std::optional<double> y = storedNumber(settings_, kLastJobYKey);
     if (x && y && std::isfinite(*x) && std::isfinite(*y)) {
         lastJobPos_ = Point{*x, *y};
-        storeLastJobPosition();
+        if (writable) {
+            storeLastJobPosition();
+        }
     }
     showLast_ = settings_.getBool(kShowLastKey).value_or(false) && lastJobPos_.has_value();
-    storeBoolRefreshingWorkspace(settings_, ws_, kShowLastKey, showLast_);
+    if (writable) {
+        storeBoolRefreshingWorkspace(settings_, ws_, kShowLastKey, showLast_);
+    }
 
     wsConnection_ = ws_.changed().connect([this](WsChange) { deliverReports(); });
 }

@@ -44,6 +44,10 @@ void storeBoolRefreshingWorkspace(KeyValueStore& settings, MacWS& ws, std::strin
 }
 
 KeptAside keepStoredValueAside(KeyValueStore& settings, std::string_view key, std::string reason) {
+    if (settings.readOnly()) {
+        // Another run owns the data: the value stays where it is, untouched.
+        return {std::string(key), std::string(key), std::move(reason)};
+    }
     const std::string base =
         std::string(key) + ".unreadable-" + std::to_string(static_cast<long long>(nowMs()));
     std::string target = base;
