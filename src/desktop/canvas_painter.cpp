@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QTransform>
+#include <optional>
+#include <utility>
 
 #include "desktop/model/canvas_colors.h"
 #include "desktop/model/canvas_photos.h"
@@ -178,6 +180,14 @@ void CanvasPainter::paint(QPainter& painter, const CanvasScene& scene, QSizeF si
                     hooks.measureOverlay(painter);
                 }
                 break;
+            case SceneStep::Grid:
+                for (const SceneFigure& figure : layer.figures) {
+                    painter.drawImage(
+                        QPointF(0, 0),
+                        grid_.image(figure.segments, toQColor(figure.color), figure.width, size,
+                                    painter.device()->devicePixelRatioF()));
+                }
+                break;
             case SceneStep::Rulers:
                 if (scene.rulers) {
                     paintRulers(painter, *scene.rulers);
@@ -196,24 +206,37 @@ void CanvasPainter::paint(QPainter& painter, const CanvasScene& scene, QSizeF si
 void CanvasPainter::paintElements(QPainter& painter, const CanvasScene& scene,
                                   const CanvasHooks& hooks) {
     const QTransform toView = viewTransform(scene.map);
-    // Line widths are view points: in the painter's model space they shrink with the zoom.
-    const double perPoint = scene.map.scale > 0 ? 1 / scene.map.scale : 1;
-    paths_.beginFrame();
+    // The paths are in millimetres; line widths are view points, so they shrink with the zoom.
+    // A hair under the exact width keeps Qt on its fast path for one-point lines.
+    const double perPoint = scene.map.scale > 0 ? (1 - 1e-9) / scene.map.scale : 1;
+    paths_.beginFrame(scene.project);
+    painter.save();
+    painter.setTransform(toView, true);
+    // The pen changes only between elements of different colour or width.
+    std::optional<std::pair<Rgba, double>> style;
+    QPen pen;
     for (const ElementDraw& draw : scene.elements) {
         if (draw.photo) {
+            painter.save();
+            painter.resetTransform();
             paintPhoto(painter, draw, hooks);
+            painter.restore();
         }
         const ElementPathCache::Paths& paths = paths_.paths(*draw.element, draw.fill);
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, draw.antialias);
-        painter.setTransform(toView, true);
+        if (painter.testRenderHint(QPainter::Antialiasing) != draw.antialias) {
+            painter.setRenderHint(QPainter::Antialiasing, draw.antialias);
+        }
         if (draw.fill && !paths.fill.isEmpty()) {
             painter.fillPath(paths.fill,
                              toQColor(CanvasColors::withAlpha(draw.color, kElementFillOpacity)));
         }
-        painter.strokePath(paths.stroke, penOf(draw.color, draw.lineWidth * perPoint));
-        painter.restore();
+        if (!style || style->first != draw.color || style->second != draw.lineWidth) {
+            style = std::pair(draw.color, draw.lineWidth);
+            pen = penOf(draw.color, draw.lineWidth * perPoint);
+        }
+        painter.strokePath(paths.stroke, pen);
     }
+    painter.restore();
     paths_.endFrame();
     // Pictures no element showed in this frame are let go.
     std::erase_if(images_, [](const auto& item) { return !item.second.used; });

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "desktop/element_path_cache.h"
+#include "desktop/grid_layer.h"
 #include "desktop/model/canvas_scene.h"
 #include "image/rgba_image.h"
 
@@ -36,6 +37,7 @@ class CanvasPainter {
     void paint(QPainter& painter, const CanvasScene& scene, QSizeF size, const CanvasHooks& hooks);
 
     const ElementPathCache& paths() const { return paths_; }
+    const GridLayer& grid() const { return grid_; }
 
   private:
     struct Image {
@@ -50,6 +52,7 @@ class CanvasPainter {
 
     CanvasPhotos& photos_;
     ElementPathCache paths_;
+    GridLayer grid_;
     std::unordered_map<const RgbaImage*, Image> images_;
 };
 

@@ -35,15 +35,19 @@ QPainterPath fillPath(const DesignElement& element) {
 
 }  // namespace
 
-void ElementPathCache::beginFrame() {
+void ElementPathCache::beginFrame(SharedProject project) {
     ++frame_;
+    sameProject_ = project != nullptr && project == project_;
+    project_ = std::move(project);
 }
 
 const ElementPathCache::Paths& ElementPathCache::paths(const DesignElement& element,
                                                        bool withFill) {
     auto [it, inserted] = entries_.try_emplace(element.id);
     Entry& entry = it->second;
-    if (inserted || !(entry.element == element)) {
+    // An id met twice in one frame (a damaged project) is compared even in the same project.
+    const bool trusted = sameProject_ && entry.frame != frame_;
+    if (inserted || (!trusted && !(entry.element == element))) {
         entry.element = element;
         entry.paths = Paths{strokePath(element), QPainterPath(), false};
         ++rebuilds_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/project_order.h"
 #include "model/design_element.h"
 
 namespace pelkor {
@@ -21,7 +22,8 @@ class ElementPathCache {
         bool fillBuilt = false;
     };
 
-    void beginFrame();
+    // Elements of the same (immutable) project as the last frame are not compared again.
+    void beginFrame(SharedProject project);
     // The paths of the element, with the fill built when `withFill`.
     const Paths& paths(const DesignElement& element, bool withFill);
     void endFrame();
@@ -39,6 +41,8 @@ class ElementPathCache {
 
     std::unordered_map<std::string, Entry> entries_;
     std::size_t frame_ = 0;
+    SharedProject project_;
+    bool sameProject_ = false;
     std::size_t rebuilds_ = 0;
 };
 

@@ -32,6 +32,7 @@ class MacCanvasView : public QWidget {
     // The frame the widget shows, painted at `size` points (for pictures and measurements).
     void render(QPainter& painter, QSizeF size);
     const ElementPathCache& pathCache() const { return painter_.paths(); }
+    const GridLayer& gridLayer() const { return painter_.grid(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

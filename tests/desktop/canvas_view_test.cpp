@@ -169,6 +169,26 @@ TEST_F(CanvasViewTest, BedAndBackgroundLightAndDark) {
     EXPECT_TRUE(isGrey(image.pixelColor(70, 300), 0.16));
 }
 
+TEST_F(CanvasViewTest, GridLinesAreDrawnOncePerView) {
+    canvasWith({});
+    CanvasLook look;
+    look.gridAlpha = 0.5;
+    look.showRulers = false;
+    const QImage image = render(look);
+    // 10 mm lines at 20 pt: the line at x = 50 mm lies on view x 200, half a point wide, grey
+    // at half opacity over white.
+    const QColor line = probe(image, {50, 105});
+    EXPECT_LT(line.red(), 245);
+    EXPECT_GT(line.red(), 180);
+    EXPECT_TRUE(isGrey(probe(image, {55, 105}), 1.0));             // between lines
+    EXPECT_TRUE(isGrey(probe(image, {50, 105}, {0, -200}), 0.8));  // above the bed: no line
+    (void)render(look);
+    EXPECT_EQ(view->gridLayer().rasterisations(), 1u);
+    ws->pan({3, 0});
+    (void)render(look);
+    EXPECT_EQ(view->gridLayer().rasterisations(), 2u);
+}
+
 TEST_F(CanvasViewTest, OrangeOriginRingAndRedCrossOnlyWhenConnected) {
     canvasWith({});
     store->edit([](AppState& s) {

@@ -137,6 +137,19 @@ std::optional<std::string> nodeElementId(const MacWS& ws) {
     return tools ? tools->nodeElId() : std::nullopt;
 }
 
+SharedProject sharedProject(const MacWS& ws) {
+    const Project* active = ws.project();
+    if (active == nullptr || ws.store() == nullptr) {
+        return nullptr;
+    }
+    for (const SharedProject& p : ws.store()->projects()) {
+        if (p.get() == active) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 bool canvasIsDark(const CanvasLook& look) {
@@ -213,6 +226,7 @@ std::vector<SelectionDraw> canvasSelectionPass(const MacWS& ws, const CanvasLook
 
 CanvasScene buildCanvasScene(const MacWS& ws, const CanvasLook& look, double w, double h) {
     CanvasScene scene;
+    scene.project = sharedProject(ws);
     scene.map = CanvasViewMap::of(ws);
     scene.dark = canvasIsDark(look);
     scene.background = white(scene.dark ? 0.16 : 0.8);

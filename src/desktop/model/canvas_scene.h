@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/project_order.h"
 #include "desktop/model/canvas_rulers.h"
 #include "desktop/model/canvas_view_map.h"
 #include "geometry/rect.h"
@@ -103,6 +104,8 @@ struct SelectionDraw {
 };
 
 struct CanvasScene {
+    // The active project, held for the frame; the element draws point into it.
+    SharedProject project;
     CanvasViewMap map;
     bool dark = false;
     Rgba background;
