@@ -1,27 +1,18 @@
 // canvas_bench.cpp - Repainting the design canvas: a full frame of 2,000 elements, and a frame
 // after one element moved.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <numbers>
 #include <string>
 
-#include "app/app_store.h"
-#include "app/job_runner.h"
-#include "app/unavailable_services.h"
+#include "bench_workspace.h"
 #include "desktop/mac_canvas_view.h"
 #include "desktop/model/canvas_photos.h"
-#include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
-#include "platform/key_value_store.h"
-#include "platform/virtual_executor.h"
 
 namespace {
 
@@ -60,49 +51,19 @@ Project largeProject() {
     return project;
 }
 
-struct Canvas {
-    Canvas() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        kv = std::make_unique<KeyValueStore>(folder / "store.sqlite3");
-        AppStoreServices services;
-        services.designs = &designs;
-        services.makeJobRunner = [](AppStore&) { return std::make_unique<UnavailableJobRunner>(); };
-        services.dataDir = folder;
-        store = std::make_unique<AppStore>(executor, *kv, services);
-        AppState state;
-        state.projects.push_back(largeProject());
-        store->replaceState(std::move(state));
-        arrange = std::make_unique<MacArrange>(*kv);
-        ws = std::make_unique<MacWS>(*kv, LaunchArguments(), *arrange);
-        ws->setStore(store.get());
+struct Canvas : bench::BenchWorkspace {
+    Canvas() : BenchWorkspace(largeProject()) {
         photos = std::make_unique<CanvasPhotos>(executor, folder);
         view = std::make_unique<MacCanvasView>(*store, *ws, *photos);
         view->resize(kWidth, kHeight);  // fits the bed into the frame
     }
-    ~Canvas() {
-        view.reset();
-        ws->setStore(nullptr);
-        ws.reset();
-        store.reset();
-        executor.runReady();
-        kv.reset();
-        std::filesystem::remove_all(folder);
-    }
+    ~Canvas() { view.reset(); }
 
     void paint() {
         QPainter painter(&image);
         view->render(painter, QSizeF(kWidth, kHeight));
     }
 
-    std::filesystem::path folder;
-    VirtualExecutor executor;
-    UnavailableDesignLibrary designs;
-    std::unique_ptr<KeyValueStore> kv;
-    std::unique_ptr<AppStore> store;
-    std::unique_ptr<MacArrange> arrange;
-    std::unique_ptr<MacWS> ws;
     std::unique_ptr<CanvasPhotos> photos;
     std::unique_ptr<MacCanvasView> view;
     QImage image{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};

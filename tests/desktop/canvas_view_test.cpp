@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/picture.h"
+#include "app/picture_fixture.h"
 #include "desktop/mac_canvas_view.h"
 #include "desktop/model/canvas_photos.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/theme_palette.h"
+#include "desktop_model/workspace_fixture.h"
 #include "ui_fixture.h"
 
 namespace pelkor {
@@ -26,18 +27,10 @@ namespace {
 constexpr int kW = 800;
 constexpr int kH = 560;
 
-PointF at(double x, double y) {
-    return {x, y, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-}
+using test::rectAt;
 
-DesignElement rectAt(std::string id, double x, double y, double w, double h) {
-    DesignElement e;
-    e.id = std::move(id);
-    e.x = x;
-    e.y = y;
-    e.w = w;
-    e.h = h;
-    return e;
+PointF at(double x, double y) {
+    return test::anchor(x, y);
 }
 
 // A square ring: outer 40 mm, hole 20 mm, both closed sub-paths.
@@ -117,17 +110,7 @@ class CanvasViewTest : public test::UiTest {
     }
 
     std::filesystem::path writePhoto(const std::string& name) {
-        Picture p;
-        p.width = 8;
-        p.height = 8;
-        p.pixels.assign(8 * 8 * 4, 0);
-        for (std::size_t i = 0; i < p.pixels.size(); i += 4) {
-            p.pixels[i] = 230;
-            p.pixels[i + 3] = 255;
-        }
-        const std::filesystem::path file = dataDir() / "imports" / name;
-        std::ofstream(file, std::ios::binary) << *encodeJpeg(p, 95);
-        return file;
+        return test::writeSolidJpeg(dataDir() / "imports" / name, 8, 8, 230, 0, 0);
     }
 
     void waitForPhotos(std::size_t decodes) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/picture.h"
+#include "app/picture_fixture.h"
 #include "desktop/model/canvas_photos.h"
 #include "platform/temp_dir.h"
 #include "platform/virtual_executor.h"
@@ -22,17 +22,7 @@ class CanvasPhotoFiles : public ::testing::Test {
 
     // A 4 × 2 red JPEG.
     std::filesystem::path writePhoto(const std::filesystem::path& file) {
-        Picture p;
-        p.width = 4;
-        p.height = 2;
-        p.pixels.assign(4 * 2 * 4, 0);
-        for (std::size_t i = 0; i < p.pixels.size(); i += 4) {
-            p.pixels[i] = 255;
-            p.pixels[i + 3] = 255;
-        }
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << *encodeJpeg(p, 90);
-        return file;
+        return test::writeSolidJpeg(file, 4, 2, 255, 0, 0);
     }
 
     test::TempDir temp;
