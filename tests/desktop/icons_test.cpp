@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "desktop/bullet_indent.h"
 #include "desktop/drawn_icons.h"
 #include "desktop/model/icon_style.h"
 #include "desktop/styled_icon.h"
@@ -153,6 +156,22 @@ TEST_F(IconsTest, DrawnIconsFillTheCentredSquare) {
         }
     }
     EXPECT_GT(inside, 40);
+}
+
+TEST_F(IconsTest, BulletIndentIsAsWideAsABulletAndAnEnSpace) {
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    const QString& indent = bulletIndent();
+    ASSERT_FALSE(indent.isEmpty());
+    EXPECT_EQ(indent.front(), QChar(0x2002));
+    for (const QChar c : indent) {
+        EXPECT_TRUE(c == QChar(0x2002) || c == QChar(0x200A));
+    }
+    const double target = metrics.horizontalAdvance(QStringLiteral("•") + QChar(0x2002));
+    const double hair = std::max(metrics.horizontalAdvance(QString(QChar(0x200A))), 0.1);
+    EXPECT_NEAR(metrics.horizontalAdvance(indent), target, hair);
+    EXPECT_EQ(&bulletIndent(), &indent);  // worked out once
 }
 
 // Every icon of the set, styled, dimmed, and the three drawn ones, on light and dark.
