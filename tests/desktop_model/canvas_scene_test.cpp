@@ -8,6 +8,7 @@
 
 #include "desktop/model/canvas_colors.h"
 #include "desktop/model/canvas_scene.h"
+#include "desktop/model/mac_prefs.h"
 #include "fake_peers.h"
 #include "workspace_fixture.h"
 
@@ -330,6 +331,29 @@ TEST_F(CanvasScenes, TheSelectionOutlineTurnsWithTheElementButIgnoresFlips) {
     EXPECT_NEAR(draws[0].corners[0].y, first.y, 1e-9);
     EXPECT_NEAR(draws[0].corners[1].x, second.x, 1e-9);
     EXPECT_NEAR(draws[0].corners[1].y, second.y, 1e-9);
+}
+
+TEST_F(CanvasScenes, TheLookTakesTheCanvasPreferences) {
+    MacWS& w = openWithElements({});
+    MacPrefs prefs(kv, w);
+    MacPrefsData d = prefs.d();
+    d.darkBg = true;
+    d.gridSpacing = 2.5;
+    d.gridContrast = 2;
+    d.filled = true;
+    d.antialias = false;
+    d.centerCross = true;
+    d.lineCursor = true;
+    prefs.save(d);
+    const CanvasLook look = canvasLookOf(prefs);
+    EXPECT_TRUE(look.darkBg);
+    EXPECT_EQ(look.gridSpacing, 2.5);
+    EXPECT_EQ(look.gridAlpha, 0.5);
+    EXPECT_TRUE(look.filled);
+    EXPECT_FALSE(look.antialias);
+    EXPECT_TRUE(look.centerCross);
+    EXPECT_TRUE(look.lineCursor);
+    EXPECT_FALSE(look.selectionFrame);  // none until the editing tools draw one
 }
 
 TEST_F(CanvasScenes, SizeReportsFitTheBedOnce) {

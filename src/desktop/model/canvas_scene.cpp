@@ -8,6 +8,7 @@
 #include "app/app_store.h"
 #include "desktop/model/canvas_colors.h"
 #include "desktop/model/job_origin.h"
+#include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/workspace_peers.h"
 #include "geometry/element_geometry.h"
@@ -151,6 +152,19 @@ SharedProject sharedProject(const MacWS& ws) {
 }
 
 }  // namespace
+
+CanvasLook canvasLookOf(const MacPrefs& prefs) {
+    const MacPrefsData& d = prefs.d();
+    CanvasLook look;
+    look.darkBg = d.darkBg;
+    look.gridSpacing = d.gridSpacing;
+    look.gridAlpha = prefs.gridAlpha();
+    look.filled = d.filled;
+    look.antialias = d.antialias;
+    look.centerCross = d.centerCross;
+    look.lineCursor = d.lineCursor;
+    return look;
+}
 
 bool canvasIsDark(const CanvasLook& look) {
     return look.darkBg || look.windowDark;

@@ -15,6 +15,7 @@
 
 namespace pelkor {
 
+class MacPrefs;
 class MacWS;
 
 // The values the canvas reads from the preferences and the other desktop panels, as plain
@@ -36,6 +37,10 @@ struct CanvasLook {
 
     bool operator==(const CanvasLook&) const = default;
 };
+
+// The preferences' part of the look; the window's appearance, the rulers and the other panels'
+// values are left at their defaults for the caller to set.
+CanvasLook canvasLookOf(const MacPrefs& prefs);
 
 // The steps of a frame, in the order they are drawn.
 enum class SceneStep {
