@@ -1,23 +1,12 @@
 // desktop_model_bench.cpp - Drag steps, undoable edits, hit tests and arrange units of the
 // workspace.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "app/app_store.h"
-#include "app/job_runner.h"
-#include "app/template_design_library.h"
-#include "app/unavailable_services.h"
+#include "bench_workspace.h"
 #include "desktop/model/arrange_units.h"
-#include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
 #include "large_project.h"
-#include "platform/key_value_store.h"
-#include "platform/virtual_executor.h"
 
 namespace {
 
@@ -26,45 +15,15 @@ using namespace pelkor;
 constexpr int kElements = 500;
 using bench::largeProject;
 
-struct Workspace {
-    Workspace() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        kv = std::make_unique<KeyValueStore>(folder / "store.sqlite3");
-        AppStoreServices services;
-        services.designs = &designs;
-        services.makeJobRunner = [](AppStore&) { return std::make_unique<UnavailableJobRunner>(); };
-        services.dataDir = folder;
-        store = std::make_unique<AppStore>(executor, *kv, services);
-        AppState state;
-        state.projects.push_back(largeProject(kElements));
-        store->replaceState(std::move(state));
-        arrange = std::make_unique<MacArrange>(*kv);
-        ws = std::make_unique<MacWS>(*kv, LaunchArguments(), *arrange);
-        ws->setStore(store.get());
+// 50 of the 500 elements selected.
+struct Workspace : bench::BenchWorkspace {
+    Workspace() : BenchWorkspace(largeProject(kElements)) {
         IdSet sel;
         for (int e = 0; e < 50; ++e) {
             sel.insert("el_" + std::to_string(e * 10));
         }
         ws->setSel(sel);
     }
-    ~Workspace() {
-        ws->setStore(nullptr);
-        ws.reset();
-        store.reset();
-        executor.runReady();
-        kv.reset();
-        std::filesystem::remove_all(folder);
-    }
-
-    std::filesystem::path folder;
-    VirtualExecutor executor;
-    TemplateDesignLibrary designs;
-    std::unique_ptr<KeyValueStore> kv;
-    std::unique_ptr<AppStore> store;
-    std::unique_ptr<MacArrange> arrange;
-    std::unique_ptr<MacWS> ws;
 };
 
 // One pointer-drag step: 50 of 500 elements moved without a snapshot, the project handed to

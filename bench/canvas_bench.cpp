@@ -1,0 +1,144 @@
+// canvas_bench.cpp - Repainting the design canvas: a full frame of 2,000 elements, and a frame
+// after one element moved.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "bench_workspace.h"
+#include "desktop/mac_canvas_view.h"
+#include "desktop/model/canvas_photos.h"
+
+namespace {
+
+using namespace pelkor;
+
+constexpr int kElements = 2000;
+constexpr int kPointsPerElement = 50;  // closed: 50 edges each, 100,000 in all
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1000;
+
+// 2,000 closed star polylines of 50 points on a 600 × 400 bed, 50 × 40 of them.
+Project canvasProject() {
+    Project project;
+    project.bedW = 600;
+    project.bedH = 400;
+    for (int e = 0; e < kElements; ++e) {
+        DesignElement element;
+        element.id = "el_" + std::to_string(e);
+        element.type = "polyline";
+        element.mode = e % 3 == 0 ? "cut" : "engrave";
+        const double cx = 6 + (e % 50) * 12.0;
+        const double cy = 5 + (e / 50) * 10.0;
+        std::vector<PointF> points;
+        for (int i = 0; i < kPointsPerElement; ++i) {
+            const double a = 2 * std::numbers::pi * i / kPointsPerElement;
+            const double r = i % 2 == 0 ? 4.5 : 2.5;
+            PointF p;
+            p.x = cx + r * std::cos(a);
+            p.y = cy + r * std::sin(a);
+            points.push_back(p);
+        }
+        points.push_back(points.front());
+        element.points = std::move(points);
+        project.elements.push_back(std::move(element));
+    }
+    return project;
+}
+
+struct Canvas : bench::BenchWorkspace {
+    Canvas() : BenchWorkspace(canvasProject()) {
+        photos = std::make_unique<CanvasPhotos>(executor, folder);
+        view = std::make_unique<MacCanvasView>(*store, *ws, *photos);
+        view->resize(kWidth, kHeight);  // fits the bed into the frame
+    }
+    ~Canvas() { view.reset(); }
+
+    void paint() {
+        QPainter painter(&image);
+        view->render(painter, QSizeF(kWidth, kHeight));
+    }
+
+    std::unique_ptr<CanvasPhotos> photos;
+    std::unique_ptr<MacCanvasView> view;
+    QImage image{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
+};
+
+void setLook(Canvas& c, bool antialias, bool filled) {
+    CanvasLook look;
+    look.antialias = antialias;
+    look.filled = filled;
+    c.view->setLook(look);
+}
+
+// A full repaint with every path already cached: what a zoom, pan or selection change costs.
+void BM_CanvasFullRepaint(benchmark::State& state) {
+    Canvas c;
+    setLook(c, state.range(0) != 0, state.range(1) != 0);
+    c.store->edit([&](AppState& s) { s.settings.showGrid = state.range(2) != 0; });
+    c.paint();
+    for (auto _ : state) {
+        c.paint();
+    }
+    state.counters["edges"] = kElements * kPointsPerElement;
+}
+BENCHMARK(BM_CanvasFullRepaint)
+    ->ArgNames({"antialias", "filled", "grid"})
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 1, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// One element moved (no undo snapshot, as a drag step), then the repaint: one path rebuilt.
+void BM_CanvasRepaintAfterOneMove(benchmark::State& state) {
+    Canvas c;
+    setLook(c, true, false);
+    c.ws->setSel({"el_1000"});
+    c.paint();
+    const std::size_t before = c.view->pathCache().rebuilds();
+    double dx = 0.5;
+    for (auto _ : state) {
+        c.ws->moveSelection(false, dx, 0);
+        dx = -dx;
+        c.paint();
+        state.PauseTiming();
+        c.executor.runReady();  // the cancelled save requests end, as on the event loop
+        state.ResumeTiming();
+    }
+    state.counters["rebuiltPerFrame"] =
+        static_cast<double>(c.view->pathCache().rebuilds() - before) /
+        static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CanvasRepaintAfterOneMove)->Unit(benchmark::kMillisecond);
+
+// For contrast: the first frame, every path built.
+void BM_CanvasFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = std::make_unique<Canvas>();
+        setLook(*c, true, false);
+        state.ResumeTiming();
+        c->paint();
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CanvasFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,139 @@
+// mac_canvas_view.cpp - Painting the scene, and turning Qt's input events into canvas input.
+#include "desktop/mac_canvas_view.h"
+
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "app/app_store.h"
+#include "desktop/model/canvas_photos.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/theme_palette.h"
+
+namespace pelkor {
+
+namespace {
+
+// A wheel notch is 120 eighths of a degree; a notch scrolls as far as a trackpad's 10 points.
+constexpr double kPointsPerNotch = 10.0 / 120.0;
+
+Point pointOf(const QPointF& p) {
+    return {p.x(), p.y()};
+}
+
+}  // namespace
+
+MacCanvasView::MacCanvasView(AppStore& store, MacWS& ws, CanvasPhotos& photos, QWidget* parent)
+    : QWidget(parent), ws_(ws), painter_(photos) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    wsConnection_ = ws.changed().connect([this](WsChange) { update(); });
+    storeConnection_ = store.changed().connect([this](StoreChange) { update(); });
+    photosConnection_ = photos.decoded().connect([this] { update(); });
+}
+
+MacCanvasView::~MacCanvasView() = default;
+
+void MacCanvasView::setLook(const CanvasLook& look) {
+    if (look == look_) {
+        return;
+    }
+    look_ = look;
+    update();
+}
+
+CanvasLook MacCanvasView::currentLook() const {
+    CanvasLook look = look_;
+    look.windowDark = isDarkPalette(palette());
+    return look;
+}
+
+void MacCanvasView::render(QPainter& painter, QSizeF size) {
+    const CanvasScene scene = buildCanvasScene(ws_, currentLook(), size.width(), size.height());
+    painter_.paint(painter, scene, size, hooks_);
+}
+
+void MacCanvasView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    render(painter, size());
+}
+
+void MacCanvasView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    canvasSizeChanged(ws_, width(), height());
+}
+
+CanvasDrag MacCanvasView::dragTo(QMouseEvent* event) const {
+    const Point at = pointOf(event->position());
+    const Point start = dragStart_.value_or(at);
+    return {at, start, at - start, (event->modifiers() & Qt::ShiftModifier) != 0,
+            (event->modifiers() & Qt::AltModifier) != 0};
+}
+
+void MacCanvasView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    dragStart_ = pointOf(event->position());
+    if (input_ != nullptr) {
+        input_->dragChanged(dragTo(event));
+    }
+}
+
+void MacCanvasView::mouseMoveEvent(QMouseEvent* event) {
+    if (input_ == nullptr) {
+        return;
+    }
+    if (dragStart_) {
+        input_->dragChanged(dragTo(event));
+        return;
+    }
+    input_->hover(pointOf(event->position()));
+}
+
+void MacCanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !dragStart_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const CanvasDrag drag = dragTo(event);
+    dragStart_.reset();
+    if (input_ != nullptr) {
+        input_->dragEnded(drag);
+    }
+}
+
+void MacCanvasView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (input_ != nullptr && !dragStart_) {
+        input_->hover(std::nullopt);
+    }
+}
+
+void MacCanvasView::wheelEvent(QWheelEvent* event) {
+    if (input_ == nullptr) {
+        event->ignore();
+        return;
+    }
+    const QPoint pixels = event->pixelDelta();
+    const QPointF delta =
+        pixels.isNull() ? QPointF(event->angleDelta()) * kPointsPerNotch : QPointF(pixels);
+    input_->scroll(delta.x(), delta.y(), (event->modifiers() & Qt::ControlModifier) != 0,
+                   pointOf(event->position()));
+    event->accept();
+}
+
+bool MacCanvasView::event(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture && input_ != nullptr) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            input_->pinch(1 + gesture->value(), pointOf(gesture->position()));
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace pelkor

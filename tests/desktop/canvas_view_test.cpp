@@ -1,0 +1,350 @@
+// canvas_view_test.cpp - The design canvas drawn into pictures and probed, its path cache, its
+// input hand-over, and pictures of it in English light and Arabic dark.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/picture_fixture.h"
+#include "desktop/mac_canvas_view.h"
+#include "desktop/model/canvas_photos.h"
+#include "desktop/model/launch_arguments.h"
+#include "desktop/model/mac_arrange.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/theme_palette.h"
+#include "desktop_model/workspace_fixture.h"
+#include "ui_fixture.h"
+
+namespace pelkor {
+namespace {
+
+constexpr int kW = 800;
+constexpr int kH = 560;
+
+using test::rectAt;
+
+PointF at(double x, double y) {
+    return test::anchor(x, y);
+}
+
+// A square ring: outer 40 mm, hole 20 mm, both closed sub-paths.
+DesignElement ringAt(std::string id, double x, double y) {
+    DesignElement e;
+    e.id = std::move(id);
+    e.type = "path";
+    e.paths = std::vector<std::vector<PointF>>{
+        {at(x, y), at(x + 40, y), at(x + 40, y + 40), at(x, y + 40), at(x, y)},
+        {at(x + 10, y + 10), at(x + 30, y + 10), at(x + 30, y + 30), at(x + 10, y + 30),
+         at(x + 10, y + 10)}};
+    return e;
+}
+
+class CanvasInputLog final : public CanvasInput {
+  public:
+    void dragChanged(const CanvasDrag& d) override { log.push_back({"changed", d}); }
+    void dragEnded(const CanvasDrag& d) override { log.push_back({"ended", d}); }
+    void hover(std::optional<Point> p) override { hovers.push_back(p); }
+    void scroll(double dx, double dy, bool zoom, Point) override {
+        scrolls.push_back({dx, dy});
+        zoomed = zoom;
+    }
+    void pinch(double, Point) override {}
+
+    std::vector<std::pair<std::string, CanvasDrag>> log;
+    std::vector<std::optional<Point>> hovers;
+    std::vector<Point> scrolls;
+    bool zoomed = false;
+};
+
+class CanvasViewTest : public test::UiTest {
+  protected:
+    CanvasViewTest() { std::filesystem::create_directories(dataDir() / "imports"); }
+    ~CanvasViewTest() override {
+        view.reset();
+        if (ws) {
+            ws->setStore(nullptr);
+        }
+    }
+
+    // A store with one project of these elements on a 300 × 200 bed, and the canvas at a fixed
+    // zoom: 2 points a millimetre, the bed's top-left corner at (100, 80).
+    MacCanvasView& canvasWith(std::vector<DesignElement> elements) {
+        AppState state;
+        state.settings.language = "en";
+        Project p;
+        p.id = "proj";
+        p.elements = std::move(elements);
+        state.activeProjectId = p.id;
+        state.projects = {p};
+        storeState(state);
+        open();
+        ws = std::make_unique<MacWS>(kv, LaunchArguments{}, arrange);
+        ws->setStore(store.get());
+        photos = std::make_unique<CanvasPhotos>(executor, dataDir());
+        view = std::make_unique<MacCanvasView>(*store, *ws, *photos);
+        view->setPalette(appearancePalette(false));
+        view->resize(kW, kH);
+        ws->setScale(2);
+        ws->setOffset({100, 80});
+        return *view;
+    }
+
+    QImage render(const CanvasLook& look = {}) {
+        view->setLook(look);
+        QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        view->render(painter, QSizeF(kW, kH));
+        painter.end();
+        return image;
+    }
+
+    QColor probe(const QImage& image, Point model, Point nudge = {}) const {
+        const Point v = ws->toView(model) + nudge;
+        return image.pixelColor(static_cast<int>(v.x), static_cast<int>(v.y));
+    }
+
+    std::filesystem::path writePhoto(const std::string& name) {
+        return test::writeSolidJpeg(dataDir() / "imports" / name, 8, 8, 230, 0, 0);
+    }
+
+    void waitForPhotos(std::size_t decodes) {
+        int seen = 0;
+        Connection c = photos->decoded().connect([&] { ++seen; });
+        (void)render();  // asks for the pictures
+        ASSERT_EQ(photos->decodesStarted(), decodes);
+        ASSERT_TRUE(executor.runUntil([&] { return seen == static_cast<int>(decodes); }));
+    }
+
+    MacArrange arrange{kv};
+    std::unique_ptr<MacWS> ws;
+    std::unique_ptr<CanvasPhotos> photos;
+    std::unique_ptr<MacCanvasView> view;
+};
+
+bool near(const QColor& c, int r, int g, int b, int tolerance = 6) {
+    return std::abs(c.red() - r) <= tolerance && std::abs(c.green() - g) <= tolerance &&
+           std::abs(c.blue() - b) <= tolerance;
+}
+
+bool isGrey(const QColor& c, double level) {
+    const int v = static_cast<int>(std::lround(level * 255));
+    return near(c, v, v, v, 2);
+}
+
+TEST_F(CanvasViewTest, BedAndBackgroundLightAndDark) {
+    canvasWith({});
+    store->edit([](AppState& s) { s.settings.showGrid = false; });
+    const QImage light = render();
+    EXPECT_TRUE(isGrey(probe(light, {150, 100}), 1.0))
+        << probe(light, {150, 100}).name().toStdString();
+    EXPECT_TRUE(isGrey(light.pixelColor(70, 300), 0.8));
+
+    CanvasLook dark;
+    dark.darkBg = true;  // dark even in a light window
+    const QImage image = render(dark);
+    EXPECT_TRUE(isGrey(probe(image, {150, 100}), 0.3));
+    EXPECT_TRUE(isGrey(image.pixelColor(70, 300), 0.16));
+}
+
+TEST_F(CanvasViewTest, GridLinesAreDrawnOncePerView) {
+    canvasWith({});
+    CanvasLook look;
+    look.gridAlpha = 0.5;
+    look.showRulers = false;
+    const QImage image = render(look);
+    // 10 mm lines at 20 pt: the line at x = 50 mm lies on view x 200, half a point wide, grey
+    // at half opacity over white.
+    const QColor line = probe(image, {50, 105});
+    EXPECT_LT(line.red(), 245);
+    EXPECT_GT(line.red(), 180);
+    EXPECT_TRUE(isGrey(probe(image, {55, 105}), 1.0));             // between lines
+    EXPECT_TRUE(isGrey(probe(image, {50, 105}, {0, -200}), 0.8));  // above the bed: no line
+    (void)render(look);
+    EXPECT_EQ(view->gridLayer().rasterisations(), 1u);
+    ws->pan({3, 0});
+    (void)render(look);
+    EXPECT_EQ(view->gridLayer().rasterisations(), 2u);
+}
+
+TEST_F(CanvasViewTest, OrangeOriginRingAndRedCrossOnlyWhenConnected) {
+    canvasWith({});
+    store->edit([](AppState& s) {
+        s.settings.showGrid = false;
+        s.device.connected = false;
+        s.device.mposX = 150;
+        s.device.mposY = 100;
+    });
+    CanvasLook look;
+    look.showRulers = false;
+    const QImage off = render(look);
+    const QColor ring = probe(off, {0, 0}, {5, 0});  // on the ring, right of the corner
+    EXPECT_GT(ring.red(), 200);
+    EXPECT_LT(ring.blue(), 80);
+    EXPECT_GT(ring.red() - ring.green(), 60);
+    EXPECT_TRUE(isGrey(probe(off, {150, 100}, {5, 0}), 1.0));  // no red cross
+
+    store->edit([](AppState& s) { s.device.connected = true; });
+    const QColor cross = probe(render(look), {150, 100}, {5, 0});
+    EXPECT_GT(cross.red(), 200);
+    EXPECT_LT(cross.green(), 140);
+}
+
+TEST_F(CanvasViewTest, AFilledRingKeepsItsHole) {
+    canvasWith({ringAt("ring", 100, 50)});
+    store->edit([](AppState& s) { s.settings.showGrid = false; });
+    CanvasLook look;
+    look.filled = true;
+    const QImage image = render(look);
+    const QColor band = probe(image, {105, 55});  // between the outer and inner square
+    const QColor hole = probe(image, {120, 70});
+    EXPECT_LT(band.red(), 220);  // tinted with the engrave blue
+    EXPECT_GT(band.blue(), band.red());
+    EXPECT_TRUE(isGrey(hole, 1.0));
+    // Without the preference the band stays white too.
+    EXPECT_TRUE(isGrey(probe(render(), {105, 55}), 1.0));
+}
+
+TEST_F(CanvasViewTest, PhotosOnlyFromImportsAndALostPhotoShowsItsOutline) {
+    const std::filesystem::path inside = writePhoto("img_ok.jpg");
+    const std::filesystem::path elsewhere = temp.path() / "private.jpg";
+    std::filesystem::copy_file(inside, elsewhere);
+    DesignElement shown = rectAt("shown", 20, 20, 40, 40);
+    shown.type = "image";
+    shown.src = inside.string();
+    DesignElement refused = rectAt("refused", 100, 20, 40, 40);
+    refused.type = "image";
+    refused.src = elsewhere.string();
+    DesignElement lost = rectAt("lost", 180, 20, 40, 40);
+    lost.type = "image";
+    lost.src = (dataDir() / "imports" / "gone.jpg").string();
+    canvasWith({shown, refused, lost});
+    store->edit([](AppState& s) { s.settings.showGrid = false; });
+
+    waitForPhotos(1);  // only the file in imports is read
+    const QImage image = render();
+    const QColor picture = probe(image, {40, 40});
+    EXPECT_GT(picture.red(), 200);
+    EXPECT_LT(picture.green(), 60);
+    for (const Point corner : {Point{100, 20}, Point{180, 20}}) {
+        EXPECT_TRUE(isGrey(probe(image, corner + Point{20, 20}), 1.0));  // no picture
+        const QColor edge = probe(image, corner + Point{20, 0});         // the outline
+        EXPECT_GT(edge.blue() - edge.red(), 80);
+    }
+    (void)render();
+    EXPECT_EQ(photos->decodesStarted(), 1u);  // decoded once, not per frame
+}
+
+TEST_F(CanvasViewTest, OnlyTheMovedElementsPathIsRebuilt) {
+    std::vector<DesignElement> elements;
+    for (int i = 0; i < 5; ++i) {
+        elements.push_back(rectAt("r" + std::to_string(i), 10 + 30 * i, 10, 20, 20));
+    }
+    canvasWith(elements);
+    (void)render();
+    EXPECT_EQ(view->pathCache().rebuilds(), 5u);
+    (void)render();
+    EXPECT_EQ(view->pathCache().rebuilds(), 5u);
+
+    ws->setSel({"r2"});
+    ws->moveSelection(true, 3, 4);
+    (void)render();
+    EXPECT_EQ(view->pathCache().rebuilds(), 6u);
+
+    ws->zoom(1.5);
+    ws->pan({10, -20});
+    (void)render();
+    EXPECT_EQ(view->pathCache().rebuilds(), 6u);
+
+    ws->edit(true, [](Project& p) { p.elements.erase(p.elements.begin()); });
+    (void)render();
+    EXPECT_EQ(view->pathCache().size(), 4u);  // the deleted element's path is let go
+}
+
+TEST_F(CanvasViewTest, PointerInputIsHandedOn) {
+    MacCanvasView& canvas = canvasWith({});
+    CanvasInputLog input;
+    canvas.setInput(&input);
+    canvas.show();
+    settle();
+
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(&canvas, QPoint(130, 90));
+    QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(130, 90));
+    ASSERT_EQ(input.log.size(), 3u);
+    EXPECT_EQ(input.log[0].first, "changed");
+    EXPECT_EQ(input.log[1].second.translation, (Point{30, -10}));
+    EXPECT_EQ(input.log[2].first, "ended");
+    EXPECT_EQ(input.log[2].second.startLocation, (Point{100, 100}));
+    EXPECT_TRUE(input.log[2].second.shift);
+
+    // A click without movement ends where it began.
+    input.log.clear();
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(50, 60));
+    ASSERT_EQ(input.log.size(), 2u);
+    EXPECT_EQ(input.log[1].first, "ended");
+    EXPECT_EQ(input.log[1].second.translation, (Point{0, 0}));
+
+    QTest::mouseMove(&canvas, QPoint(70, 80));
+    ASSERT_FALSE(input.hovers.empty());
+    EXPECT_EQ(input.hovers.back(), (Point{70, 80}));
+}
+
+TEST_F(CanvasViewTest, SizeChangesFitTheBedOnce) {
+    MacCanvasView& canvas = canvasWith({});
+    EXPECT_FALSE(ws->fitted());
+    canvas.resize(900, 640);
+    canvas.show();
+    settle();
+    EXPECT_EQ(ws->viewSize(), (ViewSize{900, 640}));
+    EXPECT_TRUE(ws->fitted());
+}
+
+// Pictures of a small design with one shape selected, for people to look at.
+TEST_F(CanvasViewTest, PicturesInEnglishLightAndArabicDark) {
+    DesignElement cut = rectAt("cut", 20, 20, 80, 50);
+    cut.mode = "cut";
+    DesignElement ellipse = rectAt("ellipse", 120, 30, 60, 60);
+    ellipse.type = "ellipse";
+    DesignElement mark = rectAt("mark", 200, 110, 70, 40);
+    mark.mode = "mark";
+    mark.rotation = 20;
+    MacCanvasView& canvas = canvasWith({cut, ellipse, ringAt("ring", 40, 110), mark});
+    ws->setSel({"ellipse"});
+    ws->setTool("rect");
+    ws->setCursor(Point{150, 140});
+    store->edit([](AppState& s) {
+        s.device.connected = true;
+        s.device.mposX = 240;
+        s.device.mposY = 60;
+    });
+    CanvasLook look;
+    look.filled = true;
+    look.centerCross = true;
+    canvas.setLook(look);
+    canvas.show();
+    settle();
+    ws->setScale(2);
+    ws->setOffset({100, 80});
+    settle();
+    const std::filesystem::path folder(PELKOR_TEST_OUTPUT_DIR);
+    const QImage light = canvas.grab().toImage();
+    EXPECT_TRUE(light.save(QString::fromStdString((folder / "canvas-en-light.png").string())));
+    EXPECT_TRUE(isGrey(light.pixelColor(60, 300), 0.8));
+
+    store->edit([](AppState& s) { s.settings.language = "ar"; });
+    canvas.setLayoutDirection(Qt::RightToLeft);
+    canvas.setPalette(appearancePalette(true));
+    settle();
+    const QImage dark = canvas.grab().toImage();
+    EXPECT_TRUE(dark.save(QString::fromStdString((folder / "canvas-ar-dark.png").string())));
+    EXPECT_TRUE(isGrey(dark.pixelColor(60, 300), 0.16));
+}
+
+}  // namespace
+}  // namespace pelkor
