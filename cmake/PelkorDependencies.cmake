@@ -27,6 +27,10 @@ endif()
 
 if(PELKOR_BUILD_TESTS)
     find_package(GTest REQUIRED)
+    # The widget tests drive real mouse events through QTest (part of qt6-base-dev).
+    if(NOT PELKOR_FUZZ)
+        find_package(Qt6 REQUIRED COMPONENTS Test)
+    endif()
 endif()
 if(PELKOR_BUILD_BENCHMARKS)
     find_package(benchmark REQUIRED)

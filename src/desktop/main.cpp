@@ -11,6 +11,7 @@
 #include "app/unavailable_services.h"
 #include "desktop/command_line.h"
 #include "desktop/main_window.h"
+#include "desktop/model/mac_oob_toast.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/quit_on_signal.h"
 #include "desktop/start_notices.h"
@@ -89,8 +90,13 @@ int main(int argc, char* argv[]) {
         links.ble = &bleHub;
         return std::make_unique<pelkor::LiveDeviceSession>(store, std::move(links));
     };
-    services.makeJobRunner = [](pelkor::AppStore& store) {
-        return std::make_unique<pelkor::LiveJobRunner>(store);
+    // The workspace's floating notice: framing and the job's work-area check show through it.
+    // It outlives the store, whose session and runner call it.
+    pelkor::MacOOBToast oobToast(executor);
+    services.makeJobRunner = [&oobToast](pelkor::AppStore& store) {
+        pelkor::LiveJobRunner::Hooks hooks;
+        hooks.outOfBedNotice = oobToast.showFunction();
+        return std::make_unique<pelkor::LiveJobRunner>(store, std::move(hooks));
     };
     std::unique_ptr<pelkor::AppStore> store;
     try {
@@ -99,6 +105,9 @@ int main(int argc, char* argv[]) {
         pelkor::BleHub::installShared(nullptr);
         return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
     }
+
+    store->device().setToast(oobToast.showFunction());
+    pelkor::MacOOBToast::installShared(&oobToast);
 
     int status = 0;
     {
@@ -109,6 +118,7 @@ int main(int argc, char* argv[]) {
         status = QApplication::exec();
     }
     // The store goes before the key-value store: a save still waiting is written then.
+    pelkor::MacOOBToast::installShared(nullptr);
     store.reset();
     pelkor::BleHub::installShared(nullptr);
     return status;

@@ -7,6 +7,8 @@
 
 #include "app/app_store.h"
 #include "desktop/mac_dialog_scene.h"
+#include "desktop/mac_oob_toast_view.h"
+#include "desktop/model/mac_oob_toast.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 
@@ -38,6 +40,9 @@ WorkspacePlaceholder::WorkspacePlaceholder(AppStore& store, OpenWindowAction ope
         }
     });
     retranslate();
+    if (MacOOBToast* toast = MacOOBToast::shared()) {
+        toastView_ = new MacOOBToastView(*toast, this);
+    }
 }
 
 WorkspacePlaceholder::~WorkspacePlaceholder() {

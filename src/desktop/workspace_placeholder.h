@@ -10,13 +10,18 @@ class QPushButton;
 namespace pelkor {
 
 class AppStore;
+class MacOOBToastView;
 
 // Says that the workspace is not built yet and opens what is: the phone-style view and the two
 // settings dialog windows. While it is shown, the desktop texts follow the store's language.
+// The process's floating notice (MacOOBToast::shared) lies over it, at its top edge.
 class WorkspacePlaceholder : public PlaceholderView {
   public:
     WorkspacePlaceholder(AppStore& store, OpenWindowAction openWindow, QWidget* parent = nullptr);
     ~WorkspacePlaceholder() override;
+
+    // Null when the process has no floating notice installed.
+    const MacOOBToastView* toastView() const { return toastView_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -29,6 +34,7 @@ class WorkspacePlaceholder : public PlaceholderView {
     QPushButton* phoneView_;
     QPushButton* settings_;
     QPushButton* deviceSettings_;
+    MacOOBToastView* toastView_ = nullptr;
     bool languageSourceSet_ = false;
     Connection storeConnection_;
 };
