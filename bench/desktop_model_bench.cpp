@@ -1,19 +1,23 @@
 // desktop_model_bench.cpp - Drag steps, undoable edits, hit tests and arrange units of the
-// workspace.
+// workspace, and the main thread's share of an autosave.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/app_store.h"
 #include "app/job_runner.h"
 #include "app/unavailable_services.h"
 #include "desktop/model/arrange_units.h"
+#include "desktop/model/autosave_loop.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_ws.h"
+#include "model/json_record.h"
+#include "platform/files.h"
 #include "platform/key_value_store.h"
 #include "platform/virtual_executor.h"
 
@@ -23,13 +27,13 @@ using namespace pelkor;
 
 constexpr int kElements = 500;
 
-// 500 elements on a 400 × 400 bed in a 25 × 20 grid: a quarter texts, the rest rectangles,
-// ellipses and polylines of 12 points, a third of them turned.
-Project largeProject() {
+// 500 elements (or `count`) on a 400 × 400 bed in rows of 25: a quarter texts, the rest
+// rectangles, ellipses and polylines of 12 points, a third of them turned.
+Project largeProject(int count = kElements) {
     Project project;
     project.bedW = 400;
     project.bedH = 400;
-    for (int e = 0; e < kElements; ++e) {
+    for (int e = 0; e < count; ++e) {
         DesignElement element;
         element.id = "el_" + std::to_string(e);
         element.x = (e % 25) * 16.0;
@@ -67,7 +71,7 @@ Project largeProject() {
 }
 
 struct Workspace {
-    Workspace() {
+    explicit Workspace(Project project = largeProject()) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
@@ -78,7 +82,7 @@ struct Workspace {
         services.dataDir = folder;
         store = std::make_unique<AppStore>(executor, *kv, services);
         AppState state;
-        state.projects.push_back(largeProject());
+        state.projects.push_back(std::move(project));
         store->replaceState(std::move(state));
         arrange = std::make_unique<MacArrange>(*kv);
         ws = std::make_unique<MacWS>(*kv, LaunchArguments(), *arrange);
@@ -151,5 +155,67 @@ void BM_ArrangeUnits(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ArrangeUnits)->Unit(benchmark::kMicrosecond);
+
+constexpr int kAutosaveElements = 2000;
+constexpr std::size_t kPhotoBytes = 5 << 20;
+
+// The main thread's CPU time of one autosave of 2,000 elements and a 5 MB photo: taking the
+// workspace's shared project, starting the worker and taking its result back. Encoding and the
+// atomic write run on the worker; the stand-in encoder writes the project's JSON followed by
+// the photo's bytes, as a project file that carries its pictures would.
+void BM_AutosaveMainThread(benchmark::State& state) {
+    Project project = largeProject(kAutosaveElements);
+    Workspace w(project);
+    const std::filesystem::path photo = w.folder / "photo.jpg";
+    writeFileAtomically(photo, std::string(kPhotoBytes, '\x5a'));
+    w.store->editProject(w.store->projects()[0]->id, [&](Project& p) {
+        DesignElement image;
+        image.id = "photo";
+        image.type = "image";
+        image.src = photo.string();
+        image.w = 200;
+        image.h = 150;
+        p.elements.push_back(std::move(image));
+    });
+    AutosaveLoop loop(
+        w.executor, w.folder, [&] { return w.store->activeShared(); },
+        [](const Project& p) {
+            std::string bytes = *encodeJsonText(p);
+            for (const DesignElement& e : p.elements) {
+                if (e.type == "image" && e.src) {
+                    bytes += readFileLimited(*e.src, 64 << 20);
+                }
+            }
+            return bytes;
+        });
+    std::uintmax_t fileBytes = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        // Only the executor's turns that ran something count: the polls between them stand for
+        // the event loop's idle time while the worker encodes and writes.
+        Clock::duration mainThread{};
+        Clock::time_point start = Clock::now();
+        TaskHandle<std::optional<std::filesystem::path>> save = spawn(w.executor, loop.autosave());
+        w.executor.runReady();
+        mainThread += Clock::now() - start;
+        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(60);
+        while (!save.done() && Clock::now() < giveUp) {
+            start = Clock::now();
+            if (w.executor.runReady() > 0) {
+                mainThread += Clock::now() - start;
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(mainThread).count());
+        if (!save.done() || !save.result()) {
+            state.SkipWithError("the autosave wrote nothing");
+            break;
+        }
+        fileBytes = std::filesystem::file_size(*save.result());
+    }
+    state.counters["file_bytes"] = static_cast<double>(fileBytes);
+}
+BENCHMARK(BM_AutosaveMainThread)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

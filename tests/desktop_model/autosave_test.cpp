@@ -77,17 +77,7 @@ class AutosaveTest : public test::StoreTest {
         }
         return *loop_;
     }
-    SharedProject active() const {
-        if (noProject) {
-            return nullptr;
-        }
-        for (const SharedProject& p : store->projects()) {
-            if (p->id == store->state().activeProjectId) {
-                return p;
-            }
-        }
-        return nullptr;
-    }
+    SharedProject active() const { return noProject ? nullptr : store->activeShared(); }
     std::filesystem::path expectedFile() const {
         return dataDir() / "Autosave" / "A-B-C-c3d4e5.pelkor";
     }
