@@ -15,6 +15,7 @@
 #include "desktop/theme_palette.h"
 #include "desktop/workspace_placeholder.h"
 #include "device/session_fixture.h"
+#include "geometry/region_fixtures.h"
 #include "model/project.h"
 #include "ui_fixture.h"
 
@@ -55,13 +56,7 @@ class OOBToastViewTest : public test::UiTest {
         store->editProject(project->id, [](Project& p) {
             p.bedW = 100;
             p.bedH = 100;
-            DesignElement square;
-            square.type = "rect";
-            square.x = 95;
-            square.y = 10;
-            square.w = 20;
-            square.h = 20;
-            p.elements = {square};
+            p.elements = {test::rect("square", 95, 10, 20, 20)};
         });
         app = std::make_unique<PELKORApp>(*store);
         MainWindow& main = app->showMainWindow();
@@ -177,13 +172,8 @@ TEST_F(FramingToastTest, AFramingToastFromTheSessionShowsOverTheWorkspace) {
 
     SharedProject project = store->createProject("Far");
     store->editProject(project->id, [](Project& p) {
-        DesignElement far;
-        far.type = "rect";
+        DesignElement far = test::rect("far", 5000, 5000, 10, 10);
         far.mode = "cut";
-        far.x = 5000;
-        far.y = 5000;
-        far.w = 10;
-        far.h = 10;
         p.elements = {far};
     });
     connectSimulator();

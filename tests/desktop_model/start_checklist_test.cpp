@@ -7,6 +7,7 @@
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/start_checklist.h"
 #include "gcode/precision_settings.h"
+#include "geometry/region_fixtures.h"
 #include "i18n/mac_i18n.h"
 #include "model/device_profile.h"
 #include "model/project.h"
@@ -23,13 +24,7 @@ const std::string kOutside =
     "Some shapes are outside the work area; those parts will not be engraved.";
 
 DesignElement rect(double x, double y, double w, double h, double rotation = 0) {
-    DesignElement e;
-    e.id = "r";
-    e.type = "rect";
-    e.x = x;
-    e.y = y;
-    e.w = w;
-    e.h = h;
+    DesignElement e = test::rect("r", x, y, w, h);
     e.rotation = rotation;
     return e;
 }
