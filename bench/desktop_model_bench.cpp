@@ -1,12 +1,16 @@
 // desktop_model_bench.cpp - Drag steps, undoable edits, hit tests and arrange units of the
-// workspace.
+// workspace, and the main thread's share of an autosave.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <thread>
 
 #include "bench_workspace.h"
 #include "desktop/model/arrange_units.h"
+#include "desktop/model/autosave_loop.h"
 #include "large_project.h"
+#include "model/json_record.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -70,5 +74,66 @@ void BM_ArrangeUnits(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ArrangeUnits)->Unit(benchmark::kMicrosecond);
+
+constexpr int kAutosaveElements = 2000;
+constexpr std::size_t kPhotoBytes = 5 << 20;
+
+// The main thread's CPU time of one autosave of 2,000 elements and a 5 MB photo: taking the
+// workspace's shared project, starting the worker and taking its result back. Encoding and the
+// atomic write run on the worker; the stand-in encoder writes the project's JSON followed by
+// the photo's bytes, as a project file that carries its pictures would.
+void BM_AutosaveMainThread(benchmark::State& state) {
+    bench::BenchWorkspace w(largeProject(kAutosaveElements));
+    const std::filesystem::path photo = w.folder / "photo.jpg";
+    writeFileAtomically(photo, std::string(kPhotoBytes, '\x5a'));
+    w.store->editProject(w.store->projects()[0]->id, [&](Project& p) {
+        DesignElement image;
+        image.id = "photo";
+        image.type = "image";
+        image.src = photo.string();
+        image.w = 200;
+        image.h = 150;
+        p.elements.push_back(std::move(image));
+    });
+    AutosaveLoop loop(
+        w.executor, w.folder, [&] { return w.store->activeShared(); },
+        [](const Project& p) {
+            std::string bytes = *encodeJsonText(p);
+            for (const DesignElement& e : p.elements) {
+                if (e.type == "image" && e.src) {
+                    bytes += readFileLimited(*e.src, 64 << 20);
+                }
+            }
+            return bytes;
+        });
+    std::uintmax_t fileBytes = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        // Only the executor's turns that ran something count: the polls between them stand for
+        // the event loop's idle time while the worker encodes and writes.
+        Clock::duration mainThread{};
+        Clock::time_point start = Clock::now();
+        TaskHandle<std::optional<std::filesystem::path>> save = spawn(w.executor, loop.autosave());
+        w.executor.runReady();
+        mainThread += Clock::now() - start;
+        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(60);
+        while (!save.done() && Clock::now() < giveUp) {
+            start = Clock::now();
+            if (w.executor.runReady() > 0) {
+                mainThread += Clock::now() - start;
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(mainThread).count());
+        if (!save.done() || !save.result()) {
+            state.SkipWithError("the autosave wrote nothing");
+            break;
+        }
+        fileBytes = std::filesystem::file_size(*save.result());
+    }
+    state.counters["file_bytes"] = static_cast<double>(fileBytes);
+}
+BENCHMARK(BM_AutosaveMainThread)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

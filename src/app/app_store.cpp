@@ -112,6 +112,16 @@ const Project* AppStore::activeProject() const {
     return projects_.empty() ? nullptr : projects_.front().get();
 }
 
+SharedProject AppStore::activeShared() const {
+    const Project* active = activeProject();
+    for (const SharedProject& p : projects_) {
+        if (p.get() == active) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
 AppState AppStore::fullState() const {
     AppState whole = state_;
     whole.projects.reserve(projects_.size());

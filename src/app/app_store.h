@@ -92,6 +92,9 @@ class AppStore {
     const Project* project(std::string_view id) const;
     // The project of `activeProjectId`, else the first project, else null.
     const Project* activeProject() const;
+    // The same project as the store's shared immutable copy (null when there is none): a
+    // worker may read it while the store moves on.
+    SharedProject activeShared() const;
     // The whole state with copies of its projects: for exports, costly for a large state.
     AppState fullState() const;
 

@@ -11,6 +11,7 @@
 #include "app/template_design_library.h"
 #include "desktop/command_line.h"
 #include "desktop/main_window.h"
+#include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_optimize.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/quit_on_signal.h"
@@ -91,9 +92,13 @@ int main(int argc, char* argv[]) {
     };
     // Every job start reads the cut-order options as they are at that moment.
     pelkor::MacOptimize cutOrder(*kv);
-    services.makeJobRunner = [&cutOrder](pelkor::AppStore& store) {
+    // The workspace's floating notice: framing and the job's work-area check show through it.
+    // It outlives the store, whose session and runner call it.
+    pelkor::MacOOBToast oobToast(executor);
+    services.makeJobRunner = [&cutOrder, &oobToast](pelkor::AppStore& store) {
         pelkor::LiveJobRunner::Hooks hooks;
         hooks.cutOptions = cutOrder.optionsHook();
+        hooks.outOfBedNotice = oobToast.showFunction();
         return std::make_unique<pelkor::LiveJobRunner>(store, std::move(hooks));
     };
     std::unique_ptr<pelkor::AppStore> store;
@@ -104,6 +109,9 @@ int main(int argc, char* argv[]) {
         return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
     }
 
+    store->device().setToast(oobToast.showFunction());
+    pelkor::MacOOBToast::installShared(&oobToast);
+
     int status = 0;
     {
         pelkor::PELKORApp application(*store, pelkor::LaunchArguments::fromMain(argc, argv));
@@ -113,6 +121,7 @@ int main(int argc, char* argv[]) {
         status = QApplication::exec();
     }
     // The store goes before the key-value store: a save still waiting is written then.
+    pelkor::MacOOBToast::installShared(nullptr);
     store.reset();
     pelkor::BleHub::installShared(nullptr);
     return status;

@@ -8,6 +8,8 @@
 #include "desktop/mac_dialog_scene.h"
 #include "desktop/mac_file_host.h"
 #include "desktop/main_window.h"
+#include "desktop/model/mac_oob_toast.h"
+#include "desktop/root_view.h"
 #include "desktop/screen_fit.h"
 #include "desktop/ui_text.h"
 #include "phone/main_tab_view.h"
@@ -35,6 +37,9 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
     peers.systemClipboard = &shapeClipboard_;
     peers.move = &jog_;
     workspace_.setPeers(peers);
+    if (MacOOBToast* toast = MacOOBToast::shared()) {
+        jog_.setNotice(toast->showFunction());  // clamped jogs say so over the workspace
+    }
     workspace_.setStore(&store_);
     file_.setWorkspace(&workspace_);
     file_.setPlaceImported([this](const std::optional<std::string>& svgText, const IdSet& newIds) {
@@ -47,6 +52,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
         [this](const std::string&) {
             auto* window = new MainWindow(store_, windows_.openAction());
             window->setOnClose([this] { windows_.closeAll(); });
+            window->rootView()->setOnWorkspaceAppear([this] { prefs_.attach(store_, beep_); });
             new MacFileHost(file_, store_, *window);  // owned by the window
             return window;
         });

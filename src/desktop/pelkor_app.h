@@ -15,6 +15,7 @@
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/shape_clipboard.h"
 #include "desktop/qt_pasteboard.h"
+#include "desktop/system_beep.h"
 #include "desktop/window_registry.h"
 #include "platform/signal.h"
 
@@ -64,6 +65,7 @@ class PELKORApp {
     QtPasteboard pasteboard_;
     ShapeClipboard shapeClipboard_;
     MacFile file_;
+    SystemBeep beep_;
     MacThemeHost theme_;
     // Made before the windows and ended after them: the dialog windows report to it.
     MacDialogs dialogs_;

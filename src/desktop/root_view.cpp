@@ -27,9 +27,15 @@ RootView::~RootView() = default;
 
 void RootView::makeContent() {
     showsWizard_ = model_.showsWizard();
-    QWidget* next =
-        showsWizard_ ? static_cast<QWidget*>(new FirstConnectPlaceholder(store_, this))
-                     : static_cast<QWidget*>(new WorkspacePlaceholder(store_, openWindow_, this));
+    QWidget* next = showsWizard_ ? static_cast<QWidget*>(new FirstConnectPlaceholder(store_, this))
+                                 : static_cast<QWidget*>(new WorkspacePlaceholder(
+                                       store_, openWindow_,
+                                       [this] {
+                                           if (workspaceAppeared_) {
+                                               workspaceAppeared_();
+                                           }
+                                       },
+                                       this));
     if (content_ != nullptr) {
         delete layout()->replaceWidget(content_, next);  // the old item is ours to free
         content_->hide();

@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "app/root_view_model.h"
 #include "desktop/window_registry.h"
 
@@ -20,6 +22,10 @@ class RootView : public QWidget {
     ~RootView() override;
 
     QWidget* content() const { return content_; }
+    // Runs each time the workspace shows (the preferences attach to the store then).
+    void setOnWorkspaceAppear(std::function<void()> appeared) {
+        workspaceAppeared_ = std::move(appeared);
+    }
     bool showsWizard() const { return showsWizard_; }
     const FlashBannerView* banner() const { return banner_; }
 
@@ -33,6 +39,7 @@ class RootView : public QWidget {
 
     AppStore& store_;
     OpenWindowAction openWindow_;
+    std::function<void()> workspaceAppeared_;
     RootViewModel model_;
     QWidget* content_ = nullptr;
     FlashBannerView* banner_;

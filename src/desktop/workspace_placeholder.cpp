@@ -7,16 +7,19 @@
 
 #include "app/app_store.h"
 #include "desktop/mac_dialog_scene.h"
+#include "desktop/mac_oob_toast_view.h"
+#include "desktop/model/mac_oob_toast.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {
 
 WorkspacePlaceholder::WorkspacePlaceholder(AppStore& store, OpenWindowAction openWindow,
-                                           QWidget* parent)
+                                           std::function<void()> appeared, QWidget* parent)
     : PlaceholderView(parent),
       store_(store),
       openWindow_(std::move(openWindow)),
+      appeared_(std::move(appeared)),
       phoneView_(new QPushButton(this)),
       settings_(new QPushButton(this)),
       deviceSettings_(new QPushButton(this)) {
@@ -38,6 +41,9 @@ WorkspacePlaceholder::WorkspacePlaceholder(AppStore& store, OpenWindowAction ope
         }
     });
     retranslate();
+    if (MacOOBToast* toast = MacOOBToast::shared()) {
+        toastView_ = new MacOOBToastView(*toast, this);
+    }
 }
 
 WorkspacePlaceholder::~WorkspacePlaceholder() {
@@ -51,6 +57,9 @@ void WorkspacePlaceholder::showEvent(QShowEvent* event) {
     if (!languageSourceSet_) {
         languageSourceSet_ = true;
         setMacLanguageSource([store = &store_] { return store->state().settings.language; });
+    }
+    if (appeared_) {
+        appeared_();
     }
 }
 

@@ -13,18 +13,13 @@
 #include "desktop/theme_palette.h"
 #include "gcode/precision_settings.h"
 #include "i18n/palette.h"
+#include "job/counting_sound.h"
 #include "ui_fixture.h"
 
 namespace pelkor::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-class CountingSound final : public StartGateSound {
-  public:
-    void play() override { ++plays; }
-    int plays = 0;
-};
 
 class JobSafetyDialogTest : public UiTest {
   protected:
@@ -45,7 +40,7 @@ class JobSafetyDialogTest : public UiTest {
         return *dialog;
     }
 
-    CountingSound sound;
+    test::CountingSound sound;
     int cancels = 0;
     int executes = 0;
     std::unique_ptr<JobSafetyDialog> dialog;

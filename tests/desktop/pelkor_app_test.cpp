@@ -72,6 +72,19 @@ TEST_F(PELKORAppTest, TheMainWindowHostsTheRootViewAndTakesOthersWithItWhenClose
     EXPECT_EQ(app->mainWindow(), nullptr);
 }
 
+TEST_F(PELKORAppTest, ThePreferencesAttachWhenTheWorkspaceFirstShows) {
+    MainWindow& main = app->showMainWindow();
+    ASSERT_TRUE(main.rootView()->showsWizard());
+    settle();
+    EXPECT_EQ(app->prefs().store(), nullptr) << "the wizard is not the workspace";
+
+    store->edit([](AppState& s) { s.onboardingDone = true; });
+    settle();
+    ASSERT_FALSE(main.rootView()->showsWizard());
+    EXPECT_EQ(app->prefs().store(), store.get());
+    EXPECT_NE(app->prefs().autosaveLoop(), nullptr);
+}
+
 TEST_F(PELKORAppTest, TheStoredThemeReachesTheWindows) {
     store->edit([](AppState& s) { s.settings.theme = "dark"; });
     settle();

@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/project_file.h"
+#include "desktop/model/autosave_loop.h"
+#include "desktop/model/job_log.h"
 #include "desktop/model/mac_prefs.h"
 #include "gcode/program_writer.h"
+#include "job/counting_sound.h"
 #include "model/json_record.h"
 #include "model/record_samples.h"
+#include "platform/files.h"
 #include "workspace_fixture.h"
 
 namespace pelkor {
@@ -117,6 +122,7 @@ class MacPrefsTest : public WorkspaceTest {
     }
     void TearDown() override { prefs.reset(); }
 
+    test::CountingSound sound;
     std::unique_ptr<MacPrefs> prefs;
 };
 
@@ -315,7 +321,7 @@ class DeskSwitches : public MacPrefsTest {
         MacPrefsData d;
         change(d);
         makePrefs().save(d);
-        prefs->attach(*store);
+        prefs->attach(*store, sound);
     }
     void activate(const std::string& id) {
         store->edit([&](AppState& s) { s.activeProjectId = id; });
@@ -407,7 +413,7 @@ TEST_F(DeskSwitches, NothingIsSavedBeforeAttachOrWhenNoSwitchIsKept) {
     EXPECT_EQ(store->activeProject()->desk->cutSelected, false) << "not attached";
 
     prefs->save(MacPrefsData{});
-    prefs->attach(*store);
+    prefs->attach(*store, sound);
     ws->setCutSelected(true);
     prefs->saveStateToProject();
     EXPECT_EQ(store->activeProject()->desk->cutSelected, false) << "no switch is kept";
@@ -422,9 +428,42 @@ TEST_F(DeskSwitches, ASecondAttachBindsNothing) {
     EXPECT_EQ(prefs->store(), store.get());
     ws->setCutSelected(true);
     AppStore& first = *store;
-    prefs->attach(first);
+    prefs->attach(first, sound);
     EXPECT_TRUE(ws->cutSelected()) << "no second restore";
     EXPECT_EQ(prefs->store(), &first);
+}
+
+// Attaching starts the duties the owner hosts: the autosave writes the project file of the
+// active project, a changed interval restarts its count, and a failed job sounds.
+TEST_F(DeskSwitches, AttachStartsTheAutosaveAndTheJobFollowUp) {
+    withPrefs([](MacPrefsData& d) { d.autosaveMin = 2; });
+    AutosaveLoop* loop = prefs->autosaveLoop();
+    ASSERT_NE(loop, nullptr);
+    prefs->attach(*store, sound);
+    EXPECT_EQ(prefs->autosaveLoop(), loop) << "a second attach starts no second loop";
+
+    MacPrefsData every1 = prefs->d();
+    every1.autosaveMin = 1;
+    executor.advance(std::chrono::seconds(90));
+    prefs->save(every1);  // the count starts again: the next save is due 60 s from now
+    executor.advance(std::chrono::seconds(59));
+    ASSERT_TRUE(executor.runUntil([&] { return !loop->saving(); }));
+    EXPECT_FALSE(loop->lastAutosave());
+    executor.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(executor.runUntil([&] { return !loop->saving(); }));
+    ASSERT_TRUE(loop->lastAutosave());
+    const std::string bytes = readFileLimited(*loop->lastAutosave(), 1 << 20);
+    std::optional<PKProjectFile::Decoded> decoded =
+        PKProjectFile::decode(bytes, store->importsFolder());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->projects.front().id, "a");
+
+    store->edit([](AppState& s) {
+        s.job = JobState{};
+        s.job->status = "error";
+    });
+    executor.runReady();
+    EXPECT_EQ(sound.plays, 1) << "playErrorSound is on by default";
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <utility>
 
 #include "app/app_store.h"
+#include "app/project_file.h"
+#include "desktop/model/autosave_loop.h"
+#include "desktop/model/connect_checks.h"
+#include "desktop/model/job_log.h"
 #include "desktop/model/mac_ws.h"
 #include "gcode/program_writer.h"
 #include "model/json_record.h"
@@ -85,7 +89,9 @@ void MacPrefs::save(MacPrefsData next) {
         ++uiRev_;
         change = change | PrefsChange::UiRev;
     }
-    // The autosave loop, once owned here, restarts when autosaveMin changed.
+    if (autosave_ && old.autosaveMin != d_.autosaveMin) {
+        autosave_->restart(d_.autosaveMin);
+    }
     notify(change);
 }
 
@@ -120,14 +126,24 @@ void MacPrefs::setTextDialogDraft(std::string draft) {
     assign(textDialogDraft_, std::move(draft));
 }
 
-void MacPrefs::attach(AppStore& store) {
+void MacPrefs::attach(AppStore& store, StartGateSound& sound) {
     if (store_ != nullptr) {
         return;
     }
     store_ = &store;
-    // The autosave loop, the job-status follow-up and the device session's connect hook start
-    // here once they are owned by this object.
+    autosave_ = std::make_unique<AutosaveLoop>(
+        store.executor(), store.dataDir(), [&store] { return store.activeShared(); },
+        [imports = store.importsFolder()](const Project& project) {
+            return PKProjectFile::encode(project, imports);
+        });
+    autosave_->restart(d_.autosaveMin);
+    jobLog_ = std::make_unique<JobLogWriter>(store, store.dataDir(), sound, [this] {
+        return JobLogSettings{d_.saveJobLog, d_.playErrorSound};
+    });
+    jobLog_->follow();
     restoreStateFromProject();
+    connectChecks_ = std::make_unique<ConnectChecks>(store);
+    connectChecks_->installOn(store.device());
 }
 
 void MacPrefs::saveStateToProject() {

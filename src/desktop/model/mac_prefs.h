@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +13,12 @@
 namespace pelkor {
 
 class AppStore;
+class AutosaveLoop;
+class ConnectChecks;
+class JobLogWriter;
 class KeyValueStore;
 class MacWS;
+class StartGateSound;
 
 // What one change notification of the preferences owner says has changed.
 enum class PrefsChange : std::uint32_t {
@@ -57,8 +62,8 @@ class MacPrefs {
     // bytes as they were, so that no preference is lost at the next start, while the record in
     // memory and the applied values follow `next`. A read-only store is left as it is.
     void save(MacPrefsData next);
-    // Mirrors ignoreOOB to Gcode::kIgnoreOutOfBoundsKey for the G-code writer and sets the scales and
-    // the click tolerance (also on the workspace).
+    // Mirrors ignoreOOB to Gcode::kIgnoreOutOfBoundsKey for the G-code writer and sets the scales
+    // and the click tolerance (also on the workspace).
     void apply(const MacPrefsData& prefs);
 
     // Opacity of the canvas grid lines: 0.16, 0.3, 0.5 for gridContrast 0, 1, 2 (clamped).
@@ -85,11 +90,16 @@ class MacPrefs {
     const std::string& textDialogDraft() const { return textDialogDraft_; }
     void setTextDialogDraft(std::string draft);
 
-    // Binds the owner to the store once and restores the switches from the active project;
-    // later calls do nothing. Called by the workspace window when it appears.
-    void attach(AppStore& store);
+    // Binds the owner to the store once: starts the autosave loop, follows the job status (the
+    // job log and the error sound), installs the checks run after each connection and
+    // restores the switches from the active project; later calls do nothing. Called by the
+    // workspace window when it appears. `sound` outlives the owner.
+    void attach(AppStore& store, StartGateSound& sound);
     // The store of the first attach, or none.
     AppStore* store() const { return store_; }
+    // The autosave loop, from attach on (null before).
+    AutosaveLoop* autosaveLoop() const { return autosave_.get(); }
+    JobLogWriter* jobLog() const { return jobLog_.get(); }
     // Copies the switches that the preferences keep with the project (saveCutSel,
     // saveJobOrigin, saveSwitches) from the workspace into the active project's desk state;
     // the project is updated only when that state changed, and only once attached.
@@ -118,6 +128,11 @@ class MacPrefs {
     std::optional<std::string> textDialogId_;
     std::string textDialogDraft_;
     Signal<PrefsChange> changed_;
+    // Made by attach and ended in reverse order: the connect checks, which clear the session's
+    // hook, go first.
+    std::unique_ptr<AutosaveLoop> autosave_;
+    std::unique_ptr<JobLogWriter> jobLog_;
+    std::unique_ptr<ConnectChecks> connectChecks_;
 };
 
 }  // namespace pelkor

@@ -167,16 +167,7 @@ const Project* MacWS::project() const {
 }
 
 SharedProject MacWS::activeShared() const {
-    const Project* active = project();
-    if (active == nullptr) {
-        return nullptr;
-    }
-    for (const SharedProject& p : store_->projects()) {
-        if (p.get() == active) {
-            return p;
-        }
-    }
-    return nullptr;
+    return store_ != nullptr ? store_->activeShared() : nullptr;
 }
 
 double MacWS::bedW() const {

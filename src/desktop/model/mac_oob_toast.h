@@ -1,0 +1,56 @@
+// mac_oob_toast.h - The workspace's floating short warning: its text and its timed dismissal.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/executor.h"
+#include "platform/signal.h"
+
+namespace pelkor {
+
+// One per process, bound to the main executor: the out-of-bounds notice at start, the jog
+// clamp, framing and the job runner's work-area check all show their texts through it. A text
+// stays 3 s after the latest show; a newer show replaces it at once and restarts the time.
+class MacOOBToast {
+  public:
+    static constexpr Millis kShownFor{3000};
+    // The view's transitions: fading in as the text comes, out as it goes.
+    static constexpr Millis kShowFade{200};
+    static constexpr Millis kHideFade{350};
+
+    explicit MacOOBToast(Executor& main);
+    ~MacOOBToast();
+    MacOOBToast(const MacOOBToast&) = delete;
+    MacOOBToast& operator=(const MacOOBToast&) = delete;
+
+    // The process's notice, which the program installs at start-up (and takes away, with
+    // nullptr, before it destroys it); null when none is installed.
+    static MacOOBToast* shared();
+    static void installShared(MacOOBToast* toast);
+
+    // Shows `text` and schedules its dismissal. Main thread only.
+    void show(std::string text);
+    // show() as a callback, for the session's and the job runner's notice hooks.
+    std::function<void(const std::string&)> showFunction();
+
+    // None while hidden.
+    const std::optional<std::string>& text() const { return text_; }
+    // Raised by every show; a pending dismissal of an older generation does nothing.
+    std::uint64_t gen() const { return gen_; }
+    Signal<>& changed() { return changed_; }
+
+  private:
+    Executor& main_;
+    std::optional<std::string> text_;
+    std::uint64_t gen_ = 0;
+    TimerHandle dismissal_;
+    // The pending dismissal's weak link to this object.
+    std::shared_ptr<MacOOBToast*> self_;
+    Signal<> changed_;
+};
+
+}  // namespace pelkor
