@@ -1,0 +1,163 @@
+// canvas_pointer_test.cpp - Real mouse and wheel events on the canvas reaching the pointer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QWheelEvent>
+#include <filesystem>
+#include <memory>
+
+#include "desktop/mac_canvas_view.h"
+#include "desktop/model/canvas_photos.h"
+#include "desktop/model/launch_arguments.h"
+#include "desktop/model/mac_arrange.h"
+#include "desktop/model/mac_pointer.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/theme_palette.h"
+#include "desktop_model/workspace_fixture.h"
+#include "ui_fixture.h"
+
+namespace pelkor {
+namespace {
+
+using test::rectAt;
+
+class CanvasPointerTest : public test::UiTest {
+  protected:
+    ~CanvasPointerTest() override {
+        view.reset();
+        pointer.reset();
+        if (ws) {
+            ws->setStore(nullptr);
+        }
+    }
+
+    // The canvas at 2 points a millimetre over a project of these elements, with its pointer.
+    MacCanvasView& canvasWith(std::vector<DesignElement> elements) {
+        AppState state;
+        state.settings.language = "en";
+        Project p;
+        p.id = "proj";
+        p.elements = std::move(elements);
+        state.activeProjectId = p.id;
+        state.projects = {p};
+        storeState(state);
+        open();
+        ws = std::make_unique<MacWS>(kv, LaunchArguments{}, arrange);
+        ws->setStore(store.get());
+        photos = std::make_unique<CanvasPhotos>(executor, dataDir());
+        view = std::make_unique<MacCanvasView>(*store, *ws, *photos);
+        pointer = std::make_unique<MacPointer>(*ws, executor);
+        view->setInput(pointer.get());
+        view->setPalette(appearancePalette(false));
+        view->resize(800, 560);
+        view->show();
+        settle();
+        ws->setScale(2);
+        ws->setOffset({100, 80});
+        return *view;
+    }
+    QPoint at(double x, double y) const {
+        const Point v = ws->toView({x, y});
+        return {static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y))};
+    }
+    void drag(QPoint from, QPoint to) {
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i) {
+            QTest::mouseMove(view.get(), from + (to - from) * i / 4);
+        }
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, to);
+    }
+    const DesignElement& element(const std::string& id) const {
+        for (const DesignElement& e : store->activeProject()->elements) {
+            if (e.id == id) {
+                return e;
+            }
+        }
+        throw std::out_of_range(id);
+    }
+
+    MacArrange arrange{kv};
+    std::unique_ptr<MacWS> ws;
+    std::unique_ptr<CanvasPhotos> photos;
+    std::unique_ptr<MacPointer> pointer;
+    std::unique_ptr<MacCanvasView> view;
+};
+
+TEST_F(CanvasPointerTest, ADragWithTheRectangleToolDrawsOne) {
+    canvasWith({});
+    ws->setTool("rect");
+    drag(at(20, 20), at(60, 50));
+    const std::vector<DesignElement>& elements = store->activeProject()->elements;
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_NEAR(elements[0].x, 20, 0.5);
+    EXPECT_NEAR(elements[0].y, 20, 0.5);
+    EXPECT_NEAR(elements[0].w, 40, 0.5);
+    EXPECT_NEAR(elements[0].h, 30, 0.5);
+    EXPECT_EQ(ws->undoStack().size(), 1u);
+    EXPECT_EQ(ws->tool(), "select");
+}
+
+TEST_F(CanvasPointerTest, TwoShapesMarqueeSelectedMoveTogetherInOneUndoStep) {
+    canvasWith(
+        {rectAt("a", 10, 10, 20, 20), rectAt("b", 40, 10, 30, 30), rectAt("c", 200, 150, 40, 40)});
+    drag(at(5, 45), at(75, 5));
+    EXPECT_EQ(ws->sel(), (IdSet{"a", "b"}));
+    EXPECT_FALSE(ws->marquee());
+    ASSERT_TRUE(ws->undoStack().empty());
+
+    drag(at(20, 20), at(40, 20));
+    EXPECT_NEAR(element("a").x, 30, 1e-9);
+    EXPECT_NEAR(element("b").x, 60, 1e-9);
+    EXPECT_NEAR(element("c").x, 200, 1e-9);
+    EXPECT_EQ(ws->undoStack().size(), 1u);
+}
+
+TEST_F(CanvasPointerTest, AWheelNotchZoomsAboutThePointer) {
+    canvasWith({});
+    const QPointF pos(300, 200);
+    const Point model = ws->toModel({pos.x(), pos.y()});
+    QWheelEvent wheel(pos, view->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &wheel);
+    EXPECT_NEAR(ws->scale(), 2 * 1.08, 1e-9);
+    EXPECT_NEAR(ws->toModel({pos.x(), pos.y()}).x, model.x, 1e-9);
+    EXPECT_NEAR(ws->toModel({pos.x(), pos.y()}).y, model.y, 1e-9);
+
+    // With Shift the wheel pans instead.
+    QWheelEvent shifted(pos, view->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &shifted);
+    EXPECT_NEAR(ws->scale(), 2 * 1.08, 1e-9);
+}
+
+// Pictures of a marquee being dragged over three shapes, for people to look at.
+TEST_F(CanvasPointerTest, PicturesOfAMarqueeInProgress) {
+    DesignElement ellipse = rectAt("e", 90, 30, 50, 40);
+    ellipse.type = "ellipse";
+    MacCanvasView& canvas =
+        canvasWith({rectAt("a", 20, 20, 50, 40), ellipse, rectAt("c", 160, 40, 40, 60)});
+    const QPoint from = at(10, 120);
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&canvas, at(120, 60));
+    QTest::mouseMove(&canvas, at(180, 10));
+    settle();
+    ASSERT_TRUE(ws->marquee());
+    const std::filesystem::path folder(PELKOR_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(canvas.grab().toImage().save(
+        QString::fromStdString((folder / "canvas-marquee-en-light.png").string())));
+
+    store->edit([](AppState& s) { s.settings.language = "ar"; });
+    canvas.setLayoutDirection(Qt::RightToLeft);
+    canvas.setPalette(appearancePalette(true));
+    settle();
+    EXPECT_TRUE(canvas.grab().toImage().save(
+        QString::fromStdString((folder / "canvas-marquee-ar-dark.png").string())));
+
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at(180, 10));
+    EXPECT_EQ(ws->sel(), (IdSet{"a", "e"}));
+}
+
+}  // namespace
+}  // namespace pelkor
