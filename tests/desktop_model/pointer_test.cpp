@@ -337,6 +337,112 @@ TEST_F(PointerTest, NodeTabTrimAndEraserPressesGiveNoneWithoutTheirTools) {
     EXPECT_TRUE(ws->undoStack().empty());
 }
 
+// Editing tools that group "a" and "b", take every tool's press and record the calls.
+class RecordingTools final : public PointerTools {
+  public:
+    std::vector<std::string> groupMemberIds(const DesignElement& e) const override {
+        if (e.id == "a" || e.id == "b") {
+            return {"a", "b"};
+        }
+        return {e.id};
+    }
+    bool handlesTool(const std::string&) const override { return true; }
+    std::string nodePress(Point, double) override { return "node"; }
+    void dragNodes(Point, bool shift) override { nodeShifts.push_back(shift); }
+    bool trimAt(Point at, bool silent) override {
+        trims.push_back(at);
+        silentTrims += silent ? 1 : 0;
+        return trimRemoves;
+    }
+    void eraseNearPoint(Point at) override { erased.push_back(at); }
+
+    std::vector<bool> nodeShifts;
+    std::vector<Point> trims;
+    int silentTrims = 0;
+    bool trimRemoves = false;
+    std::vector<Point> erased;
+};
+
+TEST_F(PointerTest, ShiftPressesAddOrRemoveAWholeGroup) {
+    MacPointer& p = pointerWith(
+        {rectAt("a", 10, 10, 20, 20), rectAt("b", 50, 10, 20, 20), rectAt("c", 100, 10, 20, 20)});
+    RecordingTools tools;
+    p.setTools(&tools);
+    ws->setSel({"c"});
+    p.setTestModifiers(MacPointer::Modifiers{true, false});
+    p.simulateClick(v(20, 20));
+    EXPECT_EQ(ws->sel(), (IdSet{"a", "b", "c"}));
+    p.simulateClick(v(60, 20));
+    EXPECT_EQ(ws->sel(), IdSet{"c"});
+    p.setTestModifiers(std::nullopt);
+    executor.advance(std::chrono::seconds(1));  // not a double click
+    p.simulateClick(v(60, 20));
+    EXPECT_EQ(ws->sel(), (IdSet{"a", "b"}));
+}
+
+// Samples every 2 screen points along each step, at most 200 of them.
+TEST_F(PointerTest, ATrimDragSamplesItsPathAndKeepsOneUndoStep) {
+    MacPointer& p = pointerWith({rectAt("r", 10, 10, 20, 20)});
+    RecordingTools tools;
+    p.setTools(&tools);
+    ws->setTool("trim");
+    struct Case {
+        double scale;
+        double jump;  // mm in one event
+        std::size_t samples;
+        double spacing;  // mm
+    };
+    for (const Case c : {Case{4, 10, 20, 0.5}, Case{10, 100, 200, 0.2}}) {
+        tools.trims.clear();
+        ws->setScale(c.scale);
+        const Point from = v(50, 150);
+        const Point to = v(50 + c.jump, 150);
+        p.dragChanged(DragEvent{from, from, {0, 0}, true});
+        p.dragChanged(DragEvent{to, from, to - from, true});
+        ASSERT_EQ(tools.trims.size(), c.samples) << c.scale;
+        EXPECT_NEAR(tools.trims[0].x, 50 + c.spacing, 1e-6);
+        EXPECT_NEAR(tools.trims.back().x, 50 + c.spacing * c.samples, 1e-6);
+        p.dragEnded(DragEvent{to, from, to - from, true});
+    }
+    EXPECT_EQ(tools.silentTrims, 220);
+    EXPECT_TRUE(ws->undoStack().empty());  // nothing was removed
+
+    // A click that removes a piece trims once, not silently, and keeps the press's step.
+    tools.trimRemoves = true;
+    p.simulateClick(v(20, 20));
+    EXPECT_EQ(tools.silentTrims, 220);
+    EXPECT_EQ(tools.trims.size(), 201u);
+    EXPECT_EQ(ws->undoStack().size(), 1u);
+}
+
+TEST_F(PointerTest, EraserNodePanAndAMoveThatIsNotAllowed) {
+    MacPointer& p = pointerWith({rectAt("r", 10, 10, 20, 20)});
+    RecordingTools tools;
+    p.setTools(&tools);
+
+    ws->setTool("eraser");
+    p.simulateDrag(3, v(50, 50), v(53, 50));
+    EXPECT_EQ(tools.erased.size(), 4u);
+    EXPECT_EQ(ws->undoStack().size(), 1u);
+
+    // Node drags read the hover's Shift before the event's.
+    ws->setTool("nodes");
+    p.hoverShift(true);
+    p.simulateDrag(2, v(20, 20), v(30, 20));
+    p.hoverShift(false);
+    EXPECT_EQ(tools.nodeShifts, (std::vector<bool>{true, true}));
+
+    ws->setTool("pan");
+    const Point offset = ws->offset();
+    p.simulateDrag(4, {100, 100}, {140, 70});
+    EXPECT_EQ(ws->offset(), (offset + Point{40, -30}));
+
+    ws->setTool("select");
+    ws->setAllowMove(false);
+    p.simulateDrag(3, v(20, 20), v(40, 20));
+    EXPECT_NEAR(element("r").x, 10, 1e-9);
+}
+
 // ---- Scroll, pinch and hover
 
 TEST_F(PointerTest, ScrollSteps) {
