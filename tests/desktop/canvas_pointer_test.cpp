@@ -8,55 +8,33 @@
 #include <filesystem>
 #include <memory>
 
-#include "desktop/mac_canvas_view.h"
-#include "desktop/model/canvas_photos.h"
-#include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_arrange.h"
+#include "canvas_fixture.h"
 #include "desktop/model/mac_pointer.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"
-#include "ui_fixture.h"
 
 namespace pelkor {
 namespace {
 
 using test::rectAt;
 
-class CanvasPointerTest : public test::UiTest {
+class CanvasPointerTest : public test::CanvasTest {
   protected:
     ~CanvasPointerTest() override {
         view.reset();
         pointer.reset();
-        if (ws) {
-            ws->setStore(nullptr);
-        }
     }
 
-    // The canvas at 2 points a millimetre over a project of these elements, with its pointer.
-    MacCanvasView& canvasWith(std::vector<DesignElement> elements) {
-        AppState state;
-        state.settings.language = "en";
-        Project p;
-        p.id = "proj";
-        p.elements = std::move(elements);
-        state.activeProjectId = p.id;
-        state.projects = {p};
-        storeState(state);
-        open();
-        ws = std::make_unique<MacWS>(kv, LaunchArguments{}, arrange);
-        ws->setStore(store.get());
-        photos = std::make_unique<CanvasPhotos>(executor, dataDir());
-        view = std::make_unique<MacCanvasView>(*store, *ws, *photos);
+    // The canvas shown with its pointer, at 2 points a millimetre.
+    MacCanvasView& pointerCanvasWith(std::vector<DesignElement> elements) {
+        MacCanvasView& canvas = canvasWith(std::move(elements));
         pointer = std::make_unique<MacPointer>(*ws, executor);
-        view->setInput(pointer.get());
-        view->setPalette(appearancePalette(false));
-        view->resize(800, 560);
-        view->show();
+        canvas.setInput(pointer.get());
+        canvas.show();
         settle();
-        ws->setScale(2);
+        ws->setScale(2);  // showing it fitted the bed
         ws->setOffset({100, 80});
-        return *view;
+        return canvas;
     }
     QPoint at(double x, double y) const {
         const Point v = ws->toView({x, y});
@@ -78,15 +56,11 @@ class CanvasPointerTest : public test::UiTest {
         throw std::out_of_range(id);
     }
 
-    MacArrange arrange{kv};
-    std::unique_ptr<MacWS> ws;
-    std::unique_ptr<CanvasPhotos> photos;
     std::unique_ptr<MacPointer> pointer;
-    std::unique_ptr<MacCanvasView> view;
 };
 
 TEST_F(CanvasPointerTest, ADragWithTheRectangleToolDrawsOne) {
-    canvasWith({});
+    pointerCanvasWith({});
     ws->setTool("rect");
     drag(at(20, 20), at(60, 50));
     const std::vector<DesignElement>& elements = store->activeProject()->elements;
@@ -100,7 +74,7 @@ TEST_F(CanvasPointerTest, ADragWithTheRectangleToolDrawsOne) {
 }
 
 TEST_F(CanvasPointerTest, TwoShapesMarqueeSelectedMoveTogetherInOneUndoStep) {
-    canvasWith(
+    pointerCanvasWith(
         {rectAt("a", 10, 10, 20, 20), rectAt("b", 40, 10, 30, 30), rectAt("c", 200, 150, 40, 40)});
     drag(at(5, 45), at(75, 5));
     EXPECT_EQ(ws->sel(), (IdSet{"a", "b"}));
@@ -115,7 +89,7 @@ TEST_F(CanvasPointerTest, TwoShapesMarqueeSelectedMoveTogetherInOneUndoStep) {
 }
 
 TEST_F(CanvasPointerTest, AWheelNotchZoomsAboutThePointer) {
-    canvasWith({});
+    pointerCanvasWith({});
     const QPointF pos(300, 200);
     const Point model = ws->toModel({pos.x(), pos.y()});
     QWheelEvent wheel(pos, view->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -137,7 +111,7 @@ TEST_F(CanvasPointerTest, PicturesOfAMarqueeInProgress) {
     DesignElement ellipse = rectAt("e", 90, 30, 50, 40);
     ellipse.type = "ellipse";
     MacCanvasView& canvas =
-        canvasWith({rectAt("a", 20, 20, 50, 40), ellipse, rectAt("c", 160, 40, 40, 60)});
+        pointerCanvasWith({rectAt("a", 20, 20, 50, 40), ellipse, rectAt("c", 160, 40, 40, 60)});
     const QPoint from = at(10, 120);
     QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
     QTest::mouseMove(&canvas, at(120, 60));
