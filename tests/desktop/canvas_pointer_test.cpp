@@ -88,7 +88,7 @@ TEST_F(CanvasPointerTest, TwoShapesMarqueeSelectedMoveTogetherInOneUndoStep) {
     EXPECT_EQ(ws->undoStack().size(), 1u);
 }
 
-TEST_F(CanvasPointerTest, AWheelNotchZoomsAboutThePointer) {
+TEST_F(CanvasPointerTest, AWheelNotchZoomsAboutThePointerAndATouchpadPans) {
     pointerCanvasWith({});
     const QPointF pos(300, 200);
     const Point model = ws->toModel({pos.x(), pos.y()});
@@ -104,6 +104,17 @@ TEST_F(CanvasPointerTest, AWheelNotchZoomsAboutThePointer) {
                         Qt::ShiftModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view.get(), &shifted);
     EXPECT_NEAR(ws->scale(), 2 * 1.08, 1e-9);
+
+    // A touchpad pans by its pixels, and zooms with Ctrl.
+    const Point offset = ws->offset();
+    QWheelEvent touchpad(pos, view->mapToGlobal(pos), QPoint(6, -4), QPoint(48, -32), Qt::NoButton,
+                         Qt::NoModifier, Qt::ScrollUpdate, false);
+    QApplication::sendEvent(view.get(), &touchpad);
+    EXPECT_EQ(ws->offset(), (offset + Point{6, -4}));
+    QWheelEvent pinchKey(pos, view->mapToGlobal(pos), QPoint(6, -4), QPoint(48, -32), Qt::NoButton,
+                         Qt::ControlModifier, Qt::ScrollUpdate, false);
+    QApplication::sendEvent(view.get(), &pinchKey);
+    EXPECT_NEAR(ws->scale(), 2 * 1.08 * 0.93, 1e-9);
 }
 
 // Pictures of a marquee being dragged over three shapes, for people to look at.
