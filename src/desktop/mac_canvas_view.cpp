@@ -8,6 +8,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/canvas_photos.h"
+#include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/theme_palette.h"
 
@@ -20,6 +21,13 @@ constexpr double kPointsPerNotch = 10.0 / 120.0;
 
 Point pointOf(const QPointF& p) {
     return {p.x(), p.y()};
+}
+
+Qt::CursorShape cursorShapeOf(const std::string& name) {
+    if (name == "move") {
+        return Qt::SizeAllCursor;
+    }
+    return Qt::ArrowCursor;
 }
 
 }  // namespace
@@ -79,6 +87,7 @@ void MacCanvasView::mousePressEvent(QMouseEvent* event) {
     dragStart_ = pointOf(event->position());
     if (input_ != nullptr) {
         input_->dragChanged(dragTo(event));
+        showInputCursor();
     }
 }
 
@@ -90,7 +99,16 @@ void MacCanvasView::mouseMoveEvent(QMouseEvent* event) {
         input_->dragChanged(dragTo(event));
         return;
     }
+    input_->hoverShift((event->modifiers() & Qt::ShiftModifier) != 0);
     input_->hover(pointOf(event->position()));
+    showInputCursor();
+}
+
+void MacCanvasView::showInputCursor() {
+    const Qt::CursorShape shape = cursorShapeOf(input_->cursorName());
+    if (cursor().shape() != shape) {
+        setCursor(shape);
+    }
 }
 
 void MacCanvasView::mouseReleaseEvent(QMouseEvent* event) {
@@ -102,6 +120,7 @@ void MacCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     dragStart_.reset();
     if (input_ != nullptr) {
         input_->dragEnded(drag);
+        showInputCursor();
     }
 }
 
@@ -109,6 +128,7 @@ void MacCanvasView::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     if (input_ != nullptr && !dragStart_) {
         input_->hover(std::nullopt);
+        showInputCursor();
     }
 }
 
@@ -117,11 +137,17 @@ void MacCanvasView::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
+    // A touchpad reports pixels; a mouse wheel only its notches.
     const QPoint pixels = event->pixelDelta();
-    const QPointF delta =
-        pixels.isNull() ? QPointF(event->angleDelta()) * kPointsPerNotch : QPointF(pixels);
-    input_->scroll(delta.x(), delta.y(), (event->modifiers() & Qt::ControlModifier) != 0,
-                   pointOf(event->position()));
+    const bool wheel = pixels.isNull();
+    const QPointF delta = wheel ? QPointF(event->angleDelta()) * kPointsPerNotch : QPointF(pixels);
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    const std::optional<ScrollStep> step =
+        scrollStepOf(delta.x(), delta.y(), wheel, (keys & Qt::ShiftModifier) != 0,
+                     (keys & (Qt::ControlModifier | Qt::AltModifier)) != 0);
+    if (step) {
+        input_->scroll(step->dx, step->dy, step->zoom, pointOf(event->position()));
+    }
     event->accept();
 }
 

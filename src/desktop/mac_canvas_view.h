@@ -47,6 +47,8 @@ class MacCanvasView : public QWidget {
   private:
     CanvasLook currentLook() const;
     CanvasDrag dragTo(QMouseEvent* event) const;
+    // The pointer shape the input asks for.
+    void showInputCursor();
 
     MacWS& ws_;
     CanvasLook look_;

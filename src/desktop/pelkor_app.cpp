@@ -28,6 +28,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
       prefs_(store.keyValueStore(), workspace_),
       move_(store.keyValueStore(), workspace_),
       jog_(workspace_, move_),
+      pointer_(workspace_, store.executor(), &prefs_),
       shapeClipboard_(pasteboard_, [this] { return prefs_.d().sysClipboard; },
                       {store.importsFolder()}),
       file_(store.executor(), store.keyValueStore(), store.importsFolder()),

@@ -11,6 +11,7 @@
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_move.h"
+#include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/shape_clipboard.h"
@@ -48,6 +49,8 @@ class PELKORApp {
     // The move settings and the jogging the move panel and the arrow keys use.
     MacMove& move() { return move_; }
     MacJog& jog() { return jog_; }
+    // The canvas's pointer input; the workspace window hands it to its canvas.
+    MacPointer& pointer() { return pointer_; }
     // The document controller the main window hosts.
     MacFile& file() { return file_; }
     // Copied shapes on the system clipboard while the preferences allow it; the workspace's
@@ -62,6 +65,7 @@ class PELKORApp {
     MacPrefs prefs_;
     MacMove move_;
     MacJog jog_;
+    MacPointer pointer_;
     QtPasteboard pasteboard_;
     ShapeClipboard shapeClipboard_;
     MacFile file_;

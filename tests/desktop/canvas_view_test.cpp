@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/picture_fixture.h"
+#include "canvas_fixture.h"
 #include "desktop/mac_canvas_view.h"
 #include "desktop/model/canvas_photos.h"
 #include "desktop/model/launch_arguments.h"
@@ -19,13 +20,9 @@
 #include "desktop/model/mac_ws.h"
 #include "desktop/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"
-#include "ui_fixture.h"
 
 namespace pelkor {
 namespace {
-
-constexpr int kW = 800;
-constexpr int kH = 560;
 
 using test::rectAt;
 
@@ -62,39 +59,8 @@ class CanvasInputLog final : public CanvasInput {
     bool zoomed = false;
 };
 
-class CanvasViewTest : public test::UiTest {
+class CanvasViewTest : public test::CanvasTest {
   protected:
-    CanvasViewTest() { std::filesystem::create_directories(dataDir() / "imports"); }
-    ~CanvasViewTest() override {
-        view.reset();
-        if (ws) {
-            ws->setStore(nullptr);
-        }
-    }
-
-    // A store with one project of these elements on a 300 × 200 bed, and the canvas at a fixed
-    // zoom: 2 points a millimetre, the bed's top-left corner at (100, 80).
-    MacCanvasView& canvasWith(std::vector<DesignElement> elements) {
-        AppState state;
-        state.settings.language = "en";
-        Project p;
-        p.id = "proj";
-        p.elements = std::move(elements);
-        state.activeProjectId = p.id;
-        state.projects = {p};
-        storeState(state);
-        open();
-        ws = std::make_unique<MacWS>(kv, LaunchArguments{}, arrange);
-        ws->setStore(store.get());
-        photos = std::make_unique<CanvasPhotos>(executor, dataDir());
-        view = std::make_unique<MacCanvasView>(*store, *ws, *photos);
-        view->setPalette(appearancePalette(false));
-        view->resize(kW, kH);
-        ws->setScale(2);
-        ws->setOffset({100, 80});
-        return *view;
-    }
-
     QImage render(const CanvasLook& look = {}) {
         view->setLook(look);
         QImage image(kW, kH, QImage::Format_ARGB32_Premultiplied);
@@ -120,11 +86,6 @@ class CanvasViewTest : public test::UiTest {
         ASSERT_EQ(photos->decodesStarted(), decodes);
         ASSERT_TRUE(executor.runUntil([&] { return seen == static_cast<int>(decodes); }));
     }
-
-    MacArrange arrange{kv};
-    std::unique_ptr<MacWS> ws;
-    std::unique_ptr<CanvasPhotos> photos;
-    std::unique_ptr<MacCanvasView> view;
 };
 
 bool near(const QColor& c, int r, int g, int b, int tolerance = 6) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "geometry/point.h"
 
@@ -29,9 +30,13 @@ class CanvasInput {
     virtual void dragEnded(const CanvasDrag& drag) = 0;
     // The pointer over the canvas without a button down; none when it left the canvas.
     virtual void hover(std::optional<Point> location) = 0;
+    // The Shift key as the hover last saw it.
+    virtual void hoverShift(bool /*held*/) {}
     // A wheel or trackpad scroll in points; `zoom` when the zoom modifier is held.
     virtual void scroll(double dx, double dy, bool zoom, Point location) = 0;
     virtual void pinch(double factor, Point location) = 0;
+    // The pointer shape the canvas shows: "arrow", "move" or a handle's cursor name.
+    virtual std::string cursorName() const { return "arrow"; }
 };
 
 }  // namespace pelkor

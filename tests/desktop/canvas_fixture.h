@@ -1,0 +1,60 @@
+// canvas_fixture.h - The design canvas over a store of one project, at a fixed zoom.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "desktop/mac_canvas_view.h"
+#include "desktop/model/canvas_photos.h"
+#include "desktop/model/launch_arguments.h"
+#include "desktop/model/mac_arrange.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/theme_palette.h"
+#include "ui_fixture.h"
+
+namespace pelkor::test {
+
+class CanvasTest : public UiTest {
+  protected:
+    static constexpr int kW = 800;
+    static constexpr int kH = 560;
+
+    CanvasTest() { std::filesystem::create_directories(dataDir() / "imports"); }
+    ~CanvasTest() override {
+        view.reset();
+        if (ws) {
+            ws->setStore(nullptr);
+        }
+    }
+
+    // A store with one project of these elements on a 300 × 200 bed, and the canvas at a fixed
+    // zoom: 2 points a millimetre, the bed's top-left corner at (100, 80).
+    MacCanvasView& canvasWith(std::vector<DesignElement> elements) {
+        AppState state;
+        state.settings.language = "en";
+        Project p;
+        p.id = "proj";
+        p.elements = std::move(elements);
+        state.activeProjectId = p.id;
+        state.projects = {p};
+        storeState(state);
+        open();
+        ws = std::make_unique<MacWS>(kv, LaunchArguments{}, arrange);
+        ws->setStore(store.get());
+        photos = std::make_unique<CanvasPhotos>(executor, dataDir());
+        view = std::make_unique<MacCanvasView>(*store, *ws, *photos);
+        view->setPalette(appearancePalette(false));
+        view->resize(kW, kH);
+        ws->setScale(2);
+        ws->setOffset({100, 80});
+        return *view;
+    }
+
+    MacArrange arrange{kv};
+    std::unique_ptr<MacWS> ws;
+    std::unique_ptr<CanvasPhotos> photos;
+    std::unique_ptr<MacCanvasView> view;
+};
+
+}  // namespace pelkor::test
