@@ -279,8 +279,8 @@ def tiger_cub():
     for side in (-1, 1):
         for k in range(3):
             y = 92 + k * 18
-            els.append(line([(150 + side * 76, y), (150 + side * 56, y + 6),
-                             (150 + side * 70, y + 10)]))
+            els.append(line([(150 + side * 70, y), (150 + side * 52, y + 6),
+                             (150 + side * 64, y + 10)]))
     els.append(line(ellipse(150, 138, 26, 16, 28), True))
     return ("Tiger cub", "小老虎", "animals", els)
 
@@ -308,16 +308,22 @@ def sheep():
 
 def swan():
     els = [cut(circle(CX, CY, 94, 72))]
-    neck = ([(110, 140), (92, 118), (90, 90), (104, 66), (124, 60), (138, 70)] +
-            [(140, 84), (130, 92), (122, 86)])
-    els.append(line([(80, 140), (110, 140), (190, 140), (226, 108), (200, 120), (214, 96),
-                     (190, 112), (196, 92), (170, 112), (150, 120), (120, 118), (110, 140)]))
-    els.append(line(neck))
-    els.append(line([(124, 60), (134, 58), (148, 66), (138, 70)]))
-    els.append(line(circle(128, 66, 2, 8), True))
-    els.append(line([(110, 140), (100, 118), (98, 96), (108, 76)]))
-    for y, w in ((156, 60), (168, 44)):
-        pts = [(150 - w + 10 * i, y + (2 if i % 2 else -2)) for i in range(int(w / 5) + 1)]
+    # The neck bows forward, then back, to a head that looks ahead and down.
+    centre = [(100 - 16 * math.sin(math.pi * 1.1 * t / 20), 124 - 66 * t / 20) for t in range(21)]
+    front = [(x - 4.5, y) for x, y in centre]
+    back = [(x + 4.5, y) for x, y in centre]
+    els.append(line(front + back[::-1]))
+    els.append(line(ellipse(104, 54, 12, 8, 24), True))
+    els.append(line([(93, 51), (76, 60), (93, 58)], True))
+    els.append(line(circle(101, 52, 1.8, 8), True))
+    body = ([(95, 126)] + arc(155, 124, 62, 26, 180, 0, 24)[1:] +
+            [(226, 100), (204, 114), (160, 112), (120, 116), (95, 126)])
+    els.append(line(body))
+    wing = [(118, 122), (150, 104), (186, 96), (214, 100), (196, 112), (204, 116), (176, 124),
+            (186, 130), (150, 132), (118, 122)]
+    els.append(line(wing))
+    for y, w in ((160, 60), (170, 44)):
+        pts = [(150 - w + 10 * i, y + (2 if i % 2 else -2)) for i in range(int(2 * w / 10) + 1)]
         els.append(line(pts))
     return ("Graceful swan", "天鹅", "animals", els)
 
@@ -339,15 +345,18 @@ def teddy():
 
 def wolf_portrait():
     els = [cut(circle(CX, CY, 95, 72))]
-    els.append(line(circle(196, 54, 24, 32), True))
-    wolf = [(90, 176), (92, 140), (84, 112), (90, 88), (104, 70), (120, 50), (122, 34),
-            (132, 48), (140, 40), (146, 58), (166, 42), (170, 50), (150, 70), (138, 92),
-            (150, 120), (160, 150), (172, 176)]
-    els.append(line(wolf))
-    els.append(line([(128, 60), (136, 58)]))
-    els.append(line([(104, 100), (112, 120), (108, 140)]))
-    els.append(line([(120, 130), (128, 150), (126, 168)]))
+    els.append(line(circle(204, 58, 24, 32), True))
+    wolf = [(96, 176), (92, 150), (96, 124), (104, 104), (112, 86), (116, 66), (114, 44),
+            (126, 56), (136, 54), (162, 32), (168, 36), (160, 44), (166, 48), (152, 56),
+            (146, 64), (142, 82), (146, 104), (152, 126), (156, 150), (162, 176)]
+    els.append(line(wolf, True))
+    els.append(line([(130, 60), (138, 58)]))
+    els.append(line([(118, 100), (124, 112), (120, 126)]))
+    els.append(line([(130, 140), (132, 176)]))
+    els.append(line([(142, 82), (136, 92), (144, 96), (138, 104)]))
     els.append(line([(60, 176), (240, 176)]))
+    for x, y in ((84, 60), (70, 96), (236, 112)):
+        els.append(line(star(x, y, 5), True))
     return ("Howling wolf", "月下狼嚎", "animals", els)
 
 
@@ -393,15 +402,15 @@ def valentine_birds():
     els = [cut(heart(CX, 100, 205, 64))]
     for side in (-1, 1):
         bx = 150 + side * 42
-        body = ellipse(bx, 104, 30, 20, 28, side * -15)
+        body = ellipse(bx, 104, 26, 18, 28, side * -15)
         els.append(line(body, True))
         els.append(line(circle(150 + side * 22, 80, 13, 20), True))
         els.append(line([(150 + side * 10, 76), (150 + side * 2, 80), (150 + side * 10, 84)]))
         els.append(line(circle(150 + side * 20, 78, 2, 8), True))
         els.append(line(arc(bx + side * 6, 104, 18, 10, 200 if side > 0 else -20,
                             340 if side > 0 else 160, 10)))
-        els.append(line([(bx + side * 28, 110), (bx + side * 44, 100), (bx + side * 40, 116),
-                         (bx + side * 24, 116)]))
+        els.append(line([(bx + side * 22, 108), (bx + side * 34, 100), (bx + side * 32, 114),
+                         (bx + side * 20, 116)]))
     els.append(line(heart(150, 56, 18, 20), True))
     els.append(line([(110, 140), (190, 140)]))
     return ("Valentine lovebirds", "情人节爱情鸟", "love", els)

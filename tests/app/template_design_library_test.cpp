@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "app/unavailable_services.h"
 #include "app/welcome_state.h"
 #include "library/generate_design.h"
 #include "library/template_checks.h"
@@ -62,8 +61,8 @@ TEST_F(TemplateStoreTest, CreatesAProjectForEveryCatalogueRow) {
 }
 
 TEST_F(TemplateStoreTest, AStateSavedEarlierKeepsItsEmptyPuzzle) {
-    AppState saved = makeWelcomeState(UnavailableDesignLibrary());
-    ASSERT_TRUE(saved.projects[1].elements.empty());
+    AppState saved = makeWelcomeState(library);
+    saved.projects[1].elements.clear();
     storeState(saved);
     AppStore& s = openWithTemplates();
     const auto& projects = s.projects();
