@@ -234,15 +234,17 @@ std::vector<DesignElement> ProcessCases::elementsForCase(const ProcessCaseItem& 
     return elements;
 }
 
-const ProcessCases& shippedProcessCases() {
-    static const ProcessCases cases([]() -> std::optional<std::string_view> {
-        for (const EmbeddedFile& file : embedded::design_library_data()) {
-            if (file.name == "design_library.json") {
-                return file.bytes;
-            }
+std::optional<std::string_view> designLibraryAsset() {
+    for (const EmbeddedFile& file : embedded::design_library_data()) {
+        if (file.name == "design_library.json") {
+            return file.bytes;
         }
-        return std::nullopt;
-    });
+    }
+    return std::nullopt;
+}
+
+const ProcessCases& shippedProcessCases() {
+    static const ProcessCases cases(designLibraryAsset);
     return cases;
 }
 

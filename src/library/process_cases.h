@@ -87,6 +87,9 @@ class ProcessCases {
     mutable std::vector<ProcessCaseItem> cases_;
 };
 
+// The design library asset compiled into the program.
+std::optional<std::string_view> designLibraryAsset();
+
 // The cases of the design library shipped inside the program.
 const ProcessCases& shippedProcessCases();
 
