@@ -1,7 +1,8 @@
-// template_design_library.cpp - The design library of the built-in templates and their catalogue.
+// template_design_library.cpp - The built-in templates, their catalogue and the process cases.
 #include "app/template_design_library.h"
 
 #include "library/generate_design.h"
+#include "library/process_cases.h"
 
 namespace pelkor {
 
@@ -14,13 +15,17 @@ std::optional<DesignGenerator> TemplateDesignLibrary::findGenerator(std::string_
     return pelkor::findGenerator(id);
 }
 
-std::optional<ProcessCaseItem> TemplateDesignLibrary::caseItem(std::string_view) const {
-    return std::nullopt;
+std::optional<ProcessCaseItem> TemplateDesignLibrary::caseItem(std::string_view id) const {
+    return shippedProcessCases().caseItem(id);
 }
 
-// No case is ever found, so no caller has one to ask about.
-std::vector<DesignElement> TemplateDesignLibrary::elementsForCase(const ProcessCaseItem&) const {
-    return {};
+std::vector<ProcessCaseItem> TemplateDesignLibrary::items(std::string_view category) const {
+    return shippedProcessCases().items(category);
+}
+
+std::vector<DesignElement> TemplateDesignLibrary::elementsForCase(
+    const ProcessCaseItem& item) const {
+    return shippedProcessCases().elementsForCase(item);
 }
 
 }  // namespace pelkor

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/design_library.h"
 #include "app/device_session.h"
 #include "app/job_runner.h"
 
@@ -71,23 +70,6 @@ class UnavailableJobRunner final : public JobRunner {
     void requestStop() override {}
     void onMachineStatus(const std::string&) override {}
     bool sdUploading() const override { return false; }
-};
-
-// A design library that knows no template, generator or case (the program uses the built-in
-// TemplateDesignLibrary; tests use this one where no design matters).
-class UnavailableDesignLibrary final : public DesignLibrary {
-  public:
-    std::vector<DesignElement> generateDesign(std::string_view,
-                                              std::optional<std::string_view>) const override {
-        return {};
-    }
-    std::optional<DesignGenerator> findGenerator(std::string_view) const override {
-        return std::nullopt;
-    }
-    std::optional<ProcessCaseItem> caseItem(std::string_view) const override {
-        return std::nullopt;
-    }
-    std::vector<DesignElement> elementsForCase(const ProcessCaseItem&) const override { return {}; }
 };
 
 }  // namespace pelkor

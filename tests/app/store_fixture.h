@@ -52,6 +52,7 @@ class FakeDesignLibrary final : public DesignLibrary {
         }
         return std::nullopt;
     }
+    std::vector<ProcessCaseItem> items(std::string_view) const override { return cases; }
     std::vector<DesignElement> elementsForCase(const ProcessCaseItem& item) const override {
         DesignElement element;
         element.type = "text";
@@ -84,9 +85,25 @@ class FakeDesignLibrary final : public DesignLibrary {
          .mode = "cut"},
     };
     std::vector<ProcessCaseItem> cases = {
-        {"case-coaster", "Slate coaster", "石板杯垫", "slate-5mm", 70, 800, 2, false, true,
-         "engrave"},
-        {"case-plain", "Plain cut", "普通切割", std::nullopt, 100, 300, 3, true, false, "cut"},
+        {.id = "case-coaster",
+         .titleEn = "Slate coaster",
+         .titleZh = "石板杯垫",
+         .mode = "engrave",
+         .power = 70,
+         .speed = 800,
+         .passes = 2,
+         .overscan = false,
+         .constantPower = true,
+         .presetId = "slate-5mm"},
+        {.id = "case-plain",
+         .titleEn = "Plain cut",
+         .titleZh = "普通切割",
+         .mode = "cut",
+         .power = 100,
+         .speed = 300,
+         .passes = 3,
+         .overscan = true,
+         .constantPower = false},
     };
 };
 

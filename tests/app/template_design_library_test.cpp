@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "app/unavailable_services.h"
 #include "app/welcome_state.h"
 #include "library/generate_design.h"
+#include "library/process_cases.h"
 #include "library/template_checks.h"
 #include "store_fixture.h"
 
@@ -61,9 +61,38 @@ TEST_F(TemplateStoreTest, CreatesAProjectForEveryCatalogueRow) {
     EXPECT_EQ(s.createProjectFromGenerator("gen-nameplate", "x"), nullptr);
 }
 
+TEST(TemplateDesignLibrary, AnswersCaseLookupsFromTheShippedLibrary) {
+    const TemplateDesignLibrary library;
+    EXPECT_EQ(library.items("").size(), 38u);
+    EXPECT_EQ(library.items("zodiac").size(), 12u);
+    EXPECT_EQ(library.items("flags").size(), 5u);
+    EXPECT_TRUE(library.items("Zodiac").empty());
+    const std::optional<ProcessCaseItem> koi = library.caseItem("design-koi");
+    ASSERT_TRUE(koi);
+    EXPECT_EQ(koi->category, "animals");
+    test::expectSameButIds(library.elementsForCase(*koi),
+                           shippedProcessCases().elementsForCase(*koi));
+}
+
+TEST_F(TemplateStoreTest, EveryCaseOpensAsAProjectWithItsSettings) {
+    AppStore& s = openWithTemplates();
+    s.edit([](AppState& state) { state.settings.language = "zh"; });
+    for (const ProcessCaseItem& item : library.items("all")) {
+        SCOPED_TRACE(item.id);
+        SharedProject made = s.createProjectFromCase(item.id, true);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->name, item.titleZh);
+        EXPECT_FALSE(made->elements.empty());
+        test::expectSameButIds(made->elements, library.elementsForCase(item));
+        EXPECT_EQ(s.state().activePresetId, "basswood-3");
+        EXPECT_EQ(s.state().customParams, (ProcessParams{45, 2000, 1, true, true, "engrave"}));
+    }
+    EXPECT_EQ(s.createProjectFromCase("design-unknown", true), nullptr);
+}
+
 TEST_F(TemplateStoreTest, AStateSavedEarlierKeepsItsEmptyPuzzle) {
-    AppState saved = makeWelcomeState(UnavailableDesignLibrary());
-    ASSERT_TRUE(saved.projects[1].elements.empty());
+    AppState saved = makeWelcomeState(library);
+    saved.projects[1].elements.clear();
     storeState(saved);
     AppStore& s = openWithTemplates();
     const auto& projects = s.projects();

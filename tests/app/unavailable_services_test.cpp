@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "app/app_store.h"
+#include "app/template_design_library.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 #include "platform/virtual_executor.h"
@@ -33,22 +34,15 @@ class UnavailableServicesTest : public ::testing::Test {
     TempDir temp;
     VirtualExecutor executor;
     KeyValueStore kv{temp.path() / "store.sqlite3"};
-    UnavailableDesignLibrary designs;
+    TemplateDesignLibrary designs;
     std::unique_ptr<AppStore> store;
 };
 
-TEST_F(UnavailableServicesTest, TheStoreStartsWithTheWelcomeStateAndAnEmptyPuzzle) {
+TEST_F(UnavailableServicesTest, TheStoreStartsWithTheWelcomeState) {
     ASSERT_EQ(store->projects().size(), 2u);
     EXPECT_EQ(store->projects()[0]->name, "Welcome PELKOR");
     EXPECT_EQ(store->projects()[1]->name, "Under the waves puzzle");
-    EXPECT_TRUE(store->projects()[1]->elements.empty()) << "no generator without the library";
     EXPECT_TRUE(kv.has(store->storageKey()));
-}
-
-TEST_F(UnavailableServicesTest, LibraryActionsFindNothingAndMakeNoProject) {
-    EXPECT_EQ(store->createProjectFromGenerator("kid-star", std::nullopt), nullptr);
-    EXPECT_EQ(store->createProjectFromCase("case-coaster", true), nullptr);
-    EXPECT_EQ(store->projects().size(), 2u);
 }
 
 TEST_F(UnavailableServicesTest, ConnectingSaysThatNothingWasStarted) {
