@@ -30,23 +30,12 @@ class SettingsDialogTest : public test::WorkspaceTest {
         prefs.reset();
     }
 
-    void openWorkspace(AppState extra) {
-        Project p;
-        p.id = "proj_main";
-        AppState state = std::move(extra);
-        state.settings.language = "en";
-        state.activeProjectId = p.id;
-        state.projects = {p};
+    void openWorkspace(AppState state) {
         dialog.reset();
         prefs.reset();
-        if (ws) {
-            ws->setStore(nullptr);
-        }
-        store.reset();
-        executor.runReady();
-        storeState(state);
-        open();
-        makeWorkspace().setStore(store.get());
+        Project p;
+        p.id = "proj_main";
+        openWith({p}, std::move(state));
         prefs = std::make_unique<MacPrefs>(kv, *ws);
     }
 

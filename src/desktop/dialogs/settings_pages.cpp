@@ -123,6 +123,14 @@ QHBoxLayout* line(int spacing) {
     return layout;
 }
 
+// A new page and the column of its rows, `spacing` apart from the top.
+std::pair<QWidget*, QVBoxLayout*> newPage(int spacing) {
+    auto* page = new QWidget;
+    auto* stack = column(spacing);
+    page->setLayout(stack);
+    return {page, stack};
+}
+
 QWidget* holder(QLayout* layout) {
     auto* widget = new QWidget;
     widget->setLayout(layout);
@@ -142,9 +150,7 @@ HouseText* caption(const QString& text) {
 }
 
 QWidget* editorPage(SettingsPageContext& c) {
-    auto* page = new QWidget;
-    auto* stack = column(12);
-    page->setLayout(stack);
+    auto [page, stack] = newPage(12);
 
     auto* editor = new LBGroup(c.text({"编辑器设置", "Editor Settings"}));
     auto* columns = line(18);
@@ -216,9 +222,7 @@ QWidget* editorPage(SettingsPageContext& c) {
 }
 
 QWidget* unitsPage(SettingsPageContext& c) {
-    auto* page = new QWidget;
-    auto* stack = column(12);
-    page->setLayout(stack);
+    auto [page, stack] = newPage(12);
 
     auto* top = line(14);
     top->setAlignment(Qt::AlignTop);
@@ -316,10 +320,8 @@ QWidget* displayPage(SettingsPageContext& c) {
     c.addRefresher([&c, theme] { theme->setSelected(c.model().draft().theme); });
     themeRow->addWidget(theme);
     group->content()->addLayout(themeRow);
-    auto* page = new QWidget;
-    auto* stack = column(0);
+    auto [page, stack] = newPage(0);
     stack->addWidget(group);
-    page->setLayout(stack);
     return page;
 }
 
@@ -332,9 +334,7 @@ LBGroup* radioGroup(SettingsPageContext& c, const TextPair& title, std::span<con
 }
 
 QWidget* importPage(SettingsPageContext& c) {
-    auto* page = new QWidget;
-    auto* stack = column(10);
-    page->setLayout(stack);
+    auto [page, stack] = newPage(10);
 
     auto* general = new LBGroup(c.text({"常规导入设置", "General Import Settings"}));
     auto* generalRow = line(0);
@@ -407,9 +407,7 @@ QHBoxLayout* cameraLine(SettingsPageContext& c, const NumRow& row, QWidget* cont
 }
 
 QWidget* cameraPage(SettingsPageContext& c) {
-    auto* page = new QWidget;
-    auto* stack = column(14);
-    page->setLayout(stack);
+    auto [page, stack] = newPage(14);
     const QString reason = c.text(kCameraReason);
 
     auto* top = line(12);

@@ -43,6 +43,17 @@ std::span<const Row> rows(const std::array<Row, N>& table) {
     return {table.data(), table.size()};
 }
 
+template <auto Member, auto Value>
+bool fieldIs(const SettingsDraft& s) {
+    return s.d.*Member == Value;
+}
+
+// A disabled radio: it shows whether its field holds its value.
+template <auto Member, auto Value>
+RadioRow shownRadio(TextPair label, TextPair reason) {
+    return {label, &fieldIs<Member, Value>, nullptr, &keep<Member>, false, reason};
+}
+
 }  // namespace
 
 const NumRow& autosave() {
@@ -127,18 +138,12 @@ std::span<const SwitchRow> editorRight() {
 
 std::span<const RadioRow> fileDialogs() {
     static const std::array<RadioRow, 2> table{{
-        {{"使用内置的打开 / 保存对话框", "Use Internal Load / Save Dialogs"},
-         [](const SettingsDraft& s) { return s.d.internalDialogs; },
-         nullptr,
-         &keep<&MacPrefsData::internalDialogs>,
-         false,
-         kAlwaysSystemDialogs},
-        {{"绕过系统打开 / 保存对话框", "Bypass System Load / Save Dialogs"},
-         [](const SettingsDraft& s) { return !s.d.internalDialogs; },
-         nullptr,
-         &keep<&MacPrefsData::internalDialogs>,
-         false,
-         kAlwaysSystemDialogs},
+        shownRadio<&MacPrefsData::internalDialogs, true>(
+            {"使用内置的打开 / 保存对话框", "Use Internal Load / Save Dialogs"},
+            kAlwaysSystemDialogs),
+        shownRadio<&MacPrefsData::internalDialogs, false>(
+            {"绕过系统打开 / 保存对话框", "Bypass System Load / Save Dialogs"},
+            kAlwaysSystemDialogs),
     }};
     return rows(table);
 }
@@ -406,18 +411,9 @@ const NumRow& dxfAutoClose() {
 
 std::span<const RadioRow> dxfExport() {
     static const std::array<RadioRow, 2> table{{
-        {{"导出圆弧", "Export Arcs"},
-         [](const SettingsDraft& s) { return s.d.dxfArcs; },
-         nullptr,
-         &keep<&MacPrefsData::dxfArcs>,
-         false,
-         kDxfReason},
-        {{"把圆弧转换为直线", "Convert Arcs to Lines"},
-         [](const SettingsDraft& s) { return !s.d.dxfArcs; },
-         nullptr,
-         &keep<&MacPrefsData::dxfArcs>,
-         false,
-         kDxfReason},
+        shownRadio<&MacPrefsData::dxfArcs, true>({"导出圆弧", "Export Arcs"}, kDxfReason),
+        shownRadio<&MacPrefsData::dxfArcs, false>({"把圆弧转换为直线", "Convert Arcs to Lines"},
+                                                  kDxfReason),
     }};
     return rows(table);
 }
@@ -425,11 +421,11 @@ std::span<const RadioRow> dxfExport() {
 std::span<const RadioRow> svgDpi() {
     static const std::array<RadioRow, 2> table{{
         {{"96 DPI - Inkscape（默认）", "96 DPI - InkScape (default)"},
-         [](const SettingsDraft& s) { return s.d.svgDpi == 96; },
+         &fieldIs<&MacPrefsData::svgDpi, 96>,
          [](SettingsDraft& s) { s.d.svgDpi = 96; },
          &keep<&MacPrefsData::svgDpi>},
         {{"72 DPI - Illustrator", "72 DPI - Illustrator"},
-         [](const SettingsDraft& s) { return s.d.svgDpi == 72; },
+         &fieldIs<&MacPrefsData::svgDpi, 72>,
          [](SettingsDraft& s) { s.d.svgDpi = 72; },
          &keep<&MacPrefsData::svgDpi>},
     }};
@@ -448,18 +444,8 @@ const SwitchRow& svgAuto() {
 
 std::span<const RadioRow> hpgl() {
     static const std::array<RadioRow, 2> table{{
-        {{"1\" / 1000", "1\" / 1000"},
-         [](const SettingsDraft& s) { return s.d.hpgl == 1000; },
-         nullptr,
-         &keep<&MacPrefsData::hpgl>,
-         false,
-         kHpglReason},
-        {{"1\" / 1016", "1\" / 1016"},
-         [](const SettingsDraft& s) { return s.d.hpgl == 1016; },
-         nullptr,
-         &keep<&MacPrefsData::hpgl>,
-         false,
-         kHpglReason},
+        shownRadio<&MacPrefsData::hpgl, 1000>({"1\" / 1000", "1\" / 1000"}, kHpglReason),
+        shownRadio<&MacPrefsData::hpgl, 1016>({"1\" / 1016", "1\" / 1016"}, kHpglReason),
     }};
     return rows(table);
 }
@@ -489,36 +475,16 @@ const NumRow& printLine() {
 
 std::span<const RadioRow> cameraSystem() {
     static const std::array<RadioRow, 2> table{{
-        {{"后备", "Fallback"},
-         [](const SettingsDraft& s) { return s.d.camSystem == 0; },
-         nullptr,
-         &keep<&MacPrefsData::camSystem>,
-         false,
-         kCameraReason},
-        {{"推荐", "Recommended"},
-         [](const SettingsDraft& s) { return s.d.camSystem == 1; },
-         nullptr,
-         &keep<&MacPrefsData::camSystem>,
-         false,
-         kCameraReason},
+        shownRadio<&MacPrefsData::camSystem, 0>({"后备", "Fallback"}, kCameraReason),
+        shownRadio<&MacPrefsData::camSystem, 1>({"推荐", "Recommended"}, kCameraReason),
     }};
     return rows(table);
 }
 
 std::span<const RadioRow> cameraOverlay() {
     static const std::array<RadioRow, 2> table{{
-        {{"黑白", "Black and White"},
-         [](const SettingsDraft& s) { return s.d.camOverlay == 0; },
-         nullptr,
-         &keep<&MacPrefsData::camOverlay>,
-         false,
-         kCameraReason},
-        {{"全彩", "Full Color"},
-         [](const SettingsDraft& s) { return s.d.camOverlay == 1; },
-         nullptr,
-         &keep<&MacPrefsData::camOverlay>,
-         false,
-         kCameraReason},
+        shownRadio<&MacPrefsData::camOverlay, 0>({"黑白", "Black and White"}, kCameraReason),
+        shownRadio<&MacPrefsData::camOverlay, 1>({"全彩", "Full Color"}, kCameraReason),
     }};
     return rows(table);
 }
