@@ -16,13 +16,18 @@ std::string dialogKind(const std::optional<std::string>& value) {
 }
 
 MacDialogScene::MacDialogScene(AppStore& store, MacDialogs& dialogs, std::string kind,
-                               QWidget* parent)
-    : QWidget(parent), store_(store), kind_(std::move(kind)), placeholder_(new PlaceholderView) {
+                               QWidget* content, QWidget* parent)
+    : QWidget(parent), store_(store), kind_(std::move(kind)), content_(content) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (content_ != nullptr) {
+        layout->addWidget(content_);
+        return;
+    }
+    placeholder_ = new PlaceholderView;
     const auto closeKind = [&dialogs, kind = kind_] { dialogs.close(kind); };
     body_ = new LBDialogBody(store_, &dialogs.frames(), kind_, placeholder_, closeKind, closeKind,
                              this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(body_);
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
         if (touches(change, StoreChange::State)) {
@@ -33,13 +38,7 @@ MacDialogScene::MacDialogScene(AppStore& store, MacDialogs& dialogs, std::string
 }
 
 void MacDialogScene::retranslate() {
-    if (kind_ == "settings") {
-        placeholder_->setTexts(
-            macTextFor(store_, "设置", "Settings"),
-            macTextFor(store_, "设置对话框尚未完成：画布、输出、导入和界面的偏好设置将显示在这里。",
-                       "The Settings dialog is not built yet: the preferences of the canvas, "
-                       "output, import and interface will be set here."));
-    } else if (kind_ == "device") {
+    if (kind_ == "device") {
         placeholder_->setTexts(
             macTextFor(store_, "设备设置", "Device settings"),
             macTextFor(store_,

@@ -18,15 +18,17 @@ class PlaceholderView;
 // The kind a dialog window shows: its value, or "settings" when it carries none.
 std::string dialogKind(const std::optional<std::string>& value);
 
-// The dialog's frame: a body that grows the window to fit, and Cancel and OK, which close it.
-// "settings" will be the desktop Settings dialog and "device" the Device settings dialog; their
-// pages are not built yet, so the body says so.
+// The dialog of a kind: the `content` its maker gave (the Settings dialog for "settings"), or,
+// for a kind whose dialog is not built yet, a frame that says so, with Cancel and OK closing it.
 class MacDialogScene : public QWidget {
   public:
     MacDialogScene(AppStore& store, MacDialogs& dialogs, std::string kind,
-                   QWidget* parent = nullptr);
+                   QWidget* content = nullptr, QWidget* parent = nullptr);
 
     const std::string& kind() const { return kind_; }
+    // The maker's content, or null.
+    QWidget* content() const { return content_; }
+    // The frame and its placeholder where there is no content; null otherwise.
     LBDialogBody* body() const { return body_; }
     PlaceholderView* placeholder() const { return placeholder_; }
 
@@ -35,8 +37,9 @@ class MacDialogScene : public QWidget {
 
     AppStore& store_;
     std::string kind_;
-    PlaceholderView* placeholder_;
-    LBDialogBody* body_;
+    QWidget* content_;
+    PlaceholderView* placeholder_ = nullptr;
+    LBDialogBody* body_ = nullptr;
     Connection storeConnection_;
 };
 

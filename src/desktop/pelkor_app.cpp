@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 
 #include "app/app_store.h"
+#include "desktop/dialogs/settings_sheet.h"
+#include "desktop/dialogs/settings_view.h"
 #include "desktop/mac_dialog_scene.h"
 #include "desktop/mac_file_host.h"
 #include "desktop/main_window.h"
@@ -55,8 +57,14 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
             window->setOnClose([this] { windows_.closeAll(); });
             window->rootView()->setOnWorkspaceAppear([this] { prefs_.attach(store_, beep_); });
             new MacFileHost(file_, store_, *window);  // owned by the window
+            new SettingsSheetHost(*window, store_, prefs_, workspace_, dialogs_);
             return window;
         });
+    dialogs_.setWorkspace(&workspace_);
+    dialogs_.setContent("settings", [this] {
+        return new SettingsView(store_, prefs_, workspace_, &dialogs_.frames(),
+                                [this] { dialogs_.close("settings"); });
+    });
     windows_.addGroup(std::string(kDialogWindowGroup), dialogKind,
                       [this](const std::string& kind) { return dialogs_.makeWindow(kind); });
     windows_.addGroup(

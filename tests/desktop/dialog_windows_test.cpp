@@ -14,6 +14,7 @@
 #include "desktop/dialogs/lb_dialog_body.h"
 #include "desktop/dialogs/lb_footer.h"
 #include "desktop/dialogs/qt_dialog_window.h"
+#include "desktop/dialogs/settings_view.h"
 #include "desktop/dialogs/workspace_sheet.h"
 #include "desktop/mac_dialog_scene.h"
 #include "desktop/main_window.h"
@@ -137,26 +138,26 @@ TEST_F(DialogWindowsTest, TheBodyReportsItsHeightsAndTheFootersEdge) {
     auto* settings = dynamic_cast<MacDialogScene*>(app->dialogs().open("settings"));
     ASSERT_NE(settings, nullptr);
     settle();
+    auto* view = dynamic_cast<SettingsView*>(settings->content());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->body(), nullptr);
+    const std::string key = "settings." + std::string(view->model().page());
     const DialogFrames& frames = app->dialogs().frames();
-    ASSERT_TRUE(frames.heights().contains("settings"));
-    const DialogBodyHeights heights = frames.heights().at("settings");
-    EXPECT_EQ(heights.visible, settings->body()->visibleHeight());
-    EXPECT_EQ(heights.natural, settings->body()->naturalHeight());
+    ASSERT_TRUE(frames.heights().contains(key));
+    const DialogBodyHeights heights = frames.heights().at(key);
+    EXPECT_EQ(heights.visible, view->body()->visibleHeight());
+    EXPECT_EQ(heights.natural, view->body()->naturalHeight());
     EXPECT_GT(heights.natural, 0);
-    ASSERT_TRUE(frames.footers().contains("settings"));
-    const double footerBottom = frames.footers().at("settings");
+    ASSERT_TRUE(frames.footers().contains(key));
+    const double footerBottom = frames.footers().at(key);
     EXPECT_GT(footerBottom, settings->height() / 2);
     EXPECT_LE(footerBottom, settings->height());
-
-    const std::filesystem::path shot =
-        std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / "dialog-window-settings-en.png";
-    EXPECT_TRUE(settings->grab().save(QString::fromStdString(shot.string()), "PNG")) << shot;
 
     // A resized window reports again.
     executor.advance(600ms);
     settings->resize(settings->width(), settings->height() - 20);
     settle();
-    EXPECT_EQ(frames.heights().at("settings").visible, heights.visible - 20);
+    EXPECT_EQ(frames.heights().at(key).visible, heights.visible - 20);
 }
 
 TEST_F(DialogWindowsTest, TitlesFollowTheLanguageAndTheMachine) {

@@ -22,9 +22,9 @@ class WorkspaceTest : public StoreTest {
         }
     }
 
-    // A store holding `projects` (the first active), language English, and a workspace on it.
-    MacWS& openWith(std::vector<Project> projects) {
-        AppState state;
+    // A store holding `projects` (the first active) over `state`, language English, and a
+    // workspace on it.
+    MacWS& openWith(std::vector<Project> projects, AppState state = {}) {
         state.settings.language = "en";
         if (!projects.empty()) {
             state.activeProjectId = projects.front().id;

@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include "desktop/dialogs/house_style.h"
+#include "desktop/styled_icon.h"
 
 namespace pelkor {
 
@@ -24,7 +25,10 @@ class TabButton : public QAbstractButton {
         setText(tab.title);
         setFont(houseFont(14));
         setCursor(Qt::PointingHandCursor);
-        if (!tab.icon.empty()) {
+        // The program's own symbols first, then the desktop theme's icon of that name.
+        if (hasIconSymbol(tab.icon)) {
+            symbol_ = tab.icon;
+        } else if (!tab.icon.empty()) {
             icon_ = QIcon::fromTheme(QString::fromStdString(tab.icon));
         }
     }
@@ -51,7 +55,13 @@ class TabButton : public QAbstractButton {
         QRect content = rect().adjusted(kPadding, 0, -kPadding, 0);
         if (hasIcon()) {
             const QRect iconRect(content.left(), (height() - kIconSize) / 2, kIconSize, kIconSize);
-            icon_.paint(&painter, QStyle::visualRect(layoutDirection(), rect(), iconRect));
+            const QRect placed = QStyle::visualRect(layoutDirection(), rect(), iconRect);
+            if (!symbol_.empty()) {
+                const bool dark = palette().color(QPalette::Window).lightness() < 128;
+                paintStyledIcon(painter, QRectF(placed), symbol_, isEnabled(), dark);
+            } else {
+                icon_.paint(&painter, placed);
+            }
             content.setLeft(content.left() + kIconSize + kSpacing);
         }
         painter.setPen(primaryColour(palette(), 1));
@@ -60,9 +70,10 @@ class TabButton : public QAbstractButton {
     }
 
   private:
-    bool hasIcon() const { return !icon_.isNull(); }
+    bool hasIcon() const { return !symbol_.empty() || !icon_.isNull(); }
 
     bool selected_ = false;
+    std::string symbol_;
     QIcon icon_;
 };
 
