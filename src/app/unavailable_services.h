@@ -71,6 +71,7 @@ class UnavailableJobRunner final : public JobRunner {
     void requestStop() override {}
     void onMachineStatus(const std::string&) override {}
     bool sdUploading() const override { return false; }
+    void start() override {}
 };
 
 // A design library that knows no template, generator or case (the program uses the built-in
