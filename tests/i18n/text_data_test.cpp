@@ -322,7 +322,7 @@ TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
 
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
-    EXPECT_EQ(phrases.size(), 796u);
+    EXPECT_EQ(phrases.size(), 799u);
     std::size_t templates = 0;
     for (const std::string& key : phrases.keys()) {
         SCOPED_TRACE(key);
