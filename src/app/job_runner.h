@@ -22,6 +22,9 @@ class JobRunner {
     virtual void onMachineStatus(const std::string& line) = 0;
     // A job's program is being uploaded to the machine's card: status polls send nothing.
     virtual bool sdUploading() const = 0;
+    // The "Start" of every screen: checks that a job may start (the banner says why not) and
+    // starts it.
+    virtual void start() = 0;
 };
 
 }  // namespace pelkor

@@ -70,6 +70,7 @@ class UnavailableJobRunner final : public JobRunner {
     void requestStop() override {}
     void onMachineStatus(const std::string&) override {}
     bool sdUploading() const override { return false; }
+    void start() override {}
 };
 
 }  // namespace pelkor

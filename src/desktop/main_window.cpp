@@ -8,8 +8,10 @@
 
 namespace pelkor {
 
-MainWindow::MainWindow(AppStore& store, OpenWindowAction openWindow, QWidget* parent)
-    : QMainWindow(parent), rootView_(new RootView(store, std::move(openWindow), this)) {
+MainWindow::MainWindow(AppStore& store, OpenWindowAction openWindow, WorkspaceMaker makeWorkspace,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      rootView_(new RootView(store, std::move(openWindow), std::move(makeWorkspace), this)) {
     setWindowTitle(QStringLiteral("PELKOR Studio"));
     setCentralWidget(rootView_);
     resizeToFitScreen(*this, QSize(1280, 800));

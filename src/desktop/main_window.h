@@ -13,7 +13,10 @@ class RootView;
 
 class MainWindow : public QMainWindow {
   public:
-    MainWindow(AppStore& store, OpenWindowAction openWindow, QWidget* parent = nullptr);
+    using WorkspaceMaker = std::function<QWidget*(QWidget*, std::function<void()>)>;
+
+    MainWindow(AppStore& store, OpenWindowAction openWindow, WorkspaceMaker makeWorkspace = {},
+               QWidget* parent = nullptr);
 
     RootView* rootView() const { return rootView_; }
     // Called when the window closes, before it goes.

@@ -3,12 +3,15 @@
 #include "desktop/pelkor_app.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "app/app_store.h"
 #include "desktop/dialogs/settings_sheet.h"
 #include "desktop/dialogs/settings_view.h"
 #include "desktop/mac_dialog_scene.h"
 #include "desktop/mac_file_host.h"
+#include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/root_view.h"
@@ -20,6 +23,11 @@ namespace pelkor {
 
 namespace {
 constexpr std::string_view kMainWindowGroup = "main";
+
+double mainScreenWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().width() : 1440;
+}
 }  // namespace
 
 PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
@@ -28,6 +36,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
       arrange_(store.keyValueStore()),
       workspace_(store.keyValueStore(), arguments_, arrange_),
       prefs_(store.keyValueStore(), workspace_),
+      menu_(store.keyValueStore(), workspace_, mainScreenWidth()),
       move_(store.keyValueStore(), workspace_),
       jog_(workspace_, move_),
       pointer_(workspace_, store.executor(), &prefs_),
@@ -53,7 +62,13 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
         std::string(kMainWindowGroup),
         [](const std::optional<std::string>&) { return std::string(); },
         [this](const std::string&) {
-            auto* window = new MainWindow(store_, windows_.openAction());
+            auto* window = new MainWindow(
+                store_, windows_.openAction(),
+                [this](QWidget* parent, std::function<void()> appeared) {
+                    return new MacWorkspaceView(
+                        store_, {workspace_, prefs_, menu_, dialogs_, file_, &shapeClipboard_},
+                        std::move(appeared), parent);
+                });
             window->setOnClose([this] { windows_.closeAll(); });
             window->rootView()->setOnWorkspaceAppear([this] { prefs_.attach(store_, beep_); });
             new MacFileHost(file_, store_, *window);  // owned by the window

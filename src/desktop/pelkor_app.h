@@ -10,6 +10,7 @@
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_jog.h"
+#include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs.h"
@@ -46,6 +47,8 @@ class PELKORApp {
     MacWS& workspace() { return workspace_; }
     MacArrange& arrange() { return arrange_; }
     MacPrefs& prefs() { return prefs_; }
+    // The window's layout: rulers, the dock and its sizes, the tool strip's captions.
+    MacMenu& menu() { return menu_; }
     // The move settings and the jogging the move panel and the arrow keys use.
     MacMove& move() { return move_; }
     MacJog& jog() { return jog_; }
@@ -63,6 +66,7 @@ class PELKORApp {
     MacArrange arrange_;
     MacWS workspace_;
     MacPrefs prefs_;
+    MacMenu menu_;
     MacMove move_;
     MacJog jog_;
     MacPointer pointer_;

@@ -6,14 +6,15 @@
 #include "app/app_store.h"
 #include "desktop/first_connect_placeholder.h"
 #include "desktop/flash_banner_view.h"
-#include "desktop/workspace_placeholder.h"
 
 namespace pelkor {
 
-RootView::RootView(AppStore& store, OpenWindowAction openWindow, QWidget* parent)
+RootView::RootView(AppStore& store, OpenWindowAction openWindow, WorkspaceMaker makeWorkspace,
+                   QWidget* parent)
     : QWidget(parent),
       store_(store),
       openWindow_(std::move(openWindow)),
+      makeWorkspace_(std::move(makeWorkspace)),
       model_(store),
       banner_(new FlashBannerView(this)) {
     auto* layout = new QVBoxLayout(this);
@@ -27,15 +28,18 @@ RootView::~RootView() = default;
 
 void RootView::makeContent() {
     showsWizard_ = model_.showsWizard();
-    QWidget* next = showsWizard_ ? static_cast<QWidget*>(new FirstConnectPlaceholder(store_, this))
-                                 : static_cast<QWidget*>(new WorkspacePlaceholder(
-                                       store_, openWindow_,
-                                       [this] {
-                                           if (workspaceAppeared_) {
-                                               workspaceAppeared_();
-                                           }
-                                       },
-                                       this));
+    QWidget* next = nullptr;
+    if (showsWizard_) {
+        next = new FirstConnectPlaceholder(store_, this);
+    } else if (makeWorkspace_) {
+        next = makeWorkspace_(this, [this] {
+            if (workspaceAppeared_) {
+                workspaceAppeared_();
+            }
+        });
+    } else {
+        next = new QWidget(this);
+    }
     if (content_ != nullptr) {
         delete layout()->replaceWidget(content_, next);  // the old item is ours to free
         content_->hide();

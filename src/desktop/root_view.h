@@ -13,12 +13,17 @@ namespace pelkor {
 class AppStore;
 class FlashBannerView;
 
-// Shows the first-connect wizard until onboarding is done and the workspace afterwards (both
-// stand-ins until they are built), lays them out right to left for Arabic, hangs the store's
-// flash over them as a banner, and asks for the launch reconnect each time content appears.
+// Shows the first-connect wizard until onboarding is done and the workspace afterwards, lays
+// them out right to left for Arabic, hangs the store's flash over them as a banner, and asks for
+// the launch reconnect each time content appears.
 class RootView : public QWidget {
   public:
-    RootView(AppStore& store, OpenWindowAction openWindow, QWidget* parent = nullptr);
+    // Makes the workspace under `parent`; `appeared` runs each time it shows.
+    using WorkspaceMaker = std::function<QWidget*(QWidget* parent, std::function<void()> appeared)>;
+
+    // Without a maker the workspace is an empty area.
+    RootView(AppStore& store, OpenWindowAction openWindow, WorkspaceMaker makeWorkspace = {},
+             QWidget* parent = nullptr);
     ~RootView() override;
 
     QWidget* content() const { return content_; }
@@ -39,6 +44,7 @@ class RootView : public QWidget {
 
     AppStore& store_;
     OpenWindowAction openWindow_;
+    WorkspaceMaker makeWorkspace_;
     std::function<void()> workspaceAppeared_;
     RootViewModel model_;
     QWidget* content_ = nullptr;

@@ -64,7 +64,7 @@ class LiveJobRunner final : public JobRunner {
     // ---- What the screens call
     // The "Start" of every screen: checks that a job may start (the banner says why not),
     // freezes the project and parameters and starts the job task.
-    void start();
+    void start() override;
     // Pausing and resuming are two steps: the screen sets the pause flag (setPausedFlag), which
     // holds the stream back at once, then awaits these, which tell the machine (GRBL-type boards
     // "!" and "~", Marlin the card commands with a laser line) and update the job record.

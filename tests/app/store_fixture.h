@@ -198,8 +198,10 @@ class FakeJobRunner final : public JobRunner {
     void requestStop() override { ++stops; }
     void onMachineStatus(const std::string& line) override { statusLines.push_back(line); }
     bool sdUploading() const override { return false; }
+    void start() override { ++starts; }
     std::vector<std::string> statusLines;
     int prunes = 0;
+    int starts = 0;
     int stops = 0;
 
   private:

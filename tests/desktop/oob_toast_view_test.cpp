@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "desktop/mac_oob_toast_view.h"
+#include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/start_checklist.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "desktop/theme_palette.h"
-#include "desktop/workspace_placeholder.h"
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
 #include "model/project.h"
@@ -65,7 +65,7 @@ class OOBToastViewTest : public test::UiTest {
         return main;
     }
     const MacOOBToastView* viewIn(MainWindow& main) {
-        auto* workspace = dynamic_cast<WorkspacePlaceholder*>(main.rootView()->content());
+        auto* workspace = dynamic_cast<MacWorkspaceView*>(main.rootView()->content());
         return workspace != nullptr ? workspace->toastView() : nullptr;
     }
 
@@ -163,11 +163,14 @@ class FramingToastTest : public test::SessionTest {
 };
 
 TEST_F(FramingToastTest, AFramingToastFromTheSessionShowsOverTheWorkspace) {
-    WorkspacePlaceholder workspace(*store,
-                                   [](std::string_view, const std::optional<std::string>&) {}, {});
-    workspace.resize(640, 360);
-    workspace.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&workspace));
+    store->edit([](AppState& s) { s.onboardingDone = true; });
+    PELKORApp app(*store);
+    MainWindow& main = app.showMainWindow();
+    main.resize(1280, 820);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    auto* found = dynamic_cast<MacWorkspaceView*>(main.rootView()->content());
+    ASSERT_NE(found, nullptr);
+    MacWorkspaceView& workspace = *found;
     ASSERT_NE(workspace.toastView(), nullptr);
 
     SharedProject project = store->createProject("Far");

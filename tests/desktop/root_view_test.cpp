@@ -7,7 +7,6 @@
 
 #include "desktop/first_connect_placeholder.h"
 #include "desktop/flash_banner_view.h"
-#include "desktop/workspace_placeholder.h"
 #include "ui_fixture.h"
 
 namespace pelkor::test {
@@ -71,7 +70,7 @@ TEST_F(RootViewTest, AFreshInstallationShowsTheWizardAndItsAddLaterOpensTheWorks
     settle();
     EXPECT_TRUE(store->state().onboardingDone);
     EXPECT_FALSE(view->showsWizard());
-    EXPECT_NE(dynamic_cast<WorkspacePlaceholder*>(view->content()), nullptr);
+    EXPECT_NE(view->content(), nullptr);
     ASSERT_NE(session(), nullptr);
     EXPECT_EQ(session()->reconnects, 1) << "the workspace appearing runs the launch rule";
     EXPECT_EQ(session()->cancels, 0) << "nothing was started, so nothing is cancelled";
@@ -119,17 +118,25 @@ TEST_F(RootViewTest, TheBannerHangsBelowTheTopLetsClicksThroughAndClearsItself) 
     EXPECT_FALSE(banner->isVisible());
 }
 
-TEST_F(RootViewTest, TheWorkspaceOpensThePhoneViewAndTheDialogWindows) {
+TEST_F(RootViewTest, TheWorkspaceComesFromItsMakerAndReportsEachAppearance) {
     openOnboarded();
-    auto view = makeView();
-    const auto buttons = view->content()->findChildren<QPushButton*>();
-    ASSERT_EQ(buttons.size(), 3);
-    for (QPushButton* button : buttons) {
-        button->click();
-    }
-    using Opened = std::pair<std::string, std::optional<std::string>>;
-    EXPECT_EQ(opened, (std::vector<Opened>{
-                          {"phone", std::nullopt}, {"macdlg", "settings"}, {"macdlg", "device"}}));
+    QWidget* made = nullptr;
+    RootView view(
+        *store, [](std::string_view, const std::optional<std::string>&) {},
+        [&made](QWidget* parent, std::function<void()> appeared) {
+            made = new QWidget(parent);
+            // The maker's widget runs `appeared` as it shows; this one on the spot.
+            appeared();
+            return made;
+        });
+    int appearances = 0;
+    view.setOnWorkspaceAppear([&] { ++appearances; });
+    EXPECT_EQ(view.content(), made);
+    EXPECT_EQ(appearances, 0) << "made before the hook was set";
+    store->edit([](AppState& s) { s.onboardingDone = false; });
+    store->edit([](AppState& s) { s.onboardingDone = true; });
+    EXPECT_EQ(view.content(), made) << "made again";
+    EXPECT_EQ(appearances, 1);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <QTabWidget>
 #include <filesystem>
 
+#include "desktop/mac_canvas_view.h"
+#include "desktop/mac_tool_strip_view.h"
+#include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
@@ -94,11 +97,12 @@ TEST_F(ShellTextsTest, TheArabicShellShowsArabicTextsInEveryWindowAndMirrorsThem
 
     store->edit([](AppState& s) { s.onboardingDone = true; });
     settle();
-    EXPECT_EQ(notArabic(main, *store), QStringList()) << "the workspace stand-in";
-    const auto* title = main.rootView()->content()->findChild<QLabel*>();
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("PELKOR Studio"));
-    EXPECT_TRUE(title->alignment() & Qt::AlignRight) << "the Latin name starts on the right too";
+    EXPECT_EQ(notArabic(main, *store), QStringList()) << "the workspace";
+    const auto* workspace = dynamic_cast<MacWorkspaceView*>(main.rootView()->content());
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_GT(workspace->toolStrip()->mapTo(workspace, QPoint()).x(),
+              workspace->canvas()->mapTo(workspace, QPoint()).x())
+        << "the tool strip stands on the right";
     save(main, "shell-ar-workspace.png");
 
     for (const char* kind : {"settings", "device"}) {

@@ -12,6 +12,7 @@
 #include "desktop/model/autosave_loop.h"
 #include "desktop/model/job_log.h"
 #include "desktop/model/mac_prefs.h"
+#include "desktop/model/project_switch_watch.h"
 #include "gcode/program_writer.h"
 #include "job/counting_sound.h"
 #include "model/json_record.h"
@@ -328,6 +329,19 @@ class DeskSwitches : public MacPrefsTest {
         prefs->restoreStateFromProject();
     }
 };
+
+TEST_F(DeskSwitches, TheWindowsWatchKeepsChangedSwitchesAndRestoresAnotherProjects) {
+    withPrefs([](MacPrefsData& d) { d.saveCutSel = true; });
+    ProjectSwitchWatch watch(*store, *ws, *prefs);
+    ws->setCutSelected(true);
+    EXPECT_EQ(store->activeProject()->desk->cutSelected, true);
+    store->edit([](AppState& s) { s.activeProjectId = "b"; });
+    EXPECT_FALSE(ws->cutSelected()) << "b stored false";
+    ws->setCutSelected(true);
+    EXPECT_EQ(store->activeProject()->desk->cutSelected, true);
+    store->edit([](AppState& s) { s.activeProjectId = "a"; });
+    EXPECT_TRUE(ws->cutSelected());
+}
 
 TEST_F(DeskSwitches, WithoutSaveCutSelTheDefaultsWinWhateverTheProjectStored) {
     withPrefs([](MacPrefsData& d) {

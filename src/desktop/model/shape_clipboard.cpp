@@ -70,6 +70,14 @@ void ShapeClipboard::copyShapesToSystemClipboard(const std::vector<DesignElement
     shapesChangeCount_ = pasteboard_.changeCount();
 }
 
+bool ShapeClipboard::hasNewShapes() const {
+    if (!enabled_() || pasteboard_.changeCount() == shapesChangeCount_) {
+        return false;
+    }
+    std::optional<std::string> data = pasteboard_.readShapes();
+    return data && !data->empty() && data->size() <= kMaxBytes;
+}
+
 std::optional<std::vector<DesignElement>> ShapeClipboard::pasteShapesFromSystemClipboard() {
     if (!enabled_() || pasteboard_.changeCount() == shapesChangeCount_) {
         return std::nullopt;

@@ -50,6 +50,9 @@ class ShapeClipboard {
     // The shapes that arrived since our last write or read; none when there are none, they
     // do not decode, or none of them is usable.
     std::optional<std::vector<DesignElement>> pasteShapesFromSystemClipboard();
+    // Whether shapes arrived since our last write or read (not yet decoded), so that a paste
+    // may find some.
+    bool hasNewShapes() const;
 
     // Whether every number of the element is finite and within the coordinate range, and its
     // point count within the limit.

@@ -68,6 +68,10 @@ std::string startChecklistText(const KeyValueStore& store) {
     return startChecklistText(currentProfile(store));
 }
 
+std::string startConfirmationMessage(const KeyValueStore& store) {
+    return macWorkspaceText("laserWarn") + startChecklistText(store);
+}
+
 bool shapesOutsideWorkArea(const Project* project) {
     if (project == nullptr) {
         return false;

@@ -16,6 +16,10 @@ std::string startChecklistText(const DeviceProfile& profile);
 // The same for the profile of the current device type.
 std::string startChecklistText(const KeyValueStore& store);
 
+// The start confirmation's message: the safety sentence, then the checklist of the current
+// device type.
+std::string startConfirmationMessage(const KeyValueStore& store);
+
 // Whether a corner of a visible element's rotated bounding box leaves the project's work area
 // (with 0.01 mm to spare); false without a project.
 bool shapesOutsideWorkArea(const Project* project);

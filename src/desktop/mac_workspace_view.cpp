@@ -1,0 +1,179 @@
+// mac_workspace_view.cpp - The desktop main window's workspace: bars, tool strip, canvas, dock.
+#include "desktop/mac_workspace_view.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/app_store.h"
+#include "desktop/mac_canvas_view.h"
+#include "desktop/mac_oob_toast_view.h"
+#include "desktop/mac_splitter_view.h"
+#include "desktop/mac_tool_strip_view.h"
+#include "desktop/mac_toolbar_view.h"
+#include "desktop/model/canvas_photos.h"
+#include "desktop/model/mac_menu.h"
+#include "desktop/model/mac_oob_toast.h"
+#include "desktop/model/mac_prefs.h"
+#include "desktop/model/mac_toolbar.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/model/project_switch_watch.h"
+#include "desktop/workspace_presenter.h"
+#include "i18n/mac_i18n.h"
+
+namespace pelkor {
+
+namespace {
+
+QFrame* divider(QWidget* parent, bool vertical) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+// Holds the place of a bar or panel that a later part of the program draws.
+QLabel* placeholder(QWidget* parent, const char* name) {
+    auto* label = new QLabel(QString::fromStdString(macWorkspaceText("notAvailable")), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setBackgroundRole(QPalette::AlternateBase);
+    label->setAutoFillBackground(true);
+    label->setMargin(6);
+    return label;
+}
+
+}  // namespace
+
+MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
+                                   std::function<void()> appeared, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      parts_(parts),
+      appeared_(std::move(appeared)),
+      photos_(
+          std::make_unique<CanvasPhotos>(store.executor(), store.importsFolder().parent_path())),
+      toolbarModel_(std::make_unique<MacToolbar>(parts.ws, &parts.file, parts.systemClipboard)),
+      switchWatch_(std::make_unique<ProjectSwitchWatch>(store, parts.ws, parts.prefs)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    build();
+    presenter_ = new WorkspacePresenter(store_, parts_.ws, parts_.dialogs, parts_.file, *this);
+    prefsConnection_ = parts_.prefs.changed().connect([this](PrefsChange change) {
+        if (touches(change, PrefsChange::UiRev)) {
+            build();  // new icon and font scales reach every view this way
+        }
+    });
+    menuConnection_ = parts_.menu.changed().connect([this] { layoutWorkRow(); });
+    wsConnection_ = parts_.ws.changed().connect([this](WsChange change) {
+        if (touches(change, WsChange::Tool | WsChange::Options)) {
+            layoutWorkRow();
+        }
+    });
+}
+
+MacWorkspaceView::~MacWorkspaceView() {
+    wsConnection_.reset();
+    menuConnection_.reset();
+    prefsConnection_.reset();
+    delete presenter_;
+    delete content_;  // before the photos and the toolbar model it draws from
+}
+
+void MacWorkspaceView::build() {
+    MacWS& ws = parts_.ws;
+    const double iconScale = parts_.prefs.iconScale();
+    auto* next = new QWidget(this);
+    auto* column = new QVBoxLayout(next);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    toolbar_ = new MacToolbarView(store_, ws, *toolbarModel_, iconScale, next);
+    column->addWidget(toolbar_);
+    column->addWidget(divider(next, false));
+    column->addWidget(placeholder(next, "propertyBar"));
+    column->addWidget(divider(next, false));
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    strip_ = new MacToolStripView(store_, ws, parts_.menu, iconScale, next);
+    row->addWidget(strip_);
+    row->addWidget(divider(next, true));
+    nodeBar_ = placeholder(next, "nodeBar");
+    row->addWidget(nodeBar_);
+    nodeDivider_ = divider(next, true);
+    row->addWidget(nodeDivider_);
+    canvas_ = new MacCanvasView(store_, ws, *photos_, next);
+    canvas_->setInput(input_);
+    canvas_->setMinimumSize(200, 200);
+    row->addWidget(canvas_, 1);
+    toastView_ = nullptr;
+    if (MacOOBToast* toast = MacOOBToast::shared()) {
+        toastView_ = new MacOOBToastView(*toast, canvas_);
+        toastView_->setFontScale(parts_.prefs.fontScale());
+    }
+    dockDivider_ = divider(next, true);
+    row->addWidget(dockDivider_);
+    splitter_ = new MacSplitterView(parts_.menu, true, next);
+    row->addWidget(splitter_);
+    dock_ = placeholder(next, "rightDock");
+    row->addWidget(dock_);
+    column->addLayout(row, 1);
+
+    column->addWidget(divider(next, false));
+    column->addWidget(placeholder(next, "paletteBar"));
+    column->addWidget(divider(next, false));
+    column->addWidget(placeholder(next, "statusBar"));
+
+    if (content_ != nullptr) {
+        delete layout()->replaceWidget(content_, next);  // the old item is ours to free
+        delete content_;
+    } else {
+        layout()->addWidget(next);
+    }
+    content_ = next;
+    layoutWorkRow();
+    if (presenter_ != nullptr) {
+        presenter_->placeCover();
+    }
+}
+
+void MacWorkspaceView::layoutWorkRow() {
+    const bool nodes = parts_.ws.tool() == "nodes";
+    nodeBar_->setVisible(nodes);
+    nodeDivider_->setVisible(nodes);
+    const bool right = parts_.menu.showRight();
+    splitter_->setVisible(right);
+    dock_->setVisible(right);
+    dockDivider_->setVisible(!right);
+    dock_->setFixedWidth(static_cast<int>(std::lround(parts_.menu.panelW())));
+}
+
+void MacWorkspaceView::setCanvasInput(CanvasInput* input) {
+    input_ = input;
+    canvas_->setInput(input);
+}
+
+void MacWorkspaceView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    MacWS& ws = parts_.ws;
+    if (ws.store() != &store_) {
+        ws.setStore(&store_);  // also the store's framing shift
+    }
+    ws.ensureProject();
+    if (appeared_) {
+        appeared_();
+    }
+}
+
+void MacWorkspaceView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    presenter_->placeCover();
+}
+
+}  // namespace pelkor

@@ -1,0 +1,98 @@
+// mac_workspace_view.h - The desktop main window's workspace: bars, tool strip, canvas, dock.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "platform/signal.h"
+
+class QLabel;
+
+namespace pelkor {
+
+class AppStore;
+class CanvasInput;
+class CanvasPhotos;
+class MacCanvasView;
+class MacDialogs;
+class MacFile;
+class MacMenu;
+class MacOOBToastView;
+class MacPrefs;
+class MacSplitterView;
+class MacToolStripView;
+class MacToolbar;
+class MacToolbarView;
+class MacWS;
+class ProjectSwitchWatch;
+class ShapeClipboard;
+class WorkspacePresenter;
+
+// The application's shared desktop objects the workspace window works on.
+struct WorkspaceParts {
+    MacWS& ws;
+    MacPrefs& prefs;
+    MacMenu& menu;
+    MacDialogs& dialogs;
+    MacFile& file;
+    ShapeClipboard* systemClipboard = nullptr;
+};
+
+// One column: toolbar, property bar, the work row (tool strip, node bar while editing nodes,
+// canvas with the floating notice over it, splitter and right-hand dock), palette and status
+// bar. The bars not built yet stand as labelled placeholders. A new uiRev of the preferences
+// builds the column again; the sheets, cover, importer and start confirmation are presented
+// over it.
+class MacWorkspaceView : public QWidget {
+  public:
+    // `appeared` runs each time the workspace shows (the preferences attach then).
+    MacWorkspaceView(AppStore& store, WorkspaceParts parts, std::function<void()> appeared,
+                     QWidget* parent = nullptr);
+    ~MacWorkspaceView() override;
+
+    // Where the canvas's pointer handling plugs in; none leaves the canvas inert.
+    void setCanvasInput(CanvasInput* input);
+
+    QWidget* content() const { return content_; }
+    MacCanvasView* canvas() const { return canvas_; }
+    MacToolbarView* toolbar() const { return toolbar_; }
+    MacToolStripView* toolStrip() const { return strip_; }
+    MacSplitterView* splitter() const { return splitter_; }
+    QWidget* dock() const { return dock_; }
+    QWidget* nodeBar() const { return nodeBar_; }
+    const MacOOBToastView* toastView() const { return toastView_; }
+    WorkspacePresenter& presenter() const { return *presenter_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void build();
+    void layoutWorkRow();
+
+    AppStore& store_;
+    WorkspaceParts parts_;
+    std::function<void()> appeared_;
+    std::unique_ptr<CanvasPhotos> photos_;
+    std::unique_ptr<MacToolbar> toolbarModel_;
+    std::unique_ptr<ProjectSwitchWatch> switchWatch_;
+    CanvasInput* input_ = nullptr;
+    QWidget* content_ = nullptr;
+    MacToolbarView* toolbar_ = nullptr;
+    MacToolStripView* strip_ = nullptr;
+    MacCanvasView* canvas_ = nullptr;
+    MacSplitterView* splitter_ = nullptr;
+    QWidget* dock_ = nullptr;
+    QWidget* dockDivider_ = nullptr;
+    QWidget* nodeBar_ = nullptr;
+    QWidget* nodeDivider_ = nullptr;
+    MacOOBToastView* toastView_ = nullptr;
+    WorkspacePresenter* presenter_ = nullptr;
+    Connection prefsConnection_;
+    Connection menuConnection_;
+    Connection wsConnection_;
+};
+
+}  // namespace pelkor

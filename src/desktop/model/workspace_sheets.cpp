@@ -1,0 +1,59 @@
+// workspace_sheets.cpp - Which screen a sheet name shows, and at what size.
+#include "desktop/model/workspace_sheets.h"
+
+#include <algorithm>
+#include <array>
+
+#include "desktop/model/mac_ws.h"
+#include "i18n/mac_i18n.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kLaserToolSheets = {"mattest", "inttest", "focustest",
+                                                              "printcut", "rotary"};
+
+}  // namespace
+
+SheetRoute sheetRoute(std::string_view name) {
+    if (name == "settings" || name == "device") {
+        return {SheetKind::DialogWindow, false};
+    }
+    if (name == "textdlg") {
+        return {SheetKind::TextDialog, false};
+    }
+    const bool ownClose =
+        name == "connect" ||
+        std::find(kLaserToolSheets.begin(), kLaserToolSheets.end(), name) != kLaserToolSheets.end();
+    return {SheetKind::Screen, !ownClose};
+}
+
+SheetSize sheetSize(std::string_view name, bool connectMin, bool connectMax,
+                    std::optional<WindowSize> mainWindow) {
+    if (name != "connect" || (!connectMin && !connectMax)) {
+        return {};
+    }
+    if (connectMin) {
+        return {560, 56, 560, 56};
+    }
+    const double w = std::max(mainWindow ? mainWindow->width - 16 : 1184, 600.0);
+    const double h = std::max(mainWindow ? mainWindow->height - 16 : 784, 480.0);
+    return {w, h, w, h};
+}
+
+std::string sheetNotBuiltText() {
+    return macText("此界面尚未完成。", "This screen is not built yet.");
+}
+
+bool routeDialogSheet(MacWS& ws, const std::function<void(const std::string&)>& openDialog) {
+    const std::optional<std::string> sheet = ws.sheet();
+    if (!sheet || sheetRoute(*sheet).kind != SheetKind::DialogWindow) {
+        return false;
+    }
+    openDialog(*sheet);
+    ws.setSheet(std::nullopt);
+    return true;
+}
+
+}  // namespace pelkor

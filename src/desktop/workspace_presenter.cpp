@@ -1,0 +1,245 @@
+// workspace_presenter.cpp - Everything the workspace window presents over itself.
+#include "desktop/workspace_presenter.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/app_store.h"
+#include "app/job_runner.h"
+#include "desktop/dialogs/mac_dialogs.h"
+#include "desktop/dialogs/workspace_sheet.h"
+#include "desktop/mac_open_sheet_view.h"
+#include "desktop/model/mac_file.h"
+#include "desktop/model/mac_oob_toast.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/model/start_checklist.h"
+#include "desktop/model/workspace_sheets.h"
+#include "desktop/styled_icon.h"
+#include "i18n/mac_i18n.h"
+#include "phone/main_tab_view.h"
+
+namespace pelkor {
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+WorkspacePresenter::WorkspacePresenter(AppStore& store, MacWS& ws, MacDialogs& dialogs,
+                                       MacFile& file, QWidget& host)
+    : QObject(&host), store_(store), ws_(ws), dialogs_(dialogs), file_(file), host_(host) {
+    wsConnection_ = ws_.changed().connect([this](WsChange change) {
+        if (touches(change, WsChange::Panels)) {
+            sync();
+        }
+    });
+    sync();
+}
+
+WorkspacePresenter::~WorkspacePresenter() {
+    wsConnection_.reset();
+    delete sheet_.data();
+    delete openSheet_.data();
+    delete importer_.data();
+    delete confirmation_.data();
+}
+
+void WorkspacePresenter::sync() {
+    syncSheet();
+    syncOpenSheet();
+    syncClassic();
+    syncImporter();
+    syncConfirmation();
+}
+
+void WorkspacePresenter::syncSheet() {
+    if (routeDialogSheet(ws_, [this](const std::string& kind) { dialogs_.open(kind); })) {
+        return;  // the clearing came back through sync already
+    }
+    const std::optional<std::string>& name = ws_.sheet();
+    if (!name) {
+        shownSheet_.reset();
+        if (sheet_) {
+            sheet_->hide();
+            sheet_->deleteLater();
+            sheet_ = nullptr;
+        }
+        return;
+    }
+    if (!sheet_) {
+        sheet_ = new QDialog(host_.window());
+        sheet_->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* layout = new QVBoxLayout(sheet_);
+        auto* bar = new QHBoxLayout;
+        sheetCancel_ = new QPushButton(sheet_);
+        bar->addWidget(sheetCancel_);
+        bar->addStretch(1);
+        layout->addLayout(bar);
+        sheetText_ = new QLabel(sheet_);
+        sheetText_->setAlignment(Qt::AlignCenter);
+        sheetText_->setWordWrap(true);
+        layout->addWidget(sheetText_, 1);
+        connect(sheetCancel_, &QPushButton::clicked, this, [this] { ws_.setSheet(std::nullopt); });
+        // Escape and the window's close button dismiss it like Cancel.
+        connect(sheet_, &QDialog::rejected, this, [this] { ws_.setSheet(std::nullopt); });
+        presentAsSheet(*sheet_, dialogs_, store_.executor());
+    }
+    fillSheet(*name);
+    if (!sheet_->isVisible()) {
+        sheet_->show();
+    }
+}
+
+void WorkspacePresenter::fillSheet(const std::string& name) {
+    if (shownSheet_ == name) {
+        return;
+    }
+    shownSheet_ = name;
+    const SheetRoute route = sheetRoute(name);
+    sheetCancel_->setText(qs(macWorkspaceText("cancel")));
+    sheetCancel_->setVisible(route.cancelButton);
+    // None of the screens is built into the desktop yet: each says so under its name.
+    sheetText_->setText(qs(name) + QStringLiteral("\n\n") + qs(sheetNotBuiltText()));
+    const QWidget* main = dialogs_.mainWindow();
+    std::optional<WindowSize> mainSize;
+    if (main != nullptr) {
+        mainSize =
+            WindowSize{static_cast<double>(main->width()), static_cast<double>(main->height())};
+    }
+    const SheetSize size = sheetSize(name, ws_.connectMin(), ws_.connectMax(), mainSize);
+    sheet_->setMinimumSize(static_cast<int>(size.minW), static_cast<int>(size.minH));
+    sheet_->setMaximumSize(size.w ? static_cast<int>(*size.w) : QWIDGETSIZE_MAX,
+                           size.h ? static_cast<int>(*size.h) : QWIDGETSIZE_MAX);
+    sheet_->resize(static_cast<int>(size.w.value_or(size.minW)),
+                   static_cast<int>(size.h.value_or(size.minH)));
+}
+
+void WorkspacePresenter::syncOpenSheet() {
+    if (ws_.showOpen() && !openSheet_) {
+        openSheet_ = new MacOpenSheetView(
+            store_, store_.executor(),
+            [this](const std::string& id) { file_.openLibraryProject(id); }, host_.window());
+        presentAsSheet(*openSheet_, dialogs_, store_.executor());
+        connect(openSheet_, &QDialog::finished, this, [this] {
+            if (openSheet_) {
+                openSheet_->deleteLater();
+                openSheet_ = nullptr;
+            }
+            ws_.setShowOpen(false);
+        });
+        openSheet_->show();
+    } else if (!ws_.showOpen() && openSheet_) {
+        openSheet_->reject();
+    }
+}
+
+void WorkspacePresenter::syncClassic() {
+    if (ws_.showClassic() && !classic_) {
+        classic_ = new QWidget(&host_);
+        auto* layout = new QVBoxLayout(classic_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new MainTabView(store_, classic_));
+        desktopButton_ = new QPushButton(classic_);
+        desktopButton_->setText(qs(macText("桌面版", "Desktop")));
+        desktopButton_->setIcon(
+            QIcon(QPixmap::fromImage(styledIconImage("macwindow", 16, true, false))));
+        connect(desktopButton_, &QPushButton::clicked, this, [this] { ws_.setShowClassic(false); });
+        classic_->setAutoFillBackground(true);
+        placeCover();
+        classic_->show();
+        classic_->raise();
+    } else if (!ws_.showClassic() && classic_) {
+        classic_->hide();
+        classic_->deleteLater();
+        classic_ = nullptr;
+        desktopButton_ = nullptr;
+    }
+}
+
+void WorkspacePresenter::placeCover() {
+    if (!classic_) {
+        return;
+    }
+    classic_->setGeometry(host_.rect());
+    classic_->raise();
+    desktopButton_->adjustSize();
+    const int x = classic_->isRightToLeft() ? 8 : classic_->width() - desktopButton_->width() - 8;
+    desktopButton_->move(x, 8);
+    desktopButton_->raise();
+}
+
+void WorkspacePresenter::syncImporter() {
+    if (ws_.showImporter() && !importer_) {
+        importer_ = new QFileDialog(host_.window());
+        importer_->setWindowModality(Qt::WindowModal);
+        importer_->setFileMode(QFileDialog::ExistingFile);
+        importer_->setAcceptMode(QFileDialog::AcceptOpen);
+        importer_->setNameFilters({QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.webp *.svg "
+                                                  "*.txt *.pelkor *.gcode *.nc *.dxf"),
+                                   QStringLiteral("*")});
+        connect(importer_, &QFileDialog::fileSelected, this, [this](const QString& path) {
+            file_.openURL(std::filesystem::path(path.toStdString()));
+        });
+        connect(importer_, &QDialog::finished, this, [this] {
+            if (importer_) {
+                importer_->deleteLater();
+                importer_ = nullptr;
+            }
+            ws_.setShowImporter(false);
+        });
+        importer_->open();
+    } else if (!ws_.showImporter() && importer_) {
+        importer_->reject();
+    }
+}
+
+void WorkspacePresenter::syncConfirmation() {
+    const bool wanted = ws_.confirmStart();
+    if (wanted == confirmShown_) {
+        return;
+    }
+    confirmShown_ = wanted;
+    if (!wanted) {
+        if (confirmation_) {
+            confirmation_->hide();
+            confirmation_->deleteLater();
+            confirmation_ = nullptr;
+        }
+        return;
+    }
+    confirmation_ = new QMessageBox(host_.window());
+    confirmation_->setWindowModality(Qt::WindowModal);
+    confirmation_->setIcon(QMessageBox::Warning);
+    confirmation_->setText(qs(macWorkspaceText("startJobQ")));
+    confirmation_->setInformativeText(qs(startConfirmationMessage(store_.keyValueStore())));
+    QPushButton* start =
+        confirmation_->addButton(qs(macWorkspaceText("start")), QMessageBox::AcceptRole);
+    confirmation_->addButton(qs(macWorkspaceText("cancel")), QMessageBox::RejectRole);
+    connect(confirmation_, &QMessageBox::finished, this, [this, start] {
+        const bool go = confirmation_ && confirmation_->clickedButton() == start;
+        if (confirmation_) {
+            confirmation_->deleteLater();
+            confirmation_ = nullptr;
+        }
+        confirmShown_ = false;
+        ws_.setConfirmStart(false);
+        if (go) {
+            store_.jobs().start();
+        }
+    });
+    confirmation_->open();
+    // The notice lies over the canvas while the question is up; it changes nothing of it.
+    if (MacOOBToast* toast = MacOOBToast::shared()) {
+        warnIfShapesOutsideWorkArea(ws_.project(), store_.keyValueStore(), *toast);
+    }
+}
+
+}  // namespace pelkor

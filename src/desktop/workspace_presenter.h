@@ -1,0 +1,74 @@
+// workspace_presenter.h - Everything the workspace window presents over itself: sheets, the
+// dialog windows, the saved-projects sheet, the phone-style cover, the file importer and the
+// start confirmation.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <optional>
+#include <string>
+
+#include "desktop/mac_open_sheet_view.h"
+#include "platform/signal.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace pelkor {
+
+class AppStore;
+class MacDialogs;
+class MacFile;
+class MacWS;
+
+// Follows the workspace's published fields: each presentation opens when its field is set and
+// sets it back when it closes. Lives as a child of the workspace window.
+class WorkspacePresenter : public QObject {
+  public:
+    WorkspacePresenter(AppStore& store, MacWS& ws, MacDialogs& dialogs, MacFile& file,
+                       QWidget& host);
+    ~WorkspacePresenter() override;
+
+    QDialog* sheet() const { return sheet_; }
+    QPushButton* sheetCancel() const { return sheetCancel_; }
+    MacOpenSheetView* openSheet() const { return openSheet_; }
+    QWidget* classicCover() const { return classic_; }
+    QPushButton* desktopButton() const { return desktopButton_; }
+    QFileDialog* importer() const { return importer_; }
+    QMessageBox* startConfirmation() const { return confirmation_; }
+    // The cover follows the host's size.
+    void placeCover();
+
+  private:
+    void sync();
+    void syncSheet();
+    void syncOpenSheet();
+    void syncClassic();
+    void syncImporter();
+    void syncConfirmation();
+    void fillSheet(const std::string& name);
+
+    AppStore& store_;
+    MacWS& ws_;
+    MacDialogs& dialogs_;
+    MacFile& file_;
+    QWidget& host_;
+    QPointer<QDialog> sheet_;
+    QLabel* sheetText_ = nullptr;
+    QPushButton* sheetCancel_ = nullptr;
+    std::optional<std::string> shownSheet_;
+    QPointer<MacOpenSheetView> openSheet_;
+    QPointer<QWidget> classic_;
+    QPushButton* desktopButton_ = nullptr;
+    QPointer<QFileDialog> importer_;
+    QPointer<QMessageBox> confirmation_;
+    bool confirmShown_ = false;
+    Connection wsConnection_;
+};
+
+}  // namespace pelkor

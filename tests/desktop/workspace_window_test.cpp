@@ -1,0 +1,294 @@
+// workspace_window_test.cpp - The workspace window as widgets: the column, the dock and its
+// splitter, rebuilding, sheets, the phone-style cover and the start confirmation.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "desktop/dialogs/mac_dialogs.h"
+#include "desktop/mac_canvas_view.h"
+#include "desktop/mac_oob_toast_view.h"
+#include "desktop/mac_splitter_view.h"
+#include "desktop/mac_tool_strip_view.h"
+#include "desktop/mac_toolbar_view.h"
+#include "desktop/mac_workspace_view.h"
+#include "desktop/main_window.h"
+#include "desktop/model/mac_oob_toast.h"
+#include "desktop/pelkor_app.h"
+#include "desktop/root_view.h"
+#include "desktop/theme_palette.h"
+#include "desktop/workspace_presenter.h"
+#include "geometry/region_fixtures.h"
+#include "model/project.h"
+#include "ui_fixture.h"
+
+namespace pelkor {
+namespace {
+
+void saveShot(QWidget& widget, const char* name) {
+    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
+}
+
+// A press at `from`, moves to each point, and a release, with global positions, on `widget`.
+void drag(QWidget& widget, QPoint from, std::initializer_list<QPoint> to) {
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(widget.mapToGlobal(at)), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (QPoint at : to) {
+        send(QEvent::MouseMove, at, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, *std::data(to), Qt::NoButton);
+}
+
+class WorkspaceWindowTest : public test::UiTest {
+  protected:
+    WorkspaceWindowTest() { MacOOBToast::installShared(&toast); }
+    ~WorkspaceWindowTest() override {
+        app.reset();
+        MacOOBToast::installShared(nullptr);
+        applyInterfaceStyle(InterfaceStyle::Unspecified);
+        settle();
+    }
+
+    // The main window on the workspace with a small design; the right-hand square leaves the
+    // bed by half.
+    MacWorkspaceView& openWorkspace(const std::string& language = "en",
+                                    const std::string& theme = "light") {
+        open();
+        store->edit([&](AppState& s) {
+            s.onboardingDone = true;
+            s.settings.language = language;
+            s.settings.theme = theme;
+        });
+        SharedProject project = store->createProject("Coasters");
+        store->editProject(project->id, [](Project& p) {
+            p.bedW = 200;
+            p.bedH = 120;
+            p.elements = {test::rect("disc", 30, 30, 40, 40), test::rect("tag", 90, 40, 50, 30),
+                          test::rect("half", 180, 60, 40, 30)};
+        });
+        app = std::make_unique<PELKORApp>(*store);
+        main = &app->showMainWindow();
+        main->resize(1600, 1000);
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+        settle();
+        auto* view = dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+
+    MacOOBToast toast{executor};
+    std::unique_ptr<PELKORApp> app;
+    MainWindow* main = nullptr;
+};
+
+TEST_F(WorkspaceWindowTest,
+       TheColumnHoldsTheBarsStripCanvasAndDockAndHidingTheDockWidensTheCanvas) {
+    MacWorkspaceView& view = openWorkspace();
+    ASSERT_NE(view.toolbar(), nullptr);
+    EXPECT_EQ(view.toolbar()->buttons().size(), 37u);
+    ASSERT_NE(view.toolStrip(), nullptr);
+    EXPECT_EQ(view.toolStrip()->width(), 119);
+    ASSERT_NE(view.toastView(), nullptr);
+    EXPECT_EQ(view.toastView()->parentWidget(), view.canvas()) << "the notice lies over the canvas";
+    EXPECT_FALSE(view.nodeBar()->isVisible());
+    EXPECT_TRUE(view.dock()->isVisible());
+    EXPECT_EQ(view.dock()->width(), static_cast<int>(app->menu().panelW()));
+    const int narrow = view.canvas()->width();
+
+    app->menu().setShowRight(false);
+    settle();
+    EXPECT_FALSE(view.dock()->isVisible());
+    EXPECT_FALSE(view.splitter()->isVisible());
+    EXPECT_GT(view.canvas()->width(), narrow + static_cast<int>(app->menu().panelW()));
+
+    app->workspace().setTool("nodes");
+    settle();
+    EXPECT_TRUE(view.nodeBar()->isVisible());
+    app->workspace().setTool("select");
+    settle();
+    EXPECT_FALSE(view.nodeBar()->isVisible());
+}
+
+TEST_F(WorkspaceWindowTest, DraggingTheSplittersStoresTheDockSizes) {
+    MacWorkspaceView& view = openWorkspace();
+    app->menu().setDockSize(MacMenu::DockSize::PanelW, 500);
+    settle();
+    MacSplitterView& vertical = *view.splitter();
+    drag(vertical, {3, 300}, {{-17, 300}, {-37, 310}});
+    EXPECT_EQ(app->menu().panelW(), 540);
+    EXPECT_EQ(store->keyValueStore().getDouble("mac.panelW"), 540);
+    settle();
+    EXPECT_EQ(view.dock()->width(), 540);
+
+    // The laser part's line stands inside the dock; its rules are the same band.
+    MacSplitterView horizontal(app->menu(), false);
+    horizontal.resize(300, MacSplitterView::kBand);
+    drag(horizontal, {100, 3}, {{100, -47}});
+    EXPECT_EQ(app->menu().laserH(), 480);
+    EXPECT_EQ(store->keyValueStore().getDouble("mac.laserH"), 480);
+    QTest::mouseDClick(&horizontal, Qt::LeftButton, Qt::NoModifier, {100, 3});
+    EXPECT_EQ(app->menu().laserH(), 430);
+}
+
+TEST_F(WorkspaceWindowTest, ANewUiRevRebuildsTheContent) {
+    MacWorkspaceView& view = openWorkspace();
+    QWidget* before = view.content();
+    QPointer<QWidget> strip = view.toolStrip();
+    MacPrefsData larger = app->prefs().d();
+    larger.iconSize = 3;
+    const std::int64_t rev = app->prefs().uiRev();
+    app->prefs().save(larger);
+    settle();
+    EXPECT_EQ(app->prefs().uiRev(), rev + 1);
+    EXPECT_NE(view.content(), before);
+    EXPECT_TRUE(strip.isNull()) << "the old strip went with the old content";
+    EXPECT_NEAR(view.toolStrip()->width(), 119 * app->prefs().iconScale(), 1);
+}
+
+TEST_F(WorkspaceWindowTest, ConfirmingWithAShapeHalfOutsideShowsTheNoticeAndCancelStartsNothing) {
+    MacWorkspaceView& view = openWorkspace();
+    app->workspace().setConfirmStart(true);
+    settle();
+    QMessageBox* question = view.presenter().startConfirmation();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->text(), QStringLiteral("Start laser job?"));
+    EXPECT_EQ(question->informativeText(),
+              QStringLiteral("Wear eye protection and never leave the laser unattended."));
+    EXPECT_EQ(toast.text(),
+              "Some shapes are outside the work area; those parts will not be engraved.");
+    saveShot(*question, "start-question-en-light.png");
+
+    for (QAbstractButton* b : question->buttons()) {
+        if (b->text() == QStringLiteral("Cancel")) {
+            b->click();
+        }
+    }
+    settle();
+    EXPECT_FALSE(app->workspace().confirmStart());
+    EXPECT_EQ(runner().starts, 0);
+
+    app->workspace().setConfirmStart(true);
+    settle();
+    question = view.presenter().startConfirmation();
+    ASSERT_NE(question, nullptr);
+    for (QAbstractButton* b : question->buttons()) {
+        if (b->text() == QStringLiteral("Start")) {
+            b->click();
+        }
+    }
+    settle();
+    EXPECT_FALSE(app->workspace().confirmStart());
+    EXPECT_EQ(runner().starts, 1);
+}
+
+TEST_F(WorkspaceWindowTest, DeviceOpensItsWindowAndNoSheet) {
+    MacWorkspaceView& view = openWorkspace();
+    app->workspace().setSheet("device");
+    settle();
+    EXPECT_EQ(app->workspace().sheet(), std::nullopt);
+    EXPECT_EQ(view.presenter().sheet(), nullptr);
+    QWidget* window = app->windows().find(kDialogWindowGroup, std::string("device"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    settle();
+}
+
+TEST_F(WorkspaceWindowTest, AScreenSheetHasItsSizeAndCancelAndLaserToolSheetsHaveNoCancel) {
+    MacWorkspaceView& view = openWorkspace();
+    app->workspace().setSheet("monitor");
+    settle();
+    QDialog* sheet = view.presenter().sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_GE(sheet->width(), 600);
+    EXPECT_GE(sheet->height(), 600);
+    ASSERT_TRUE(view.presenter().sheetCancel()->isVisible());
+    EXPECT_EQ(view.presenter().sheetCancel()->text(), QStringLiteral("Cancel"));
+    saveShot(*sheet, "workspace-sheet-en-light.png");
+
+    app->workspace().setSheet("rotary");
+    settle();
+    EXPECT_FALSE(view.presenter().sheetCancel()->isVisible());
+    app->workspace().setSheet("connect");
+    app->workspace().setConnectMin(true);
+    app->workspace().setSheet("connect");
+    settle();
+    app->workspace().setSheet("presets");
+    settle();
+    EXPECT_FALSE(app->workspace().connectMin());
+    view.presenter().sheetCancel()->click();
+    settle();
+    EXPECT_EQ(app->workspace().sheet(), std::nullopt);
+    EXPECT_EQ(view.presenter().sheet(), nullptr);
+}
+
+TEST_F(WorkspaceWindowTest, ThePhoneStyleCoverReturnsToTheDesktop) {
+    MacWorkspaceView& view = openWorkspace();
+    app->workspace().setSel({"tag"});
+    app->workspace().setShowClassic(true);
+    settle();
+    QWidget* cover = view.presenter().classicCover();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->isVisible());
+    EXPECT_EQ(cover->size(), view.size());
+    EXPECT_EQ(view.presenter().desktopButton()->text(), QStringLiteral("Desktop"));
+    view.presenter().desktopButton()->click();
+    settle();
+    EXPECT_FALSE(app->workspace().showClassic());
+    EXPECT_EQ(view.presenter().classicCover(), nullptr);
+    EXPECT_EQ(app->workspace().sel(), IdSet{"tag"}) << "the workspace is as it was";
+}
+
+TEST_F(WorkspaceWindowTest, CancellingTheImporterChangesNothing) {
+    MacWorkspaceView& view = openWorkspace();
+    const std::size_t elements = store->activeProject()->elements.size();
+    app->workspace().setShowImporter(true);
+    settle();
+    ASSERT_NE(view.presenter().importer(), nullptr);
+    view.presenter().importer()->reject();
+    settle();
+    EXPECT_FALSE(app->workspace().showImporter());
+    EXPECT_EQ(store->activeProject()->elements.size(), elements);
+}
+
+TEST_F(WorkspaceWindowTest, ScreenshotsWithOneShapeSelectedInEnglishLightAndArabicDark) {
+    {
+        MacWorkspaceView& view = openWorkspace("en", "light");
+        app->workspace().setSel({"tag"});
+        app->workspace().fitToBed();
+        settle();
+        ToolbarButton* rotate = view.toolbar()->button("rotate90");
+        ASSERT_NE(rotate, nullptr);
+        EXPECT_TRUE(rotate->item().enabled);
+        EXPECT_FALSE(view.toolbar()->button("distH")->item().enabled);
+        saveShot(*main, "workspace-en-light.png");
+    }
+    app.reset();
+    settle();
+    store.reset();
+    executor.runReady();
+    MacWorkspaceView& view = openWorkspace("ar", "dark");
+    app->workspace().setSel({"disc"});
+    app->workspace().fitToBed();
+    settle();
+    EXPECT_EQ(view.layoutDirection(), Qt::RightToLeft);
+    EXPECT_NE(view.toolbar()->button("new")->item().title, "New");
+    saveShot(*main, "workspace-ar-dark.png");
+}
+
+}  // namespace
+}  // namespace pelkor
