@@ -39,13 +39,6 @@ void MacDialogScene::retranslate() {
             macTextFor(store_, "设置对话框尚未完成：画布、输出、导入和界面的偏好设置将显示在这里。",
                        "The Settings dialog is not built yet: the preferences of the canvas, "
                        "output, import and interface will be set here."));
-    } else if (kind_ == "device") {
-        placeholder_->setTexts(
-            macTextFor(store_, "设备设置", "Device settings"),
-            macTextFor(store_,
-                       "设备设置对话框尚未完成：机型参数、原点、轴向和扫描偏移表将显示在这里。",
-                       "The Device settings dialog is not built yet: the machine model's "
-                       "settings, origin, axes and scan-offset table will be set here."));
     } else {
         placeholder_->setTexts(
             QString::fromStdString(kind_),

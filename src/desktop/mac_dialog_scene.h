@@ -19,8 +19,7 @@ class PlaceholderView;
 std::string dialogKind(const std::optional<std::string>& value);
 
 // The dialog's frame: a body that grows the window to fit, and Cancel and OK, which close it.
-// "settings" will be the desktop Settings dialog and "device" the Device settings dialog; their
-// pages are not built yet, so the body says so.
+// "settings" will be the desktop Settings dialog; its pages are not built yet, so the body says so.
 class MacDialogScene : public QWidget {
   public:
     MacDialogScene(AppStore& store, MacDialogs& dialogs, std::string kind,

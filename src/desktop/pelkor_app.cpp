@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "app/app_store.h"
+#include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/mac_dialog_scene.h"
 #include "desktop/mac_file_host.h"
 #include "desktop/main_window.h"
@@ -46,6 +47,10 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
         workspace_.placeImportedShapes(svgText, newIds);
     });
     file_.setQuit([] { QCoreApplication::quit(); });
+    dialogs_.setContent("device", [this] {
+        return new MacDeviceSettingsView(store_, prefs_, workspace_, &dialogs_.frames(),
+                                         [this] { dialogs_.close("device"); });
+    });
     windows_.addGroup(
         std::string(kMainWindowGroup),
         [](const std::optional<std::string>&) { return std::string(); },

@@ -44,8 +44,14 @@ void MacDialogs::close(std::string_view kind) {
     }
 }
 
+void MacDialogs::setContent(std::string kind, ContentFactory make) {
+    contents_[std::move(kind)] = std::move(make);
+}
+
 QWidget* MacDialogs::makeWindow(const std::string& kind) {
-    auto* scene = new MacDialogScene(store_, *this, kind);
+    const auto content = contents_.find(kind);
+    QWidget* scene =
+        content != contents_.end() ? content->second() : new MacDialogScene(store_, *this, kind);
     scene->setWindowTitle(
         QString::fromStdString(dialogWindowTitle(kind, store_.state(), store_.keyValueStore())));
     // Only this program opens windows here (there is no restoring of an earlier run's), so each

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ class MacDialogs {
     void close(std::string_view kind);
     // The window of the group's maker: requested, titled, sized, and centred by timed passes.
     QWidget* makeWindow(const std::string& kind);
+    // Makes the content of a kind's window; a kind without one shows the placeholder scene.
+    using ContentFactory = std::function<QWidget*()>;
+    void setContent(std::string kind, ContentFactory make);
 
     void setWorkspace(MacWS* workspace) { frames_.setWorkspace(workspace); }
     // Keeps one main window: a second one while the first is open goes (it must be made with
@@ -53,6 +57,7 @@ class MacDialogs {
     QPointer<QWidget> main_;
     // The windows made per kind; a closed one reads as null.
     std::map<std::string, QPointer<QWidget>, std::less<>> made_;
+    std::map<std::string, ContentFactory, std::less<>> contents_;
     // The context of the windows' connections: they end with the registry.
     QObject guard_;
     Connection storeConnection_;
