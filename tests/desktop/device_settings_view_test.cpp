@@ -153,6 +153,30 @@ TEST_F(DeviceSettingsViewTest, ACellEditedACsvImportedAndOkSaves) {
     EXPECT_EQ(app->windows().find(kDialogWindowGroup, "device"), nullptr);
 }
 
+TEST_F(DeviceSettingsViewTest, TheChecklistPopupEditsTheChecklist) {
+    start();
+    MacDeviceSettingsView& view = openDevice();
+    clickTab(view, "basic");
+    QPushButton* edit = nullptr;
+    for (QPushButton* b : view.findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Edit")) {
+            edit = b;
+        }
+    }
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    settle();
+    QWidget* popup = view.pages().checklistPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->windowType(), Qt::Popup);
+    auto* editor = popup->findChild<QPlainTextEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Lens clean");
+    EXPECT_EQ(view.model().profile().checklist, "Lens clean");
+    popup->close();
+}
+
 TEST_F(DeviceSettingsViewTest, BasicSettingsInChineseAndArabicDark) {
     for (const char* language : {"zh", "ar"}) {
         SCOPED_TRACE(language);
