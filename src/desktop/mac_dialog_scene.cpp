@@ -38,18 +38,8 @@ MacDialogScene::MacDialogScene(AppStore& store, MacDialogs& dialogs, std::string
 }
 
 void MacDialogScene::retranslate() {
-    if (kind_ == "device") {
-        placeholder_->setTexts(
-            macTextFor(store_, "设备设置", "Device settings"),
-            macTextFor(store_,
-                       "设备设置对话框尚未完成：机型参数、原点、轴向和扫描偏移表将显示在这里。",
-                       "The Device settings dialog is not built yet: the machine model's "
-                       "settings, origin, axes and scan-offset table will be set here."));
-    } else {
-        placeholder_->setTexts(
-            QString::fromStdString(kind_),
-            macTextFor(store_, "没有这种对话框。", "There is no dialog of this kind."));
-    }
+    placeholder_->setTexts(QString::fromStdString(kind_),
+                           macTextFor(store_, "没有这种对话框。", "There is no dialog of this kind."));
 }
 
 }  // namespace pelkor

@@ -18,8 +18,9 @@ class PlaceholderView;
 // The kind a dialog window shows: its value, or "settings" when it carries none.
 std::string dialogKind(const std::optional<std::string>& value);
 
-// The dialog of a kind: the `content` its maker gave (the Settings dialog for "settings"), or,
-// for a kind whose dialog is not built yet, a frame that says so, with Cancel and OK closing it.
+// The dialog of a kind: the `content` its maker gave (the Settings dialog for "settings", the
+// Device settings dialog for "device"), or, for any other kind, a frame that says there is no
+// such dialog, with Cancel and OK closing it.
 class MacDialogScene : public QWidget {
   public:
     MacDialogScene(AppStore& store, MacDialogs& dialogs, std::string kind,

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app/app_store.h"
+#include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_sheet.h"
 #include "desktop/dialogs/settings_view.h"
 #include "desktop/mac_dialog_scene.h"
@@ -58,6 +59,10 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
         workspace_.placeImportedShapes(svgText, newIds);
     });
     file_.setQuit([] { QCoreApplication::quit(); });
+    dialogs_.setContent("device", [this] {
+        return new MacDeviceSettingsView(store_, prefs_, workspace_, &dialogs_.frames(),
+                                         [this] { dialogs_.close("device"); });
+    });
     windows_.addGroup(
         std::string(kMainWindowGroup),
         [](const std::optional<std::string>&) { return std::string(); },

@@ -127,6 +127,9 @@ struct DeviceProfile {
                                           double height, bool full = true) const;
     // The non-empty lines of a multi-line setting, trimmed of spaces and tabs.
     static std::vector<std::string> splitLines(std::string_view text);
+    // The lines of a start or end script as a job sends them: split as above, without GRBL's
+    // real-time characters ("?", "!", "~"), control bytes and bytes from 0x80 up.
+    static std::vector<std::string> scriptLines(std::string_view text);
 
     // The line shift (mm) of reverse scan lines at `feed` (mm/min), interpolated in the table.
     double scanShift(double feed) const;

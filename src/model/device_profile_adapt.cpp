@@ -286,19 +286,39 @@ std::vector<std::string> DeviceProfile::adaptProgram(std::vector<std::string> li
     }
 
     // Scripts go in after the adaptation: they are never mirrored, exchanged or converted.
-    std::vector<std::string> start = splitLines(startG);
+    std::vector<std::string> start = scriptLines(startG);
     if (!start.empty()) {
         auto first = std::find_if(lines.begin(), lines.end(),
                                   [](const std::string& l) { return !l.starts_with(';'); });
         start.insert(start.begin(), "; start gcode");
         lines.insert(first, start.begin(), start.end());
     }
-    std::vector<std::string> finish = splitLines(endG);
+    std::vector<std::string> finish = scriptLines(endG);
     if (!finish.empty()) {
         std::optional<std::size_t> end = lastEndMarker(lines);
         auto at = end ? lines.begin() + static_cast<std::ptrdiff_t>(*end) : lines.end();
         finish.insert(finish.begin(), "; end gcode");
         lines.insert(at, finish.begin(), finish.end());
+    }
+    return lines;
+}
+
+std::vector<std::string> DeviceProfile::scriptLines(std::string_view text) {
+    std::vector<std::string> lines;
+    for (const std::string& line : splitLines(text)) {
+        // GRBL acts on "?", "!" and "~" wherever they appear, and on control and high bytes;
+        // inside a job line they would query, hold or resume the machine.
+        std::string kept;
+        for (char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c != '?' && c != '!' && c != '~' && byte >= 0x20 && byte < 0x7f) {
+                kept += c;
+            }
+        }
+        std::string_view trimmed = trimSpacesAndTabs(kept);
+        if (!trimmed.empty()) {
+            lines.emplace_back(trimmed);
+        }
     }
     return lines;
 }

@@ -13,6 +13,7 @@
 
 #include "desktop/dialogs/lb_dialog_body.h"
 #include "desktop/dialogs/lb_footer.h"
+#include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/qt_dialog_window.h"
 #include "desktop/dialogs/settings_view.h"
 #include "desktop/dialogs/workspace_sheet.h"
@@ -122,7 +123,7 @@ TEST_F(DialogWindowsTest, EscapeAndReturnTriggerCancelAndOk) {
 }
 
 TEST_F(DialogWindowsTest, TheButtonsCloseTheWindowAndAreWideEnough) {
-    auto* device = dynamic_cast<MacDialogScene*>(app->dialogs().open("device"));
+    auto* device = dynamic_cast<MacDeviceSettingsView*>(app->dialogs().open("device"));
     ASSERT_NE(device, nullptr);
     LBFooter* footer = device->body()->footer();
     EXPECT_GE(footer->cancelButton()->minimumWidth(), 100);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/mac_dialog_scene.h"
 #include "desktop/main_window.h"
 #include "desktop/root_view.h"
@@ -45,7 +46,7 @@ TEST_F(PELKORAppTest, EachDialogKindHasOneWindowRaisedWhenAskedAgain) {
     EXPECT_EQ(app->windows().open(kDialogWindowGroup, std::nullopt), settings);
     QWidget* device = app->windows().open(kDialogWindowGroup, "device");
     EXPECT_NE(device, settings);
-    EXPECT_EQ(dynamic_cast<MacDialogScene*>(device)->kind(), "device");
+    EXPECT_NE(dynamic_cast<MacDeviceSettingsView*>(device), nullptr);
     EXPECT_EQ(app->windows().openCount(), 2);
 
     settings->close();

@@ -109,7 +109,13 @@ TEST_F(ShellTextsTest, TheArabicShellShowsArabicTextsInEveryWindowAndMirrorsThem
         SCOPED_TRACE(kind);
         QWidget* dialog = app->windows().open(kDialogWindowGroup, std::string(kind));
         settle();
-        EXPECT_EQ(notArabic(*dialog, *store), QStringList());
+        QStringList foreign = notArabic(*dialog, *store);
+        // The axis names and the GCode tab read the same in every language.
+        for (const QString& fixed :
+             {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("GCode")}) {
+            foreign.removeAll(fixed);
+        }
+        EXPECT_EQ(foreign, QStringList());
         EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
     }
 

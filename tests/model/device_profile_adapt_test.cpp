@@ -341,6 +341,17 @@ TEST(DeviceProfileAdapt, ScriptsAreNeverAdapted) {
                "G0 X15.748 Y11.811 S0", "; end gcode", "G0 X0 Y0", "; end"}));
 }
 
+TEST(DeviceProfileAdapt, ScriptsLoseRealTimeAndUnsafeBytes) {
+    DeviceProfile profile;
+    profile.startG = "M117 Done!\n?~\nG4 P1\x18\n\xC3\xA9M8";
+    profile.endG = "M9 ! \n\x7f";
+    EXPECT_EQ(
+        profile.adaptProgram({"G21", "; end"}, 400, 300),
+        (Lines{"; start gcode", "M117 Done", "G4 P1", "M8", "G21", "; end gcode", "M9", "; end"}));
+    // The stored text stays as typed.
+    EXPECT_EQ(profile.startG, "M117 Done!\n?~\nG4 P1\x18\n\xC3\xA9M8");
+}
+
 TEST(DeviceProfileAdapt, SplitLines) {
     EXPECT_EQ(DeviceProfile::splitLines("  a \r\n\n\tb\t\u2028c\vd\fe\u0085f\u2029 g h \r"),
               (Lines{"a", "b", "c", "d", "e", "f", "g h"}));
