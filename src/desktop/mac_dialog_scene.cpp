@@ -38,8 +38,9 @@ MacDialogScene::MacDialogScene(AppStore& store, MacDialogs& dialogs, std::string
 }
 
 void MacDialogScene::retranslate() {
-    placeholder_->setTexts(QString::fromStdString(kind_),
-                           macTextFor(store_, "没有这种对话框。", "There is no dialog of this kind."));
+    placeholder_->setTexts(
+        QString::fromStdString(kind_),
+        macTextFor(store_, "没有这种对话框。", "There is no dialog of this kind."));
 }
 
 }  // namespace pelkor

@@ -60,9 +60,11 @@ class DeviceSettingsViewTest : public UiTest {
         app->workspace().openProject(project->id);
     }
     MacDeviceSettingsView& openDevice() {
-        auto* view = dynamic_cast<MacDeviceSettingsView*>(app->dialogs().open("device"));
+        QWidget* window = app->dialogs().open("device");
+        EXPECT_NE(window, nullptr);
+        auto* view = window->findChild<MacDeviceSettingsView*>();
         EXPECT_NE(view, nullptr);
-        view->resize(980, 640);
+        window->resize(980, 640);
         settle();
         return *view;
     }

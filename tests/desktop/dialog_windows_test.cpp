@@ -123,7 +123,9 @@ TEST_F(DialogWindowsTest, EscapeAndReturnTriggerCancelAndOk) {
 }
 
 TEST_F(DialogWindowsTest, TheButtonsCloseTheWindowAndAreWideEnough) {
-    auto* device = dynamic_cast<MacDeviceSettingsView*>(app->dialogs().open("device"));
+    QWidget* window = app->dialogs().open("device");
+    ASSERT_NE(window, nullptr);
+    auto* device = window->findChild<MacDeviceSettingsView*>();
     ASSERT_NE(device, nullptr);
     LBFooter* footer = device->body()->footer();
     EXPECT_GE(footer->cancelButton()->minimumWidth(), 100);

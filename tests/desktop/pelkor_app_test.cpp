@@ -46,7 +46,8 @@ TEST_F(PELKORAppTest, EachDialogKindHasOneWindowRaisedWhenAskedAgain) {
     EXPECT_EQ(app->windows().open(kDialogWindowGroup, std::nullopt), settings);
     QWidget* device = app->windows().open(kDialogWindowGroup, "device");
     EXPECT_NE(device, settings);
-    EXPECT_NE(dynamic_cast<MacDeviceSettingsView*>(device), nullptr);
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(device->findChild<MacDeviceSettingsView*>(), nullptr);
     EXPECT_EQ(app->windows().openCount(), 2);
 
     settings->close();
