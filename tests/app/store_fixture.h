@@ -102,6 +102,13 @@ class FakeDeviceSession final : public DeviceSession {
     }
     void connectUsb(const std::string& path, ConnectDone) override { usbPaths.push_back(path); }
     bool hasLink() const override { return link || installedLink; }
+    void scanBle(double) override { ++bleScans; }
+    void connectBle(const std::string& id, const std::string&, bool,
+                    std::function<void(const std::string&)>, ConnectDone) override {
+        bleIds.push_back(id);
+    }
+    int bleScans = 0;
+    std::vector<std::string> bleIds;
     void sendText(const std::string& text) override { sentTexts.push_back(text); }
     Task<std::optional<std::string>> sendAndWait(std::string command) override {
         sentTexts.push_back(command);
