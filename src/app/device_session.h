@@ -109,6 +109,9 @@ class DeviceSession {
     // The network names the machine sees ("[ESP410]"), empty without a connected link. Not
     // called back when the calling task is cancelled.
     virtual Task<void> scanWifiNetworks(NetworkList done) = 0;
+    // scanWifiNetworks run as the connect task, so that a cancel or a provisioning run stops
+    // it (and `done` is then never called).
+    virtual void startWifiNetworkScan(NetworkList done) = 0;
 
     // ---- Hooks of the desktop
     // Runs after every successful connect, after the heartbeat restarted.

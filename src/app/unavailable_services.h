@@ -53,6 +53,11 @@ class UnavailableDeviceSession final : public DeviceSession {
                        ProvisionDone done) override;
     void confirmStaJoin() override {}
     Task<void> scanWifiNetworks(NetworkList done) override;
+    void startWifiNetworkScan(NetworkList done) override {
+        if (done) {
+            done({});
+        }
+    }
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}
     std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }

@@ -69,6 +69,7 @@ class LiveDeviceSession final : public DeviceSession {
     void provisionWifi(const std::string& ssid, const std::string& password, PhaseReport onPhase,
                        ProvisionDone done) override;
     Task<void> scanWifiNetworks(NetworkList done) override;
+    void startWifiNetworkScan(NetworkList done) override;
     // Returns at once when the user has confirmed the join, else parks in the join gate until
     // confirmStaJoin or the next provisioning run opens it; throws CancelledError when the
     // calling task is cancelled meanwhile.

@@ -137,11 +137,17 @@ class FakeDeviceSession final : public DeviceSession {
     }
     Task<std::optional<std::int64_t>> readWifiModeSetting() override { co_return std::nullopt; }
     std::vector<std::string> staSetups;
-    void provisionWifi(const std::string& ssid, const std::string&, PhaseReport,
-                       ProvisionDone) override {
+    void provisionWifi(const std::string& ssid, const std::string& password, PhaseReport phase,
+                       ProvisionDone done) override {
         wifiProvisions.push_back(ssid);
+        provisionPasswords.push_back(password);
+        provisionPhase = std::move(phase);
+        provisionDone = std::move(done);
     }
     std::vector<std::string> wifiProvisions;
+    std::vector<std::string> provisionPasswords;
+    PhaseReport provisionPhase;
+    ProvisionDone provisionDone;
     void confirmStaJoin() override { ++joinConfirms; }
     int joinConfirms = 0;
     Task<void> scanWifiNetworks(NetworkList done) override {
@@ -150,6 +156,12 @@ class FakeDeviceSession final : public DeviceSession {
         }
         co_return;
     }
+    void startWifiNetworkScan(NetworkList done) override {
+        ++networkScans;
+        pendingScan = std::move(done);
+    }
+    int networkScans = 0;
+    NetworkList pendingScan;  // answered by the test
     std::vector<std::string> networks;
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}

@@ -11,26 +11,13 @@
 #include "i18n/mac_i18n.h"
 #include "link/ble_peripheral_id.h"
 #include "model/settings.h"
+#include "model/text_lines.h"
 
 namespace pelkor {
 
 namespace {
 
 constexpr int kDefaultPort = 8080;
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string trimBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
 
 bool contains(const std::vector<std::string>& list, std::string_view item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -268,7 +255,7 @@ void ConnectView::toggleProductHelp() {
 }
 
 bool ConnectView::hostIsBlank() const {
-    return trimBlanks(host_).empty();
+    return trimSpacesAndTabs(host_).empty();
 }
 
 bool ConnectView::primaryDisabled() const {
@@ -302,7 +289,7 @@ std::function<void(bool, const std::optional<std::string>&)> ConnectView::finish
 }
 
 void ConnectView::startWifiConnect(std::string_view wifiMode) {
-    const std::string host = trimBlanks(host_);
+    const std::string host = std::string(trimSpacesAndTabs(host_));
     const long long port = portOfText(port_);
     if (!portInRange(port)) {
         // The session would quietly clamp it and reach some other service.
