@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "app/app_store.h"
+#include "desktop/connect_window.h"
 #include "desktop/mac_dialog_scene.h"
 #include "desktop/mac_file_host.h"
 #include "desktop/main_window.h"
@@ -67,6 +68,12 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
                 macTextFor(store_, "PELKOR Studio 手机版界面", "PELKOR Studio phone-style view"));
             resizeToFitScreen(*view, QSize(430, 860));
             return view;
+        });
+    windows_.addGroup(
+        std::string(kConnectWindowGroup),
+        [](const std::optional<std::string>&) { return std::string(); },
+        [this](const std::string&) {
+            return new ConnectWindow(store_, &workspace_, defaultConnectWindowServices());
         });
     // Every window, the notices and the phone-style view included, follows the language's
     // direction.
