@@ -237,7 +237,7 @@ ConnectWindow::ConnectWindow(AppStore& store, MacWS* ws, ConnectWindowServices s
       view_(store, ws,
             [self = QPointer<ConnectWindow>(this)] {
                 if (self) {
-                    self->close();
+                    self->window()->close();  // itself, or the sheet that holds it
                 }
             }),
       hotspot_(store.keyValueStore(), services_.configDir),
