@@ -558,18 +558,27 @@ QWidget* ConnectWindow::buildHotspotPanel() {
     pass->setPlaceholderText(t("hsPassword"));
     pass->setEchoMode(QLineEdit::Password);
     connect(pass, &QLineEdit::editingFinished, this, [this, pass] {
+        QString error;
         try {
             hotspot_.setPassOverride(pass->text().toStdString());
         } catch (const Error&) {
             const std::string name = hotspot_.passFile().filename().string();
-            store_.setFlash(macTextFor(store_, "无法保存 " + name + "，已保留原值",
-                                       "Could not save " + name + "; the previous value is kept")
-                                .toStdString());
+            error = macTextFor(store_, "无法保存 " + name + "，已保留原值",
+                               "Could not save " + name + "; the previous value is kept");
+        }
+        if (error != hotspotError_) {
+            hotspotError_ = error;
+            rebuild();
         }
     });
     col->addWidget(label(t("hsAdvanced"), panel, true));
     col->addWidget(ssid);
     col->addWidget(pass);
+    if (!hotspotError_.isEmpty()) {
+        QLabel* error = label(hotspotError_, panel);
+        error->setStyleSheet(QStringLiteral("color: %1;").arg(toQColor(Palette::danger).name()));
+        col->addWidget(error);
+    }
     col->addWidget(label(t("hsAdvancedHint"), panel, true));
     col->addWidget(label(t("hsManualHint"), panel, true));
     return panel;

@@ -101,6 +101,7 @@ class ConnectWindow : public QWidget {
     std::unique_ptr<UsbConnectCard> usb_;
     QScrollArea* scroll_;
     QWidget* lights_ = nullptr;
+    QString hotspotError_;  // the password file could not be written
     bool lightsHover_ = false;
     bool editing_ = false;
     bool rebuildQueued_ = false;
