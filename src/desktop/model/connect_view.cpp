@@ -10,6 +10,7 @@
 #include "desktop/model/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "link/ble_peripheral_id.h"
+#include "link/line_text.h"
 #include "model/settings.h"
 #include "model/text_lines.h"
 
@@ -21,20 +22,6 @@ constexpr int kDefaultPort = 8080;
 
 bool contains(const std::vector<std::string>& list, std::string_view item) {
     return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 // An optional sign, then digits only; none for anything else or out of 64 bits.
@@ -126,7 +113,7 @@ std::string connectionTypeLabel(const std::optional<std::string>& type) {
     if (!type) {
         return {};
     }
-    const std::string id = lower(*type);
+    const std::string id = lowerCased(*type);
     if (id == "wifi-ap") {
         return std::string(kWiFi) + " AP";
     }
@@ -299,7 +286,7 @@ void ConnectView::startWifiConnect(std::string_view wifiMode) {
         changed();
         return;
     }
-    startConnecting(std::string(kWiFi) + " " + upper(wifiMode) + " " + host + ":" +
+    startConnecting(std::string(kWiFi) + " " + upperCased(wifiMode) + " " + host + ":" +
                     std::to_string(port));
     store_.device().connectWifi(host, static_cast<int>(port), std::string(wifiMode), finishGuard());
 }
@@ -460,25 +447,25 @@ void ConnectView::close() {
 }
 
 void ConnectView::toggleMinimize() {
-    if (!ws_) {
-        return;
-    }
-    const bool on = !ws_->connectMin();
-    ws_->setConnectMin(on);
-    if (on) {
-        ws_->setConnectMax(false);
-    }
-    changed();
+    toggleWindowFlag(true);
+}
+void ConnectView::toggleMaximize() {
+    toggleWindowFlag(false);
 }
 
-void ConnectView::toggleMaximize() {
+// The two sizes exclude each other: turning one on turns the other off.
+void ConnectView::toggleWindowFlag(bool minimize) {
     if (!ws_) {
         return;
     }
-    const bool on = !ws_->connectMax();
-    ws_->setConnectMax(on);
+    const bool on = !(minimize ? ws_->connectMin() : ws_->connectMax());
+    if (minimize) {
+        ws_->setConnectMin(on);
+    } else {
+        ws_->setConnectMax(on);
+    }
     if (on) {
-        ws_->setConnectMin(false);
+        minimize ? ws_->setConnectMax(false) : ws_->setConnectMin(false);
     }
     changed();
 }

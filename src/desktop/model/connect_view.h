@@ -146,6 +146,7 @@ class ConnectView {
 
   private:
     void set(bool& field, bool value);
+    void toggleWindowFlag(bool minimize);
     void startConnecting(std::string status);
     void showStatus(std::string text, bool good);
     std::function<void(bool, const std::optional<std::string>&)> guard(
