@@ -256,6 +256,9 @@ ConnectWindow::ConnectWindow(AppStore& store, MacWS* ws, ConnectWindowServices s
 
     hotspotPanel_ = std::make_unique<HotspotJoinPanel>(store_, hotspot_,
                                                        [this] { view_.startWifiConnect("ap"); });
+    // The hotspot's password is what the user needs to join it; only the home network's
+    // password hides behind the set-up sheet's show switch.
+    hotspotPanel_->showPassword = true;
     hotspotPanel_->setOnChange([this] { rebuild(); });
     usb_ = std::make_unique<UsbConnectCard>(
         store_, services_.listPorts,

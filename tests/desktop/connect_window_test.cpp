@@ -77,6 +77,11 @@ TEST_F(ConnectWindowTest, TabButtonsSwitchTheCardAndEachTabIsPictured) {
     show();
     EXPECT_EQ(window->view().mode(), ConnectTab::wifiAp);
     EXPECT_NE(child<QLineEdit>("host"), nullptr);
+    click("hotspotJoin");
+    QLabel* message = child<QLabel>("hotspotMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().contains(QStringLiteral("(password 40617395)")));
+    EXPECT_TRUE(child<QPushButton>("hotspotJoin")->isEnabled());
     saveShot(*window, "connect_wifi_ap_en_light.png");
 
     click("tab1");
