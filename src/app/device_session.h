@@ -43,6 +43,13 @@ class DeviceSession {
     virtual void connectUsb(const std::string& path, ConnectDone done) = 0;
     // Whether the session holds a link (connected or not yet closed).
     virtual bool hasLink() const = 0;
+    // Scans for Bluetooth LE machines for `seconds`; results appear in the store (btDevices).
+    virtual void scanBle(double seconds) = 0;
+    // Connects the Bluetooth peripheral `id` (an address or a UUID); with `handshake`, proves
+    // that a GRBL machine answers. `onPhase` may be empty.
+    virtual void connectBle(const std::string& id, const std::string& name, bool handshake,
+                            std::function<void(const std::string& phase)> onPhase,
+                            ConnectDone done) = 0;
 
     // ---- Machine commands (each needs a connected link, else flashes "Connect device first")
     // Sends one console command line (trimmed; an empty or multi-line text is refused with
@@ -102,6 +109,9 @@ class DeviceSession {
     // The network names the machine sees ("[ESP410]"), empty without a connected link. Not
     // called back when the calling task is cancelled.
     virtual Task<void> scanWifiNetworks(NetworkList done) = 0;
+    // scanWifiNetworks run as the connect task, so that a cancel or a provisioning run stops
+    // it (and `done` is then never called).
+    virtual void startWifiNetworkScan(NetworkList done) = 0;
 
     // ---- Hooks of the desktop
     // Runs after every successful connect, after the heartbeat restarted.

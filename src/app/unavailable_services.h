@@ -27,6 +27,11 @@ class UnavailableDeviceSession final : public DeviceSession {
     void connectWifi(const std::string&, int, const std::string&, ConnectDone done) override;
     void connectUsb(const std::string&, ConnectDone done) override;
     bool hasLink() const override { return false; }
+    void scanBle(double) override { refuse("ble scan"); }
+    void connectBle(const std::string&, const std::string&, bool,
+                    std::function<void(const std::string&)>, ConnectDone done) override {
+        refuseConnect("ble", done);
+    }
     void sendText(const std::string&) override { refuse("send"); }
     Task<std::optional<std::string>> sendAndWait(std::string command) override;
     void jog(int, int, std::optional<double>) override { refuse("jog"); }
@@ -47,6 +52,11 @@ class UnavailableDeviceSession final : public DeviceSession {
                        ProvisionDone done) override;
     void confirmStaJoin() override {}
     Task<void> scanWifiNetworks(NetworkList done) override;
+    void startWifiNetworkScan(NetworkList done) override {
+        if (done) {
+            done({});
+        }
+    }
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}
     std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app/app_store.h"
+#include "desktop/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_sheet.h"
 #include "desktop/dialogs/settings_view.h"
@@ -96,6 +97,12 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
                 macTextFor(store_, "PELKOR Studio 手机版界面", "PELKOR Studio phone-style view"));
             resizeToFitScreen(*view, QSize(430, 860));
             return view;
+        });
+    windows_.addGroup(
+        std::string(kConnectWindowGroup),
+        [](const std::optional<std::string>&) { return std::string(); },
+        [this](const std::string&) {
+            return new ConnectWindow(store_, &workspace_, defaultConnectWindowServices());
         });
     // Every window, the notices and the phone-style view included, follows the language's
     // direction.

@@ -16,6 +16,8 @@ namespace pelkor {
 inline constexpr std::string_view kDialogWindowGroup = "macdlg";
 // The phone-style tab view in a window of its own.
 inline constexpr std::string_view kPhoneWindowGroup = "phone";
+// The connection window.
+inline constexpr std::string_view kConnectWindowGroup = "connect";
 
 // How any part of the program opens a window: the group's id and an optional value.
 using OpenWindowAction =

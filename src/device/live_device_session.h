@@ -69,6 +69,7 @@ class LiveDeviceSession final : public DeviceSession {
     void provisionWifi(const std::string& ssid, const std::string& password, PhaseReport onPhase,
                        ProvisionDone done) override;
     Task<void> scanWifiNetworks(NetworkList done) override;
+    void startWifiNetworkScan(NetworkList done) override;
     // Returns at once when the user has confirmed the join, else parks in the join gate until
     // confirmStaJoin or the next provisioning run opens it; throws CancelledError when the
     // calling task is cancelled meanwhile.
@@ -101,12 +102,12 @@ class LiveDeviceSession final : public DeviceSession {
     // Scans for `seconds`, publishing each list the hub reports (btDevices) while btScanning
     // holds, then flashes how many were found. Cancels the running connect-class task without
     // superseding it.
-    void scanBle(double seconds);
+    void scanBle(double seconds) override;
     // Connects the peripheral `id` (a device address or a UUID, any case) as the live link and,
     // with `handshake`, proves that a GRBL machine answers. Reports "gatt", "services", then
     // "notify", "handshake"; `done` as the other connects.
     void connectBle(const std::string& id, const std::string& name, bool handshake,
-                    PhaseHandler onPhase, ConnectDone done);
+                    PhaseHandler onPhase, ConnectDone done) override;
 
     // ---- Remembered machines and station-link recovery
     // Binds a machine after a first connect (kind "wifi" or "ble"), found again by `mac`

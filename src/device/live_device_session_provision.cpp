@@ -410,6 +410,10 @@ Task<void> LiveDeviceSession::scanWifiNetworks(NetworkList done) {
     return scanWifiTask(Self(self_), std::move(done));
 }
 
+void LiveDeviceSession::startWifiNetworkScan(NetworkList done) {
+    connectTask_ = spawn(store_.executor(), scanWifiNetworks(std::move(done)));
+}
+
 Task<void> LiveDeviceSession::scanWifiTask(Self self, NetworkList done) {
     LiveDeviceSession* s = alive(self);
     if (!s) {

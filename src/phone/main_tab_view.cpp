@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/app_store.h"
+#include "desktop/connect_window.h"
 #include "desktop/placeholder_view.h"
 #include "desktop/principal_title.h"
 #include "desktop/theme_palette.h"
@@ -59,9 +60,7 @@ ScreenText presentationScreen(P what) {
                     "The editor is not built yet: touch editing of the active project, the "
                     "inspector, codes and photo import will be here."};
         case P::Connect:
-            return {"connect", "连接页尚未完成：Wi‑Fi、蓝牙、USB 和模拟器连接将显示在这里。",
-                    "The connection screen is not built yet: Wi-Fi, Bluetooth, USB and the "
-                    "simulator will be here."};
+            return {"connect", "", ""};  // the connection window itself, not a placeholder
         case P::Monitor:
             return {"jobMonitor", "作业监控尚未完成：路径预览和进度将显示在这里。",
                     "The job monitor is not built yet: the path preview and the progress will be "
@@ -209,15 +208,23 @@ void MainTabView::openSheet(MainTabPresentation what) {
     auto* sheet = new QDialog(this);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setWindowTitle(phoneText(store_, text.titleKey));
-    auto* placeholder = new PlaceholderView;
-    placeholder->setTexts(phoneText(store_, text.titleKey), macTextFor(store_, text.zh, text.en));
-    auto* close = new QPushButton(phoneText(store_, "close"));
-    connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(titledPage(
-        placeholder, principalTitleToolbarItem(phoneText(store_, text.titleKey)), close, sheet));
-    sheet->resize(400, 520);
+    if (what == P::Connect) {
+        // The same window the desktop opens; its own Close closes the sheet.
+        column->addWidget(new ConnectWindow(store_, nullptr, defaultConnectWindowServices()));
+        sheet->resize(ConnectWindow::kNormalSize);
+    } else {
+        auto* placeholder = new PlaceholderView;
+        placeholder->setTexts(phoneText(store_, text.titleKey),
+                              macTextFor(store_, text.zh, text.en));
+        auto* close = new QPushButton(phoneText(store_, "close"));
+        connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
+        column->addWidget(titledPage(placeholder,
+                                     principalTitleToolbarItem(phoneText(store_, text.titleKey)),
+                                     close, sheet));
+        sheet->resize(400, 520);
+    }
     // However the sheet goes (its close button, Escape, the window's close), its flag goes too.
     connect(sheet, &QDialog::finished, this, [this, what] { model_.setOpen(what, false); });
     sheets_[static_cast<std::size_t>(what)] = sheet;

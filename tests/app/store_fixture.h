@@ -119,6 +119,13 @@ class FakeDeviceSession final : public DeviceSession {
     }
     void connectUsb(const std::string& path, ConnectDone) override { usbPaths.push_back(path); }
     bool hasLink() const override { return link || installedLink; }
+    void scanBle(double) override { ++bleScans; }
+    void connectBle(const std::string& id, const std::string&, bool,
+                    std::function<void(const std::string&)>, ConnectDone) override {
+        bleIds.push_back(id);
+    }
+    int bleScans = 0;
+    std::vector<std::string> bleIds;
     void sendText(const std::string& text) override { sentTexts.push_back(text); }
     Task<std::optional<std::string>> sendAndWait(std::string command) override {
         sentTexts.push_back(command);
@@ -147,11 +154,17 @@ class FakeDeviceSession final : public DeviceSession {
     }
     Task<std::optional<std::int64_t>> readWifiModeSetting() override { co_return std::nullopt; }
     std::vector<std::string> staSetups;
-    void provisionWifi(const std::string& ssid, const std::string&, PhaseReport,
-                       ProvisionDone) override {
+    void provisionWifi(const std::string& ssid, const std::string& password, PhaseReport phase,
+                       ProvisionDone done) override {
         wifiProvisions.push_back(ssid);
+        provisionPasswords.push_back(password);
+        provisionPhase = std::move(phase);
+        provisionDone = std::move(done);
     }
     std::vector<std::string> wifiProvisions;
+    std::vector<std::string> provisionPasswords;
+    PhaseReport provisionPhase;
+    ProvisionDone provisionDone;
     void confirmStaJoin() override { ++joinConfirms; }
     int joinConfirms = 0;
     Task<void> scanWifiNetworks(NetworkList done) override {
@@ -160,6 +173,12 @@ class FakeDeviceSession final : public DeviceSession {
         }
         co_return;
     }
+    void startWifiNetworkScan(NetworkList done) override {
+        ++networkScans;
+        pendingScan = std::move(done);
+    }
+    int networkScans = 0;
+    NetworkList pendingScan;  // answered by the test
     std::vector<std::string> networks;
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}

@@ -50,9 +50,10 @@ QStringList textsOf(const QWidget& window) {
 }
 
 // The texts that are neither Arabic, nor the program's name, nor the name of a project (the
-// user's own text).
+// user's own text), nor the names of links that the Arabic table keeps in Latin letters.
 QStringList notArabic(const QWidget& window, const AppStore& store) {
-    QStringList own{QStringLiteral("PELKOR Studio")};
+    QStringList own{QStringLiteral("PELKOR Studio"), QStringLiteral("Wi\u2011Fi AP"),
+                    QStringLiteral("Wi\u2011Fi STA"), QStringLiteral("BLE")};
     for (const SharedProject& project : store.projects()) {
         own << QString::fromStdString(project->name);
     }

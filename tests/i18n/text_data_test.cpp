@@ -63,25 +63,10 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "jobMayStillCut",
     "jobUncertainTitle",
     "fcPermHint",
-    "fcNearbyWifi",
-    "fcScanWifi",
-    "fcScanWifiEmpty",
-    "bleAskWifiTitle",
-    "bleAskWifiBody",
-    "bleAskWifiYes",
-    "bleAskWifiNo",
-    "staJoinPhone",
-    "staJoinContinue",
     "staJoinSettings",
-    "wifiApStep4",
-    "wifiStaNote",
-    "wifiStaStep4",
     "openWifiSettings",
-    "openBtSettings",
     "wifiTcpHint",
     "wifiWsHint",
-    "bleNusNote",
-    "simulatorDetail",
     "undo",
     "mark",
     "fill",
@@ -120,10 +105,12 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "privacyBody",
 };
 
-// Keys of the window shell (titles, the first-connect stand-in, the first-connect banners) that
-// every language carries beyond the core set.
+// Keys of the window shell (titles, the first-connect stand-in, the first-connect banners, the
+// connection window's Wi-Fi set-up sheet) that every language carries beyond the core set.
 const std::vector<std::string> kShellKeys = {
-    "editor", "saveFailed", "fcTitle", "fcSubtitle", "fcSkipLater", "fcScanEmpty", "fcConnectFail"};
+    "editor",        "saveFailed",     "fcTitle",     "fcSubtitle",   "fcSkipLater", "fcScanEmpty",
+    "fcConnectFail", "fcWifiTitle",    "fcWifiHint",  "fcSsid",       "fcPassword",  "fcScanning",
+    "fcWifiTesting", "fcProvisioning", "fcProvision", "fcProvisionOk"};
 
 // Keys that traditional Chinese carries beyond the core set of every language.
 const std::vector<std::string> kFirstConnectKeys = {
@@ -142,8 +129,8 @@ const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", 
 const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
                                                 "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
 
-constexpr std::size_t kEnglishLines = 946;
-constexpr std::size_t kLanguageLines = 953;  // the English lines and seven extra Chinese keys
+constexpr std::size_t kEnglishLines = 954;
+constexpr std::size_t kLanguageLines = 961;  // the English lines and seven extra Chinese keys
 
 TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);
@@ -213,7 +200,7 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 467u);
+    EXPECT_EQ(expected.size(), 482u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -228,7 +215,7 @@ TEST(TextData, OtherLanguagesCarryExactlyTheCoreAndShellKeys) {
     std::vector<std::string> firstConnectOnly = without(kFirstConnectKeys, kShellKeys);
     std::vector<std::string> core =
         without(without(en.keys(), kOnlyEnglishAndChinese), firstConnectOnly);
-    EXPECT_EQ(core.size(), 443u);
+    EXPECT_EQ(core.size(), 467u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;
@@ -256,7 +243,7 @@ TEST(TextData, PhoneTextsKeepTheEnglishPlaceholders) {
     }
 }
 
-TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentyOneTemplates) {
+TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentyFiveTemplates) {
     std::vector<std::string> lines = loadLines("desktop/en.txt");
     ASSERT_EQ(lines.size(), kEnglishLines);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), kEnglishLines);
@@ -270,7 +257,7 @@ TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentyOneTemplates) {
             ++literalBraces;
         }
     }
-    EXPECT_EQ(templates, 23u);
+    EXPECT_EQ(templates, 25u);
     EXPECT_EQ(literalBraces, 2u);
 }
 
@@ -322,7 +309,7 @@ TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
 
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
-    EXPECT_EQ(phrases.size(), 802u);
+    EXPECT_EQ(phrases.size(), 810u);
     std::size_t templates = 0;
     for (const std::string& key : phrases.keys()) {
         SCOPED_TRACE(key);
@@ -330,7 +317,7 @@ TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
         EXPECT_EQ(namedSlots(*phrases.find(key)), namedSlots(key));
         templates += MacI18n::parseTemplate(key) ? 1 : 0;
     }
-    EXPECT_EQ(templates, 21u);
+    EXPECT_EQ(templates, 23u);
 }
 
 TEST(TextData, WorkspaceTablesShareTheirKeys) {
