@@ -14,6 +14,7 @@
 #include "desktop/mac_tool_strip_view.h"
 #include "desktop/mac_toolbar_view.h"
 #include "desktop/model/canvas_photos.h"
+#include "desktop/model/canvas_scene.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_prefs.h"
@@ -67,6 +68,8 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
     prefsConnection_ = parts_.prefs.changed().connect([this](PrefsChange change) {
         if (touches(change, PrefsChange::UiRev)) {
             build();  // new icon and font scales reach every view this way
+        } else if (touches(change, PrefsChange::Record) && canvas_ != nullptr) {
+            canvas_->setLook(canvasLookOf(parts_.prefs));
         }
     });
     menuConnection_ = parts_.menu.changed().connect([this] { layoutWorkRow(); });
@@ -110,6 +113,7 @@ void MacWorkspaceView::build() {
     row->addWidget(nodeDivider_);
     canvas_ = new MacCanvasView(store_, ws, *photos_, next);
     canvas_->setInput(input_);
+    canvas_->setLook(canvasLookOf(parts_.prefs));
     canvas_->setMinimumSize(200, 200);
     row->addWidget(canvas_, 1);
     toastView_ = nullptr;

@@ -71,9 +71,11 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
             auto* window = new MainWindow(
                 store_, windows_.openAction(),
                 [this](QWidget* parent, std::function<void()> appeared) {
-                    return new MacWorkspaceView(
+                    auto* view = new MacWorkspaceView(
                         store_, {workspace_, prefs_, menu_, dialogs_, file_, &shapeClipboard_},
                         std::move(appeared), parent);
+                    view->setCanvasInput(&pointer_);
+                    return view;
                 });
             window->setOnClose([this] { windows_.closeAll(); });
             window->rootView()->setOnWorkspaceAppear([this] { prefs_.attach(store_, beep_); });

@@ -92,6 +92,24 @@ class WorkspaceWindowTest : public test::UiTest {
     MainWindow* main = nullptr;
 };
 
+// The window hands its canvas the application's pointer: a drag with the rectangle tool draws.
+TEST_F(WorkspaceWindowTest, ADragOnTheCanvasDrawsWithTheCurrentTool) {
+    MacWorkspaceView& view = openWorkspace();
+    MacCanvasView& canvas = *view.canvas();
+    app->workspace().setTool("rect");
+    const std::size_t before = store->activeProject()->elements.size();
+    const QPoint from(canvas.width() / 2 - 60, canvas.height() / 2 - 40);
+    const QPoint to(canvas.width() / 2 + 60, canvas.height() / 2 + 40);
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i) {
+        QTest::mouseMove(&canvas, from + (to - from) * i / 4);
+    }
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, to);
+    settle();
+    ASSERT_EQ(store->activeProject()->elements.size(), before + 1);
+    EXPECT_EQ(store->activeProject()->elements.back().type, "rect");
+}
+
 TEST_F(WorkspaceWindowTest,
        TheColumnHoldsTheBarsStripCanvasAndDockAndHidingTheDockWidensTheCanvas) {
     MacWorkspaceView& view = openWorkspace();
