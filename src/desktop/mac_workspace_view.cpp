@@ -64,7 +64,8 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     build();
-    presenter_ = new WorkspacePresenter(store_, parts_.ws, parts_.dialogs, parts_.file, *this);
+    presenter_ =
+        new WorkspacePresenter(store_, parts_.ws, parts_.prefs, parts_.dialogs, parts_.file, *this);
     prefsConnection_ = parts_.prefs.changed().connect([this](PrefsChange change) {
         if (touches(change, PrefsChange::UiRev)) {
             build();  // new icon and font scales reach every view this way

@@ -12,6 +12,7 @@
 #include "app/app_store.h"
 #include "app/job_runner.h"
 #include "desktop/dialogs/mac_dialogs.h"
+#include "desktop/dialogs/mac_text_dialog.h"
 #include "desktop/dialogs/workspace_sheet.h"
 #include "desktop/mac_open_sheet_view.h"
 #include "desktop/model/mac_file.h"
@@ -33,9 +34,15 @@ QString qs(const std::string& text) {
 
 }  // namespace
 
-WorkspacePresenter::WorkspacePresenter(AppStore& store, MacWS& ws, MacDialogs& dialogs,
-                                       MacFile& file, QWidget& host)
-    : QObject(&host), store_(store), ws_(ws), dialogs_(dialogs), file_(file), host_(host) {
+WorkspacePresenter::WorkspacePresenter(AppStore& store, MacWS& ws, MacPrefs& prefs,
+                                       MacDialogs& dialogs, MacFile& file, QWidget& host)
+    : QObject(&host),
+      store_(store),
+      ws_(ws),
+      prefs_(prefs),
+      dialogs_(dialogs),
+      file_(file),
+      host_(host) {
     wsConnection_ = ws_.changed().connect([this](WsChange change) {
         if (touches(change, WsChange::Panels)) {
             sync();
@@ -63,6 +70,9 @@ void WorkspacePresenter::sync() {
 void WorkspacePresenter::syncSheet() {
     if (routeDialogSheet(ws_, [this](const std::string& kind) { dialogs_.open(kind); })) {
         return;  // the clearing came back through sync already
+    }
+    if (syncTextDialog()) {
+        return;
     }
     const std::optional<std::string>& name = ws_.sheet();
     if (!name) {
@@ -96,6 +106,38 @@ void WorkspacePresenter::syncSheet() {
     if (!sheet_->isVisible()) {
         sheet_->show();
     }
+}
+
+bool WorkspacePresenter::syncTextDialog() {
+    const std::optional<std::string>& name = ws_.sheet();
+    const bool wanted = name && sheetRoute(*name).kind == SheetKind::TextDialog;
+    if (!wanted) {
+        if (textDialog_) {
+            textDialog_->hide();
+            textDialog_->deleteLater();
+            textDialog_ = nullptr;
+        }
+        return false;
+    }
+    if (sheet_) {
+        sheet_->hide();
+        sheet_->deleteLater();
+        sheet_ = nullptr;
+        shownSheet_.reset();
+    }
+    if (!textDialog_) {
+        auto* dialog = new MacTextDialog(store_, prefs_, ws_, host_.window());
+        textDialog_ = dialog;
+        // Escape or the window's close control end the request as Cancel does.
+        connect(dialog, &QDialog::finished, this, [this] {
+            if (ws_.sheet() == "textdlg") {
+                ws_.setSheet(std::nullopt);
+            }
+        });
+        presentAsSheet(*dialog, dialogs_, store_.executor());
+        dialog->show();
+    }
+    return true;
 }
 
 void WorkspacePresenter::fillSheet(const std::string& name) {

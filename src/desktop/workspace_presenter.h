@@ -24,17 +24,21 @@ namespace pelkor {
 class AppStore;
 class MacDialogs;
 class MacFile;
+class MacPrefs;
+class MacTextDialog;
 class MacWS;
 
 // Follows the workspace's published fields: each presentation opens when its field is set and
 // sets it back when it closes. Lives as a child of the workspace window.
 class WorkspacePresenter : public QObject {
   public:
-    WorkspacePresenter(AppStore& store, MacWS& ws, MacDialogs& dialogs, MacFile& file,
-                       QWidget& host);
+    WorkspacePresenter(AppStore& store, MacWS& ws, MacPrefs& prefs, MacDialogs& dialogs,
+                       MacFile& file, QWidget& host);
     ~WorkspacePresenter() override;
 
     QDialog* sheet() const { return sheet_; }
+    // The Edit Text sheet while the workspace's sheet is "textdlg".
+    QDialog* textDialog() const { return textDialog_; }
     QPushButton* sheetCancel() const { return sheetCancel_; }
     MacOpenSheetView* openSheet() const { return openSheet_; }
     QWidget* classicCover() const { return classic_; }
@@ -47,6 +51,8 @@ class WorkspacePresenter : public QObject {
   private:
     void sync();
     void syncSheet();
+    // Whether the sheet is the Edit Text dialog, which it then shows.
+    bool syncTextDialog();
     void syncOpenSheet();
     void syncClassic();
     void syncImporter();
@@ -55,10 +61,12 @@ class WorkspacePresenter : public QObject {
 
     AppStore& store_;
     MacWS& ws_;
+    MacPrefs& prefs_;
     MacDialogs& dialogs_;
     MacFile& file_;
     QWidget& host_;
     QPointer<QDialog> sheet_;
+    QPointer<QDialog> textDialog_;
     QLabel* sheetText_ = nullptr;
     QPushButton* sheetCancel_ = nullptr;
     std::optional<std::string> shownSheet_;

@@ -5,12 +5,15 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <memory>
 
+#include "desktop/dialogs/lb_footer.h"
 #include "desktop/dialogs/mac_dialogs.h"
+#include "desktop/dialogs/mac_text_dialog.h"
 #include "desktop/mac_canvas_view.h"
 #include "desktop/mac_oob_toast_view.h"
 #include "desktop/mac_splitter_view.h"
@@ -24,6 +27,7 @@
 #include "desktop/theme_palette.h"
 #include "desktop/workspace_presenter.h"
 #include "geometry/region_fixtures.h"
+#include "geometry/text_measure.h"
 #include "model/project.h"
 #include "ui_fixture.h"
 
@@ -91,6 +95,42 @@ class WorkspaceWindowTest : public test::UiTest {
     std::unique_ptr<PELKORApp> app;
     MainWindow* main = nullptr;
 };
+
+// The sheet "textdlg" is the Edit Text dialog over the window; OK writes the text and ends the
+// request.
+TEST_F(WorkspaceWindowTest, TheTextSheetIsTheEditTextDialog) {
+    MacWorkspaceView& view = openWorkspace();
+    DesignElement text;
+    text.id = "t";
+    text.type = "text";
+    text.x = 20;
+    text.y = 80;
+    text.text = "Hi";
+    text.fontSize = 10;
+    const Gcode::TextSize size = Gcode::measureText(text);
+    text.w = size.width;
+    text.h = size.height;
+    app->workspace().addElement(false, text);
+    settle();
+
+    // What the canvas's double click with the preference on does (tested with the pointer).
+    app->prefs().setTextDialogId("t");
+    app->prefs().setTextDialogDraft("Hi");
+    app->workspace().setSheet("textdlg");
+    settle();
+    ASSERT_EQ(app->workspace().sheet(), "textdlg");
+    auto* dialog = dynamic_cast<MacTextDialog*>(view.presenter().textDialog());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->editor()->toPlainText(), QStringLiteral("Hi"));
+    dialog->editor()->selectAll();
+    QTest::keyClicks(dialog->editor(), "Ho");
+    QTest::mouseClick(dialog->footer()->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(app->workspace().sheet(), std::nullopt);
+    EXPECT_EQ(view.presenter().textDialog(), nullptr);
+    EXPECT_EQ(store->activeProject()->elements.back().text, "Ho");
+}
 
 // The window hands its canvas the application's pointer: a drag with the rectangle tool draws.
 TEST_F(WorkspaceWindowTest, ADragOnTheCanvasDrawsWithTheCurrentTool) {
