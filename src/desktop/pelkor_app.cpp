@@ -9,7 +9,7 @@
 #include "app/app_store.h"
 #include "desktop/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
-#include "desktop/dialogs/settings_sheet.h"
+#include "desktop/dialogs/settings_shortcut.h"
 #include "desktop/dialogs/settings_view.h"
 #include "desktop/mac_dialog_scene.h"
 #include "desktop/mac_file_host.h"
@@ -80,7 +80,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
             window->setOnClose([this] { windows_.closeAll(); });
             window->rootView()->setOnWorkspaceAppear([this] { prefs_.attach(store_, beep_); });
             new MacFileHost(file_, store_, *window);  // owned by the window
-            new SettingsSheetHost(*window, store_, prefs_, workspace_, dialogs_);
+            installSettingsShortcut(*window, workspace_);
             return window;
         });
     dialogs_.setWorkspace(&workspace_);

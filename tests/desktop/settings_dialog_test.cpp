@@ -203,41 +203,29 @@ TEST_F(SettingsDialogUiTest, CancelWritesNothingAndReopeningShowsTheLastTab) {
     EXPECT_TRUE(controlNamed<LBRadio>(again, QStringLiteral("Millimeters"))->isSelected());
 }
 
-TEST_F(SettingsDialogUiTest, CtrlCommaOpensTheSheetOverTheWorkspaceAndOkClosesIt) {
+// Ctrl+, asks the workspace for its "settings" sheet, which the workspace window shows as the
+// Settings dialog window; OK there writes and closes it.
+TEST_F(SettingsDialogUiTest, CtrlCommaOpensTheSettingsWindowFromTheWorkspace) {
+    store->edit([](AppState& s) { s.onboardingDone = true; });
     MainWindow& main = app->showMainWindow();
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QTest::keyClick(&main, Qt::Key_Comma, Qt::ControlModifier);
     settle();
-    EXPECT_EQ(app->workspace().sheet(), "settings");
-    QDialog* sheet = findUnder<QDialog>(&main);
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(sheet->isVisible());
-    auto* view = findUnder<SettingsView>(sheet);
+    EXPECT_EQ(app->workspace().sheet(), std::nullopt) << "the name never reaches a sheet";
+    ASSERT_TRUE(windowOpen());
+    EXPECT_EQ(findUnder<QDialog>(&main), nullptr);
+    auto* scene =
+        dynamic_cast<MacDialogScene*>(app->windows().find(kDialogWindowGroup, "settings"));
+    ASSERT_NE(scene, nullptr);
+    auto* view = dynamic_cast<SettingsView*>(scene->content());
     ASSERT_NE(view, nullptr);
     clickTab(*view, "display");
     QTest::mouseClick(controlNamed<LBSwitch>(view, QStringLiteral("Show Work Area Center Cross")),
                       Qt::LeftButton);
     QTest::mouseClick(view->body()->footer()->okButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(app->workspace().sheet(), std::nullopt);
-    EXPECT_EQ(findUnder<QDialog>(&main), nullptr);
-    EXPECT_TRUE(app->prefs().d().centerCross);
-
-    // Escape drops the edits and ends the request.
-    app->workspace().setSheet("settings");
-    settle();
-    QDialog* second = findUnder<QDialog>(&main);
-    ASSERT_NE(second, nullptr);
-    auto* secondView = findUnder<SettingsView>(second);
-    ASSERT_NE(secondView, nullptr);
-    EXPECT_EQ(secondView->page()->objectName(), QStringLiteral("display"));
-    QTest::mouseClick(
-        controlNamed<LBSwitch>(secondView, QStringLiteral("Show Work Area Center Cross")),
-        Qt::LeftButton);
-    second->reject();
-    settle();
-    EXPECT_EQ(app->workspace().sheet(), std::nullopt);
+    EXPECT_FALSE(windowOpen());
     EXPECT_TRUE(app->prefs().d().centerCross);
 }
 
