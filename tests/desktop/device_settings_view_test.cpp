@@ -45,19 +45,12 @@ class DeviceSettingsViewTest : public UiTest {
     }
     // The application in `language` and `theme` with a project on a 300 × 200 bed.
     void start(const std::string& language = "en", const std::string& theme = "light") {
-        open();
-        store->edit([&](AppState& s) {
-            s.onboardingDone = true;
-            s.settings.language = language;
-            s.settings.theme = theme;
-        });
-        SharedProject project = store->createProject("Coasters");
-        store->editProject(project->id, [](Project& p) {
+        const std::string id = openWorkspaceStore(language, theme, [](Project& p) {
             p.bedW = 300;
             p.bedH = 200;
         });
         app = std::make_unique<PELKORApp>(*store);
-        app->workspace().openProject(project->id);
+        app->workspace().openProject(id);
     }
     MacDeviceSettingsView& openDevice() {
         QWidget* window = app->dialogs().open("device");

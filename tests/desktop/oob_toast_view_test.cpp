@@ -46,14 +46,7 @@ class OOBToastViewTest : public test::UiTest {
     // The main window on the workspace, in `language` and `theme`, with a design whose
     // right-hand square leaves the bed.
     MainWindow& openWorkspace(const std::string& language, const std::string& theme) {
-        open();
-        store->edit([&](AppState& s) {
-            s.onboardingDone = true;
-            s.settings.language = language;
-            s.settings.theme = theme;
-        });
-        SharedProject project = store->createProject("Coasters");
-        store->editProject(project->id, [](Project& p) {
+        openWorkspaceStore(language, theme, [](Project& p) {
             p.bedW = 100;
             p.bedH = 100;
             p.elements = {test::rect("square", 95, 10, 20, 20)};

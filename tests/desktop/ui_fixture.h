@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/store_fixture.h"
 
@@ -48,6 +50,21 @@ class UiTest : public StoreTest {
             QCoreApplication::processEvents();
             executor.runReady();
         }
+    }
+
+    // Opens the store past onboarding in `language` and `theme`, with the project "Coasters"
+    // shaped by `shape`; returns its id.
+    std::string openWorkspaceStore(const std::string& language, const std::string& theme,
+                                   const std::function<void(Project&)>& shape) {
+        open();
+        store->edit([&](AppState& s) {
+            s.onboardingDone = true;
+            s.settings.language = language;
+            s.settings.theme = theme;
+        });
+        SharedProject project = store->createProject("Coasters");
+        store->editProject(project->id, shape);
+        return project->id;
     }
 };
 

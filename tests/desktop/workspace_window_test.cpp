@@ -67,14 +67,7 @@ class WorkspaceWindowTest : public test::UiTest {
     // bed by half.
     MacWorkspaceView& openWorkspace(const std::string& language = "en",
                                     const std::string& theme = "light") {
-        open();
-        store->edit([&](AppState& s) {
-            s.onboardingDone = true;
-            s.settings.language = language;
-            s.settings.theme = theme;
-        });
-        SharedProject project = store->createProject("Coasters");
-        store->editProject(project->id, [](Project& p) {
+        openWorkspaceStore(language, theme, [](Project& p) {
             p.bedW = 200;
             p.bedH = 120;
             p.elements = {test::rect("disc", 30, 30, 40, 40), test::rect("tag", 90, 40, 50, 30),

@@ -27,7 +27,6 @@ class LBNumModel {
     const std::string& text() const { return text_; }
     bool enabled() const { return enabled_; }
     bool focused() const { return focused_; }
-    const LBNumFormat& spec() const { return format_; }
 
     void setEnabled(bool enabled) { enabled_ = enabled; }
     // What the user typed; nothing is written until a commit.
