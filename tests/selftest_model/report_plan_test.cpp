@@ -48,10 +48,10 @@ TEST(SelfTestPlan, OnlyWholeArgumentsCount) {
 
 TEST(SelfTestPlan, OrderByDelayThenTableOnce) {
     const Args args = {"-PELKORLaserToolsTest", "-PELKORStartFromTest", "-PELKORI18nTest",
-                       "-PELKORStartFromTest", "-PELKORDialogFitTest"};
+                       "-PELKORStartFromTest", "-PELKOROOBToastTest"};
     const std::vector<PlannedSelfTest> expected = {
         {"-PELKORI18nTest", Millis(1000), ""},
-        {"-PELKORDialogFitTest", Millis(1500), ""},
+        {"-PELKOROOBToastTest", Millis(1500), ""},
         {"-PELKORStartFromTest", Millis(1500), ""},
         {"-PELKORLaserToolsTest", Millis(1500), ""},
     };
