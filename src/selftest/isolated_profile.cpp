@@ -16,6 +16,7 @@ namespace {
 
 void pointAt(const char* variable, const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     ::setenv(variable, folder.c_str(), 1);
 }
 
@@ -33,6 +34,9 @@ IsolatedProfile::IsolatedProfile() {
     pointAt("XDG_CACHE_HOME", folder_ / "cache");
     pointAt("XDG_STATE_HOME", folder_ / "state");
     pointAt("XDG_DOCUMENTS_DIR", folder_ / "Documents");
+    // The process's own temporary files and the toolkit's runtime folder go in it too.
+    pointAt("XDG_RUNTIME_DIR", folder_ / "runtime");
+    pointAt("TMPDIR", folder_ / "tmp");
 }
 
 IsolatedProfile::~IsolatedProfile() {
