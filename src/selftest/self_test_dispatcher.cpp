@@ -20,6 +20,7 @@ using Test = std::function<void(const SelfTestContext&, const std::string& value
 // The operation of each argument of the plan's table.
 const std::map<std::string_view, Test>& tests() {
     static const std::map<std::string_view, Test> table = {
+        {"-PELKORDialogFitTest", [](const SelfTestContext& c, auto&) { dialogFitSelfTest(c); }},
         {"-PELKOROOBToastTest", [](const SelfTestContext& c, auto&) { oobToastSelfTest(c); }},
         {"-PELKORStartFromTest", [](const SelfTestContext& c, auto&) { startFromSelfTest(c); }},
         {"-PELKORI18nTest", [](const SelfTestContext& c, auto&) { i18nSelfTest(c); }},

@@ -11,5 +11,10 @@ class SelfTestContext;
 // a second warning replaces it and restarts its time; "mac-oob-toast", then
 // "oob-toast-test.txt".
 void oobToastSelfTest(const SelfTestContext& context);
+// The two settings dialogs in every tab, language and height, hosted in the main window and
+// then in their own windows: footers in place, tabs that fit, one window per kind, titles in
+// the language, closing; "mac-device-gcode" and "mac-device-gcode-de-min" on the way, then
+// "dialog-fit-test.txt".
+void dialogFitSelfTest(const SelfTestContext& context);
 
 }  // namespace pelkor

@@ -34,6 +34,17 @@ std::string describeSize(double width, double height) {
     return "(" + describeNumber(width) + ", " + describeNumber(height) + ")";
 }
 
+std::string joinTexts(std::span<const std::string> items, std::string_view separator) {
+    std::string joined;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            joined += separator;
+        }
+        joined += items[i];
+    }
+    return joined;
+}
+
 std::string describeList(std::span<const std::string> items) {
     std::string text = "[";
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace pelkor {
 
@@ -14,6 +15,8 @@ std::string fixedNumber(double value, int digits);
 std::string describeNumber(double value);
 // A size as "(width, height)" with both numbers as describeNumber writes them.
 std::string describeSize(double width, double height);
+// The texts with `separator` between neighbours.
+std::string joinTexts(std::span<const std::string> items, std::string_view separator);
 // The texts as ["a", "b"]; [] when there are none.
 std::string describeList(std::span<const std::string> items);
 // "Optional(true)", "Optional(false)" or "nil".

@@ -11,6 +11,7 @@ namespace pelkor {
 namespace {
 
 constexpr std::array kTable = {
+    SelfTestRow{"-PELKORDialogFitTest", Millis(1500)},
     SelfTestRow{"-PELKOROOBToastTest", Millis(1500)},
     SelfTestRow{"-PELKORStartFromTest", Millis(1500)},
     SelfTestRow{"-PELKORI18nTest", Millis(1000)},

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gcode/check_lines.h"
+#include "selftest/model/check_format.h"
 
 namespace pelkor {
 
@@ -22,14 +23,7 @@ std::size_t passedCount(std::span<const std::string> lines) {
 }
 
 std::string joinCheckLines(std::span<const std::string> lines) {
-    std::string joined;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) {
-            joined += '\n';
-        }
-        joined += lines[i];
-    }
-    return joined;
+    return joinTexts(lines, "\n");
 }
 
 namespace {
