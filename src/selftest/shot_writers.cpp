@@ -103,6 +103,10 @@ std::optional<QImage> windowOrSheetImage(const SelfTestContext& context) {
 
 QWidget* shotTargetWindow() {
     if (QWidget* active = QApplication::activeWindow()) {
+        // A dialog shown over a window is that window's sheet, not the window.
+        while (isDialogWindow(active) && active->parentWidget() != nullptr) {
+            active = active->parentWidget()->window();
+        }
         return active;
     }
     const std::vector<QWidget*> windows = visibleWindows();

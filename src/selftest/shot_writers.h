@@ -11,7 +11,8 @@ namespace pelkor {
 
 class SelfTestContext;
 
-// The window a screenshot shows: the active window, else the first visible top-level window.
+// The window a screenshot shows: the active window (the one under it when the active one is a
+// dialog over it), else the first visible top-level window.
 QWidget* shotTargetWindow();
 
 // Draws the target window, or the topmost visible modal dialog when one more than 10 points
