@@ -13,6 +13,7 @@
 #include "desktop/pelkor_app.h"
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"
+#include "library/element_builders.h"
 #include "model/device_profile.h"
 #include "platform/key_value_store.h"
 #include "selftest/model/self_test_report.h"
@@ -40,14 +41,7 @@ std::string warningText() {
 }
 
 DesignElement box(double x, double y) {
-    DesignElement e;
-    e.type = "rect";
-    e.x = x;
-    e.y = y;
-    e.w = 40;
-    e.h = 30;
-    e.mode = "cut";
-    return e;
+    return shapeElement("rect", x, y, 40, 30, "cut");
 }
 
 // The notice's view lets clicks through to the canvas it floats over.

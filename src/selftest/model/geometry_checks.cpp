@@ -8,17 +8,13 @@
 #include "gcode/check_lines.h"
 #include "gcode/geometry_self_test.h"
 #include "geometry/element_geometry.h"
+#include "library/element_builders.h"
 
 namespace pelkor {
 
 std::vector<std::string> geometryCheckLines(const KeyValueStore& settings) {
     std::vector<std::string> lines = VectorOps::selfTest(settings);
-    DesignElement square;
-    square.type = "rect";
-    square.x = 5;
-    square.y = -5;
-    square.w = 10;
-    square.h = 10;
+    DesignElement square = shapeElement("rect", 5, -5, 10, 10, "engrave");
     const Rect box = elementLocalBounds(square);
     const Point c{box.midX(), box.midY()};
     const double a = std::numbers::pi / 2;

@@ -14,6 +14,7 @@
 #include "gcode/program_writer.h"
 #include "gcode/rotary_scaling.h"
 #include "geometry/point_registration.h"
+#include "library/element_builders.h"
 #include "model/device_profile.h"
 #include "platform/key_value_store.h"
 #include "selftest/model/check_format.h"
@@ -164,14 +165,7 @@ Project rotaryProject() {
     Project project;
     project.bedW = 300;
     project.bedH = 200;
-    DesignElement square;
-    square.type = "rect";
-    square.x = 10;
-    square.y = 50;
-    square.w = 20;
-    square.h = 20;
-    square.mode = "cut";
-    project.elements = {square};
+    project.elements = {shapeElement("rect", 10, 50, 20, 20, "cut")};
     return project;
 }
 

@@ -10,6 +10,7 @@
 #include "desktop/model/mac_ws.h"
 #include "gcode/check_lines.h"
 #include "gcode/program_writer.h"
+#include "library/element_builders.h"
 #include "selftest/model/check_format.h"
 
 namespace pelkor {
@@ -21,14 +22,7 @@ constexpr Point kUserOrigin{60, 70};
 
 Project testProject(const Project& active) {
     Project project = active;
-    DesignElement box;
-    box.type = "rect";
-    box.x = 10;
-    box.y = 20;
-    box.w = 30;
-    box.h = 40;
-    box.mode = "cut";
-    project.elements = {box};
+    project.elements = {shapeElement("rect", 10, 20, 30, 40, "cut")};
     project.importedGcode.reset();
     return project;
 }
