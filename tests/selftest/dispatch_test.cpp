@@ -93,11 +93,15 @@ TEST_F(SelfTestRun, TestsStartOnceWhenTheWorkspaceAppearsInTheOrderTheyFallDue) 
     EXPECT_EQ(printed.find("PASS absolute anchor"), std::string::npos) << "not on standard output";
 }
 
-TEST_F(SelfTestRun, ExitAfterTestEndsAfterTheFirstReport) {
-    launch({"-PELKORGeoTest", "-PELKORI18nTest", "-exitAfterTest"});
+TEST_F(SelfTestRun, ExitAfterTestSavesThenEndsAfterTheFirstReport) {
+    launch({"-PELKORI18nTest", "-PELKORStartFromTest", "-exitAfterTest"});
     testing::internal::CaptureStdout();
     showWindow();
+    store->edit([](AppState& s) { s.settings.language = "ko"; });  // no save asked for
+    advance(1000);
     EXPECT_EQ(ended, std::vector<int>{0});
+    EXPECT_EQ(storedState()->settings.language, "ko") << "written before the end";
+    EXPECT_TRUE(exists("i18n-selftest.txt"));
     testing::internal::GetCapturedStdout();
 }
 
@@ -127,6 +131,14 @@ TEST_F(SelfTestRun, WindowShotOrTheDialogOverItAndTheContinuationAlways) {
     EXPECT_NE(printed.find("SHOTINFO sheet (600.0, 400.0) inWindow=true\n"), std::string::npos);
     EXPECT_NE(printed.find("SHOT " + (out / "sheet.png").string() + "\nSHOTB64 iVBORw0KGgo"),
               std::string::npos);
+
+    sheet.close();
+    settle();
+    testing::internal::CaptureStdout();
+    takeWindowSnapshot(*context);
+    const std::string snapshot = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(snapshot.starts_with("SNAPSHOT-BEGIN 1280x800\n/9j/")) << snapshot.substr(0, 40);
+    EXPECT_TRUE(snapshot.ends_with("\nSNAPSHOT-END\n"));
 }
 
 TEST_F(SelfTestRun, LanguageShotPutsTheLanguageBack) {
