@@ -34,8 +34,8 @@ IsolatedProfile::IsolatedProfile() {
     pointAt("XDG_CACHE_HOME", folder_ / "cache");
     pointAt("XDG_STATE_HOME", folder_ / "state");
     pointAt("XDG_DOCUMENTS_DIR", folder_ / "Documents");
-    // The process's own temporary files and the toolkit's runtime folder go in it too.
-    pointAt("XDG_RUNTIME_DIR", folder_ / "runtime");
+    // The process's own temporary files go in it too, and so does the toolkit's stand-in for a
+    // missing runtime folder (a runtime folder that is set holds the display's socket: kept).
     pointAt("TMPDIR", folder_ / "tmp");
 }
 

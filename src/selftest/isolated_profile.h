@@ -10,9 +10,9 @@
 
 namespace pelkor {
 
-// A fresh folder (mode 0700) under the temporary folder; the XDG data, config, cache, state,
-// documents and runtime folders and the temporary folder point into it from construction on,
-// before anything opens them. The
+// A fresh folder (mode 0700) under the temporary folder; the XDG data, config, cache, state and
+// documents folders and the temporary folder point into it from construction on, before
+// anything opens them. The
 // folder and all in it go with the object. Throws Error when the folder cannot be made.
 class IsolatedProfile {
   public:
