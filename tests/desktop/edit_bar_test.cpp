@@ -20,6 +20,7 @@
 #include "desktop/model/mac_ws.h"
 #include "desktop/num_field.h"
 #include "desktop/theme_palette.h"
+#include "desktop_model/workspace_fixture.h"
 #include "ui_fixture.h"
 
 namespace pelkor::test {
@@ -43,24 +44,12 @@ class EditBarTest : public UiTest {
     // A store in `language` and `theme` holding a text and a rectangle, and the bar over it.
     void openBar(const std::string& language, const std::string& theme, int width) {
         openWorkspaceStore(language, theme, [](Project& p) {
-            DesignElement text;
-            text.id = "t";
-            text.type = "text";
-            text.text = "PELKOR";
+            DesignElement text = textAt("t", 20, 30, "PELKOR");
             text.fontFamily = "DejaVu Sans";
             text.fontSize = 12;
-            text.x = 20;
-            text.y = 30;
             text.w = 60;
             text.h = 15;
-            DesignElement box;
-            box.id = "r";
-            box.type = "rect";
-            box.x = 100;
-            box.y = 40;
-            box.w = 30;
-            box.h = 20;
-            p.elements = {text, box};
+            p.elements = {text, rectAt("r", 100, 40, 30, 20)};
         });
         applyInterfaceStyle(theme == "dark" ? InterfaceStyle::Dark : InterfaceStyle::Light);
         ws = std::make_unique<MacWS>(kv, LaunchArguments{}, arrange);

@@ -13,7 +13,6 @@
 #include "gcode/precision_settings.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/element_geometry.h"
-#include "geometry/text_measure.h"
 #include "model/device_profile.h"
 
 namespace pelkor {
@@ -24,8 +23,6 @@ constexpr double kSmallestSize = 0.5;        // mm; no element gets thinner from
 constexpr double kSmallestResizable = 0.01;  // mm; thinner bounds cannot be resized
 constexpr double kSmallestFont = 2;          // mm
 constexpr double kLowestJogFeed = 300;       // mm/min
-constexpr double kTextScaleLower = 0.02;
-constexpr double kTextScaleUpper = 50;
 
 bool isPathLike(const DesignElement& e) {
     const bool kind =
@@ -36,22 +33,6 @@ bool isPathLike(const DesignElement& e) {
 // The ratio of a new length to an old one; an axis without length stays unscaled.
 double ratio(double now, double before) {
     return before > 0 ? now / before : 1;
-}
-
-void scaleText(DesignElement& e, double rx, double ry) {
-    e.fontSize = std::max(e.fontSize * ry, kSmallestFont);
-    if (e.distort.value_or(false)) {
-        const double old = e.textScaleX.value_or(1);
-        const double k0 =
-            std::isfinite(old) && old > 0 ? std::clamp(old, kTextScaleLower, kTextScaleUpper) : 1;
-        const double k = k0 * rx / ry;
-        e.textScaleX = std::abs(k - 1) < 1e-9 ? std::nullopt : std::optional<double>(k);
-    }
-    const DesignElement laid = Gcode::textBoxOrigin(e);
-    e.x = laid.x;
-    e.y = laid.y;
-    e.w = laid.w;
-    e.h = laid.h;
 }
 
 }  // namespace
@@ -102,7 +83,7 @@ void resizeElementAboutAnchor(DesignElement& e, const ResizeAbout& r) {
         VectorOps::scaleBez(e, b.minX(), b.minY(), rx, ry);
         refitIfPathLike(e);
     } else if (e.type == "text") {
-        scaleText(e, rx, ry);
+        scaleTextElement(e, rx, ry);
     } else {
         e.x = b.minX();
         e.y = b.minY();

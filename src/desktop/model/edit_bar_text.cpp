@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/model/element_offset.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/var_text_edit.h"
-#include "geometry/text_measure.h"
 #include "i18n/mac_i18n.h"
 #include "model/unicode_text.h"
 
@@ -18,14 +18,6 @@ namespace {
 
 constexpr double kSmallestFont = 2;  // mm
 constexpr double kNoSpacing = 1e-9;
-
-void refit(DesignElement& e) {
-    const DesignElement laid = Gcode::textBoxOrigin(e);
-    e.x = laid.x;
-    e.y = laid.y;
-    e.w = laid.w;
-    e.h = laid.h;
-}
 
 std::optional<double> spacing(double value, double lower, double upper) {
     if (std::abs(value) < kNoSpacing) {
@@ -78,7 +70,7 @@ void setElementCaps(DesignElement& element, bool on) {
     if (element.text) {
         element.text = on ? toUpperCase(*element.text) : toLowerCase(*element.text);
     }
-    refit(element);
+    refitTextBox(element);
 }
 
 void setElementDistort(DesignElement& element, bool on) {
@@ -88,7 +80,7 @@ void setElementDistort(DesignElement& element, bool on) {
         element.distort.reset();
         element.textScaleX.reset();
     }
-    refit(element);
+    refitTextBox(element);
 }
 
 void setElementWeld(DesignElement& element, bool on) {
@@ -97,12 +89,12 @@ void setElementWeld(DesignElement& element, bool on) {
 
 void applyHSpace(DesignElement& element, double value) {
     element.hSpace = spacing(value, -50, 50);
-    refit(element);
+    refitTextBox(element);
 }
 
 void applyVSpace(DesignElement& element, double value) {
     element.vSpace = spacing(value, -50, 100);
-    refit(element);
+    refitTextBox(element);
 }
 
 void EditBarText::pickFont(const std::string& family, const std::optional<std::string>& face,
@@ -120,29 +112,28 @@ void EditBarText::commitTextHeight(double height, bool element) {
     if (element) {
         ws_.setSelectionDouble(true, size, [](DesignElement& e, double v) {
             e.fontSize = v;
-            refit(e);
+            refitTextBox(e);
+        });
+    }
+}
+
+void EditBarText::setStyle(bool on, bool element, void (MacWS::*setDefault)(bool),
+                           bool DesignElement::*field) {
+    (ws_.*setDefault)(on);
+    if (element) {
+        ws_.setSelectionFlag(true, on, [field](DesignElement& e, bool v) {
+            e.*field = v;
+            refitTextBox(e);
         });
     }
 }
 
 void EditBarText::setBold(bool on, bool element) {
-    ws_.setTextBold(on);
-    if (element) {
-        ws_.setSelectionFlag(true, on, [](DesignElement& e, bool v) {
-            e.bold = v;
-            refit(e);
-        });
-    }
+    setStyle(on, element, &MacWS::setTextBold, &DesignElement::bold);
 }
 
 void EditBarText::setItalic(bool on, bool element) {
-    ws_.setTextItalic(on);
-    if (element) {
-        ws_.setSelectionFlag(true, on, [](DesignElement& e, bool v) {
-            e.italic = v;
-            refit(e);
-        });
-    }
+    setStyle(on, element, &MacWS::setTextItalic, &DesignElement::italic);
 }
 
 void EditBarText::setCaps(bool on) {

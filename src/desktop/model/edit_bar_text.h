@@ -60,6 +60,10 @@ class EditBarText {
     void setVarTextMode(const std::string& mode, const std::optional<DesignElement>& element);
 
   private:
+    // Bold or italic: the default, and the single text when there is one.
+    void setStyle(bool on, bool element, void (MacWS::*setDefault)(bool),
+                  bool DesignElement::*field);
+
     MacWS& ws_;
     MacMenu& menu_;
 };

@@ -1,7 +1,7 @@
 // var_text_edit.cpp - The edit body of one text element's variable text.
 #include "desktop/model/var_text_edit.h"
 
-#include "geometry/text_measure.h"
+#include "desktop/model/element_offset.h"
 
 namespace pelkor {
 
@@ -18,11 +18,7 @@ void varTextElementEdit(DesignElement& element, const std::function<void(VarText
     if (element.type != "text") {
         return;
     }
-    const DesignElement laid = Gcode::textBoxOrigin(element);
-    element.x = laid.x;
-    element.y = laid.y;
-    element.w = laid.w;
-    element.h = laid.h;
+    refitTextBox(element);
 }
 
 }  // namespace pelkor
