@@ -106,6 +106,53 @@ void BarSwitch::paintEvent(QPaintEvent*) {
     painter.drawText(label, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
 }
 
+// ---- The laser panel's switch
+
+LinuxSwitch::LinuxSwitch(double fontScale, QWidget* parent)
+    : QAbstractButton(parent), size_(linuxSwitchSize(fontScale)) {
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        setOn(!on_);
+        if (onToggle) {
+            onToggle(on_);
+        }
+    });
+}
+
+void LinuxSwitch::setOn(bool on) {
+    if (on_ != on) {
+        on_ = on;
+        update();
+    }
+}
+
+QSize LinuxSwitch::sizeHint() const {
+    return {size_.width, size_.height};
+}
+
+void LinuxSwitch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double h = size_.height;
+    QColor track;
+    if (isEnabled()) {
+        track = on_ ? QColor(47, 178, 76) : QColor(138, 31, 31);
+    } else {
+        track = on_ ? QColor(159, 211, 173) : QColor(200, 200, 200);
+    }
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.27f), 1));
+    painter.setBrush(track);
+    painter.drawRoundedRect(box, 0.25 * h, 0.25 * h);
+    const double knob = h - 2;
+    const bool atEnd = on_ != (layoutDirection() == Qt::RightToLeft);
+    const QRectF knobBox(atEnd ? width() - 1 - knob : 1, 1, knob, knob);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(244, 244, 244));
+    painter.drawRoundedRect(knobBox, 0.2 * knob, 0.2 * knob);
+}
+
 // ---- Step buttons
 
 NumSpinView::NumSpinView(Executor& executor, double baseStep, QWidget* parent)

@@ -41,6 +41,26 @@ class BarSwitch : public QAbstractButton {
     bool on_ = false;
 };
 
+// The laser panel's on/off switch: a green (on) or red (off) track, pale while disabled, sized
+// by the font scale. A click toggles it and reports the new value; a disabled one takes none.
+class LinuxSwitch : public QAbstractButton {
+  public:
+    explicit LinuxSwitch(double fontScale, QWidget* parent = nullptr);
+
+    bool isOn() const { return on_; }
+    void setOn(bool on);
+    QSize sizeHint() const override;
+
+    std::function<void(bool)> onToggle;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    SwitchSize size_;
+    bool on_ = false;
+};
+
 // The up/down pair beside a number field: a press steps at once, a hold repeats.
 class NumSpinView : public QWidget {
   public:

@@ -113,14 +113,30 @@ QToolButton* iconButton(QWidget* parent) {
     return button;
 }
 
-QWidget* popoverFrame(QWidget* content, QWidget* owner) {
-    auto* frame = new QFrame(owner, Qt::Popup);
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->addWidget(content);
-    return frame;
-}
+// A popover: its owner hears when it opens and when it closes, also by a click elsewhere.
+class Popover : public QFrame {
+  public:
+    Popover(QWidget* content, QWidget* owner, std::function<void(bool)> onShown)
+        : QFrame(owner, Qt::Popup), onShown_(std::move(onShown)) {
+        setFrameShape(QFrame::StyledPanel);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(10, 10, 10, 10);
+        layout->addWidget(content);
+    }
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QFrame::showEvent(event);
+        onShown_(true);
+    }
+    void hideEvent(QHideEvent* event) override {
+        QFrame::hideEvent(event);
+        onShown_(false);
+    }
+
+  private:
+    std::function<void(bool)> onShown_;
+};
 
 }  // namespace
 
@@ -143,17 +159,17 @@ TextLayoutGroup::TextLayoutGroup(EditBarParts parts, QWidget* parent)
     spacing->addWidget(vSpace_, 0, Qt::AlignRight);
     auto* aligns = new QGridLayout;
     aligns->setSpacing(3);
-    aligns->addWidget(new QLabel(key("alignX"), this), 0, 0, Qt::AlignRight);
+    alignXLabel_ = new QLabel(this);
+    alignYLabel_ = new QLabel(this);
+    aligns->addWidget(alignXLabel_, 0, 0, Qt::AlignRight);
     aligns->addWidget(alignX_, 0, 1);
-    aligns->addWidget(new QLabel(key("alignY"), this), 1, 0, Qt::AlignRight);
+    aligns->addWidget(alignYLabel_, 1, 0, Qt::AlignRight);
     aligns->addWidget(alignY_, 1, 1);
     row->addLayout(aligns);
     QVBoxLayout* mode = column(3, row, Qt::AlignLeft | Qt::AlignVCenter);
     mode->addWidget(mode_, 0, Qt::AlignLeft);
     mode->addWidget(offset_, 0, Qt::AlignLeft);
     offset_->setEnabled(false);
-    offset_->setToolTip(pair("沿路径排列文字的偏移（暂不支持沿路径文字）",
-                             "Offset for text on a path (text on a path is not supported yet)"));
     offset_->setValue(0);
 
     EditBarText& text = parts_.text;
@@ -165,6 +181,13 @@ TextLayoutGroup::TextLayoutGroup(EditBarParts parts, QWidget* parent)
 }
 
 void TextLayoutGroup::refresh(const EditBarValues& values) {
+    hSpace_->setLabel(key("hSpace"));
+    vSpace_->setLabel(key("vSpace"));
+    alignXLabel_->setText(key("alignX"));
+    alignYLabel_->setText(key("alignY"));
+    offset_->setLabel(key("offsetT"));
+    offset_->setToolTip(pair("沿路径排列文字的偏移（暂不支持沿路径文字）",
+                             "Offset for text on a path (text on a path is not supported yet)"));
     element_ = values.singleText ? values.single : std::nullopt;
     const DesignElement* e = element_ ? &*element_ : nullptr;
     hSpace_->setValue(e != nullptr ? e->hSpace.value_or(0) : 0);
@@ -180,15 +203,11 @@ void TextLayoutGroup::refresh(const EditBarValues& values) {
 ArrangeOptionsPanel::ArrangeOptionsPanel(EditBarParts parts, QWidget* parent)
     : QWidget(parent),
       parts_(parts),
-      group_(new BarSwitch(pair("整体移动", "Move as group"), BarSwitch::Look::Green, this)),
-      inner_(
-          new BarSwitch(pair("锁定内部对象", "Lock inner objects"), BarSwitch::Look::Green, this)),
-      rotation_(new BarSwitch(pair("旋转时锁定对象", "Lock objects for rotation"),
-                              BarSwitch::Look::Green, this)),
-      padding_(new NumField(pair("间距：", "Padding:"), look(52, 1, std::nullopt, false),
-                            &parts.model.ws(), this)),
-      buffer_(new NumField(pair("边缘留白：", "Edge Buffer:"), look(52, 1, std::nullopt, false),
-                           &parts.model.ws(), this)) {
+      group_(new BarSwitch(QString(), BarSwitch::Look::Green, this)),
+      inner_(new BarSwitch(QString(), BarSwitch::Look::Green, this)),
+      rotation_(new BarSwitch(QString(), BarSwitch::Look::Green, this)),
+      padding_(new NumField(QString(), look(52, 1, std::nullopt, false), &parts.model.ws(), this)),
+      buffer_(new NumField(QString(), look(52, 1, std::nullopt, false), &parts.model.ws(), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(10);
@@ -196,28 +215,38 @@ ArrangeOptionsPanel::ArrangeOptionsPanel(EditBarParts parts, QWidget* parent)
     first->addWidget(group_);
     MacArrange& ar = parts_.arrange;
     Executor& executor = parts_.store.executor();
-    auto lengthGroup = [&](NumField* field, const QString& help, double (MacArrange::*get)() const,
+    auto lengthGroup = [&](NumField* field, double (MacArrange::*get)() const,
                            void (MacArrange::*set)(double)) {
         QHBoxLayout* pairRow = rowOf(3, first);
         pairRow->addWidget(field);
         auto* spin = new NumSpinView(executor, 0.5, this);
         pairRow->addWidget(spin);
-        field->setToolTip(help);
         field->setCommit([&ar, set](double t) { (ar.*set)(arrangeFieldCommit(t)); });
         field->setArrowStep(
             [&ar, get, set](double s) { (ar.*set)(arrangeFieldStep((ar.*get)(), s)); });
         spin->setOnStep([&ar, get, set](double s) { (ar.*set)(arrangeSpinStep((ar.*get)(), s)); });
     };
-    lengthGroup(padding_, pair("对象之间保留的间隙（毫米）", "Gap kept between objects (mm)"),
-                &MacArrange::padding, &MacArrange::setPadding);
-    lengthGroup(
-        buffer_,
-        pair("与工作区边缘保持的距离（毫米）", "Distance kept from the work-area edge (mm)"),
-        &MacArrange::edgeBuffer, &MacArrange::setEdgeBuffer);
+    lengthGroup(padding_, &MacArrange::padding, &MacArrange::setPadding);
+    lengthGroup(buffer_, &MacArrange::edgeBuffer, &MacArrange::setEdgeBuffer);
     QHBoxLayout* second = rowOf(14, layout);
     second->addWidget(inner_);
     second->addWidget(rotation_);
     second->addStretch(1);
+    group_->onToggle = [&ar](bool on) { ar.setMoveAsGroup(on); };
+    inner_->onToggle = [&ar](bool on) { ar.setLockInner(on); };
+    rotation_->onToggle = [&ar](bool on) { ar.setLockRotation(on); };
+    refresh();
+}
+
+void ArrangeOptionsPanel::refresh() {
+    group_->setText(pair("整体移动", "Move as group"));
+    inner_->setText(pair("锁定内部对象", "Lock inner objects"));
+    rotation_->setText(pair("旋转时锁定对象", "Lock objects for rotation"));
+    padding_->setLabel(pair("间距：", "Padding:"));
+    buffer_->setLabel(pair("边缘留白：", "Edge Buffer:"));
+    padding_->setToolTip(pair("对象之间保留的间隙（毫米）", "Gap kept between objects (mm)"));
+    buffer_->setToolTip(
+        pair("与工作区边缘保持的距离（毫米）", "Distance kept from the work-area edge (mm)"));
     group_->setToolTip(pair("开启：整个选区作为一个整体移动；关闭：每个对象各自移到边缘",
                             "On: the selection moves as one block. Off: each object moves to the "
                             "edge by itself"));
@@ -226,13 +255,6 @@ ArrangeOptionsPanel::ArrangeOptionsPanel(EditBarParts parts, QWidget* parent)
     rotation_->setToolTip(pair("开启：多选时整体旋转；关闭：每个对象绕自身中心旋转",
                                "On: a multi-selection rotates as one block. Off: each object "
                                "rotates around its own centre"));
-    group_->onToggle = [&ar](bool on) { ar.setMoveAsGroup(on); };
-    inner_->onToggle = [&ar](bool on) { ar.setLockInner(on); };
-    rotation_->onToggle = [&ar](bool on) { ar.setLockRotation(on); };
-    refresh();
-}
-
-void ArrangeOptionsPanel::refresh() {
     const MacArrange& ar = parts_.arrange;
     group_->setOn(ar.moveAsGroup());
     inner_->setOn(ar.lockInner());
@@ -262,7 +284,6 @@ EditBarRow::EditBarRow(EditBarParts parts, bool full, QWidget* parent)
 
     lock_ = iconButton(this);
     lock_->setFixedSize(18, 30);
-    lock_->setToolTip(key("lockAspect"));
     connect(lock_, &QToolButton::clicked, this, [this] { parts_.model.toggleLockAspect(); });
     row->addWidget(lock_);
 
@@ -283,7 +304,6 @@ EditBarRow::EditBarRow(EditBarParts parts, bool full, QWidget* parent)
     hPercent_->setCommit([this](double t) { parts_.model.commitHeightPercent(t, values_); });
 
     anchor_ = new AnchorGridView(11, this);
-    anchor_->setToolTip(key("anchor"));
     anchor_->onSet = [this](int i) { parts_.model.setAnchor(i); };
     row->addWidget(anchor_);
 
@@ -311,9 +331,9 @@ EditBarRow::EditBarRow(EditBarParts parts, bool full, QWidget* parent)
         row->addWidget(layoutGroup_);
     } else {
         textHandle_ = new HandleButton(this);
-        textHandle_->setToolTip(pair("文字间距、对齐和模式", "Text spacing, alignment and mode"));
         popoverGroup_ = new TextLayoutGroup(parts_);
-        textPopover_ = popoverFrame(popoverGroup_, this);
+        textPopover_ = new Popover(popoverGroup_, this,
+                                   [this](bool shown) { parts_.model.setShowMore(shown); });
         connect(textHandle_, &QAbstractButton::clicked, this,
                 [this] { togglePopover(textPopover_, textHandle_); });
         row->addWidget(textHandle_);
@@ -360,12 +380,6 @@ QWidget* EditBarRow::buildTextSection() {
     second->addWidget(distort_);
     styleRow->addWidget(weld_, 0, Qt::AlignTop);
     styleRow->addStretch(1);
-    distort_->setToolTip(pair("开启后拖动尺寸可自由拉伸文字；关闭则恢复原始比例",
-                              "On: resizing stretches the text freely. Off: restores the normal "
-                              "proportions"));
-    weld_->setToolTip(
-        pair("把重叠的字母合并为一个轮廓", "Merges overlapping letters into one outline"));
-
     EditBarText& text = parts_.text;
     connect(font_, &QComboBox::activated, this, [this](int index) {
         parts_.text.pickFont(font_->itemText(index).toStdString(), std::nullopt,
@@ -429,11 +443,10 @@ QWidget* EditBarRow::buildArrange() {
     layout->addSpacing(3);
     layout->addWidget(arrangeHandle_);
     arrangePanel_ = new ArrangeOptionsPanel(parts_);
-    arrangePopover_ = popoverFrame(arrangePanel_, this);
-    connect(arrangeHandle_, &QAbstractButton::clicked, this, [this] {
-        parts_.arrange.setShowBar(!arrangePopover_->isVisible());
-        togglePopover(arrangePopover_, arrangeHandle_);
-    });
+    arrangePopover_ =
+        new Popover(arrangePanel_, this, [this](bool shown) { parts_.arrange.setShowBar(shown); });
+    connect(arrangeHandle_, &QAbstractButton::clicked, this,
+            [this] { togglePopover(arrangePopover_, arrangeHandle_); });
     return holder;
 }
 
@@ -441,9 +454,6 @@ void EditBarRow::togglePopover(QWidget* popover, QWidget* anchor) {
     if (popover->isVisible()) {
         popover->hide();
         return;
-    }
-    if (popover == textPopover_) {
-        parts_.model.toggleShowMore();
     }
     popover->adjustSize();
     popover->move(anchor->mapToGlobal(
@@ -460,6 +470,23 @@ void EditBarRow::refresh() {
     y_->setLabel(key("yPos"));
     w_->setLabel(key("width"));
     h_->setLabel(key("height"));
+    lock_->setToolTip(key("lockAspect"));
+    anchor_->setToolTip(key("anchor"));
+    rotation_->setLabel(key("rotate"));
+    textHeight_->setLabel(key("textHeight"));
+    bold_->setText(key("bold"));
+    italic_->setText(key("italic"));
+    caps_->setText(key("caps"));
+    distort_->setText(key("distort"));
+    weld_->setText(key("welded"));
+    distort_->setToolTip(pair("开启后拖动尺寸可自由拉伸文字；关闭则恢复原始比例",
+                              "On: resizing stretches the text freely. Off: restores the normal "
+                              "proportions"));
+    weld_->setToolTip(
+        pair("把重叠的字母合并为一个轮廓", "Merges overlapping letters into one outline"));
+    if (textHandle_ != nullptr) {
+        textHandle_->setToolTip(pair("文字间距、对齐和模式", "Text spacing, alignment and mode"));
+    }
     for (NumField* field : {x_, y_, w_, h_}) {
         field->setSuffix(unit);
     }

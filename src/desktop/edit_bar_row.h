@@ -52,6 +52,8 @@ class TextLayoutGroup : public QWidget {
     std::optional<DesignElement> element_;
     NumField* hSpace_;
     NumField* vSpace_;
+    QLabel* alignXLabel_;
+    QLabel* alignYLabel_;
     OptionMenuButton* alignX_;
     OptionMenuButton* alignY_;
     OptionMenuButton* mode_;

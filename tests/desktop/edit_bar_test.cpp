@@ -2,6 +2,7 @@
 // buttons, and pictures of the full and the compact bar.
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -178,6 +179,52 @@ TEST_F(EditBarTest, PicturesOfTheFullAndCompactBar) {
         saveShot(both, "edit_bar_compact_" + suffix);
         compact->textPopover()->hide();
     }
+}
+
+TEST_F(EditBarTest, ClosingTheTextPopoverElsewhereClearsItsFlag) {
+    openBar("en", "light", 2400);
+    bar->resize(bar->row(1)->sizeHint().width() + 10, bar->height());
+    settle();
+    QTest::mouseClick(bar->row(1)->textHandle(), Qt::LeftButton);
+    EXPECT_TRUE(bar->model().showMore());
+    bar->row(1)->textPopover()->close();
+    EXPECT_FALSE(bar->model().showMore());
+    QTest::mouseClick(bar->row(1)->arrangeHandle(), Qt::LeftButton);
+    EXPECT_TRUE(arrange.showBar());
+    bar->row(1)->arrangePopover()->close();
+    EXPECT_FALSE(arrange.showBar());
+}
+
+TEST_F(EditBarTest, TextsFollowTheLanguage) {
+    openBar("en", "light", 2400);
+    auto switchTexts = [&] {
+        QStringList texts;
+        for (const BarSwitch* s : bar->row(0)->findChildren<BarSwitch*>()) {
+            texts << s->text();
+        }
+        return texts;
+    };
+    EXPECT_TRUE(switchTexts().contains(QStringLiteral("Bold")));
+    store->edit([](AppState& s) { s.settings.language = "zh"; });
+    settle();
+    EXPECT_TRUE(switchTexts().contains(QStringLiteral("粗体")));
+    EXPECT_FALSE(switchTexts().contains(QStringLiteral("Bold")));
+    EXPECT_EQ(bar->row(0)->rotationField()->findChild<QLabel*>()->text(), QStringLiteral("旋转"));
+}
+
+TEST_F(EditBarTest, TheLaserPanelSwitchTogglesOnlyWhenEnabled) {
+    open();
+    LinuxSwitch largest(1.25);
+    EXPECT_EQ(largest.size(), QSize(29, 16));
+    std::vector<bool> heard;
+    largest.onToggle = [&](bool on) { heard.push_back(on); };
+    largest.show();
+    QTest::mouseClick(&largest, Qt::LeftButton);
+    QTest::mouseClick(&largest, Qt::LeftButton);
+    largest.setEnabled(false);
+    QTest::mouseClick(&largest, Qt::LeftButton);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(largest.isOn());
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ class EditBarModel {
     void moveSelectionToLaser(Point anchor);
 
     bool showMore() const { return showMore_; }
-    void toggleShowMore() { showMore_ = !showMore_; }
+    // The text-layout popover of the compact row is open.
+    void setShowMore(bool open) { showMore_ = open; }
 
   private:
     Point pointerOffset() const;
