@@ -88,6 +88,8 @@ class EditBarRow : public QWidget {
     NumField* xField() const { return x_; }
     NumField* rotationField() const { return rotation_; }
     NumSpinView* rotationSpin() const { return spin_; }
+    QWidget* textSection() const { return textSection_; }
+    TextLayoutGroup* layoutGroup() const { return layoutGroup_; }
     HandleButton* textHandle() const { return textHandle_; }
     HandleButton* arrangeHandle() const { return arrangeHandle_; }
     // The text-layout popover of the compact row; none in the full row.

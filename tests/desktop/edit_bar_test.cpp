@@ -212,6 +212,23 @@ TEST_F(EditBarTest, TextsFollowTheLanguage) {
     EXPECT_EQ(bar->row(0)->rotationField()->findChild<QLabel*>()->text(), QStringLiteral("旋转"));
 }
 
+TEST_F(EditBarTest, TheTextToolEnablesTheTextRowsForItsDefaults) {
+    openBar("en", "light", 2400);
+    EditBarRow* row = bar->row(0);
+    EXPECT_FALSE(row->textSection()->isEnabled()) << "select tool, nothing selected";
+    ws->setTool("text");
+    settle();
+    EXPECT_TRUE(row->textSection()->isEnabled());
+    EXPECT_FALSE(row->layoutGroup()->isEnabled());
+    ws->setSel({"t"});
+    settle();
+    EXPECT_TRUE(row->layoutGroup()->isEnabled());
+    ws->setTool("select");
+    ws->setSel({"t", "r"});
+    settle();
+    EXPECT_FALSE(row->textSection()->isEnabled()) << "two elements: only the text tool enables it";
+}
+
 TEST_F(EditBarTest, TheLaserPanelSwitchTogglesOnlyWhenEnabled) {
     open();
     LinuxSwitch largest(1.25);
