@@ -316,6 +316,10 @@ OptionMenuButton::OptionMenuButton(double boxWidth, QWidget* parent)
 }
 
 void OptionMenuButton::setOptions(std::vector<BarOption> options, const std::string& current) {
+    // An open menu is left alone when nothing it shows has changed.
+    if (options == options_ && current == current_) {
+        return;
+    }
     options_ = std::move(options);
     current_ = current;
     menu()->clear();

@@ -411,6 +411,34 @@ QWidget* EditBarRow::buildTransformColumn() {
     menus->addWidget(alignMenu_);
     rotateMenu_->setMenu(new QMenu(rotateMenu_));
     alignMenu_->setMenu(new QMenu(alignMenu_));
+    // Built once: a status poll redraws the bar while a menu may be open.
+    EditBarModel& model = parts_.model;
+    auto add = [this](QMenu* menu, const char* zh, const char* en, std::function<void()> run,
+                      const char* after = "") {
+        QAction* action = menu->addAction(QString(), std::move(run));
+        menuTexts_.push_back({action, zh, en, after});
+    };
+    QMenu* turns = rotateMenu_->menu();
+    add(turns, "顺时针旋转 90°", "Rotate 90° Clockwise", [&model] { model.rotateQuarter(true); });
+    add(turns, "逆时针旋转 90°", "Rotate 90° Counter-Clockwise",
+        [&model] { model.rotateQuarter(false); });
+    turns->addSeparator();
+    add(turns, "水平翻转", "Flip Horizontal", [&model] { model.flipSelection(true); });
+    add(turns, "垂直翻转", "Flip Vertical", [&model] { model.flipSelection(false); });
+    QMenu* aligns = alignMenu_->menu();
+    auto align = [&](const char* zh, const char* en, const char* mode, const char* after = "") {
+        add(
+            aligns, zh, en, [&model, m = std::string(mode)] { model.alignSelectionTo(m); }, after);
+    };
+    align("水平和垂直居中对齐", "Align Both Vertical and Horizontal Centers", "center",
+          "  Alt+Home");
+    align("左对齐", "Align Left", "left");
+    align("水平居中", "Align Centers Horizontally", "hcenter");
+    align("右对齐", "Align Right", "right");
+    aligns->addSeparator();
+    align("顶部对齐", "Align Top", "top");
+    align("垂直居中", "Align Centers Vertically", "vcenter");
+    align("底部对齐", "Align Bottom", "bottom");
 
     QVBoxLayout* laser = column(6, layout, Qt::AlignCenter);
     laserTo_ = iconButton(holder);
@@ -538,31 +566,9 @@ void EditBarRow::refresh() {
     alignMenu_->setIcon(barIcon(*this, "align.horizontal.center", v.hasSelection));
     rotateMenu_->setToolTip(pair("旋转 / 翻转所选图形", "Rotate / flip the selection"));
     alignMenu_->setToolTip(pair("对齐所选图形", "Align the selection"));
-    QMenu* turns = rotateMenu_->menu();
-    turns->clear();
-    EditBarModel& model = parts_.model;
-    turns->addAction(pair("顺时针旋转 90°", "Rotate 90° Clockwise"),
-                     [&model] { model.rotateQuarter(true); });
-    turns->addAction(pair("逆时针旋转 90°", "Rotate 90° Counter-Clockwise"),
-                     [&model] { model.rotateQuarter(false); });
-    turns->addSeparator();
-    turns->addAction(pair("水平翻转", "Flip Horizontal"), [&model] { model.flipSelection(true); });
-    turns->addAction(pair("垂直翻转", "Flip Vertical"), [&model] { model.flipSelection(false); });
-    QMenu* aligns = alignMenu_->menu();
-    aligns->clear();
-    auto align = [&](const QString& title, const char* mode) {
-        aligns->addAction(title, [&model, m = std::string(mode)] { model.alignSelectionTo(m); });
-    };
-    align(pair("水平和垂直居中对齐", "Align Both Vertical and Horizontal Centers") +
-              QStringLiteral("  Alt+Home"),
-          "center");
-    align(pair("左对齐", "Align Left"), "left");
-    align(pair("水平居中", "Align Centers Horizontally"), "hcenter");
-    align(pair("右对齐", "Align Right"), "right");
-    aligns->addSeparator();
-    align(pair("顶部对齐", "Align Top"), "top");
-    align(pair("垂直居中", "Align Centers Vertically"), "vcenter");
-    align(pair("底部对齐", "Align Bottom"), "bottom");
+    for (const MenuText& item : menuTexts_) {
+        item.action->setText(pair(item.zh, item.en) + QString::fromLatin1(item.after));
+    }
 
     const bool laserUsable = v.hasSelection && v.connected;
     laserTo_->setEnabled(laserUsable);

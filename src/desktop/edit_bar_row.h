@@ -9,6 +9,7 @@
 
 #include "desktop/model/edit_bar_model.h"
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -89,6 +90,7 @@ class EditBarRow : public QWidget {
     NumField* rotationField() const { return rotation_; }
     NumSpinView* rotationSpin() const { return spin_; }
     QWidget* textSection() const { return textSection_; }
+    QToolButton* alignMenu() const { return alignMenu_; }
     TextLayoutGroup* layoutGroup() const { return layoutGroup_; }
     HandleButton* textHandle() const { return textHandle_; }
     HandleButton* arrangeHandle() const { return arrangeHandle_; }
@@ -130,6 +132,14 @@ class EditBarRow : public QWidget {
     HandleButton* textHandle_ = nullptr;
     QWidget* textPopover_ = nullptr;
     TextLayoutGroup* popoverGroup_ = nullptr;
+    // A menu item and its text pair, with what follows the translated text.
+    struct MenuText {
+        QAction* action;
+        const char* zh;
+        const char* en;
+        const char* after;
+    };
+    std::vector<MenuText> menuTexts_;
     QToolButton* rotateMenu_ = nullptr;
     QToolButton* alignMenu_ = nullptr;
     QToolButton* laserTo_ = nullptr;

@@ -43,8 +43,19 @@ MacEditBar::MacEditBar(MacEditBarParts parts, bool probe, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
 
-    wsConnection_ = parts_.ws.changed().connect([this](WsChange) { refresh(); });
-    storeConnection_ = parts_.store.changed().connect([this](StoreChange) { refresh(); });
+    // Not for the pointer's moves: the bar shows none of that.
+    constexpr WsChange shown = WsChange::Tool | WsChange::Selection | WsChange::TextTool |
+                               WsChange::TextEdit | WsChange::Options | WsChange::Project;
+    wsConnection_ = parts_.ws.changed().connect([this](WsChange change) {
+        if (touches(change, shown)) {
+            refresh();
+        }
+    });
+    storeConnection_ = parts_.store.changed().connect([this](StoreChange change) {
+        if (touches(change, StoreChange::State | StoreChange::Projects)) {
+            refresh();
+        }
+    });
     arrangeConnection_ = parts_.arrange.changed().connect([this] { refresh(); });
     chooseLayout();
 }

@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <memory>
 
@@ -227,6 +229,21 @@ TEST_F(EditBarTest, TheTextToolEnablesTheTextRowsForItsDefaults) {
     ws->setSel({"t", "r"});
     settle();
     EXPECT_FALSE(row->textSection()->isEnabled()) << "two elements: only the text tool enables it";
+}
+
+TEST_F(EditBarTest, AMenuSurvivesTheMachinesStatusAndAligns) {
+    openBar("en", "light", 2400);
+    ws->setSel({"r"});
+    settle();
+    const QList<QAction*> before = bar->row(0)->alignMenu()->menu()->actions();
+    store->edit([](AppState& s) { s.device.mposX = 12; });  // a status report
+    settle();
+    const QList<QAction*> after = bar->row(0)->alignMenu()->menu()->actions();
+    ASSERT_EQ(after, before) << "an open menu keeps its items";
+    ASSERT_EQ(after[1]->text(), QStringLiteral("Align Left"));
+    after[1]->trigger();
+    EXPECT_EQ(element("r").x, 0) << "one element aligns to the work area";
+    EXPECT_TRUE(after[0]->text().endsWith(QStringLiteral("Alt+Home")));
 }
 
 TEST_F(EditBarTest, TheLaserPanelSwitchTogglesOnlyWhenEnabled) {

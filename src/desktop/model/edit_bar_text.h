@@ -17,6 +17,8 @@ class MacWS;
 struct BarOption {
     std::string id;
     std::string title;
+
+    bool operator==(const BarOption&) const = default;
 };
 std::vector<BarOption> alignXOptions();
 std::vector<BarOption> alignYOptions();
