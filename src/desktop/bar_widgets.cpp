@@ -42,29 +42,36 @@ QColor barInk(const QWidget& widget, bool usable) {
     return ink;
 }
 
-// ---- Switch
+// ---- Switches
 
-BarSwitch::BarSwitch(const QString& label, Look look, QWidget* parent)
-    : QAbstractButton(parent), look_(look) {
-    setText(label);
-    setFont(houseFont(look == Look::Blue ? 13 : 14));
+OnOffSwitch::OnOffSwitch(bool followsClick, QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QAbstractButton::clicked, this, [this] {
+    connect(this, &QAbstractButton::clicked, this, [this, followsClick] {
+        const bool next = !on_;
+        if (followsClick) {
+            setOn(next);
+        }
         if (onToggle) {
-            onToggle(!on_);
+            onToggle(next);
         }
     });
 }
 
-QSize BarSwitch::track() const {
-    return look_ == Look::Blue ? QSize(22, 12) : QSize(26, 14);
-}
-
-void BarSwitch::setOn(bool on) {
+void OnOffSwitch::setOn(bool on) {
     if (on_ != on) {
         on_ = on;
         update();
     }
+}
+
+BarSwitch::BarSwitch(const QString& label, Look look, QWidget* parent)
+    : OnOffSwitch(false, parent), look_(look) {
+    setText(label);
+    setFont(houseFont(look == Look::Blue ? 13 : 14));
+}
+
+QSize BarSwitch::track() const {
+    return look_ == Look::Blue ? QSize(22, 12) : QSize(26, 14);
 }
 
 QSize BarSwitch::sizeHint() const {
@@ -81,22 +88,23 @@ void BarSwitch::paintEvent(QPaintEvent*) {
     const double top = (height() - t.height()) / 2.0;
     const QRectF trackBox(rtl ? width() - t.width() : 0, top, t.width(), t.height());
     const double knob = t.height() - 2;
-    const bool atEnd = on_ != rtl;
+    const bool atEnd = isOn() != rtl;
     const QRectF knobBox(atEnd ? trackBox.right() - 1 - knob : trackBox.left() + 1, top + 1, knob,
                          knob);
     if (look_ == Look::Blue) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(on_ ? toQColor(Palette::accent) : QColor::fromRgbF(0.55f, 0.55f, 0.55f));
+        painter.setBrush(isOn() ? toQColor(Palette::accent)
+                                : QColor::fromRgbF(0.55f, 0.55f, 0.55f));
         painter.drawRoundedRect(trackBox, t.height() / 2.0, t.height() / 2.0);
         painter.setBrush(Qt::white);
         painter.drawEllipse(knobBox);
     } else {
         painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.45f), 0.8));
-        painter.setBrush(on_ ? QColor::fromRgbF(0.16f, 0.78f, 0.22f)
-                             : QColor::fromRgbF(0.78f, 0.78f, 0.78f));
+        painter.setBrush(isOn() ? QColor::fromRgbF(0.16f, 0.78f, 0.22f)
+                                : QColor::fromRgbF(0.78f, 0.78f, 0.78f));
         painter.drawRoundedRect(trackBox, 5, 5);
         painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.6f), 1.2));
-        painter.setBrush(on_ ? QColor::fromRgbF(0.75f, 0.95f, 0.75f) : QColor(Qt::white));
+        painter.setBrush(isOn() ? QColor::fromRgbF(0.75f, 0.95f, 0.75f) : QColor(Qt::white));
         painter.drawEllipse(knobBox);
     }
     painter.setPen(barInk(*this, isEnabled()));
@@ -109,22 +117,8 @@ void BarSwitch::paintEvent(QPaintEvent*) {
 // ---- The laser panel's switch
 
 LinuxSwitch::LinuxSwitch(double fontScale, QWidget* parent)
-    : QAbstractButton(parent), size_(linuxSwitchSize(fontScale)) {
+    : OnOffSwitch(true, parent), size_(linuxSwitchSize(fontScale)) {
     setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        setOn(!on_);
-        if (onToggle) {
-            onToggle(on_);
-        }
-    });
-}
-
-void LinuxSwitch::setOn(bool on) {
-    if (on_ != on) {
-        on_ = on;
-        update();
-    }
 }
 
 QSize LinuxSwitch::sizeHint() const {
@@ -137,16 +131,16 @@ void LinuxSwitch::paintEvent(QPaintEvent*) {
     const double h = size_.height;
     QColor track;
     if (isEnabled()) {
-        track = on_ ? QColor(47, 178, 76) : QColor(138, 31, 31);
+        track = isOn() ? QColor(47, 178, 76) : QColor(138, 31, 31);
     } else {
-        track = on_ ? QColor(159, 211, 173) : QColor(200, 200, 200);
+        track = isOn() ? QColor(159, 211, 173) : QColor(200, 200, 200);
     }
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.27f), 1));
     painter.setBrush(track);
     painter.drawRoundedRect(box, 0.25 * h, 0.25 * h);
     const double knob = h - 2;
-    const bool atEnd = on_ != (layoutDirection() == Qt::RightToLeft);
+    const bool atEnd = isOn() != (layoutDirection() == Qt::RightToLeft);
     const QRectF knobBox(atEnd ? width() - 1 - knob : 1, 1, knob, knob);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(244, 244, 244));

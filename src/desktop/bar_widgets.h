@@ -17,19 +17,31 @@ namespace pelkor {
 
 class Executor;
 
-// An on/off switch with a label. The owner holds the value: a click reports the new value
-// through onToggle and the owner sets it back.
-class BarSwitch : public QAbstractButton {
+// A drawn on/off switch. A click reports the new value through onToggle; with `followsClick`
+// the switch also shows it at once, otherwise the owner sets it back. A disabled one takes no
+// clicks.
+class OnOffSwitch : public QAbstractButton {
   public:
-    // Blue: the property bar's switch; green: the arrange options' switch.
+    bool isOn() const { return on_; }
+    void setOn(bool on);
+
+    std::function<void(bool)> onToggle;
+
+  protected:
+    OnOffSwitch(bool followsClick, QWidget* parent);
+
+  private:
+    bool on_ = false;
+};
+
+// The property bar's switch (blue) and the arrange options' switch (green), with a label. The
+// owner holds the value.
+class BarSwitch : public OnOffSwitch {
+  public:
     enum class Look { Blue, Green };
     BarSwitch(const QString& label, Look look, QWidget* parent = nullptr);
 
-    bool isOn() const { return on_; }
-    void setOn(bool on);
     QSize sizeHint() const override;
-
-    std::function<void(bool)> onToggle;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,27 +50,21 @@ class BarSwitch : public QAbstractButton {
     QSize track() const;
 
     Look look_;
-    bool on_ = false;
 };
 
-// The laser panel's on/off switch: a green (on) or red (off) track, pale while disabled, sized
-// by the font scale. A click toggles it and reports the new value; a disabled one takes none.
-class LinuxSwitch : public QAbstractButton {
+// The laser panel's switch: a green (on) or red (off) track, pale while disabled, sized by the
+// font scale; it shows a click at once.
+class LinuxSwitch : public OnOffSwitch {
   public:
     explicit LinuxSwitch(double fontScale, QWidget* parent = nullptr);
 
-    bool isOn() const { return on_; }
-    void setOn(bool on);
     QSize sizeHint() const override;
-
-    std::function<void(bool)> onToggle;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     SwitchSize size_;
-    bool on_ = false;
 };
 
 // The up/down pair beside a number field: a press steps at once, a hold repeats.
