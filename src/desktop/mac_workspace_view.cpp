@@ -9,6 +9,7 @@
 
 #include "app/app_store.h"
 #include "desktop/mac_canvas_view.h"
+#include "desktop/mac_edit_bar.h"
 #include "desktop/mac_oob_toast_view.h"
 #include "desktop/mac_splitter_view.h"
 #include "desktop/mac_tool_strip_view.h"
@@ -100,7 +101,8 @@ void MacWorkspaceView::build() {
     toolbar_ = new MacToolbarView(store_, ws, *toolbarModel_, iconScale, next);
     column->addWidget(toolbar_);
     column->addWidget(divider(next, false));
-    column->addWidget(placeholder(next, "propertyBar"));
+    editBar_ = new MacEditBar({store_, ws, parts_.arrange, parts_.menu, &parts_.jog}, false, next);
+    column->addWidget(editBar_);
     column->addWidget(divider(next, false));
 
     auto* row = new QHBoxLayout;

@@ -15,8 +15,11 @@ class AppStore;
 class CanvasInput;
 class CanvasPhotos;
 class MacCanvasView;
+class MacArrange;
 class MacDialogs;
+class MacEditBar;
 class MacFile;
+class MacJog;
 class MacMenu;
 class MacOOBToastView;
 class MacPrefs;
@@ -36,6 +39,8 @@ struct WorkspaceParts {
     MacMenu& menu;
     MacDialogs& dialogs;
     MacFile& file;
+    MacArrange& arrange;
+    MacJog& jog;
     ShapeClipboard* systemClipboard = nullptr;
 };
 
@@ -57,6 +62,7 @@ class MacWorkspaceView : public QWidget {
     QWidget* content() const { return content_; }
     MacCanvasView* canvas() const { return canvas_; }
     MacToolbarView* toolbar() const { return toolbar_; }
+    MacEditBar* editBar() const { return editBar_; }
     MacToolStripView* toolStrip() const { return strip_; }
     MacSplitterView* splitter() const { return splitter_; }
     QWidget* dock() const { return dock_; }
@@ -81,6 +87,7 @@ class MacWorkspaceView : public QWidget {
     CanvasInput* input_ = nullptr;
     QWidget* content_ = nullptr;
     MacToolbarView* toolbar_ = nullptr;
+    MacEditBar* editBar_ = nullptr;
     MacToolStripView* strip_ = nullptr;
     MacCanvasView* canvas_ = nullptr;
     MacSplitterView* splitter_ = nullptr;

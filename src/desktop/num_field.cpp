@@ -74,6 +74,9 @@ NumField::NumField(const QString& label, NumFieldLook look, MacWS* ws, QWidget* 
     row->addWidget(label_);
 
     field_->setFont(digitsFont(look.compact));
+    // Only a click gives a field the keyboard: a window that opens must not take the
+    // workspace's shortcuts away.
+    field_->setFocusPolicy(Qt::ClickFocus);
     if (look.compact) {
         box_ = new FieldBox(this, field_);
         auto* inner = new QHBoxLayout(box_);

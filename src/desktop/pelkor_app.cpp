@@ -73,9 +73,9 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
             auto* window = new MainWindow(
                 store_, windows_.openAction(),
                 [this](QWidget* parent, std::function<void()> appeared) {
-                    auto* view = new MacWorkspaceView(
-                        store_, {workspace_, prefs_, menu_, dialogs_, file_, &shapeClipboard_},
-                        std::move(appeared), parent);
+                    const WorkspaceParts parts{workspace_, prefs_,   menu_, dialogs_,
+                                               file_,      arrange_, jog_,  &shapeClipboard_};
+                    auto* view = new MacWorkspaceView(store_, parts, std::move(appeared), parent);
                     view->setCanvasInput(&pointer_);
                     return view;
                 });

@@ -53,7 +53,9 @@ QStringList textsOf(const QWidget& window) {
 // user's own text), nor the names of links that the Arabic table keeps in Latin letters.
 QStringList notArabic(const QWidget& window, const AppStore& store) {
     QStringList own{QStringLiteral("PELKOR Studio"), QStringLiteral("Wi\u2011Fi AP"),
-                    QStringLiteral("Wi\u2011Fi STA"), QStringLiteral("BLE")};
+                    QStringLiteral("Wi\u2011Fi STA"), QStringLiteral("BLE"),
+                    // The property bar's unit symbols are the same in every language.
+                    QStringLiteral("mm"), QStringLiteral("in")};
     for (const SharedProject& project : store.projects()) {
         own << QString::fromStdString(project->name);
     }

@@ -1,14 +1,18 @@
 // element_offset.cpp - Moving an element with all its geometry, refitting point boxes, open paths.
 #include "desktop/model/element_offset.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/bezier_edit.h"
 #include "geometry/bezier_flatten.h"
+#include "geometry/text_measure.h"
 
 namespace pelkor {
 
 namespace {
+
+constexpr double kMinFontSize = 2.0;  // mm
 
 void movePoint(PointF& p, double dx, double dy) {
     p.x += dx;
@@ -73,6 +77,24 @@ bool isOpenPath(const DesignElement& element) {
     const PointF& first = element.points->front();
     const PointF& last = element.points->back();
     return std::hypot(last.x - first.x, last.y - first.y) > 0.01;
+}
+
+void refitTextBox(DesignElement& element) {
+    const DesignElement laid = Gcode::textBoxOrigin(element);
+    element.x = laid.x;
+    element.y = laid.y;
+    element.w = laid.w;
+    element.h = laid.h;
+}
+
+void scaleTextElement(DesignElement& element, double sx, double sy) {
+    element.fontSize = std::max(element.fontSize * sy, kMinFontSize);
+    if (element.distort.value_or(false)) {
+        const double scaleX = Gcode::horizontalTextScale(element) * sx / sy;
+        element.textScaleX =
+            std::abs(scaleX - 1) < 1e-9 ? std::nullopt : std::optional<double>(scaleX);
+    }
+    refitTextBox(element);
 }
 
 }  // namespace pelkor

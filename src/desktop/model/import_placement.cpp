@@ -8,30 +8,15 @@
 #include "geometry/bezier_edit.h"
 #include "geometry/bezier_flatten.h"
 #include "geometry/element_geometry.h"
-#include "geometry/text_measure.h"
 
 namespace pelkor {
 
 namespace {
 
-constexpr double kMinSide = 0.5;      // mm
-constexpr double kMinFontSize = 2.0;  // points
+constexpr double kMinSide = 0.5;  // mm
 
 bool isPointKind(const std::string& type) {
     return type == "polyline" || type == "draw" || type == "barcode" || type == "path";
-}
-
-void scaleText(DesignElement& e, double sx, double sy) {
-    e.fontSize = std::max(e.fontSize * sy, kMinFontSize);
-    if (e.distort.value_or(false)) {
-        const double scaleX = Gcode::horizontalTextScale(e) * sx / sy;
-        e.textScaleX = std::abs(scaleX - 1) < 1e-9 ? std::nullopt : std::optional<double>(scaleX);
-    }
-    const DesignElement fitted = Gcode::textBoxOrigin(e);
-    e.x = fitted.x;
-    e.y = fitted.y;
-    e.w = fitted.w;
-    e.h = fitted.h;
 }
 
 void scaleElement(DesignElement& e, double k) {
@@ -44,7 +29,7 @@ void scaleElement(DesignElement& e, double k) {
         VectorOps::scaleBez(e, before.x, before.y, sx, sy);
         VectorOps::refitBounds(e);
     } else if (e.type == "text") {
-        scaleText(e, sx, sy);
+        scaleTextElement(e, sx, sy);
     } else {
         e.x = before.x;
         e.y = before.y;

@@ -1,0 +1,24 @@
+// var_text_edit.cpp - The edit body of one text element's variable text.
+#include "desktop/model/var_text_edit.h"
+
+#include "desktop/model/element_offset.h"
+
+namespace pelkor {
+
+void varTextElementEdit(DesignElement& element, const std::function<void(VarText&)>& change) {
+    VarText vt;
+    if (element.vt) {
+        vt = *element.vt;
+    } else {
+        vt.templateText = element.text.value_or("");
+    }
+    change(vt);
+    element.text = vt.resolvedText();
+    element.vt = std::move(vt);
+    if (element.type != "text") {
+        return;
+    }
+    refitTextBox(element);
+}
+
+}  // namespace pelkor

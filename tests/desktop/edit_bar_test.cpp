@@ -1,0 +1,265 @@
+// edit_bar_test.cpp - The property bar offscreen: layouts by width, typed X, focus, the step
+// buttons, and pictures of the full and the compact bar.
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <memory>
+
+#include "desktop/bar_widgets.h"
+#include "desktop/edit_bar_row.h"
+#include "desktop/mac_edit_bar.h"
+#include "desktop/model/arrange_controls.h"
+#include "desktop/model/launch_arguments.h"
+#include "desktop/model/mac_arrange.h"
+#include "desktop/model/mac_jog.h"
+#include "desktop/model/mac_menu.h"
+#include "desktop/model/mac_move.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/num_field.h"
+#include "desktop/theme_palette.h"
+#include "desktop_model/workspace_fixture.h"
+#include "ui_fixture.h"
+
+namespace pelkor::test {
+namespace {
+
+void saveShot(const QImage& image, const std::string& name) {
+    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
+    EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "PNG")) << file;
+}
+
+class EditBarTest : public UiTest {
+  protected:
+    ~EditBarTest() override {
+        bar.reset();
+        if (ws) {
+            ws->setStore(nullptr);
+        }
+        applyInterfaceStyle(InterfaceStyle::Unspecified);
+        settle();
+    }
+    // A store in `language` and `theme` holding a text and a rectangle, and the bar over it.
+    void openBar(const std::string& language, const std::string& theme, int width) {
+        openWorkspaceStore(language, theme, [](Project& p) {
+            DesignElement text = textAt("t", 20, 30, "PELKOR");
+            text.fontFamily = "DejaVu Sans";
+            text.fontSize = 12;
+            text.w = 60;
+            text.h = 15;
+            p.elements = {text, rectAt("r", 100, 40, 30, 20)};
+        });
+        applyInterfaceStyle(theme == "dark" ? InterfaceStyle::Dark : InterfaceStyle::Light);
+        ws = std::make_unique<MacWS>(kv, LaunchArguments{}, arrange);
+        ws->setStore(store.get());
+        menu = std::make_unique<MacMenu>(kv, *ws, 1920);
+        move = std::make_unique<MacMove>(kv, *ws);
+        jog = std::make_unique<MacJog>(*ws, *move);
+        bar = std::make_unique<MacEditBar>(MacEditBarParts{*store, *ws, arrange, *menu, jog.get()});
+        bar->resize(width, bar->sizeHint().height());
+        bar->show();
+        bar->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+        settle();
+    }
+    const DesignElement& element(const std::string& id) const {
+        for (const DesignElement& e : store->activeProject()->elements) {
+            if (e.id == id) {
+                return e;
+            }
+        }
+        throw std::out_of_range(id);
+    }
+
+    MacArrange arrange{kv};
+    std::unique_ptr<MacWS> ws;
+    std::unique_ptr<MacMenu> menu;
+    std::unique_ptr<MacMove> move;
+    std::unique_ptr<MacJog> jog;
+    std::unique_ptr<MacEditBar> bar;
+};
+
+TEST_F(EditBarTest, NarrowingTheWindowChangesTheLayout) {
+    openBar("en", "light", 2400);
+    EXPECT_EQ(bar->shownLayout(), 0);
+    EXPECT_EQ(editBarRecords().shownLayout, 0);
+    const int full = bar->row(0)->sizeHint().width();
+    const int compact = bar->row(1)->sizeHint().width();
+    ASSERT_LT(compact, full) << "the compact row is narrower";
+    bar->resize(compact + 10, bar->height());
+    settle();
+    EXPECT_EQ(bar->shownLayout(), 1);
+    EXPECT_EQ(editBarRecords().shownLayout, 1);
+    bar->resize(compact - 100, bar->height());
+    settle();
+    EXPECT_EQ(bar->shownLayout(), 2);
+    EXPECT_EQ(editBarRecords().shownLayout, 2);
+    EXPECT_EQ(editBarRecords().widths.count(0), 1u);
+    EXPECT_EQ(arrangeActionCount(), 5);
+}
+
+TEST_F(EditBarTest, TypedXMovesTheSelectionInOneStepAndFocusIsShared) {
+    openBar("en", "light", 2400);
+    ws->setSel({"r"});
+    ws->setAnchor(0);
+    settle();
+    NumField* x = bar->row(0)->xField();
+    EXPECT_FALSE(ws->fieldFocused()) << "showing the window puts no field in charge of the keys";
+    EXPECT_EQ(x->field()->text(), QStringLiteral("100.000"));
+    x->field()->setFocus();
+    EXPECT_TRUE(ws->fieldFocused());
+    x->field()->selectAll();
+    QTest::keyClicks(x->field(), "150,5");
+    QTest::keyClick(x->field(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(element("r").x, 150.5);
+    EXPECT_EQ(ws->undoStack().size(), 1u);
+    bar->row(0)->rotationField()->field()->setFocus();
+    EXPECT_EQ(x->field()->text(), QStringLiteral("150.500"));
+    bar->setFocus();
+    EXPECT_FALSE(ws->fieldFocused());
+}
+
+TEST_F(EditBarTest, ADisabledSpinIgnoresPresses) {
+    openBar("en", "light", 2400);
+    NumSpinView* spin = bar->row(0)->rotationSpin();
+    EXPECT_FALSE(spin->isEnabled()) << "nothing selected";
+    QTest::mousePress(spin, Qt::LeftButton, {}, QPoint(9, 5));
+    QTest::mouseRelease(spin, Qt::LeftButton, {}, QPoint(9, 5));
+    EXPECT_TRUE(ws->undoStack().empty());
+
+    ws->setSel({"r"});
+    settle();
+    ASSERT_TRUE(spin->isEnabled());
+    QTest::mousePress(spin, Qt::LeftButton, {}, QPoint(9, 5));
+    executor.advance(std::chrono::milliseconds(540));
+    QTest::mouseRelease(spin, Qt::LeftButton, {}, QPoint(9, 5));
+    EXPECT_EQ(element("r").rotation, 4) << "at once, 400 ms, 470 ms, 540 ms";
+    EXPECT_EQ(ws->undoStack().size(), 1u) << "a held button is one undo step";
+}
+
+TEST_F(EditBarTest, PicturesOfTheFullAndCompactBar) {
+    struct Case {
+        const char* language;
+        const char* theme;
+    };
+    for (const Case& c : {Case{"en", "light"}, Case{"zh", "dark"}}) {
+        SCOPED_TRACE(c.language);
+        bar.reset();
+        openBar(c.language, c.theme, 2400);
+        ws->setSel({"t"});
+        bar->resize(bar->row(0)->sizeHint().width() + 8, bar->height());
+        settle();
+        ASSERT_EQ(bar->shownLayout(), 0);
+        const std::string suffix = std::string(c.language) + "_" + c.theme + ".png";
+        saveShot(bar->grab().toImage(), "edit_bar_full_" + suffix);
+
+        bar->resize(bar->row(1)->sizeHint().width() + 10, bar->height());
+        settle();
+        ASSERT_EQ(bar->shownLayout(), 1);
+        EditBarRow* compact = bar->row(1);
+        QTest::mouseClick(compact->textHandle(), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(compact->textPopover()->isVisible());
+        // The bar with its popover under the handle, as one picture.
+        const QImage row = bar->grab().toImage();
+        const QImage pop = compact->textPopover()->grab().toImage();
+        const int left =
+            std::clamp(compact->textHandle()->mapTo(bar.get(), QPoint(0, 0)).x() - pop.width() / 2,
+                       0, std::max(0, row.width() - pop.width()));
+        QImage both(std::max(row.width(), pop.width()), row.height() + pop.height() + 4,
+                    QImage::Format_ARGB32);
+        both.fill(bar->palette().color(QPalette::Window));
+        QPainter painter(&both);
+        painter.drawImage(0, 0, row);
+        painter.drawImage(left, row.height() + 4, pop);
+        painter.end();
+        saveShot(both, "edit_bar_compact_" + suffix);
+        compact->textPopover()->hide();
+    }
+}
+
+TEST_F(EditBarTest, ClosingTheTextPopoverElsewhereClearsItsFlag) {
+    openBar("en", "light", 2400);
+    bar->resize(bar->row(1)->sizeHint().width() + 10, bar->height());
+    settle();
+    QTest::mouseClick(bar->row(1)->textHandle(), Qt::LeftButton);
+    EXPECT_TRUE(bar->model().showMore());
+    bar->row(1)->textPopover()->close();
+    EXPECT_FALSE(bar->model().showMore());
+    QTest::mouseClick(bar->row(1)->arrangeHandle(), Qt::LeftButton);
+    EXPECT_TRUE(arrange.showBar());
+    bar->row(1)->arrangePopover()->close();
+    EXPECT_FALSE(arrange.showBar());
+}
+
+TEST_F(EditBarTest, TextsFollowTheLanguage) {
+    openBar("en", "light", 2400);
+    auto switchTexts = [&] {
+        QStringList texts;
+        for (const BarSwitch* s : bar->row(0)->findChildren<BarSwitch*>()) {
+            texts << s->text();
+        }
+        return texts;
+    };
+    EXPECT_TRUE(switchTexts().contains(QStringLiteral("Bold")));
+    store->edit([](AppState& s) { s.settings.language = "zh"; });
+    settle();
+    EXPECT_TRUE(switchTexts().contains(QStringLiteral("粗体")));
+    EXPECT_FALSE(switchTexts().contains(QStringLiteral("Bold")));
+    EXPECT_EQ(bar->row(0)->rotationField()->findChild<QLabel*>()->text(), QStringLiteral("旋转"));
+}
+
+TEST_F(EditBarTest, TheTextToolEnablesTheTextRowsForItsDefaults) {
+    openBar("en", "light", 2400);
+    EditBarRow* row = bar->row(0);
+    EXPECT_FALSE(row->textSection()->isEnabled()) << "select tool, nothing selected";
+    ws->setTool("text");
+    settle();
+    EXPECT_TRUE(row->textSection()->isEnabled());
+    EXPECT_FALSE(row->layoutGroup()->isEnabled());
+    ws->setSel({"t"});
+    settle();
+    EXPECT_TRUE(row->layoutGroup()->isEnabled());
+    ws->setTool("select");
+    ws->setSel({"t", "r"});
+    settle();
+    EXPECT_FALSE(row->textSection()->isEnabled()) << "two elements: only the text tool enables it";
+}
+
+TEST_F(EditBarTest, AMenuSurvivesTheMachinesStatusAndAligns) {
+    openBar("en", "light", 2400);
+    ws->setSel({"r"});
+    settle();
+    const QList<QAction*> before = bar->row(0)->alignMenu()->menu()->actions();
+    store->edit([](AppState& s) { s.device.mposX = 12; });  // a status report
+    settle();
+    const QList<QAction*> after = bar->row(0)->alignMenu()->menu()->actions();
+    ASSERT_EQ(after, before) << "an open menu keeps its items";
+    ASSERT_EQ(after[1]->text(), QStringLiteral("Align Left"));
+    after[1]->trigger();
+    EXPECT_EQ(element("r").x, 0) << "one element aligns to the work area";
+    EXPECT_TRUE(after[0]->text().endsWith(QStringLiteral("Alt+Home")));
+}
+
+TEST_F(EditBarTest, TheLaserPanelSwitchTogglesOnlyWhenEnabled) {
+    open();
+    LinuxSwitch largest(1.25);
+    EXPECT_EQ(largest.size(), QSize(29, 16));
+    std::vector<bool> heard;
+    largest.onToggle = [&](bool on) { heard.push_back(on); };
+    largest.show();
+    QTest::mouseClick(&largest, Qt::LeftButton);
+    QTest::mouseClick(&largest, Qt::LeftButton);
+    largest.setEnabled(false);
+    QTest::mouseClick(&largest, Qt::LeftButton);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(largest.isOn());
+}
+
+}  // namespace
+}  // namespace pelkor::test
