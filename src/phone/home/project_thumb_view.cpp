@@ -8,6 +8,10 @@
 #include <QPainterPath>
 #include <QSvgRenderer>
 #include <QtMath>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
 
 #include "app/app_store.h"
 #include "app/design_library.h"
@@ -35,27 +39,95 @@ QFont thumbFont(const ThumbShape& shape, double size) {
     return font;
 }
 
-void drawText(QPainter& painter, const ThumbShape& shape, const QRectF& box) {
-    const QString text = QString::fromStdString(shape.text);
-    QFont font = thumbFont(shape, shape.fontSize);
-    QSizeF measured(QFontMetricsF(font).horizontalAdvance(text), QFontMetricsF(font).height());
-    if (measured.width() > 0 && measured.width() > 1.05 * box.width()) {
-        font = thumbFont(shape, box.width() / measured.width() * shape.fontSize);
-        measured =
-            QSizeF(QFontMetricsF(font).horizontalAdvance(text), QFontMetricsF(font).height());
+// Text is measured once per face at a reference size and scaled: glyph advances grow with the
+// size, and building metrics for every element of a large design would dominate the picture.
+class TextMeasure {
+  public:
+    QSizeF measure(const ThumbShape& shape, double size) {
+        const QString text = QString::fromStdString(shape.text);
+        const QFontMetricsF& metrics = metricsOf(shape);
+        const double scale = size / kReference;
+        return {metrics.horizontalAdvance(text) * scale, metrics.height() * scale};
     }
-    painter.setFont(font);
-    painter.setPen(kInk);
-    const QPointF origin = box.center() - QPointF(measured.width() / 2, measured.height() / 2);
-    painter.drawText(QRectF(origin, measured), Qt::AlignCenter, text);
+
+    // The same from the face's average character width, without shaping the text.
+    QSizeF estimate(const ThumbShape& shape, double size) {
+        const auto characters = std::count_if(shape.text.begin(), shape.text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        const QFontMetricsF& metrics = metricsOf(shape);
+        const double scale = size / kReference;
+        return {static_cast<double>(characters) * metrics.averageCharWidth() * scale,
+                metrics.height() * scale};
+    }
+
+  private:
+    static constexpr double kReference = 100;
+
+    const QFontMetricsF& metricsOf(const ThumbShape& shape) {
+        const std::string key = shape.fontFamily + (shape.bold ? "|b" : "|");
+        auto it = metrics_.find(key);
+        if (it == metrics_.end()) {
+            it = metrics_.emplace(key, QFontMetricsF(thumbFont(shape, kReference))).first;
+        }
+        return it->second;
+    }
+
+    std::map<std::string, QFontMetricsF> metrics_;
+};
+
+// The size the text is drawn at and its measured extent: shrunk to the box width when wider
+// than 105 % of it.
+std::pair<double, QSizeF> fitText(const ThumbShape& shape, const QRectF& box,
+                                  const std::function<QSizeF(double)>& measure) {
+    double size = shape.fontSize;
+    QSizeF measured = measure(size);
+    if (measured.width() > 0 && measured.width() > 1.05 * box.width()) {
+        size = box.width() / measured.width() * size;
+        measured = measure(size);
+    }
+    return {size, measured};
 }
 
-void drawShapes(QPainter& painter, const std::vector<ThumbShape>& shapes, ThumbSize size) {
+void drawText(QPainter& painter, TextMeasure& measure, const ThumbShape& shape, const QRectF& box,
+              qreal pixelRatio) {
+    // Glyphs under three device pixels high cannot be read: their line is drawn as a light bar,
+    // sized from the face's average character width (shaping them would cost the most).
+    auto [size, measured] =
+        fitText(shape, box, [&](double s) { return measure.estimate(shape, s); });
+    const bool bar = measured.height() * pixelRatio < 2.5;
+    if (!bar) {
+        std::tie(size, measured) =
+            fitText(shape, box, [&](double s) { return measure.measure(shape, s); });
+    }
+    const QPointF origin = box.center() - QPointF(measured.width() / 2, measured.height() / 2);
+    if (bar || measured.height() * pixelRatio < 3) {
+        QColor bar = kInk;
+        bar.setAlphaF(0.55);
+        painter.fillRect(QRectF(origin, measured)
+                             .adjusted(0, measured.height() * 0.3, 0, -measured.height() * 0.3),
+                         bar);
+        return;
+    }
+    painter.setFont(thumbFont(shape, size));
+    painter.setPen(kInk);
+    painter.drawText(QRectF(origin, measured), Qt::AlignCenter, QString::fromStdString(shape.text));
+}
+
+void drawShapes(QPainter& painter, const std::vector<ThumbShape>& shapes, ThumbSize size,
+                qreal pixelRatio) {
     QColor fill = kInk;
     fill.setAlphaF(0.55);
     QColor solid = kInk;
     solid.setAlphaF(0.35);
     QPen pen(kInk, thumbLineWidth(size), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    // Up to one and a half device pixels a line is drawn as a one-pixel hairline: the
+    // rasteriser's fast path, where the stroker would outline every join of a large design.
+    if (pen.widthF() * pixelRatio <= 1.5) {
+        pen.setWidthF(1);
+        pen.setCosmetic(true);
+    }
+    TextMeasure measure;
     for (const ThumbShape& shape : shapes) {
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -76,7 +148,7 @@ void drawShapes(QPainter& painter, const std::vector<ThumbShape>& shapes, ThumbS
         }
         switch (shape.kind) {
             case ThumbShape::Kind::Text:
-                drawText(painter, shape, box);
+                drawText(painter, measure, shape, box, pixelRatio);
                 break;
             case ThumbShape::Kind::Ellipse:
                 painter.setBrush(shape.fill ? QBrush(fill) : QBrush(Qt::NoBrush));
@@ -133,7 +205,7 @@ QImage renderProjectThumb(const Project& project, ThumbSize size, qreal pixelRat
     image.fill(kBackground);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawShapes(painter, thumbShapes(project, thumbFit(project, size)), size);
+    drawShapes(painter, thumbShapes(project, thumbFit(project, size)), size, pixelRatio);
     return image;
 }
 
