@@ -24,6 +24,7 @@
 #include "phone/home/home_controls.h"
 #include "phone/home/home_sheets_view.h"
 #include "phone/home/job_progress_line.h"
+#include "phone/home/project_thumb_view.h"
 #include "phone/home/project_tile.h"
 
 namespace pelkor::test {
@@ -304,6 +305,39 @@ TEST_F(HomeViewTest, TopBlockGreetsAndFollowsTheJob) {
     EXPECT_EQ(card.progressLine()->shownTime(), QStringLiteral("0:30"));
     EXPECT_EQ(view->banner()->pager().pages(), 2u);
     EXPECT_TRUE(view->banner()->pager().running());
+}
+
+TEST_F(HomeViewTest, ABannerDragTurnsThePage) {
+    openFixture();
+    BannerView& banner = *view->banner();
+    ASSERT_EQ(banner.pager().index(), 0u);
+    drag(banner, -80);
+    EXPECT_EQ(banner.pager().index(), 1u);
+    drag(banner, 10);  // too short to turn
+    EXPECT_EQ(banner.pager().index(), 1u);
+    drag(banner, 80);
+    EXPECT_EQ(banner.pager().index(), 0u);
+}
+
+TEST_F(HomeViewTest, RenderedThumbnailsStayWithinTheCacheLimit) {
+    openFixture();
+    Project project = *store->project(coaster);
+    const QImage first = projectThumbImage(project, thumbSize(56, 56));
+    EXPECT_EQ(first.size(), QSize(56, 56));
+    // The outline is drawn in ink over the wood tone.
+    int inked = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            inked += first.pixelColor(x, y).red() < 150;
+        }
+    }
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(first.pixelColor(1, 1), QColor(233, 211, 176));
+    for (int i = 0; i < static_cast<int>(kThumbCacheLimit) + 50; ++i) {
+        project.updatedAt += 1;
+        projectThumbImage(project, thumbSize(20, 20));
+    }
+    EXPECT_EQ(projectThumbCacheSize(), kThumbCacheLimit);
 }
 
 TEST_F(HomeViewTest, SheetsOfTheTopBlockAndTheMenu) {
