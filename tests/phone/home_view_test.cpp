@@ -17,6 +17,7 @@
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"
+#include "geometry/region_fixtures.h"
 #include "i18n/i18n.h"
 #include "phone/home/banner_view.h"
 #include "phone/home/device_card_view.h"
@@ -35,14 +36,8 @@ void saveShot(QWidget& widget, const std::string& name) {
     EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
 }
 
-DesignElement element(std::string type, double x, double y, double w, double h) {
-    DesignElement e;
-    e.type = std::move(type);
-    e.x = x;
-    e.y = y;
-    e.w = w;
-    e.h = h;
-    return e;
+DesignElement element(const std::string& type, double x, double y, double w, double h) {
+    return box(type, "", x, y, w, h);
 }
 
 class HomeViewTest : public UiTest {
@@ -74,14 +69,7 @@ class HomeViewTest : public UiTest {
         });
         sign = addProject("Door sign", acrylic, [](Project& p) {
             DesignElement wave = element("draw", 0, 0, 0, 0);
-            PointF a, b, c;
-            a.x = 0;
-            a.y = 0;
-            b.x = 60;
-            b.y = 40;
-            c.x = 120;
-            c.y = 10;
-            wave.points = std::vector<PointF>{a, b, c};
+            wave.points = pointFs({{0, 0}, {60, 40}, {120, 10}});
             p.elements = {element("rect", 0, 0, 120, 50), wave};
         });
         tag = addProject("Pet tag", gifts, [](Project& p) {

@@ -6,26 +6,16 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/region_fixtures.h"
 #include "phone/model/lru_cache.h"
 
 namespace pelkor {
 namespace {
 
-DesignElement box(std::string type, double x, double y, double w, double h) {
-    DesignElement e;
-    e.type = std::move(type);
-    e.x = x;
-    e.y = y;
-    e.w = w;
-    e.h = h;
-    return e;
-}
+using test::pointFs;
 
-PointF point(double x, double y) {
-    PointF p;
-    p.x = x;
-    p.y = y;
-    return p;
+DesignElement box(const std::string& type, double x, double y, double w, double h) {
+    return test::box(type, "", x, y, w, h);
 }
 
 TEST(ProjectThumb, SizesRoundToWholePointsOfAtLeastEight) {
@@ -98,9 +88,9 @@ TEST(ProjectThumb, ShapesByType) {
     EXPECT_DOUBLE_EQ(thumbShapes(p, one)[0].w, 0.4 * 80);
 
     DesignElement stroke = box("draw", 0, 0, 0, 0);
-    stroke.points = std::vector<PointF>{point(0, 0), point(20, 10)};
+    stroke.points = pointFs({{0, 0}, {20, 10}});
     DesignElement dot = box("polyline", 50, 50, 2, 2);
-    dot.points = std::vector<PointF>{point(30, 30)};  // one point: in the bounds, drawn as its box
+    dot.points = pointFs({{30, 30}});  // one point: in the bounds, drawn as its box
     DesignElement label = box("text", 0, 0, 20, 5);
     label.text = "Hi";
     label.bold = true;

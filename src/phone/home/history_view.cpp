@@ -10,6 +10,7 @@
 #include "app/app_store.h"
 #include "desktop/principal_title.h"
 #include "desktop/ui_text.h"
+#include "phone/home/home_controls.h"
 #include "phone/model/history_rows.h"
 
 namespace pelkor {
@@ -78,12 +79,7 @@ void HistoryView::rebuild() {
     title_->setTitle(phoneText(store_, "history"));
     cancel_->setText(phoneText(store_, "cancel"));
     auto* layout = static_cast<QVBoxLayout*>(list_->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget() != nullptr) {
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(layout);
     const std::vector<HistoryRow> rows = historyRows(store_.state().jobHistory);
     if (rows.empty()) {
         layout->addWidget(line(macTextFor(store_, "暂无记录", "No history yet").toStdString(), 1,

@@ -3,6 +3,7 @@
 #include "phone/home/home_controls.h"
 
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +13,16 @@
 #include "i18n/palette.h"
 
 namespace pelkor {
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (item->widget() != nullptr) {
+            item->widget()->hide();
+            item->widget()->deleteLater();
+        }
+        delete item;
+    }
+}
 
 ColorDot::ColorDot(const QColor& color, int side, QWidget* parent)
     : QWidget(parent), color_(color) {

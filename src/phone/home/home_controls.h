@@ -8,7 +8,13 @@
 #include <QSvgRenderer>
 #include <QWidget>
 
+class QLayout;
+
 namespace pelkor {
+
+// Empties a layout that is rebuilt: its widgets are hidden at once and deleted later (one of
+// them may be the button whose click asked for the rebuild).
+void clearLayout(QLayout* layout);
 
 class ColorDot : public QWidget {
   public:

@@ -263,20 +263,12 @@ void CategoryManagerDialog::rebuild() {
     };
     // The new category's swatches.
     auto* draftRow = findChild<QWidget*>(QStringLiteral("draftSwatches"));
-    while (QLayoutItem* item = draftRow->layout()->takeAt(0)) {
-        item->widget()->deleteLater();  // the clicked swatch may be among them
-        delete item;
-    }
+    clearLayout(draftRow->layout());
     swatchRow(draftRow->layout(), manager.draftColor(),
               [&manager](std::string_view c) { manager.setDraftColor(c); });
 
     auto* layout = static_cast<QVBoxLayout*>(list_->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget() != nullptr) {
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(layout);
     for (const ProjectCategory& category : model_.orderedCategories()) {
         auto* rowWidget = new QWidget(list_);
         auto* row = new QHBoxLayout(rowWidget);
@@ -416,12 +408,7 @@ MessagesDialog::MessagesDialog(AppStore& store, QWidget* parent)
 void MessagesDialog::rebuild() {
     rightButton()->setEnabled(store_.unreadMessageCount() > 0);
     auto* layout = static_cast<QVBoxLayout*>(list_->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget() != nullptr) {
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(layout);
     const std::vector<AppMessage>& messages = store_.state().messages;
     if (messages.empty()) {
         layout->addWidget(caption(phoneText(store_, "messages"), list_), 0, Qt::AlignCenter);

@@ -79,16 +79,6 @@ QIcon symbolIcon(std::string_view name, const QWidget& on) {
         QPixmap::fromImage(styledIconImage(name, 18, true, isDarkPalette(on.palette()), 2)));
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget() != nullptr) {
-            item->widget()->hide();
-            item->widget()->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QString importFilter() {
     QStringList patterns;
     for (std::string_view extension : kHomeImportExtensions) {
