@@ -55,11 +55,7 @@ HistoryView::HistoryView(AppStore& store, std::function<void()> dismiss, QWidget
     const int side = std::max(96, cancel_->sizeHint().width());
     bar->setColumnMinimumWidth(0, side);
     bar->setColumnMinimumWidth(2, side);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list_);
-    new QVBoxLayout(list_);
+    QScrollArea* scroll = scrollingList(list_, this);
     auto* column = new QVBoxLayout(this);
     column->addLayout(bar);
     column->addWidget(scroll, 1);

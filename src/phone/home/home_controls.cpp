@@ -7,6 +7,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QtMath>
 
 #include "desktop/theme_palette.h"
@@ -22,6 +24,15 @@ void clearLayout(QLayout* layout) {
         }
         delete item;
     }
+}
+
+QScrollArea* scrollingList(QWidget* list, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(list);
+    new QVBoxLayout(list);
+    return scroll;
 }
 
 ColorDot::ColorDot(const QColor& color, int side, QWidget* parent)

@@ -9,12 +9,15 @@
 #include <QWidget>
 
 class QLayout;
+class QScrollArea;
 
 namespace pelkor {
 
 // Empties a layout that is rebuilt: its widgets are hidden at once and deleted later (one of
 // them may be the button whose click asked for the rebuild).
 void clearLayout(QLayout* layout);
+// A frameless vertical scroll area around `list`, which gets an empty vertical layout.
+QScrollArea* scrollingList(QWidget* list, QWidget* parent);
 
 class ColorDot : public QWidget {
   public:

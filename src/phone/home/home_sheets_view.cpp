@@ -210,11 +210,7 @@ CategoryManagerDialog::CategoryManagerDialog(HomeModel& model, QWidget* parent)
     setRightButton(qs(model.text("close")), false);
     connect(rightButton(), &QPushButton::clicked, this, &QDialog::reject);
     body()->addWidget(caption(qs(model.text("catManageHint")), this));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list_);
-    new QVBoxLayout(list_);
+    QScrollArea* scroll = scrollingList(list_, this);
     body()->addWidget(scroll, 1);
     auto* header = new QLabel(qs(model.text("catNew")), this);
     body()->addWidget(header);
@@ -391,11 +387,7 @@ MessagesDialog::MessagesDialog(AppStore& store, QWidget* parent)
     setRightButton(phoneText(store, "markAllRead"), false);
     connect(leftButton(), &QPushButton::clicked, this, &QDialog::reject);
     connect(rightButton(), &QPushButton::clicked, this, [this] { store_.markAllMessagesRead(); });
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list_);
-    new QVBoxLayout(list_);
+    QScrollArea* scroll = scrollingList(list_, this);
     body()->addWidget(scroll, 1);
     storeConnection_ = store.changed().connect([this](StoreChange change) {
         if (touches(change, StoreChange::State)) {
