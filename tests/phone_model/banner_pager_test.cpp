@@ -10,34 +10,37 @@ namespace {
 
 using namespace std::chrono_literals;
 
+using Turns = std::vector<std::pair<Millis, std::size_t>>;
+
+// A two-page pager whose page changes are noted with their virtual time.
 class BannerPagerTest : public ::testing::Test {
   protected:
+    BannerPagerTest() {
+        connection = pager.changed().connect(
+            [this] { seen.emplace_back(executor.now() - start, pager.index()); });
+    }
+
     VirtualExecutor executor;
     Millis start = executor.now();
+    BannerPager pager{executor, 2};
+    Turns seen;
+    Connection connection;
 };
 
 TEST_F(BannerPagerTest, TurnsAtTheFirstTickThreeSecondsAfterAChangeAndWraps) {
-    BannerPager pager(executor, 2);
-    std::vector<std::pair<Millis, std::size_t>> seen;
-    Connection c =
-        pager.changed().connect([&] { seen.emplace_back(executor.now() - start, pager.index()); });
     pager.start();
     executor.advance(10s);
-    const std::vector<std::pair<Millis, std::size_t>> expected = {{3s, 1}, {6s, 0}, {9s, 1}};
+    const Turns expected = {{3s, 1}, {6s, 0}, {9s, 1}};
     EXPECT_EQ(seen, expected);
 }
 
 TEST_F(BannerPagerTest, ADragPostponesTheNextTurn) {
-    BannerPager pager(executor, 2);
-    std::vector<std::pair<Millis, std::size_t>> seen;
-    Connection c =
-        pager.changed().connect([&] { seen.emplace_back(executor.now() - start, pager.index()); });
     pager.start();
     executor.advance(1500ms);
     pager.step(+1);  // at 1.5 s by hand
     executor.advance(4s);
     // Ticks at 2, 3, 4 s are too early; the one at 5 s is 3.5 s after the drag.
-    const std::vector<std::pair<Millis, std::size_t>> expected = {{1500ms, 1}, {5s, 0}};
+    const Turns expected = {{1500ms, 1}, {5s, 0}};
     EXPECT_EQ(seen, expected);
 
     // Dragging every two seconds keeps it from turning by itself.
@@ -73,7 +76,6 @@ TEST_F(BannerPagerTest, OnePageNeverTurnsAndNoPageStartsNothing) {
 }
 
 TEST_F(BannerPagerTest, StoppingEndsTheTicks) {
-    BannerPager pager(executor, 2);
     pager.start();
     executor.advance(1s);
     pager.stop();
