@@ -186,6 +186,15 @@ TEST_F(HomeViewTest, ARowDragShowsItsSwipeButtons) {
     settle();
     EXPECT_TRUE(store->project(tag)->archived);
     EXPECT_EQ(store->flash(), "Archived");
+
+    // A drag across more than half the row archives at once; deleting never does.
+    ProjectTile& full = tileOf(sign);
+    drag(full, full.width() * 3 / 4);
+    EXPECT_TRUE(store->project(sign)->archived);
+    ProjectTile& farLeft = tileOf(coaster);
+    drag(farLeft, -farLeft.width() * 3 / 4);
+    EXPECT_NE(store->project(coaster), nullptr);
+    EXPECT_TRUE(farLeft.deleteButton()->isVisible());
 }
 
 TEST_F(HomeViewTest, MenuEditSheetSaves) {
@@ -267,6 +276,58 @@ TEST_F(HomeViewTest, TheLayoutSwitchAndTheChips) {
     view->rebuildNow();
     ASSERT_NE(view->tileOf(old), nullptr);
     EXPECT_EQ(tileOf(old).archiveButton()->text(), QStringLiteral("Restore"));
+}
+
+TEST_F(HomeViewTest, TheCategoryManagerAddsEditsAndDeletes) {
+    openFixture();
+    view->model().openCategories();
+    settle();
+    auto* manager = dynamic_cast<CategoryManagerDialog*>(view->sheet());
+    ASSERT_NE(manager, nullptr);
+    auto* name = manager->findChild<QLineEdit*>(QStringLiteral("newCategoryName"));
+    auto* add = manager->findChild<QPushButton*>(QStringLiteral("addCategory"));
+    ASSERT_TRUE(name && add);
+    EXPECT_FALSE(add->isEnabled());
+    QTest::keyClicks(name, QString(33, QLatin1Char('g')));
+    EXPECT_EQ(name->text().size(), 32);
+    QTest::mouseClick(add, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(store->flash(), "Category created");
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_EQ(store->state().categories.size(), 5u);
+
+    // The pencil of the first row, the default category's, opens its editor in place.
+    QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("editCategory")),
+                      Qt::LeftButton);
+    settle();
+    auto* editName = manager->findChild<QLineEdit*>(QStringLiteral("editCategoryName"));
+    ASSERT_NE(editName, nullptr);
+    editName->selectAll();
+    QTest::keyClicks(editName, "Plain");
+    QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("saveCategory")),
+                      Qt::LeftButton);
+    settle();
+    EXPECT_EQ(store->flash(), "Category updated");
+    EXPECT_EQ(store->state().categories.front().name, "Plain");
+
+    // The trash asks with the number of projects that move; Delete moves them.
+    QList<QPushButton*> trash =
+        manager->findChildren<QPushButton*>(QStringLiteral("deleteCategory"));
+    ASSERT_EQ(trash.size(), 4);  // the default category has none
+    QTest::mouseClick(trash.front(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(manager->deleteQuestion(), nullptr);
+    // Wood holds the coaster and the archived box.
+    EXPECT_EQ(manager->deleteQuestion()->text(),
+              QStringLiteral("Delete “Wood”? 2 project(s) will move to Default."));
+    for (QAbstractButton* button : manager->deleteQuestion()->buttons()) {
+        if (manager->deleteQuestion()->buttonRole(button) == QMessageBox::DestructiveRole) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    }
+    settle();
+    EXPECT_EQ(store->state().categories.size(), 4u);
+    EXPECT_TRUE(store->flash()->starts_with("Deleted"));
 }
 
 TEST_F(HomeViewTest, TheCameraTileSaysThereIsNoCamera) {
