@@ -434,6 +434,7 @@ TEST_F(HomeViewTest, SheetsOfTheTopBlockAndTheMenu) {
     settle();
     ASSERT_NE(view->sheet(), nullptr);
     EXPECT_EQ(view->sheet()->objectName(), QStringLiteral("casesSheet"));
+    saveShot(*view->sheet(), "home-cases-placeholder.png");
     view->sheet()->reject();
     settle();
 

@@ -421,7 +421,10 @@ void HomeView::showMenu(const Project& project, const QPoint& at) {
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("projectMenu"));
     for (const HomeMenuEntry& entry : model_->menu(project)) {
-        QAction* action = menu_->addAction(qs(entry.label));
+        QAction* action =
+            menu_->addAction(QIcon::fromTheme(QString::fromLatin1(
+                                 entry.symbol.data(), static_cast<qsizetype>(entry.symbol.size()))),
+                             qs(entry.label));
         action->setObjectName(QString::number(static_cast<int>(entry.action)));
         connect(action, &QAction::triggered, this,
                 [this, project, what = entry.action] { model_->choose(project, what); });
