@@ -257,11 +257,7 @@ void AppStore::flashKey(std::string_view key) {
 std::string AppStore::localText(
     std::string_view key,
     std::initializer_list<std::pair<std::string_view, std::string_view>> values) const {
-    std::string text = I18n::text(key, state_.settings.language);
-    for (const auto& [placeholder, value] : values) {
-        text = replacePlaceholder(text, placeholder, value);
-    }
-    return text;
+    return fillPlaceholders(I18n::text(key, state_.settings.language), values);
 }
 
 void AppStore::flashWith(

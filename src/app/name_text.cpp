@@ -88,4 +88,26 @@ std::string replacePlaceholder(std::string_view text, std::string_view placehold
     return out;
 }
 
+std::string fillPlaceholders(
+    std::string_view text,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        bool replaced = false;
+        for (const auto& [placeholder, value] : values) {
+            if (!placeholder.empty() && text.substr(at, placeholder.size()) == placeholder) {
+                out.append(value);
+                at += placeholder.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            out.push_back(text[at++]);
+        }
+    }
+    return out;
+}
+
 }  // namespace pelkor

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/unicode_text.h"  // trimWhitespace, firstCharacters
 
@@ -21,5 +23,12 @@ int compareIgnoringCaseInLocale(std::string_view a, std::string_view b);
 // searched again.
 std::string replacePlaceholder(std::string_view text, std::string_view placeholder,
                                std::string_view value);
+
+// `text` with every placeholder of `values` replaced in one left-to-right pass: a value that
+// holds a placeholder ("{n}" inside a name) stays as it is. At a position where several
+// placeholders begin, the first listed wins.
+std::string fillPlaceholders(
+    std::string_view text,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 
 }  // namespace pelkor

@@ -22,6 +22,7 @@
 #include "desktop/model/workspace_sheets.h"
 #include "desktop/styled_icon.h"
 #include "i18n/mac_i18n.h"
+#include "phone/home/history_view.h"
 #include "phone/main_tab_view.h"
 
 namespace pelkor {
@@ -57,6 +58,10 @@ WorkspacePresenter::~WorkspacePresenter() {
     delete openSheet_.data();
     delete importer_.data();
     delete confirmation_.data();
+}
+
+HistoryView* WorkspacePresenter::history() const {
+    return history_.data();
 }
 
 void WorkspacePresenter::sync() {
@@ -146,9 +151,18 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
     }
     shownSheet_ = name;
     const SheetRoute route = sheetRoute(name);
+    delete history_.data();
+    // The job history is the phone-style one, with its own Cancel; the other screens are not
+    // built into the desktop yet and each says so under its name.
+    const bool history = name == "history";
+    if (history) {
+        history_ = new HistoryView(
+            store_, [this] { ws_.setSheet(std::nullopt); }, sheet_);
+        sheet_->layout()->addWidget(history_);
+    }
+    sheetText_->setVisible(!history);
     sheetCancel_->setText(qs(macWorkspaceText("cancel")));
-    sheetCancel_->setVisible(route.cancelButton);
-    // None of the screens is built into the desktop yet: each says so under its name.
+    sheetCancel_->setVisible(route.cancelButton && !history);
     sheetText_->setText(qs(name) + QStringLiteral("\n\n") + qs(sheetNotBuiltText()));
     const QWidget* main = dialogs_.mainWindow();
     std::optional<WindowSize> mainSize;

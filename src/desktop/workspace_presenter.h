@@ -22,6 +22,7 @@ class QWidget;
 namespace pelkor {
 
 class AppStore;
+class HistoryView;
 class MacDialogs;
 class MacFile;
 class MacPrefs;
@@ -40,6 +41,8 @@ class WorkspacePresenter : public QObject {
     // The Edit Text sheet while the workspace's sheet is "textdlg".
     QDialog* textDialog() const { return textDialog_; }
     QPushButton* sheetCancel() const { return sheetCancel_; }
+    // The job history inside the sheet while the sheet is "history".
+    HistoryView* history() const;
     MacOpenSheetView* openSheet() const { return openSheet_; }
     QWidget* classicCover() const { return classic_; }
     QPushButton* desktopButton() const { return desktopButton_; }
@@ -68,6 +71,7 @@ class WorkspacePresenter : public QObject {
     QPointer<QDialog> sheet_;
     QPointer<QDialog> textDialog_;
     QLabel* sheetText_ = nullptr;
+    QPointer<HistoryView> history_;  // inside the sheet while it shows the job history
     QPushButton* sheetCancel_ = nullptr;
     std::optional<std::string> shownSheet_;
     QPointer<MacOpenSheetView> openSheet_;

@@ -17,6 +17,8 @@
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/palette.h"
+#include "phone/home/history_view.h"
+#include "phone/home/home_view.h"
 
 namespace pelkor {
 
@@ -33,9 +35,7 @@ struct ScreenText {
 ScreenText tabScreen(MainTab tab) {
     switch (tab) {
         case MainTab::Home:
-            return {"home", "首页尚未完成：项目列表与分类、消息、横幅和作业记录将显示在这里。",
-                    "The Home screen is not built yet: the project list with its categories, "
-                    "messages, the banner and the job history will be here."};
+            return {"home", "", ""};  // the Home screen itself, not a placeholder
         case MainTab::Create:
             return {"create", "创建页尚未完成：设计生成器和工艺案例目录将显示在这里。",
                     "The Create screen is not built yet: the design generators and the "
@@ -70,8 +70,7 @@ ScreenText presentationScreen(P what) {
                     "The settings screen is not built yet: language, theme and the application "
                     "reset will be here."};
         case P::History:
-            return {"history", "作业记录尚未完成：已完成的作业将列在这里。",
-                    "The job history is not built yet: finished jobs will be listed here."};
+            return {"history", "", ""};  // the history itself, not a placeholder
         case P::Console:
             return {"console", "控制台尚未完成：发送 GRBL 命令和查看回复将在这里进行。",
                     "The console is not built yet: GRBL commands will be sent and their replies "
@@ -134,8 +133,21 @@ MainTabView::MainTabView(AppStore& store, QWidget* parent)
     tabs_->setDocumentMode(true);
     tabs_->tabBar()->setExpanding(true);
     for (MainTab tab : kMainTabs) {
-        auto* page = new PlaceholderView(tabs_);
-        tabPages_[static_cast<std::size_t>(tab)] = page;
+        QWidget* page = nullptr;
+        if (tab == MainTab::Home) {
+            HomeActions actions;
+            actions.openEditor = [this] { model_.openEditor(); };
+            actions.createTab = [this] { model_.goToCreateTab(); };
+            actions.connect = [this] { model_.openConnect(); };
+            actions.device = [this] { model_.goToDeviceTab(); };
+            actions.monitor = [this] { model_.openMonitor(); };
+            home_ = new HomeView(store_, std::move(actions), tabs_);
+            page = home_;
+        } else {
+            auto* placeholder = new PlaceholderView(tabs_);
+            tabPages_[static_cast<std::size_t>(tab)] = placeholder;
+            page = placeholder;
+        }
         tabs_->addTab(page, QIcon::fromTheme(QString::fromLatin1(tabIconName(tab))), QString());
     }
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
@@ -178,8 +190,9 @@ void MainTabView::retranslate() {
         const auto index = static_cast<int>(tab);
         const ScreenText text = tabScreen(tab);
         tabs_->setTabText(index, QString::fromStdString(model_.tabLabel(tab)));
-        tabPages_[static_cast<std::size_t>(tab)]->setTexts(phoneText(store_, text.titleKey),
-                                                           macTextFor(store_, text.zh, text.en));
+        if (PlaceholderView* page = tabPages_[static_cast<std::size_t>(tab)]) {
+            page->setTexts(phoneText(store_, text.titleKey), macTextFor(store_, text.zh, text.en));
+        }
     }
     const ScreenText editorText = presentationScreen(P::Editor);
     const Project* project = store_.activeProject();
@@ -214,6 +227,10 @@ void MainTabView::openSheet(MainTabPresentation what) {
         // The same window the desktop opens; its own Close closes the sheet.
         column->addWidget(new ConnectWindow(store_, nullptr, defaultConnectWindowServices()));
         sheet->resize(ConnectWindow::kNormalSize);
+    } else if (what == P::History) {
+        column->addWidget(new HistoryView(
+            store_, [sheet] { sheet->reject(); }, sheet));
+        sheet->resize(400, 520);
     } else {
         auto* placeholder = new PlaceholderView;
         placeholder->setTexts(phoneText(store_, text.titleKey),

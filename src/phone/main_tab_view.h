@@ -13,11 +13,12 @@ class QTabWidget;
 namespace pelkor {
 
 class AppStore;
+class HomeView;
 class PlaceholderView;
 
 // Hosts the home, create, device and "me" screens as tabs, the editor over them, and the
 // connection, monitor, settings, history, console and presets screens as window-modal sheets;
-// the screens stand in until they are built. Starts on the first tab with nothing open.
+// placeholders stand in for the screens not built yet. Starts on the first tab with nothing open.
 class MainTabView : public QWidget {
   public:
     explicit MainTabView(AppStore& store, QWidget* parent = nullptr);
@@ -25,6 +26,7 @@ class MainTabView : public QWidget {
 
     MainTabModel& model() { return model_; }
     QTabWidget* tabs() const { return tabs_; }
+    HomeView* home() const { return home_; }
     // The editor cover, shown over the tabs while open.
     QWidget* editorCover() const { return editor_; }
     bool editorShown() const;
@@ -41,6 +43,8 @@ class MainTabView : public QWidget {
     MainTabModel model_;
     QStackedLayout* stack_;
     QTabWidget* tabs_;
+    HomeView* home_ = nullptr;
+    // The placeholders of the tabs not built yet; null for the Home tab.
     std::array<PlaceholderView*, kMainTabs.size()> tabPages_{};
     QWidget* editor_;
     PlaceholderView* editorPage_;

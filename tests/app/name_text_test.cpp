@@ -26,5 +26,13 @@ TEST(NameText, ReplacesPlaceholdersWithoutRescanning) {
     EXPECT_EQ(replacePlaceholder("none", "{x}", "y"), "none");
 }
 
+// A name holding "{n}" is not filled by the count that follows it.
+TEST(NameText, FillsSeveralPlaceholdersInOnePass) {
+    EXPECT_EQ(fillPlaceholders("Delete “{name}”? {n} moved", {{"{name}", "A {n}"}, {"{n}", "3"}}),
+              "Delete “A {n}”? 3 moved");
+    EXPECT_EQ(fillPlaceholders("{n}{n}{x}", {{"{n}", "{x}"}, {"{x}", "1"}}), "{x}{x}1");
+    EXPECT_EQ(fillPlaceholders("{", {{"{n}", "1"}}), "{");
+}
+
 }  // namespace
 }  // namespace pelkor

@@ -59,9 +59,23 @@ QStringList notArabic(const QWidget& window, const AppStore& store) {
     for (const SharedProject& project : store.projects()) {
         own << QString::fromStdString(project->name);
     }
+    // What the user named stays as named: the Home tab shows category names in its chips
+    // ("Default (2)") and its project subtitles ("Default · 1 · 300×200 mm", the unit in Latin
+    // letters as every Arabic length shows it).
+    QStringList named;
+    for (const ProjectCategory& category : store.state().categories) {
+        named << QString::fromStdString(category.name);
+    }
+    auto onlyNamed = [&named](QString text) {
+        for (const QString& name : named) {
+            text.remove(name);
+        }
+        text.remove(QStringLiteral(" mm"));
+        return !hasLetter(text);
+    };
     QStringList foreign;
     for (const QString& text : textsOf(window)) {
-        if (hasLetter(text) && !hasArabicLetter(text) && !own.contains(text)) {
+        if (hasLetter(text) && !hasArabicLetter(text) && !own.contains(text) && !onlyNamed(text)) {
             foreign << text;
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -29,6 +30,7 @@
 #include "geometry/region_fixtures.h"
 #include "geometry/text_measure.h"
 #include "model/project.h"
+#include "phone/home/history_view.h"
 #include "ui_fixture.h"
 
 namespace pelkor {
@@ -123,6 +125,35 @@ TEST_F(WorkspaceWindowTest, TheTextSheetIsTheEditTextDialog) {
     EXPECT_EQ(app->workspace().sheet(), std::nullopt);
     EXPECT_EQ(view.presenter().textDialog(), nullptr);
     EXPECT_EQ(store->activeProject()->elements.back().text, "Ho");
+}
+
+// The sheet "history" lists the ended jobs; its own Cancel ends the request.
+TEST_F(WorkspaceWindowTest, TheHistorySheetListsTheEndedJobs) {
+    MacWorkspaceView& view = openWorkspace();
+    store->edit([](AppState& s) {
+        JobHistoryItem item;
+        item.projectName = "Coasters";
+        item.material = "Oak";
+        item.transport = "wifi";
+        s.jobHistory = {item};
+    });
+    app->workspace().setSheet("history");
+    settle();
+    HistoryView* history = view.presenter().history();
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_FALSE(view.presenter().sheetCancel()->isVisible());
+    const QList<QWidget*> rows = history->findChildren<QWidget*>(QStringLiteral("historyRow"));
+    ASSERT_EQ(rows.size(), 1);
+    QStringList texts;
+    for (const QLabel* label : rows.front()->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Coasters"), QStringLiteral("done · 100% · Oak"),
+                                  QStringLiteral("Wi-Fi")}));
+    QTest::mouseClick(history->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(app->workspace().sheet(), std::nullopt);
 }
 
 // The window hands its canvas the application's pointer: a drag with the rectangle tool draws.

@@ -22,7 +22,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "projects",
     "newProject",
     "stop",
-    "edit",
     "langSystem",
     "languageHint",
     "wifiAp",
@@ -76,7 +75,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "editCode",
     "codeFailed",
     "imageDarkEngrave",
-    "cameraUnavailable",
     "fontSize",
     "jobResumeTitle",
     "jobResumeBody",
@@ -86,7 +84,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "jobNoToolpath",
     "caseCatGlass",
     "genCatKids",
-    "connectVia",
     "helpQ1",
     "helpQ2",
     "helpQ3",
@@ -106,11 +103,13 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
 };
 
 // Keys of the window shell (titles, the first-connect stand-in, the first-connect banners, the
-// connection window's Wi-Fi set-up sheet) that every language carries beyond the core set.
+// connection window's Wi-Fi set-up sheet, the Home card's link kinds) that every language
+// carries beyond the core set.
 const std::vector<std::string> kShellKeys = {
-    "editor",        "saveFailed",     "fcTitle",     "fcSubtitle",   "fcSkipLater", "fcScanEmpty",
-    "fcConnectFail", "fcWifiTitle",    "fcWifiHint",  "fcSsid",       "fcPassword",  "fcScanning",
-    "fcWifiTesting", "fcProvisioning", "fcProvision", "fcProvisionOk"};
+    "editor",        "saveFailed",    "fcTitle",       "fcSubtitle",     "fcSkipLater",
+    "fcScanEmpty",   "fcConnectFail", "fcWifiTitle",   "fcWifiHint",     "fcSsid",
+    "fcPassword",    "fcScanning",    "fcWifiTesting", "fcProvisioning", "fcProvision",
+    "fcProvisionOk", "fcStatusWifi",  "fcStatusBle"};
 
 // Keys that traditional Chinese carries beyond the core set of every language.
 const std::vector<std::string> kFirstConnectKeys = {
@@ -129,8 +128,8 @@ const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", 
 const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
                                                 "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
 
-constexpr std::size_t kEnglishLines = 954;
-constexpr std::size_t kLanguageLines = 961;  // the English lines and seven extra Chinese keys
+constexpr std::size_t kEnglishLines = 955;
+constexpr std::size_t kLanguageLines = 962;  // the English lines and seven extra Chinese keys
 
 TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);
@@ -200,7 +199,7 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 482u);
+    EXPECT_EQ(expected.size(), 485u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -215,7 +214,7 @@ TEST(TextData, OtherLanguagesCarryExactlyTheCoreAndShellKeys) {
     std::vector<std::string> firstConnectOnly = without(kFirstConnectKeys, kShellKeys);
     std::vector<std::string> core =
         without(without(en.keys(), kOnlyEnglishAndChinese), firstConnectOnly);
-    EXPECT_EQ(core.size(), 467u);
+    EXPECT_EQ(core.size(), 472u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;
@@ -309,7 +308,7 @@ TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
 
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
-    EXPECT_EQ(phrases.size(), 810u);
+    EXPECT_EQ(phrases.size(), 811u);
     std::size_t templates = 0;
     for (const std::string& key : phrases.keys()) {
         SCOPED_TRACE(key);

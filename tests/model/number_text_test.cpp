@@ -3,18 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <random>
 
+#include "model/comma_locale.h"
 #include "model/device_profile.h"
 #include "model/json_record.h"
 #include "model/point_f.h"
-#include "platform/temp_dir.h"
 
 namespace pelkor {
 namespace {
@@ -107,30 +104,7 @@ TEST(NumberText, ParseDecimal) {
     }
 }
 
-// A process locale that writes "1,500", as a desktop session in German sets it at start.
-class CommaLocale : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const std::filesystem::path def = dir.path() / "comma.def";
-        std::ofstream(def) << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
-                              "grouping 3;3\nEND LC_NUMERIC\n";
-        const std::string command = "localedef -c -f ANSI_X3.4-1968 -i '" + def.string() + "' '" +
-                                    (dir.path() / "comma").string() + "' >/dev/null 2>&1";
-        int status = std::system(command.c_str());
-        if (!std::filesystem::exists(dir.path() / "comma" / "LC_NUMERIC")) {
-            GTEST_SKIP() << "localedef could not build a test locale (" << status << ")";
-        }
-        setenv("LOCPATH", dir.path().c_str(), 1);
-        ASSERT_NE(std::setlocale(LC_NUMERIC, "comma"), nullptr);
-        ASSERT_EQ(printfC("%.3f", 1.5), "1,500") << "the locale is not in effect";
-    }
-    void TearDown() override {
-        std::setlocale(LC_NUMERIC, "C");
-        unsetenv("LOCPATH");
-    }
-
-    test::TempDir dir;
-};
+using test::CommaLocale;
 
 TEST_F(CommaLocale, NumbersStayInThePosixConvention) {
     EXPECT_EQ(formatFixed(1.5, 3), "1.500");

@@ -1,0 +1,176 @@
+// project_tile.cpp - One project on the Home tab: a row of the list, with its swipe buttons, or
+// a card of the grid. A click opens it, a right click asks for its menu.
+#include "phone/home/project_tile.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/app_store.h"
+#include "desktop/theme_palette.h"
+#include "i18n/palette.h"
+#include "phone/home/project_thumb_view.h"
+#include "phone/model/home_model.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr double kDragStart = 8;  // points before a press becomes a horizontal drag
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QPushButton* swipeButton(const QString& text, const QColor& color, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setStyleSheet(QStringLiteral("QPushButton{color:white;font-weight:600;border:none;"
+                                         "border-radius:8px;padding:0 14px;background:%1;}")
+                              .arg(color.name()));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    button->hide();
+    return button;
+}
+
+}  // namespace
+
+ProjectTile::ProjectTile(HomeModel& model, const Project& project, const QString& subtitle,
+                         bool card, bool archivedRow, QWidget* parent)
+    : QWidget(parent), model_(model), project_(project), card_(card), archivedRow_(archivedRow) {
+    setObjectName(QString::fromStdString("project:" + project.id));
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(44);
+    auto* name = new QLabel(qs(project.name), this);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    auto* sub = new QLabel(subtitle, this);
+    sub->setForegroundRole(QPalette::PlaceholderText);
+    QFont small = sub->font();
+    small.setPointSizeF(small.pointSizeF() * (card ? 0.8 : 0.9));
+    sub->setFont(small);
+    for (QLabel* label : {name, sub}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setMinimumWidth(0);
+    }
+    if (card) {
+        sub->setWordWrap(true);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(10, 10, 10, 10);
+        column->setSpacing(8);
+        auto* thumb = new ProjectThumbView(model.store(), project, std::nullopt, this);
+        thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(thumb);
+        column->addWidget(name);
+        column->addWidget(sub);
+        return;
+    }
+    archive_ = swipeButton(qs(model.archiveSwipeText(archivedRow)), QColor(255, 149, 0), this);
+    archive_->setObjectName(QStringLiteral("swipeArchive"));
+    delete_ = swipeButton(qs(model.text("delete")), toQColor(Palette::danger), this);
+    delete_->setObjectName(QStringLiteral("swipeDelete"));
+    connect(archive_, &QPushButton::clicked, this,
+            [this] { model_.swipeArchive(project_, archivedRow_); });
+    connect(delete_, &QPushButton::clicked, this, [this] {
+        hideSwipe();
+        model_.swipeDelete(project_);
+    });
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(12);
+    row->addWidget(archive_);
+    auto* thumb = new ProjectThumbView(model.store(), project, 56, this);
+    thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(thumb);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(name);
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    auto* chevron = new QLabel(
+        layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), this);
+    chevron->setForegroundRole(QPalette::PlaceholderText);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(chevron);
+    row->addWidget(delete_);
+}
+
+bool ProjectTile::swipeShown() const {
+    return (archive_ != nullptr && archive_->isVisible()) ||
+           (delete_ != nullptr && delete_->isVisible());
+}
+
+void ProjectTile::hideSwipe() {
+    if (archive_ != nullptr) {
+        archive_->hide();
+        delete_->hide();
+    }
+}
+
+void ProjectTile::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pressAt_ = event->position();
+        dragX_ = 0;
+    }
+}
+
+void ProjectTile::mouseMoveEvent(QMouseEvent* event) {
+    if (pressAt_) {
+        dragX_ = event->position().x() - pressAt_->x();
+    }
+}
+
+void ProjectTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressAt_ || event->button() != Qt::LeftButton) {
+        return;
+    }
+    const double dx = event->position().x() - pressAt_->x();
+    pressAt_.reset();
+    const bool dragged = std::abs(dx) >= kDragStart && !card_;
+    if (!dragged) {
+        if (swipeShown()) {
+            hideSwipe();  // a click on a revealed row puts its buttons away first
+            return;
+        }
+        model_.openProject(project_);
+        return;
+    }
+    // The leading edge is the left in left-to-right text, the right in Arabic.
+    const bool towardTrailing = layoutDirection() == Qt::RightToLeft ? dx < 0 : dx > 0;
+    hideSwipe();
+    if (towardTrailing) {
+        // A full swipe archives (or restores) at once; a shorter one shows the button.
+        if (std::abs(dx) > width() * 0.5) {
+            model_.swipeArchive(project_, archivedRow_);
+            return;
+        }
+        archive_->show();
+    } else {
+        delete_->show();  // never a full swipe: deleting always asks
+    }
+}
+
+void ProjectTile::contextMenuEvent(QContextMenuEvent* event) {
+    if (menuRequest_) {
+        menuRequest_(project_, event->globalPos());
+    }
+}
+
+void ProjectTile::paintEvent(QPaintEvent*) {
+    if (!card_) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 14, 14);
+    painter.fillPath(shape, toQColor(Palette::cardFill(isDarkPalette(palette()))));
+}
+
+}  // namespace pelkor

@@ -1,0 +1,54 @@
+// project_tile.h - One project on the Home tab: a row of the list, with its swipe buttons, or a
+// card of the grid. A click opens it, a right click asks for its menu.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "model/project.h"
+
+class QPushButton;
+
+namespace pelkor {
+
+class HomeModel;
+
+class ProjectTile : public QWidget {
+  public:
+    // A row (`card` false) of the list, in the archive section when `archivedRow`, or a card.
+    ProjectTile(HomeModel& model, const Project& project, const QString& subtitle, bool card,
+                bool archivedRow, QWidget* parent = nullptr);
+
+    const Project& project() const { return project_; }
+    // Asked for the project's menu at a global position.
+    void setMenuRequest(std::function<void(const Project&, const QPoint&)> request) {
+        menuRequest_ = std::move(request);
+    }
+    // The swipe buttons of a row (null on cards): archive or restore, and delete.
+    QPushButton* archiveButton() const { return archive_; }
+    QPushButton* deleteButton() const { return delete_; }
+    bool swipeShown() const;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void hideSwipe();
+
+    HomeModel& model_;
+    Project project_;
+    bool card_;
+    bool archivedRow_;
+    QPushButton* archive_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    std::optional<QPointF> pressAt_;
+    double dragX_ = 0;
+    std::function<void(const Project&, const QPoint&)> menuRequest_;
+};
+
+}  // namespace pelkor
