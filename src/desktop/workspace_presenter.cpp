@@ -22,6 +22,8 @@
 #include "desktop/model/workspace_sheets.h"
 #include "desktop/styled_icon.h"
 #include "i18n/mac_i18n.h"
+#include "phone/device/monitor_view.h"
+#include "phone/device/presets_view.h"
 #include "phone/main_tab_view.h"
 
 namespace pelkor {
@@ -148,8 +150,25 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
     const SheetRoute route = sheetRoute(name);
     sheetCancel_->setText(qs(macWorkspaceText("cancel")));
     sheetCancel_->setVisible(route.cancelButton);
-    // None of the screens is built into the desktop yet: each says so under its name.
-    sheetText_->setText(qs(name) + QStringLiteral("\n\n") + qs(sheetNotBuiltText()));
+    delete sheetScreen_.data();
+    auto closeSheet = [this] { ws_.setSheet(std::nullopt); };
+    // The sheet's own Cancel stands for the screen's.
+    if (name == "monitor") {
+        auto* monitor = new MonitorView(store_, closeSheet, sheet_);
+        monitor->cancelButton()->hide();
+        sheetScreen_ = monitor;
+    } else if (name == "presets") {
+        auto* presets = new PresetsView(store_, closeSheet, sheet_);
+        presets->cancelButton()->hide();
+        sheetScreen_ = presets;
+    }
+    sheetText_->setVisible(sheetScreen_ == nullptr);
+    if (sheetScreen_) {
+        sheet_->layout()->addWidget(sheetScreen_);
+    } else {
+        // The other screens are not built into the desktop yet: each says so under its name.
+        sheetText_->setText(qs(name) + QStringLiteral("\n\n") + qs(sheetNotBuiltText()));
+    }
     const QWidget* main = dialogs_.mainWindow();
     std::optional<WindowSize> mainSize;
     if (main != nullptr) {

@@ -40,6 +40,8 @@ class WorkspacePresenter : public QObject {
     // The Edit Text sheet while the workspace's sheet is "textdlg".
     QDialog* textDialog() const { return textDialog_; }
     QPushButton* sheetCancel() const { return sheetCancel_; }
+    // The screen the sheet shows ("monitor", "presets"); null for a screen not built yet.
+    QWidget* sheetScreen() const { return sheetScreen_; }
     MacOpenSheetView* openSheet() const { return openSheet_; }
     QWidget* classicCover() const { return classic_; }
     QPushButton* desktopButton() const { return desktopButton_; }
@@ -68,6 +70,7 @@ class WorkspacePresenter : public QObject {
     QPointer<QDialog> sheet_;
     QPointer<QDialog> textDialog_;
     QLabel* sheetText_ = nullptr;
+    QPointer<QWidget> sheetScreen_;
     QPushButton* sheetCancel_ = nullptr;
     std::optional<std::string> shownSheet_;
     QPointer<MacOpenSheetView> openSheet_;

@@ -50,7 +50,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "name",
     "open",
     "consoleHint",
-    "estop",
     "jobGateTitle",
     "jobGateBody",
     "jobGateUnlock",
@@ -80,10 +79,7 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "fontSize",
     "jobResumeTitle",
     "jobResumeBody",
-    "jobResume",
     "jobResumeDiscard",
-    "jobLines",
-    "jobNoToolpath",
     "caseCatGlass",
     "genCatKids",
     "connectVia",
@@ -200,7 +196,7 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 482u);
+    EXPECT_EQ(expected.size(), 486u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -215,7 +211,7 @@ TEST(TextData, OtherLanguagesCarryExactlyTheCoreAndShellKeys) {
     std::vector<std::string> firstConnectOnly = without(kFirstConnectKeys, kShellKeys);
     std::vector<std::string> core =
         without(without(en.keys(), kOnlyEnglishAndChinese), firstConnectOnly);
-    EXPECT_EQ(core.size(), 467u);
+    EXPECT_EQ(core.size(), 471u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;
