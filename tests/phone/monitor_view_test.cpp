@@ -175,6 +175,44 @@ TEST_F(MonitorViewTest, AFinishedJobInChineseDark) {
     saveShot(*view, "monitor_done_zh_dark.png");
 }
 
+TEST_F(MonitorViewTest, AnInterruptedJobOffersItsResumeThroughTheSafetySheet) {
+    open();
+    JobState job;
+    job.projectId = "proj_ABCDEF1234";
+    job.projectName = "Coaster";
+    job.status = "error";
+    job.error = "interrupted";
+    job.total = 100;
+    job.sent = 10;
+    JobCheckpoint checkpoint;
+    checkpoint.projectId = job.projectId;
+    checkpoint.projectName = job.projectName;
+    checkpoint.sent = 10;
+    checkpoint.total = 100;
+    store->edit([&](AppState& s) {
+        s.job = job;
+        s.jobCheckpoint = checkpoint;
+    });
+    show("en", "light");
+    EXPECT_TRUE(view->resumeJobButton()->isVisible());
+    EXPECT_TRUE(view->closeButton()->isVisible());
+    EXPECT_FALSE(view->stopButton()->isVisible());
+    const auto labels = view->jobSection()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
+        return l->isVisible() && l->text() == QStringLiteral("interrupted");
+    }));
+    click(view->resumeJobButton());
+    settle();
+    ASSERT_NE(view->resumeSheet(), nullptr);
+    EXPECT_TRUE(view->resumeSheet()->isVisible());
+    QTest::mouseClick(view->resumeSheet()->cancelButton(), Qt::LeftButton);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view->resumeSheet(), nullptr);
+    EXPECT_EQ(state().job->status, "error") << "cancel resumes nothing";
+    EXPECT_TRUE(state().jobCheckpoint);
+}
+
 TEST_F(MonitorViewTest, PreparationBannerAndItsCancel) {
     open();
     show("en", "light");
