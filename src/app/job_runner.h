@@ -1,7 +1,12 @@
 // job_runner.h - The running job's controller, as the store calls it.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/task.h"
 
 namespace pelkor {
 
@@ -25,6 +30,24 @@ class JobRunner {
     // The "Start" of every screen: checks that a job may start (the banner says why not) and
     // starts it.
     virtual void start() = 0;
+
+    // ---- What the job monitor calls; a runner that never runs a job does nothing.
+    // The pause flag that holds a stream back at once, set before pause or resume is awaited.
+    virtual void setPausedFlag(bool /*paused*/) {}
+    // Tell the machine to hold or go on and update the job record.
+    virtual Task<void> pause() { co_return; }
+    virtual Task<void> resume() { co_return; }
+    // Abandons a preparation or an upload to the machine's card.
+    virtual void cancelUpload() {}
+    // Streams an interrupted job again from its checkpoint.
+    virtual void resumeInterrupted() {}
+    // A checkpoint with lines left to do, and no job running, paused or just done.
+    virtual bool canResume() const { return false; }
+    // Closes the job card; an ended job's checkpoint goes with it.
+    virtual void dismissJob() {}
+    // The program of the last streamed job, and a counter bumped when it is replaced.
+    virtual std::shared_ptr<const std::vector<std::string>> currentLines() const { return {}; }
+    virtual std::uint64_t currentLinesGen() const { return 0; }
 };
 
 }  // namespace pelkor

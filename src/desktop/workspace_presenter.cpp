@@ -22,6 +22,8 @@
 #include "desktop/model/workspace_sheets.h"
 #include "desktop/styled_icon.h"
 #include "i18n/mac_i18n.h"
+#include "phone/device/monitor_view.h"
+#include "phone/device/presets_view.h"
 #include "phone/home/history_view.h"
 #include "phone/main_tab_view.h"
 
@@ -61,7 +63,7 @@ WorkspacePresenter::~WorkspacePresenter() {
 }
 
 HistoryView* WorkspacePresenter::history() const {
-    return history_.data();
+    return dynamic_cast<HistoryView*>(sheetScreen_.data());
 }
 
 void WorkspacePresenter::sync() {
@@ -151,19 +153,32 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
     }
     shownSheet_ = name;
     const SheetRoute route = sheetRoute(name);
-    delete history_.data();
-    // The job history is the phone-style one, with its own Cancel; the other screens are not
-    // built into the desktop yet and each says so under its name.
-    const bool history = name == "history";
-    if (history) {
-        history_ = new HistoryView(
-            store_, [this] { ws_.setSheet(std::nullopt); }, sheet_);
-        sheet_->layout()->addWidget(history_);
-    }
-    sheetText_->setVisible(!history);
     sheetCancel_->setText(qs(macWorkspaceText("cancel")));
-    sheetCancel_->setVisible(route.cancelButton && !history);
-    sheetText_->setText(qs(name) + QStringLiteral("\n\n") + qs(sheetNotBuiltText()));
+    delete sheetScreen_.data();
+    auto closeSheet = [this] { ws_.setSheet(std::nullopt); };
+    // The job history keeps its own Cancel; for the monitor and the presets the sheet's own
+    // Cancel stands for the screen's.
+    bool ownCancel = false;
+    if (name == "history") {
+        sheetScreen_ = new HistoryView(store_, closeSheet, sheet_);
+        ownCancel = true;
+    } else if (name == "monitor") {
+        auto* monitor = new MonitorView(store_, closeSheet, sheet_);
+        monitor->cancelButton()->hide();
+        sheetScreen_ = monitor;
+    } else if (name == "presets") {
+        auto* presets = new PresetsView(store_, closeSheet, sheet_);
+        presets->cancelButton()->hide();
+        sheetScreen_ = presets;
+    }
+    sheetCancel_->setVisible(route.cancelButton && !ownCancel);
+    sheetText_->setVisible(sheetScreen_ == nullptr);
+    if (sheetScreen_) {
+        sheet_->layout()->addWidget(sheetScreen_);
+    } else {
+        // The other screens are not built into the desktop yet: each says so under its name.
+        sheetText_->setText(qs(name) + QStringLiteral("\n\n") + qs(sheetNotBuiltText()));
+    }
     const QWidget* main = dialogs_.mainWindow();
     std::optional<WindowSize> mainSize;
     if (main != nullptr) {

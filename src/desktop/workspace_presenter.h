@@ -41,6 +41,9 @@ class WorkspacePresenter : public QObject {
     // The Edit Text sheet while the workspace's sheet is "textdlg".
     QDialog* textDialog() const { return textDialog_; }
     QPushButton* sheetCancel() const { return sheetCancel_; }
+    // The screen the sheet shows ("history", "monitor", "presets"); null for a screen not
+    // built yet.
+    QWidget* sheetScreen() const { return sheetScreen_; }
     // The job history inside the sheet while the sheet is "history".
     HistoryView* history() const;
     MacOpenSheetView* openSheet() const { return openSheet_; }
@@ -71,7 +74,7 @@ class WorkspacePresenter : public QObject {
     QPointer<QDialog> sheet_;
     QPointer<QDialog> textDialog_;
     QLabel* sheetText_ = nullptr;
-    QPointer<HistoryView> history_;  // inside the sheet while it shows the job history
+    QPointer<QWidget> sheetScreen_;
     QPushButton* sheetCancel_ = nullptr;
     std::optional<std::string> shownSheet_;
     QPointer<MacOpenSheetView> openSheet_;

@@ -69,16 +69,16 @@ class LiveJobRunner final : public JobRunner {
     // holds the stream back at once, then awaits these, which tell the machine (GRBL-type boards
     // "!" and "~", Marlin the card commands with a laser line) and update the job record.
     // Neither checks for a running job.
-    Task<void> pause();
-    Task<void> resume();
+    Task<void> pause() override;
+    Task<void> resume() override;
     // Abandons the upload of a program to the machine's card while the job is being prepared;
     // nothing happens when nothing is prepared, uploaded or streamed.
-    void cancelUpload();
+    void cancelUpload() override;
     // Streams the interrupted job again from its checkpoint's line, after the lines that bring
     // the machine back into the program's state there (the banner says why not).
-    void resumeInterrupted();
+    void resumeInterrupted() override;
     // A checkpoint with lines left to do, and no job running, paused or just done.
-    bool canResume() const;
+    bool canResume() const override;
     // The machine's last status says Alarm: nothing can run until it is unlocked or homed.
     bool machineInAlarm() const;
     // "<project> · <percent>%" of the checkpoint; empty without one.
@@ -86,11 +86,11 @@ class LiveJobRunner final : public JobRunner {
     // The user throws the interrupted job away, with its program copy.
     void discardCheckpoint();
     // Closes the job card; an ended job's checkpoint goes with it.
-    void dismissJob();
+    void dismissJob() override;
     // The pause flag the stream holds lines back for; the screens set it before they ask the
     // machine to hold or go on.
     bool pausedFlag() const { return shared_->paused.load(); }
-    void setPausedFlag(bool paused) { shared_->paused = paused; }
+    void setPausedFlag(bool paused) override { shared_->paused = paused; }
 
     // ---- Shared by the runner's parts (the card route, supervision, status handling)
     // Ends a job learned from the machine's status: "done", history entry, message, texts.
@@ -128,6 +128,10 @@ class LiveJobRunner final : public JobRunner {
     // The program of the last streamed job and a counter bumped when it is replaced.
     const std::shared_ptr<const std::vector<std::string>>& liveLines() const { return liveLines_; }
     std::uint64_t liveLinesGen() const { return liveLinesGen_; }
+    std::shared_ptr<const std::vector<std::string>> currentLines() const override {
+        return liveLines_;
+    }
+    std::uint64_t currentLinesGen() const override { return liveLinesGen_; }
 
   private:
     using Lines = std::shared_ptr<const std::vector<std::string>>;

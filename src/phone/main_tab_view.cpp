@@ -17,6 +17,8 @@
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/palette.h"
+#include "phone/device/monitor_view.h"
+#include "phone/device/presets_view.h"
 #include "phone/home/history_view.h"
 #include "phone/home/home_view.h"
 
@@ -62,9 +64,7 @@ ScreenText presentationScreen(P what) {
         case P::Connect:
             return {"connect", "", ""};  // the connection window itself, not a placeholder
         case P::Monitor:
-            return {"jobMonitor", "作业监控尚未完成：路径预览和进度将显示在这里。",
-                    "The job monitor is not built yet: the path preview and the progress will be "
-                    "here."};
+            return {"jobMonitor", "", ""};  // the job monitor itself, not a placeholder
         case P::Settings:
             return {"settings", "设置页尚未完成：语言、主题和应用重置将显示在这里。",
                     "The settings screen is not built yet: language, theme and the application "
@@ -76,9 +76,7 @@ ScreenText presentationScreen(P what) {
                     "The console is not built yet: GRBL commands will be sent and their replies "
                     "shown here."};
         case P::Presets:
-            return {"presets", "材料预设尚未完成：各材料的功率、速度和遍数将在这里选择。",
-                    "The material presets are not built yet: power, speed and passes per "
-                    "material will be picked here."};
+            return {"presets", "", ""};  // the preset picker itself, not a placeholder
     }
     return {"editor", "", ""};
 }
@@ -231,6 +229,12 @@ void MainTabView::openSheet(MainTabPresentation what) {
         column->addWidget(new HistoryView(
             store_, [sheet] { sheet->reject(); }, sheet));
         sheet->resize(400, 520);
+    } else if (what == P::Monitor) {
+        column->addWidget(new MonitorView(store_, [sheet] { sheet->reject(); }));
+        sheet->resize(420, 720);
+    } else if (what == P::Presets) {
+        column->addWidget(new PresetsView(store_, [sheet] { sheet->reject(); }));
+        sheet->resize(400, 640);
     } else {
         auto* placeholder = new PlaceholderView;
         placeholder->setTexts(phoneText(store_, text.titleKey),

@@ -18,6 +18,7 @@
 #include "desktop/start_notices.h"
 #include "desktop/theme_palette.h"
 #include "phone/main_tab_view.h"
+#include "phone/model/presets_model.h"
 #include "ui_fixture.h"
 
 namespace pelkor::test {
@@ -50,7 +51,9 @@ QStringList textsOf(const QWidget& window) {
 }
 
 // The texts that are neither Arabic, nor the program's name, nor the name of a project (the
-// user's own text), nor the names of links that the Arabic table keeps in Latin letters.
+// user's own text), nor the names of links that the Arabic table keeps in Latin letters, nor
+// the rows of the built-in material presets (their names, notes and settings are the table's
+// own data in every language).
 QStringList notArabic(const QWidget& window, const AppStore& store) {
     QStringList own{QStringLiteral("PELKOR Studio"), QStringLiteral("Wi\u2011Fi AP"),
                     QStringLiteral("Wi\u2011Fi STA"), QStringLiteral("BLE"),
@@ -73,6 +76,10 @@ QStringList notArabic(const QWidget& window, const AppStore& store) {
         text.remove(QStringLiteral(" mm"));
         return !hasLetter(text);
     };
+    for (const MaterialPreset& preset : materialPresets()) {
+        own << QString::fromStdString(preset.name) << QString::fromStdString(preset.note)
+            << QString::fromStdString(presetSummary(preset));
+    }
     QStringList foreign;
     for (const QString& text : textsOf(window)) {
         if (hasLetter(text) && !hasArabicLetter(text) && !own.contains(text) && !onlyNamed(text)) {

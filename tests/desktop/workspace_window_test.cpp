@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <filesystem>
 #include <memory>
@@ -30,6 +31,8 @@
 #include "geometry/region_fixtures.h"
 #include "geometry/text_measure.h"
 #include "model/project.h"
+#include "phone/device/monitor_view.h"
+#include "phone/device/presets_view.h"
 #include "phone/home/history_view.h"
 #include "ui_fixture.h"
 
@@ -316,6 +319,28 @@ TEST_F(WorkspaceWindowTest, AScreenSheetHasItsSizeAndCancelAndLaserToolSheetsHav
     settle();
     EXPECT_EQ(app->workspace().sheet(), std::nullopt);
     EXPECT_EQ(view.presenter().sheet(), nullptr);
+}
+
+TEST_F(WorkspaceWindowTest, TheMonitorAndPresetsSheetsShowTheirScreens) {
+    MacWorkspaceView& view = openWorkspace();
+    app->workspace().setSheet("monitor");
+    settle();
+    auto* monitor = dynamic_cast<MonitorView*>(view.presenter().sheetScreen());
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_TRUE(monitor->emptyState()->isVisible()) << "no job yet";
+    EXPECT_FALSE(monitor->cancelButton()->isVisible()) << "the sheet's own Cancel stands for it";
+    EXPECT_TRUE(view.presenter().sheetCancel()->isVisible());
+
+    app->workspace().setSheet("presets");
+    settle();
+    auto* presets = dynamic_cast<PresetsView*>(view.presenter().sheetScreen());
+    ASSERT_NE(presets, nullptr);
+    presets->powerSlider()->setValue(30);
+    QTest::mouseClick(presets->applyButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(app->workspace().sheet(), std::nullopt);
+    ASSERT_TRUE(store->state().customParams);
+    EXPECT_EQ(store->state().customParams->power, 30);
 }
 
 TEST_F(WorkspaceWindowTest, ThePhoneStyleCoverReturnsToTheDesktop) {

@@ -49,7 +49,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "name",
     "open",
     "consoleHint",
-    "estop",
     "jobGateTitle",
     "jobGateBody",
     "jobGateUnlock",
@@ -78,10 +77,7 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "fontSize",
     "jobResumeTitle",
     "jobResumeBody",
-    "jobResume",
     "jobResumeDiscard",
-    "jobLines",
-    "jobNoToolpath",
     "caseCatGlass",
     "genCatKids",
     "helpQ1",
@@ -199,7 +195,7 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 485u);
+    EXPECT_EQ(expected.size(), 489u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -214,7 +210,7 @@ TEST(TextData, OtherLanguagesCarryExactlyTheCoreAndShellKeys) {
     std::vector<std::string> firstConnectOnly = without(kFirstConnectKeys, kShellKeys);
     std::vector<std::string> core =
         without(without(en.keys(), kOnlyEnglishAndChinese), firstConnectOnly);
-    EXPECT_EQ(core.size(), 472u);
+    EXPECT_EQ(core.size(), 476u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;
