@@ -25,6 +25,8 @@ class JobRunner {
     // The "Start" of every screen: checks that a job may start (the banner says why not) and
     // starts it.
     virtual void start() = 0;
+    // Abandons the preparation or the upload to the machine's card that is under way.
+    virtual void cancelUpload() = 0;
 };
 
 }  // namespace pelkor

@@ -73,7 +73,7 @@ class LiveJobRunner final : public JobRunner {
     Task<void> resume();
     // Abandons the upload of a program to the machine's card while the job is being prepared;
     // nothing happens when nothing is prepared, uploaded or streamed.
-    void cancelUpload();
+    void cancelUpload() override;
     // Streams the interrupted job again from its checkpoint's line, after the lines that bring
     // the machine back into the program's state there (the banner says why not).
     void resumeInterrupted();
