@@ -13,11 +13,12 @@ class QTabWidget;
 namespace pelkor {
 
 class AppStore;
+class EditorView;
 class PlaceholderView;
 
 // Hosts the home, create, device and "me" screens as tabs, the editor over them, and the
 // connection, monitor, settings, history, console and presets screens as window-modal sheets;
-// the screens stand in until they are built. Starts on the first tab with nothing open.
+// placeholders stand in for the screens not built yet. Starts on the first tab with nothing open.
 class MainTabView : public QWidget {
   public:
     explicit MainTabView(AppStore& store, QWidget* parent = nullptr);
@@ -26,7 +27,7 @@ class MainTabView : public QWidget {
     MainTabModel& model() { return model_; }
     QTabWidget* tabs() const { return tabs_; }
     // The editor cover, shown over the tabs while open.
-    QWidget* editorCover() const { return editor_; }
+    EditorView* editorCover() const { return editor_; }
     bool editorShown() const;
     // The open sheet of a presentation, or null.
     QDialog* sheet(MainTabPresentation what) const;
@@ -42,8 +43,7 @@ class MainTabView : public QWidget {
     QStackedLayout* stack_;
     QTabWidget* tabs_;
     std::array<PlaceholderView*, kMainTabs.size()> tabPages_{};
-    QWidget* editor_;
-    PlaceholderView* editorPage_;
+    EditorView* editor_;
     std::array<QDialog*, kMainTabPresentations.size()> sheets_{};
     bool syncing_ = false;
     Connection modelConnection_;

@@ -316,6 +316,11 @@ void EditorModel::connectClosed() {
     notify();
 }
 
+void EditorModel::presetsClosed() {
+    showPresets = false;
+    notify();
+}
+
 void EditorModel::safetyCancelled() {
     showJobSafety = false;
     notify();

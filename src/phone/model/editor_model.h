@@ -212,6 +212,7 @@ class EditorModel {
     void startFromEditor();
     // The connection sheet went away: the draft follows the bed it may have changed.
     void connectClosed();
+    void presetsClosed();
     void safetyCancelled();
     // The safety sheet's execute: the job starts and the monitor takes over.
     void safetyExecuted();
