@@ -127,13 +127,19 @@ TEST_F(EditorViewTest, ARectangleDragMakesOneElementAndOneUndoStep) {
     EXPECT_EQ(stored().elements.size(), 1u);
 }
 
-TEST_F(EditorViewTest, ADragMovesTheSelection) {
-    show({element("r", "rect", 50, 50, 40, 30)});
+TEST_F(EditorViewTest, ADragMovesTheSelectionAndRebuildsOnlyItsOutline) {
+    show({element("r", "rect", 50, 50, 40, 30), element("e", "ellipse", 150, 50, 40, 30),
+          element("l", "line", 10, 10, 40, 30)});
+    (void)canvas().grab();
+    const std::size_t built = canvas().painter().paths().rebuilds();
+    EXPECT_EQ(built, 3u);
     dragOnCanvas(at(70, 65), at(100, 45));
     EXPECT_EQ(stored().selectedId, "r");
     EXPECT_NEAR(stored().elements[0].x, 80, 1);
     EXPECT_NEAR(stored().elements[0].y, 30, 1);
     EXPECT_EQ(model().undoStack.size(), 1u);
+    (void)canvas().grab();
+    EXPECT_EQ(canvas().painter().paths().rebuilds(), built + 1);
 }
 
 TEST_F(EditorViewTest, CtrlWheelAndTheZoomButtonsZoom) {

@@ -185,11 +185,16 @@ void EditorCanvasPainter::paint(QPainter& painter, const EditorScene& scene) {
         painter.drawText(box, Qt::AlignCenter, QString::fromStdString(label.text));
     }
 
+    ++frame_;
     paths_.beginFrame(nullptr);
+    painter.save();
     for (const EditorElementDraw& draw : scene.elements) {
         paintElement(painter, scene, draw);
     }
+    painter.restore();
+    painter.resetTransform();
     paths_.endFrame();
+    std::erase_if(outlines_, [this](const auto& item) { return item.second.frame != frame_; });
 
     if (!scene.liveStroke.empty()) {
         QPainterPath stroke;
@@ -215,26 +220,33 @@ void EditorCanvasPainter::paintElement(QPainter& painter, const EditorScene& sce
     const DesignElement& e = *draw.element;
     const BedView& v = scene.view;
     // The element's own layer: turned counter-clockwise on screen and mirrored about its centre.
-    QTransform frame;
-    frame.translate(draw.centre.x, draw.centre.y);
-    frame.rotate(-e.rotation);
-    frame.scale(e.flipH ? -1 : 1, e.flipV ? -1 : 1);
-    frame.translate(-draw.centre.x, -draw.centre.y);
-    const QTransform mm(v.scale, 0, 0, -v.scale, v.origin.x, v.origin.y + v.bedH * v.scale);
+    const auto turnAbout = [&e](QPointF centre) {
+        QTransform t;
+        if (e.rotation != 0 || e.flipH || e.flipV) {
+            t.translate(centre.x(), centre.y());
+            t.rotate(-e.rotation);
+            t.scale(e.flipH ? -1 : 1, e.flipV ? -1 : 1);
+            t.translate(-centre.x(), -centre.y());
+        }
+        return t;
+    };
+    // Outlines are kept relative to the bed's top-left corner, so a pan only moves them.
+    const QPointF corner(v.origin.x, v.origin.y + v.bedH * v.scale);
+    const QPointF centre(draw.centre.x, draw.centre.y);
+    const QTransform frame = turnAbout(centre);
+    const QTransform placed = QTransform::fromTranslate(corner.x(), corner.y());
+    const QTransform mm = QTransform(v.scale, 0, 0, -v.scale, 0, 0) * placed;
 
-    painter.save();
     painter.setTransform(frame);
     const QRectF rect(draw.rect.x, draw.rect.y, draw.rect.width, draw.rect.height);
     const QColor color = toQColor(draw.color);
-    const bool picture = e.type == "image";
-    if (picture) {
+    if (e.type == "image") {
         paintPicture(painter, draw);
     } else {
         const bool wantsFill = e.type == "text" || (e.fill && e.type != "line");
         const ElementPathCache::Paths& paths = paths_.paths(e, wantsFill);
-        painter.setTransform(mm * frame);
-        painter.setBrush(Qt::NoBrush);
         if (e.type == "text") {
+            painter.setTransform(mm * frame);
             if (e.fill && !lowerIsCut(e)) {
                 painter.fillPath(paths.fill, color);
             } else {
@@ -242,14 +254,18 @@ void EditorCanvasPainter::paintElement(QPainter& painter, const EditorScene& sce
             }
             painter.strokePath(paths.stroke, pen(color, 1.0));
         } else {
-            const bool points = isPointKind(e);
             if (wantsFill && !paths.fill.isEmpty()) {
+                painter.setTransform(mm * frame);
                 painter.fillPath(paths.fill, withAlpha(draw.color, 0.18));
             }
-            const double width = draw.selected ? (points ? 2.2 : 2.4) : 1.5;
-            painter.strokePath(paths.stroke, points ? pen(color, width, Qt::RoundCap, Qt::RoundJoin)
-                                             : e.type == "line" ? pen(color, width, Qt::RoundCap)
-                                                                : pen(color, width));
+            const bool points = isPointKind(e);
+            const OutlineStyle style{
+                points ? (draw.selected ? 2.2 : 1.5) : (draw.selected ? 2.4 : 1.5),
+                points || e.type == "line" ? Qt::RoundCap : Qt::SquareCap,
+                points ? Qt::RoundJoin : Qt::MiterJoin};
+            Outline& o = outlineOf(e.id, paths.stroke, v.scale, turnAbout(centre - corner), style);
+            painter.resetTransform();
+            paintOutline(painter, o, corner, color);
         }
         painter.setTransform(frame);
     }
@@ -261,7 +277,76 @@ void EditorCanvasPainter::paintElement(QPainter& painter, const EditorScene& sce
     if (e.locked) {
         paintLock(painter, rect.center(), color);
     }
-    painter.restore();
+}
+
+EditorCanvasPainter::Outline& EditorCanvasPainter::outlineOf(const std::string& id,
+                                                             const QPainterPath& path, double scale,
+                                                             const QTransform& turn,
+                                                             const OutlineStyle& style) {
+    Outline& o = outlines_[id];
+    // A path the cache did not rebuild shares its data with the copy kept here, so the
+    // comparison ends at once.
+    if (o.scale != scale || !(o.turn == turn) || !(o.style == style) || !(o.source == path)) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(style.width);
+        stroker.setCapStyle(style.cap);
+        stroker.setJoinStyle(style.join);
+        stroker.setMiterLimit(10);
+        // Flattened once here rather than at every fill.
+        QPainterPath flat;
+        flat.setFillRule(Qt::WindingFill);
+        const QPainterPath stroke =
+            stroker.createStroke(QTransform(scale, 0, 0, -scale, 0, 0).map(path));
+        for (const QPolygonF& polygon : stroke.toSubpathPolygons(turn)) {
+            flat.addPolygon(polygon);
+        }
+        o = Outline{};
+        o.scale = scale;
+        o.turn = turn;
+        o.style = style;
+        o.source = path;
+        o.bounds = flat.boundingRect();
+        o.outline = std::move(flat);
+    }
+    o.frame = frame_;
+    return o;
+}
+
+void EditorCanvasPainter::paintOutline(QPainter& painter, Outline& o, QPointF corner,
+                                       const QColor& color) {
+    const double dpr = painter.device()->devicePixelRatioF();
+    const QRectF box = o.bounds.translated(corner);
+    const bool small = box.width() * dpr <= kSpriteSide && box.height() * dpr <= kSpriteSide;
+    if (!small || !painter.transform().isIdentity()) {
+        painter.setTransform(QTransform::fromTranslate(corner.x(), corner.y()));
+        painter.fillPath(o.outline, color);
+        return;
+    }
+    // A small outline is drawn once into a picture of its own and then only copied: the
+    // picture is made again when the colour or the pixel grid's phase under it changes.
+    const QPointF device = corner * dpr;
+    const QPointF phase(device.x() - std::floor(device.x()), device.y() - std::floor(device.y()));
+    if (o.sprite.isNull() || o.spriteColor != color || o.spritePhase != phase ||
+        o.sprite.devicePixelRatioF() != dpr) {
+        const QPoint from((o.bounds.topLeft() * dpr + phase).toPoint() - QPoint(2, 2));
+        const QSize size(static_cast<int>(std::ceil(o.bounds.width() * dpr)) + 4,
+                         static_cast<int>(std::ceil(o.bounds.height() * dpr)) + 4);
+        o.sprite = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        o.sprite.fill(Qt::transparent);
+        QPainter p(&o.sprite);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(phase - QPointF(from));
+        p.scale(dpr, dpr);
+        p.fillPath(o.outline, color);
+        p.end();
+        o.sprite.setDevicePixelRatio(dpr);
+        o.spriteAt = from;
+        o.spriteColor = color;
+        o.spritePhase = phase;
+    }
+    const QPoint at(static_cast<int>(std::floor(device.x())) + o.spriteAt.x(),
+                    static_cast<int>(std::floor(device.y())) + o.spriteAt.y());
+    painter.drawImage(QPointF(at) / dpr, o.sprite);
 }
 
 void EditorCanvasPainter::paintPicture(QPainter& painter, const EditorElementDraw& draw) {
