@@ -111,6 +111,19 @@ void BM_EditorCanvasPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorCanvasPaint)->Unit(benchmark::kMillisecond);
 
+// A frame after a zoom step: every outline stroked and drawn again at the new scale.
+void BM_EditorCanvasZoomFrame(benchmark::State& state) {
+    Editor c;
+    c.paint();
+    double factor = EditorModel::kZoomStep;
+    for (auto _ : state) {
+        c.model->zoomBy(factor);
+        factor = 1 / factor;
+        c.paint();
+    }
+}
+BENCHMARK(BM_EditorCanvasZoomFrame)->Unit(benchmark::kMillisecond);
+
 // A press on the bottom element: the hit test passes all 2,000 from the top, then selects.
 void BM_EditorDragBeginHitTest(benchmark::State& state) {
     Editor c;

@@ -263,9 +263,14 @@ void EditorCanvasPainter::paintElement(QPainter& painter, const EditorScene& sce
                 points ? (draw.selected ? 2.2 : 1.5) : (draw.selected ? 2.4 : 1.5),
                 points || e.type == "line" ? Qt::RoundCap : Qt::SquareCap,
                 points ? Qt::RoundJoin : Qt::MiterJoin};
-            Outline& o = outlineOf(e.id, paths.stroke, v.scale, turnAbout(centre - corner), style);
-            painter.resetTransform();
-            paintOutline(painter, o, corner, color);
+            if (Outline* o =
+                    outlineOf(e.id, paths.stroke, v.scale, turnAbout(centre - corner), style)) {
+                painter.resetTransform();
+                paintOutline(painter, *o, corner, color);
+            } else {
+                painter.setTransform(mm * frame);
+                painter.strokePath(paths.stroke, pen(color, style.width, style.cap, style.join));
+            }
         }
         painter.setTransform(frame);
     }
@@ -279,37 +284,44 @@ void EditorCanvasPainter::paintElement(QPainter& painter, const EditorScene& sce
     }
 }
 
-EditorCanvasPainter::Outline& EditorCanvasPainter::outlineOf(const std::string& id,
+EditorCanvasPainter::Outline* EditorCanvasPainter::outlineOf(const std::string& id,
                                                              const QPainterPath& path, double scale,
                                                              const QTransform& turn,
                                                              const OutlineStyle& style) {
     Outline& o = outlines_[id];
+    o.frame = frame_;
     // A path the cache did not rebuild shares its data with the copy kept here, so the
     // comparison ends at once.
-    if (o.scale != scale || !(o.turn == turn) || !(o.style == style) || !(o.source == path)) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(style.width);
-        stroker.setCapStyle(style.cap);
-        stroker.setJoinStyle(style.join);
-        stroker.setMiterLimit(10);
-        // Flattened once here rather than at every fill.
-        QPainterPath flat;
-        flat.setFillRule(Qt::WindingFill);
-        const QPainterPath stroke =
-            stroker.createStroke(QTransform(scale, 0, 0, -scale, 0, 0).map(path));
-        for (const QPolygonF& polygon : stroke.toSubpathPolygons(turn)) {
-            flat.addPolygon(polygon);
-        }
-        o = Outline{};
-        o.scale = scale;
-        o.turn = turn;
-        o.style = style;
-        o.source = path;
-        o.bounds = flat.boundingRect();
-        o.outline = std::move(flat);
+    if (o.scale == scale && o.turn == turn && o.style == style && o.source == path) {
+        return &o;
     }
+    // A scale seen for the first time may be a zoom under way: stroke directly until it holds.
+    if (o.pendingScale != scale) {
+        o.pendingScale = scale;
+        return nullptr;
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(style.width);
+    stroker.setCapStyle(style.cap);
+    stroker.setJoinStyle(style.join);
+    stroker.setMiterLimit(10);
+    // Flattened once here rather than at every fill.
+    QPainterPath flat;
+    flat.setFillRule(Qt::WindingFill);
+    const QPainterPath stroke = stroker.createStroke(QTransform(scale, 0, 0, -scale, 0, 0).map(path));
+    for (const QPolygonF& polygon : stroke.toSubpathPolygons(turn)) {
+        flat.addPolygon(polygon);
+    }
+    o = Outline{};
+    o.scale = scale;
+    o.pendingScale = scale;
+    o.turn = turn;
+    o.style = style;
+    o.source = path;
+    o.bounds = flat.boundingRect();
+    o.outline = std::move(flat);
     o.frame = frame_;
-    return o;
+    return &o;
 }
 
 void EditorCanvasPainter::paintOutline(QPainter& painter, Outline& o, QPointF corner,

@@ -20,8 +20,9 @@ class CanvasPhotos;
 
 // Draws bed, grid, rulers, elements (each in its own turned and mirrored frame, with its
 // selection outline and lock mark), the live stroke and the eraser. Element outlines are kept
-// in millimetres per element and rebuilt only when that element changes; their stroked
-// outlines at the current zoom are kept too, so that pans and drags stroke nothing again.
+// in millimetres per element and rebuilt only when that element changes; once a zoom holds for
+// a second frame, their stroked outlines at that zoom are kept too (small ones as pictures), so
+// that pans and drags stroke nothing again.
 class EditorCanvasPainter {
   public:
     explicit EditorCanvasPainter(CanvasPhotos& photos);
@@ -40,6 +41,7 @@ class EditorCanvasPainter {
     };
     struct Outline {
         double scale = 0;
+        double pendingScale = 0;  // the scale of the last frame that drew it
         QTransform turn;
         OutlineStyle style;
         QPainterPath source;   // the millimetre path it was stroked from
@@ -53,7 +55,8 @@ class EditorCanvasPainter {
     };
     static constexpr double kSpriteSide = 160;  // device pixels
 
-    Outline& outlineOf(const std::string& id, const QPainterPath& path, double scale,
+    // The kept outline, or null while the scale is new (then the path is stroked directly).
+    Outline* outlineOf(const std::string& id, const QPainterPath& path, double scale,
                        const QTransform& turn, const OutlineStyle& style);
     void paintOutline(QPainter& painter, Outline& o, QPointF corner, const QColor& color);
 
