@@ -19,6 +19,7 @@
 #include "device/session_fixture.h"
 #include "phone/editor/editor_canvas.h"
 #include "phone/main_tab_view.h"
+#include "phone_model/editor_fixture.h"
 
 namespace pelkor::test {
 namespace {
@@ -28,21 +29,6 @@ using namespace std::chrono_literals;
 void saveShot(QWidget& widget, const std::string& name) {
     const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
     EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
-
-PointF vertex(double x, double y) {
-    return {x, y, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-}
-
-DesignElement element(std::string id, std::string type, double x, double y, double w, double h) {
-    DesignElement e;
-    e.id = std::move(id);
-    e.type = std::move(type);
-    e.x = x;
-    e.y = y;
-    e.w = w;
-    e.h = h;
-    return e;
 }
 
 class EditorViewTest : public UiTest {
@@ -128,8 +114,8 @@ TEST_F(EditorViewTest, ARectangleDragMakesOneElementAndOneUndoStep) {
 }
 
 TEST_F(EditorViewTest, ADragMovesTheSelectionAndRebuildsOnlyItsOutline) {
-    show({element("r", "rect", 50, 50, 40, 30), element("e", "ellipse", 150, 50, 40, 30),
-          element("l", "line", 10, 10, 40, 30)});
+    show({shapeAt("r", "rect", 50, 50, 40, 30), shapeAt("e", "ellipse", 150, 50, 40, 30),
+          shapeAt("l", "line", 10, 10, 40, 30)});
     (void)canvas().grab();
     const std::size_t built = canvas().painter().paths().rebuilds();
     EXPECT_EQ(built, 3u);
@@ -229,39 +215,40 @@ std::vector<DesignElement> everyKind(const std::filesystem::path& dataDir) {
     const std::filesystem::path imported = dataDir / "imports" / "img_test.png";
     EXPECT_TRUE(picture.save(QString::fromStdString(imported.string())));
 
-    DesignElement rect = element("rect", "rect", 10, 130, 50, 40);
+    DesignElement rect = shapeAt("rect", "rect", 10, 130, 50, 40);
     rect.fill = true;
-    DesignElement ellipse = element("ellipse", "ellipse", 70, 130, 50, 40);
+    DesignElement ellipse = shapeAt("ellipse", "ellipse", 70, 130, 50, 40);
     ellipse.mode = "cut";
-    DesignElement line = element("line", "line", 130, 130, 40, 40);
+    DesignElement line = shapeAt("line", "line", 130, 130, 40, 40);
     line.mode = "mark";
-    DesignElement poly = element("poly", "polyline", 0, 0, 1, 1);
-    poly.points = std::vector{vertex(185, 130), vertex(230, 170), vertex(280, 135)};
+    DesignElement poly = shapeAt("poly", "polyline", 0, 0, 1, 1);
+    poly.points = std::vector{pointAt(185, 130), pointAt(230, 170), pointAt(280, 135)};
     poly.fill = true;
-    DesignElement stroke = element("draw", "draw", 0, 0, 1, 1);
-    stroke.points = std::vector{vertex(10, 70), vertex(25, 110), vertex(40, 80), vertex(55, 115)};
-    DesignElement code = element("code", "barcode", 0, 0, 1, 1);
+    DesignElement stroke = shapeAt("draw", "draw", 0, 0, 1, 1);
+    stroke.points =
+        std::vector{pointAt(10, 70), pointAt(25, 110), pointAt(40, 80), pointAt(55, 115)};
+    DesignElement code = shapeAt("code", "barcode", 0, 0, 1, 1);
     std::vector<PointF> bars;
     for (int i = 0; i < 12; ++i) {
         const double x = 70 + i * (i % 3 == 0 ? 2.6 : 2.2);
-        bars.push_back(vertex(x, 70));
-        bars.push_back(vertex(x, 110));
+        bars.push_back(pointAt(x, 70));
+        bars.push_back(pointAt(x, 110));
     }
     code.points = bars;
-    DesignElement text = element("text", "text", 110, 75, 80, 30);
+    DesignElement text = shapeAt("text", "text", 110, 75, 80, 30);
     text.text = "PELKOR";
     text.fontSize = 14;
     text.fill = true;
     text.underline = true;
     text.rotation = 15;
-    DesignElement photo = element("photo", "image", 200, 70, 60, 40);
+    DesignElement photo = shapeAt("photo", "image", 200, 70, 60, 40);
     photo.src = imported.string();
-    DesignElement foreign = element("foreign", "image", 200, 15, 45, 35);
+    DesignElement foreign = shapeAt("foreign", "image", 200, 15, 45, 35);
     foreign.src = "/etc/hostname";
-    DesignElement locked = element("locked", "rect", 20, 15, 40, 30);
+    DesignElement locked = shapeAt("locked", "rect", 20, 15, 40, 30);
     locked.locked = true;
     locked.rotation = 20;
-    DesignElement path = element("path", "path", 80, 15, 50, 35);
+    DesignElement path = shapeAt("path", "path", 80, 15, 50, 35);
     path.flipH = true;
     return {rect, ellipse, line, poly, stroke, code, text, photo, foreign, locked, path};
 }
@@ -298,7 +285,7 @@ TEST_F(EditorViewTest, ScreenshotsOfEveryKindInEnglishLightAndArabicDark) {
 }
 
 TEST_F(EditorViewTest, TheBannerFollowsThePreparation) {
-    show({element("r", "rect", 50, 50, 40, 30)});
+    show({shapeAt("r", "rect", 50, 50, 40, 30)});
     QWidget* banner = child<QWidget>("jobBanner");
     EXPECT_FALSE(banner->isVisible());
     store->setJobPreparing(true);

@@ -308,7 +308,8 @@ EditorCanvasPainter::Outline* EditorCanvasPainter::outlineOf(const std::string& 
     // Flattened once here rather than at every fill.
     QPainterPath flat;
     flat.setFillRule(Qt::WindingFill);
-    const QPainterPath stroke = stroker.createStroke(QTransform(scale, 0, 0, -scale, 0, 0).map(path));
+    const QPainterPath stroke =
+        stroker.createStroke(QTransform(scale, 0, 0, -scale, 0, 0).map(path));
     for (const QPolygonF& polygon : stroke.toSubpathPolygons(turn)) {
         flat.addPolygon(polygon);
     }

@@ -108,29 +108,22 @@ void EditorModel::pushUndo() {
 }
 
 void EditorModel::undoDraft() {
-    if (undoStack.empty()) {
-        return;
-    }
-    Project snapshot = std::move(undoStack.back());
-    undoStack.pop_back();
-    if (draft) {
-        redoStack.push_back(std::move(*draft));
-        trimOldest(redoStack, kHistory);
-    }
-    draft = std::move(snapshot);
-    commit();
-    notify();
+    stepHistory(undoStack, redoStack);
 }
 
 void EditorModel::redoDraft() {
-    if (redoStack.empty()) {
+    stepHistory(redoStack, undoStack);
+}
+
+void EditorModel::stepHistory(std::vector<Project>& from, std::vector<Project>& to) {
+    if (from.empty()) {
         return;
     }
-    Project snapshot = std::move(redoStack.back());
-    redoStack.pop_back();
+    Project snapshot = std::move(from.back());
+    from.pop_back();
     if (draft) {
-        undoStack.push_back(std::move(*draft));
-        trimOldest(undoStack, kHistory);
+        to.push_back(std::move(*draft));
+        trimOldest(to, kHistory);
     }
     draft = std::move(snapshot);
     commit();

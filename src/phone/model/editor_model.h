@@ -230,6 +230,8 @@ class EditorModel {
     void beginSelectDrag(Point mm);
     void startShape(std::string_view type, Point mm);
     void snapshotOnce(LiveDrag& drag);
+    // Undo and redo: the newest snapshot of `from` becomes the draft, the draft goes on `to`.
+    void stepHistory(std::vector<Project>& from, std::vector<Project>& to);
     DesignElement* draftElement(const std::optional<std::string>& id);
     void storeChanged();
     void scheduleFlashClear();
