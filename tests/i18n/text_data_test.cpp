@@ -67,7 +67,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "openWifiSettings",
     "wifiTcpHint",
     "wifiWsHint",
-    "undo",
     "mark",
     "fill",
     "bold",
@@ -76,7 +75,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "editCode",
     "codeFailed",
     "imageDarkEngrave",
-    "cameraUnavailable",
     "fontSize",
     "jobResumeTitle",
     "jobResumeBody",
@@ -200,7 +198,7 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 482u);
+    EXPECT_EQ(expected.size(), 484u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -215,7 +213,7 @@ TEST(TextData, OtherLanguagesCarryExactlyTheCoreAndShellKeys) {
     std::vector<std::string> firstConnectOnly = without(kFirstConnectKeys, kShellKeys);
     std::vector<std::string> core =
         without(without(en.keys(), kOnlyEnglishAndChinese), firstConnectOnly);
-    EXPECT_EQ(core.size(), 467u);
+    EXPECT_EQ(core.size(), 469u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;

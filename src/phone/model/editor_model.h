@@ -116,7 +116,6 @@ class EditorModel {
   public:
     static constexpr std::size_t kHistory = 30;
     static constexpr Millis kFlashClear{2400};
-    static constexpr Millis kLongPress{450};
     static constexpr double kMinScale = 0.15;
     static constexpr double kMaxScale = 8;
     static constexpr double kZoomStep = 1.15;
