@@ -182,6 +182,10 @@ void MainTabView::retranslate() {
     }
 }
 
+QWidget* MainTabView::editorCover() const {
+    return editor_;
+}
+
 bool MainTabView::editorShown() const {
     return stack_->currentWidget() == editor_;
 }

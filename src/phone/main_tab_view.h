@@ -27,7 +27,8 @@ class MainTabView : public QWidget {
     MainTabModel& model() { return model_; }
     QTabWidget* tabs() const { return tabs_; }
     // The editor cover, shown over the tabs while open.
-    EditorView* editorCover() const { return editor_; }
+    QWidget* editorCover() const;
+    EditorView* editorView() const { return editor_; }
     bool editorShown() const;
     // The open sheet of a presentation, or null.
     QDialog* sheet(MainTabPresentation what) const;

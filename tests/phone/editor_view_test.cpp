@@ -333,7 +333,8 @@ TEST_F(EditorOnSimulatorTest, StartAndExecuteRunTheJobAndOpenTheMonitor) {
     tabs->model().openEditor();
     settleUi();
     ASSERT_TRUE(tabs->editorShown());
-    EditorView* editor = tabs->editorCover();
+    EditorView* editor = tabs->editorView();
+    EXPECT_EQ(tabs->editorCover(), editor);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->canvas()->isVisible());
 
