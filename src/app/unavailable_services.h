@@ -81,6 +81,7 @@ class UnavailableJobRunner final : public JobRunner {
     void onMachineStatus(const std::string&) override {}
     bool sdUploading() const override { return false; }
     void start() override {}
+    void cancelUpload() override {}
 };
 
 }  // namespace pelkor

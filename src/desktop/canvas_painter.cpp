@@ -269,18 +269,28 @@ void CanvasPainter::paintPhoto(QPainter& painter, const ElementDraw& draw,
     painter.restore();
 }
 
+QImage premultipliedImage(const RgbaImage& picture) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() < static_cast<std::size_t>(picture.width) *
+                                    static_cast<std::size_t>(picture.height) * 4) {
+        return {};
+    }
+    const QImage wrapped(picture.pixels.data(), picture.width, picture.height, picture.width * 4,
+                         QImage::Format_RGBA8888);
+    return wrapped.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+}
+
 const QImage* CanvasPainter::imageOf(const std::shared_ptr<const RgbaImage>& picture) {
-    if (!picture || picture->width <= 0 || picture->height <= 0 ||
-        picture->pixels.size() < static_cast<std::size_t>(picture->width) *
-                                     static_cast<std::size_t>(picture->height) * 4) {
+    if (!picture) {
         return nullptr;
     }
     auto [it, inserted] = images_.try_emplace(picture.get());
     if (inserted) {
-        const QImage wrapped(picture->pixels.data(), picture->width, picture->height,
-                             picture->width * 4, QImage::Format_RGBA8888);
         it->second.source = picture;
-        it->second.image = wrapped.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        it->second.image = premultipliedImage(*picture);
+    }
+    if (it->second.image.isNull()) {
+        return nullptr;  // left unused, so the frame's end drops it
     }
     it->second.used = true;
     return &it->second.image;

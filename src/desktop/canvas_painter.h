@@ -29,6 +29,9 @@ struct CanvasHooks {
     std::function<std::shared_ptr<const RgbaImage>(const DesignElement&)> adjustedPhoto;
 };
 
+// The picture as a premultiplied image; a null image when its pixels do not add up.
+QImage premultipliedImage(const RgbaImage& picture);
+
 class CanvasPainter {
   public:
     explicit CanvasPainter(CanvasPhotos& photos);

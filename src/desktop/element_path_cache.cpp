@@ -35,6 +35,8 @@ QPainterPath fillPath(const DesignElement& element) {
 
 }  // namespace
 
+ElementPathCache::ElementPathCache() : ElementPathCache(strokePath, fillPath) {}
+
 void ElementPathCache::beginFrame(SharedProject project) {
     ++frame_;
     sameProject_ = project != nullptr && project == project_;
@@ -49,11 +51,11 @@ const ElementPathCache::Paths& ElementPathCache::paths(const DesignElement& elem
     const bool trusted = sameProject_ && entry.frame != frame_;
     if (inserted || (!trusted && !(entry.element == element))) {
         entry.element = element;
-        entry.paths = Paths{strokePath(element), QPainterPath(), false};
+        entry.paths = Paths{buildStroke_(element), QPainterPath(), false};
         ++rebuilds_;
     }
     if (withFill && !entry.paths.fillBuilt) {
-        entry.paths.fill = fillPath(element);
+        entry.paths.fill = buildFill_(element);
         entry.paths.fillBuilt = true;
     }
     entry.frame = frame_;

@@ -14,6 +14,7 @@ namespace pelkor {
 // Paths in bed millimetres (y up), drawn through the frame's view transform, so that zooming
 // and panning rebuild nothing. An entry is rebuilt when its element differs in any field from
 // the copy it was built from; entries of elements not drawn in a frame are dropped at its end.
+// The builders default to the workspace canvas's figures.
 class ElementPathCache {
   public:
     struct Paths {
@@ -21,6 +22,10 @@ class ElementPathCache {
         QPainterPath fill;    // closed contours, even-odd; built on first use
         bool fillBuilt = false;
     };
+    using Builder = QPainterPath (*)(const DesignElement&);
+
+    ElementPathCache();
+    ElementPathCache(Builder stroke, Builder fill) : buildStroke_(stroke), buildFill_(fill) {}
 
     // Elements of the same (immutable) project as the last frame are not compared again.
     void beginFrame(SharedProject project);
@@ -39,6 +44,8 @@ class ElementPathCache {
         std::size_t frame = 0;
     };
 
+    Builder buildStroke_;
+    Builder buildFill_;
     std::unordered_map<std::string, Entry> entries_;
     std::size_t frame_ = 0;
     SharedProject project_;

@@ -20,6 +20,7 @@
 #include "phone/device/monitor_view.h"
 #include "phone/device/presets_view.h"
 #include "phone/home/history_view.h"
+#include "phone/editor/editor_view.h"
 #include "phone/home/home_view.h"
 
 namespace pelkor {
@@ -57,10 +58,7 @@ ScreenText tabScreen(MainTab tab) {
 ScreenText presentationScreen(P what) {
     switch (what) {
         case P::Editor:
-            return {"editor",
-                    "编辑器尚未完成：当前项目的触控编辑、检查器、二维码与照片导入将显示在这里。",
-                    "The editor is not built yet: touch editing of the active project, the "
-                    "inspector, codes and photo import will be here."};
+            return {"editor", "", ""};  // the editor itself, not a placeholder
         case P::Connect:
             return {"connect", "", ""};  // the connection window itself, not a placeholder
         case P::Monitor:
@@ -125,8 +123,7 @@ MainTabView::MainTabView(AppStore& store, QWidget* parent)
       model_(store),
       stack_(new QStackedLayout(this)),
       tabs_(new QTabWidget(this)),
-      editor_(nullptr),
-      editorPage_(new PlaceholderView) {
+      editor_(nullptr) {
     tabs_->setTabPosition(QTabWidget::South);
     tabs_->setDocumentMode(true);
     tabs_->tabBar()->setExpanding(true);
@@ -154,10 +151,12 @@ MainTabView::MainTabView(AppStore& store, QWidget* parent)
         }
     });
 
-    auto* closeEditor = new QPushButton(phoneText(store_, "close"), this);
-    closeEditor->setObjectName(QStringLiteral("closeEditor"));
-    connect(closeEditor, &QPushButton::clicked, this, [this] { model_.setOpen(P::Editor, false); });
-    editor_ = titledPage(editorPage_, principalTitleToolbarItem(QString()), closeEditor, this);
+    EditorHost host;
+    host.dismiss = [this] { model_.setOpen(P::Editor, false); };
+    host.onMonitor = [this] { model_.editorOpensMonitor(); };
+    host.openConnect = [this] { model_.openConnect(); };
+    host.openPresets = [this] { model_.setOpen(P::Presets, true); };
+    editor_ = new EditorView(store_, std::move(host), this);
 
     stack_->addWidget(tabs_);
     stack_->addWidget(editor_);
@@ -192,18 +191,10 @@ void MainTabView::retranslate() {
             page->setTexts(phoneText(store_, text.titleKey), macTextFor(store_, text.zh, text.en));
         }
     }
-    const ScreenText editorText = presentationScreen(P::Editor);
-    const Project* project = store_.activeProject();
-    const QString projectName = project ? QString::fromStdString(project->name) : QString();
-    editorPage_->setTexts(
-        projectName.isEmpty() ? phoneText(store_, editorText.titleKey) : projectName,
-        macTextFor(store_, editorText.zh, editorText.en));
-    if (auto* title = editor_->findChild<PrincipalTitle*>()) {
-        title->setTitle(phoneText(store_, editorText.titleKey));
-    }
-    if (auto* close = editor_->findChild<QPushButton*>(QStringLiteral("closeEditor"))) {
-        close->setText(phoneText(store_, "close"));
-    }
+}
+
+QWidget* MainTabView::editorCover() const {
+    return editor_;
 }
 
 bool MainTabView::editorShown() const {
@@ -261,7 +252,16 @@ void MainTabView::sync() {
             i, i == tabs_->currentIndex() ? toQColor(Palette::accent) : QColor());
     }
     syncing_ = false;
-    stack_->setCurrentWidget(model_.isOpen(P::Editor) ? editor_ : static_cast<QWidget*>(tabs_));
+    stack_->setCurrentWidget(model_.isOpen(P::Editor) ? static_cast<QWidget*>(editor_) : tabs_);
+    EditorModel& editor = editor_->model();
+    editor.setShown(model_.isOpen(P::Editor));
+    // The editor's asks end with the sheets: a closed connection sheet may bring another bed.
+    if (editor.showConnect && !model_.isOpen(P::Connect)) {
+        editor.connectClosed();
+    }
+    if (editor.showPresets && !model_.isOpen(P::Presets)) {
+        editor.presetsClosed();
+    }
     for (P what : kMainTabPresentations) {
         if (what == P::Editor) {
             continue;

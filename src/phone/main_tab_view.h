@@ -13,6 +13,7 @@ class QTabWidget;
 namespace pelkor {
 
 class AppStore;
+class EditorView;
 class HomeView;
 class PlaceholderView;
 
@@ -28,7 +29,8 @@ class MainTabView : public QWidget {
     QTabWidget* tabs() const { return tabs_; }
     HomeView* home() const { return home_; }
     // The editor cover, shown over the tabs while open.
-    QWidget* editorCover() const { return editor_; }
+    QWidget* editorCover() const;
+    EditorView* editorView() const { return editor_; }
     bool editorShown() const;
     // The open sheet of a presentation, or null.
     QDialog* sheet(MainTabPresentation what) const;
@@ -46,8 +48,7 @@ class MainTabView : public QWidget {
     HomeView* home_ = nullptr;
     // The placeholders of the tabs not built yet; null for the Home tab.
     std::array<PlaceholderView*, kMainTabs.size()> tabPages_{};
-    QWidget* editor_;
-    PlaceholderView* editorPage_;
+    EditorView* editor_;
     std::array<QDialog*, kMainTabPresentations.size()> sheets_{};
     bool syncing_ = false;
     Connection modelConnection_;

@@ -218,7 +218,9 @@ class FakeJobRunner final : public JobRunner {
     void onMachineStatus(const std::string& line) override { statusLines.push_back(line); }
     bool sdUploading() const override { return false; }
     void start() override { ++starts; }
+    void cancelUpload() override { ++uploadCancels; }
     std::vector<std::string> statusLines;
+    int uploadCancels = 0;
     int prunes = 0;
     int starts = 0;
     int stops = 0;

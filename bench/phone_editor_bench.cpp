@@ -1,0 +1,163 @@
+// phone_editor_bench.cpp - The phone editor's canvas: a full frame of 2,000 elements at
+// 390 × 700, and the drag steps that hit-test them.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "bench_workspace.h"
+#include "phone/editor/editor_canvas.h"
+
+namespace {
+
+using namespace pelkor;
+
+constexpr int kElements = 2000;
+constexpr int kWidth = 390;
+constexpr int kHeight = 700;
+
+// 2,000 elements on a 300 × 200 bed, 50 × 40 of them: rectangles, ellipses, lines, filled
+// polylines of 12 points and strokes of 20, a text every 100th, turned every 7th.
+Project editorProject() {
+    Project project;
+    project.id = "proj_bench";
+    for (int e = 0; e < kElements; ++e) {
+        DesignElement element;
+        element.id = "el_" + std::to_string(e);
+        const double x = 1 + (e % 50) * 6.0;
+        const double y = 1 + (e / 50) * 5.0;
+        element.x = x;
+        element.y = y;
+        element.w = 4.5;
+        element.h = 3.5;
+        element.mode = e % 3 == 0 ? "cut" : "engrave";
+        element.rotation = e % 7 == 0 ? 30 : 0;
+        switch (e % 5) {
+            case 0:
+                element.type = "rect";
+                element.fill = e % 2 == 0;
+                break;
+            case 1:
+                element.type = "ellipse";
+                break;
+            case 2:
+                element.type = "line";
+                break;
+            case 3:
+            case 4: {
+                element.type = e % 5 == 3 ? "polyline" : "draw";
+                element.fill = element.type == "polyline";
+                const int count = element.type == "polyline" ? 12 : 20;
+                std::vector<PointF> points;
+                for (int i = 0; i < count; ++i) {
+                    const double a = 2 * std::numbers::pi * i / count;
+                    const double r = i % 2 == 0 ? 2.2 : 1.2;
+                    PointF p;
+                    p.x = x + 2.2 + r * std::cos(a);
+                    p.y = y + 1.8 + r * std::sin(a);
+                    points.push_back(p);
+                }
+                element.points = std::move(points);
+                break;
+            }
+        }
+        if (e % 100 == 50) {
+            element.type = "text";
+            element.text = "Tag";
+            element.fontSize = 3;
+            element.points.reset();
+        }
+        project.elements.push_back(std::move(element));
+    }
+    return project;
+}
+
+struct Editor : bench::BenchWorkspace {
+    Editor() : BenchWorkspace(editorProject()) {
+        model = std::make_unique<EditorModel>(
+            *store, [] {}, [] {});
+        model->setShown(true);
+        canvas = std::make_unique<EditorCanvas>(*model);
+        canvas->resize(kWidth, kHeight);  // fits the bed into the canvas
+    }
+    ~Editor() {
+        canvas.reset();
+        model.reset();
+    }
+
+    void paint() {
+        QPainter painter(&image);
+        canvas->render(&painter);
+    }
+
+    std::unique_ptr<EditorModel> model;
+    std::unique_ptr<EditorCanvas> canvas;
+    QImage image{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
+};
+
+// A full frame with every outline already cached: what a zoom, pan or drag step costs.
+void BM_EditorCanvasPaint(benchmark::State& state) {
+    Editor c;
+    c.paint();
+    for (auto _ : state) {
+        c.paint();
+    }
+    state.counters["elements"] = kElements;
+}
+BENCHMARK(BM_EditorCanvasPaint)->Unit(benchmark::kMillisecond);
+
+// A frame after a zoom step: every outline stroked and drawn again at the new scale.
+void BM_EditorCanvasZoomFrame(benchmark::State& state) {
+    Editor c;
+    c.paint();
+    double factor = EditorModel::kZoomStep;
+    for (auto _ : state) {
+        c.model->zoomBy(factor);
+        factor = 1 / factor;
+        c.paint();
+    }
+}
+BENCHMARK(BM_EditorCanvasZoomFrame)->Unit(benchmark::kMillisecond);
+
+// A press on the bottom element: the hit test passes all 2,000 from the top, then selects.
+void BM_EditorDragBeginHitTest(benchmark::State& state) {
+    Editor c;
+    const Point at = c.model->mmToScreen({3, 3});
+    for (auto _ : state) {
+        c.model->canvasDragChanged({at, at});
+        state.PauseTiming();
+        c.model->live.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditorDragBeginHitTest)->Unit(benchmark::kMicrosecond);
+
+// One move step of a drag under way on the bottom element.
+void BM_EditorDragMoveStep(benchmark::State& state) {
+    Editor c;
+    const Point at = c.model->mmToScreen({3, 3});
+    c.model->canvasDragChanged({at, at});
+    c.model->canvasDragChanged({at, {at.x + 5, at.y}});  // the move's one undo snapshot
+    double dx = 6;
+    for (auto _ : state) {
+        c.model->canvasDragChanged({at, {at.x + dx, at.y + 1}});
+        dx = dx == 6 ? 7 : 6;
+    }
+}
+BENCHMARK(BM_EditorDragMoveStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

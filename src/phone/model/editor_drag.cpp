@@ -1,0 +1,244 @@
+// editor_drag.cpp - The editor canvas's one drag: selecting, moving, panning and new shapes.
+#include <cmath>
+#include <numbers>
+
+#include "app/app_store.h"
+#include "phone/model/editor_model.h"
+#include "phone/model/element_box.h"
+#include "platform/ids.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr double kDeadZoneMm = 0.15;
+constexpr double kTextTapPoints = 8;
+constexpr double kHitPoints = 4;
+constexpr double kMinShapeMm = 4;
+
+LiveDrag newDrag(LiveDrag::Kind kind, Millis now, std::optional<std::string> elId = {}) {
+    LiveDrag drag;
+    drag.kind = kind;
+    drag.started = now;
+    drag.elId = std::move(elId);
+    return drag;
+}
+
+}  // namespace
+
+void EditorModel::canvasDragChanged(const DragValue& value) {
+    if (!live) {
+        dragBegan(value);
+    }
+    if (live) {
+        LiveDrag drag = *live;
+        dragChanged(drag, value);
+        live = std::move(drag);
+    }
+    notify();
+}
+
+void EditorModel::canvasDragEnded(const DragValue& value) {
+    std::optional<LiveDrag> drag = std::exchange(live, std::nullopt);
+    if (!drag) {
+        return;
+    }
+    switch (drag->kind) {
+        case LiveDrag::Kind::TextMaybe:
+            beginTextAt(screenToMm(value.start));
+            break;
+        case LiveDrag::Kind::Handle:
+        case LiveDrag::Kind::Draw:
+        case LiveDrag::Kind::Erase:
+            // Handles, strokes and the eraser start no drag yet; nothing can end here.
+            break;
+        default:
+            commit();
+            break;
+    }
+    notify();
+}
+
+void EditorModel::dragBegan(const DragValue& value) {
+    const Point m = screenToMm(value.start);
+    if (tool == "text") {
+        live = newDrag(LiveDrag::Kind::TextMaybe, store_.executor().now());
+    } else if (tool == "rect" || tool == "ellipse") {
+        startShape(tool, m);
+    } else if (tool == "draw" || tool == "eraser") {
+        // Freehand strokes and erasing are not built yet: these tools start nothing.
+    } else {
+        beginSelectDrag(m);
+    }
+}
+
+void EditorModel::beginSelectDrag(Point m) {
+    const Millis now = store_.executor().now();
+    const double tolerance = kHitPoints / std::max(scale, 0.2);
+    const std::optional<DesignElement> hit = hitTestElement(m, tolerance);
+    if (!hit) {
+        if (draft) {
+            draft->selectedId.reset();
+        }
+        live = newDrag(LiveDrag::Kind::Pan, now);
+        return;
+    }
+    draft->selectedId = hit->id;
+    if (hit->locked) {
+        live = newDrag(LiveDrag::Kind::SelectOnly, now, hit->id);
+        return;
+    }
+    LiveDrag move = newDrag(LiveDrag::Kind::Move, now, hit->id);
+    move.startMm = m;
+    move.baseX = hit->x;
+    move.baseY = hit->y;
+    move.basePoints = hit->points;
+    live = std::move(move);
+}
+
+std::optional<DesignElement> EditorModel::hitTestElement(Point m, double t) const {
+    if (!draft) {
+        return std::nullopt;
+    }
+    for (auto it = draft->elements.rbegin(); it != draft->elements.rend(); ++it) {
+        const DesignElement& e = *it;
+        if (!e.visible) {
+            continue;
+        }
+        const Rect b = editorElementBox(e);
+        const Point c = b.center();
+        Point p = m;
+        if (e.rotation != 0) {
+            const double a = -e.rotation * std::numbers::pi / 180;
+            const Point d = p - c;
+            p = {c.x + d.x * std::cos(a) - d.y * std::sin(a),
+                 c.y + d.x * std::sin(a) + d.y * std::cos(a)};
+        }
+        if (e.flipH) {
+            p.x = 2 * c.x - p.x;
+        }
+        if (e.flipV) {
+            p.y = 2 * c.y - p.y;
+        }
+        if (p.x >= b.x - t && p.x <= b.x + b.width + t && p.y >= b.y - t &&
+            p.y <= b.y + b.height + t) {
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
+DesignElement* EditorModel::draftElement(const std::optional<std::string>& id) {
+    if (!draft || !id) {
+        return nullptr;
+    }
+    for (DesignElement& e : draft->elements) {
+        if (e.id == *id) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+void EditorModel::snapshotOnce(LiveDrag& drag) {
+    if (!drag.mutated) {
+        pushUndo();
+        drag.mutated = true;
+    }
+}
+
+void EditorModel::dragChanged(LiveDrag& drag, const DragValue& value) {
+    const Point translation = value.translation();
+    switch (drag.kind) {
+        case LiveDrag::Kind::Pan:
+            origin = origin + (translation - drag.lastTranslation);
+            drag.lastTranslation = translation;
+            break;
+        case LiveDrag::Kind::Move: {
+            if (!drag.elId) {
+                break;
+            }
+            const Point d = screenToMm(value.location) - drag.startMm;
+            if (std::abs(d.x) < kDeadZoneMm && std::abs(d.y) < kDeadZoneMm) {
+                break;
+            }
+            snapshotOnce(drag);
+            DesignElement* e = draftElement(drag.elId);
+            if (e == nullptr) {
+                break;
+            }
+            if (isPointKind(*e) && drag.basePoints) {
+                std::vector<PointF> moved;
+                moved.reserve(drag.basePoints->size());
+                for (const PointF& p : *drag.basePoints) {
+                    moved.push_back(PointF{p.x + d.x, p.y + d.y, {}, {}, {}, {}});
+                }
+                e->points = std::move(moved);
+                refitPointBounds(*e);
+            } else {
+                e->x = drag.baseX + d.x;
+                e->y = drag.baseY + d.y;
+            }
+            break;
+        }
+        case LiveDrag::Kind::Create: {
+            DesignElement* e = draftElement(drag.elId);
+            if (e == nullptr) {
+                break;
+            }
+            const Point m = screenToMm(value.location);
+            e->x = std::min(m.x, drag.startMm.x);
+            e->y = std::min(m.y, drag.startMm.y);
+            e->w = std::max(std::abs(m.x - drag.startMm.x), kMinShapeMm);
+            e->h = std::max(std::abs(m.y - drag.startMm.y), kMinShapeMm);
+            break;
+        }
+        case LiveDrag::Kind::TextMaybe:
+            if (length(translation) > kTextTapPoints) {
+                // The view moves from the next change on.
+                drag.kind = LiveDrag::Kind::Pan;
+                drag.lastTranslation = translation;
+            }
+            break;
+        default:
+            // Selecting only, and the handle, stroke and eraser kinds, which nothing starts yet.
+            break;
+    }
+}
+
+void EditorModel::beginTextAt(Point mm) {
+    pendingText = mm;
+    textDraft = text("defaultTextSample");
+    textDlgCreate = true;
+    if (draft) {
+        draft->selectedId.reset();
+    }
+    showTextDlg = true;
+    notify();
+}
+
+void EditorModel::startShape(std::string_view type, Point m) {
+    if (!draft) {
+        return;
+    }
+    pushUndo();
+    DesignElement e;
+    e.id = makeId("el");
+    e.type = std::string(type);
+    e.x = m.x;
+    e.y = m.y;
+    e.w = 1;
+    e.h = 1;
+    e.fontSize = 16;
+    e.fontFamily = "sans";
+    e.mode = "engrave";
+    e.visible = true;
+    draft->elements.push_back(e);
+    draft->selectedId = e.id;
+    LiveDrag create = newDrag(LiveDrag::Kind::Create, store_.executor().now(), e.id);
+    create.startMm = m;
+    create.mutated = true;  // the snapshot above
+    live = std::move(create);
+}
+
+}  // namespace pelkor

@@ -1,0 +1,251 @@
+// editor_model.h - The phone-style editor: its draft, undo history, view, gestures and start.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry/point.h"
+#include "model/design_element.h"
+#include "model/point_f.h"
+#include "model/project.h"
+#include "platform/executor.h"
+#include "platform/signal.h"
+
+namespace pelkor {
+
+class AppStore;
+
+// A size in canvas points.
+struct EditorSize {
+    double width = 0;
+    double height = 0;
+};
+
+// One event of the canvas's drag: where it went down and where it is now, in canvas points.
+struct DragValue {
+    Point start;
+    Point location;
+    Point translation() const { return location - start; }
+};
+
+// The canvas drag in progress, from touch-down to release.
+struct LiveDrag {
+    enum class Kind {
+        Resize,      // a box corner of the selection
+        Handle,      // a selection handle, until it is told apart
+        Pan,         // moves the view
+        Move,        // moves the element
+        Rotate,      // turns the element
+        Scale,       // scales the element
+        Draw,        // collects a freehand stroke
+        Create,      // spans a new rectangle or ellipse
+        TextMaybe,   // a text tap, unless it goes beyond 8 points
+        SelectOnly,  // selects and does nothing more
+        Erase,       // erases strokes
+    };
+
+    Kind kind = Kind::Pan;
+    std::string corner;  // Resize: "nw", "ne", "sw" or "se"
+    int handle = 0;      // Handle: which selection handle
+    Point lastTranslation;
+    std::optional<std::string> elId;
+    Point startMm;
+    bool erasedOnce = false;
+    double baseX = 0;
+    double baseY = 0;
+    double baseW = 1;
+    double baseH = 1;
+    double baseFont = 16;
+    double baseRot = 0;
+    std::optional<std::vector<PointF>> basePoints;
+    double startAngle = 0;
+    double fixedX = 0;
+    double fixedY = 0;
+    Point anchorPoint;
+    Millis started{0};
+    bool mutated = false;
+};
+
+// A tab of the bottom panel: its id and the text key of its title.
+struct EditorTab {
+    std::string_view id;
+    std::string_view key;
+    bool operator==(const EditorTab&) const = default;
+};
+
+// An entry of the tool bar: id, freedesktop icon name, title text key.
+struct EditorTool {
+    std::string_view id;
+    std::string_view icon;
+    std::string_view titleKey;
+};
+
+inline constexpr std::array<EditorTool, 10> kEditorTools{{
+    {"select", "edit-select", "toolSelect"},
+    {"text", "insert-text", "toolText"},
+    {"rect", "draw-rectangle", "toolRect"},
+    {"ellipse", "draw-ellipse", "toolEllipse"},
+    {"draw", "draw-freehand", "toolDraw"},
+    {"eraser", "draw-eraser", "toolEraser"},
+    {"photo", "insert-image", "toolPhoto"},
+    {"camera", "camera-photo", "toolCamera"},
+    {"upload", "document-open", "toolUpload"},
+    {"barcode", "view-barcode-qr", "toolCodes"},
+}};
+
+// What the job banner shows while a job is prepared or uploaded to the machine's card.
+struct EditorJobBanner {
+    std::string title;
+    int percent = 0;
+    std::string subtitle;
+    double bar = 0.02;  // 0.02 to 1: never an empty bar
+    std::string fileName;
+};
+
+// The editor of the store's active project. It edits a private copy (the draft) and hands the
+// whole project back to the store after every edit; each edit is one undo step. Field names
+// follow the editor's state table; the decoded pictures of image elements are cached by the
+// canvas widget, which owns the file reads. Main thread only.
+class EditorModel {
+  public:
+    static constexpr std::size_t kHistory = 30;
+    static constexpr Millis kFlashClear{2400};
+    static constexpr double kMinScale = 0.15;
+    static constexpr double kMaxScale = 8;
+    static constexpr double kZoomStep = 1.15;
+    static constexpr std::string_view kEraserKey = "pk.eraserMm";
+
+    // `dismiss` closes the editor; `onMonitor` hands over to the job monitor after a start.
+    EditorModel(AppStore& store, std::function<void()> dismiss, std::function<void()> onMonitor);
+    ~EditorModel();
+    EditorModel(const EditorModel&) = delete;
+    EditorModel& operator=(const EditorModel&) = delete;
+
+    AppStore& store() const { return store_; }
+
+    // ---- State (the editor's fields, in their order)
+    std::optional<Project> draft;
+    std::vector<Project> undoStack;  // oldest first
+    std::vector<Project> redoStack;
+    std::vector<PointF> liveStroke;
+    std::optional<Point> eraserAt;
+    std::string tool = "select";
+    int bottomTab = 0;
+    double scale = 1.0;
+    double fitScale = 1.0;
+    Point origin;
+    bool fitted = false;
+    EditorSize canvasSize;
+    std::optional<LiveDrag> live;
+    double pinchStartScale = -1.0;
+    Point pinchStartOrigin;
+    bool showJobSafety = false;
+    bool showConnect = false;
+    bool showPresets = false;
+    bool showTextDlg = false;
+    bool textDlgCreate = true;
+    bool showEmojiWarn = false;
+    std::string textDraft;
+    Point pendingText{40, 80};
+    bool showCodes = false;
+    bool codesIsQr = true;
+    std::string barcodeDraft = "PELKOR";
+    std::optional<std::string> codesEditingId;
+    std::optional<std::filesystem::path> photoItem;
+    bool showCamera = false;
+    bool showImporter = false;
+    // The eraser size, kept in the key-value store (default 3 mm).
+    double eraserMm() const;
+    void setEraserMm(double mm);
+
+    // ---- Showing
+    // Coming on screen loads the draft (keeping one of the same project); while shown, a change
+    // of the active project reloads it and each new flash is cleared 2.4 s later.
+    void setShown(bool shown);
+    bool shown() const { return shown_; }
+
+    // ---- Draft and history
+    void loadDraft(bool force);
+    // Takes the active project's bed into the draft: no edit, no snapshot.
+    void syncDraftBed();
+    void pushUndo();
+    void undoDraft();
+    void redoDraft();
+    // Hands the draft to the store unchanged.
+    void commit();
+    const DesignElement* selectedElement() const;
+    // "none", "text", "image", "path" or "shape".
+    std::string_view selectionKind() const;
+    static std::vector<EditorTab> bottomTabs(std::string_view kind);
+    void selectTab(int index);
+
+    // ---- View
+    void fitToScreen(EditorSize size);
+    void fitTapped();
+    void canvasSizeChanged(EditorSize size);
+    void zoomBy(double factor);
+    void pinchChanged(double magnification);
+    void pinchEnded();
+    int zoomPercent() const;
+    Point screenToMm(Point p) const;
+    Point mmToScreen(Point mm) const;
+
+    // ---- Gestures
+    void canvasDragChanged(const DragValue& value);
+    void canvasDragEnded(const DragValue& value);
+    // The element under a bed point within `tolerance` mm, topmost first; a copy.
+    std::optional<DesignElement> hitTestElement(Point mm, double tolerance) const;
+    // Prepares the text dialog for a new text at a bed point.
+    void beginTextAt(Point mm);
+
+    // ---- Tool bar, control row, title bar
+    void toolTapped(std::string_view id);
+    void openParameters();
+    void closeEditor();
+    void startFromEditor();
+    // The connection sheet went away: the draft follows the bed it may have changed.
+    void connectClosed();
+    void presetsClosed();
+    void safetyCancelled();
+    // The safety sheet's execute: the job starts and the monitor takes over.
+    void safetyExecuted();
+    void cancelJob();
+    // Shown while a job is prepared or an upload runs.
+    std::optional<EditorJobBanner> jobBanner() const;
+    std::string text(std::string_view key) const;
+
+    // Sent after every change of the editor's state or of what it shows from the store.
+    Signal<>& changed() { return changed_; }
+
+  private:
+    void dragBegan(const DragValue& value);
+    void dragChanged(LiveDrag& drag, const DragValue& value);
+    void beginSelectDrag(Point mm);
+    void startShape(std::string_view type, Point mm);
+    void snapshotOnce(LiveDrag& drag);
+    // Undo and redo: the newest snapshot of `from` becomes the draft, the draft goes on `to`.
+    void stepHistory(std::vector<Project>& from, std::vector<Project>& to);
+    DesignElement* draftElement(const std::optional<std::string>& id);
+    void storeChanged();
+    void scheduleFlashClear();
+    void notify();
+
+    AppStore& store_;
+    std::function<void()> dismiss_;
+    std::function<void()> onMonitor_;
+    bool shown_ = false;
+    std::optional<std::string> activeId_;
+    std::optional<std::string> lastFlash_;
+    std::string lastKind_ = "none";
+    std::shared_ptr<EditorModel*> self_;
+    Connection storeConnection_;
+    Signal<> changed_;
+};
+
+}  // namespace pelkor

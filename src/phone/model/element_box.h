@@ -1,0 +1,27 @@
+// element_box.h - The phone editor's one measure of an element's place, and the draft's refit.
+#pragma once
+
+#include "geometry/rect.h"
+#include "model/design_element.h"
+#include "model/project.h"
+
+namespace pelkor {
+
+// The element's rectangle in bed millimetres, in its own frame (before rotation and mirroring):
+// the points' bounds for strokes, polylines and codes with points; the measured text block
+// (at least 4 × 4) for text; else the stored frame turned around for negative sizes. Sides of
+// point-based and plain kinds are at least 1 mm; a side that is not a number counts as 1.
+Rect editorElementBox(const DesignElement& element);
+
+// Sets the box of a "polyline", "draw" or "barcode" element with points to their bounds (at
+// least 1 × 1 mm); any other element is left alone.
+void refitPointBounds(DesignElement& element);
+
+// The project made ready for editing: text boxes fitted to their text, point-based boxes to
+// their points.
+Project refitDraftBoxes(Project project);
+
+// Whether the type is drawn and measured through its points.
+bool isPointKind(const DesignElement& element);
+
+}  // namespace pelkor

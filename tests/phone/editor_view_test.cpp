@@ -1,0 +1,371 @@
+// editor_view_test.cpp - The phone editor screen driven with real mouse, wheel and button events.
+#include "phone/editor/editor_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <filesystem>
+
+#include "desktop/job_safety_dialog.h"
+#include "desktop/model/canvas_photos.h"
+#include "desktop/theme_palette.h"
+#include "desktop/ui_fixture.h"
+#include "desktop/ui_text.h"
+#include "device/session_fixture.h"
+#include "phone/editor/editor_canvas.h"
+#include "phone/main_tab_view.h"
+#include "phone_model/editor_fixture.h"
+
+namespace pelkor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+void saveShot(QWidget& widget, const std::string& name) {
+    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
+}
+
+class EditorViewTest : public UiTest {
+  protected:
+    EditorViewTest() { open(); }
+    ~EditorViewTest() override {
+        view.reset();
+        applyInterfaceStyle(InterfaceStyle::Unspecified);
+        applyLanguageDirection("en");
+        settle();
+    }
+
+    // The store in `language` with one 300 × 200 project of `elements`, and the editor shown at
+    // 390 × 700.
+    EditorView& show(std::vector<DesignElement> elements, const std::string& language = "en") {
+        store->edit([&](AppState& s) { s.settings.language = language; });
+        SharedProject project = store->createProject("Coasters");
+        store->editProject(project->id, [&](Project& p) { p.elements = std::move(elements); });
+        EditorHost host;
+        host.dismiss = [this] { ++dismissals; };
+        host.onMonitor = [this] { ++monitors; };
+        host.openConnect = [this] { ++connects; };
+        view = std::make_unique<EditorView>(*store, std::move(host));
+        view->resize(390, 700);
+        view->model().setShown(true);
+        view->show();
+        settle();
+        return *view;
+    }
+    EditorModel& model() { return view->model(); }
+    EditorCanvas& canvas() { return *view->canvas(); }
+    QPoint at(double x, double y) {
+        const Point p = model().mmToScreen({x, y});
+        return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+    }
+    void dragOnCanvas(QPoint from, QPoint to) {
+        QTest::mousePress(&canvas(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(&canvas(), (from + to) / 2);
+        QTest::mouseMove(&canvas(), to);
+        QTest::mouseRelease(&canvas(), Qt::LeftButton, Qt::NoModifier, to);
+        settle();
+    }
+    template <typename T>
+    T* child(const char* name) {
+        return view->findChild<T*>(QString::fromLatin1(name));
+    }
+    void click(const char* name) {
+        QAbstractButton* button = child<QAbstractButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+    const Project& stored() const { return *store->activeProject(); }
+
+    std::unique_ptr<EditorView> view;
+    int dismissals = 0;
+    int monitors = 0;
+    int connects = 0;
+};
+
+TEST_F(EditorViewTest, ARectangleDragMakesOneElementAndOneUndoStep) {
+    show({});
+    ASSERT_TRUE(model().fitted);
+    click("tool_rect");
+    EXPECT_TRUE(child<QToolButton>("tool_rect")->isChecked());
+    EXPECT_FALSE(child<QToolButton>("tool_select")->isChecked());
+    dragOnCanvas(at(40, 40), at(100, 90));
+    ASSERT_EQ(stored().elements.size(), 1u);
+    const DesignElement& rect = stored().elements[0];
+    EXPECT_EQ(rect.type, "rect");
+    EXPECT_NEAR(rect.w, 60, 1);
+    EXPECT_NEAR(rect.h, 50, 1);
+    EXPECT_EQ(model().undoStack.size(), 1u);
+    EXPECT_TRUE(child<QToolButton>("undo")->isEnabled());
+    EXPECT_FALSE(child<QToolButton>("redo")->isEnabled());
+
+    click("undo");
+    EXPECT_TRUE(stored().elements.empty());
+    EXPECT_TRUE(child<QToolButton>("redo")->isEnabled());
+    EXPECT_FALSE(child<QToolButton>("undo")->isEnabled());
+    click("redo");
+    EXPECT_EQ(stored().elements.size(), 1u);
+}
+
+TEST_F(EditorViewTest, ADragMovesTheSelectionAndRebuildsOnlyItsOutline) {
+    show({shapeAt("r", "rect", 50, 50, 40, 30), shapeAt("e", "ellipse", 150, 50, 40, 30),
+          shapeAt("l", "line", 10, 10, 40, 30)});
+    (void)canvas().grab();
+    const std::size_t built = canvas().painter().paths().rebuilds();
+    EXPECT_EQ(built, 3u);
+    dragOnCanvas(at(70, 65), at(100, 45));
+    EXPECT_EQ(stored().selectedId, "r");
+    EXPECT_NEAR(stored().elements[0].x, 80, 1);
+    EXPECT_NEAR(stored().elements[0].y, 30, 1);
+    EXPECT_EQ(model().undoStack.size(), 1u);
+    (void)canvas().grab();
+    EXPECT_EQ(canvas().painter().paths().rebuilds(), built + 1);
+}
+
+TEST_F(EditorViewTest, CtrlWheelAndTheZoomButtonsZoom) {
+    show({});
+    QLabel* percent = child<QLabel>("zoomPercent");
+    EXPECT_EQ(percent->text(), QStringLiteral("100%"));
+    const QPointF centre(canvas().width() / 2.0, canvas().height() / 2.0);
+    QWheelEvent wheel(centre, canvas().mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&canvas(), &wheel);
+    settle();
+    EXPECT_EQ(percent->text(), QStringLiteral("115%"));
+    EXPECT_LT(model().pinchStartScale, 0);
+    // Without Ctrl the wheel leaves the zoom alone.
+    QWheelEvent plain(centre, canvas().mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&canvas(), &plain);
+    settle();
+    EXPECT_EQ(percent->text(), QStringLiteral("115%"));
+    click("zoomIn");
+    EXPECT_EQ(percent->text(), QStringLiteral("132%"));
+    click("fitScreen");
+    EXPECT_EQ(percent->text(), QStringLiteral("100%"));
+    click("zoomOut");
+    EXPECT_EQ(percent->text(), QStringLiteral("87%"));
+}
+
+TEST_F(EditorViewTest, CancelCommitsAndTheCameraFlashes) {
+    show({});
+    click("tool_camera");
+    QLabel* flash = child<QLabel>("editorFlash");
+    EXPECT_TRUE(flash->isVisible());
+    EXPECT_EQ(flash->text(), QStringLiteral("Camera is not available"));
+    executor.advance(EditorModel::kFlashClear);
+    settle();
+    EXPECT_FALSE(flash->isVisible());
+    for (const char* dimmed :
+         {"tool_text", "tool_draw", "tool_eraser", "tool_photo", "tool_upload", "tool_barcode"}) {
+        EXPECT_FALSE(child<QToolButton>(dimmed)->isEnabled()) << dimmed;
+    }
+    model().draft->name = "Renamed";
+    click("editorCancel");
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(stored().name, "Renamed");
+}
+
+TEST_F(EditorViewTest, WithoutAProjectOnlyCancelShows) {
+    store->edit([](AppState& s) { s.settings.language = "en"; });
+    store->editProjects([](ProjectList& list) { list.clear(); });
+    EditorHost host;
+    host.dismiss = [this] { ++dismissals; };
+    view = std::make_unique<EditorView>(*store, std::move(host));
+    view->model().setShown(true);
+    view->show();
+    settle();
+    QLabel* text = child<QLabel>("noProject");
+    ASSERT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), QStringLiteral("No project"));
+    click("noProjectCancel");
+    EXPECT_EQ(dismissals, 1);
+    store->createProject("Later");
+    settle();
+    EXPECT_FALSE(text->isVisible());
+    EXPECT_TRUE(child<QWidget>("editorCanvas")->isVisible());
+}
+
+TEST_F(EditorViewTest, StartUnconnectedAsksTheHostForTheConnectionSheet) {
+    show({});
+    click("editorNext");
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(child<QLabel>("editorFlash")->text(),
+              QStringLiteral("Connect a device first (Device → Connect / Simulator)."));
+    EXPECT_EQ(view->safetySheet(), nullptr);
+}
+
+// Every kind of element, one of each mode, a locked and a turned one, a selection, and a
+// picture from the imports beside one from elsewhere.
+std::vector<DesignElement> everyKind(const std::filesystem::path& dataDir) {
+    std::filesystem::create_directories(dataDir / "imports");
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 60));
+    for (int x = 0; x < 60; x += 10) {
+        for (int y = 0; y < 40; ++y) {
+            picture.setPixelColor(x, y, QColor(30, 30, 30));
+        }
+    }
+    const std::filesystem::path imported = dataDir / "imports" / "img_test.png";
+    EXPECT_TRUE(picture.save(QString::fromStdString(imported.string())));
+
+    DesignElement rect = shapeAt("rect", "rect", 10, 130, 50, 40);
+    rect.fill = true;
+    DesignElement ellipse = shapeAt("ellipse", "ellipse", 70, 130, 50, 40);
+    ellipse.mode = "cut";
+    DesignElement line = shapeAt("line", "line", 130, 130, 40, 40);
+    line.mode = "mark";
+    DesignElement poly = shapeAt("poly", "polyline", 0, 0, 1, 1);
+    poly.points = std::vector{pointAt(185, 130), pointAt(230, 170), pointAt(280, 135)};
+    poly.fill = true;
+    DesignElement stroke = shapeAt("draw", "draw", 0, 0, 1, 1);
+    stroke.points =
+        std::vector{pointAt(10, 70), pointAt(25, 110), pointAt(40, 80), pointAt(55, 115)};
+    DesignElement code = shapeAt("code", "barcode", 0, 0, 1, 1);
+    std::vector<PointF> bars;
+    for (int i = 0; i < 12; ++i) {
+        const double x = 70 + i * (i % 3 == 0 ? 2.6 : 2.2);
+        bars.push_back(pointAt(x, 70));
+        bars.push_back(pointAt(x, 110));
+    }
+    code.points = bars;
+    DesignElement text = shapeAt("text", "text", 110, 75, 80, 30);
+    text.text = "PELKOR";
+    text.fontSize = 14;
+    text.fill = true;
+    text.underline = true;
+    text.rotation = 15;
+    DesignElement photo = shapeAt("photo", "image", 200, 70, 60, 40);
+    photo.src = imported.string();
+    DesignElement foreign = shapeAt("foreign", "image", 200, 15, 45, 35);
+    foreign.src = "/etc/hostname";
+    DesignElement locked = shapeAt("locked", "rect", 20, 15, 40, 30);
+    locked.locked = true;
+    locked.rotation = 20;
+    DesignElement path = shapeAt("path", "path", 80, 15, 50, 35);
+    path.flipH = true;
+    return {rect, ellipse, line, poly, stroke, code, text, photo, foreign, locked, path};
+}
+
+TEST_F(EditorViewTest, ScreenshotsOfEveryKindInEnglishLightAndArabicDark) {
+    std::vector<DesignElement> all = everyKind(dataDir());
+    show(all);
+    store->editProject(stored().id, [](Project& p) { p.selectedId = "rect"; });
+    model().loadDraft(true);
+    const std::string photo = *all[7].src;
+    ASSERT_TRUE(executor.runUntil([&] {
+        QCoreApplication::processEvents();
+        return canvas().imageCache().picture(photo) != nullptr;
+    }));
+    settle();
+    // The picture outside the imports is never opened: its frame alone is drawn.
+    EXPECT_EQ(canvas().imageCache().picture("/etc/hostname"), nullptr);
+    EXPECT_EQ(canvas().imageCache().decodesStarted(), 1u);
+    const QImage light = view->grab().toImage();
+    saveShot(*view, "phone_editor_en_light.png");
+    // The canvas's own background, whatever the theme.
+    EXPECT_EQ(canvas().grab().toImage().pixelColor(3, 3).name(),
+              toQColor(Palette::previewBackground).name());
+    // Every element was drawn through the cache, once each.
+    EXPECT_EQ(canvas().painter().paths().size(), all.size() - 2);
+
+    applyInterfaceStyle(InterfaceStyle::Dark);
+    applyLanguageDirection("ar");
+    store->edit([](AppState& s) { s.settings.language = "ar"; });
+    settle();
+    EXPECT_EQ(child<QPushButton>("editorCancel")->text(), phoneText(*store, "cancel"));
+    EXPECT_EQ(view->layoutDirection(), Qt::RightToLeft);
+    saveShot(*view, "phone_editor_ar_dark.png");
+}
+
+TEST_F(EditorViewTest, TheBannerFollowsThePreparation) {
+    show({shapeAt("r", "rect", 50, 50, 40, 30)});
+    QWidget* banner = child<QWidget>("jobBanner");
+    EXPECT_FALSE(banner->isVisible());
+    store->setJobPreparing(true);
+    store->setJobPrepareProgress(0.42);
+    settle();
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_EQ(child<QLabel>("bannerPercent")->text(), QStringLiteral("42%"));
+    EXPECT_EQ(child<QProgressBar>("bannerBar")->value(), 420);
+    EXPECT_FALSE(child<QPushButton>("editorNext")->isVisible());
+    EXPECT_TRUE(child<QProgressBar>("editorSpinner")->isVisible());
+    saveShot(*view, "phone_editor_banner_en_light.png");
+    click("bannerCancel");
+    EXPECT_EQ(runner().uploadCancels, 1);
+    store->setJobPreparing(false);
+    settle();
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_TRUE(child<QPushButton>("editorNext")->isEnabled());
+}
+
+// The tab view with the live session: the simulated machine connected, Start goes through the
+// safety sheet to the runner and the monitor.
+class EditorOnSimulatorTest : public SessionTest {
+  protected:
+    EditorOnSimulatorTest() { qtApp(); }
+    ~EditorOnSimulatorTest() override {
+        tabs.reset();
+        stopSession();
+    }
+    void settleUi() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            executor.runReady();
+        }
+    }
+
+    std::unique_ptr<MainTabView> tabs;
+};
+
+TEST_F(EditorOnSimulatorTest, StartAndExecuteRunTheJobAndOpenTheMonitor) {
+    store->createProject("Coasters");
+    tabs = std::make_unique<MainTabView>(*store);
+    tabs->resize(390, 760);
+    tabs->show();
+    tabs->model().openEditor();
+    settleUi();
+    ASSERT_TRUE(tabs->editorShown());
+    EditorView* editor = tabs->editorView();
+    EXPECT_EQ(tabs->editorCover(), editor);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->canvas()->isVisible());
+
+    // Unconnected: the connection sheet opens; closing it brings the draft the bed it has.
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("editorNext")),
+                      Qt::LeftButton);
+    settleUi();
+    ASSERT_NE(tabs->sheet(MainTabPresentation::Connect), nullptr);
+    EXPECT_TRUE(editor->model().showConnect);
+    store->editProject(store->activeProject()->id, [](Project& p) { p.bedW = 400; });
+    tabs->sheet(MainTabPresentation::Connect)->reject();
+    settleUi();
+    EXPECT_FALSE(editor->model().showConnect);
+    EXPECT_EQ(editor->model().draft->bedW, 400);
+
+    connectSimulator();
+    ASSERT_TRUE(device().connected);
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("editorNext")),
+                      Qt::LeftButton);
+    settleUi();
+    JobSafetyDialog* safety = editor->safetySheet();
+    ASSERT_NE(safety, nullptr);
+    EXPECT_NE(safety->qualitySwitcher(), nullptr);
+    safety->startButton()->click();
+    safety->startButton()->click();  // the second press runs at once
+    settleUi();
+    EXPECT_EQ(runner().starts, 1);
+    EXPECT_FALSE(tabs->editorShown());
+    EXPECT_NE(tabs->sheet(MainTabPresentation::Monitor), nullptr);
+    EXPECT_FALSE(editor->model().showJobSafety);
+}
+
+}  // namespace
+}  // namespace pelkor::test

@@ -1,0 +1,154 @@
+// editor_history_test.cpp - Loading the draft, undo and redo, commits and the selection kind.
+#include "phone_model/editor_fixture.h"
+
+namespace pelkor::test {
+namespace {
+
+class EditorHistory : public EditorTest {
+  protected:
+    // Each tap with the rect tool on an empty spot is one edit.
+    void addRects(int count) {
+        editor->toolTapped("rect");
+        for (int i = 0; i < count; ++i) {
+            tap(at(5 + i * 9, 20));
+        }
+    }
+};
+
+TEST_F(EditorHistory, ThirtyOneEditsKeepThirtyUndoSteps) {
+    openWithElements({});
+    addRects(31);
+    ASSERT_EQ(editor->draft->elements.size(), 31u);
+    EXPECT_EQ(editor->undoStack.size(), 30u);
+    // The oldest snapshot (no elements) is gone: the oldest left holds the first rectangle.
+    EXPECT_EQ(editor->undoStack.front().elements.size(), 1u);
+    for (int i = 0; i < 30; ++i) {
+        editor->undoDraft();
+    }
+    EXPECT_TRUE(editor->undoStack.empty());
+    EXPECT_EQ(editor->draft->elements.size(), 1u);
+    EXPECT_EQ(stored().elements.size(), 1u);
+    EXPECT_EQ(editor->redoStack.size(), 30u);
+    editor->redoDraft();
+    EXPECT_EQ(editor->draft->elements.size(), 2u);
+    EXPECT_EQ(stored().elements.size(), 2u);
+    EXPECT_EQ(editor->redoStack.size(), 29u);
+}
+
+TEST_F(EditorHistory, AnEditAfterUndoEmptiesRedo) {
+    openWithElements({});
+    addRects(2);
+    editor->undoDraft();
+    ASSERT_EQ(editor->redoStack.size(), 1u);
+    addRects(1);
+    EXPECT_TRUE(editor->redoStack.empty());
+    EXPECT_EQ(editor->undoStack.size(), 2u);
+}
+
+TEST_F(EditorHistory, UndoWithoutADraftTakesTheSnapshotAndPushesNothing) {
+    openWithElements({});
+    addRects(1);
+    editor->draft.reset();
+    editor->undoDraft();
+    ASSERT_TRUE(editor->draft.has_value());
+    EXPECT_TRUE(editor->draft->elements.empty());
+    EXPECT_TRUE(editor->redoStack.empty());
+    // Without a snapshot pushUndo does nothing at all.
+    editor->draft.reset();
+    editor->redoStack.push_back(Project{});
+    editor->pushUndo();
+    EXPECT_TRUE(editor->undoStack.empty());
+    EXPECT_EQ(editor->redoStack.size(), 1u);
+}
+
+TEST_F(EditorHistory, LoadingEmptiesBothStacksAndReopeningKeepsThem) {
+    Project second;
+    second.id = "proj_second";
+    openWithElements({});
+    store->editProjects(
+        [&](ProjectList& list) { list.push_back(std::make_shared<const Project>(second)); });
+    addRects(2);
+    editor->undoDraft();
+    editor->setShown(false);
+    editor->setShown(true);
+    EXPECT_EQ(editor->undoStack.size(), 1u);
+    EXPECT_EQ(editor->redoStack.size(), 1u);
+
+    editor->bottomTab = 1;
+    store->edit([](AppState& s) { s.activeProjectId = "proj_second"; });
+    EXPECT_EQ(editor->draft->id, "proj_second");
+    EXPECT_TRUE(editor->undoStack.empty());
+    EXPECT_TRUE(editor->redoStack.empty());
+    EXPECT_EQ(editor->bottomTab, 0);
+}
+
+TEST_F(EditorHistory, ClosingTheConnectSheetTakesTheBedWithoutASnapshot) {
+    openWithElements({});
+    store->editProject("proj_main", [](Project& p) {
+        p.bedW = 400;
+        p.bedH = 400;
+    });
+    editor->showConnect = true;
+    editor->connectClosed();
+    EXPECT_FALSE(editor->showConnect);
+    EXPECT_EQ(editor->draft->bedW, 400);
+    EXPECT_EQ(editor->draft->bedH, 400);
+    EXPECT_TRUE(editor->undoStack.empty());
+    // Refitted to the measured canvas: min(348 / 400, 458 / 400).
+    EXPECT_DOUBLE_EQ(editor->scale, 348.0 / 400);
+}
+
+TEST_F(EditorHistory, CancelCommitsTheDraftAndDismisses) {
+    openWithElements({});
+    addRects(1);
+    const double before = stored().updatedAt;
+    clock.advance(5000);
+    editor->closeEditor();
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(stored().elements, editor->draft->elements);
+    EXPECT_GT(stored().updatedAt, before);
+}
+
+TEST_F(EditorHistory, NoProjectLeavesNoDraftUntilOneIsAdded) {
+    openWith({});
+    EXPECT_FALSE(editor->draft.has_value());
+    editor->toolTapped("rect");
+    tap({100, 100});
+    EXPECT_TRUE(editor->undoStack.empty());
+    store->createProject("Fresh");
+    ASSERT_TRUE(editor->draft.has_value());
+    EXPECT_EQ(editor->draft->name, "Fresh");
+}
+
+TEST_F(EditorHistory, SelectionKindsTabsAndTheTabReset) {
+    DesignElement text = shapeAt("t", "text", 10, 10, 40, 10);
+    text.text = "Hi";
+    DesignElement missing = shapeAt("m", "rect", 0, 0, 1, 1);
+    openWithElements({shapeAt("r", "rect", 0, 0, 5, 5), shapeAt("e", "ellipse", 0, 0, 5, 5),
+                      shapeAt("b", "barcode", 0, 0, 5, 5), shapeAt("i", "image", 0, 0, 5, 5),
+                      shapeAt("d", "draw", 0, 0, 5, 5), text});
+    struct Case {
+        std::optional<std::string> id;
+        std::string_view kind;
+        std::size_t tabs;
+    };
+    for (const Case& c : {Case{std::nullopt, "none", 0}, Case{"r", "shape", 2},
+                          Case{"e", "shape", 2}, Case{"b", "path", 2}, Case{"d", "path", 2},
+                          Case{"i", "image", 2}, Case{"t", "text", 4}, Case{"nope", "none", 0}}) {
+        editor->draft->selectedId = c.id;
+        EXPECT_EQ(editor->selectionKind(), c.kind) << c.id.value_or("-");
+        EXPECT_EQ(EditorModel::bottomTabs(editor->selectionKind()).size(), c.tabs);
+    }
+    EXPECT_EQ(EditorModel::bottomTabs("text")[3], (EditorTab{"alignment", "tabAlignment"}));
+    EXPECT_EQ(EditorModel::bottomTabs("image")[1],
+              (EditorTab{"engravingType", "tabEngravingType"}));
+
+    editor->draft->selectedId = "i";
+    editor->selectTab(1);
+    editor->draft->selectedId = "t";
+    editor->selectTab(editor->bottomTab);  // any change settles the kind
+    EXPECT_EQ(editor->bottomTab, 0);
+}
+
+}  // namespace
+}  // namespace pelkor::test
