@@ -1,0 +1,98 @@
+// cuts_panel.h - The layers panel of the dock: its rows, the picked layer's settings, the
+// default process parameters, and the edits its buttons, switches and fields make.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "i18n/palette.h"
+#include "model/layer_params.h"
+#include "model/process_params.h"
+
+namespace pelkor {
+
+class AppStore;
+class MacWS;
+
+// One row of the list: the "Default" row (no layer) or one layer record.
+struct CutsRow {
+    std::optional<std::int64_t> layer;  // none: the "Default" row
+    Rgba chip;                          // the layer's colour; grey for "Default"
+    std::string chipLabel;              // "05", "T1"; empty for "Default"
+    std::string name;                   // "C05"; "—" for "Default"
+    std::string mode;                   // the record's mode; empty for "Default"
+    std::string modeText;               // "Fill (3)", "Default (2)"
+    std::string speedPower;             // "400/75"
+    bool output = true;
+    bool show = true;
+    std::optional<bool> air;  // none: the "Default" row leaves the cell empty
+    bool picked = false;
+    std::size_t count = 0;  // shapes on the layer, or without one for "Default"
+};
+
+// What the panel shows for the workspace's project and picked row.
+struct CutsPanelView {
+    std::vector<CutsRow> rows;
+    bool hint = false;                  // no shapes and no layers: the hint instead of rows
+    std::optional<LayerParams> picked;  // the picked record: its settings are shown
+    ProcessParams defaults;             // shown when no record is picked
+    bool buttonsEnabled() const { return picked.has_value(); }
+};
+CutsPanelView cutsPanelView(const MacWS& ws);
+
+// "Line", "Fill" or "Image" for a stored mode ("Line" for anything else).
+std::string layerModeText(std::string_view mode);
+// The modes the row's menu offers, in order.
+inline constexpr std::string_view kLayerModes[] = {"line", "fill", "image"};
+
+// One undo step that changes the layer's record and brings its shapes' fill in line with its
+// mode (recorded even when nothing changes); every layer edit of the dock goes through it.
+void changeLayer(MacWS& ws, std::int64_t layer, const std::function<void(LayerParams&)>& change);
+
+// Rows: picking and the buttons beside the list. Each edit is one undo step.
+void selectLayer(MacWS& ws, std::int64_t layer);
+void selectDefaultGroup(MacWS& ws);
+// Swaps the picked record with its neighbour (-1 up, +1 down); at the ends the list stays but
+// the step is still recorded.
+void moveSelectedLayer(MacWS& ws, int delta);
+// Removes the picked record; its shapes go back to "Default", which becomes the picked row.
+void deleteSelectedLayer(MacWS& ws);
+// A copy of the picked record under the lowest free number below 30, which is then picked.
+void duplicateSelectedLayer(MacWS& ws);
+
+// The row controls: the mode menu and the three switches of a layer's row.
+enum class LayerSwitch { Output, Show, Air };
+void setLayerMode(MacWS& ws, std::int64_t layer, std::string mode);
+void flipLayerSwitch(MacWS& ws, std::int64_t layer, LayerSwitch which);
+
+// The picked layer's settings: switches and number fields.
+void setPickedTabsOn(MacWS& ws, bool on);
+void setPickedSkipInner(MacWS& ws, bool on);
+// "Skip inner shapes" is greyed out only after "Enable Tabs" was switched off explicitly.
+bool skipInnerEnabled(const LayerParams& layer);
+
+enum class LayerField { Passes, Speed, Power, MinPower, Interval };
+enum class DefaultField { Speed, Passes, Power };
+
+// A typed number: blanks trimmed, "," read as ".", finite only.
+std::optional<double> typedFieldNumber(std::string_view text);
+// The value a field stores for a finite typed number: whole numbers rounded half away from
+// zero and clamped to the field's range; the interval at least 0.01.
+double layerFieldValue(LayerField field, double typed);
+std::int64_t defaultFieldValue(DefaultField field, double typed);
+// The field's text for a stored value (three decimals for the interval, else none).
+std::string layerFieldText(const LayerParams& layer, LayerField field);
+std::string defaultFieldText(const ProcessParams& params, DefaultField field);
+
+// Return in a field of the picked layer: one undo step with the stored value. Text that reads
+// as no finite number stores nothing (false).
+bool commitLayerField(MacWS& ws, LayerField field, std::string_view text);
+// Return in a default field: the defaults become stored ones with that field replaced, and
+// are saved; not undoable. Text that reads as no finite number stores nothing (false).
+bool commitDefaultField(AppStore& store, DefaultField field, std::string_view text);
+
+}  // namespace pelkor
