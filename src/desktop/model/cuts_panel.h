@@ -32,6 +32,8 @@ struct CutsRow {
     std::optional<bool> air;  // none: the "Default" row leaves the cell empty
     bool picked = false;
     std::size_t count = 0;  // shapes on the layer, or without one for "Default"
+
+    bool operator==(const CutsRow&) const = default;
 };
 
 // What the panel shows for the workspace's project and picked row.
@@ -41,6 +43,8 @@ struct CutsPanelView {
     std::optional<LayerParams> picked;  // the picked record: its settings are shown
     ProcessParams defaults;             // shown when no record is picked
     bool buttonsEnabled() const { return picked.has_value(); }
+
+    bool operator==(const CutsPanelView&) const = default;
 };
 CutsPanelView cutsPanelView(const MacWS& ws);
 
