@@ -127,6 +127,17 @@ TEST_F(DockViewTest, TheDockShowsTheTabsPanelsAndBarsInPlaceOfTheStandIns) {
     for (const PanelTabButton* button : dock.upperTabs()->buttons()) {
         EXPECT_FALSE(button->selected()) << button->id();
     }
+    // Another language: titles, strips and panels follow, and the layout is recorded again.
+    panelTabLayouts().erase("cuts");
+    store->edit([](AppState& s) { s.settings.language = "zh"; });
+    settle();
+    EXPECT_EQ(dock.upperTitle()->title(), QStringLiteral("切割 / 层"));
+    EXPECT_EQ(dock.upperTabs()->buttons()[3]->toolTip(), QStringLiteral("控制台"));
+    EXPECT_TRUE(panelTabLayouts().contains("cuts"));
+    store->edit([](AppState& s) { s.settings.language = "en"; });
+    settle();
+    ASSERT_NE(cutsPanel(view), nullptr);
+
     QTest::mouseClick(dock.lowerTabs()->buttons()[1], Qt::LeftButton);
     settle();
     EXPECT_EQ(ws().laserTab(), "library");

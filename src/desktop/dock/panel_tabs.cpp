@@ -54,6 +54,13 @@ PanelTabButton::PanelTabButton(const DockTab& tab, double fontScale, QWidget* pa
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void PanelTabButton::setTitles(const DockTab& tab) {
+    title_ = qs(tab.title);
+    shortTitle_ = qs(tab.shortTitle);
+    setToolTip(title_);
+    setText(title_);
+}
+
 void PanelTabButton::setLook(bool selected, double margin, bool shortTitle) {
     selected_ = selected;
     margin_ = margin;
@@ -105,6 +112,15 @@ void MacPanelTabs::setSelected(const std::string& id) {
         return;
     }
     selected_ = id;
+    arranged_ = false;
+    arrange(width());
+}
+
+void MacPanelTabs::setTitles(std::vector<DockTab> tabs) {
+    tabs_ = std::move(tabs);
+    for (std::size_t i = 0; i < tabs_.size() && i < buttons_.size(); ++i) {
+        buttons_[i]->setTitles(tabs_[i]);
+    }
     arranged_ = false;
     arrange(width());
 }

@@ -29,6 +29,8 @@ class PanelTitle : public QWidget {
 class PanelTabButton : public QAbstractButton {
   public:
     PanelTabButton(const DockTab& tab, double fontScale, QWidget* parent);
+    // New titles of the same tab (another language).
+    void setTitles(const DockTab& tab);
     void setLook(bool selected, double margin, bool shortTitle);
     bool selected() const { return selected_; }
     const std::string& id() const { return id_; }
@@ -55,6 +57,8 @@ class MacPanelTabs : public QWidget {
                  QWidget* parent = nullptr);
 
     void setSelected(const std::string& id);
+    // The same tabs with new titles: the layout is chosen and recorded again.
+    void setTitles(std::vector<DockTab> tabs);
     TabStripLayout layoutShown() const { return shown_; }
     const std::vector<PanelTabButton*>& buttons() const { return buttons_; }
 

@@ -118,7 +118,16 @@ MacRightPanels::MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPre
     column->addWidget(lowerArea_);
     column->addWidget(lowerTabs_);
 
+    language_ = store_.state().settings.language;
     showPanels();
+    storeConnection_ = store_.changed().connect([this](StoreChange change) {
+        if (touches(change, StoreChange::State) && store_.state().settings.language != language_) {
+            // After this notification has reached the workspace, whose texts follow the
+            // language from then on.
+            QMetaObject::invokeMethod(
+                this, [this] { followLanguage(); }, Qt::QueuedConnection);
+        }
+    });
     wsConnection_ = ws_.changed().connect([this](WsChange change) {
         if (touches(change, WsChange::Panels)) {
             showPanels();
@@ -128,6 +137,7 @@ MacRightPanels::MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPre
 }
 
 MacRightPanels::~MacRightPanels() {
+    storeConnection_.reset();
     wsConnection_.reset();
     menuConnection_.reset();
     if (laserContent_ != nullptr) {
@@ -140,6 +150,20 @@ void MacRightPanels::showPanels() {
     lowerTabs_->setSelected(ws_.laserTab());
     showUpper(upperPanelId(ws_.topTab()));
     showLower(lowerPanelId(ws_.laserTab()));
+}
+
+void MacRightPanels::followLanguage() {
+    const std::string& language = store_.state().settings.language;
+    if (language == language_) {
+        return;
+    }
+    language_ = language;
+    upperTabs_->setTitles(upperDockTabs());
+    lowerTabs_->setTitles(lowerDockTabs());
+    // The panels take their texts when they are made: make them again.
+    upperId_.clear();
+    lowerId_.clear();
+    showPanels();
 }
 
 void MacRightPanels::showUpper(const std::string& id) {

@@ -44,6 +44,8 @@ class MacRightPanels : public QWidget {
 
   private:
     void showPanels();
+    // Titles, strips and panels again in the interface language, when it changed.
+    void followLanguage();
     void showUpper(const std::string& id);
     void showLower(const std::string& id);
     QWidget* makeUpperPanel(const std::string& id);
@@ -66,7 +68,9 @@ class MacRightPanels : public QWidget {
     std::string upperId_;
     std::string lowerId_;
     double laserContentH_ = 0;
+    std::string language_;
     Connection wsConnection_;
+    Connection storeConnection_;
     Connection menuConnection_;
 };
 

@@ -123,6 +123,7 @@ void MacStatusBar::refresh() {
     const std::vector<StatusSwitch> switches = statusSwitches(ws_);
     for (std::size_t i = 0; i < switches.size() && i < toggles_.size(); ++i) {
         toggles_[i]->setOn(switches[i].on);
+        toggles_[i]->setText(QString::fromStdString(switches[i].label));  // the language may change
     }
     pointer_->setText(QString::fromStdString(statusPointerText(ws_)));
     const std::optional<std::string> selection = statusSelectionText(ws_);
