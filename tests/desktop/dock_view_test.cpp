@@ -226,12 +226,11 @@ TEST_F(DockViewTest, ALayerFieldStoresTheClampedValueOnReturnOnly) {
     passes->setFocus();
     passes->selectAll();
     QTest::keyClicks(passes, "60");
+    EXPECT_TRUE(ws().fieldFocused());
     QTest::keyClick(passes, Qt::Key_Return);
     settle();
     EXPECT_EQ(ws().layerById(2)->passes, 50);
-    passes = cuts->field(QStringLiteral("passes"));
-    ASSERT_NE(passes, nullptr);
-    EXPECT_EQ(passes->text(), QStringLiteral("50"));
+    EXPECT_FALSE(ws().fieldFocused()) << "the field went with the keyboard; the shortcuts are back";
 
     QLineEdit* interval = cuts->field(QStringLiteral("interval"));
     ASSERT_NE(interval, nullptr);
@@ -241,8 +240,13 @@ TEST_F(DockViewTest, ALayerFieldStoresTheClampedValueOnReturnOnly) {
     QTest::keyClick(interval, Qt::Key_Return);
     settle();
     EXPECT_EQ(ws().layerById(2)->interval, 0.1) << "no finite number, nothing stored";
-    EXPECT_EQ(cuts->field(QStringLiteral("interval"))->text(), QStringLiteral("0.100"));
     EXPECT_EQ(ws().undoStack().size(), 1u);
+
+    // Leaving the fields shows the stored values again.
+    interval->clearFocus();
+    settle();
+    EXPECT_EQ(cuts->field(QStringLiteral("interval"))->text(), QStringLiteral("0.100"));
+    EXPECT_EQ(cuts->field(QStringLiteral("passes"))->text(), QStringLiteral("50"));
 }
 
 TEST_F(DockViewTest, PicturesOfTheDockInEnglishLightAndChineseDark) {

@@ -2,8 +2,11 @@
 // material library and the palette bar, over a real store and no QApplication.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "desktop/model/cuts_panel.h"
 #include "desktop/model/library_panel.h"
+#include "desktop/model/num_field_model.h"
 #include "desktop/model/palette_bar.h"
 #include "desktop/model/status_bar.h"
 #include "i18n/layer_palette.h"
@@ -155,37 +158,26 @@ TEST_F(DockPanels, LayerFieldsRoundAndClampAndRefuseWhatIsNoNumber) {
         std::optional<double> stored;  // none: nothing stored, no undo step
     };
     const Case cases[] = {
-        {LayerField::Passes, "0", 1},         {LayerField::Passes, "60", 50},
-        {LayerField::Passes, "2.5", 3},       {LayerField::Speed, "5", 10},
-        {LayerField::Speed, "25000", 20000},  {LayerField::Power, "-2.5", 0},
-        {LayerField::MinPower, " 49.5 ", 50}, {LayerField::Interval, "0", 0.01},
-        {LayerField::Interval, "1,5", 1.5},   {LayerField::Interval, "5", 5},
-        {LayerField::Interval, "inf", {}},    {LayerField::Speed, "nan", {}},
-        {LayerField::Power, "1e999", {}},     {LayerField::Passes, "two", {}},
+        {LayerField::Passes, "0", 1},        {LayerField::Passes, "60", 50},
+        {LayerField::Passes, "2.5", 3},      {LayerField::Speed, "5", 10},
+        {LayerField::Speed, "25000", 20000}, {LayerField::Power, "-2.5", 0},
+        {LayerField::MinPower, "49.5", 50},  {LayerField::Interval, "0", 0.01},
+        {LayerField::Interval, "1,5", 1.5},  {LayerField::Interval, "5", 5},
+        {LayerField::Interval, "inf", {}},   {LayerField::Speed, "nan", {}},
+        {LayerField::Power, "1e999", {}},    {LayerField::Passes, "two", {}},
         {LayerField::Passes, "", {}},
-    };
-    auto value = [](const LayerParams& l, LayerField f) {
-        switch (f) {
-            case LayerField::Passes:
-                return static_cast<double>(l.passes);
-            case LayerField::Speed:
-                return static_cast<double>(l.speed);
-            case LayerField::Power:
-                return static_cast<double>(l.power);
-            case LayerField::MinPower:
-                return static_cast<double>(l.minPower);
-            case LayerField::Interval:
-                break;
-        }
-        return l.interval;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         MacWS& w = openLayered({}, {record(4)});
         selectLayer(w, 4);
-        const double before = value(*w.layerById(4), c.field);
-        EXPECT_EQ(commitLayerField(w, c.field, c.typed), c.stored.has_value());
-        EXPECT_EQ(value(*w.layerById(4), c.field), c.stored.value_or(before));
+        const double before = layerFieldValue(*w.layerById(4), c.field);
+        // The field of the panel: Return hands a finite typed number to the commit.
+        NumFieldModel field(layerFieldDigits(c.field), before);
+        field.commit = layerFieldCommit(*pickedLayerBinding(w), c.field);
+        field.setText(c.typed);
+        EXPECT_EQ(field.submit(), c.stored.has_value());
+        EXPECT_EQ(layerFieldValue(*w.layerById(4), c.field), c.stored.value_or(before));
         EXPECT_EQ(w.undoStack().size(), c.stored ? 1u : 0u);
         EXPECT_TRUE(std::isfinite(w.layerById(4)->interval));
     }
@@ -203,7 +195,8 @@ TEST_F(DockPanels, ModeAndFieldChangesKeepTheFillOfTheLayersShapesInStep) {
         {"line", [](MacWS& w) { setLayerMode(w, 2, "line"); }, false, true},
         {"image leaves fills", [](MacWS& w) { setLayerMode(w, 2, "image"); }, true, true},
         {"speed of a line layer",
-         [](MacWS& w) { ASSERT_TRUE(commitLayerField(w, LayerField::Speed, "700")); }, false, true},
+         [](MacWS& w) { layerFieldCommit(*pickedLayerBinding(w), LayerField::Speed)(700); }, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,10 +221,10 @@ TEST_F(DockPanels, RowSwitchesAndTabSwitchesWriteTheirRecord) {
 
     selectLayer(w, 1);
     EXPECT_TRUE(skipInnerEnabled(*w.layerById(1))) << "an absent tabsOn counts as on";
-    setPickedTabsOn(w, false);
+    pickedLayerBinding(w)->setTabsOn(false);
     EXPECT_EQ(w.layerById(1)->tabsOn, false);
     EXPECT_FALSE(skipInnerEnabled(*w.layerById(1)));
-    setPickedSkipInner(w, true);
+    pickedLayerBinding(w)->setSkipInner(true);
     EXPECT_EQ(w.layerById(1)->tabSkipInner, true);
     EXPECT_EQ(w.undoStack().size(), 4u);
 }
@@ -278,7 +271,7 @@ TEST_F(DockPanels, MovingDeletingAndDuplicatingThePickedLayer) {
 
 TEST_F(DockPanels, DefaultFieldsStoreHandSetParametersAndSaveThem) {
     openLayered({rectAt("a", 0, 0, 1, 1)}, {});
-    EXPECT_TRUE(commitDefaultField(*store, DefaultField::Speed, "5"));
+    defaultFieldCommit(*store, DefaultField::Speed)(5);
     ASSERT_TRUE(store->state().customParams);
     const ProcessParams& p = *store->state().customParams;
     const MaterialPreset& oak = materialPresetFor("oak-3mm");
@@ -287,8 +280,9 @@ TEST_F(DockPanels, DefaultFieldsStoreHandSetParametersAndSaveThem) {
     EXPECT_EQ(p.passes, oak.passes);
     EXPECT_TRUE(p.overscan);
     EXPECT_TRUE(p.constantPower);
-    EXPECT_FALSE(commitDefaultField(*store, DefaultField::Power, "inf"));
-    EXPECT_TRUE(commitDefaultField(*store, DefaultField::Passes, "60"));
+    defaultFieldCommit(*store, DefaultField::Power)(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(store->state().customParams->power, oak.power) << "an infinity stores nothing";
+    defaultFieldCommit(*store, DefaultField::Passes)(60);
     EXPECT_EQ(store->state().customParams->passes, 50);
     EXPECT_EQ(store->state().customParams->speed, 10) << "the other fields stay";
     finishSaves();
@@ -331,7 +325,8 @@ TEST_F(DockPanels, APresetGoesToThePickedLayerOrToTheDefaults) {
     EXPECT_EQ(w.layerById(3)->speed, 600);
 
     selectDefaultGroup(w);
-    ASSERT_TRUE(commitDefaultField(*store, DefaultField::Speed, "999"));
+    defaultFieldCommit(*store, DefaultField::Speed)(999);
+    ASSERT_TRUE(store->state().customParams);
     applyPreset(w, plywood);
     EXPECT_EQ(store->state().activePresetId, "plywood-3");
     EXPECT_EQ(store->state().customParams, std::nullopt) << "the edited default is dropped";

@@ -20,10 +20,10 @@
 #include "desktop/dialogs/lb_switch.h"
 #include "desktop/dock/dock_glyphs.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/num_field.h"
 #include "desktop/theme_palette.h"
 #include "i18n/layer_palette.h"
 #include "i18n/mac_i18n.h"
-#include "model/default_process_params.h"
 
 namespace pelkor {
 
@@ -206,11 +206,21 @@ MacCutsPanel::MacCutsPanel(AppStore& store, MacWS& ws, double fontScale, QWidget
 MacCutsPanel::~MacCutsPanel() {
     wsConnection_.reset();
     storeConnection_.reset();
+    releaseFieldFocus();
+}
+
+// A field that goes away with the keyboard hands the workspace's shortcuts back first.
+void MacCutsPanel::releaseFieldFocus() {
+    for (const auto& [name, field] : fields_) {
+        if (field->model().focused()) {
+            field->field()->clearFocus();
+        }
+    }
 }
 
 QLineEdit* MacCutsPanel::field(const QString& name) const {
     const auto found = fields_.find(name);
-    return found != fields_.end() ? found->second : nullptr;
+    return found != fields_.end() ? found->second->field() : nullptr;
 }
 
 // Rebuilt after the event that caused the change: a field or button that started it must not
@@ -349,26 +359,23 @@ QWidget* MacCutsPanel::rowWidget(const CutsRow& row) {
     return widget;
 }
 
-QLineEdit* MacCutsPanel::numberField(const QString& name, const std::string& text,
-                                     std::function<bool(const std::string&)> commit,
-                                     std::function<std::string()> stored) {
-    auto* field = new QLineEdit(qs(text), settingsHost_);
+// Return commits a typed finite number; leaving the field without it shows the stored value.
+NumField* MacCutsPanel::numberField(const QString& name, double value, int digits,
+                                    std::function<void(double)> commit) {
+    NumFieldLook look;
+    look.width = kFieldWidth;
+    look.digits = digits;
+    look.compact = false;
+    auto* field = new NumField(QString(), look, &ws_, settingsHost_);
     field->setObjectName(name);
-    field->setFixedWidth(kFieldWidth);
-    field->setFont(houseFont(static_cast<int>(std::lround(14 * fontScale_))));
-    // Return stores (a text that is no finite number stores nothing); leaving without it
-    // shows the stored value again.
-    QObject::connect(field, &QLineEdit::returnPressed, this, [field, commit, stored] {
-        commit(field->text().toStdString());
-        field->setText(qs(stored()));
-    });
-    QObject::connect(field, &QLineEdit::editingFinished, this,
-                     [field, stored] { field->setText(qs(stored())); });
+    field->setValue(value);
+    field->setCommit(std::move(commit));
     fields_[name] = field;
     return field;
 }
 
 void MacCutsPanel::buildSettings() {
+    releaseFieldFocus();
     fields_.clear();
     delete settingsHost_->layout();
     for (QWidget* child : settingsHost_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -390,19 +397,13 @@ void MacCutsPanel::buildSettings() {
     };
     const QString speedCaption = wsText("speed") + QStringLiteral(" (mm/min)");
 
-    if (view_.picked) {
-        const LayerParams& layer = *view_.picked;
+    const std::optional<LayerBinding> binding = pickedLayerBinding(ws_);
+    if (binding) {
+        const LayerParams& layer = binding->copy();
         const std::int64_t id = layer.index;
         auto layerField = [&](const char* name, LayerField which) {
-            return numberField(
-                QString::fromLatin1(name), layerFieldText(layer, which),
-                [this, which](const std::string& typed) {
-                    return commitLayerField(ws_, which, typed);
-                },
-                [this, id, which] {
-                    const std::optional<LayerParams> now = ws_.layerById(id);
-                    return now ? layerFieldText(*now, which) : std::string();
-                });
+            return numberField(QString::fromLatin1(name), layerFieldValue(layer, which),
+                               layerFieldDigits(which), layerFieldCommit(*binding, which));
         };
         QFont chipFont = font;
         chipFont.setBold(true);
@@ -429,24 +430,18 @@ void MacCutsPanel::buildSettings() {
         auto* tabs = new LBSwitch(qs(macText("启用桥接", "Enable Tabs")), settingsHost_);
         tabs->setObjectName(QStringLiteral("tabsOn"));
         tabs->setOn(layer.tabsOn.value_or(true));
-        tabs->onToggle = [this](bool on) { setPickedTabsOn(ws_, on); };
+        tabs->onToggle = [b = *binding](bool on) { b.setTabsOn(on); };
         auto* skip = new LBSwitch(qs(macText("跳过内部图形", "Skip inner shapes")), settingsHost_);
         skip->setObjectName(QStringLiteral("tabSkipInner"));
         skip->setOn(layer.tabSkipInner.value_or(false));
         skip->setEnabled(skipInnerEnabled(layer));
-        skip->onToggle = [this](bool on) { setPickedSkipInner(ws_, on); };
+        skip->onToggle = [b = *binding](bool on) { b.setSkipInner(on); };
         grid->addWidget(tabs, 3, 0, 1, 2);
         grid->addWidget(skip, 3, 2, 1, 2);
     } else {
         auto defaultField = [&](const char* name, DefaultField which) {
-            return numberField(
-                QString::fromLatin1(name), defaultFieldText(view_.defaults, which),
-                [this, which](const std::string& typed) {
-                    return commitDefaultField(store_, which, typed);
-                },
-                [this, which] {
-                    return defaultFieldText(defaultProcessParams(store_.state()), which);
-                });
+            return numberField(QString::fromLatin1(name), defaultFieldValue(view_.defaults, which),
+                               0, defaultFieldCommit(store_, which));
         };
         grid->addWidget(caption(speedCaption), 0, 0);
         grid->addWidget(defaultField("speed", DefaultField::Speed), 0, 1);
@@ -455,7 +450,7 @@ void MacCutsPanel::buildSettings() {
         grid->addWidget(caption(wsText("maxPower")), 1, 0);
         grid->addWidget(defaultField("power", DefaultField::Power), 1, 1);
     }
-    auto* note = new QLabel(wsText(view_.picked ? "layerNote" : "defaultNote"), settingsHost_);
+    auto* note = new QLabel(wsText(binding ? "layerNote" : "defaultNote"), settingsHost_);
     note->setObjectName(QStringLiteral("settingsNote"));
     note->setWordWrap(true);
     note->setFont(houseFont(static_cast<int>(std::lround(13 * fontScale_))));

@@ -17,6 +17,7 @@ namespace pelkor {
 class AppStore;
 class GlyphButton;
 class MacWS;
+class NumField;
 
 // Draws the model's view of the workspace and forwards every tap and Return to it. What it
 // shows is rebuilt after the event that changed it, only when the view really changed.
@@ -28,8 +29,8 @@ class MacCutsPanel : public QWidget {
     const CutsPanelView& view() const { return view_; }
     // The row widgets in list order (the hint when there are none is not a row).
     const std::vector<QWidget*>& rowWidgets() const { return rowWidgets_; }
-    // The number fields of the settings area by name ("passes", "speed", "power", "minPower",
-    // "interval"; for the defaults "speed", "passes", "power").
+    // The text of a number field of the settings area by name ("passes", "speed", "power",
+    // "minPower", "interval"; for the defaults "speed", "passes", "power").
     QLineEdit* field(const QString& name) const;
     const std::vector<GlyphButton*>& layerButtons() const { return layerButtons_; }
 
@@ -38,10 +39,10 @@ class MacCutsPanel : public QWidget {
     void refresh();
     void buildRows();
     void buildSettings();
+    void releaseFieldFocus();
     QWidget* rowWidget(const CutsRow& row);
-    QLineEdit* numberField(const QString& name, const std::string& text,
-                           std::function<bool(const std::string&)> commit,
-                           std::function<std::string()> stored);
+    NumField* numberField(const QString& name, double value, int digits,
+                          std::function<void(double)> commit);
 
     AppStore& store_;
     MacWS& ws_;
@@ -54,7 +55,7 @@ class MacCutsPanel : public QWidget {
     QWidget* settingsHost_ = nullptr;
     std::vector<QWidget*> rowWidgets_;
     std::vector<GlyphButton*> layerButtons_;
-    std::map<QString, QLineEdit*> fields_;
+    std::map<QString, NumField*> fields_;
     Connection wsConnection_;
     Connection storeConnection_;
 };

@@ -8,61 +8,22 @@
 #include <unordered_set>
 
 #include "app/app_store.h"
-#include "desktop/model/lb_num_model.h"
 #include "desktop/model/mac_ws.h"
-#include "gcode/program_text.h"
 #include "i18n/layer_palette.h"
 #include "i18n/mac_i18n.h"
 #include "model/default_process_params.h"
-#include "model/number_text.h"
 
 namespace pelkor {
 
 namespace {
 
 constexpr Rgba kDefaultChip{0.557, 0.557, 0.576};
-constexpr double kIntervalMin = 0.01;
-
-struct WholeRange {
-    std::int64_t lo;
-    std::int64_t hi;
-};
-
-WholeRange rangeOf(LayerField field) {
-    switch (field) {
-        case LayerField::Passes:
-            return {1, 50};
-        case LayerField::Speed:
-            return {10, 20000};
-        case LayerField::Power:
-        case LayerField::MinPower:
-        case LayerField::Interval:
-            break;
-    }
-    return {0, 100};
-}
-
-LayerField layerFieldOf(DefaultField field) {
-    switch (field) {
-        case DefaultField::Speed:
-            return LayerField::Speed;
-        case DefaultField::Passes:
-            return LayerField::Passes;
-        case DefaultField::Power:
-            break;
-    }
-    return LayerField::Power;
-}
 
 std::string speedPower(std::int64_t speed, std::int64_t power) {
     return std::to_string(speed) + "/" + std::to_string(power);
 }
 
 }  // namespace
-
-void changeLayer(MacWS& ws, std::int64_t layer, const std::function<void(LayerParams&)>& change) {
-    ws.edit(true, [&](Project& p) { MacWS::updateLayerBody(p, layer, change); });
-}
 
 CutsPanelView cutsPanelView(const MacWS& ws) {
     CutsPanelView view;
@@ -165,7 +126,9 @@ void duplicateSelectedLayer(MacWS& ws) {
 }
 
 void setLayerMode(MacWS& ws, std::int64_t layer, std::string mode) {
-    changeLayer(ws, layer, [&](LayerParams& l) { l.mode = mode; });
+    if (const std::optional<LayerParams> record = ws.layerById(layer)) {
+        LayerBinding(ws, layer, *record).apply([&](LayerParams& l) { l.mode = mode; });
+    }
 }
 
 void flipLayerSwitch(MacWS& ws, std::int64_t layer, LayerSwitch which) {
@@ -173,117 +136,85 @@ void flipLayerSwitch(MacWS& ws, std::int64_t layer, LayerSwitch which) {
     if (!shown) {
         return;
     }
+    const LayerBinding binding(ws, layer, *shown);
     switch (which) {
         case LayerSwitch::Output:
-            changeLayer(ws, layer, [on = !shown->output](LayerParams& l) { l.output = on; });
+            binding.apply([on = !shown->output](LayerParams& l) { l.output = on; });
             return;
         case LayerSwitch::Show:
-            changeLayer(ws, layer, [on = !shown->show](LayerParams& l) { l.show = on; });
+            binding.apply([on = !shown->show](LayerParams& l) { l.show = on; });
             return;
         case LayerSwitch::Air:
-            changeLayer(ws, layer, [on = !shown->air](LayerParams& l) { l.air = on; });
+            binding.apply([on = !shown->air](LayerParams& l) { l.air = on; });
             return;
     }
 }
 
-void setPickedTabsOn(MacWS& ws, bool on) {
-    if (const std::optional<int> picked = ws.selLayer()) {
-        changeLayer(ws, *picked, [on](LayerParams& l) { l.tabsOn = on; });
+std::optional<LayerBinding> pickedLayerBinding(MacWS& ws) {
+    const std::optional<int> picked = ws.selLayer();
+    if (!picked) {
+        return std::nullopt;
     }
-}
-
-void setPickedSkipInner(MacWS& ws, bool on) {
-    if (const std::optional<int> picked = ws.selLayer()) {
-        changeLayer(ws, *picked, [on](LayerParams& l) { l.tabSkipInner = on; });
+    const std::optional<LayerParams> record = ws.layerById(*picked);
+    if (!record) {
+        return std::nullopt;
     }
+    return LayerBinding(ws, *picked, *record);
 }
 
 bool skipInnerEnabled(const LayerParams& layer) {
     return layer.tabsOn.value_or(true);
 }
 
-std::optional<double> typedFieldNumber(std::string_view text) {
-    std::string typed(Gcode::trimBlanks(text));
-    std::replace(typed.begin(), typed.end(), ',', '.');
-    return parseDecimal(typed);
-}
-
-double layerFieldValue(LayerField field, double typed) {
-    if (field == LayerField::Interval) {
-        return std::isnan(typed) ? kIntervalMin : std::max(typed, kIntervalMin);
-    }
-    const WholeRange range = rangeOf(field);
-    return static_cast<double>(std::clamp(roundedSetting(typed), range.lo, range.hi));
-}
-
-std::int64_t defaultFieldValue(DefaultField field, double typed) {
-    return static_cast<std::int64_t>(layerFieldValue(layerFieldOf(field), typed));
-}
-
-std::string layerFieldText(const LayerParams& layer, LayerField field) {
+double layerFieldValue(const LayerParams& layer, LayerField field) {
     switch (field) {
         case LayerField::Passes:
-            return std::to_string(layer.passes);
+            return static_cast<double>(layer.passes);
         case LayerField::Speed:
-            return std::to_string(layer.speed);
+            return static_cast<double>(layer.speed);
         case LayerField::Power:
-            return std::to_string(layer.power);
+            return static_cast<double>(layer.power);
         case LayerField::MinPower:
-            return std::to_string(layer.minPower);
+            return static_cast<double>(layer.minPower);
         case LayerField::Interval:
             break;
     }
-    return formatFixed(layer.interval, 3);
+    return layer.interval;
 }
 
-std::string defaultFieldText(const ProcessParams& params, DefaultField field) {
+double defaultFieldValue(const ProcessParams& params, DefaultField field) {
     switch (field) {
         case DefaultField::Speed:
-            return std::to_string(params.speed);
+            return static_cast<double>(params.speed);
         case DefaultField::Passes:
-            return std::to_string(params.passes);
+            return static_cast<double>(params.passes);
         case DefaultField::Power:
             break;
     }
-    return std::to_string(params.power);
+    return static_cast<double>(params.power);
 }
 
-bool commitLayerField(MacWS& ws, LayerField field, std::string_view text) {
-    const std::optional<int> picked = ws.selLayer();
-    const std::optional<double> typed = typedFieldNumber(text);
-    if (!picked || !typed) {
-        return false;
-    }
-    const double value = layerFieldValue(field, *typed);
-    const auto whole = static_cast<std::int64_t>(value);
-    changeLayer(ws, *picked, [&](LayerParams& l) {
-        switch (field) {
-            case LayerField::Passes:
-                l.passes = whole;
-                return;
-            case LayerField::Speed:
-                l.speed = whole;
-                return;
-            case LayerField::Power:
-                l.power = whole;
-                return;
-            case LayerField::MinPower:
-                l.minPower = whole;
-                return;
-            case LayerField::Interval:
-                l.interval = value;
-                return;
-        }
-    });
-    return true;
+int layerFieldDigits(LayerField field) {
+    return field == LayerField::Interval ? 3 : 0;
 }
 
-bool commitDefaultField(AppStore& store, DefaultField field, std::string_view text) {
-    const std::optional<double> typed = typedFieldNumber(text);
-    if (!typed) {
-        return false;
+std::function<void(double)> layerFieldCommit(const LayerBinding& layer, LayerField field) {
+    switch (field) {
+        case LayerField::Passes:
+            return layer.passesCommit();
+        case LayerField::Speed:
+            return layer.speedCommit();
+        case LayerField::Power:
+            return layer.powerCommit();
+        case LayerField::MinPower:
+            return layer.minPowerCommit();
+        case LayerField::Interval:
+            break;
     }
-    const std::int64_t value = defaultFieldValue(field, *typed);
+    return [layer](double typed) { layer.setInterval(typed); };
+}
+
+void setDefaultParam(AppStore& store, DefaultField field, std::int64_t value) {
     store.edit([&](AppState& s) {
         ProcessParams params = defaultProcessParams(s);
         switch (field) {
@@ -300,7 +231,17 @@ bool commitDefaultField(AppStore& store, DefaultField field, std::string_view te
         s.customParams = params;
     });
     store.persist(false);
-    return true;
+}
+
+std::function<void(double)> defaultFieldCommit(AppStore& store, DefaultField field) {
+    IntRange range = kPowerRange;
+    if (field == DefaultField::Speed) {
+        range = kSpeedRange;
+    } else if (field == DefaultField::Passes) {
+        range = kPassesRange;
+    }
+    return intFieldCommit(range,
+                          [&store, field](std::int64_t n) { setDefaultParam(store, field, n); });
 }
 
 }  // namespace pelkor

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/model/dock_bindings.h"
 #include "i18n/palette.h"
 #include "model/layer_params.h"
 #include "model/process_params.h"
@@ -53,10 +54,6 @@ std::string layerModeText(std::string_view mode);
 // The modes the row's menu offers, in order.
 inline constexpr std::string_view kLayerModes[] = {"line", "fill", "image"};
 
-// One undo step that changes the layer's record and brings its shapes' fill in line with its
-// mode (recorded even when nothing changes); every layer edit of the dock goes through it.
-void changeLayer(MacWS& ws, std::int64_t layer, const std::function<void(LayerParams&)>& change);
-
 // Rows: picking and the buttons beside the list. Each edit is one undo step.
 void selectLayer(MacWS& ws, std::int64_t layer);
 void selectDefaultGroup(MacWS& ws);
@@ -74,29 +71,25 @@ void setLayerMode(MacWS& ws, std::int64_t layer, std::string mode);
 void flipLayerSwitch(MacWS& ws, std::int64_t layer, LayerSwitch which);
 
 // The picked layer's settings: switches and number fields.
-void setPickedTabsOn(MacWS& ws, bool on);
-void setPickedSkipInner(MacWS& ws, bool on);
+// The controls of the picked record, with a copy of it taken now; none without one.
+std::optional<LayerBinding> pickedLayerBinding(MacWS& ws);
 // "Skip inner shapes" is greyed out only after "Enable Tabs" was switched off explicitly.
 bool skipInnerEnabled(const LayerParams& layer);
 
 enum class LayerField { Passes, Speed, Power, MinPower, Interval };
 enum class DefaultField { Speed, Passes, Power };
 
-// A typed number: blanks trimmed, "," read as ".", finite only.
-std::optional<double> typedFieldNumber(std::string_view text);
-// The value a field stores for a finite typed number: whole numbers rounded half away from
-// zero and clamped to the field's range; the interval at least 0.01.
-double layerFieldValue(LayerField field, double typed);
-std::int64_t defaultFieldValue(DefaultField field, double typed);
-// The field's text for a stored value (three decimals for the interval, else none).
-std::string layerFieldText(const LayerParams& layer, LayerField field);
-std::string defaultFieldText(const ProcessParams& params, DefaultField field);
+// What a field shows and with how many decimals (three for the interval, else none).
+double layerFieldValue(const LayerParams& layer, LayerField field);
+double defaultFieldValue(const ProcessParams& params, DefaultField field);
+int layerFieldDigits(LayerField field);
 
-// Return in a field of the picked layer: one undo step with the stored value. Text that reads
-// as no finite number stores nothing (false).
-bool commitLayerField(MacWS& ws, LayerField field, std::string_view text);
-// Return in a default field: the defaults become stored ones with that field replaced, and
-// are saved; not undoable. Text that reads as no finite number stores nothing (false).
-bool commitDefaultField(AppStore& store, DefaultField field, std::string_view text);
+// The commit of a number field of the picked layer: whole numbers rounded half away from zero
+// and held to the field's range, the interval at least 0.01; one undo step each.
+std::function<void(double)> layerFieldCommit(const LayerBinding& layer, LayerField field);
+// The defaults become stored ones with that field replaced, and are saved; not undoable.
+void setDefaultParam(AppStore& store, DefaultField field, std::int64_t value);
+// The commit of a default field: rounded and held to the range, then setDefaultParam.
+std::function<void(double)> defaultFieldCommit(AppStore& store, DefaultField field);
 
 }  // namespace pelkor

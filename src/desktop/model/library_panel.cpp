@@ -35,9 +35,8 @@ std::string libraryTargetText(const MacWS& ws) {
 }
 
 void applyPreset(MacWS& ws, const MaterialPreset& preset) {
-    const std::optional<int> picked = ws.selLayer();
-    if (picked && ws.layerById(*picked)) {
-        changeLayer(ws, *picked, [&](LayerParams& l) {
+    if (const std::optional<LayerBinding> layer = pickedLayerBinding(ws)) {
+        layer->apply([&](LayerParams& l) {
             l.speed = preset.speed;
             l.power = preset.power;
             l.passes = preset.passes;
