@@ -30,6 +30,7 @@
 #include "desktop/theme_palette.h"
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
+#include "model/record_samples.h"
 #include "ui_fixture.h"
 
 namespace pelkor {
@@ -44,19 +45,6 @@ T* childNamed(QWidget& root, const char* name) {
 void saveShot(QWidget& widget, const char* name) {
     const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
     EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
-
-LayerParams layerRecord(std::int64_t index, std::string mode) {
-    LayerParams l;
-    l.index = index;
-    l.mode = std::move(mode);
-    l.speed = 1200;
-    l.power = 60;
-    l.passes = 1;
-    l.interval = 0.1;
-    l.output = true;
-    l.show = true;
-    return l;
 }
 
 class DockViewTest : public test::UiTest {
@@ -78,7 +66,8 @@ class DockViewTest : public test::UiTest {
             tag.layer = 5;
             tag.fill = true;
             p.elements = {disc, tag, test::rect("loose", 150, 60, 30, 30)};
-            p.layers = std::vector<LayerParams>{layerRecord(2, "line"), layerRecord(5, "fill")};
+            p.layers =
+                std::vector<LayerParams>{test::plainLayer(2, "line"), test::plainLayer(5, "fill")};
         });
         app = std::make_unique<PELKORApp>(*store);
         main = &app->showMainWindow();

@@ -11,25 +11,13 @@
 #include "desktop/model/status_bar.h"
 #include "i18n/layer_palette.h"
 #include "model/material_preset.h"
+#include "model/record_samples.h"
 #include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {
 
 using test::rectAt;
-
-LayerParams record(std::int64_t index, std::string mode = "line") {
-    LayerParams l;
-    l.index = index;
-    l.mode = std::move(mode);
-    l.speed = 600;
-    l.power = 40;
-    l.passes = 1;
-    l.interval = 0.1;
-    l.output = true;
-    l.show = true;
-    return l;
-}
 
 DesignElement on(DesignElement e, std::optional<std::int64_t> layer, bool fill = false) {
     e.layer = layer;
@@ -45,25 +33,7 @@ DesignElement photo(std::string id, std::optional<std::int64_t> layer = std::nul
     return e;
 }
 
-class DockPanels : public test::WorkspaceTest {
-  protected:
-    MacWS& openLayered(std::vector<DesignElement> elements, std::vector<LayerParams> layers) {
-        Project p;
-        p.id = "proj_main";
-        p.elements = std::move(elements);
-        if (!layers.empty()) {
-            p.layers = std::move(layers);
-        }
-        return openWith({p});
-    }
-    std::vector<std::int64_t> order() const {
-        std::vector<std::int64_t> out;
-        for (const LayerParams& l : ws->layers()) {
-            out.push_back(l.index);
-        }
-        return out;
-    }
-};
+using DockPanels = test::WorkspaceTest;
 
 // ---- Status bar
 
@@ -114,7 +84,7 @@ TEST_F(DockPanels, TheShearSwitchOutlivesARestartAndTheOthersDoNot) {
 TEST_F(DockPanels, RowsCountShapesAndARecordlessLayerCountsUnderDefault) {
     MacWS& w = openLayered({on(rectAt("a", 0, 0, 1, 1), 3), on(rectAt("b", 0, 0, 1, 1), 3),
                             on(rectAt("c", 0, 0, 1, 1), 7), on(rectAt("d", 0, 0, 1, 1), {})},
-                           {record(3, "fill"), record(30)});
+                           {test::plainLayer(3, "fill"), test::plainLayer(30)});
     CutsPanelView view = cutsPanelView(w);
     ASSERT_EQ(view.rows.size(), 3u);
     EXPECT_FALSE(view.rows[0].layer);
@@ -123,7 +93,7 @@ TEST_F(DockPanels, RowsCountShapesAndARecordlessLayerCountsUnderDefault) {
     EXPECT_TRUE(view.rows[0].picked);
     EXPECT_EQ(view.rows[1].name, "C03");
     EXPECT_EQ(view.rows[1].modeText, "Fill (2)");
-    EXPECT_EQ(view.rows[1].speedPower, "600/40");
+    EXPECT_EQ(view.rows[1].speedPower, "1000/50");
     EXPECT_EQ(view.rows[2].name, "CT1");
     EXPECT_EQ(view.rows[2].modeText, "Line (0)");
     EXPECT_FALSE(view.hint);
@@ -144,7 +114,7 @@ TEST_F(DockPanels, RowsCountShapesAndARecordlessLayerCountsUnderDefault) {
         EXPECT_FALSE(row.picked);
     }
 
-    MacWS& onLayers = openLayered({on(rectAt("a", 0, 0, 1, 1), 3)}, {record(3)});
+    MacWS& onLayers = openLayered({on(rectAt("a", 0, 0, 1, 1), 3)}, {test::plainLayer(3)});
     EXPECT_EQ(cutsPanelView(onLayers).rows.size(), 1u) << "no Default row";
     MacWS& empty = openLayered({}, {});
     EXPECT_TRUE(cutsPanelView(empty).hint);
@@ -169,7 +139,7 @@ TEST_F(DockPanels, LayerFieldsRoundAndClampAndRefuseWhatIsNoNumber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        MacWS& w = openLayered({}, {record(4)});
+        MacWS& w = openLayered({}, {test::plainLayer(4)});
         selectLayer(w, 4);
         const double before = layerFieldValue(*w.layerById(4), c.field);
         // The field of the panel: Return hands a finite typed number to the commit.
@@ -200,7 +170,8 @@ TEST_F(DockPanels, ModeAndFieldChangesKeepTheFillOfTheLayersShapesInStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MacWS& w = openLayered({on(rectAt("a", 0, 0, 1, 1), 2, true), photo("p", 2)}, {record(2)});
+        MacWS& w = openLayered({on(rectAt("a", 0, 0, 1, 1), 2, true), photo("p", 2)},
+                               {test::plainLayer(2)});
         selectLayer(w, 2);
         c.change(w);
         EXPECT_EQ(element("a").fill, c.lineFill);
@@ -212,7 +183,7 @@ TEST_F(DockPanels, ModeAndFieldChangesKeepTheFillOfTheLayersShapesInStep) {
 }
 
 TEST_F(DockPanels, RowSwitchesAndTabSwitchesWriteTheirRecord) {
-    MacWS& w = openLayered({}, {record(1), record(2)});
+    MacWS& w = openLayered({}, {test::plainLayer(1), test::plainLayer(2)});
     flipLayerSwitch(w, 2, LayerSwitch::Air);
     flipLayerSwitch(w, 2, LayerSwitch::Output);
     EXPECT_TRUE(w.layerById(2)->air);
@@ -231,7 +202,7 @@ TEST_F(DockPanels, RowSwitchesAndTabSwitchesWriteTheirRecord) {
 
 TEST_F(DockPanels, MovingDeletingAndDuplicatingThePickedLayer) {
     MacWS& w = openLayered({on(rectAt("a", 0, 0, 1, 1), 5), on(rectAt("b", 0, 0, 1, 1), 6)},
-                           {record(5), record(6), record(7)});
+                           {test::plainLayer(5), test::plainLayer(6), test::plainLayer(7)});
     selectLayer(w, 5);
     moveSelectedLayer(w, -1);
     EXPECT_EQ(order(), (std::vector<std::int64_t>{5, 6, 7})) << "the first does not move up";
@@ -255,11 +226,11 @@ TEST_F(DockPanels, MovingDeletingAndDuplicatingThePickedLayer) {
     selectLayer(w, 5);
     duplicateSelectedLayer(w);
     EXPECT_EQ(w.selLayer(), 0) << "the copy takes the lowest free number and is picked";
-    EXPECT_EQ(w.layerById(0)->speed, 600);
+    EXPECT_EQ(w.layerById(0)->speed, 1000);
 
     std::vector<LayerParams> full;
     for (std::int64_t i = 0; i < 30; ++i) {
-        full.push_back(record(i));
+        full.push_back(test::plainLayer(i));
     }
     MacWS& crowded = openLayered({}, full);
     selectLayer(crowded, 12);
@@ -293,7 +264,7 @@ TEST_F(DockPanels, DefaultFieldsStoreHandSetParametersAndSaveThem) {
 // ---- Material library
 
 TEST_F(DockPanels, LibraryRowsAndTheirTarget) {
-    MacWS& w = openLayered({}, {record(3)});
+    MacWS& w = openLayered({}, {test::plainLayer(3)});
     const std::vector<LibraryRow> rows = libraryRows();
     ASSERT_EQ(rows.size(), 15u);
     EXPECT_EQ(rows[0].preset->id, "oak-3mm");
@@ -313,7 +284,7 @@ TEST_F(DockPanels, LibraryRowsAndTheirTarget) {
 TEST_F(DockPanels, APresetGoesToThePickedLayerOrToTheDefaults) {
     const MaterialPreset& plywood = materialPresetFor("plywood-3");
     ASSERT_EQ(plywood.id, "plywood-3");
-    MacWS& w = openLayered({rectAt("free", 0, 0, 1, 1)}, {record(3, "fill")});
+    MacWS& w = openLayered({rectAt("free", 0, 0, 1, 1)}, {test::plainLayer(3, "fill")});
     selectLayer(w, 3);
     applyPreset(w, plywood);
     EXPECT_EQ(w.layerById(3)->speed, 400);
@@ -322,7 +293,7 @@ TEST_F(DockPanels, APresetGoesToThePickedLayerOrToTheDefaults) {
     EXPECT_EQ(w.layerById(3)->mode, "fill") << "the mode stays although the preset cuts";
     EXPECT_EQ(store->state().activePresetId, "oak-3mm");
     w.undo();
-    EXPECT_EQ(w.layerById(3)->speed, 600);
+    EXPECT_EQ(w.layerById(3)->speed, 1000);
 
     selectDefaultGroup(w);
     defaultFieldCommit(*store, DefaultField::Speed)(999);
@@ -345,7 +316,7 @@ TEST_F(DockPanels, APresetGoesToThePickedLayerOrToTheDefaults) {
 // ---- Palette bar
 
 TEST_F(DockPanels, ChipsShowColourLabelBorderAndHelp) {
-    MacWS& w = openLayered({rectAt("a", 0, 0, 1, 1)}, {record(3), record(9)});
+    MacWS& w = openLayered({rectAt("a", 0, 0, 1, 1)}, {test::plainLayer(3), test::plainLayer(9)});
     selectLayer(w, 9);
     std::vector<PaletteChip> chips = paletteChips(w, true);
     ASSERT_EQ(chips.size(), 32u);
