@@ -393,6 +393,7 @@ void MacCutsPanel::buildSettings() {
     auto caption = [&](const QString& text) {
         auto* label = new QLabel(text, settingsHost_);
         label->setFont(font);
+        label->setWordWrap(true);  // long captions of some languages take two lines
         return label;
     };
     const QString speedCaption = wsText("speed") + QStringLiteral(" (mm/min)");

@@ -3,12 +3,17 @@
 #include "desktop/model/right_dock.h"
 
 #include <algorithm>
+#include <array>
 
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {
 
 namespace {
+
+// The upper tabs in strip order; "cuts" also stands for any name outside the set.
+constexpr std::array<std::string_view, 7> kUpperIds = {"cuts",   "move",   "sim",    "console",
+                                                       "macros", "camera", "vartext"};
 
 DockTab tab(std::string id, std::string title, std::string shortTitle = {}) {
     if (shortTitle.empty()) {
@@ -21,13 +26,13 @@ DockTab tab(std::string id, std::string title, std::string shortTitle = {}) {
 
 std::vector<DockTab> upperDockTabs() {
     return {
-        tab("cuts", macWorkspaceText("cutsLayers"), macText("切割", "Cuts")),
-        tab("move", macWorkspaceText("move")),
-        tab("sim", macSimPanelText("sim"), macText("监控", "Monitor")),
-        tab("console", macWorkspaceText("console"), macText("控制台", "Console")),
-        tab("macros", macMovePanelText("macros")),
-        tab("camera", macWorkspaceText("camera")),
-        tab("vartext", macWorkspaceText("varText"), macText("变量", "Var Text")),
+        tab(std::string(kUpperIds[0]), macWorkspaceText("cutsLayers"), macText("切割", "Cuts")),
+        tab(std::string(kUpperIds[1]), macWorkspaceText("move")),
+        tab(std::string(kUpperIds[2]), macSimPanelText("sim"), macText("监控", "Monitor")),
+        tab(std::string(kUpperIds[3]), macWorkspaceText("console"), macText("控制台", "Console")),
+        tab(std::string(kUpperIds[4]), macMovePanelText("macros")),
+        tab(std::string(kUpperIds[5]), macWorkspaceText("camera")),
+        tab(std::string(kUpperIds[6]), macWorkspaceText("varText"), macText("变量", "Var Text")),
     };
 }
 
@@ -36,12 +41,8 @@ std::vector<DockTab> lowerDockTabs() {
 }
 
 std::string upperPanelId(std::string_view topTab) {
-    for (std::string_view id : {"move", "sim", "console", "macros", "camera", "vartext"}) {
-        if (topTab == id) {
-            return std::string(id);
-        }
-    }
-    return "cuts";
+    const auto* found = std::find(kUpperIds.begin(), kUpperIds.end(), topTab);
+    return std::string(found != kUpperIds.end() ? *found : kUpperIds[0]);
 }
 
 std::string lowerPanelId(std::string_view laserTab) {
