@@ -23,6 +23,8 @@
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_menu.h"
+#include "desktop/model/mac_prefs.h"
+#include "desktop/model/mac_prefs_data.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/right_dock.h"
 #include "desktop/pelkor_app.h"
@@ -201,6 +203,32 @@ TEST_F(DockViewTest, AChipClickPutsTheSelectionOnANewLayerAndPicksItsRow) {
     QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     EXPECT_EQ(ws().selLayer(), 5);
+}
+
+TEST_F(DockViewTest, TheStatusSwitchesAndThePaletteLabelsFollowClicksAndPreferences) {
+    MacWorkspaceView& view = openWorkspace();
+    auto* status = childNamed<MacStatusBar>(view, "statusBar");
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->toggles().size(), 4u);
+    EXPECT_TRUE(status->toggles()[3]->isOn());
+    QTest::mouseClick(status->toggles()[3], Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(ws().allowShear());
+    EXPECT_FALSE(status->toggles()[3]->isOn());
+    EXPECT_TRUE(status->toggles()[0]->isOn());
+    EXPECT_FALSE(status->selection()->isVisible()) << "nothing selected";
+    EXPECT_EQ(status->pointer()->text(), QStringLiteral("x: \u2014, y: \u2014"));
+    EXPECT_EQ(status->connection()->text(), QStringLiteral("Disconnected"));
+
+    auto* palette = childNamed<MacPaletteBar>(view, "paletteBar");
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->chips()[30]->chip().label, "T1");
+    MacPrefsData prefs = app->prefs().d();
+    prefs.paletteLabels = false;
+    app->prefs().save(prefs);
+    settle();
+    EXPECT_EQ(palette->chips()[30]->chip().label, " ");
+    EXPECT_GE(palette->chips()[30]->height(), 24) << "the chips keep their height";
 }
 
 TEST_F(DockViewTest, ALayerFieldStoresTheClampedValueOnReturnOnly) {
