@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "desktop/main_window.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_optimize.h"
+#include "desktop/model/memory_pasteboard.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/quit_on_signal.h"
 #include "desktop/start_notices.h"
@@ -24,6 +26,9 @@
 #include "platform/paths.h"
 #include "platform/qt/qt_ble_central.h"
 #include "platform/qt/qt_executor.h"
+#include "selftest/isolated_profile.h"
+#include "selftest/self_test_context.h"
+#include "selftest/self_test_dispatcher.h"
 
 namespace {
 
@@ -38,6 +43,15 @@ int main(int argc, char* argv[]) {
     if (auto text = pelkor::informationRequested(argumentsOf(argc, argv))) {
         std::fputs(text->c_str(), stdout);
         return 0;
+    }
+    // A self-test runs in a profile of its own, made before Qt or the store reads any folder;
+    // it goes last, with everything in it.
+    const std::vector<std::string> launchArguments = argumentsOf(argc, argv);
+    bool selfTestRefused = false;
+    std::optional<pelkor::SelfTestLaunch> selfTest =
+        pelkor::prepareSelfTestLaunch(launchArguments, selfTestRefused);
+    if (selfTestRefused) {
+        return 2;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PELKOR Studio"));
@@ -109,12 +123,28 @@ int main(int argc, char* argv[]) {
         return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
     }
 
+    if (selfTest) {
+        // Scripted runs start past the first-connect wizard.
+        store->edit([](pelkor::AppState& state) { state.onboardingDone = true; });
+        store->persist(true);
+    }
     store->device().setToast(oobToast.showFunction());
     pelkor::MacOOBToast::installShared(&oobToast);
 
     int status = 0;
     {
-        pelkor::PELKORApp application(*store, pelkor::LaunchArguments::fromMain(argc, argv));
+        pelkor::PELKORApp application(
+            *store, pelkor::LaunchArguments::fromMain(argc, argv),
+            selfTest ? std::make_unique<pelkor::MemoryPasteboard>() : nullptr);
+        std::unique_ptr<pelkor::SelfTestContext> selfTestContext;
+        std::unique_ptr<pelkor::SelfTestDispatcher> dispatcher;
+        if (selfTest) {
+            selfTestContext = std::make_unique<pelkor::SelfTestContext>(
+                application, *store, cutOrder, launchArguments, selfTest->outputDir,
+                [](int code) { QCoreApplication::exit(code); });
+            dispatcher = std::make_unique<pelkor::SelfTestDispatcher>(*selfTestContext);
+            application.setOnWorkspaceAppear([&dispatcher] { dispatcher->dispatch(); });
+        }
         pelkor::MainWindow& window = application.showMainWindow();
         pelkor::showStartNotice(*store, window, findings);
         pelkor::quitOnTerminationSignals();

@@ -32,7 +32,8 @@ double mainScreenWidth() {
 }
 }  // namespace
 
-PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
+PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
+                     std::unique_ptr<SystemPasteboard> pasteboard)
     : store_(store),
       arguments_(std::move(arguments)),
       arrange_(store.keyValueStore()),
@@ -42,7 +43,8 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
       move_(store.keyValueStore(), workspace_),
       jog_(workspace_, move_),
       pointer_(workspace_, store.executor(), &prefs_),
-      shapeClipboard_(pasteboard_, [this] { return prefs_.d().sysClipboard; },
+      pasteboard_(pasteboard ? std::move(pasteboard) : std::make_unique<QtPasteboard>()),
+      shapeClipboard_(*pasteboard_, [this] { return prefs_.d().sysClipboard; },
                       {store.importsFolder()}),
       file_(store.executor(), store.keyValueStore(), store.importsFolder()),
       theme_(store),
@@ -78,7 +80,12 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments)
                     return view;
                 });
             window->setOnClose([this] { windows_.closeAll(); });
-            window->rootView()->setOnWorkspaceAppear([this] { prefs_.attach(store_, beep_); });
+            window->rootView()->setOnWorkspaceAppear([this] {
+                prefs_.attach(store_, beep_);
+                if (onAppear_) {
+                    onAppear_();
+                }
+            });
             new MacFileHost(file_, store_, *window);  // owned by the window
             installSettingsShortcut(*window, workspace_);
             return window;

@@ -1,6 +1,7 @@
 // pelkor_app.h - The application: its window groups over the one store, and the theme they follow.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,7 +34,9 @@ class MainWindow;
 // ends.
 class PELKORApp {
   public:
-    explicit PELKORApp(AppStore& store, LaunchArguments arguments = {});
+    // Without `pasteboard` shapes go through the desktop's clipboard.
+    explicit PELKORApp(AppStore& store, LaunchArguments arguments = {},
+                       std::unique_ptr<SystemPasteboard> pasteboard = nullptr);
     ~PELKORApp();
     PELKORApp(const PELKORApp&) = delete;
     PELKORApp& operator=(const PELKORApp&) = delete;
@@ -59,6 +62,8 @@ class PELKORApp {
     // Copied shapes on the system clipboard while the preferences allow it; the workspace's
     // copy and paste go through it.
     ShapeClipboard& shapeClipboard() { return shapeClipboard_; }
+    // Runs each time the workspace appears, after the preferences attached.
+    void setOnWorkspaceAppear(std::function<void()> appear) { onAppear_ = std::move(appear); }
 
   private:
     AppStore& store_;
@@ -70,7 +75,7 @@ class PELKORApp {
     MacMove move_;
     MacJog jog_;
     MacPointer pointer_;
-    QtPasteboard pasteboard_;
+    std::unique_ptr<SystemPasteboard> pasteboard_;
     ShapeClipboard shapeClipboard_;
     MacFile file_;
     SystemBeep beep_;
@@ -79,6 +84,7 @@ class PELKORApp {
     MacDialogs dialogs_;
     WindowRegistry windows_;
     Connection storeConnection_;
+    std::function<void()> onAppear_;
 };
 
 // Whether the desktop lets windows gather in tabs: Linux desktops offer no such switch, so there

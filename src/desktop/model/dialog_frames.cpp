@@ -148,6 +148,12 @@ void DialogFrames::recordFooter(std::string_view key, double maxY) {
     footers_[std::string(key)] = maxY;
 }
 
+void DialogFrames::forgetFooter(std::string_view key) {
+    if (auto it = footers_.find(key); it != footers_.end()) {
+        footers_.erase(it);
+    }
+}
+
 void centreDialogWindow(DialogWindowPort& window) {
     if (!window.isOpen()) {
         return;

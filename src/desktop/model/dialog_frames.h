@@ -77,6 +77,8 @@ class DialogFrames {
     // the user shrink it to 480 again after 0.5 s. One growth at a time per kind.
     void fitWindowHeight(std::string_view kind, double extra);
     void recordFooter(std::string_view key, double maxY);
+    // Forgets a body's footer, so that the next report is a fresh one.
+    void forgetFooter(std::string_view key);
 
     const std::map<std::string, DialogBodyHeights, std::less<>>& heights() const {
         return heights_;

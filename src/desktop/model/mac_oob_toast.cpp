@@ -40,6 +40,13 @@ void MacOOBToast::show(std::string text) {
     });
 }
 
+void MacOOBToast::hide() {
+    ++gen_;
+    dismissal_.cancel();
+    text_.reset();
+    changed_.emit();
+}
+
 std::function<void(const std::string&)> MacOOBToast::showFunction() {
     return [this](const std::string& text) { show(text); };
 }

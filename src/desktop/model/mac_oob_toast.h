@@ -34,6 +34,8 @@ class MacOOBToast {
 
     // Shows `text` and schedules its dismissal. Main thread only.
     void show(std::string text);
+    // Hides the text at once; a pending dismissal then does nothing.
+    void hide();
     // show() as a callback, for the session's and the job runner's notice hooks.
     std::function<void(const std::string&)> showFunction();
 

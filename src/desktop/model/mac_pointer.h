@@ -85,6 +85,8 @@ class MacPointer final : public CanvasInput {
     void simulateDrag(int steps, Point from, Point to);
     // The tool previews under the pointer.
     void pointerHover(Point location);
+    // The next click is a single click, however soon it comes.
+    void forgetLastTap() { lastTapAt_.reset(); }
 
     const std::optional<DragState>& drag() const { return drag_; }
     bool hoverShiftHeld() const { return hoverShiftHeld_; }

@@ -1,0 +1,145 @@
+// self_test_utilities.cpp - Pure helpers the scripted self-tests share.
+#include "selftest/model/self_test_utilities.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace pelkor {
+
+namespace {
+
+template <typename Match>
+std::optional<DesignElement> firstWhere(std::span<const DesignElement> elements, Match match) {
+    auto found = std::find_if(elements.begin(), elements.end(), match);
+    return found == elements.end() ? std::nullopt : std::optional<DesignElement>(*found);
+}
+
+std::optional<DesignElement> firstOfType(std::span<const DesignElement> elements,
+                                         std::string_view type) {
+    return firstWhere(elements, [type](const DesignElement& e) { return e.type == type; });
+}
+
+template <typename In, typename Map>
+auto mapped(std::span<const In> items, Map map) {
+    std::vector<decltype(map(items.front()))> out;
+    out.reserve(items.size());
+    for (const In& item : items) {
+        out.push_back(map(item));
+    }
+    return out;
+}
+
+// The number right after the first `letter` of the line, if its run reads as one.
+std::optional<double> numberAfter(std::string_view line, char letter) {
+    const std::size_t at = line.find(letter);
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::size_t end = at + 1;
+    while (end < line.size() &&
+           (line[end] == '-' || line[end] == '.' || (line[end] >= '0' && line[end] <= '9'))) {
+        ++end;
+    }
+    const char* first = line.data() + at + 1;
+    const char* last = line.data() + end;
+    double value = 0;
+    auto [stop, ec] = std::from_chars(first, last, value);
+    if (first == last || ec != std::errc() || stop != last) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<DesignElement> firstElementWithBezier(std::span<const DesignElement> elements) {
+    return firstWhere(elements, [](const DesignElement& e) { return e.bez.has_value(); });
+}
+
+std::optional<DesignElement> firstTextElement(std::span<const DesignElement> elements) {
+    return firstOfType(elements, "text");
+}
+
+std::optional<DesignElement> firstPathElement(std::span<const DesignElement> elements) {
+    return firstOfType(elements, "path");
+}
+
+std::optional<DesignElement> firstPolylineElement(std::span<const DesignElement> elements) {
+    return firstOfType(elements, "polyline");
+}
+
+std::vector<DesignElement> elementsWithoutImageSource(std::vector<DesignElement> elements) {
+    for (DesignElement& e : elements) {
+        e.src.reset();
+    }
+    return elements;
+}
+
+std::vector<double> nodeAbsY(std::span<const PointF> nodes) {
+    return mapped(nodes, [](const PointF& p) { return std::abs(p.y); });
+}
+
+std::vector<double> circleErrors(std::span<const PointF> nodes) {
+    return mapped(nodes, [](const PointF& p) { return std::abs(std::hypot(p.x - 15, p.y) - 5); });
+}
+
+std::vector<double> ellipseErrors(std::span<const Point> points) {
+    return mapped(points, [](const Point& p) {
+        return std::abs(std::hypot((p.x - 70) / 30, (p.y - 40) / 20) - 1) * 20;
+    });
+}
+
+std::vector<std::size_t> savedNodeIndices(std::span<const SavedNode> saved) {
+    return mapped(saved, [](const SavedNode& s) { return s.first; });
+}
+
+std::vector<std::optional<std::vector<double>>> elementTabs(
+    std::span<const DesignElement> elements) {
+    return mapped(elements, [](const DesignElement& e) { return e.tabs; });
+}
+
+std::vector<std::optional<double>> elementTabWidths(std::span<const DesignElement> elements) {
+    return mapped(elements, [](const DesignElement& e) { return e.tabWidth; });
+}
+
+bool allOnRectOutline(std::span<const Point> points) {
+    auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+    return std::all_of(points.begin(), points.end(), [&](const Point& p) {
+        return near(p.x, 20) || near(p.x, 170) || near(p.y, 20) || near(p.y, 80);
+    });
+}
+
+bool nodesShiftedByOneX(std::span<const std::size_t> indices, std::span<const PointF> a,
+                        std::span<const PointF> b) {
+    return std::all_of(indices.begin(), indices.end(),
+                       [&](std::size_t i) { return std::abs(a[i].x - b[i].x - 1) < 1e-9; });
+}
+
+bool savedNodesKeepX(std::span<const SavedNode> saved, std::span<const PointF> nodes) {
+    return std::all_of(saved.begin(), saved.end(), [&](const SavedNode& s) {
+        return std::abs(s.second.x - nodes[s.first].x) < 1e-9;
+    });
+}
+
+bool allImageFilesEqual(std::span<const DesignElement> elements, const FileReader& read,
+                        const std::optional<std::string>& data) {
+    return std::all_of(elements.begin(), elements.end(), [&](const DesignElement& e) {
+        return e.src.has_value() && read(*e.src) == data;
+    });
+}
+
+std::vector<Point> gcodeXYPoints(std::span<const std::string> lines) {
+    std::vector<Point> points;
+    for (const std::string& line : lines) {
+        std::optional<double> x = numberAfter(line, 'X');
+        std::optional<double> y = numberAfter(line, 'Y');
+        if (x && y) {
+            points.push_back({*x, *y});
+        }
+    }
+    return points;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,76 @@
+// self_test_workspace.cpp - A self-test's own project in the live workspace, and handing the
+// workspace back afterwards.
+#include "selftest/model/self_test_workspace.h"
+
+#include "app/app_store.h"
+#include "desktop/model/mac_pointer.h"
+#include "desktop/model/mac_ws.h"
+
+namespace pelkor {
+
+std::optional<SelfTestWorkspaceSnapshot> snapshotWorkspaceForSelfTest(MacWS& ws) {
+    AppStore* store = ws.store();
+    if (store == nullptr) {
+        return std::nullopt;
+    }
+    SelfTestWorkspaceSnapshot snapshot;
+    if (const Project* active = store->activeProject()) {
+        snapshot.previousProjectId = active->id;
+    }
+    snapshot.previousTool = ws.tool();
+    ws.setTool("select");
+    ws.newProject();
+    const Project* fresh = ws.project();
+    if (fresh == nullptr) {
+        return std::nullopt;
+    }
+    snapshot.testProjectId = fresh->id;
+    return snapshot;
+}
+
+void loadElementsForSelfTest(MacWS& ws, MacPointer* pointer, std::vector<DesignElement> elements) {
+    AppStore* store = ws.store();
+    if (store != nullptr && store->activeProject() != nullptr) {
+        Project copy = *store->activeProject();
+        copy.elements = std::move(elements);
+        store->updateProject(std::move(copy));
+        ws.announceChange(WsChange::Project);
+    }
+    ws.clearHistory();
+    ws.setSel({});
+    if (pointer != nullptr) {
+        pointer->forgetLastTap();
+    }
+}
+
+void zoomAndCenterForSelfTest(MacWS& ws, double x, double y, double zoom) {
+    ws.setScale(zoom);
+    const Point p = ws.toView({x, y});
+    ws.pan({ws.viewSize().width * 0.5 - p.x, ws.viewSize().height * 0.5 - p.y});
+}
+
+void resetWorkspaceForSelfTest(MacWS& ws, const SelfTestWorkspaceSnapshot& snapshot) {
+    ws.setTool(snapshot.previousTool);
+    ws.clearHistory();
+    if (AppStore* store = ws.store()) {
+        store->deleteProject(snapshot.testProjectId);
+    }
+    if (snapshot.previousProjectId) {
+        ws.openProject(*snapshot.previousProjectId);
+    }
+}
+
+std::optional<DesignElement> activeProjectElement(const MacWS& ws, std::string_view id) {
+    const Project* project = ws.store() != nullptr ? ws.store()->activeProject() : nullptr;
+    if (project == nullptr) {
+        return std::nullopt;
+    }
+    for (const DesignElement& e : project->elements) {
+        if (e.id == id) {
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,19 @@
+// window_free_tests.h - The self-tests that check the engine and the workspace state without
+// looking at a window: geometry, start point, text tables and laser tools.
+#pragma once
+
+namespace pelkor {
+
+class SelfTestContext;
+
+// "geo-selftest.txt"; with "-exitAfterTest" the state is saved and the process ends at once.
+void geometrySelfTest(const SelfTestContext& context);
+// "i18n-selftest.txt"; the exit rule, without a save when the process goes on.
+void i18nSelfTest(const SelfTestContext& context);
+// The report on standard output only; "-exitAfterTest" ends the process without a save.
+void laserToolsSelfTest(const SelfTestContext& context);
+// "startfrom-test.txt" (the 16 lines, no summary), the lines in the system log, and the end of
+// the process 0.3 s later, always. Nothing at all without an active project.
+void startFromSelfTest(const SelfTestContext& context);
+
+}  // namespace pelkor

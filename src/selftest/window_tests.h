@@ -1,0 +1,20 @@
+// window_tests.h - The self-tests that drive the workspace window over time and end with a
+// screenshot.
+#pragma once
+
+namespace pelkor {
+
+class SelfTestContext;
+
+// The out-of-bounds notice: shapes outside the work area reach the floating notice (not the
+// banner or the start confirmation), the device switch turns it off, a clamped jog raises it,
+// a second warning replaces it and restarts its time; "mac-oob-toast", then
+// "oob-toast-test.txt".
+void oobToastSelfTest(const SelfTestContext& context);
+// The two settings dialogs in every tab, language and height, hosted in the main window and
+// then in their own windows: footers in place, tabs that fit, one window per kind, titles in
+// the language, closing; "mac-device-gcode" and "mac-device-gcode-de-min" on the way, then
+// "dialog-fit-test.txt".
+void dialogFitSelfTest(const SelfTestContext& context);
+
+}  // namespace pelkor

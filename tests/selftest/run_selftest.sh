@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Runs pelkor-studio with self-test arguments as an outside runner would and checks what it
+# leaves in the output folder and on standard output.
+#   run_selftest.sh <program> <fonts.conf> <screen.json> [checks...] -- <arguments...>
+# Checks:
+#   --status N           the exit status (default 0)
+#   --no-output-folder   no "-PELKOROutputDir" is added to the arguments
+#   --passed FILE TOTAL  FILE's last line reads "TOTAL/TOTAL …" ("any": all lines passed)
+#   --stdout-passed TOTAL  standard output has a summary "TOTAL/TOTAL …"
+#   --lines FILE N       FILE has exactly N lines, each beginning "PASS ", and no final line feed
+#   --png NAME           NAME.png is a PNG picture in the output folder
+#   --stdout TEXT        a line of standard output begins with TEXT
+set -u
+app=$1 fonts=$2 screen=$3
+shift 3
+checks=()
+while [[ $# -gt 0 && $1 != "--" ]]; do
+  checks+=("$1")
+  shift
+done
+shift  # the "--"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/out" "$work/tmp"
+# HOME and the temporary folder start empty: the program must leave them so.
+out="$work/out"
+if [[ " ${checks[*]} " != *" --no-output-folder "* ]]; then
+  set -- "$@" -PELKOROutputDir "$out"
+fi
+HOME="$work/home" TMPDIR="$work/tmp" FONTCONFIG_FILE="$fonts" \
+  QT_QPA_PLATFORM="offscreen:configfile=$screen" \
+  timeout 110 "$app" "$@" > "$work/stdout" 2> "$work/stderr"
+status=$?
+
+fail() {
+  echo "FAILED: $*"
+  echo "--- standard output"; cat "$work/stdout"
+  echo "--- standard error"; cat "$work/stderr"
+  echo "--- output folder"; ls -la "$out"
+  exit 1
+}
+
+expected_status=0
+i=0
+while [[ $i -lt ${#checks[@]} ]]; do
+  case ${checks[$i]} in
+    --status) expected_status=${checks[$((i + 1))]}; i=$((i + 2)) ;;
+    --no-output-folder) i=$((i + 1)) ;;
+    --passed)
+      file="$out/${checks[$((i + 1))]}" total=${checks[$((i + 2))]}
+      [[ -f $file ]] || fail "no report ${checks[$((i + 1))]}"
+      last=$(tail -n 1 "$file")
+      if [[ $total == any && $last =~ ^([0-9]+)/([0-9]+)\  ]]; then
+        total=${BASH_REMATCH[2]}
+      fi
+      [[ $last == "$total/$total "* ]] || fail "${checks[$((i + 1))]} ends with '$last'"
+      i=$((i + 3)) ;;
+    --stdout-passed)
+      total=${checks[$((i + 1))]}
+      grep -q "^$total/$total " "$work/stdout" || fail "no summary $total/$total on standard output"
+      i=$((i + 2)) ;;
+    --lines)
+      file="$out/${checks[$((i + 1))]}" n=${checks[$((i + 2))]}
+      [[ -f $file ]] || fail "no report ${checks[$((i + 1))]}"
+      [[ $(grep -c '^PASS ' "$file") -eq $n ]] || fail "not $n PASS lines"
+      [[ $(grep -c '' "$file") -eq $n ]] || fail "not $n lines"
+      [[ -z $(tail -c 1 "$file") ]] && fail "a final line feed"
+      i=$((i + 3)) ;;
+    --png)
+      file="$out/${checks[$((i + 1))]}.png"
+      [[ -f $file ]] || fail "no picture ${checks[$((i + 1))]}.png"
+      [[ $(head -c 8 "$file" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] ||
+        fail "${checks[$((i + 1))]}.png is not a PNG"
+      i=$((i + 2)) ;;
+    --stdout)
+      grep -q "^${checks[$((i + 1))]}" "$work/stdout" || fail "no line '${checks[$((i + 1))]}'"
+      i=$((i + 2)) ;;
+    *) fail "unknown check ${checks[$i]}" ;;
+  esac
+done
+[[ $status -eq $expected_status ]] || fail "exit status $status, expected $expected_status"
+[[ -z $(ls -A "$work/home") ]] || fail "HOME holds $(ls -A "$work/home")"
+[[ -z $(ls -A "$work/tmp") ]] || fail "the temporary folder holds $(ls -A "$work/tmp")"
+echo "passed: $*"
