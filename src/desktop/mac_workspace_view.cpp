@@ -8,6 +8,9 @@
 #include <cmath>
 
 #include "app/app_store.h"
+#include "desktop/dock/palette_bar_view.h"
+#include "desktop/dock/right_dock_view.h"
+#include "desktop/dock/status_bar_view.h"
 #include "desktop/mac_canvas_view.h"
 #include "desktop/mac_edit_bar.h"
 #include "desktop/mac_oob_toast_view.h"
@@ -128,14 +131,14 @@ void MacWorkspaceView::build() {
     row->addWidget(dockDivider_);
     splitter_ = new MacSplitterView(parts_.menu, true, next);
     row->addWidget(splitter_);
-    dock_ = placeholder(next, "rightDock");
+    dock_ = new MacRightPanels(store_, ws, parts_.menu, parts_.prefs, next);
     row->addWidget(dock_);
     column->addLayout(row, 1);
 
     column->addWidget(divider(next, false));
-    column->addWidget(placeholder(next, "paletteBar"));
+    column->addWidget(new MacPaletteBar(ws, parts_.prefs, parts_.prefs.fontScale(), next));
     column->addWidget(divider(next, false));
-    column->addWidget(placeholder(next, "statusBar"));
+    column->addWidget(new MacStatusBar(store_, ws, parts_.prefs.fontScale(), next));
 
     if (content_ != nullptr) {
         delete layout()->replaceWidget(content_, next);  // the old item is ours to free

@@ -10,8 +10,8 @@
 #include "i18n/mac_i18n.h"
 #include "link/device_transport.h"
 #include "link/line_text.h"
+#include "model/default_process_params.h"
 #include "model/device_profile.h"
-#include "model/material_preset.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 
@@ -23,21 +23,6 @@ constexpr Millis kIdlePollPeriod{100};
 constexpr int kIdlePollLimit = 600;  // about a minute of waiting for idle after a pass
 constexpr int kPassLimit = 200;
 constexpr double kFrameMarginMm = 2.0;
-
-ProcessParams frameParams(const AppState& state) {
-    if (state.customParams) {
-        return *state.customParams;
-    }
-    const MaterialPreset& preset = materialPresetFor(state.activePresetId);
-    ProcessParams params;
-    params.power = preset.power;
-    params.speed = preset.speed;
-    params.passes = preset.passes;
-    params.mode = preset.mode;
-    params.overscan = true;
-    params.constantPower = true;
-    return params;
-}
 
 bool endsFraming(std::string_view reply) {
     const std::string_view t = trimmed(reply);
@@ -71,8 +56,8 @@ void LiveDeviceSession::frame() {
     if (const AppStore::JobShift& shift = store_.jobShift(); shift && !shift(copy)) {
         return;
     }
-    Gcode::FrameResult program = Gcode::outlineProgram(store_.keyValueStore(), copy,
-                                                       frameParams(store_.state()), kFrameMarginMm);
+    Gcode::FrameResult program = Gcode::outlineProgram(
+        store_.keyValueStore(), copy, defaultProcessParams(store_.state()), kFrameMarginMm);
     switch (program.kind) {
         case Gcode::FrameResult::Kind::NothingToFrame:
             flashKey("frameEmpty");

@@ -210,7 +210,7 @@ TEST_F(CanvasScenes, ColoursWidthsAndFill) {
     };
     const Expect expected[] = {
         {CanvasColors::systemRed, 1.0, true},   {CanvasColors::systemGreen, 1.0, true},
-        {CanvasColors::systemBlue, 1.6, true},  {CanvasColors::layerColorAt(5), 1.0, true},
+        {CanvasColors::systemBlue, 1.6, true},  {layerColorAt(5), 1.0, true},
         {CanvasColors::systemBlue, 1.0, false},  // a photo is never filled
     };
     for (std::size_t i = 0; i < draws.size(); ++i) {
@@ -221,9 +221,9 @@ TEST_F(CanvasScenes, ColoursWidthsAndFill) {
         EXPECT_FALSE(draws[i].antialias);
         EXPECT_EQ(draws[i].photo.has_value(), i == 4);
     }
-    EXPECT_EQ(CanvasColors::layerColorAt(5), (Rgba{1.0, 128 / 255.0, 0, 1}));
-    EXPECT_EQ(CanvasColors::layerColorAt(-5), (Rgba{0, 0, 0, 1}));
-    EXPECT_EQ(CanvasColors::layerColorAt(100), CanvasColors::layerColorAt(31));
+    EXPECT_EQ(layerColorAt(5), (Rgba{1.0, 128 / 255.0, 0, 1}));
+    EXPECT_EQ(layerColorAt(-5), (Rgba{0, 0, 0, 1}));
+    EXPECT_EQ(layerColorAt(100), layerColorAt(31));
 }
 
 TEST_F(CanvasScenes, APhotoIsPlacedOverItsBox) {

@@ -10,6 +10,7 @@
 
 #include "desktop/model/dock_bindings.h"
 #include "device/session_fixture.h"
+#include "model/record_samples.h"
 #include "workspace_fixture.h"
 
 namespace pelkor {
@@ -20,19 +21,6 @@ using test::WorkspaceTest;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-LayerParams layer(std::int64_t index, std::string mode) {
-    LayerParams l;
-    l.index = index;
-    l.mode = std::move(mode);
-    l.speed = 1000;
-    l.power = 50;
-    l.passes = 1;
-    l.interval = 0.1;
-    l.show = true;
-    l.output = true;
-    return l;
-}
 
 DesignElement on(std::string id, std::optional<std::int64_t> layerIndex, bool fill,
                  std::string type = "rect") {
@@ -57,7 +45,7 @@ class DockBindings : public WorkspaceTest {
 };
 
 TEST_F(DockBindings, SwitchesReadTheCopyAndAlwaysStoreAPresentValue) {
-    openLayers({layer(1, "line")});
+    openLayers({test::plainLayer(1, "line")});
     const LayerBinding first = bind(1);
     EXPECT_TRUE(first.tabsOn()) << "absent tabs count as on";
     EXPECT_FALSE(first.skipInner()) << "absent skipping counts as off";
@@ -91,7 +79,7 @@ TEST_F(DockBindings, IntervalKeepsAtLeastOneHundredthAndIgnoresInfinity) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        openLayers({layer(1, "fill")});
+        openLayers({test::plainLayer(1, "fill")});
         bind(1).setInterval(c.typed);
         EXPECT_EQ(live(1).interval, c.stored);
         EXPECT_EQ(ws->undoStack().size(), std::isinf(c.typed) ? 0u : 1u);
@@ -132,7 +120,7 @@ TEST_F(DockBindings, IntegerCommitsRoundHalfAwayAndHoldToTheirRange) {
 }
 
 TEST_F(DockBindings, TheFieldCommitsWriteTheirOwnParameter) {
-    openLayers({layer(1, "line")});
+    openLayers({test::plainLayer(1, "line")});
     const LayerBinding binding = bind(1);
     binding.speedCommit()(30000);
     binding.powerCommit()(250);
@@ -155,7 +143,7 @@ TEST_F(DockBindings, AChangeBringsTheLayersFillInLineWithItsMode) {
         SCOPED_TRACE(c.mode);
         // The shapes of layer 1 start with the opposite fill, except on the image layer.
         const bool start = std::string(c.mode) == "image" ? true : !c.fill;
-        openLayers({layer(1, c.mode), layer(2, "line")},
+        openLayers({test::plainLayer(1, c.mode), test::plainLayer(2, "line")},
                    {on("a", 1, start), on("b", 1, start), on("photo", 1, false, "image"),
                     on("other", 2, true), on("loose", std::nullopt, true)});
         bind(1).setSpeed(1500);
@@ -169,9 +157,9 @@ TEST_F(DockBindings, AChangeBringsTheLayersFillInLineWithItsMode) {
 }
 
 TEST_F(DockBindings, EveryCallIsOneUndoStepEvenWithoutAChange) {
-    LayerParams twin = layer(1, "line");
+    LayerParams twin = test::plainLayer(1, "line");
     twin.speed = 777;
-    openLayers({layer(1, "line"), twin});
+    openLayers({test::plainLayer(1, "line"), twin});
     bind(1).setSpeed(400);
     EXPECT_EQ(ws->layers()[0].speed, 400);
     EXPECT_EQ(ws->layers()[1].speed, 777) << "only the first record with the number changes";
@@ -185,7 +173,7 @@ TEST_F(DockBindings, EveryCallIsOneUndoStepEvenWithoutAChange) {
     ws->undo();
     EXPECT_EQ(active().layers, before.layers) << "undo restores an identical project";
 
-    LayerBinding gone(*ws, 9, layer(9, "line"));
+    LayerBinding gone(*ws, 9, test::plainLayer(9, "line"));
     gone.setPower(10);
     EXPECT_EQ(ws->undoStack().size(), 1u) << "a layer without a record still records a step";
     EXPECT_EQ(active().layers, before.layers);
@@ -193,7 +181,7 @@ TEST_F(DockBindings, EveryCallIsOneUndoStepEvenWithoutAChange) {
 
 TEST_F(DockBindings, WithoutAProjectNothingHappens) {
     makeWorkspace();
-    LayerBinding binding(*ws, 1, layer(1, "line"));
+    LayerBinding binding(*ws, 1, test::plainLayer(1, "line"));
     binding.setPasses(3);
     EXPECT_TRUE(ws->undoStack().empty());
 }

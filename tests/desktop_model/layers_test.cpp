@@ -32,25 +32,7 @@ DesignElement photo(std::string id) {
     return e;
 }
 
-class Layers : public WorkspaceTest {
-  protected:
-    MacWS& openLayered(std::vector<DesignElement> elements, std::vector<LayerParams> layers) {
-        Project p;
-        p.id = "proj_main";
-        p.elements = std::move(elements);
-        if (!layers.empty()) {
-            p.layers = std::move(layers);
-        }
-        return openWith({p});
-    }
-    std::vector<std::int64_t> order() const {
-        std::vector<std::int64_t> out;
-        for (const LayerParams& l : ws->layers()) {
-            out.push_back(l.index);
-        }
-        return out;
-    }
-};
+using Layers = WorkspaceTest;
 
 TEST_F(Layers, PuttingTheSelectionOnANewLayer) {
     struct Case {

@@ -49,6 +49,24 @@ class WorkspaceTest : public StoreTest {
         p.elements = std::move(elements);
         return openWith({p});
     }
+    // One project of the elements and, when there are any, the layer records.
+    MacWS& openLayered(std::vector<DesignElement> elements, std::vector<LayerParams> layers) {
+        Project p;
+        p.id = "proj_main";
+        p.elements = std::move(elements);
+        if (!layers.empty()) {
+            p.layers = std::move(layers);
+        }
+        return openWith({p});
+    }
+    // The ids of the active project's layer records, in list order.
+    std::vector<std::int64_t> order() const {
+        std::vector<std::int64_t> out;
+        for (const LayerParams& l : ws->layers()) {
+            out.push_back(l.index);
+        }
+        return out;
+    }
     MacWS& makeWorkspace(LaunchArguments arguments = {}) {
         if (ws) {
             ws->setStore(nullptr);

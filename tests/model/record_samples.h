@@ -94,6 +94,20 @@ inline DesignElement sampleElement() {
     return e;
 }
 
+// A layer record as the palette makes one: 1000 mm/min, 50 %, one pass, shown and output.
+inline LayerParams plainLayer(std::int64_t index, std::string mode = "line") {
+    LayerParams l;
+    l.index = index;
+    l.mode = std::move(mode);
+    l.speed = 1000;
+    l.power = 50;
+    l.passes = 1;
+    l.interval = 0.1;
+    l.output = true;
+    l.show = true;
+    return l;
+}
+
 inline LayerParams sampleLayer(std::int64_t index) {
     LayerParams l;
     l.index = index;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "desktop/model/mac_ws.h"
+#include "i18n/layer_palette.h"
 #include "i18n/palette.h"
 
 namespace pelkor::CanvasColors {
@@ -25,9 +26,6 @@ constexpr Rgba withAlpha(Rgba color, double alpha) {
     color.a = alpha;
     return color;
 }
-
-// The palette colour of a layer number; numbers below 0 count as 0, above 31 as 31.
-Rgba layerColorAt(std::int64_t index);
 
 // The colour the workspace picked for an element.
 Rgba elementColor(const ElementColor& color);

@@ -4,7 +4,7 @@
 #include "app/app_store.h"
 #include "desktop/model/layer_records.h"
 #include "desktop/model/mac_ws.h"
-#include "model/material_preset.h"
+#include "model/default_process_params.h"
 
 namespace pelkor {
 
@@ -64,16 +64,7 @@ void MacWS::putSelectionOnLayer(std::int64_t index) {
     if (sel_.empty() || store_ == nullptr) {
         return;
     }
-    const AppState& state = store_->state();
-    ProcessParams params;
-    if (state.customParams) {
-        params = *state.customParams;
-    } else {
-        const MaterialPreset& preset = materialPresetFor(state.activePresetId);
-        params.power = preset.power;
-        params.speed = preset.speed;
-        params.passes = preset.passes;
-    }
+    const ProcessParams params = defaultProcessParams(store_->state());
     Batch batch(*this);
     editWithSet(true, sel_, [&](Project& p, const IdSet& ids) {
         assignSelectionToLayer(p, index, ids, params);
