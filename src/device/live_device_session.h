@@ -114,7 +114,7 @@ class LiveDeviceSession final : public DeviceSession {
     // ignoring case, and makes it the one to reconnect to.
     void rememberDevice(const std::string& name, const std::string& mac, const std::string& model,
                         const std::string& firmware, const std::string& kind,
-                        const std::optional<std::string>& ip, bool wifiAvailable);
+                        const std::optional<std::string>& ip, bool wifiAvailable) override;
     // One attempt of the station-link recovery; the fourth gives up.
     void staReconnect(const std::string& host, int port, int attempt);
     bool staRecovering() const { return staRecovering_; }
@@ -125,10 +125,12 @@ class LiveDeviceSession final : public DeviceSession {
     // handshakeFailedError() after 5 s, CancelledError when cancelled.
     Task<void> probe(std::shared_ptr<DeviceTransport> link);
     // Whether a GRBL-type machine listens at host:port; never throws.
-    Task<bool> probeHost(std::string host, std::uint16_t port);
+    Task<bool> probeHost(std::string host, std::uint16_t port) override;
     // The first host of the local /24 network that answers, by `deadline` (executor time).
     Task<std::optional<std::string>> scanLan(std::uint16_t port, Millis deadline,
-                                             std::shared_ptr<LanScanProgress> progress);
+                                             std::shared_ptr<LanScanProgress> progress) override;
+    // The scan's own lookup of this computer's address.
+    std::optional<std::string> localAddress() const override;
     // What probeHost and scanLan use of the network; tests keep them on loopback.
     void setLanScanServices(LanScanServices services) { lanScan_ = std::move(services); }
 
