@@ -47,6 +47,9 @@ class DeviceSession {
     virtual bool hasLink() const = 0;
     // Scans for Bluetooth LE machines for `seconds`; results appear in the store (btDevices).
     virtual void scanBle(double seconds) = 0;
+    // Why Bluetooth cannot work here, in the stack's words ("Cannot find local adapter");
+    // empty when it can.
+    virtual std::string bluetoothProblem() const = 0;
     // Connects the Bluetooth peripheral `id` (an address or a UUID); with `handshake`, proves
     // that a GRBL machine answers. `onPhase` may be empty.
     virtual void connectBle(const std::string& id, const std::string& name, bool handshake,

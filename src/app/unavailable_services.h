@@ -28,6 +28,7 @@ class UnavailableDeviceSession final : public DeviceSession {
     void connectUsb(const std::string&, ConnectDone done) override;
     bool hasLink() const override { return false; }
     void scanBle(double) override { refuse("ble scan"); }
+    std::string bluetoothProblem() const override { return {}; }
     void connectBle(const std::string&, const std::string&, bool,
                     std::function<void(const std::string&)>, ConnectDone done) override {
         refuseConnect("ble", done);

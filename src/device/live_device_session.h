@@ -103,6 +103,7 @@ class LiveDeviceSession final : public DeviceSession {
     // holds, then flashes how many were found. Cancels the running connect-class task without
     // superseding it.
     void scanBle(double seconds) override;
+    std::string bluetoothProblem() const override;
     // Connects the peripheral `id` (a device address or a UUID, any case) as the live link and,
     // with `handshake`, proves that a GRBL machine answers. Reports "gatt", "services", then
     // "notify", "handshake"; `done` as the other connects.

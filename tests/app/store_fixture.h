@@ -120,6 +120,7 @@ class FakeDeviceSession final : public DeviceSession {
     void connectUsb(const std::string& path, ConnectDone) override { usbPaths.push_back(path); }
     bool hasLink() const override { return link || installedLink; }
     void scanBle(double) override { ++bleScans; }
+    std::string bluetoothProblem() const override { return {}; }
     void connectBle(const std::string& id, const std::string&, bool,
                     std::function<void(const std::string&)>, ConnectDone) override {
         bleIds.push_back(id);

@@ -31,6 +31,7 @@ class ScriptedSession final : public DeviceSession {
     std::optional<std::string> scanFinds;               // the host the search finds
     int scanProgressTo = 253;
     std::map<std::string, bool> answering;  // probed hosts that answer
+    std::string adapterProblem;             // the Bluetooth stack's complaint
 
     // The scripted answers back to their first values.
     void rescript() {
@@ -72,6 +73,7 @@ class ScriptedSession final : public DeviceSession {
     void scanBle(double seconds) override {
         calls.push_back("scanBle " + std::to_string(static_cast<int>(seconds)));
     }
+    std::string bluetoothProblem() const override { return adapterProblem; }
     void connectBle(const std::string& id, const std::string& name, bool handshake,
                     std::function<void(const std::string&)> onPhase, ConnectDone done) override {
         calls.push_back("connectBle " + id + " " + name + (handshake ? " handshake" : ""));
@@ -162,5 +164,15 @@ class ScriptedSession final : public DeviceSession {
 
     AppStore& store_;
 };
+
+// `services` with a scripted session; `made` points to it once the store made it.
+inline AppStoreServices withScriptedSession(AppStoreServices services, ScriptedSession*& made) {
+    services.makeDeviceSession = [&made](AppStore& store) {
+        auto session = std::make_unique<ScriptedSession>(store);
+        made = session.get();
+        return session;
+    };
+    return services;
+}
 
 }  // namespace pelkor::test

@@ -34,6 +34,13 @@ TEST_F(WizardTest, TheStageRowsFollowThePhaseTheBusyFlagAndTheError) {
     EXPECT_TRUE(model->askLanWifi());
 }
 
+TEST_F(WizardTest, AnEmptyScanSaysWhyBluetoothCannotWork) {
+    reach(S::scan);
+    EXPECT_EQ(model->scanMessage(), text("fcScanEmpty"));
+    dev().adapterProblem = "Cannot find local adapter";
+    EXPECT_EQ(model->scanMessage(), "Cannot find local adapter");
+}
+
 TEST_F(WizardTest, AnEntryThatNamesNoPeripheralCannotBePicked) {
     reach(S::scan);
     for (const char* id : {"", "not an id", "AA:BB:CC"}) {

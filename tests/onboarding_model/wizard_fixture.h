@@ -17,13 +17,7 @@ namespace pelkor::test {
 class WizardTest : public StoreTest {
   protected:
     WizardTest() {
-        AppStoreServices s = services();
-        s.makeDeviceSession = [this](AppStore& st) {
-            auto session = std::make_unique<ScriptedSession>(st);
-            session_ = session.get();
-            return session;
-        };
-        store = std::make_unique<AppStore>(executor, kv, std::move(s));
+        store = std::make_unique<AppStore>(executor, kv, withScriptedSession(services(), session_));
         store->edit([](AppState& st) { st.settings.language = "en"; });
         model = std::make_unique<FirstConnectModel>(*store);
     }

@@ -69,6 +69,14 @@ void FirstConnectModel::connectScannedDevice(const BleScanDevice& entry) {
         });
 }
 
+std::string FirstConnectModel::scanMessage() const {
+    if (error_) {
+        return *error_;
+    }
+    const std::string problem = store_.device().bluetoothProblem();
+    return problem.empty() ? store_.localText("fcScanEmpty") : problem;
+}
+
 std::array<StageMark, 4> FirstConnectModel::stageMarks() const {
     const auto at = std::find(kStages.begin(), kStages.end(), phase_);
     const auto p = at == kStages.end() ? 0 : static_cast<std::size_t>(at - kStages.begin());

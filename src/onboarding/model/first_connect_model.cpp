@@ -12,7 +12,9 @@ FirstConnectModel::FirstConnectModel(AppStore& store, std::uint16_t port)
     : store_(store),
       port_(port),
       alive_(std::make_shared<FirstConnectModel*>(this)),
-      scanProg_(std::make_shared<LanScanProgress>()) {}
+      scanProg_(std::make_shared<LanScanProgress>()) {
+    progressConnection_ = scanProg_->changed().connect([this](int) { changed(); });
+}
 
 FirstConnectModel::~FirstConnectModel() {
     cancelSearch();
@@ -50,11 +52,17 @@ void FirstConnectModel::cancelLink() {
 
 void FirstConnectModel::setSsid(std::string ssid) {
     ssid_ = std::move(ssid);
+    if (step_ == FcStep::staForm) {
+        staError_.reset();
+    }
     changed();
 }
 
 void FirstConnectModel::setPassword(std::string password) {
     password_ = std::move(password);
+    if (step_ == FcStep::staForm) {
+        staError_.reset();
+    }
     changed();
 }
 
@@ -257,6 +265,13 @@ std::optional<std::string> FirstConnectModel::validateStaForm() const {
         return store_.localText("staErrSpace");
     }
     return credentialsRefusal(store_, ssid_, password_);
+}
+
+std::optional<std::string> FirstConnectModel::staFormLine() const {
+    if (staError_ || ssid_.empty() || password_.empty()) {
+        return staError_;
+    }
+    return validateStaForm();
 }
 
 void FirstConnectModel::sendStaForm() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/executor.h"
+#include "platform/signal.h"
 #include "platform/task.h"
 
 namespace pelkor {
@@ -93,6 +94,7 @@ class FirstConnectModel {
     bool searching() const;
     int searchProgress() const;
 
+    // Typing in the station form clears its last message.
     void setSsid(std::string ssid);
     void setPassword(std::string password);
     void toggleShowPass();
@@ -120,6 +122,9 @@ class FirstConnectModel {
     // ---- Station set-up
     // The form check: empty fields, white space, and what the machine cannot take.
     std::optional<std::string> validateStaForm() const;
+    // The line under the form: the last "staSend" or write result until the user types, then
+    // what the check refuses once both fields hold something.
+    std::optional<std::string> staFormLine() const;
     // "staSend": the check's text under the form, or the warning prompt.
     void sendStaForm();
     // The warning prompt: "staWarnConfirm" writes, its "cancel" changes nothing.
@@ -139,6 +144,9 @@ class FirstConnectModel {
     // ---- Bluetooth road
     void startBleScan();
     void connectScannedDevice(const BleScanDevice& entry);
+    // The scan step's line in place of an empty list: the step's error, else what keeps
+    // Bluetooth from working here, else "fcScanEmpty".
+    std::string scanMessage() const;
     std::array<StageMark, 4> stageMarks() const;
     // The Bluetooth Wi-Fi prompt.
     void answerBleWifi(bool yes);
@@ -203,6 +211,7 @@ class FirstConnectModel {
     std::optional<std::string> found_;
     TaskHandle<void> scanTask_;
     std::shared_ptr<LanScanProgress> scanProg_;
+    Connection progressConnection_;
 
     std::int64_t gen_ = 0;
     bool startedWork_ = false;  // the session has something of the wizard's to cancel
