@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/executor.h"
 #include "platform/task.h"
 
 namespace pelkor {
 
 class DeviceTransport;
+class LanScanProgress;
 
 // Made by the store on first use (through the factory it was given) and kept for the store's
 // life; it keeps a non-owning reference back to the store. Construction connects nothing.
@@ -45,6 +47,9 @@ class DeviceSession {
     virtual bool hasLink() const = 0;
     // Scans for Bluetooth LE machines for `seconds`; results appear in the store (btDevices).
     virtual void scanBle(double seconds) = 0;
+    // Why Bluetooth cannot work here, in the stack's words ("Cannot find local adapter");
+    // empty when it can.
+    virtual std::string bluetoothProblem() const = 0;
     // Connects the Bluetooth peripheral `id` (an address or a UUID); with `handshake`, proves
     // that a GRBL machine answers. `onPhase` may be empty.
     virtual void connectBle(const std::string& id, const std::string& name, bool handshake,
@@ -112,6 +117,22 @@ class DeviceSession {
     // scanWifiNetworks run as the connect task, so that a cancel or a provisioning run stops
     // it (and `done` is then never called).
     virtual void startWifiNetworkScan(NetworkList done) = 0;
+
+    // ---- Finding a machine on the home network
+    // Whether a GRBL-type machine listens at host:port; never throws.
+    virtual Task<bool> probeHost(std::string host, std::uint16_t port) = 0;
+    // The first host of this computer's /24 network that answers like GRBL, by `deadline`
+    // (executor time); none at the deadline or when cancelled. Counts `progress` up as it goes.
+    virtual Task<std::optional<std::string>> scanLan(std::uint16_t port, Millis deadline,
+                                                     std::shared_ptr<LanScanProgress> progress) = 0;
+    // This computer's own address on the network scanLan searches, or none.
+    virtual std::optional<std::string> localAddress() const = 0;
+    // Binds a machine after a first connect (kind "wifi" or "ble"), found again by `mac`
+    // ignoring case, and makes it the one to reconnect to.
+    virtual void rememberDevice(const std::string& name, const std::string& mac,
+                                const std::string& model, const std::string& firmware,
+                                const std::string& kind, const std::optional<std::string>& ip,
+                                bool wifiAvailable) = 0;
 
     // ---- Hooks of the desktop
     // Runs after every successful connect, after the heartbeat restarted.

@@ -63,6 +63,15 @@ Task<void> UnavailableDeviceSession::scanWifiNetworks(NetworkList done) {
     co_return;
 }
 
+Task<bool> UnavailableDeviceSession::probeHost(std::string, std::uint16_t) {
+    co_return false;
+}
+
+Task<std::optional<std::string>> UnavailableDeviceSession::scanLan(
+    std::uint16_t, Millis, std::shared_ptr<LanScanProgress>) {
+    co_return std::nullopt;
+}
+
 Task<void> UnavailableDeviceSession::refreshStatus() {
     co_return;
 }

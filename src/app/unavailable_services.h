@@ -28,6 +28,7 @@ class UnavailableDeviceSession final : public DeviceSession {
     void connectUsb(const std::string&, ConnectDone done) override;
     bool hasLink() const override { return false; }
     void scanBle(double) override { refuse("ble scan"); }
+    std::string bluetoothProblem() const override { return {}; }
     void connectBle(const std::string&, const std::string&, bool,
                     std::function<void(const std::string&)>, ConnectDone done) override {
         refuseConnect("ble", done);
@@ -56,6 +57,15 @@ class UnavailableDeviceSession final : public DeviceSession {
         if (done) {
             done({});
         }
+    }
+    Task<bool> probeHost(std::string host, std::uint16_t port) override;
+    Task<std::optional<std::string>> scanLan(std::uint16_t port, Millis deadline,
+                                             std::shared_ptr<LanScanProgress> progress) override;
+    std::optional<std::string> localAddress() const override { return std::nullopt; }
+    void rememberDevice(const std::string&, const std::string&, const std::string&,
+                        const std::string&, const std::string&, const std::optional<std::string>&,
+                        bool) override {
+        refuse("remember");
     }
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}

@@ -22,6 +22,7 @@
 
 #include "app/app_store.h"
 #include "desktop/ble_wifi_login_sheet.h"
+#include "desktop/hotspot_panel_view.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/usb_connect_card.h"
 #include "desktop/theme_palette.h"
@@ -521,7 +522,8 @@ QWidget* ConnectWindow::buildWifiPanel(QVBoxLayout* col, bool ap) {
             [this, ap] { view_.startWifiConnect(ap ? "ap" : "sta"); });
     col->addWidget(connectButton);
     if (ap) {
-        col->addWidget(buildHotspotPanel());
+        col->addWidget(buildHotspotPanelView(store_, *hotspotPanel_, hotspotError_, false, nullptr,
+                                             [this] { rebuild(); }));
     }
     const std::vector<std::string>& recent = store_.state().settings.recentWifi;
     if (!recent.empty()) {
@@ -537,54 +539,6 @@ QWidget* ConnectWindow::buildWifiPanel(QVBoxLayout* col, bool ap) {
         }
     }
     return owner;
-}
-
-QWidget* ConnectWindow::buildHotspotPanel() {
-    auto* panel = new QWidget;
-    QVBoxLayout* col = column(panel, 8, 0);
-    auto* join = new QPushButton(t(hotspotPanel_->joining() ? "hsJoining" : "hsConnect"), panel);
-    join->setObjectName(QStringLiteral("hotspotJoin"));
-    join->setEnabled(!hotspotPanel_->joining());
-    connect(join, &QPushButton::clicked, this, [this] { hotspotPanel_->join(); });
-    col->addWidget(join);
-    if (hotspotPanel_->msg()) {
-        QLabel* msg = label(qs(*hotspotPanel_->msg()), panel);
-        msg->setObjectName(QStringLiteral("hotspotMessage"));
-        msg->setStyleSheet(QStringLiteral("color: %1;").arg(toQColor(Palette::danger).name()));
-        col->addWidget(msg);
-    }
-    auto* ssid = new QLineEdit(qs(hotspot_.ssidOverride()), panel);
-    ssid->setPlaceholderText(t("hsSsid"));
-    connect(ssid, &QLineEdit::textEdited, this,
-            [this](const QString& text) { hotspot_.setSsidOverride(text.toStdString()); });
-    auto* pass = new QLineEdit(qs(hotspot_.passOverride()), panel);
-    pass->setPlaceholderText(t("hsPassword"));
-    pass->setEchoMode(QLineEdit::Password);
-    connect(pass, &QLineEdit::editingFinished, this, [this, pass] {
-        QString error;
-        try {
-            hotspot_.setPassOverride(pass->text().toStdString());
-        } catch (const Error&) {
-            const std::string name = hotspot_.passFile().filename().string();
-            error = macTextFor(store_, "无法保存 " + name + "，已保留原值",
-                               "Could not save " + name + "; the previous value is kept");
-        }
-        if (error != hotspotError_) {
-            hotspotError_ = error;
-            rebuild();
-        }
-    });
-    col->addWidget(label(t("hsAdvanced"), panel, true));
-    col->addWidget(ssid);
-    col->addWidget(pass);
-    if (!hotspotError_.isEmpty()) {
-        QLabel* error = label(hotspotError_, panel);
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(toQColor(Palette::danger).name()));
-        col->addWidget(error);
-    }
-    col->addWidget(label(t("hsAdvancedHint"), panel, true));
-    col->addWidget(label(t("hsManualHint"), panel, true));
-    return panel;
 }
 
 void ConnectWindow::buildBleList(QVBoxLayout* col) {

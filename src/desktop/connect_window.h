@@ -87,7 +87,6 @@ class ConnectWindow : public QWidget {
     QWidget* buildWifiPanel(QVBoxLayout* into, bool ap);
     void buildBleList(QVBoxLayout* into);
     QWidget* buildUsbCard();
-    QWidget* buildHotspotPanel();
     QWidget* buildLanQuestion();
     QString t(std::string_view key) const;
     QString mac(std::string_view zh, std::string_view en) const;

@@ -9,9 +9,10 @@
 namespace pelkor {
 
 MainWindow::MainWindow(AppStore& store, OpenWindowAction openWindow, WorkspaceMaker makeWorkspace,
-                       QWidget* parent)
+                       WizardMaker makeWizard, QWidget* parent)
     : QMainWindow(parent),
-      rootView_(new RootView(store, std::move(openWindow), std::move(makeWorkspace), this)) {
+      rootView_(new RootView(store, std::move(openWindow), std::move(makeWorkspace),
+                             std::move(makeWizard), this)) {
     setWindowTitle(QStringLiteral("PELKOR Studio"));
     setCentralWidget(rootView_);
     resizeToFitScreen(*this, QSize(1280, 800));

@@ -14,9 +14,10 @@ class RootView;
 class MainWindow : public QMainWindow {
   public:
     using WorkspaceMaker = std::function<QWidget*(QWidget*, std::function<void()>)>;
+    using WizardMaker = std::function<QWidget*(QWidget*)>;
 
     MainWindow(AppStore& store, OpenWindowAction openWindow, WorkspaceMaker makeWorkspace = {},
-               QWidget* parent = nullptr);
+               WizardMaker makeWizard = {}, QWidget* parent = nullptr);
 
     RootView* rootView() const { return rootView_; }
     // Called when the window closes, before it goes.

@@ -19,6 +19,7 @@
 #include "desktop/root_view.h"
 #include "desktop/screen_fit.h"
 #include "desktop/ui_text.h"
+#include "onboarding/first_connect_view.h"
 #include "phone/main_tab_view.h"
 
 namespace pelkor {
@@ -78,6 +79,10 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
                     auto* view = new MacWorkspaceView(store_, parts, std::move(appeared), parent);
                     view->setCanvasInput(&pointer_);
                     return view;
+                },
+                [this](QWidget* parent) {
+                    return new FirstConnectView(store_, defaultConnectWindowServices().configDir,
+                                                parent);
                 });
             window->setOnClose([this] { windows_.closeAll(); });
             window->rootView()->setOnWorkspaceAppear([this] {

@@ -4,17 +4,17 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/first_connect_placeholder.h"
 #include "desktop/flash_banner_view.h"
 
 namespace pelkor {
 
 RootView::RootView(AppStore& store, OpenWindowAction openWindow, WorkspaceMaker makeWorkspace,
-                   QWidget* parent)
+                   WizardMaker makeWizard, QWidget* parent)
     : QWidget(parent),
       store_(store),
       openWindow_(std::move(openWindow)),
       makeWorkspace_(std::move(makeWorkspace)),
+      makeWizard_(std::move(makeWizard)),
       model_(store),
       banner_(new FlashBannerView(this)) {
     auto* layout = new QVBoxLayout(this);
@@ -29,9 +29,9 @@ RootView::~RootView() = default;
 void RootView::makeContent() {
     showsWizard_ = model_.showsWizard();
     QWidget* next = nullptr;
-    if (showsWizard_) {
-        next = new FirstConnectPlaceholder(store_, this);
-    } else if (makeWorkspace_) {
+    if (showsWizard_ && makeWizard_) {
+        next = makeWizard_(this);
+    } else if (!showsWizard_ && makeWorkspace_) {
         next = makeWorkspace_(this, [this] {
             if (workspaceAppeared_) {
                 workspaceAppeared_();

@@ -20,10 +20,12 @@ class RootView : public QWidget {
   public:
     // Makes the workspace under `parent`; `appeared` runs each time it shows.
     using WorkspaceMaker = std::function<QWidget*(QWidget* parent, std::function<void()> appeared)>;
+    // Makes the first-connect wizard under `parent`.
+    using WizardMaker = std::function<QWidget*(QWidget* parent)>;
 
-    // Without a maker the workspace is an empty area.
+    // Without a maker the workspace or the wizard is an empty area.
     RootView(AppStore& store, OpenWindowAction openWindow, WorkspaceMaker makeWorkspace = {},
-             QWidget* parent = nullptr);
+             WizardMaker makeWizard = {}, QWidget* parent = nullptr);
     ~RootView() override;
 
     QWidget* content() const { return content_; }
@@ -45,6 +47,7 @@ class RootView : public QWidget {
     AppStore& store_;
     OpenWindowAction openWindow_;
     WorkspaceMaker makeWorkspace_;
+    WizardMaker makeWizard_;
     std::function<void()> workspaceAppeared_;
     RootViewModel model_;
     QWidget* content_ = nullptr;

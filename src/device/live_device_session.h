@@ -103,6 +103,7 @@ class LiveDeviceSession final : public DeviceSession {
     // holds, then flashes how many were found. Cancels the running connect-class task without
     // superseding it.
     void scanBle(double seconds) override;
+    std::string bluetoothProblem() const override;
     // Connects the peripheral `id` (a device address or a UUID, any case) as the live link and,
     // with `handshake`, proves that a GRBL machine answers. Reports "gatt", "services", then
     // "notify", "handshake"; `done` as the other connects.
@@ -114,7 +115,7 @@ class LiveDeviceSession final : public DeviceSession {
     // ignoring case, and makes it the one to reconnect to.
     void rememberDevice(const std::string& name, const std::string& mac, const std::string& model,
                         const std::string& firmware, const std::string& kind,
-                        const std::optional<std::string>& ip, bool wifiAvailable);
+                        const std::optional<std::string>& ip, bool wifiAvailable) override;
     // One attempt of the station-link recovery; the fourth gives up.
     void staReconnect(const std::string& host, int port, int attempt);
     bool staRecovering() const { return staRecovering_; }
@@ -125,10 +126,12 @@ class LiveDeviceSession final : public DeviceSession {
     // handshakeFailedError() after 5 s, CancelledError when cancelled.
     Task<void> probe(std::shared_ptr<DeviceTransport> link);
     // Whether a GRBL-type machine listens at host:port; never throws.
-    Task<bool> probeHost(std::string host, std::uint16_t port);
+    Task<bool> probeHost(std::string host, std::uint16_t port) override;
     // The first host of the local /24 network that answers, by `deadline` (executor time).
     Task<std::optional<std::string>> scanLan(std::uint16_t port, Millis deadline,
-                                             std::shared_ptr<LanScanProgress> progress);
+                                             std::shared_ptr<LanScanProgress> progress) override;
+    // The scan's own lookup of this computer's address.
+    std::optional<std::string> localAddress() const override;
     // What probeHost and scanLan use of the network; tests keep them on loopback.
     void setLanScanServices(LanScanServices services) { lanScan_ = std::move(services); }
 

@@ -53,6 +53,10 @@ void LiveDeviceSession::scanBle(double seconds) {
         spawn(store_.executor(), runBleScan(Self(self_), scanPeriod(seconds), ++bleScanRun_));
 }
 
+std::string LiveDeviceSession::bluetoothProblem() const {
+    return options_.ble != nullptr ? options_.ble->bluetoothProblem() : std::string();
+}
+
 Task<void> LiveDeviceSession::runBleScan(Self self, Millis period, std::uint64_t run) {
     LiveDeviceSession* s = alive(self);
     if (!s) {

@@ -38,4 +38,8 @@ Task<std::optional<std::string>> LiveDeviceSession::scanLan(
     return pelkor::scanLan(store_.executor(), port, deadline, std::move(progress), lanScan_);
 }
 
+std::optional<std::string> LiveDeviceSession::localAddress() const {
+    return lanScan_.localAddress ? lanScan_.localAddress() : std::nullopt;
+}
+
 }  // namespace pelkor

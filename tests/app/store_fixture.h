@@ -120,6 +120,7 @@ class FakeDeviceSession final : public DeviceSession {
     void connectUsb(const std::string& path, ConnectDone) override { usbPaths.push_back(path); }
     bool hasLink() const override { return link || installedLink; }
     void scanBle(double) override { ++bleScans; }
+    std::string bluetoothProblem() const override { return {}; }
     void connectBle(const std::string& id, const std::string&, bool,
                     std::function<void(const std::string&)>, ConnectDone) override {
         bleIds.push_back(id);
@@ -180,6 +181,24 @@ class FakeDeviceSession final : public DeviceSession {
     int networkScans = 0;
     NetworkList pendingScan;  // answered by the test
     std::vector<std::string> networks;
+    Task<bool> probeHost(std::string host, std::uint16_t) override {
+        probedHosts.push_back(host);
+        co_return false;
+    }
+    Task<std::optional<std::string>> scanLan(std::uint16_t, Millis,
+                                             std::shared_ptr<LanScanProgress>) override {
+        ++lanScans;
+        co_return std::nullopt;
+    }
+    std::optional<std::string> localAddress() const override { return std::nullopt; }
+    void rememberDevice(const std::string&, const std::string& mac, const std::string&,
+                        const std::string&, const std::string&, const std::optional<std::string>&,
+                        bool) override {
+        remembered.push_back(mac);
+    }
+    std::vector<std::string> probedHosts;
+    int lanScans = 0;
+    std::vector<std::string> remembered;
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}
     std::vector<std::string> wifiHosts;

@@ -5,8 +5,8 @@
 
 #include <QPushButton>
 
-#include "desktop/first_connect_placeholder.h"
 #include "desktop/flash_banner_view.h"
+#include "onboarding/first_connect_view.h"
 #include "ui_fixture.h"
 
 namespace pelkor::test {
@@ -28,8 +28,13 @@ class RootViewTest : public UiTest {
     }
     std::unique_ptr<RootView> makeView() {
         auto view = std::make_unique<RootView>(
-            *store, [this](std::string_view id, const std::optional<std::string>& value) {
+            *store,
+            [this](std::string_view id, const std::optional<std::string>& value) {
                 opened.emplace_back(std::string(id), value);
+            },
+            RootView::WorkspaceMaker{},
+            [this](QWidget* parent) {
+                return new FirstConnectView(*store, temp.path() / "config", parent);
             });
         view->resize(1200, 800);
         return view;
@@ -60,12 +65,14 @@ TEST_F(RootViewTest, AFreshInstallationShowsTheWizardAndItsAddLaterOpensTheWorks
     view->show();
     settle();
     ASSERT_TRUE(view->showsWizard());
-    auto* wizard = dynamic_cast<FirstConnectPlaceholder*>(view->content());
+    auto* wizard = dynamic_cast<FirstConnectView*>(view->content());
     ASSERT_NE(wizard, nullptr);
-    EXPECT_EQ(wizard->addLaterButton()->text(), QStringLiteral("Add later"));
+    auto* addLater = wizard->findChild<QPushButton*>(QStringLiteral("fcSkipLater"));
+    ASSERT_NE(addLater, nullptr);
+    EXPECT_EQ(addLater->text(), QStringLiteral("Add later"));
     EXPECT_EQ(sessionsMade, 0) << "no reconnect before onboarding";
 
-    wizard->addLaterButton()->click();
+    addLater->click();
     EXPECT_FALSE(store->flash()) << "no \"Connect cancelled\" banner";
     settle();
     EXPECT_TRUE(store->state().onboardingDone);

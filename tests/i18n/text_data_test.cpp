@@ -43,7 +43,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "emptyProjects",
     "jobRunning",
     "jobDone",
-    "preparing",
     "recentWifi",
     "onboardingHint",
     "name",
@@ -60,7 +59,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "frameOutside",
     "jobMayStillCut",
     "jobUncertainTitle",
-    "fcPermHint",
     "staJoinSettings",
     "openWifiSettings",
     "wifiTcpHint",
@@ -95,25 +93,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "productManualBody",
     "privacySummary",
     "privacyBody",
-};
-
-// Keys of the window shell (titles, the first-connect stand-in, the first-connect banners, the
-// connection window's Wi-Fi set-up sheet, the Home card's link kinds) that every language
-// carries beyond the core set.
-const std::vector<std::string> kShellKeys = {
-    "editor",        "saveFailed",    "fcTitle",       "fcSubtitle",     "fcSkipLater",
-    "fcScanEmpty",   "fcConnectFail", "fcWifiTitle",   "fcWifiHint",     "fcSsid",
-    "fcPassword",    "fcScanning",    "fcWifiTesting", "fcProvisioning", "fcProvision",
-    "fcProvisionOk", "fcStatusWifi",  "fcStatusBle"};
-
-// Keys that traditional Chinese carries beyond the core set of every language.
-const std::vector<std::string> kFirstConnectKeys = {
-    "fcTitle",        "fcSubtitle",    "fcStart",         "fcSkipLater",   "fcScanning",
-    "fcScanEmpty",    "fcScanAgain",   "fcRssi",          "fcConnecting",  "fcStepGatt",
-    "fcStepServices", "fcStepNotify",  "fcStepHandshake", "fcConnectFail", "fcWifiTitle",
-    "fcWifiHint",     "fcSsid",        "fcPassword",      "fcProvision",   "fcSkipBleOnly",
-    "fcProvisioning", "fcProvisionOk", "fcWifiLater",     "fcWifiTesting", "fcSuccess",
-    "fcEnterHome",    "fcStatusWifi",  "fcStatusBle",     "fcBleOnlyHint",
 };
 
 // Languages with phone tables beside English and Chinese, and with desktop line files.
@@ -182,7 +161,7 @@ TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
 TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable zh = strictTable("phone/zh.json");
-    EXPECT_EQ(en.size(), 566u);
+    EXPECT_EQ(en.size(), 569u);
     EXPECT_EQ(zh.keys(), en.keys());
     EXPECT_EQ(I18n::tableKeys("en"), en.keys());
     for (const std::string& key : kOnlyEnglishAndChinese) {
@@ -190,11 +169,11 @@ TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
     }
 }
 
-TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
+TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 490u);
+    EXPECT_EQ(expected.size(), 495u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -204,18 +183,16 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     }
 }
 
-TEST(TextData, OtherLanguagesCarryExactlyTheCoreAndShellKeys) {
+TEST(TextData, OtherLanguagesCarryTheSameKeysAsTraditionalChinese) {
     TextTable en = strictTable("phone/en.json");
-    std::vector<std::string> firstConnectOnly = without(kFirstConnectKeys, kShellKeys);
-    std::vector<std::string> core =
-        without(without(en.keys(), kOnlyEnglishAndChinese), firstConnectOnly);
-    EXPECT_EQ(core.size(), 477u);
+    std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
+    EXPECT_EQ(expected.size(), 495u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;
         }
         SCOPED_TRACE(code);
-        EXPECT_EQ(strictTable("phone/" + code + ".json").keys(), core);
+        EXPECT_EQ(strictTable("phone/" + code + ".json").keys(), expected);
     }
 }
 
