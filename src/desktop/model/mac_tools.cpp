@@ -3,26 +3,18 @@
 #include "desktop/model/mac_tools.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
 
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/handle_cursor.h"
-#include "desktop/model/mac_prefs_data.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/selection_frame.h"
 #include "desktop/model/xform_drag.h"
 #include "geometry/make_font.h"
 
 namespace pelkor {
-
-namespace {
-
-constexpr std::array kHandleScales{1.0, 1.35, 1.7};
-
-}  // namespace
 
 MacTools::MacTools(MacWS& ws, const MacArrange& arrange) : ws_(ws), arrange_(arrange) {
     toolConnection_ =
@@ -42,8 +34,7 @@ void MacTools::update(const std::function<void(ToolsShown&)>& change) {
 }
 
 double MacTools::handleScale() const {
-    const std::int64_t size = std::clamp<std::int64_t>(ws_.prefs().cursorSize, 0, 2);
-    return kHandleScales[static_cast<std::size_t>(size)];
+    return handleScaleOf(ws_);
 }
 
 void MacTools::leaveToolMode(const std::string& previousTool) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "desktop/model/mac_prefs_data.h"
 #include "desktop/model/mac_ws.h"
 #include "geometry/element_geometry.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr std::array kSizeHandles{0, 1, 2, 3, 5, 6, 7, 8};
 constexpr std::array kCornerHandles{0, 2, 6, 8};
 constexpr std::array kRotateZones{10, 12, 16, 18};
+constexpr std::array kHandleScales{1.0, 1.35, 1.7};
 
 // Hit-test rank of a handle's square: corners before skew before edges before the centre.
 int handleClass(int h) {
@@ -33,6 +35,11 @@ Point unit(Point v) {
 }
 
 }  // namespace
+
+double handleScaleOf(const MacWS& ws) {
+    const std::int64_t size = std::clamp<std::int64_t>(ws.prefs().cursorSize, 0, 2);
+    return kHandleScales[static_cast<std::size_t>(size)];
+}
 
 std::vector<DesignElement> unlockedSelection(const MacWS& ws) {
     std::vector<DesignElement> out;

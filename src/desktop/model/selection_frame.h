@@ -48,6 +48,9 @@ struct FrameAxes {
     Point v;  // its y axis, pointing down the screen
 };
 
+// The handle scale k of the cursor-size preference: 1, 1.35 or 1.7.
+double handleScaleOf(const MacWS& ws);
+
 // The selected unlocked elements, project order.
 std::vector<DesignElement> unlockedSelection(const MacWS& ws);
 // The frame of the select tool's selection: none in other tools, while a text is edited, for
