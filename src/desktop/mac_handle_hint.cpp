@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "desktop/mac_canvas_view.h"
 #include "desktop/model/frame_drawing.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/selection_frame.h"
@@ -63,6 +64,14 @@ bool MacHandleHint::eventFilter(QObject* watched, QEvent* event) {
         setGeometry(parentWidget()->rect());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+MacHandleHint* showTransformFrame(MacCanvasView& canvas, MacWS& ws, Executor& executor) {
+    canvas.hooks().transformFrame = [&ws](QPainter& painter, bool dark) {
+        paintOverlay(painter, transformFrameDrawing(ws, dark, handleScaleOf(ws)));
+    };
+    canvas.update();
+    return new MacHandleHint(ws, executor, &canvas);  // owned by the canvas
 }
 
 }  // namespace pelkor

@@ -8,6 +8,7 @@
 
 namespace pelkor {
 
+class MacCanvasView;
 class MacWS;
 
 // A transparent layer over its parent (the canvas) that takes no input. While the workspace has
@@ -37,5 +38,8 @@ class MacHandleHint : public QWidget {
     bool animating_ = false;
     Connection wsConnection_;
 };
+
+// Has the canvas draw the selection's transform frame and puts the hint layer over it.
+MacHandleHint* showTransformFrame(MacCanvasView& canvas, MacWS& ws, Executor& executor);
 
 }  // namespace pelkor

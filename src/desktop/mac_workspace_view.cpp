@@ -22,8 +22,6 @@
 #include "desktop/model/mac_toolbar.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/project_switch_watch.h"
-#include "desktop/model/selection_frame.h"
-#include "desktop/overlay_painter.h"
 #include "desktop/workspace_presenter.h"
 #include "i18n/mac_i18n.h"
 
@@ -119,10 +117,7 @@ void MacWorkspaceView::build() {
     canvas_->setInput(input_);
     canvas_->setLook(canvasLookOf(parts_.prefs));
     canvas_->setMinimumSize(200, 200);
-    canvas_->hooks().transformFrame = [&ws](QPainter& painter, bool dark) {
-        paintOverlay(painter, transformFrameDrawing(ws, dark, handleScaleOf(ws)));
-    };
-    new MacHandleHint(ws, store_.executor(), canvas_);  // owned by the canvas
+    showTransformFrame(*canvas_, ws, store_.executor());
     row->addWidget(canvas_, 1);
     toastView_ = nullptr;
     if (MacOOBToast* toast = MacOOBToast::shared()) {
