@@ -235,6 +235,32 @@ TEST(ResizeCursor, EightDirectionsAndShapes) {
     }
 }
 
+TEST_F(FrameTest, TheMemoFollowsEveryChangeOfTheFrame) {
+    DesignElement photo = rectAt("img", 0, 120, 100, 50);
+    photo.type = "image";
+    MacWS& w = show({rectAt("r", 0, 0, 100, 50), photo, test::textAt("t", 150, 0, "Hi")}, {"r"});
+    SelectionFrameMemo memo;
+    const auto same = [&](const char* step) {
+        const std::optional<SelectionFrame> now = currentSelectionFrame(w);
+        const std::optional<SelectionFrame> remembered = memo.get(w);
+        ASSERT_EQ(now.has_value(), remembered.has_value()) << step;
+        if (now) {
+            EXPECT_EQ(remembered->frame, now->frame) << step;
+            EXPECT_EQ(remembered->canSkew, now->canSkew) << step;
+        }
+    };
+    same("first");
+    w.moveSelection(true, 5, 5);
+    same("the project changed");
+    w.setSel({"r", "img"});
+    same("the selection changed");
+    w.setTool("rect");
+    same("another tool");
+    w.setTool("select");
+    w.beginTextEdit("t");
+    same("a text edited");
+}
+
 TEST_F(FrameTest, Groups) {
     DesignElement a = rectAt("a", 0, 0, 10, 10);
     DesignElement b = rectAt("b", 20, 0, 10, 10);

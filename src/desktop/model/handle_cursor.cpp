@@ -20,11 +20,16 @@ constexpr std::array kOctantBits{8, 12, 4, 6, 2, 3, 1, 9};
 }  // namespace
 
 std::string cursorNameAt(const MacWS& ws, Point view, double k) {
-    const std::optional<XFrame> frame = selectionFrame(ws);
-    if (!frame) {
+    return cursorNameAt(ws, view, k, currentSelectionFrame(ws));
+}
+
+std::string cursorNameAt(const MacWS& ws, Point view, double k,
+                         const std::optional<SelectionFrame>& selection) {
+    if (!selection) {
         return "arrow";
     }
-    const std::optional<int> h = transformHandleAt(ws, view, k);
+    const XFrame* frame = &selection->frame;
+    const std::optional<int> h = transformHandleAt(ws, view, k, selection);
     if (!h) {
         return "arrow";
     }

@@ -1,8 +1,10 @@
 // handle_cursor.h - The pointer cursor over the selection frame, by name, and the shape it shows.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "desktop/model/selection_frame.h"
 #include "geometry/point.h"
 
 namespace pelkor {
@@ -13,6 +15,8 @@ class MacWS;
 // the direction (1 top, 2 left, 4 bottom, 8 right) for a size or skew handle, turned with the
 // frame. `k` is the handle scale.
 std::string cursorNameAt(const MacWS& ws, Point view, double k);
+std::string cursorNameAt(const MacWS& ws, Point view, double k,
+                         const std::optional<SelectionFrame>& frame);
 // The resize name of a view direction (y down), by the nearest of eight directions.
 std::string resizeCursorName(Point direction);
 

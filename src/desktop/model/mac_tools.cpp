@@ -115,12 +115,12 @@ void MacTools::openToolDialog(const std::string& toolId) {
 }
 
 std::optional<int> MacTools::transformHandleAt(Point view) const {
-    return pelkor::transformHandleAt(ws_, view, handleScale());
+    return pelkor::transformHandleAt(ws_, view, handleScale(), frameMemo_.get(ws_));
 }
 
 std::string MacTools::cursorNameAt(Point view) const {
     // The node tool's cursors come with the node tool.
-    return pelkor::cursorNameAt(ws_, view, handleScale());
+    return pelkor::cursorNameAt(ws_, view, handleScale(), frameMemo_.get(ws_));
 }
 
 void MacTools::beginTransformDrag(int handle, Point model) {

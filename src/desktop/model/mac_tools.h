@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/model/pointer_tools.h"
+#include "desktop/model/selection_frame.h"
 #include "desktop/model/workspace_peers.h"
 #include "geometry/element_outline.h"
 #include "geometry/font.h"
@@ -171,6 +172,7 @@ class MacTools final : public EditingTools, public PointerTools {
     ToolsShown shown_;
     ToolsScratch scratch_;
     MeasurePanel* measure_ = nullptr;
+    mutable SelectionFrameMemo frameMemo_;
     Signal<> changed_;
     Connection toolConnection_;
 };

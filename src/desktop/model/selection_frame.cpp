@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/app_store.h"
 #include "desktop/model/mac_prefs_data.h"
 #include "desktop/model/mac_ws.h"
 #include "geometry/element_geometry.h"
@@ -130,6 +131,10 @@ bool selectionCanSkew(const MacWS& ws) {
 }
 
 std::vector<PlacedHandle> visibleHandles(const MacWS& ws, const XFrame& frame) {
+    return visibleHandles(ws, frame, selectionCanSkew(ws));
+}
+
+std::vector<PlacedHandle> visibleHandles(const MacWS& ws, const XFrame& frame, bool canSkew) {
     const FrameAxes axes = frameAxes(ws, frame);
     std::vector<PlacedHandle> out;
     out.reserve(11);
@@ -147,7 +152,7 @@ std::vector<PlacedHandle> visibleHandles(const MacWS& ws, const XFrame& frame) {
     for (int h : kSizeHandles) {
         add(h);
     }
-    if (ws.allowShear() && selectionCanSkew(ws)) {
+    if (ws.allowShear() && canSkew) {
         add(kSkewTop);
         add(kSkewRight);
     }
@@ -167,15 +172,43 @@ std::vector<PlacedHandle> rotateHandles(const MacWS& ws, const XFrame& frame) {
     return out;
 }
 
-std::optional<int> transformHandleAt(const MacWS& ws, Point q, double k) {
+std::optional<SelectionFrame> SelectionFrameMemo::get(const MacWS& ws) {
+    SharedProject project = ws.store() != nullptr ? ws.store()->activeShared() : nullptr;
+    const bool textEdit = ws.textEdit().has_value();
+    if (!valid_ || project != project_ || textEdit != textEdit_ || ws.tool() != tool_ ||
+        ws.sel() != sel_) {
+        valid_ = true;
+        project_ = std::move(project);
+        textEdit_ = textEdit;
+        tool_ = ws.tool();
+        sel_ = ws.sel();
+        frame_ = currentSelectionFrame(ws);
+    }
+    return frame_;
+}
+
+std::optional<SelectionFrame> currentSelectionFrame(const MacWS& ws) {
     const std::optional<XFrame> frame = selectionFrame(ws);
     if (!frame) {
         return std::nullopt;
     }
+    return SelectionFrame{*frame, selectionCanSkew(ws)};
+}
+
+std::optional<int> transformHandleAt(const MacWS& ws, Point q, double k) {
+    return transformHandleAt(ws, q, k, currentSelectionFrame(ws));
+}
+
+std::optional<int> transformHandleAt(const MacWS& ws, Point q, double k,
+                                     const std::optional<SelectionFrame>& selection) {
+    if (!selection) {
+        return std::nullopt;
+    }
+    const XFrame* frame = &selection->frame;
     const double half = kHandleHalf * k;
     std::optional<int> best;
     double bestD = 0;
-    for (const PlacedHandle& h : visibleHandles(ws, *frame)) {
+    for (const PlacedHandle& h : visibleHandles(ws, *frame, selection->canSkew)) {
         const double d = std::max(std::abs(h.view.x - q.x), std::abs(h.view.y - q.y));
         if (d > (isSkewHandle(h.index) ? half - 1 : half)) {
             continue;

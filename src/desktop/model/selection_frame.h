@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/project_order.h"
 #include "geometry/point.h"
 #include "geometry/xframe.h"
 #include "model/design_element.h"
@@ -70,10 +71,36 @@ Point handleScreenPoint(const MacWS& ws, const XFrame& frame, const FrameAxes& a
 bool selectionCanSkew(const MacWS& ws);
 // The offered size, centre and skew handles, and rotate zones, each with its view point.
 std::vector<PlacedHandle> visibleHandles(const MacWS& ws, const XFrame& frame);
+std::vector<PlacedHandle> visibleHandles(const MacWS& ws, const XFrame& frame, bool canSkew);
 std::vector<PlacedHandle> rotateHandles(const MacWS& ws, const XFrame& frame);
+
+// The frame of the selection with its skew permission.
+struct SelectionFrame {
+    XFrame frame;
+    bool canSkew = true;
+};
+// Both worked out now.
+std::optional<SelectionFrame> currentSelectionFrame(const MacWS& ws);
+// Works the frame out once per state of the project, the selection, the tool and the text
+// edit: the hover asks for it on every pointer event.
+class SelectionFrameMemo {
+  public:
+    std::optional<SelectionFrame> get(const MacWS& ws);
+
+  private:
+    bool valid_ = false;
+    SharedProject project_;  // held, so that its address is not reused while remembered
+    std::set<std::string> sel_;
+    std::string tool_;
+    bool textEdit_ = false;
+    std::optional<SelectionFrame> frame_;
+};
+
 // The handle under the view point: squares by class (corners, skew, edges, centre), then the
 // rotate ring outside a corner; `k` is the handle scale.
 std::optional<int> transformHandleAt(const MacWS& ws, Point view, double k);
+std::optional<int> transformHandleAt(const MacWS& ws, Point view, double k,
+                                     const std::optional<SelectionFrame>& frame);
 
 // What a click on the element selects: its group, unless that group is the entered one.
 std::vector<std::string> groupMemberIds(const MacWS& ws, const DesignElement& element,

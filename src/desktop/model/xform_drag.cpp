@@ -83,6 +83,43 @@ DesignElement bakedForSkew(const DesignElement& source, DesignElement baked) {
     return baked;
 }
 
+// Resizes the element whose bounds were `b`; gives its new bounds. A text is measured once.
+Rect resizeWithin(DesignElement& e, const Rect& b, const XFrame& frame, Point a, double sx,
+                  double sy) {
+    const double fx = clampedShare((a.x - b.x) / b.width);
+    const double fy = clampedShare((a.y - b.y) / b.height);
+    const Point target{a.x + (b.x + fx * b.width - a.x) * sx,
+                       a.y + (b.y + fy * b.height - a.y) * sy};
+    Rect after;
+    if (e.type == "text") {
+        resizeText(e, sx, sy);
+        after = Rect{e.x, e.y, e.w, e.h};  // just laid out: its box is its bounds
+    } else if (isPathLike(e)) {
+        const double w = std::max(b.width * sx, kMinSize);
+        const double h = std::max(b.height * sy, kMinSize);
+        VectorOps::scaleBez(e, b.x, b.y, w / b.width, h / b.height);
+        refitIfPathLike(e);
+        const Rect moved = elementLocalBounds(e);
+        offsetElement(e, b.x - moved.x, b.y - moved.y);
+        after = Rect{b.x, b.y, moved.width, moved.height};
+    } else {
+        e.x = b.x;
+        e.y = b.y;
+        e.w = std::max(b.width * sx, kMinSize);
+        e.h = std::max(b.height * sy, kMinSize);
+        after = elementLocalBounds(e);
+    }
+    Point shift{target.x - (after.x + fx * after.width), target.y - (after.y + fy * after.height)};
+    if (frame.rot != 0) {
+        // Drawn turned about its own centre: keep the anchor where it is on the screen.
+        const Point world = frame.rotatePoint(a);
+        const Point turned = rotateAbout(a, after.center() + shift, frame.rot);
+        shift = shift + (world - turned);
+    }
+    offsetElement(e, shift.x, shift.y);
+    return {after.x + shift.x, after.y + shift.y, after.width, after.height};
+}
+
 ElementMap rotateStep(XformDrag& d, const MacArrange& arrange, bool shift, Point p) {
     const Point c = d.frame.box.center();
     double delta =
@@ -177,8 +214,8 @@ ElementMap sizeStep(XformDrag& d, const MacWS& ws, bool shift, bool option, Poin
     ElementMap out;
     Rect bounds = Rect::null();
     for (const auto& [id, original] : d.snap) {
-        DesignElement e = resizeElement(original, d.frame, a, sx, sy);
-        bounds = bounds.united(elementLocalBounds(e));
+        DesignElement e = original;
+        bounds = bounds.united(resizeWithin(e, d.bounds.at(id), d.frame, a, sx, sy));
         out.emplace(id, std::move(e));
     }
     if (!out.empty()) {
@@ -202,35 +239,7 @@ double normalizedDegrees(double v) {
 
 DesignElement resizeElement(DesignElement e, const XFrame& frame, Point a, double sx, double sy) {
     const Rect b = elementLocalBounds(e);
-    const double fx = clampedShare((a.x - b.x) / b.width);
-    const double fy = clampedShare((a.y - b.y) / b.height);
-    const Point target{a.x + (b.x + fx * b.width - a.x) * sx,
-                       a.y + (b.y + fy * b.height - a.y) * sy};
-    if (e.type == "text") {
-        resizeText(e, sx, sy);
-    } else if (isPathLike(e)) {
-        const double w = std::max(b.width * sx, kMinSize);
-        const double h = std::max(b.height * sy, kMinSize);
-        VectorOps::scaleBez(e, b.x, b.y, w / b.width, h / b.height);
-        refitIfPathLike(e);
-        const Rect moved = elementLocalBounds(e);
-        offsetElement(e, b.x - moved.x, b.y - moved.y);
-    } else {
-        e.x = b.x;
-        e.y = b.y;
-        e.w = std::max(b.width * sx, kMinSize);
-        e.h = std::max(b.height * sy, kMinSize);
-    }
-    const Rect after = elementLocalBounds(e);
-    offsetElement(e, target.x - (after.x + fx * after.width),
-                  target.y - (after.y + fy * after.height));
-    if (frame.rot != 0) {
-        // Drawn turned about its own centre: keep the anchor where it is on the screen.
-        const Point world = frame.rotatePoint(a);
-        const Point c = elementLocalBounds(e).center();
-        const Point turned = rotateAbout(a, c, frame.rot);
-        offsetElement(e, world.x - turned.x, world.y - turned.y);
-    }
+    resizeWithin(e, b, frame, a, sx, sy);
     return e;
 }
 
@@ -242,6 +251,7 @@ void beginTransformDrag(MacWS& ws, int handle, Point model) {
     ws.pushUndo();
     auto drag = std::make_shared<XformDrag>();
     for (DesignElement& e : unlockedSelection(ws)) {
+        drag->bounds.emplace(e.id, elementLocalBounds(e));
         std::string id = e.id;
         drag->snap.emplace(std::move(id), std::move(e));
     }

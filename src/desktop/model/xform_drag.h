@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geometry/point.h"
+#include "geometry/rect.h"
 #include "geometry/xframe.h"
 #include "model/design_element.h"
 
@@ -22,6 +23,7 @@ struct XformDrag {
     Point start;                                 // model mm
     std::map<std::string, DesignElement> snap;   // the unlocked selection at the press
     std::map<std::string, DesignElement> baked;  // skew: with rotation and mirroring applied
+    std::map<std::string, Rect> bounds;          // local bounds of the elements of `snap`
     bool moved = false;
     std::string readout;  // beside the pointer from the first step on
 };
