@@ -58,18 +58,6 @@ class HandleDragTest : public test::CanvasTest {
         const Point p = handleScreenPoint(*ws, frame, frameAxes(*ws, frame), handle);
         return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
     }
-    QPoint at(double x, double y) const {
-        const Point v = ws->toView({x, y});
-        return {static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y))};
-    }
-    const DesignElement& element(const std::string& id) const {
-        for (const DesignElement& e : store->activeProject()->elements) {
-            if (e.id == id) {
-                return e;
-            }
-        }
-        throw std::out_of_range(id);
-    }
 
     std::unique_ptr<MacTools> tools;
     std::unique_ptr<MacPointer> pointer;

@@ -14,23 +14,12 @@ namespace pelkor {
 namespace {
 
 using test::rectAt;
-using test::WorkspaceTest;
 
 double sideOf(const std::vector<Point>& square) {
     return square[1].x - square[0].x;
 }
 
-class FrameDrawing : public WorkspaceTest {
-  protected:
-    MacWS& show(std::vector<DesignElement> elements, IdSet sel) {
-        MacWS& w = openWithElements(std::move(elements));
-        w.setScale(1);
-        w.setOffset({0, 0});
-        w.setAllowShear(true);
-        w.setSel(std::move(sel));
-        return w;
-    }
-};
+using FrameDrawing = test::FrameViewTest;
 
 TEST_F(FrameDrawing, ColoursAndSizes) {
     struct Case {
@@ -79,9 +68,7 @@ TEST_F(FrameDrawing, ColoursAndSizes) {
 }
 
 TEST_F(FrameDrawing, SmallFramesImagesAndSeveralShapes) {
-    DesignElement photo = rectAt("img", 0, 0, 20, 20);
-    photo.type = "image";
-    photo.src = "a.png";
+    const DesignElement photo = test::imageAt("img", 0, 0, 20, 20);
     struct Case {
         std::string name;
         IdSet sel;

@@ -28,10 +28,7 @@ class FakeMeasure final : public MeasurePanel {
 };
 
 DesignElement photoAt(std::string id, std::string src) {
-    DesignElement e = rectAt(std::move(id), 0, 0, 20, 20);
-    e.type = "image";
-    e.src = std::move(src);
-    return e;
+    return test::imageAt(std::move(id), 0, 0, 20, 20, std::move(src));
 }
 
 class ToolsTest : public WorkspaceTest {

@@ -13,7 +13,6 @@ namespace pelkor {
 namespace {
 
 using test::rectAt;
-using test::WorkspaceTest;
 
 std::vector<int> indicesOf(const std::vector<PlacedHandle>& handles) {
     std::vector<int> out;
@@ -23,19 +22,7 @@ std::vector<int> indicesOf(const std::vector<PlacedHandle>& handles) {
     return out;
 }
 
-class FrameTest : public WorkspaceTest {
-  protected:
-    // The elements on a bed 200 high at 1 point per mm, bed corner at the view's origin: the
-    // model point (x, y) shows at (x, 200 − y).
-    MacWS& show(std::vector<DesignElement> elements, IdSet sel) {
-        MacWS& w = openWithElements(std::move(elements));
-        w.setScale(1);
-        w.setOffset({0, 0});
-        w.setAllowShear(true);
-        w.setSel(std::move(sel));
-        return w;
-    }
-};
+using FrameTest = test::FrameViewTest;
 
 TEST_F(FrameTest, FrameOfTheSelection) {
     DesignElement turned = rectAt("t", 0, 0, 40, 20);
@@ -67,9 +54,7 @@ TEST_F(FrameTest, FrameOfTheSelection) {
 }
 
 TEST_F(FrameTest, OfferedHandles) {
-    DesignElement photo = rectAt("img", 0, 120, 100, 50);
-    photo.type = "image";
-    photo.src = "a.png";
+    const DesignElement photo = test::imageAt("img", 0, 120, 100, 50);
     struct Case {
         std::string name;
         double height;  // of a 100 mm wide rectangle, at 1 point per mm
@@ -236,8 +221,7 @@ TEST(ResizeCursor, EightDirectionsAndShapes) {
 }
 
 TEST_F(FrameTest, TheMemoFollowsEveryChangeOfTheFrame) {
-    DesignElement photo = rectAt("img", 0, 120, 100, 50);
-    photo.type = "image";
+    const DesignElement photo = test::imageAt("img", 0, 120, 100, 50);
     MacWS& w = show({rectAt("r", 0, 0, 100, 50), photo, test::textAt("t", 150, 0, "Hi")}, {"r"});
     SelectionFrameMemo memo;
     const auto same = [&](const char* step) {

@@ -27,11 +27,7 @@ void scaleText(DesignElement& e, double sx, double sy) {
         const double scaleX = Gcode::horizontalTextScale(e) * sx / sy;
         e.textScaleX = std::abs(scaleX - 1) < 1e-9 ? std::nullopt : std::optional<double>(scaleX);
     }
-    const DesignElement fitted = Gcode::textBoxOrigin(e);
-    e.x = fitted.x;
-    e.y = fitted.y;
-    e.w = fitted.w;
-    e.h = fitted.h;
+    Gcode::refitTextBox(e);
 }
 
 void scaleElement(DesignElement& e, double k) {

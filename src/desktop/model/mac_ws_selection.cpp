@@ -22,11 +22,7 @@ void relayout(DesignElement& e) {
     if (!isText(e)) {
         return;
     }
-    const DesignElement laid = Gcode::textBoxOrigin(e);
-    e.x = laid.x;
-    e.y = laid.y;
-    e.w = laid.w;
-    e.h = laid.h;
+    Gcode::refitTextBox(e);
 }
 
 Gcode::TextSize measuredBox(const DesignElement& e) {

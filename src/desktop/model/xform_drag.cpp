@@ -60,11 +60,7 @@ void resizeText(DesignElement& e, double sx, double sy) {
     const double k = e.fontSize / std::max(oldSize, 1e-9);
     const double stretch = Gcode::horizontalTextScale(e) * sx / k;
     e.textScaleX = std::abs(stretch - 1) < 1e-9 ? std::nullopt : std::optional<double>(stretch);
-    const DesignElement laid = Gcode::textBoxOrigin(e);
-    e.x = laid.x;
-    e.y = laid.y;
-    e.w = laid.w;
-    e.h = laid.h;
+    Gcode::refitTextBox(e);
 }
 
 // A shape baked into a single closed outline becomes a polyline; several outlines stay a path.
