@@ -8,8 +8,10 @@
 
 #include "app/app_store.h"
 #include "desktop/model/canvas_photos.h"
+#include "desktop/model/handle_cursor.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/model/selection_frame.h"
 #include "desktop/theme_palette.h"
 
 namespace pelkor {
@@ -23,9 +25,24 @@ Point pointOf(const QPointF& p) {
     return {p.x(), p.y()};
 }
 
-Qt::CursorShape cursorShapeOf(const std::string& name) {
-    if (name == "move") {
-        return Qt::SizeAllCursor;
+Qt::CursorShape qtCursorOf(const std::string& name) {
+    switch (cursorShapeOf(name)) {
+        case CursorShape::OpenHand:
+            return Qt::OpenHandCursor;
+        case CursorShape::Cross:
+            return Qt::CrossCursor;
+        case CursorShape::PointingHand:
+            return Qt::PointingHandCursor;
+        case CursorShape::SizeHor:
+            return Qt::SizeHorCursor;
+        case CursorShape::SizeVer:
+            return Qt::SizeVerCursor;
+        case CursorShape::SizeFDiag:
+            return Qt::SizeFDiagCursor;
+        case CursorShape::SizeBDiag:
+            return Qt::SizeBDiagCursor;
+        case CursorShape::Arrow:
+            break;
     }
     return Qt::ArrowCursor;
 }
@@ -54,6 +71,7 @@ void MacCanvasView::setLook(const CanvasLook& look) {
 CanvasLook MacCanvasView::currentLook() const {
     CanvasLook look = look_;
     look.windowDark = isDarkPalette(palette());
+    look.selectionFrame = hooks_.transformFrame && selectionFrame(ws_).has_value();
     return look;
 }
 
@@ -105,7 +123,7 @@ void MacCanvasView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MacCanvasView::showInputCursor() {
-    const Qt::CursorShape shape = cursorShapeOf(input_->cursorName());
+    const Qt::CursorShape shape = qtCursorOf(input_->cursorName());
     if (cursor().shape() != shape) {
         setCursor(shape);
     }

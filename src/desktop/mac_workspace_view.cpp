@@ -13,6 +13,7 @@
 #include "desktop/dock/status_bar_view.h"
 #include "desktop/mac_canvas_view.h"
 #include "desktop/mac_edit_bar.h"
+#include "desktop/mac_handle_hint.h"
 #include "desktop/mac_oob_toast_view.h"
 #include "desktop/mac_splitter_view.h"
 #include "desktop/mac_tool_strip_view.h"
@@ -121,6 +122,7 @@ void MacWorkspaceView::build() {
     canvas_->setInput(input_);
     canvas_->setLook(canvasLookOf(parts_.prefs));
     canvas_->setMinimumSize(200, 200);
+    showTransformFrame(*canvas_, ws, store_.executor());
     row->addWidget(canvas_, 1);
     toastView_ = nullptr;
     if (MacOOBToast* toast = MacOOBToast::shared()) {

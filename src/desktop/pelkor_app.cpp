@@ -39,6 +39,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
       arguments_(std::move(arguments)),
       arrange_(store.keyValueStore()),
       workspace_(store.keyValueStore(), arguments_, arrange_),
+      tools_(workspace_, arrange_),
       prefs_(store.keyValueStore(), workspace_),
       menu_(store.keyValueStore(), workspace_, mainScreenWidth()),
       move_(store.keyValueStore(), workspace_),
@@ -53,7 +54,9 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
     WorkspacePeers peers = workspace_.peers();
     peers.systemClipboard = &shapeClipboard_;
     peers.move = &jog_;
+    peers.tools = &tools_;
     workspace_.setPeers(peers);
+    pointer_.setTools(&tools_);
     if (MacOOBToast* toast = MacOOBToast::shared()) {
         jog_.setNotice(toast->showFunction());  // clamped jogs say so over the workspace
     }

@@ -15,6 +15,7 @@
 #include "desktop/model/mac_move.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs.h"
+#include "desktop/model/mac_tools.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/shape_clipboard.h"
 #include "desktop/qt_pasteboard.h"
@@ -50,6 +51,8 @@ class PELKORApp {
     MacWS& workspace() { return workspace_; }
     MacArrange& arrange() { return arrange_; }
     MacPrefs& prefs() { return prefs_; }
+    // The editing tools: the workspace's tool peer and the canvas pointer's handles and groups.
+    MacTools& tools() { return tools_; }
     // The window's layout: rulers, the dock and its sizes, the tool strip's captions.
     MacMenu& menu() { return menu_; }
     // The move settings and the jogging the move panel and the arrow keys use.
@@ -70,6 +73,7 @@ class PELKORApp {
     LaunchArguments arguments_;
     MacArrange arrange_;
     MacWS workspace_;
+    MacTools tools_;
     MacPrefs prefs_;
     MacMenu menu_;
     MacMove move_;

@@ -105,4 +105,12 @@ DesignElement textBoxOrigin(const DesignElement& element) {
     return out;
 }
 
+void refitTextBox(DesignElement& element) {
+    const DesignElement fitted = textBoxOrigin(element);
+    element.x = fitted.x;
+    element.y = fitted.y;
+    element.w = fitted.w;
+    element.h = fitted.h;
+}
+
 }  // namespace pelkor::Gcode

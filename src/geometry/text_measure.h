@@ -41,5 +41,7 @@ TextSize measureText(const DesignElement& element);
 // "bottom", else centred) in a box of positive height; a box without width or height keeps
 // that origin coordinate.
 DesignElement textBoxOrigin(const DesignElement& element);
+// Gives the element the box that textBoxOrigin works out, in place.
+void refitTextBox(DesignElement& element);
 
 }  // namespace pelkor::Gcode

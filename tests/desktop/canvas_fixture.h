@@ -1,8 +1,12 @@
 // canvas_fixture.h - The design canvas over a store of one project, at a fixed zoom.
 #pragma once
 
+#include <QPoint>
+#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "desktop/mac_canvas_view.h"
@@ -49,6 +53,20 @@ class CanvasTest : public UiTest {
         ws->setScale(2);
         ws->setOffset({100, 80});
         return *view;
+    }
+
+    // The view point of a model point, rounded.
+    QPoint at(double x, double y) const {
+        const Point v = ws->toView({x, y});
+        return {static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y))};
+    }
+    const DesignElement& element(const std::string& id) const {
+        for (const DesignElement& e : store->activeProject()->elements) {
+            if (e.id == id) {
+                return e;
+            }
+        }
+        throw std::out_of_range(id);
     }
 
     MacArrange arrange{kv};

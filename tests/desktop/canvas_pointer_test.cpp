@@ -36,24 +36,12 @@ class CanvasPointerTest : public test::CanvasTest {
         ws->setOffset({100, 80});
         return canvas;
     }
-    QPoint at(double x, double y) const {
-        const Point v = ws->toView({x, y});
-        return {static_cast<int>(std::lround(v.x)), static_cast<int>(std::lround(v.y))};
-    }
     void drag(QPoint from, QPoint to) {
         QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
         for (int i = 1; i <= 4; ++i) {
             QTest::mouseMove(view.get(), from + (to - from) * i / 4);
         }
         QTest::mouseRelease(view.get(), Qt::LeftButton, {}, to);
-    }
-    const DesignElement& element(const std::string& id) const {
-        for (const DesignElement& e : store->activeProject()->elements) {
-            if (e.id == id) {
-                return e;
-            }
-        }
-        throw std::out_of_range(id);
     }
 
     std::unique_ptr<MacPointer> pointer;

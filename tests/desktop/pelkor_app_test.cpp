@@ -6,8 +6,11 @@
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/mac_dialog_scene.h"
 #include "desktop/main_window.h"
+#include "desktop/model/selection_frame.h"
+#include "desktop/model/workspace_helpers.h"
 #include "desktop/root_view.h"
 #include "desktop/theme_palette.h"
+#include "desktop_model/workspace_fixture.h"
 #include "phone/main_tab_view.h"
 #include "ui_fixture.h"
 
@@ -94,6 +97,23 @@ TEST_F(PELKORAppTest, TheStoredThemeReachesTheWindows) {
     EXPECT_TRUE(isDarkPalette(main.palette()));
     QWidget* dialog = app->windows().open(kDialogWindowGroup);
     EXPECT_TRUE(isDarkPalette(dialog->palette()));
+}
+
+TEST_F(PELKORAppTest, TheEditingToolsServeTheWorkspaceAndTheCanvasPointer) {
+    MacWS& ws = app->workspace();
+    ws.ensureProject();
+    activateDesktopTool(ws, "offset");
+    EXPECT_EQ(store->flash(), "Select vector shapes first");
+
+    ws.edit(false, [](Project& p) { p.elements = {rectAt("r", 50, 50, 40, 20)}; });
+    ws.setSel({"r"});
+    const XFrame frame = *selectionFrame(ws);
+    const Point corner = handleScreenPoint(ws, frame, frameAxes(ws, frame), 8);
+    app->pointer().simulateDrag(4, corner, ws.toView({130, 40}));
+    const DesignElement& e = store->activeProject()->elements.front();
+    EXPECT_NEAR(e.w, 80, 1e-9);
+    EXPECT_NEAR(e.h, 30, 1e-9);
+    EXPECT_EQ(ws.undoStack().size(), 1u);
 }
 
 TEST_F(PELKORAppTest, TheLinuxDesktopHasNoWindowTabbingToReport) {

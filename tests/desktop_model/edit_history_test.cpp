@@ -36,14 +36,14 @@ TEST_F(EditHistory, TheEditTransactionKeepsTwoHundredSnapshots) {
     EXPECT_EQ(active().elements.size(), 205u);
 }
 
-TEST_F(EditHistory, InteractiveSnapshotsMayPassTheLimitAndStayThere) {
+TEST_F(EditHistory, InteractiveSnapshotsKeepTheLimitToo) {
     MacWS& w = openWithElements({});
     for (int i = 0; i < 201; ++i) {
         w.pushUndo();
     }
-    EXPECT_EQ(w.undoStack().size(), 201u);
+    EXPECT_EQ(w.undoStack().size(), MacWS::kUndoLimit);
     addRect(w, "el_a");
-    EXPECT_EQ(w.undoStack().size(), 201u);
+    EXPECT_EQ(w.undoStack().size(), MacWS::kUndoLimit);
 }
 
 TEST_F(EditHistory, UndoRestoresTheProjectAndRedoBringsTheEditBack) {

@@ -89,6 +89,20 @@ class WorkspaceTest : public StoreTest {
     std::unique_ptr<MacWS> ws;
 };
 
+// The elements on a bed 200 high at 1 point per mm with the bed's corner at the view's origin
+// (the model point (x, y) shows at (x, 200 − y)), shearing allowed, `sel` selected.
+class FrameViewTest : public WorkspaceTest {
+  protected:
+    MacWS& show(std::vector<DesignElement> elements, IdSet sel) {
+        MacWS& w = openWithElements(std::move(elements));
+        w.setScale(1);
+        w.setOffset({0, 0});
+        w.setAllowShear(true);
+        w.setSel(std::move(sel));
+        return w;
+    }
+};
+
 // A vertex without handles.
 inline PointF anchor(double x, double y) {
     return {x, y, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
@@ -102,6 +116,14 @@ inline DesignElement rectAt(std::string id, double x, double y, double w, double
     e.y = y;
     e.w = w;
     e.h = h;
+    return e;
+}
+
+inline DesignElement imageAt(std::string id, double x, double y, double w, double h,
+                             std::string src = "a.png") {
+    DesignElement e = rectAt(std::move(id), x, y, w, h);
+    e.type = "image";
+    e.src = std::move(src);
     return e;
 }
 

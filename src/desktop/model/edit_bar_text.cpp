@@ -9,6 +9,7 @@
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/var_text_edit.h"
+#include "geometry/text_measure.h"
 #include "i18n/mac_i18n.h"
 #include "model/unicode_text.h"
 
@@ -70,7 +71,7 @@ void setElementCaps(DesignElement& element, bool on) {
     if (element.text) {
         element.text = on ? toUpperCase(*element.text) : toLowerCase(*element.text);
     }
-    refitTextBox(element);
+    Gcode::refitTextBox(element);
 }
 
 void setElementDistort(DesignElement& element, bool on) {
@@ -80,7 +81,7 @@ void setElementDistort(DesignElement& element, bool on) {
         element.distort.reset();
         element.textScaleX.reset();
     }
-    refitTextBox(element);
+    Gcode::refitTextBox(element);
 }
 
 void setElementWeld(DesignElement& element, bool on) {
@@ -89,12 +90,12 @@ void setElementWeld(DesignElement& element, bool on) {
 
 void applyHSpace(DesignElement& element, double value) {
     element.hSpace = spacing(value, -50, 50);
-    refitTextBox(element);
+    Gcode::refitTextBox(element);
 }
 
 void applyVSpace(DesignElement& element, double value) {
     element.vSpace = spacing(value, -50, 100);
-    refitTextBox(element);
+    Gcode::refitTextBox(element);
 }
 
 void EditBarText::pickFont(const std::string& family, const std::optional<std::string>& face,
@@ -112,7 +113,7 @@ void EditBarText::commitTextHeight(double height, bool element) {
     if (element) {
         ws_.setSelectionDouble(true, size, [](DesignElement& e, double v) {
             e.fontSize = v;
-            refitTextBox(e);
+            Gcode::refitTextBox(e);
         });
     }
 }
@@ -123,7 +124,7 @@ void EditBarText::setStyle(bool on, bool element, void (MacWS::*setDefault)(bool
     if (element) {
         ws_.setSelectionFlag(true, on, [field](DesignElement& e, bool v) {
             e.*field = v;
-            refitTextBox(e);
+            Gcode::refitTextBox(e);
         });
     }
 }

@@ -79,14 +79,6 @@ bool isOpenPath(const DesignElement& element) {
     return std::hypot(last.x - first.x, last.y - first.y) > 0.01;
 }
 
-void refitTextBox(DesignElement& element) {
-    const DesignElement laid = Gcode::textBoxOrigin(element);
-    element.x = laid.x;
-    element.y = laid.y;
-    element.w = laid.w;
-    element.h = laid.h;
-}
-
 void scaleTextElement(DesignElement& element, double sx, double sy) {
     element.fontSize = std::max(element.fontSize * sy, kMinFontSize);
     if (element.distort.value_or(false)) {
@@ -94,7 +86,7 @@ void scaleTextElement(DesignElement& element, double sx, double sy) {
         element.textScaleX =
             std::abs(scaleX - 1) < 1e-9 ? std::nullopt : std::optional<double>(scaleX);
     }
-    refitTextBox(element);
+    Gcode::refitTextBox(element);
 }
 
 }  // namespace pelkor

@@ -14,9 +14,6 @@ void offsetElement(DesignElement& element, double dx, double dy);
 // other types are left as they are.
 void refitIfPathLike(DesignElement& element);
 
-// Fits a text's box to its laid-out lines, keeping the edge or centre its alignment names.
-void refitTextBox(DesignElement& element);
-
 // Scales a text: the height by `sy` (at least 2 mm); a distorted text also stretches by
 // sx / sy. The box is fitted afterwards.
 void scaleTextElement(DesignElement& element, double sx, double sy);

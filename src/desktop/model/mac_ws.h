@@ -323,8 +323,8 @@ class MacWS {
     void editSelection(bool undo, const IdSet& ids, const ElementChange& change);
     // The change on the first element with the id (the edit runs even when there is none).
     void editElementById(bool undo, std::string_view id, const ElementChange& change);
-    // Records the active project without any limit and empties the redo stack: the start of an
-    // interactive change whose steps edit without undo.
+    // Records the active project (at most kUndoLimit kept) and empties the redo stack: the start
+    // of an interactive change whose steps edit without undo.
     void pushUndo();
     // Takes the top snapshot back off when the interaction changed nothing.
     void dropLastUndo();
@@ -467,6 +467,8 @@ class MacWS {
     // Moves the newest snapshot of `from` into the store, keeping the project it replaces on
     // `to`; false when nothing was written.
     bool restoreSnapshot(std::vector<SharedProject>& from, std::vector<SharedProject>& to);
+    // Pushes the snapshot (at most kUndoLimit kept) and empties the redo stack.
+    void recordUndo(SharedProject before);
 
     std::vector<SharedProject> undoStack_;
     std::vector<SharedProject> redoStack_;

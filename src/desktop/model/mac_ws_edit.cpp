@@ -39,12 +39,7 @@ void MacWS::edit(bool undo, const ProjectChange& body) {
 
     Batch batch(*this);
     if (undo) {
-        undoStack_.push_back(std::move(before));
-        if (undoStack_.size() > kUndoLimit) {
-            undoStack_.erase(undoStack_.begin());
-        }
-        redoStack_.clear();
-        notify(WsChange::History);
+        recordUndo(std::move(before));
     }
     store_->updateProject(std::move(working));
     notify(WsChange::Project);
@@ -87,7 +82,14 @@ void MacWS::pushUndo() {
     if (!active) {
         return;
     }
-    undoStack_.push_back(std::move(active));
+    recordUndo(std::move(active));
+}
+
+void MacWS::recordUndo(SharedProject before) {
+    undoStack_.push_back(std::move(before));
+    if (undoStack_.size() > kUndoLimit) {
+        undoStack_.erase(undoStack_.begin());
+    }
     redoStack_.clear();
     notify(WsChange::History);
 }

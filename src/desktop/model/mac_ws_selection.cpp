@@ -22,7 +22,7 @@ void relayout(DesignElement& e) {
     if (!isText(e)) {
         return;
     }
-    refitTextBox(e);
+    Gcode::refitTextBox(e);
 }
 
 Gcode::TextSize measuredBox(const DesignElement& e) {

@@ -2,6 +2,7 @@
 #include "desktop/model/var_text_edit.h"
 
 #include "desktop/model/element_offset.h"
+#include "geometry/text_measure.h"
 
 namespace pelkor {
 
@@ -18,7 +19,7 @@ void varTextElementEdit(DesignElement& element, const std::function<void(VarText
     if (element.type != "text") {
         return;
     }
-    refitTextBox(element);
+    Gcode::refitTextBox(element);
 }
 
 }  // namespace pelkor

@@ -1,0 +1,216 @@
+// mac_tools.cpp - The state of the editing tools, and the tool modes, dialogs and lookups they
+// share.
+#include "desktop/model/mac_tools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "desktop/model/arrange_selection.h"
+#include "desktop/model/handle_cursor.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/model/selection_frame.h"
+#include "desktop/model/xform_drag.h"
+#include "geometry/make_font.h"
+
+namespace pelkor {
+
+MacTools::MacTools(MacWS& ws, const MacArrange& arrange) : ws_(ws), arrange_(arrange) {
+    toolConnection_ =
+        ws.toolLeft().connect([this](const std::string& previous) { leaveToolMode(previous); });
+}
+
+MacTools::~MacTools() = default;
+
+void MacTools::update(const std::function<void(ToolsShown&)>& change) {
+    ToolsShown next = shown_;
+    change(next);
+    if (next == shown_) {
+        return;
+    }
+    shown_ = std::move(next);
+    changed_.emit();
+}
+
+double MacTools::handleScale() const {
+    return handleScaleOf(ws_);
+}
+
+void MacTools::leaveToolMode(const std::string& previousTool) {
+    update([&](ToolsShown& s) {
+        if (previousTool == "nodes") {
+            s.nodeElId.reset();
+            s.nodeSel.reset();
+            s.nodeSeg.reset();
+            s.nodeMulti.clear();
+            s.nodeMode = "select";
+        } else if (previousTool == "trim") {
+            s.trimHover.clear();
+        } else if (previousTool == "tabs") {
+            s.tabHover.reset();
+            s.tabSel.reset();
+        }
+    });
+}
+
+void MacTools::exitTool() {
+    if (measure_ != nullptr && measure_->isOpen()) {
+        measure_->reset();
+        return;
+    }
+    if (ws_.tool() == "nodes") {
+        const std::optional<std::string> edited = shown_.nodeElId;
+        ws_.setTool("select");
+        if (edited) {
+            ws_.setSel({*edited});
+        }
+    } else if (ws_.tool() != "select") {
+        ws_.setTool("select");
+    }
+}
+
+bool MacTools::canExitTool() const {
+    if (ws_.textEdit()) {
+        return false;
+    }
+    return (measure_ != nullptr && measure_->isOpen()) || ws_.tool() != "select";
+}
+
+void MacTools::clearNodeEdit() {
+    update([](ToolsShown& s) {
+        s.nodeElId.reset();
+        s.nodeSel.reset();
+        s.nodeSeg.reset();
+    });
+}
+
+void MacTools::openToolDialog(const std::string& toolId) {
+    if (toolId == "trace" || toolId == "adjustImg") {
+        const std::vector<DesignElement> selected = ws_.selectedElements();
+        if (selected.size() != 1 || selected.front().type != "image" ||
+            selected.front().src.value_or("").empty()) {
+            macFlash(ws_, "请先选择一张图片", "Select one image first");
+            return;
+        }
+    } else if (toolId == "offset") {
+        if (selectedVectorElements(ws_).empty()) {
+            macFlash(ws_, "请先选择矢量图形", "Select vector shapes first");
+            return;
+        }
+    } else if (toolId == "circArray") {
+        const std::optional<Rect> bounds = ws_.selectionBounds();
+        if (!bounds) {
+            macFlash(ws_, "请先选择图形", "Select shapes first");
+            return;
+        }
+        if (!shown_.caUseCenter) {
+            update([&](ToolsShown& s) {
+                s.caCX = bounds->midX();
+                s.caCY = bounds->midY() - s.caRadius;
+            });
+        }
+    }
+    update([&](ToolsShown& s) { s.dialog = toolId; });
+}
+
+std::optional<int> MacTools::transformHandleAt(Point view) const {
+    return pelkor::transformHandleAt(ws_, view, handleScale(), frameMemo_.get(ws_));
+}
+
+std::string MacTools::cursorNameAt(Point view) const {
+    // The node tool's cursors come with the node tool.
+    return pelkor::cursorNameAt(ws_, view, handleScale(), frameMemo_.get(ws_));
+}
+
+void MacTools::beginTransformDrag(int handle, Point model) {
+    pelkor::beginTransformDrag(ws_, handle, model);
+}
+
+void MacTools::dragTransformHandle(Point model, bool shift, bool option) {
+    pelkor::dragTransformHandle(ws_, arrange_, shift, option, model);
+}
+
+void MacTools::endTransformDrag() {
+    pelkor::endTransformDrag(ws_);
+}
+
+bool MacTools::insideSelectionFrame(Point model) const {
+    const std::optional<XFrame> frame = selectionFrame(ws_);
+    return frame && frame->box.contains(frame->unrotatePoint(model));
+}
+
+std::vector<std::string> MacTools::groupMemberIds(const DesignElement& element) const {
+    return pelkor::groupMemberIds(ws_, element, shown_.enteredGroup);
+}
+
+void MacTools::setEnteredGroup(std::optional<std::string> groupId) {
+    update([&](ToolsShown& s) { s.enteredGroup = std::move(groupId); });
+}
+
+std::set<std::string> MacTools::expandToGroups(std::set<std::string> ids) const {
+    return pelkor::expandToGroups(ws_, std::move(ids), shown_.enteredGroup);
+}
+
+std::vector<DesignElement> selectedVectorElements(const MacWS& ws) {
+    std::vector<DesignElement> out = ws.selectedElements();
+    std::erase_if(out, [](const DesignElement& e) {
+        return e.type == "image" || e.type == "barcode" || e.locked;
+    });
+    return out;
+}
+
+std::optional<DesignElement> activeElementById(const MacWS& ws,
+                                               const std::optional<std::string>& id) {
+    const Project* p = ws.project();
+    if (!id || p == nullptr) {
+        return std::nullopt;
+    }
+    for (const DesignElement& e : p->elements) {
+        if (e.id == *id) {
+            return e;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TextOverlayGeo> textOverlayGeometry(const MacWS& ws) {
+    const std::optional<DesignElement> e = ws.editingElement();
+    if (!e) {
+        return std::nullopt;
+    }
+    const double fs = std::max(e->fontSize * ws.scale(), 1.0);
+    TextOverlayGeo geo;
+    geo.font = Gcode::makeFont(*e, fs);
+    const double margin = std::max(3 * fs, 40.0);
+    geo.pad = geo.font.ascent() - geo.font.descent() + std::max(geo.font.leading(), 0.0);
+    const Point topLeft = ws.toView({e->x, e->y + e->h});
+    geo.frame = {topLeft.x - margin, topLeft.y - geo.pad, e->w * ws.scale() + 2 * margin,
+                 e->h * ws.scale() + 2 * geo.pad};
+    Point left{e->x, e->y + e->h};
+    Point right{e->x + e->w, e->y + e->h};
+    if (e->rotation != 0) {
+        const Point centre{e->x + e->w / 2, e->y + e->h / 2};
+        left = rotateAbout(left, centre, e->rotation);
+        right = rotateAbout(right, centre, e->rotation);
+    }
+    const Point edge = ws.toView(right) - ws.toView(left);
+    geo.angle = std::atan2(edge.y, edge.x);
+    return geo;
+}
+
+TimerHandle screenshotAfter(Executor& executor, std::string name, Millis delay,
+                            std::function<void(const std::string&)> shoot,
+                            std::function<void()> done) {
+    return executor.after(
+        delay, [name = std::move(name), shoot = std::move(shoot), done = std::move(done)] {
+            if (shoot) {
+                shoot(name);
+            }
+            if (done) {
+                done();
+            }
+        });
+}
+
+}  // namespace pelkor

@@ -1,0 +1,192 @@
+// mac_tools.h - The state of the editing tools, and the tool modes, dialogs and lookups they share.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "desktop/model/pointer_tools.h"
+#include "desktop/model/selection_frame.h"
+#include "desktop/model/workspace_peers.h"
+#include "geometry/element_outline.h"
+#include "geometry/font.h"
+#include "geometry/point.h"
+#include "geometry/rect.h"
+#include "model/design_element.h"
+#include "platform/executor.h"
+#include "platform/signal.h"
+
+namespace pelkor {
+
+class MacArrange;
+class MacWS;
+
+// A node of the element under node editing: list `c`, node `i`.
+struct NodeRef {
+    int c = 0;
+    int i = 0;
+
+    auto operator<=>(const NodeRef&) const = default;
+};
+
+// A holding tab: element id and position (contour index plus the share of its length).
+struct TabRef {
+    std::string id;
+    double pos = 0;
+
+    bool operator==(const TabRef&) const = default;
+};
+
+// What the canvas, its overlays, the node bar, the tool dialogs and the menus draw from; a
+// change of any of it is announced.
+struct ToolsShown {
+    std::optional<std::string> dialog;  // "offset", "circArray", "trace", "adjustImg", "tabs"
+    std::optional<std::string> enteredGroup;
+    std::optional<std::string> nodeElId;
+    std::optional<NodeRef> nodeSel;
+    std::optional<NodeRef> nodeSeg;  // named by the node at its start
+    std::set<NodeRef> nodeMulti;
+    std::string nodeMode = "select";  // "select", "insert", "delete"
+    std::optional<TabRef> tabSel;
+    std::optional<Point> tabHover;
+    std::string tbMode = "count";  // "count", else by spacing
+    double tbCount = 4;
+    double tbSpacing = 50;  // mm
+    double tbWidth = 0.5;   // mm
+    bool tbSkipInner = false;
+    bool tbClear = true;
+    std::vector<Point> trimHover;
+    std::vector<std::vector<Point>> tracePreview;
+    double caCount = 6;
+    bool caUseCenter = false;
+    double caCX = 0;
+    double caCY = 0;
+    double caRadius = 30;
+    double caStart = 90;  // degrees
+    double caTotal = 360;
+    bool caRotate = true;
+    double ofDist = 2;  // mm, positive outwards
+    std::string ofJoin = "round";
+    bool ofDelete = false;
+    VectorOps::TraceParams tr;
+    bool trDelete = false;
+    bool trShow = true;
+
+    bool operator==(const ToolsShown&) const = default;
+};
+
+// Working data of a running node, handle or tab drag; changes are not announced.
+struct ToolsScratch {
+    struct HandleGrab {
+        NodeRef ref;
+        bool out = false;  // the outgoing handle
+    };
+    struct NodeList {
+        std::vector<PointF> pts;
+        bool closed = false;
+    };
+    std::optional<TabRef> tabGrab;
+    std::optional<TabRef> tabPending;
+    std::optional<HandleGrab> handleGrab;
+    std::vector<NodeList> dragBase;
+    Point dragStart;
+    std::vector<NodeRef> dragRefs;
+    Point grabOff;
+};
+
+// The measure panel, as far as Exit Tool needs it.
+class MeasurePanel {
+  public:
+    virtual ~MeasurePanel() = default;
+    virtual bool isOpen() const = 0;
+    virtual void reset() = 0;
+};
+
+// The geometry of the on-canvas text editor, view points.
+struct TextOverlayGeo {
+    Rect frame;
+    double pad = 0;
+    double angle = 0;  // radians
+    Font font;
+};
+
+// The editing tools' state. One per application, owned beside the workspace: it is the
+// workspace's editing-tools peer and the canvas pointer's hook for the select tool's handles
+// and groups. Main thread only.
+class MacTools final : public EditingTools, public PointerTools {
+  public:
+    // Connects to the workspace's tool changes; `arrange` gives the rotation and nesting
+    // switches of the handle drags. Both outlive the tools.
+    MacTools(MacWS& ws, const MacArrange& arrange);
+    ~MacTools() override;
+    MacTools(const MacTools&) = delete;
+    MacTools& operator=(const MacTools&) = delete;
+
+    Signal<>& changed() { return changed_; }
+    const ToolsShown& shown() const { return shown_; }
+    // Runs the change on a copy and announces it when anything differs.
+    void update(const std::function<void(ToolsShown&)>& change);
+    ToolsScratch& scratch() { return scratch_; }
+
+    void setMeasure(MeasurePanel* measure) { measure_ = measure; }
+    // The handle size factor (1, 1.35 or 1.7) from the workspace's preferences.
+    double handleScale() const;
+
+    // Clears what the tool being left owned ("nodes", "trim", "tabs").
+    void leaveToolMode(const std::string& previousTool);
+    // The Exit Tool command and whether it is enabled.
+    void exitTool();
+    bool canExitTool() const;
+
+    // ---- EditingTools
+    std::optional<std::string> nodeElId() const override { return shown_.nodeElId; }
+    bool hasNodeSel() const override { return shown_.nodeSel.has_value(); }
+    bool hasNodeSeg() const override { return shown_.nodeSeg.has_value(); }
+    void clearNodeEdit() override;
+    // Checks the selection for the dialog, flashing the refusal, then opens it.
+    void openToolDialog(const std::string& toolId) override;
+    // The node and tab tools arrive later: until then they start nothing and change nothing.
+    void beginNodeEdit(const DesignElement&) override {}
+    bool deleteSelectedTab() override { return false; }
+    void deleteSelectedNodes() override {}
+    void deleteSelectedSegment() override {}
+    bool nudgeNodes(double, double) override { return false; }
+
+    // ---- PointerTools: the select tool's frame, handles and groups
+    std::optional<int> transformHandleAt(Point view) const override;
+    std::string cursorNameAt(Point view) const override;
+    void beginTransformDrag(int handle, Point model) override;
+    void dragTransformHandle(Point model, bool shift, bool option) override;
+    void endTransformDrag() override;
+    bool insideSelectionFrame(Point model) const override;
+    std::vector<std::string> groupMemberIds(const DesignElement& element) const override;
+    void setEnteredGroup(std::optional<std::string> groupId) override;
+    std::set<std::string> expandToGroups(std::set<std::string> ids) const override;
+
+  private:
+    MacWS& ws_;
+    const MacArrange& arrange_;
+    ToolsShown shown_;
+    ToolsScratch scratch_;
+    MeasurePanel* measure_ = nullptr;
+    mutable SelectionFrameMemo frameMemo_;
+    Signal<> changed_;
+    Connection toolConnection_;
+};
+
+// The selected elements that are neither images nor barcodes and not locked, project order.
+std::vector<DesignElement> selectedVectorElements(const MacWS& ws);
+// The first element of the active project with the id; none without one.
+std::optional<DesignElement> activeElementById(const MacWS& ws,
+                                               const std::optional<std::string>& id);
+// The editor's geometry for the text open for editing; none when no text is.
+std::optional<TextOverlayGeo> textOverlayGeometry(const MacWS& ws);
+// After `delay`, on the executor: `shoot(name)`, then `done`.
+TimerHandle screenshotAfter(Executor& executor, std::string name, Millis delay,
+                            std::function<void(const std::string&)> shoot,
+                            std::function<void()> done);
+
+}  // namespace pelkor
