@@ -22,6 +22,7 @@
 #include "desktop/model/workspace_sheets.h"
 #include "desktop/styled_icon.h"
 #include "i18n/mac_i18n.h"
+#include "phone/create/create_view.h"
 #include "phone/home/history_view.h"
 #include "phone/main_tab_view.h"
 
@@ -62,6 +63,10 @@ WorkspacePresenter::~WorkspacePresenter() {
 
 HistoryView* WorkspacePresenter::history() const {
     return history_.data();
+}
+
+CreateView* WorkspacePresenter::createView() const {
+    return create_.data();
 }
 
 void WorkspacePresenter::sync() {
@@ -152,15 +157,22 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
     shownSheet_ = name;
     const SheetRoute route = sheetRoute(name);
     delete history_.data();
-    // The job history is the phone-style one, with its own Cancel; the other screens are not
-    // built into the desktop yet and each says so under its name.
+    delete create_.data();
+    // The job history is the phone-style one, with its own Cancel; "cases" is the phone-style
+    // Create screen; the other screens are not built into the desktop yet and each says so
+    // under its name.
     const bool history = name == "history";
+    const bool cases = name == "cases";
     if (history) {
         history_ = new HistoryView(
             store_, [this] { ws_.setSheet(std::nullopt); }, sheet_);
         sheet_->layout()->addWidget(history_);
+    } else if (cases) {
+        create_ = new CreateView(
+            store_, [this] { openEditorFromCases(); }, sheet_);
+        sheet_->layout()->addWidget(create_);
     }
-    sheetText_->setVisible(!history);
+    sheetText_->setVisible(!history && !cases);
     sheetCancel_->setText(qs(macWorkspaceText("cancel")));
     sheetCancel_->setVisible(route.cancelButton && !history);
     sheetText_->setText(qs(name) + QStringLiteral("\n\n") + qs(sheetNotBuiltText()));
@@ -176,6 +188,13 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
                            size.h ? static_cast<int>(*size.h) : QWIDGETSIZE_MAX);
     sheet_->resize(static_cast<int>(size.w.value_or(size.minW)),
                    static_cast<int>(size.h.value_or(size.minH)));
+}
+
+void WorkspacePresenter::openEditorFromCases() {
+    // The new design is the workspace's project now: shown whole, nothing selected.
+    ws_.setSheet(std::nullopt);
+    ws_.setSel({});
+    ws_.fitToBed();
 }
 
 void WorkspacePresenter::syncOpenSheet() {

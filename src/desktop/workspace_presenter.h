@@ -22,6 +22,7 @@ class QWidget;
 namespace pelkor {
 
 class AppStore;
+class CreateView;
 class HistoryView;
 class MacDialogs;
 class MacFile;
@@ -43,6 +44,8 @@ class WorkspacePresenter : public QObject {
     QPushButton* sheetCancel() const { return sheetCancel_; }
     // The job history inside the sheet while the sheet is "history".
     HistoryView* history() const;
+    // The Create screen inside the sheet while the sheet is "cases".
+    CreateView* createView() const;
     MacOpenSheetView* openSheet() const { return openSheet_; }
     QWidget* classicCover() const { return classic_; }
     QPushButton* desktopButton() const { return desktopButton_; }
@@ -61,6 +64,8 @@ class WorkspacePresenter : public QObject {
     void syncImporter();
     void syncConfirmation();
     void fillSheet(const std::string& name);
+    // The Create screen of the "cases" sheet made a design and opens it.
+    void openEditorFromCases();
 
     AppStore& store_;
     MacWS& ws_;
@@ -72,6 +77,7 @@ class WorkspacePresenter : public QObject {
     QPointer<QDialog> textDialog_;
     QLabel* sheetText_ = nullptr;
     QPointer<HistoryView> history_;  // inside the sheet while it shows the job history
+    QPointer<CreateView> create_;    // inside the sheet while it shows "cases"
     QPushButton* sheetCancel_ = nullptr;
     std::optional<std::string> shownSheet_;
     QPointer<MacOpenSheetView> openSheet_;

@@ -13,6 +13,7 @@ class QTabWidget;
 namespace pelkor {
 
 class AppStore;
+class CreateView;
 class HomeView;
 class PlaceholderView;
 
@@ -27,6 +28,7 @@ class MainTabView : public QWidget {
     MainTabModel& model() { return model_; }
     QTabWidget* tabs() const { return tabs_; }
     HomeView* home() const { return home_; }
+    CreateView* create() const { return create_; }
     // The editor cover, shown over the tabs while open.
     QWidget* editorCover() const { return editor_; }
     bool editorShown() const;
@@ -44,7 +46,8 @@ class MainTabView : public QWidget {
     QStackedLayout* stack_;
     QTabWidget* tabs_;
     HomeView* home_ = nullptr;
-    // The placeholders of the tabs not built yet; null for the Home tab.
+    CreateView* create_ = nullptr;
+    // The placeholders of the tabs not built yet; null for the tabs built.
     std::array<PlaceholderView*, kMainTabs.size()> tabPages_{};
     QWidget* editor_;
     PlaceholderView* editorPage_;

@@ -26,6 +26,22 @@ void clearLayout(QLayout* layout) {
     }
 }
 
+void syncSurface(QPointer<QDialog>& slot, bool wanted, const std::function<QDialog*()>& make,
+                 const std::function<void(QDialog&)>& closed, QObject* guard) {
+    if (wanted && !slot) {
+        QDialog* dialog = make();
+        slot = dialog;
+        QObject::connect(dialog, &QDialog::finished, guard, [dialog, closed] { closed(*dialog); });
+        dialog->open();
+    } else if (!wanted && slot) {
+        QDialog* dialog = slot.data();
+        slot = nullptr;
+        QObject::disconnect(dialog, &QDialog::finished, guard, nullptr);
+        dialog->hide();
+        dialog->deleteLater();
+    }
+}
+
 QScrollArea* scrollingList(QWidget* list, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);

@@ -4,9 +4,12 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <QWidget>
+#include <functional>
 
 class QLayout;
 class QScrollArea;
@@ -16,6 +19,10 @@ namespace pelkor {
 // Empties a layout that is rebuilt: its widgets are hidden at once and deleted later (one of
 // them may be the button whose click asked for the rebuild).
 void clearLayout(QLayout* layout);
+// Opens a surface when the model wants it and closes it when the model no longer does; a
+// surface the user closes reports through `closed`.
+void syncSurface(QPointer<QDialog>& slot, bool wanted, const std::function<QDialog*()>& make,
+                 const std::function<void(QDialog&)>& closed, QObject* guard);
 // A frameless vertical scroll area around `list`, which gets an empty vertical layout.
 QScrollArea* scrollingList(QWidget* list, QWidget* parent);
 
