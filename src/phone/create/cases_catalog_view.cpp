@@ -97,17 +97,7 @@ CasesCatalogView::CasesCatalogView(AppStore& store, std::function<void()> dismis
     setLabelFont(subtitle_, 0.9, QFont::Normal);
     column->addWidget(subtitle_);
 
-    auto* chipScroll = new QScrollArea(this);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidgetResizable(true);
-    auto* chipRow = new QHBoxLayout(chips_);
-    chipRow->setContentsMargins(16, 0, 16, 0);
-    chipRow->setSpacing(6);
-    chipScroll->setWidget(chips_);
-    chipScroll->setFixedHeight(40);
-    column->addWidget(chipScroll);
+    column->addWidget(chipStrip(chips_, 40, 6, 16, this));
 
     QScrollArea* scroll = scrollingList(list_, this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -149,16 +139,7 @@ CardButton* CasesCatalogView::caseCard(std::string_view caseId) const {
 }
 
 void CasesCatalogView::scheduleRebuild() {
-    if (rebuildQueued_) {
-        return;
-    }
-    rebuildQueued_ = true;
-    // Later, not now: the click that asked for it may come from a chip about to go.
-    QTimer::singleShot(0, this, [this] {
-        if (rebuildQueued_) {
-            rebuildNow();
-        }
-    });
+    pelkor::scheduleRebuild(rebuildQueued_, this, [this] { rebuildNow(); });
 }
 
 void CasesCatalogView::rebuildNow() {
@@ -167,16 +148,7 @@ void CasesCatalogView::rebuildNow() {
     title_->setTitle(qs(model_.text("cases")));
     subtitle_->setText(qs(model_.text("casesSubtitle")));
 
-    auto* chipRow = static_cast<QHBoxLayout*>(chips_->layout());
-    clearLayout(chipRow);
-    for (const FilterChip& chip : model_.chips()) {
-        auto* button = new FilterChipButton(qs(chip.text), chip.selected, chips_);
-        button->setObjectName(qs("chip:" + chip.id));
-        connect(button, &QAbstractButton::clicked, this,
-                [this, id = chip.id] { model_.setCategory(id); });
-        chipRow->addWidget(button);
-    }
-    chipRow->addStretch(1);
+    fillChipRow(chips_, model_.chips(), [this](const std::string& id) { model_.setCategory(id); });
 
     auto* cards = static_cast<QVBoxLayout*>(list_->layout());
     clearLayout(cards);

@@ -2,6 +2,7 @@
 #include "phone/create/create_controls.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLinearGradient>
@@ -12,8 +13,24 @@
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 #include "i18n/palette.h"
+#include "phone/home/home_controls.h"
 
 namespace pelkor {
+
+void fillChipRow(QWidget* chips, const std::vector<FilterChip>& entries,
+                 const std::function<void(const std::string&)>& choose) {
+    auto* row = static_cast<QHBoxLayout*>(chips->layout());
+    clearLayout(row);
+    for (const FilterChip& chip : entries) {
+        auto* button =
+            new FilterChipButton(QString::fromStdString(chip.text), chip.selected, chips);
+        button->setObjectName(QString::fromStdString("chip:" + chip.id));
+        QObject::connect(button, &QAbstractButton::clicked, chips,
+                         [choose, id = chip.id] { choose(id); });
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+}
 
 QPixmap tintedSymbol(std::string_view name, int side, const QColor& color, double pixelRatio) {
     QImage image = styledIconImage(name, side, true, false, pixelRatio);

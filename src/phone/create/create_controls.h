@@ -8,8 +8,12 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "phone/model/create_model.h"
 
 namespace pelkor {
 
@@ -25,6 +29,11 @@ T* shownChild(const QWidget* parent, std::string_view name) {
     }
     return nullptr;
 }
+
+// Fills the row of `chips` anew with one chip per entry, named "chip:<id>"; a click passes the
+// id to `choose`.
+void fillChipRow(QWidget* chips, const std::vector<FilterChip>& entries,
+                 const std::function<void(const std::string&)>& choose);
 
 // A symbol of our icon set in one colour, or a null pixmap when the set lacks it.
 QPixmap tintedSymbol(std::string_view name, int side, const QColor& color, double pixelRatio = 2);

@@ -114,18 +114,7 @@ CreateView::CreateView(AppStore& store, std::function<void()> openEditor, QWidge
     header->addWidget(count_);
     column->addLayout(header);
 
-    auto* chipScroll = new QScrollArea(content);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidgetResizable(true);
-    chips_->setParent(chipScroll);
-    auto* chipRow = new QHBoxLayout(chips_);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(6);
-    chipScroll->setWidget(chips_);
-    chipScroll->setFixedHeight(36);
-    column->addWidget(chipScroll);
+    column->addWidget(chipStrip(chips_, 36, 6, 0, content));
 
     grid_->setParent(content);
     auto* cells = new QGridLayout(grid_);
@@ -191,16 +180,7 @@ CardButton* CreateView::templateCard(std::string_view id) const {
 }
 
 void CreateView::scheduleRebuild() {
-    if (rebuildQueued_) {
-        return;
-    }
-    rebuildQueued_ = true;
-    // Later, not now: the click that asked for it may come from a chip about to go.
-    QTimer::singleShot(0, this, [this] {
-        if (rebuildQueued_) {
-            rebuildNow();
-        }
-    });
+    pelkor::scheduleRebuild(rebuildQueued_, this, [this] { rebuildNow(); });
 }
 
 void CreateView::rebuildNow() {
@@ -213,16 +193,8 @@ void CreateView::rebuildNow() {
     generators_->setText(qs(model_.text("generators")));
     count_->setText(qs(model_.countText()));
 
-    auto* chipRow = static_cast<QHBoxLayout*>(chips_->layout());
-    clearLayout(chipRow);
-    for (const FilterChip& chip : model_.chips()) {
-        auto* button = new FilterChipButton(qs(chip.text), chip.selected, chips_);
-        button->setObjectName(qs("chip:" + chip.id));
-        connect(button, &QAbstractButton::clicked, this,
-                [this, id = chip.id] { model_.setGenCategory(id); });
-        chipRow->addWidget(button);
-    }
-    chipRow->addStretch(1);
+    fillChipRow(chips_, model_.chips(),
+                [this](const std::string& id) { model_.setGenCategory(id); });
 
     auto* cells = static_cast<QGridLayout*>(grid_->layout());
     clearLayout(cells);

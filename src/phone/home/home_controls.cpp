@@ -3,11 +3,13 @@
 #include "phone/home/home_controls.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -40,6 +42,32 @@ void syncSurface(QPointer<QDialog>& slot, bool wanted, const std::function<QDial
         dialog->hide();
         dialog->deleteLater();
     }
+}
+
+void scheduleRebuild(bool& queued, QObject* owner, const std::function<void()>& rebuild) {
+    if (queued) {
+        return;
+    }
+    queued = true;
+    QTimer::singleShot(0, owner, [&queued, rebuild] {
+        if (queued) {
+            rebuild();
+        }
+    });
+}
+
+QScrollArea* chipStrip(QWidget* chips, int height, int spacing, int sideMargin, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    row->setSpacing(spacing);
+    scroll->setWidget(chips);
+    scroll->setFixedHeight(height);
+    return scroll;
 }
 
 QScrollArea* scrollingList(QWidget* list, QWidget* parent) {

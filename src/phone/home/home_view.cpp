@@ -221,32 +221,13 @@ void HomeView::buildTopBlock(QVBoxLayout* column) {
     recent->addWidget(viewSwitch);
     column->addLayout(recent);
 
-    auto* chipScroll = new QScrollArea(content);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidgetResizable(true);
-    chips_ = new QWidget(chipScroll);
+    chips_ = new QWidget(content);
     chips_->setObjectName(QStringLiteral("chips"));
-    auto* chipRow = new QHBoxLayout(chips_);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
-    chipScroll->setWidget(chips_);
-    chipScroll->setFixedHeight(40);
-    column->addWidget(chipScroll);
+    column->addWidget(chipStrip(chips_, 40, 8, 0, content));
 }
 
 void HomeView::scheduleRebuild() {
-    if (rebuildQueued_) {
-        return;
-    }
-    rebuildQueued_ = true;
-    // Later, not now: the click that changed the store may come from a row about to go.
-    QTimer::singleShot(0, this, [this] {
-        if (rebuildQueued_) {
-            rebuildNow();
-        }
-    });
+    pelkor::scheduleRebuild(rebuildQueued_, this, [this] { rebuildNow(); });
 }
 
 void HomeView::rebuildNow() {

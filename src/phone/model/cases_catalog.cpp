@@ -88,11 +88,8 @@ void CasesCatalogModel::setCategory(std::string_view category) {
 }
 
 std::vector<FilterChip> CasesCatalogModel::chips() const {
-    std::vector<FilterChip> chips;
-    for (std::string_view id : kCaseChips) {
-        chips.push_back({std::string(id), text(chipKey(id)), id == category_});
-    }
-    return chips;
+    return filterChips(kCaseChips, category_,
+                       [this](std::string_view id) { return text(chipKey(id)); });
 }
 
 CaseCard CasesCatalogModel::cardOf(const ProcessCaseItem& item, bool chinese) const {

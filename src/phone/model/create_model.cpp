@@ -35,6 +35,16 @@ const CategoryStyle* styleOf(std::string_view category) {
 
 }  // namespace
 
+std::vector<FilterChip> filterChips(std::span<const std::string_view> ids,
+                                    std::string_view selected,
+                                    const std::function<std::string(std::string_view)>& textOf) {
+    std::vector<FilterChip> chips;
+    for (std::string_view id : ids) {
+        chips.push_back({std::string(id), textOf(id), id == selected});
+    }
+    return chips;
+}
+
 std::string templateCategoryTitle(const AppStore& store, std::string_view category) {
     const CategoryStyle* style = styleOf(category);
     return store.localText(style ? style->key : "genCatAll");
@@ -67,11 +77,8 @@ void CreateModel::setGenCategory(std::string_view category) {
 }
 
 std::vector<FilterChip> CreateModel::chips() const {
-    std::vector<FilterChip> chips;
-    for (std::string_view id : kTemplateChips) {
-        chips.push_back({std::string(id), templateCategoryTitle(store_, id), id == genCategory_});
-    }
-    return chips;
+    return filterChips(kTemplateChips, genCategory_,
+                       [this](std::string_view id) { return templateCategoryTitle(store_, id); });
 }
 
 std::string CreateModel::countText() const {

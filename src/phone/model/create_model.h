@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,11 @@ struct FilterChip {
     std::string text;
     bool selected = false;
 };
+
+// One chip per id, in order, each labelled by `textOf`; the one equal to `selected` is chosen.
+std::vector<FilterChip> filterChips(std::span<const std::string_view> ids,
+                                    std::string_view selected,
+                                    const std::function<std::string(std::string_view)>& textOf);
 
 // What a template card shows.
 struct TemplateCard {
