@@ -135,6 +135,8 @@ class AppStore {
     std::string localText(
         std::string_view key,
         std::initializer_list<std::pair<std::string_view, std::string_view>> values = {}) const;
+    // Whether the interface language (the setting resolved) is a Chinese one.
+    bool interfaceIsChinese() const;
     // The flash of localText(key, values).
     void flashWith(std::string_view key,
                    std::initializer_list<std::pair<std::string_view, std::string_view>> values);
@@ -317,7 +319,6 @@ class AppStore {
     bool hasCategory(std::string_view id) const;
     std::string selectedCategoryForNew() const;
     std::optional<std::string> fallbackActiveProject() const;
-    bool interfaceIsChinese() const;
     SharedProject addProject(Project project);
 
     Executor& executor_;

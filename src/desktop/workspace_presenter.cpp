@@ -22,6 +22,7 @@
 #include "desktop/model/workspace_sheets.h"
 #include "desktop/styled_icon.h"
 #include "i18n/mac_i18n.h"
+#include "phone/create/create_view.h"
 #include "phone/device/monitor_view.h"
 #include "phone/device/presets_view.h"
 #include "phone/home/history_view.h"
@@ -64,6 +65,10 @@ WorkspacePresenter::~WorkspacePresenter() {
 
 HistoryView* WorkspacePresenter::history() const {
     return dynamic_cast<HistoryView*>(sheetScreen_.data());
+}
+
+CreateView* WorkspacePresenter::createView() const {
+    return dynamic_cast<CreateView*>(sheetScreen_.data());
 }
 
 void WorkspacePresenter::sync() {
@@ -162,6 +167,10 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
     if (name == "history") {
         sheetScreen_ = new HistoryView(store_, closeSheet, sheet_);
         ownCancel = true;
+    } else if (name == "cases") {
+        // The phone-style Create screen; opening a design closes the sheet.
+        sheetScreen_ = new CreateView(
+            store_, [this] { openEditorFromCases(); }, sheet_);
     } else if (name == "monitor") {
         auto* monitor = new MonitorView(store_, closeSheet, sheet_);
         monitor->cancelButton()->hide();
@@ -191,6 +200,13 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
                            size.h ? static_cast<int>(*size.h) : QWIDGETSIZE_MAX);
     sheet_->resize(static_cast<int>(size.w.value_or(size.minW)),
                    static_cast<int>(size.h.value_or(size.minH)));
+}
+
+void WorkspacePresenter::openEditorFromCases() {
+    // The new design is the workspace's project now: shown whole, nothing selected.
+    ws_.setSheet(std::nullopt);
+    ws_.setSel({});
+    ws_.fitToBed();
 }
 
 void WorkspacePresenter::syncOpenSheet() {

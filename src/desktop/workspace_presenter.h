@@ -22,6 +22,7 @@ class QWidget;
 namespace pelkor {
 
 class AppStore;
+class CreateView;
 class HistoryView;
 class MacDialogs;
 class MacFile;
@@ -46,6 +47,8 @@ class WorkspacePresenter : public QObject {
     QWidget* sheetScreen() const { return sheetScreen_; }
     // The job history inside the sheet while the sheet is "history".
     HistoryView* history() const;
+    // The Create screen inside the sheet while the sheet is "cases".
+    CreateView* createView() const;
     MacOpenSheetView* openSheet() const { return openSheet_; }
     QWidget* classicCover() const { return classic_; }
     QPushButton* desktopButton() const { return desktopButton_; }
@@ -64,6 +67,8 @@ class WorkspacePresenter : public QObject {
     void syncImporter();
     void syncConfirmation();
     void fillSheet(const std::string& name);
+    // The Create screen of the "cases" sheet made a design and opens it.
+    void openEditorFromCases();
 
     AppStore& store_;
     MacWS& ws_;

@@ -17,10 +17,11 @@
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/palette.h"
+#include "phone/create/create_view.h"
 #include "phone/device/monitor_view.h"
 #include "phone/device/presets_view.h"
-#include "phone/home/history_view.h"
 #include "phone/editor/editor_view.h"
+#include "phone/home/history_view.h"
 #include "phone/home/home_view.h"
 
 namespace pelkor {
@@ -40,9 +41,7 @@ ScreenText tabScreen(MainTab tab) {
         case MainTab::Home:
             return {"home", "", ""};  // the Home screen itself, not a placeholder
         case MainTab::Create:
-            return {"create", "创建页尚未完成：设计生成器和工艺案例目录将显示在这里。",
-                    "The Create screen is not built yet: the design generators and the "
-                    "process-case catalogue will be here."};
+            return {"create", "", ""};  // the Create screen itself, not a placeholder
         case MainTab::Device:
             return {"device", "设备页尚未完成：机器状态、点动控制和连接将显示在这里。",
                     "The Device screen is not built yet: the machine's status, the jog pad and "
@@ -138,6 +137,10 @@ MainTabView::MainTabView(AppStore& store, QWidget* parent)
             actions.monitor = [this] { model_.openMonitor(); };
             home_ = new HomeView(store_, std::move(actions), tabs_);
             page = home_;
+        } else if (tab == MainTab::Create) {
+            create_ = new CreateView(
+                store_, [this] { model_.openEditor(); }, tabs_);
+            page = create_;
         } else {
             auto* placeholder = new PlaceholderView(tabs_);
             tabPages_[static_cast<std::size_t>(tab)] = placeholder;

@@ -14,6 +14,7 @@ namespace pelkor {
 
 class AppStore;
 class EditorView;
+class CreateView;
 class HomeView;
 class PlaceholderView;
 
@@ -28,6 +29,7 @@ class MainTabView : public QWidget {
     MainTabModel& model() { return model_; }
     QTabWidget* tabs() const { return tabs_; }
     HomeView* home() const { return home_; }
+    CreateView* create() const { return create_; }
     // The editor cover, shown over the tabs while open.
     QWidget* editorCover() const;
     EditorView* editorView() const { return editor_; }
@@ -46,7 +48,8 @@ class MainTabView : public QWidget {
     QStackedLayout* stack_;
     QTabWidget* tabs_;
     HomeView* home_ = nullptr;
-    // The placeholders of the tabs not built yet; null for the Home tab.
+    CreateView* create_ = nullptr;
+    // The placeholders of the tabs not built yet; null for the tabs built.
     std::array<PlaceholderView*, kMainTabs.size()> tabPages_{};
     EditorView* editor_;
     std::array<QDialog*, kMainTabPresentations.size()> sheets_{};

@@ -17,6 +17,7 @@
 #include "desktop/root_view.h"
 #include "desktop/start_notices.h"
 #include "desktop/theme_palette.h"
+#include "library/generator_catalogue.h"
 #include "phone/main_tab_view.h"
 #include "phone/model/presets_model.h"
 #include "ui_fixture.h"
@@ -80,9 +81,23 @@ QStringList notArabic(const QWidget& window, const AppStore& store) {
         own << QString::fromStdString(preset.name) << QString::fromStdString(preset.note)
             << QString::fromStdString(presetSummary(preset));
     }
+    // The template catalogue's titles and descriptions are English outside Chinese; a card may
+    // show only their beginning.
+    QStringList catalogue;
+    for (const DesignGenerator& entry : generatorCatalogue()) {
+        catalogue << QString::fromStdString(entry.titleEn) << QString::fromStdString(entry.descEn);
+    }
+    auto fromCatalogue = [&catalogue](QString text) {
+        if (text.endsWith(QChar(0x2026))) {
+            text.chop(1);
+        }
+        return std::any_of(catalogue.begin(), catalogue.end(),
+                           [&text](const QString& entry) { return entry.startsWith(text); });
+    };
     QStringList foreign;
     for (const QString& text : textsOf(window)) {
-        if (hasLetter(text) && !hasArabicLetter(text) && !own.contains(text) && !onlyNamed(text)) {
+        if (hasLetter(text) && !hasArabicLetter(text) && !own.contains(text) && !onlyNamed(text) &&
+            !fromCatalogue(text)) {
             foreign << text;
         }
     }

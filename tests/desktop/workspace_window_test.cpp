@@ -31,6 +31,9 @@
 #include "geometry/region_fixtures.h"
 #include "geometry/text_measure.h"
 #include "model/project.h"
+#include "phone/create/cases_catalog_view.h"
+#include "phone/create/create_controls.h"
+#include "phone/create/create_view.h"
 #include "phone/device/monitor_view.h"
 #include "phone/device/presets_view.h"
 #include "phone/home/history_view.h"
@@ -157,6 +160,49 @@ TEST_F(WorkspaceWindowTest, TheHistorySheetListsTheEndedJobs) {
     QTest::mouseClick(history->cancelButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(app->workspace().sheet(), std::nullopt);
+}
+
+// The sheet "cases" is the Create screen; a design opened from its catalogue closes the sheet,
+// clears the selection and shows the whole bed.
+TEST_F(WorkspaceWindowTest, TheCasesSheetOpensANewDesignFitted) {
+    MacWorkspaceView& view = openWorkspace();
+    MacWS& ws = app->workspace();
+    ws.setSel({"disc"});
+    ws.zoom(2.5);
+    const double zoomed = ws.scale();
+    ws.setSheet("cases");
+    settle();
+    CreateView* create = view.presenter().createView();
+    ASSERT_NE(create, nullptr);
+    EXPECT_TRUE(create->isVisible());
+    EXPECT_TRUE(view.presenter().sheetCancel()->isVisible());
+
+    QTest::mouseClick(create->casesCard(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(create->casesSheet(), nullptr);
+    auto* cases = create->casesSheet()->findChild<CasesCatalogView*>();
+    ASSERT_NE(cases, nullptr);
+    QTest::mouseClick(cases->caseCard("case-coaster"), Qt::LeftButton);
+    settle();
+    ASSERT_NE(cases->detailSheet(), nullptr);
+    const std::size_t before = store->projects().size();
+    QTest::mouseClick(
+        cases->detailSheet()->findChild<QPushButton*>(QStringLiteral("caseApplyOpen")),
+        Qt::LeftButton);
+    settle();
+    EXPECT_EQ(ws.sheet(), std::nullopt);
+    EXPECT_EQ(view.presenter().sheet(), nullptr);
+    EXPECT_EQ(store->projects().size(), before + 1);
+    EXPECT_EQ(store->activeProject()->name, "Slate coaster");
+    EXPECT_TRUE(ws.sel().empty());
+    // Fitted: a further fit changes nothing, and the zoom is gone.
+    const double scale = ws.scale();
+    const Point offset = ws.offset();
+    EXPECT_NE(scale, zoomed);
+    ws.fitToBed();
+    EXPECT_DOUBLE_EQ(ws.scale(), scale);
+    EXPECT_DOUBLE_EQ(ws.offset().x, offset.x);
+    EXPECT_DOUBLE_EQ(ws.offset().y, offset.y);
 }
 
 // The window hands its canvas the application's pointer: a drag with the rectangle tool draws.

@@ -76,7 +76,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "jobResumeBody",
     "jobResumeDiscard",
     "caseCatGlass",
-    "genCatKids",
     "helpQ1",
     "helpQ2",
     "helpQ3",
@@ -173,7 +172,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 495u);
+    EXPECT_EQ(expected.size(), 496u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -186,7 +185,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
 TEST(TextData, OtherLanguagesCarryTheSameKeysAsTraditionalChinese) {
     TextTable en = strictTable("phone/en.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 495u);
+    EXPECT_EQ(expected.size(), 496u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;

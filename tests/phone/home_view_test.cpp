@@ -19,6 +19,8 @@
 #include "desktop/ui_text.h"
 #include "geometry/region_fixtures.h"
 #include "i18n/i18n.h"
+#include "phone/create/cases_catalog_view.h"
+#include "phone/create/create_controls.h"
 #include "phone/home/banner_view.h"
 #include "phone/home/device_card_view.h"
 #include "phone/home/history_view.h"
@@ -430,13 +432,31 @@ TEST_F(HomeViewTest, SheetsOfTheTopBlockAndTheMenu) {
     manager->reject();
     settle();
 
+    // The templates tile opens the case catalogue; "Apply & open editor" closes it first.
     QTest::mouseClick(view->tile(1), Qt::LeftButton);
     settle();
     ASSERT_NE(view->sheet(), nullptr);
     EXPECT_EQ(view->sheet()->objectName(), QStringLiteral("casesSheet"));
-    saveShot(*view->sheet(), "home-cases-placeholder.png");
+    auto* cases = view->sheet()->findChild<CasesCatalogView*>();
+    ASSERT_NE(cases, nullptr);
+    saveShot(*view->sheet(), "home-cases-sheet.png");
+    QTest::mouseClick(cases->caseCard("case-coaster"), Qt::LeftButton);
+    settle();
+    ASSERT_NE(cases->detailSheet(), nullptr);
+    QTest::mouseClick(
+        cases->detailSheet()->findChild<QPushButton*>(QStringLiteral("caseApplyOpen")),
+        Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(view->model().showCases());
+    EXPECT_EQ(view->sheet(), nullptr);
+    EXPECT_EQ(editorOpened, 1);
+    EXPECT_EQ(store->activeProject()->name, "Slate coaster");
+    QTest::mouseClick(view->tile(1), Qt::LeftButton);
+    settle();
+    ASSERT_NE(view->sheet(), nullptr);
     view->sheet()->reject();
     settle();
+    EXPECT_FALSE(view->model().showCases());
 
     QTest::mouseClick(view->tile(2), Qt::LeftButton);
     settle();

@@ -3,11 +3,13 @@
 #include "phone/home/home_controls.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -24,6 +26,48 @@ void clearLayout(QLayout* layout) {
         }
         delete item;
     }
+}
+
+void syncSurface(QPointer<QDialog>& slot, bool wanted, const std::function<QDialog*()>& make,
+                 const std::function<void(QDialog&)>& closed, QObject* guard) {
+    if (wanted && !slot) {
+        QDialog* dialog = make();
+        slot = dialog;
+        QObject::connect(dialog, &QDialog::finished, guard, [dialog, closed] { closed(*dialog); });
+        dialog->open();
+    } else if (!wanted && slot) {
+        QDialog* dialog = slot.data();
+        slot = nullptr;
+        QObject::disconnect(dialog, &QDialog::finished, guard, nullptr);
+        dialog->hide();
+        dialog->deleteLater();
+    }
+}
+
+void scheduleRebuild(bool& queued, QObject* owner, const std::function<void()>& rebuild) {
+    if (queued) {
+        return;
+    }
+    queued = true;
+    QTimer::singleShot(0, owner, [&queued, rebuild] {
+        if (queued) {
+            rebuild();
+        }
+    });
+}
+
+QScrollArea* chipStrip(QWidget* chips, int height, int spacing, int sideMargin, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto* row = new QHBoxLayout(chips);
+    row->setContentsMargins(sideMargin, 0, sideMargin, 0);
+    row->setSpacing(spacing);
+    scroll->setWidget(chips);
+    scroll->setFixedHeight(height);
+    return scroll;
 }
 
 QScrollArea* scrollingList(QWidget* list, QWidget* parent) {

@@ -4,9 +4,12 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <QWidget>
+#include <functional>
 
 class QLayout;
 class QScrollArea;
@@ -16,6 +19,17 @@ namespace pelkor {
 // Empties a layout that is rebuilt: its widgets are hidden at once and deleted later (one of
 // them may be the button whose click asked for the rebuild).
 void clearLayout(QLayout* layout);
+// Opens a surface when the model wants it and closes it when the model no longer does; a
+// surface the user closes reports through `closed`.
+void syncSurface(QPointer<QDialog>& slot, bool wanted, const std::function<QDialog*()>& make,
+                 const std::function<void(QDialog&)>& closed, QObject* guard);
+// Calls `rebuild` on the next turn of the event loop, once however often it is asked for until
+// then; `queued` stays set until `rebuild` clears it. Later, not now: the click that asked may
+// come from a widget the rebuild takes away.
+void scheduleRebuild(bool& queued, QObject* owner, const std::function<void()>& rebuild);
+// A frameless horizontal strip of chips without scroll bars around `chips`, which gets an empty
+// row layout of that spacing and side margins.
+QScrollArea* chipStrip(QWidget* chips, int height, int spacing, int sideMargin, QWidget* parent);
 // A frameless vertical scroll area around `list`, which gets an empty vertical layout.
 QScrollArea* scrollingList(QWidget* list, QWidget* parent);
 

@@ -18,11 +18,10 @@
 #include "app/app_store.h"
 #include "desktop/card_style.h"
 #include "desktop/drawn_icons.h"
-#include "desktop/model/workspace_sheets.h"
-#include "desktop/placeholder_view.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 #include "i18n/palette.h"
+#include "phone/create/cases_catalog_view.h"
 #include "phone/home/banner_view.h"
 #include "phone/home/device_card_view.h"
 #include "phone/home/home_controls.h"
@@ -86,24 +85,6 @@ QString importFilter() {
                         QString::fromLatin1(extension.data(), static_cast<int>(extension.size()));
     }
     return patterns.join(QLatin1Char(' '));
-}
-
-// Opens a surface when the model wants it and closes it when the model no longer does; a
-// surface the user closes reports through `closed`.
-void syncSurface(QPointer<QDialog>& slot, bool wanted, const std::function<QDialog*()>& make,
-                 const std::function<void(QDialog&)>& closed, QObject* guard) {
-    if (wanted && !slot) {
-        QDialog* dialog = make();
-        slot = dialog;
-        QObject::connect(dialog, &QDialog::finished, guard, [dialog, closed] { closed(*dialog); });
-        dialog->open();
-    } else if (!wanted && slot) {
-        QDialog* dialog = slot.data();
-        slot = nullptr;
-        QObject::disconnect(dialog, &QDialog::finished, guard, nullptr);
-        dialog->hide();
-        dialog->deleteLater();
-    }
 }
 
 }  // namespace
@@ -240,32 +221,13 @@ void HomeView::buildTopBlock(QVBoxLayout* column) {
     recent->addWidget(viewSwitch);
     column->addLayout(recent);
 
-    auto* chipScroll = new QScrollArea(content);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidgetResizable(true);
-    chips_ = new QWidget(chipScroll);
+    chips_ = new QWidget(content);
     chips_->setObjectName(QStringLiteral("chips"));
-    auto* chipRow = new QHBoxLayout(chips_);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
-    chipScroll->setWidget(chips_);
-    chipScroll->setFixedHeight(40);
-    column->addWidget(chipScroll);
+    column->addWidget(chipStrip(chips_, 40, 8, 0, content));
 }
 
 void HomeView::scheduleRebuild() {
-    if (rebuildQueued_) {
-        return;
-    }
-    rebuildQueued_ = true;
-    // Later, not now: the click that changed the store may come from a row about to go.
-    QTimer::singleShot(0, this, [this] {
-        if (rebuildQueued_) {
-            rebuildNow();
-        }
-    });
+    pelkor::scheduleRebuild(rebuildQueued_, this, [this] { rebuildNow(); });
 }
 
 void HomeView::rebuildNow() {
@@ -472,15 +434,8 @@ void HomeView::syncSheets() {
     syncSurface(
         cases_, m.showCases(),
         [&] {
-            // The case catalogue stands here until it is built.
-            auto* sheet = new HomeSheet(this, qs(m.text("quickTemplates")));
-            sheet->setObjectName(QStringLiteral("casesSheet"));
-            sheet->setLeftButton(qs(m.text("close")));
-            connect(sheet->leftButton(), &QPushButton::clicked, sheet, &QDialog::reject);
-            auto* placeholder = new PlaceholderView(sheet);
-            placeholder->setTexts(qs(m.text("quickTemplates")), qs(sheetNotBuiltText()));
-            sheet->body()->addWidget(placeholder);
-            return sheet;
+            return makeCasesSheet(
+                store_, [&m] { m.casesOpenEditor(); }, this);
         },
         [&m](QDialog&) { m.casesDismissed(); }, this);
     syncSurface(
