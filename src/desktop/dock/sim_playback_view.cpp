@@ -21,8 +21,8 @@
 #include "desktop/model/sim_playback.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_text.h"
 #include "gcode/precision_live.h"
-#include "i18n/i18n.h"
 #include "i18n/mac_i18n.h"
 #include "model/default_process_params.h"
 #include "model/transport_label.h"
@@ -190,22 +190,21 @@ MacSimPlaybackView::MacSimPlaybackView(AppStore& store, MacWS& ws, MacOptimize& 
     scrubber_->setObjectName(QStringLiteral("simScrubber"));
     cardColumn->addWidget(scrubber_);
     auto* times = new QHBoxLayout;
-    auto timeColumn = [&](const std::string& title) {
+    auto timeColumn = [&](const QString& title) {
         auto* box = new QVBoxLayout;
         box->setSpacing(2);
-        box->addWidget(secondary(qs(title), px(13, fontScale) - 1, card));
+        box->addWidget(secondary(title, px(13, fontScale) - 1, card));
         auto* value = new QLabel(card);
         value->setFont(houseFont(px(14, fontScale), true));
         box->addWidget(value);
         times->addLayout(box);
         return value;
     };
-    const std::string& language = store.state().settings.language;
-    elapsed_ = timeColumn(I18n::text("jobElapsed", language));
+    elapsed_ = timeColumn(phoneText(store, "jobElapsed"));
     times->addStretch(1);
-    remaining_ = timeColumn(I18n::text("jobRemaining", language));
+    remaining_ = timeColumn(phoneText(store, "jobRemaining"));
     times->addStretch(1);
-    jobTime_ = timeColumn(macSimPanelText("jobTime"));
+    jobTime_ = timeColumn(qs(macSimPanelText("jobTime")));
     cardColumn->addLayout(times);
     column->addWidget(card);
 
@@ -266,7 +265,7 @@ void MacSimPlaybackView::showState() {
     const std::optional<std::string> word = m.statusWord();
     const std::string statusLabel =
         word ? jobStatusLabel(*word, language) : macSimPanelText("ready");
-    std::string toolpath = I18n::text("jobToolpathLen", language);
+    const std::string toolpath = phoneText(store_, "jobToolpathLen").toStdString();
     status_->setText(qs(statusLabel + " \u00B7 " + machineLabel(state.device) + " \u00B7 " +
                         toolpath + (distance ? " " + *distance : std::string())));
 
