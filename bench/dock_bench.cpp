@@ -1,15 +1,24 @@
-// dock_bench.cpp - The right-hand dock: the layers panel's model over a large design and a
-// console refresh of a full log, offscreen.
+// dock_bench.cpp - The right-hand dock: the layers panel's model over a large design, a
+// console refresh of a full log, and the simulation tab's key, build and playback frame,
+// offscreen.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bench_workspace.h"
 #include "desktop/dock/console_panel_view.h"
+#include "desktop/dock/sim_playback_view.h"
 #include "desktop/model/cuts_panel.h"
+#include "desktop/model/mac_optimize.h"
+#include "desktop/model/sim_playback.h"
+#include "gcode/precision_live.h"
 #include "large_project.h"
+#include "phone/device/job_path_preview.h"
 
 namespace {
 
@@ -67,6 +76,68 @@ void BM_ConsoleRefresh200(benchmark::State& state) {
     benchmark::DoNotOptimize(panel.rows().size());
 }
 BENCHMARK(BM_ConsoleRefresh200)->Unit(benchmark::kMillisecond);
+
+// The simulation key over 5,000 elements: the simulation tab computes it on every redraw.
+void BM_SimulationKey5000(benchmark::State& state) {
+    bench::BenchWorkspace w(bench::largeProject(5'000));
+    MacOptimize optimize(*w.kv);
+    PrecisionLive precision(*w.kv);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(simulationKey(*w.ws, optimize, precision));
+    }
+}
+BENCHMARK(BM_SimulationKey5000)->Unit(benchmark::kMillisecond);
+
+// A 200,000-line program from parse to timeline: parse, merge (twice), pack and time it.
+void BM_SimulationBuild200k(benchmark::State& state) {
+    std::vector<std::string> lines = {"G21", "G90", "M4 S0", "G0 X0 Y0"};
+    for (int i = 1; i <= 200'000; ++i) {
+        const int row = i / 400;
+        const int col = i % 400;
+        lines.push_back("G1 X" + std::to_string((row % 2 == 0 ? col : 400 - col) * 0.5) + " Y" +
+                        std::to_string(row * 0.2) + " S" + std::to_string(200 + i % 600) +
+                        " F3000");
+    }
+    const SimMotionLimits limits;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> copy = lines;
+        state.ResumeTiming();
+        SimProgram program = simulateProgram(std::move(copy), limits);
+        benchmark::DoNotOptimize(program.packed->totalLen);
+    }
+}
+BENCHMARK(BM_SimulationBuild200k)->Unit(benchmark::kMillisecond);
+
+// One playback frame: the clock moves (argument 0: nothing painted), then the whole design
+// preview (1) or only its tool-path view (2) is painted.
+void BM_SimPlaybackFrame(benchmark::State& state) {
+    bench::BenchWorkspace w(bench::largeProject(300));
+    MacOptimize optimize(*w.kv);
+    PrecisionLive precision(*w.kv);
+    MacSimPlaybackView view(*w.store, *w.ws, optimize, precision, 1.0);
+    view.resize(360, 860);
+    w.executor.advance(kSimDebounce);
+    w.executor.runUntil([&] { return view.model().built().gen > 0 && !view.model().building(); });
+    w.executor.runUntil([&] { return view.preview()->packer().ready(); });
+    QApplication::processEvents();
+    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+    const double total = std::max(1.0, view.model().total());
+    double t = 0;
+    for (auto _ : state) {
+        t = t + total / 500 > total ? 0 : t + total / 500;
+        view.model().scrubTo(t);
+        if (state.range(0) == 1) {
+            QPainter painter(&frame);
+            view.render(&painter);
+        } else if (state.range(0) == 2) {
+            QPainter painter(&frame);
+            view.preview()->render(&painter);
+        }
+    }
+    benchmark::DoNotOptimize(frame.constBits());
+}
+BENCHMARK(BM_SimPlaybackFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "desktop/quit_on_signal.h"
 #include "desktop/start_notices.h"
 #include "device/live_device_session.h"
+#include "gcode/precision_live.h"
 #include "job/live_job_runner.h"
 #include "link/ble_hub.h"
 #include "platform/data_folder_lock.h"
@@ -106,6 +107,10 @@ int main(int argc, char* argv[]) {
     };
     // Every job start reads the cut-order options as they are at that moment.
     pelkor::MacOptimize cutOrder(*kv);
+    pelkor::MacOptimize::installShared(&cutOrder);
+    // The views' copy of the engraving precision, shared like the cut-order options.
+    pelkor::PrecisionLive precisionLive(*kv);
+    pelkor::PrecisionLive::installShared(&precisionLive);
     // The workspace's floating notice: framing and the job's work-area check show through it.
     // It outlives the store, whose session and runner call it.
     pelkor::MacOOBToast oobToast(executor);
@@ -119,6 +124,8 @@ int main(int argc, char* argv[]) {
     try {
         store = std::make_unique<pelkor::AppStore>(executor, *kv, std::move(services));
     } catch (const std::exception& error) {
+        pelkor::PrecisionLive::installShared(nullptr);
+        pelkor::MacOptimize::installShared(nullptr);
         pelkor::BleHub::installShared(nullptr);
         return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
     }
@@ -152,6 +159,8 @@ int main(int argc, char* argv[]) {
     }
     // The store goes before the key-value store: a save still waiting is written then.
     pelkor::MacOOBToast::installShared(nullptr);
+    pelkor::PrecisionLive::installShared(nullptr);
+    pelkor::MacOptimize::installShared(nullptr);
     store.reset();
     pelkor::BleHub::installShared(nullptr);
     return status;

@@ -1,9 +1,25 @@
 // precision_live.cpp - The desktop views' observable copy of the quality level and custom interval.
 #include "gcode/precision_live.h"
 
+#include <atomic>
+
 #include "gcode/precision_settings.h"
 
 namespace pelkor {
+
+namespace {
+
+std::atomic<PrecisionLive*> sharedPrecision{nullptr};
+
+}  // namespace
+
+PrecisionLive* PrecisionLive::shared() {
+    return sharedPrecision.load();
+}
+
+void PrecisionLive::installShared(PrecisionLive* precision) {
+    sharedPrecision.store(precision);
+}
 
 PrecisionLive::PrecisionLive(KeyValueStore& store)
     : store_(store), quality_(precisionQuality(store)), customMm_(precisionCustomInterval(store)) {}

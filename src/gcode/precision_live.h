@@ -21,6 +21,10 @@ class PrecisionLive {
     PrecisionLive(const PrecisionLive&) = delete;
     PrecisionLive& operator=(const PrecisionLive&) = delete;
 
+    // The application's instance, for views made far from where it lives; null when none.
+    static PrecisionLive* shared();
+    static void installShared(PrecisionLive* precision);
+
     const std::string& quality() const { return quality_; }
     double customMm() const { return customMm_; }
 

@@ -16,6 +16,7 @@
 #include "desktop/dock/palette_bar_view.h"
 #include "desktop/dock/panel_tabs.h"
 #include "desktop/dock/right_dock_view.h"
+#include "desktop/dock/sim_panel_view.h"
 #include "desktop/dock/status_bar_view.h"
 #include "desktop/mac_splitter_view.h"
 #include "desktop/mac_workspace_view.h"
@@ -111,6 +112,10 @@ TEST_F(DockViewTest, TheDockShowsTheTabsPanelsAndBarsInPlaceOfTheStandIns) {
     settle();
     EXPECT_EQ(ws().topTab(), "console");
     EXPECT_NE(dynamic_cast<MacConsolePanel*>(dock.upperPanel()), nullptr);
+    QTest::mouseClick(dock.upperTabs()->buttons()[2], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(ws().topTab(), "sim");
+    EXPECT_NE(dynamic_cast<MacSimPanel*>(dock.upperPanel()), nullptr);
     ws().setTopTab("layers");
     settle();
     EXPECT_EQ(dock.upperTitle()->title(), QStringLiteral("Cuts / Layers"));

@@ -14,6 +14,7 @@
 #include "desktop/dock/cuts_panel_view.h"
 #include "desktop/dock/library_panel_view.h"
 #include "desktop/dock/panel_tabs.h"
+#include "desktop/dock/sim_panel_view.h"
 #include "desktop/mac_splitter_view.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_prefs.h"
@@ -182,6 +183,9 @@ QWidget* MacRightPanels::makeUpperPanel(const std::string& id) {
     }
     if (id == "console") {
         return new MacConsolePanel(store_, ws_, fontScale_, upperArea_);
+    }
+    if (id == "sim") {
+        return new MacSimPanel(store_, ws_, fontScale_, upperArea_);
     }
     if (id == "camera") {
         return cameraNotice(fontScale_, upperArea_);

@@ -2,6 +2,7 @@
 #include "desktop/model/mac_optimize.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "desktop/model/stored_settings.h"
 #include "platform/key_value_store.h"
@@ -9,6 +10,8 @@
 namespace pelkor {
 
 namespace {
+
+std::atomic<MacOptimize*> sharedOptions{nullptr};
 
 constexpr const char* kLayer = "mac.opt.layer";
 constexpr const char* kInner = "mac.opt.inner";
@@ -22,6 +25,14 @@ constexpr const char* kTurns = "mac.opt.turns";
 constexpr const char* kOverlap = "mac.opt.overlap";
 
 }  // namespace
+
+MacOptimize* MacOptimize::shared() {
+    return sharedOptions.load();
+}
+
+void MacOptimize::installShared(MacOptimize* options) {
+    sharedOptions.store(options);
+}
 
 MacOptimize::MacOptimize(KeyValueStore& settings) : settings_(settings) {
     auto flag = [&](const char* key, bool fallback) {

@@ -22,6 +22,10 @@ class MacOptimize {
 
     Signal<>& changed() { return changed_; }
 
+    // The application's instance, for views made far from where it lives; null when none.
+    static MacOptimize* shared();
+    static void installShared(MacOptimize* options);
+
     bool orderByLayer() const { return values_.orderByLayer; }
     void setOrderByLayer(bool value);
     bool innerFirst() const { return values_.innerFirst; }
