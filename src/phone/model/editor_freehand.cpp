@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/app_store.h"
+#include "app/name_text.h"
 #include "phone/model/editor_model.h"
 #include "phone/model/element_box.h"
 #include "phone/model/freehand.h"
@@ -15,6 +16,11 @@ namespace pelkor {
 double EditorModel::eraserRadiusMm() const {
     const double mm = eraserMm();
     return std::isnan(mm) ? kMinEraserMm : std::clamp(mm, kMinEraserMm, kMaxEraserMm);
+}
+
+std::string EditorModel::eraserSizeText() const {
+    return fillPlaceholders(text("eraserSize"),
+                            {{"%d", std::to_string(std::lround(eraserRadiusMm()))}});
 }
 
 void EditorModel::startStroke(Point m) {

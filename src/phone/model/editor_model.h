@@ -176,6 +176,8 @@ class EditorModel {
     double eraserMm() const;
     // The eraser's radius as used: the stored size within 1 to 10 mm.
     double eraserRadiusMm() const;
+    // The eraser bar's label, "Eraser 3 mm".
+    std::string eraserSizeText() const;
     void setEraserMm(double mm);
 
     // ---- Showing
