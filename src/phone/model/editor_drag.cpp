@@ -309,10 +309,7 @@ void EditorModel::beginTextAt(Point mm) {
     notify();
 }
 
-void EditorModel::startShape(std::string_view type, Point m) {
-    if (!draft) {
-        return;
-    }
+DesignElement& EditorModel::addElementAt(std::string_view type, Point m) {
     pushUndo();
     DesignElement e;
     e.id = makeId("el");
@@ -325,8 +322,15 @@ void EditorModel::startShape(std::string_view type, Point m) {
     e.fontFamily = "sans";
     e.mode = "engrave";
     e.visible = true;
-    draft->elements.push_back(e);
     draft->selectedId = e.id;
+    return draft->elements.emplace_back(std::move(e));
+}
+
+void EditorModel::startShape(std::string_view type, Point m) {
+    if (!draft) {
+        return;
+    }
+    const DesignElement& e = addElementAt(type, m);
     LiveDrag create = newDrag(LiveDrag::Kind::Create, store_.executor().now(), e.id);
     create.startMm = m;
     create.mutated = true;  // the snapshot above

@@ -8,7 +8,6 @@
 #include "phone/model/editor_model.h"
 #include "phone/model/element_box.h"
 #include "phone/model/freehand.h"
-#include "platform/ids.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {
@@ -27,24 +26,11 @@ void EditorModel::startStroke(Point m) {
     if (!draft) {
         return;
     }
-    pushUndo();
-    DesignElement e;
-    e.id = makeId("el");
-    e.type = "draw";
-    e.x = m.x;
-    e.y = m.y;
-    e.w = 1;
-    e.h = 1;
-    e.fontSize = 16;
-    e.fontFamily = "sans";
-    e.mode = "engrave";
-    e.visible = true;
+    DesignElement& e = addElementAt("draw", m);
     e.name = "Draw";
     const PointF first{m.x, m.y, {}, {}, {}, {}};
     e.points = std::vector{first};
     liveStroke = {first};
-    draft->elements.push_back(e);
-    draft->selectedId = e.id;
     LiveDrag stroke;
     stroke.kind = LiveDrag::Kind::Draw;
     stroke.started = store_.executor().now();

@@ -279,6 +279,8 @@ class EditorModel {
     // Finds the selection by id, snapshots, changes it and commits.
     void editSelected(const std::function<void(DesignElement&)>& change);
     void startShape(std::string_view type, Point mm);
+    // A new selected element of the type at a bed point (1 × 1 mm), after an undo snapshot.
+    DesignElement& addElementAt(std::string_view type, Point mm);
     void snapshotOnce(LiveDrag& drag);
     // Undo and redo: the newest snapshot of `from` becomes the draft, the draft goes on `to`.
     void stepHistory(std::vector<Project>& from, std::vector<Project>& to);

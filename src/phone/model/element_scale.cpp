@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "geometry/element_geometry.h"
 #include "geometry/text_measure.h"
 #include "phone/model/element_box.h"
 
@@ -62,20 +62,7 @@ void setFrameBox(DesignElement& e, Rect box) {
 }
 
 Point turnInBox(Rect box, bool flipH, bool flipV, double rotation, Point p) {
-    const Point c = box.center();
-    if (flipH) {
-        p.x = 2 * c.x - p.x;
-    }
-    if (flipV) {
-        p.y = 2 * c.y - p.y;
-    }
-    if (rotation == 0) {
-        return p;
-    }
-    const double t = rotation * std::numbers::pi / 180;
-    const Point d = p - c;
-    return {c.x + d.x * std::cos(t) - d.y * std::sin(t),
-            c.y + d.x * std::sin(t) + d.y * std::cos(t)};
+    return elementPointToWorld(flipH, flipV, box.x, box.y, box.width, box.height, rotation, p);
 }
 
 void scaleElementFromBase(DesignElement& e, const ElementBase& base, double factor,

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <utility>
 
+#include "gcode/element_points.h"
+#include "geometry/element_geometry.h"
 #include "platform/ids.h"
 #include "platform/key_value_store.h"
 
@@ -181,7 +182,7 @@ std::optional<std::vector<std::vector<PointF>>> cutPolylineByCircle(const std::v
 }
 
 DesignElement pieceOf(const DesignElement& cut, std::vector<PointF> piece, bool first) {
-    DesignElement e = cut;
+    DesignElement e = Gcode::elementFittedToPoints(cut, piece);
     if (!first) {
         e.id = makeId("el");
     }
@@ -191,17 +192,6 @@ DesignElement pieceOf(const DesignElement& cut, std::vector<PointF> piece, bool 
     e.fill = false;
     e.flipH = false;
     e.flipV = false;
-    double minX = piece.front().x, maxX = minX, minY = piece.front().y, maxY = minY;
-    for (const PointF& p : piece) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    e.x = minX;
-    e.y = minY;
-    e.w = std::max(maxX - minX, 1.0);
-    e.h = std::max(maxY - minY, 1.0);
     e.points = std::move(piece);
     return e;
 }
@@ -256,28 +246,12 @@ std::vector<PointF> elementWorldPoints(const DesignElement& e) {
     if ((e.rotation == 0 && !e.flipH && !e.flipV) || pts.empty()) {
         return pts;
     }
-    double minX = pts.front().x, maxX = minX, minY = pts.front().y, maxY = minY;
-    for (const PointF& p : pts) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    const double cx = minX + std::max(maxX - minX, 1.0) / 2;
-    const double cy = minY + std::max(maxY - minY, 1.0) / 2;
-    const double a = e.rotation * std::numbers::pi / 180;
-    const double cs = std::cos(a);
-    const double sn = std::sin(a);
+    // The box of the points themselves: the stored frame may be stale.
+    const DesignElement box = Gcode::elementFittedToPoints(e, pts);
     for (PointF& p : pts) {
-        double x = e.flipH ? 2 * cx - p.x : p.x;
-        double y = e.flipV ? 2 * cy - p.y : p.y;
-        if (e.rotation != 0) {
-            const double dx = x - cx;
-            const double dy = y - cy;
-            x = cx + dx * cs - dy * sn;
-            y = cy + dx * sn + dy * cs;
-        }
-        p = plain(x, y);
+        const Point world = elementPointToWorld(e.flipH, e.flipV, box.x, box.y, box.w, box.h,
+                                                e.rotation, {p.x, p.y});
+        p = plain(world.x, world.y);
     }
     return pts;
 }
