@@ -151,6 +151,25 @@ void BM_EditorDragMoveStep(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorDragMoveStep)->Unit(benchmark::kMicrosecond);
 
+// One step of a scale-handle drag on the bottom element: base scaling and the handles' places.
+void BM_EditorHandleDragStep(benchmark::State& state) {
+    Editor c;
+    const Point at = c.model->mmToScreen({3, 3});
+    c.model->canvasDragChanged({at, at});  // selects
+    c.model->canvasDragEnded({at, at});
+    const DesignElement& e = *c.model->selectedElement();
+    const Point grip = c.model->handleScreenPoint("se", e);
+    c.model->canvasDragChanged({grip, grip});
+    c.model->canvasDragChanged({grip, {grip.x + 12, grip.y + 12}});  // now a scale drag
+    double d = 14;
+    for (auto _ : state) {
+        c.model->canvasDragChanged({grip, {grip.x + d, grip.y + d}});
+        d = d == 14 ? 16 : 14;
+    }
+    state.counters["scaling"] = c.model->live && c.model->live->kind == LiveDrag::Kind::Scale;
+}
+BENCHMARK(BM_EditorHandleDragStep)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -150,3 +150,15 @@ void paintStyledIcon(QPainter& painter, const QRectF& box, std::string_view name
 }
 
 }  // namespace pelkor
+
+namespace pelkor {
+
+void paintSymbol(QPainter& painter, const QRectF& box, std::string_view symbol,
+                 const QColor& color) {
+    if (const QByteArray* svg = svgOf(symbol)) {
+        const QByteArray ink = color.name().toLatin1();
+        render(painter, *svg, box, ink, ink, color.alphaF());
+    }
+}
+
+}  // namespace pelkor

@@ -1,6 +1,7 @@
 // styled_icon.h - The program's own symbol set, drawn in the two colours of the style table.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <string_view>
@@ -18,5 +19,8 @@ QImage styledIconImage(std::string_view name, double size, bool enabled, bool da
                        double pixelRatio = 1);
 void paintStyledIcon(QPainter& painter, const QRectF& box, std::string_view name, bool enabled,
                      bool dark);
+// The symbol's picture in one colour (its alpha the opacity); nothing when the set lacks it.
+void paintSymbol(QPainter& painter, const QRectF& box, std::string_view symbol,
+                 const QColor& color);
 
 }  // namespace pelkor

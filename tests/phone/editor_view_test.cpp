@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -18,7 +19,10 @@
 #include "desktop/ui_text.h"
 #include "device/session_fixture.h"
 #include "phone/editor/editor_canvas.h"
+#include "phone/editor/eraser_bar.h"
 #include "phone/main_tab_view.h"
+#include "phone/model/editor_scene.h"
+#include "phone/model/element_box.h"
 #include "phone_model/editor_fixture.h"
 
 namespace pelkor::test {
@@ -162,9 +166,11 @@ TEST_F(EditorViewTest, CancelCommitsAndTheCameraFlashes) {
     executor.advance(EditorModel::kFlashClear);
     settle();
     EXPECT_FALSE(flash->isVisible());
-    for (const char* dimmed :
-         {"tool_text", "tool_draw", "tool_eraser", "tool_photo", "tool_upload", "tool_barcode"}) {
+    for (const char* dimmed : {"tool_text", "tool_photo", "tool_upload", "tool_barcode"}) {
         EXPECT_FALSE(child<QToolButton>(dimmed)->isEnabled()) << dimmed;
+    }
+    for (const char* ready : {"tool_select", "tool_draw", "tool_eraser"}) {
+        EXPECT_TRUE(child<QToolButton>(ready)->isEnabled()) << ready;
     }
     model().draft->name = "Renamed";
     click("editorCancel");
@@ -365,6 +371,115 @@ TEST_F(EditorOnSimulatorTest, StartAndExecuteRunTheJobAndOpenTheMonitor) {
     EXPECT_FALSE(tabs->editorShown());
     EXPECT_NE(tabs->sheet(MainTabPresentation::Monitor), nullptr);
     EXPECT_FALSE(editor->model().showJobSafety);
+}
+
+TEST_F(EditorViewTest, ADrawnStrokeIsSplitByTheEraser) {
+    show({});
+    click("tool_draw");
+    const QPoint from = at(40, 100);
+    QTest::mousePress(&canvas(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int x = 50; x <= 160; x += 10) {
+        QTest::mouseMove(&canvas(), at(x, 100 + (x % 20 == 0 ? 1 : 0)));
+    }
+    QTest::mouseRelease(&canvas(), Qt::LeftButton, Qt::NoModifier, at(160, 100));
+    settle();
+    ASSERT_EQ(stored().elements.size(), 1u);
+    EXPECT_EQ(stored().elements[0].type, "draw");
+    EXPECT_EQ(stored().elements[0].name, "Draw");
+
+    EraserBar* bar = view->eraserBar();
+    EXPECT_FALSE(bar->isVisible());
+    click("tool_eraser");
+    ASSERT_TRUE(bar->isVisible());
+    auto* size = bar->findChild<QLabel*>(QStringLiteral("eraserSize"));
+    EXPECT_EQ(size->text(), QStringLiteral("Eraser 3 mm"));
+    QTest::keyClick(bar->slider(), Qt::Key_Left);
+    settle();
+    EXPECT_EQ(store->keyValueStore().getDouble(EditorModel::kEraserKey), 2.0);
+    EXPECT_EQ(size->text(), QStringLiteral("Eraser 2 mm"));
+    QTest::keyClick(bar->slider(), Qt::Key_End);
+    settle();
+    EXPECT_EQ(size->text(), QStringLiteral("Eraser 10 mm"));
+
+    QTest::mousePress(&canvas(), Qt::LeftButton, Qt::NoModifier, at(100, 125));
+    QTest::mouseMove(&canvas(), at(100, 100));
+    settle();
+    ASSERT_TRUE(model().eraserAt);
+    saveShot(*view, "phone_editor_eraser_en_light.png");
+    QTest::mouseMove(&canvas(), at(100, 75));
+    QTest::mouseRelease(&canvas(), Qt::LeftButton, Qt::NoModifier, at(100, 75));
+    settle();
+    ASSERT_EQ(stored().elements.size(), 2u);
+    const Rect left = editorElementBox(stored().elements[0]);
+    EXPECT_LT(left.x + left.width, 90.5);
+    EXPECT_GT(editorElementBox(stored().elements[1]).x, 109.5);
+    EXPECT_FALSE(model().eraserAt);
+    EXPECT_EQ(model().undoStack.size(), 2u);
+}
+
+TEST_F(EditorViewTest, AScaleHandleDragResizesAndOneUndoRestores) {
+    show({shapeAt("r", "rect", 100, 80, 40, 20)});
+    dragOnCanvas(at(120, 90), at(120, 90));  // selects
+    ASSERT_EQ(stored().selectedId, "r");
+    const DesignElement r = stored().elements[0];
+    const Point h = model().handleScreenPoint("se", r);
+    const QPoint grip(static_cast<int>(std::lround(h.x)), static_cast<int>(std::lround(h.y)));
+    dragOnCanvas(grip, grip + QPoint(40, 20));
+    EXPECT_GT(stored().elements[0].w, 55);
+    EXPECT_EQ(stored().elements[0].x, 100);
+    EXPECT_EQ(model().undoStack.size(), 1u);
+    click("undo");
+    EXPECT_EQ(stored().elements[0].w, 40);
+}
+
+TEST_F(EditorViewTest, ALongPressOnTheRotateHandleTurnsBack) {
+    DesignElement r = shapeAt("r", "rect", 100, 80, 40, 20);
+    show({r});
+    dragOnCanvas(at(120, 90), at(120, 90));
+    ASSERT_EQ(stored().selectedId, "r");
+    const Point h = model().rotateHandleScreenPoint(r);
+    const QPoint grip(static_cast<int>(std::lround(h.x)), static_cast<int>(std::lround(h.y)));
+    QTest::mousePress(&canvas(), Qt::LeftButton, Qt::NoModifier, grip);
+    executor.advance(EditorModel::kLongPress);
+    QTest::mouseRelease(&canvas(), Qt::LeftButton, Qt::NoModifier, grip);
+    settle();
+    EXPECT_EQ(stored().elements[0].rotation, 270);
+    // A short tap on the handle, now on the turned side, turns forward.
+    const Point turned = model().rotateHandleScreenPoint(stored().elements[0]);
+    const QPoint tap(static_cast<int>(std::lround(turned.x)),
+                     static_cast<int>(std::lround(turned.y)));
+    dragOnCanvas(tap, tap);
+    EXPECT_EQ(stored().elements[0].rotation, 0);
+}
+
+TEST_F(EditorViewTest, ScreenshotsOfTheHandlesOnATurnedElement) {
+    DesignElement r = shapeAt("r", "rect", 110, 70, 60, 30);
+    r.rotation = 30;
+    DesignElement stroke = shapeAt("s", "draw", 0, 0, 1, 1);
+    stroke.name = "Draw";
+    stroke.points = std::vector{pointAt(30, 150), pointAt(60, 170), pointAt(90, 140)};
+    show({stroke, r});
+    dragOnCanvas(at(140, 85), at(140, 85));
+    ASSERT_EQ(stored().selectedId, "r");
+    saveShot(*view, "phone_editor_handles_en_light.png");
+
+    applyInterfaceStyle(InterfaceStyle::Dark);
+    settle();
+    // During a turn the badge shows the angle over the handle held at its anchor.
+    const Point h = model().rotateHandleScreenPoint(stored().elements[1]);
+    const QPoint grip(static_cast<int>(std::lround(h.x)), static_cast<int>(std::lround(h.y)));
+    QTest::mousePress(&canvas(), Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(&canvas(), grip + QPoint(40, 10));
+    settle();
+    ASSERT_EQ(model().live->kind, LiveDrag::Kind::Rotate);
+    const std::optional<EditorHandles> handles =
+        editorScene(*model().draft, model(), false).handles;
+    ASSERT_TRUE(handles && handles->badge);
+    EXPECT_EQ(*handles->badge, rotationBadgeText(model().draft->elements[1].rotation));
+    saveShot(*view, "phone_editor_handles_en_dark.png");
+    QTest::mouseRelease(&canvas(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(40, 10));
+    settle();
+    EXPECT_NE(stored().elements[1].rotation, 30);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "desktop/model/canvas_photos.h"
 #include "desktop/theme_palette.h"
 #include "geometry/text_outline.h"
+#include "phone/editor/handles_painter.h"
 #include "phone/model/element_box.h"
 
 namespace pelkor {
@@ -212,6 +213,9 @@ void EditorCanvasPainter::paint(QPainter& painter, const EditorScene& scene) {
         painter.setPen(dashed);
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(pointOf(*scene.eraserCentre), scene.eraserRadius, scene.eraserRadius);
+    }
+    if (scene.handles) {
+        paintSelectionHandles(painter, *scene.handles);
     }
 }
 

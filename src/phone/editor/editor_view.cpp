@@ -21,6 +21,7 @@
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "phone/editor/editor_canvas.h"
+#include "phone/editor/eraser_bar.h"
 
 namespace pelkor {
 
@@ -140,6 +141,7 @@ QWidget* EditorView::buildEditor() {
 
     canvas_ = new EditorCanvas(*model_, page);
     column->addWidget(canvas_, 1);
+    eraserBar_ = new EraserBar(*model_, canvas_);
     column->addWidget(buildToolBar());
     column->addWidget(buildControlRow());
     return page;
@@ -211,9 +213,9 @@ QWidget* EditorView::buildToolBar() {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setCheckable(tool.id != "photo");
         b->setStyleSheet(css);
-        // Text, strokes, the eraser, pictures and codes are not built yet.
-        const bool ready =
-            tool.id == "select" || tool.id == "rect" || tool.id == "ellipse" || tool.id == "camera";
+        // Text, pictures and codes are not built yet.
+        const bool ready = tool.id == "select" || tool.id == "rect" || tool.id == "ellipse" ||
+                           tool.id == "draw" || tool.id == "eraser" || tool.id == "camera";
         b->setEnabled(ready);
         const std::string id(tool.id);
         connect(b, &QToolButton::clicked, this, [this, id] { model_->toolTapped(id); });
@@ -339,6 +341,7 @@ void EditorView::refresh() {
     zoomPercent_->setText(QStringLiteral("%1%").arg(m.zoomPercent()));
     undo_->setEnabled(!m.undoStack.empty());
     redo_->setEnabled(!m.redoStack.empty());
+    eraserBar_->sync();
     canvas_->update();
     syncSheets();
 }

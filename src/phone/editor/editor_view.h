@@ -23,6 +23,7 @@ namespace pelkor {
 
 class AppStore;
 class EditorCanvas;
+class EraserBar;
 class PrincipalTitle;
 
 // What the host does for the editor: close it, hand over to the job monitor, and show the
@@ -42,6 +43,7 @@ class EditorView : public QWidget {
 
     EditorModel& model() { return *model_; }
     EditorCanvas* canvas() const { return canvas_; }
+    EraserBar* eraserBar() const { return eraserBar_; }
     JobSafetyDialog* safetySheet() const { return safety_; }
 
   private:
@@ -74,6 +76,7 @@ class EditorView : public QWidget {
     QLabel* bannerFile_ = nullptr;
     QLabel* flash_ = nullptr;
     EditorCanvas* canvas_ = nullptr;
+    EraserBar* eraserBar_ = nullptr;
     std::array<QToolButton*, kEditorTools.size()> tools_{};
     QPushButton* parameters_ = nullptr;
     QToolButton* zoomOut_ = nullptr;

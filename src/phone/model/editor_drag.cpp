@@ -48,9 +48,23 @@ void EditorModel::canvasDragEnded(const DragValue& value) {
             beginTextAt(screenToMm(value.start));
             break;
         case LiveDrag::Kind::Handle:
+            if (length(value.translation()) <= kTapPoints) {
+                handleTapped(drag->handle, store_.executor().now() - drag->started >= kLongPress);
+            }
+            break;
         case LiveDrag::Kind::Draw:
+            finishStroke(drag->elId);
+            break;
         case LiveDrag::Kind::Erase:
-            // Handles, strokes and the eraser start no drag yet; nothing can end here.
+            eraserAt.reset();
+            if (!drag->mutated) {
+                // Nothing was cut: the snapshot of the touch-down goes again, nothing is stored.
+                if (!undoStack.empty()) {
+                    undoStack.pop_back();
+                }
+            } else {
+                commit();
+            }
             break;
         default:
             commit();
@@ -65,15 +79,47 @@ void EditorModel::dragBegan(const DragValue& value) {
         live = newDrag(LiveDrag::Kind::TextMaybe, store_.executor().now());
     } else if (tool == "rect" || tool == "ellipse") {
         startShape(tool, m);
-    } else if (tool == "draw" || tool == "eraser") {
-        // Freehand strokes and erasing are not built yet: these tools start nothing.
+    } else if (tool == "draw") {
+        startStroke(m);
+    } else if (tool == "eraser") {
+        pushUndo();
+        LiveDrag erase = newDrag(LiveDrag::Kind::Erase, store_.executor().now());
+        erase.startMm = m;
+        eraseTo(erase, m);
+        live = std::move(erase);
     } else {
-        beginSelectDrag(m);
+        beginSelectDrag(value, m);
     }
 }
 
-void EditorModel::beginSelectDrag(Point m) {
+void EditorModel::beginSelectDrag(const DragValue& value, Point m) {
     const Millis now = store_.executor().now();
+    if (const DesignElement* selected = selectedElement()) {
+        const std::optional<SelectionHandle> h = handleAt(*selected, value.start);
+        if (h && (*h == SelectionHandle::Lock || !selected->locked)) {
+            beginHandleDrag(value, *selected, *h);
+            return;
+        }
+        const std::optional<std::string> corner =
+            selected->locked ? std::nullopt : resizeCornerAt(*selected, value.start);
+        if (corner) {
+            const Rect b = editorElementBox(*selected);
+            LiveDrag resize = newDrag(LiveDrag::Kind::Resize, now, selected->id);
+            resize.corner = *corner;
+            resize.baseX = b.x;
+            resize.baseY = b.y;
+            resize.baseW = b.width;
+            resize.baseH = b.height;
+            resize.baseFont = selected->fontSize;
+            resize.baseRot = selected->rotation;
+            resize.basePoints = selected->points;
+            const Point fixed = oppositeCornerPoint(*selected, *corner);
+            resize.fixedX = fixed.x;
+            resize.fixedY = fixed.y;
+            live = std::move(resize);
+            return;
+        }
+    }
     const double tolerance = kHitPoints / std::max(scale, 0.2);
     const std::optional<DesignElement> hit = hitTestElement(m, tolerance);
     if (!hit) {
@@ -193,6 +239,52 @@ void EditorModel::dragChanged(LiveDrag& drag, const DragValue& value) {
             e->h = std::max(std::abs(m.y - drag.startMm.y), kMinShapeMm);
             break;
         }
+        case LiveDrag::Kind::Draw: {
+            if (!drag.elId) {
+                break;
+            }
+            const Point m = screenToMm(value.location);
+            if (!liveStroke.empty() &&
+                length(m - Point{liveStroke.back().x, liveStroke.back().y}) < kStrokeStepMm) {
+                break;
+            }
+            liveStroke.push_back(PointF{m.x, m.y, {}, {}, {}, {}});
+            break;
+        }
+        case LiveDrag::Kind::Erase:
+            eraseTo(drag, screenToMm(value.location));
+            break;
+        case LiveDrag::Kind::Handle:
+            if (length(translation) > kTapPoints) {
+                if (drag.handle == SelectionHandle::Scale) {
+                    drag.kind = LiveDrag::Kind::Scale;
+                    scaleDrag(drag, value);
+                } else if (drag.handle == SelectionHandle::Rotate) {
+                    drag.kind = LiveDrag::Kind::Rotate;
+                    rotateDrag(drag, value);
+                } else {
+                    drag.kind = LiveDrag::Kind::SelectOnly;
+                }
+            }
+            break;
+        case LiveDrag::Kind::Rotate:
+            if (drag.elId && draft) {
+                rotateDrag(drag, value);
+            }
+            break;
+        case LiveDrag::Kind::Scale:
+            scaleDrag(drag, value);
+            break;
+        case LiveDrag::Kind::Resize: {
+            if (!drag.elId) {
+                break;
+            }
+            snapshotOnce(drag);
+            if (DesignElement* e = draftElement(drag.elId)) {
+                resizeByCorner(*e, drag.corner, drag, screenToMm(value.location));
+            }
+            break;
+        }
         case LiveDrag::Kind::TextMaybe:
             if (length(translation) > kTextTapPoints) {
                 // The view moves from the next change on.
@@ -201,7 +293,7 @@ void EditorModel::dragChanged(LiveDrag& drag, const DragValue& value) {
             }
             break;
         default:
-            // Selecting only, and the handle, stroke and eraser kinds, which nothing starts yet.
+            // Selecting only.
             break;
     }
 }
@@ -217,10 +309,7 @@ void EditorModel::beginTextAt(Point mm) {
     notify();
 }
 
-void EditorModel::startShape(std::string_view type, Point m) {
-    if (!draft) {
-        return;
-    }
+DesignElement& EditorModel::addElementAt(std::string_view type, Point m) {
     pushUndo();
     DesignElement e;
     e.id = makeId("el");
@@ -233,8 +322,15 @@ void EditorModel::startShape(std::string_view type, Point m) {
     e.fontFamily = "sans";
     e.mode = "engrave";
     e.visible = true;
-    draft->elements.push_back(e);
     draft->selectedId = e.id;
+    return draft->elements.emplace_back(std::move(e));
+}
+
+void EditorModel::startShape(std::string_view type, Point m) {
+    if (!draft) {
+        return;
+    }
+    const DesignElement& e = addElementAt(type, m);
     LiveDrag create = newDrag(LiveDrag::Kind::Create, store_.executor().now(), e.id);
     create.startMm = m;
     create.mutated = true;  // the snapshot above

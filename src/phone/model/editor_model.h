@@ -34,6 +34,13 @@ struct DragValue {
     Point translation() const { return location - start; }
 };
 
+// The round handles around the selected element, in drawing order.
+enum class SelectionHandle { Delete, Duplicate, Lock, Scale, Rotate };
+
+// The rotation badge's text: the whole degrees within (-360, 360) and "°"; "—" when the
+// rotation is not a number.
+std::string rotationBadgeText(double rotation);
+
 // The canvas drag in progress, from touch-down to release.
 struct LiveDrag {
     enum class Kind {
@@ -51,8 +58,8 @@ struct LiveDrag {
     };
 
     Kind kind = Kind::Pan;
-    std::string corner;  // Resize: "nw", "ne", "sw" or "se"
-    int handle = 0;      // Handle: which selection handle
+    std::string corner;                                // Resize: "nw", "ne", "sw" or "se"
+    SelectionHandle handle = SelectionHandle::Delete;  // Handle: which one
     Point lastTranslation;
     std::optional<std::string> elId;
     Point startMm;
@@ -120,6 +127,11 @@ class EditorModel {
     static constexpr double kMaxScale = 8;
     static constexpr double kZoomStep = 1.15;
     static constexpr std::string_view kEraserKey = "pk.eraserMm";
+    static constexpr double kMinEraserMm = 1;
+    static constexpr double kMaxEraserMm = 10;
+    static constexpr double kStrokeStepMm = 0.15;
+    static constexpr double kTapPoints = 10;
+    static constexpr Millis kLongPress{450};
 
     // `dismiss` closes the editor; `onMonitor` hands over to the job monitor after a start.
     EditorModel(AppStore& store, std::function<void()> dismiss, std::function<void()> onMonitor);
@@ -162,6 +174,10 @@ class EditorModel {
     bool showImporter = false;
     // The eraser size, kept in the key-value store (default 3 mm).
     double eraserMm() const;
+    // The eraser's radius as used: the stored size within 1 to 10 mm.
+    double eraserRadiusMm() const;
+    // The eraser bar's label, "Eraser 3 mm".
+    std::string eraserSizeText() const;
     void setEraserMm(double mm);
 
     // ---- Showing
@@ -204,6 +220,37 @@ class EditorModel {
     // Prepares the text dialog for a new text at a bed point.
     void beginTextAt(Point mm);
 
+    // ---- Freehand and eraser
+    // A new one-point "draw" element at the touch-down; the stroke collects in `liveStroke`.
+    void startStroke(Point mm);
+    // Smooths the collected stroke into the element and commits; a tap takes it away again.
+    void finishStroke(const std::optional<std::string>& elId);
+    // One eraser step to a bed point, sampled every half radius from the previous one.
+    void eraseTo(LiveDrag& drag, Point mm);
+
+    // ---- Selection handles (canvas points)
+    Point cornerScreenPoint(std::string_view corner, const DesignElement& element) const;
+    Point handleScreenPoint(std::string_view corner, const DesignElement& element) const;
+    Point rotateHandleScreenPoint(const DesignElement& element) const;
+    // Where a handle is drawn: the grabbed one stays at its anchor during its drag.
+    Point handleDrawPoint(SelectionHandle handle, const DesignElement& element) const;
+    std::optional<SelectionHandle> handleAt(const DesignElement& element, Point at) const;
+    std::optional<std::string> resizeCornerAt(const DesignElement& element, Point at) const;
+    // The corner that a resize by `corner` keeps in place, in bed millimetres.
+    static Point oppositeCornerPoint(const DesignElement& element, std::string_view corner);
+    void rotateDrag(LiveDrag& drag, const DragValue& value);
+    void scaleDrag(LiveDrag& drag, const DragValue& value);
+    void resizeByCorner(DesignElement& element, std::string_view corner, const LiveDrag& drag,
+                        Point mm) const;
+
+    // ---- Selection actions
+    void handleTapped(SelectionHandle handle, bool longPress);
+    void deleteSelected();
+    void duplicateSelected();
+    void toggleSelectedLock();
+    void rotateSelected(double step);
+    void stepScaleSelected(bool grow);
+
     // ---- Tool bar, control row, title bar
     void toolTapped(std::string_view id);
     void openParameters();
@@ -226,8 +273,14 @@ class EditorModel {
   private:
     void dragBegan(const DragValue& value);
     void dragChanged(LiveDrag& drag, const DragValue& value);
-    void beginSelectDrag(Point mm);
+    void beginSelectDrag(const DragValue& value, Point mm);
+    void beginHandleDrag(const DragValue& value, const DesignElement& element,
+                         SelectionHandle handle);
+    // Finds the selection by id, snapshots, changes it and commits.
+    void editSelected(const std::function<void(DesignElement&)>& change);
     void startShape(std::string_view type, Point mm);
+    // A new selected element of the type at a bed point (1 × 1 mm), after an undo snapshot.
+    DesignElement& addElementAt(std::string_view type, Point mm);
     void snapshotOnce(LiveDrag& drag);
     // Undo and redo: the newest snapshot of `from` becomes the draft, the draft goes on `to`.
     void stepHistory(std::vector<Project>& from, std::vector<Project>& to);

@@ -47,11 +47,52 @@ EditorScene editorScene(const Project& project, const EditorModel& editor, bool 
         }
     }
     if (editor.tool == "eraser" && editor.eraserAt) {
-        const double mm = editor.eraserMm();
         scene.eraserCentre = view.toCanvas(*editor.eraserAt);
-        scene.eraserRadius = (std::isnan(mm) ? 1.0 : std::clamp(mm, 1.0, 10.0)) * view.scale;
+        scene.eraserRadius = editor.eraserRadiusMm() * view.scale;
+    }
+    if (editor.tool == "select") {
+        for (const DesignElement& e : project.elements) {
+            if (e.visible && project.selectedId == e.id) {
+                scene.handles = editorHandles(editor, e);
+                break;
+            }
+        }
     }
     return scene;
+}
+
+EditorHandles editorHandles(const EditorModel& editor, const DesignElement& e) {
+    constexpr Rgba kDeleteColor{1.0, 0.361, 0.478, 1};
+    constexpr Rgba kWhite{1, 1, 1, 1};
+    constexpr Rgba kInk{0, 0, 0, 0.82};
+    const Rgba accent = Palette::accent;
+    EditorHandles out;
+    if (e.locked) {
+        out.handles.push_back({SelectionHandle::Lock,
+                               editor.handleDrawPoint(SelectionHandle::Lock, e), "lock.fill",
+                               Rgba{accent.r, accent.g, accent.b, 0.16}, accent, accent, 0});
+        return out;
+    }
+    for (std::string_view corner : {"nw", "ne", "sw", "se"}) {
+        out.corners.push_back(editor.cornerScreenPoint(corner, e));
+    }
+    const auto at = [&](SelectionHandle h) { return editor.handleDrawPoint(h, e); };
+    out.handles = {
+        {SelectionHandle::Delete, at(SelectionHandle::Delete), "trash", kWhite, kDeleteColor,
+         kDeleteColor, 0},
+        {SelectionHandle::Duplicate, at(SelectionHandle::Duplicate), "plus.square.on.square",
+         kWhite, accent, kInk, 0},
+        {SelectionHandle::Lock, at(SelectionHandle::Lock), "lock.open", kWhite, accent, kInk, 0},
+        {SelectionHandle::Scale, at(SelectionHandle::Scale), "arrow.up.left.and.arrow.down.right",
+         kWhite, accent, accent, -90},
+        {SelectionHandle::Rotate, at(SelectionHandle::Rotate), "rotate.right", kWhite, accent,
+         accent, -e.rotation},
+    };
+    if (editor.live && editor.live->kind == LiveDrag::Kind::Rotate && editor.live->elId == e.id) {
+        out.badge = rotationBadgeText(e.rotation);
+        out.badgeAt = out.handles.back().centre;
+    }
+    return out;
 }
 
 }  // namespace pelkor
