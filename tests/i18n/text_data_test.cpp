@@ -57,7 +57,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "jobOutOfBedTitle",
     "jobOutOfBed",
     "jobInches",
-    "frameOutside",
     "jobMayStillCut",
     "jobUncertainTitle",
     "fcPermHint",
@@ -194,7 +193,7 @@ TEST(TextData, TraditionalChineseCarriesCoreAndFirstConnectKeysInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 492u);
+    EXPECT_EQ(expected.size(), 493u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -209,7 +208,7 @@ TEST(TextData, OtherLanguagesCarryExactlyTheCoreAndShellKeys) {
     std::vector<std::string> firstConnectOnly = without(kFirstConnectKeys, kShellKeys);
     std::vector<std::string> core =
         without(without(en.keys(), kOnlyEnglishAndChinese), firstConnectOnly);
-    EXPECT_EQ(core.size(), 479u);
+    EXPECT_EQ(core.size(), 480u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;

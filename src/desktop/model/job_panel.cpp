@@ -354,7 +354,8 @@ void JobPanel::toggleShowLast() {
     }
     move_.setShowLast(move_.lastJobPos().has_value());
     if (!move_.showLast() && s != nullptr) {
-        s->setFlash(macMovePanelText("noLastPos"));
+        std::string text = macMovePanelText("noLastPos");  // a desktop pair, already looked up
+        s->setFlash(std::move(text));
     }
 }
 
