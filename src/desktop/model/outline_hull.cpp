@@ -14,9 +14,9 @@ double cross(const Point& a, const Point& b, const Point& p) {
     return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
 }
 
-bool before(const Point& a, const Point& b) {
+constexpr auto before = [](const Point& a, const Point& b) {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
-}
+};
 
 }  // namespace
 
