@@ -238,6 +238,16 @@ class FakeJobRunner final : public JobRunner {
     bool sdUploading() const override { return false; }
     void start() override { ++starts; }
     void cancelUpload() override { ++uploadCancels; }
+    void setPausedFlag(bool paused) override { events.push_back(paused ? "flag on" : "flag off"); }
+    Task<void> pause() override {
+        events.push_back("pause");
+        co_return;
+    }
+    Task<void> resume() override {
+        events.push_back("resume");
+        co_return;
+    }
+    std::vector<std::string> events;  // pause flag, pause and resume, in order
     std::vector<std::string> statusLines;
     int uploadCancels = 0;
     int prunes = 0;

@@ -60,9 +60,11 @@ JobProgress jobProgressEstimate(const JobState& job, double nowMs, const AppStor
     return jobProgressEstimate(job, nowMs, store.jobEstimateMs(), store.state().device);
 }
 
-std::string formatRemainingMs(double ms) {
+namespace {
+
+std::string formatClock(double ms, double (*whole)(double)) {
     const double clean = std::isnan(ms) || ms < 0 ? 0.0 : ms;
-    const std::optional<std::int64_t> seconds = exactInteger<std::int64_t>(std::ceil(clean / 1000));
+    const std::optional<std::int64_t> seconds = exactInteger<std::int64_t>(whole(clean / 1000));
     if (!seconds) {
         return "—";
     }
@@ -76,6 +78,16 @@ std::string formatRemainingMs(double ms) {
                       static_cast<long long>(s % 3600 / 60), static_cast<long long>(s % 60));
     }
     return text;
+}
+
+}  // namespace
+
+std::string formatRemainingMs(double ms) {
+    return formatClock(ms, [](double s) { return std::ceil(s); });
+}
+
+std::string formatRemainingTime(double ms) {
+    return formatClock(ms, [](double s) { return std::floor(s); });
 }
 
 Millis jobProgressRefresh(const JobState& job) {

@@ -33,6 +33,8 @@ JobProgress jobProgressEstimate(const JobState& job, double nowMs, const AppStor
 // "m:ss" under an hour, else "h:mm:ss", rounded up to whole seconds; negative or not a number
 // counts as 0; a time too large for a count of seconds shows "—".
 std::string formatRemainingMs(double ms);
+// The same with the fraction of a second dropped, as the desktop's job panel counts down.
+std::string formatRemainingTime(double ms);
 
 // How often a progress display refreshes: 0.5 s while the job runs or is paused, else 60 s.
 Millis jobProgressRefresh(const JobState& job);

@@ -1,0 +1,401 @@
+// job_panel.cpp - The job panel's actions, the outline trace and the job-end handler.
+#include "desktop/model/job_panel.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/app_store.h"
+#include "app/device_session.h"
+#include "app/job_runner.h"
+#include "desktop/model/job_origin.h"
+#include "desktop/model/mac_jog.h"
+#include "desktop/model/mac_move.h"
+#include "desktop/model/mac_optimize.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/model/outline_hull.h"
+#include "gcode/precision_live.h"
+#include "geometry/element_edges.h"
+#include "i18n/mac_i18n.h"
+#include "job/live_job_runner.h"
+#include "job/start_snapshot.h"
+#include "platform/error.h"
+
+namespace pelkor {
+
+namespace {
+
+bool isLive(const std::optional<std::string>& status) {
+    return status && (*status == "running" || *status == "paused");
+}
+
+std::optional<std::string> jobStatus(const AppStore& store) {
+    const std::optional<JobState>& job = store.state().job;
+    return job ? std::optional<std::string>(job->status) : std::nullopt;
+}
+
+}  // namespace
+
+JobPanel::JobPanel(MacWS& ws, MacMove& move, MacJog& jog, MacOptimize& optimize,
+                   PrecisionLive& precision)
+    : ws_(ws), move_(move), jog_(jog), optimize_(optimize), precision_(precision) {
+    wsConnection_ = ws_.changed().connect([this](const WsChange&) { followStore(); });
+    followStore();
+}
+
+JobPanel::~JobPanel() {
+    traceTimer_.cancel();
+    finishTimer_.cancel();
+    scopeTimer_.cancel();
+}
+
+AppStore* JobPanel::store() const {
+    return ws_.store();
+}
+
+void JobPanel::followStore() {
+    AppStore* s = store();
+    if (s == followed_) {
+        return;
+    }
+    cancelTrace();
+    finishTimer_.cancel();
+    scopeTimer_.cancel();
+    followed_ = s;
+    storeConnection_ = {};
+    lastStatus_ = std::nullopt;
+    if (s != nullptr) {
+        lastStatus_ = jobStatus(*s);
+        storeConnection_ = s->changed().connect([this](StoreChange) { onStoreChange(); });
+    }
+}
+
+void JobPanel::onStoreChange() {
+    AppStore* s = store();
+    if (s == nullptr) {
+        return;
+    }
+    if (trace_ && (!s->state().device.connected || s->jobStreaming() || s->jobPreparing())) {
+        cancelTrace();
+    }
+    std::optional<std::string> status = jobStatus(*s);
+    if (status == lastStatus_) {
+        return;
+    }
+    const std::optional<std::string> old = std::exchange(lastStatus_, status);
+    if (isLive(old) && status && !isLive(status)) {
+        jobEnded(*status);
+    }
+}
+
+void JobPanel::jobEnded(const std::string& status) {
+    AppStore& s = *store();
+    const DeviceState& device = s.state().device;
+    move_.setLastJobPosition(Point{device.mposX, device.mposY});
+    s.setJobOnlyIds(std::nullopt);
+    if (status != "done" || !move_.finishPos() || !device.connected) {
+        return;
+    }
+    const Point target{move_.finishPos()->x, move_.finishPos()->y};
+    finishTimer_ = s.executor().after(kFinishDelay, [this, target] {
+        // Through the move guard: a job started meanwhile or an alarm keeps the head still.
+        jog_.jogTo(target.x, target.y, std::nullopt, move_.speed());
+    });
+}
+
+// ---- Job buttons
+
+void JobPanel::pause() {
+    AppStore* s = store();
+    if (s == nullptr) {
+        return;
+    }
+    s->jobs().setPausedFlag(true);
+    spawn(s->executor(), s->jobs().pause());
+}
+
+void JobPanel::startOrResume() {
+    AppStore* s = store();
+    if (s == nullptr) {
+        return;
+    }
+    if (jobPanelFlags(*s).paused) {
+        s->jobs().setPausedFlag(false);
+        spawn(s->executor(), s->jobs().resume());
+        return;
+    }
+    cancelTrace();
+    applyCutSelected();
+    ws_.setConfirmStart(true);
+}
+
+void JobPanel::stop() {
+    if (AppStore* s = store()) {
+        s->jobs().requestStop();
+    }
+}
+
+void JobPanel::unlock() {
+    if (AppStore* s = store()) {
+        s->device().unlock();
+    }
+}
+
+void JobPanel::home() {
+    if (AppStore* s = store()) {
+        s->device().sendText("$H");
+    }
+}
+
+// ---- Scope
+
+void JobPanel::applyCutSelected() {
+    AppStore* s = store();
+    if (s == nullptr) {
+        return;
+    }
+    if (ws_.cutSelected() && !ws_.sel().empty()) {
+        s->setJobOnlyIds(ws_.sel());
+    } else {
+        s->setJobOnlyIds(std::nullopt);
+    }
+}
+
+std::optional<Project> JobPanel::frameProject() {
+    AppStore* s = store();
+    const Project* active = s != nullptr ? s->activeProject() : nullptr;
+    if (active == nullptr) {
+        return std::nullopt;
+    }
+    Project copy = *active;
+    if (ws_.cutSelected() && !ws_.sel().empty()) {
+        keepOnlySelected(copy, ws_.sel());
+    }
+    if (!startFromReady(ws_, copy)) {
+        return std::nullopt;
+    }
+    return copy;
+}
+
+// ---- G-code
+
+std::optional<GcodeDoc> JobPanel::saveGcode() {
+    std::optional<Project> project = frameProject();
+    if (!project) {
+        return std::nullopt;
+    }
+    AppStore& s = *store();
+    if (!hasSomethingToCut(*project)) {
+        s.flashKey("flashEmptyGcode");
+        return std::nullopt;
+    }
+    StartSnap snap = takeStartSnapshot(s.state(), std::move(*project), optimize_.options());
+    snap.matName.clear();
+    const std::vector<std::string> lines = generateJobProgram(snap, s.keyValueStore());
+    // The writer always opens with its header; nothing to cut is caught above.
+    if (lines.empty()) {
+        s.flashKey("flashEmptyGcode");
+        return std::nullopt;
+    }
+    GcodeDoc doc;
+    for (const std::string& line : lines) {
+        doc.text += line;
+        doc.text += '\n';
+    }
+    return doc;
+}
+
+std::string JobPanel::exportName() const {
+    AppStore* s = store();
+    return gcodeExportName(s != nullptr ? s->activeProject() : nullptr);
+}
+
+bool JobPanel::writeExport(const GcodeDoc& doc, const std::filesystem::path& path) {
+    AppStore* s = store();
+    try {
+        doc.write(path);
+    } catch (const Error&) {
+        if (s != nullptr) {
+            s->flashKey("flashGcodeSaveFailed");
+        }
+        return false;
+    }
+    if (s != nullptr) {
+        s->flashKey("flashGcodeSaved");
+    }
+    return true;
+}
+
+void JobPanel::runFile(const std::filesystem::path& file) {
+    AppStore* s = store();
+    if (s == nullptr) {
+        return;
+    }
+    s->importPickedFile(file, false, [this](bool ok) {
+        if (!ok) {
+            return;
+        }
+        ws_.setSel({});
+        ws_.fitToBed();
+        ws_.setConfirmStart(true);
+    });
+}
+
+// ---- Framing
+
+void JobPanel::frameRect() {
+    AppStore* s = store();
+    if (s == nullptr) {
+        return;
+    }
+    applyCutSelected();
+    s->device().frame();
+    scopeTimer_.cancel();
+    scopeTimer_ = s->executor().after(kScopeClear, [this] {
+        AppStore* now = store();
+        if (now != nullptr && !now->jobStreaming() && !now->jobPreparing()) {
+            now->setJobOnlyIds(std::nullopt);
+        }
+    });
+}
+
+void JobPanel::frameHull() {
+    std::optional<Project> project = frameProject();
+    if (!project) {
+        return;
+    }
+    AppStore& s = *store();
+    std::vector<Point> points;
+    for (const DesignElement& e : project->elements) {
+        if (!e.visible) {
+            continue;
+        }
+        for (const GeometryAudit::Edge& edge : edgesOfElement(e)) {
+            points.push_back(edge.a);
+            points.push_back(edge.b);
+        }
+    }
+    std::vector<Point> hull = frameOutlineHull(points);
+    if (hull.size() < 2) {
+        s.flashKey("frameEmpty");
+        return;
+    }
+    const Project* bed = s.activeProject();
+    if (!hullOnBed(hull, bed != nullptr ? bed->bedW : 300, bed != nullptr ? bed->bedH : 200)) {
+        s.flashKey("frameOutside");
+        return;
+    }
+    // A new press replaces the running trace, so two never interleave.
+    cancelTrace();
+    Trace trace;
+    trace.isVirtual = s.state().device.isVirtual;
+    trace.feed = std::max<long long>(s.state().settings.jogFeed, 300);
+    trace.path = std::move(hull);
+    trace.path.push_back(trace.path.front());
+    trace_ = std::move(trace);
+    s.device().sendText("M5");
+    traceTimer_ = s.executor().after(kTraceStep, [this] { traceStep(); });
+}
+
+void JobPanel::traceStep() {
+    AppStore* s = store();
+    if (!trace_ || s == nullptr) {
+        return;
+    }
+    s->device().sendText(
+        frameMoveLine(trace_->path[trace_->next], trace_->isVirtual, trace_->feed));
+    if (++trace_->next >= trace_->path.size()) {
+        trace_.reset();
+        return;
+    }
+    traceTimer_ = s->executor().after(kTraceStep, [this] { traceStep(); });
+}
+
+void JobPanel::cancelTrace() {
+    traceTimer_.cancel();
+    trace_.reset();
+}
+
+// ---- Origin and last position
+
+void JobPanel::goToJobOrigin() {
+    AppStore* s = store();
+    if (s == nullptr) {
+        return;
+    }
+    std::optional<Point> target;
+    if (ws_.startFrom() == "user") {
+        target = move_.userOrigin();
+    }
+    if (!target) {
+        target = jobOriginReference(ws_);
+    }
+    if (!target) {
+        s->device().goToOrigin();
+        return;
+    }
+    const std::optional<DeviceState> device = jog_.deviceState();
+    if (!device || !device->connected) {
+        s->flashKey("flashConnectFirst");
+        return;
+    }
+    s->device().sendText("M5");
+    jog_.jogTo(target->x, target->y, std::nullopt, move_.speed());
+}
+
+void JobPanel::toggleShowLast() {
+    if (move_.showLast()) {
+        move_.setShowLast(false);
+        return;
+    }
+    AppStore* s = store();
+    if (!move_.lastJobPos() && s != nullptr && s->state().device.connected) {
+        const DeviceState& device = s->state().device;
+        move_.setLastJobPosition(Point{device.mposX, device.mposY});
+    }
+    move_.setShowLast(move_.lastJobPos().has_value());
+    if (!move_.showLast() && s != nullptr) {
+        std::string text = macMovePanelText("noLastPos");  // a desktop pair, already looked up
+        s->setFlash(std::move(text));
+    }
+}
+
+// ---- Precision
+
+void JobPanel::selectQuality(std::string_view id) {
+    precision_.pickQuality(id);
+}
+
+void JobPanel::setCustomMm(double mm) {
+    precision_.setCustomMm(mm);
+}
+
+// ---- Pickers
+
+void JobPanel::disconnect() {
+    AppStore* s = store();
+    if (s != nullptr && s->state().device.connected) {
+        s->device().disconnect();
+    }
+}
+
+void JobPanel::connectUsb(const std::string& path) {
+    if (AppStore* s = store()) {
+        s->device().connectUsb(path, {});
+    }
+}
+
+void JobPanel::connectSimulator() {
+    if (AppStore* s = store()) {
+        s->device().connectSimulator();
+    }
+}
+
+void JobPanel::openSheet(std::string sheet) {
+    ws_.setSheet(std::move(sheet));
+}
+
+void JobPanel::setProfile(std::string profile) {
+    move_.setProfile(std::move(profile));
+}
+
+}  // namespace pelkor

@@ -1,0 +1,159 @@
+// job_panel.h - The dock's job panel: machine state, job buttons, framing, start point and
+// scope, origin moves, G-code save and run, and the engraving precision section.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/model/gcode_doc.h"
+#include "geometry/point.h"
+#include "model/project.h"
+#include "platform/executor.h"
+#include "platform/signal.h"
+
+namespace pelkor {
+
+class AppStore;
+class KeyValueStore;
+class MacJog;
+class MacMove;
+class MacOptimize;
+class MacWS;
+class PrecisionLive;
+struct JobState;
+
+// The flags every row of the panel is enabled by.
+struct JobPanelFlags {
+    bool busy = false;       // a job runs or streams
+    bool paused = false;     // the job is paused
+    bool linkReady = false;  // connected and nothing streams
+};
+JobPanelFlags jobPanelFlags(const AppStore& store);
+
+// The state line of the header; `alarm` draws it red and shows Unlock.
+struct JobPanelHeader {
+    std::string text;
+    bool alarm = false;
+};
+JobPanelHeader jobPanelHeader(const AppStore& store);
+
+// Which buttons are enabled; `resume` names the Start button Resume.
+struct JobPanelButtons {
+    bool pause = false;
+    bool stop = false;
+    bool start = false;
+    bool resume = false;
+    bool linked = false;  // Run GCode, Home, both frames, Go to Origin
+};
+JobPanelButtons jobPanelButtons(const AppStore& store);
+
+// The progress row of a job at `nowMs` (ms since 1970): the bar's percent, and the remaining
+// time when there is one to show.
+struct JobPanelProgress {
+    int percent = 0;
+    std::string percentText;
+    std::optional<std::string> remaining;
+};
+JobPanelProgress jobPanelProgress(const JobState& job, double nowMs, const AppStore& store);
+
+// The quality ids of the precision section, in button order.
+inline constexpr std::string_view kPrecisionQualities[] = {"draft", "standard", "fine", "custom"};
+std::string precisionQualityTitle(const AppStore& store, std::string_view id);
+// "0.10 mm · 254 DPI", with the high-power hint when automatic material widens the interval.
+std::string precisionInfoText(const AppStore& store, const PrecisionLive& precision);
+
+// The suggested file name of a saved program: the project's name made safe, else "job".
+std::string gcodeExportName(const Project* project);
+
+// The panel's actions and the job-end handler. Lives as long as the workspace, so a job that
+// ends while another tab shows still records its position and clears the scope. Main thread.
+class JobPanel {
+  public:
+    static constexpr Millis kFinishDelay{800};
+    static constexpr Millis kTraceStep{60};
+    static constexpr Millis kScopeClear{500};
+    static constexpr Millis kProgressTick{500};
+
+    JobPanel(MacWS& ws, MacMove& move, MacJog& jog, MacOptimize& optimize,
+             PrecisionLive& precision);
+    ~JobPanel();
+    JobPanel(const JobPanel&) = delete;
+    JobPanel& operator=(const JobPanel&) = delete;
+
+    MacWS& ws() const { return ws_; }
+    MacMove& move() const { return move_; }
+    MacOptimize& optimize() const { return optimize_; }
+    PrecisionLive& precision() const { return precision_; }
+
+    // ---- Job buttons
+    void pause();
+    // Resume when paused, else apply the scope and ask for the start confirmation.
+    void startOrResume();
+    void stop();
+    void unlock();
+    void home();
+
+    // ---- Scope and the project a job started now would run
+    void applyCutSelected();
+    std::optional<Project> frameProject();
+
+    // ---- G-code: the program text to save ("Empty G-code" and none without lines), writing
+    // it to the path the dialog gave, and running a picked file.
+    std::optional<GcodeDoc> saveGcode();
+    std::string exportName() const;
+    bool writeExport(const GcodeDoc& doc, const std::filesystem::path& path);
+    void runFile(const std::filesystem::path& file);
+
+    // ---- Framing: one outline trace at a time; a disconnect or a job start stops it.
+    void frameRect();
+    void frameHull();
+    bool tracing() const { return trace_.has_value(); }
+
+    // ---- Origin and last position
+    void goToJobOrigin();
+    void toggleShowLast();
+
+    // ---- Precision: an id outside the four is ignored.
+    void selectQuality(std::string_view id);
+    void setCustomMm(double mm);
+
+    // ---- Device and model pickers
+    void disconnect();
+    void connectUsb(const std::string& path);
+    void connectSimulator();
+    void openSheet(std::string sheet);
+    void setProfile(std::string profile);
+
+  private:
+    struct Trace {
+        std::vector<Point> path;
+        std::size_t next = 0;
+        bool isVirtual = false;
+        long long feed = 300;
+    };
+    AppStore* store() const;
+    void followStore();
+    void onStoreChange();
+    void jobEnded(const std::string& status);
+    void traceStep();
+    void cancelTrace();
+
+    MacWS& ws_;
+    MacMove& move_;
+    MacJog& jog_;
+    MacOptimize& optimize_;
+    PrecisionLive& precision_;
+    AppStore* followed_ = nullptr;
+    Connection wsConnection_;
+    Connection storeConnection_;
+    std::optional<std::string> lastStatus_;
+    std::optional<Trace> trace_;
+    TimerHandle traceTimer_;
+    TimerHandle finishTimer_;
+    TimerHandle scopeTimer_;
+};
+
+}  // namespace pelkor
