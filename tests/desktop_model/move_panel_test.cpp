@@ -41,14 +41,6 @@ class MovePanelTest : public WorkspaceTest {
         move.reset();
     }
 
-    void machine(bool connected, const std::string& state, double x, double y) {
-        store->edit([&](AppState& s) {
-            s.device.connected = connected;
-            s.device.state = state;
-            s.device.mposX = x;
-            s.device.mposY = y;
-        });
-    }
     std::vector<std::string> sent() {
         executor.runReady();
         return session->sentTexts;
