@@ -208,9 +208,11 @@ void MovePanelModel::saveFinishPosition() {
     if (!move().setFinishPosition(finish)) {
         return;
     }
-    const std::string where = " X" + formatFixed(finish.x, 1) + " Y" + formatFixed(finish.y, 1);
+    // The translated text with the position after it.
+    const std::string text = macMovePanelText("finishSaved") + " X" + formatFixed(finish.x, 1) +
+                             " Y" + formatFixed(finish.y, 1);
     if (AppStore* s = jog_.store()) {
-        s->setFlash(macMovePanelText("finishSaved") + where);
+        s->setFlash(text);
     }
 }
 
