@@ -133,7 +133,7 @@ void MacWorkspaceView::build() {
     row->addWidget(dockDivider_);
     splitter_ = new MacSplitterView(parts_.menu, true, next);
     row->addWidget(splitter_);
-    dock_ = new MacRightPanels(store_, ws, parts_.menu, parts_.prefs, next);
+    dock_ = new MacRightPanels(store_, ws, parts_.menu, parts_.prefs, &parts_.jog, next);
     row->addWidget(dock_);
     column->addLayout(row, 1);
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <filesystem>
@@ -59,7 +60,7 @@ QStringList notArabic(const QWidget& window, const AppStore& store) {
     QStringList own{QStringLiteral("PELKOR Studio"), QStringLiteral("Wi\u2011Fi AP"),
                     QStringLiteral("Wi\u2011Fi STA"), QStringLiteral("BLE"),
                     // The property bar's unit symbols are the same in every language.
-                    QStringLiteral("mm"), QStringLiteral("in")};
+                    QStringLiteral("mm"), QStringLiteral("in"), QStringLiteral("mm/min")};
     for (const SharedProject& project : store.projects()) {
         own << QString::fromStdString(project->name);
     }
@@ -141,6 +142,15 @@ TEST_F(ShellTextsTest, TheArabicShellShowsArabicTextsInEveryWindowAndMirrorsThem
     // dock's job monitor tab keeps its English title in every language.
     workspaceForeign.removeAll(QStringLiteral("x: \u2014, y: \u2014"));
     workspaceForeign.removeAll(QStringLiteral("Job Monitor"));
+    // The move page names the axes X, Y and Z in its read-outs and fields in every language.
+    for (const QString& axis : {QStringLiteral("X"), QStringLiteral("Y")}) {
+        workspaceForeign.removeAll(axis);
+    }
+    workspaceForeign.removeIf([](const QString& text) {
+        return QRegularExpression(QStringLiteral("^[XYZ]: -?\\d+\\.\\d\\d$"))
+            .match(text)
+            .hasMatch();
+    });
     EXPECT_EQ(workspaceForeign, QStringList()) << "the workspace";
     const auto* workspace = dynamic_cast<MacWorkspaceView*>(main.rootView()->content());
     ASSERT_NE(workspace, nullptr);

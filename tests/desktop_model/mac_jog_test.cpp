@@ -42,14 +42,6 @@ class JogTest : public WorkspaceTest {
         move.reset();
     }
 
-    void machine(bool connected, const std::string& state, double x, double y) {
-        store->edit([&](AppState& s) {
-            s.device.connected = connected;
-            s.device.state = state;
-            s.device.mposX = x;
-            s.device.mposY = y;
-        });
-    }
     // What went to the machine once the tasks ran.
     std::vector<std::string> sent() {
         executor.runReady();

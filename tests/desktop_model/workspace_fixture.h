@@ -22,6 +22,16 @@ class WorkspaceTest : public StoreTest {
         }
     }
 
+    // The machine as the store's status shows it.
+    void machine(bool connected, const std::string& state, double x, double y) {
+        store->edit([&](AppState& s) {
+            s.device.connected = connected;
+            s.device.state = state;
+            s.device.mposX = x;
+            s.device.mposY = y;
+        });
+    }
+
     // A store holding `projects` (the first active) over `state`, language English, and a
     // workspace on it.
     MacWS& openWith(std::vector<Project> projects, AppState state = {}) {

@@ -13,6 +13,7 @@
 #include "desktop/dock/console_panel_view.h"
 #include "desktop/dock/cuts_panel_view.h"
 #include "desktop/dock/library_panel_view.h"
+#include "desktop/dock/move_panel_view.h"
 #include "desktop/dock/panel_tabs.h"
 #include "desktop/dock/sim_panel_view.h"
 #include "desktop/mac_splitter_view.h"
@@ -83,11 +84,12 @@ QVBoxLayout* bareColumn(QWidget* owner) {
 }  // namespace
 
 MacRightPanels::MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPrefs& prefs,
-                               QWidget* parent)
+                               MacJog* jog, QWidget* parent)
     : QWidget(parent),
       store_(store),
       ws_(ws),
       menu_(menu),
+      jog_(jog),
       fontScale_(prefs.fontScale()),
       upperTitle_(new PanelTitle(QString(), fontScale_, this)),
       upperArea_(new QWidget(this)),
@@ -186,6 +188,9 @@ QWidget* MacRightPanels::makeUpperPanel(const std::string& id) {
     }
     if (id == "sim") {
         return new MacSimPanel(store_, ws_, fontScale_, upperArea_);
+    }
+    if (id == "move" && jog_ != nullptr) {
+        return new MacMovePanel(store_, ws_, *jog_, fontScale_, upperArea_);
     }
     if (id == "camera") {
         return cameraNotice(fontScale_, upperArea_);

@@ -12,6 +12,7 @@ class QScrollArea;
 namespace pelkor {
 
 class AppStore;
+class MacJog;
 class MacMenu;
 class MacPrefs;
 class MacPanelTabs;
@@ -23,7 +24,8 @@ class PanelTitle;
 // the material library by laserTab. A panel is made afresh each time its tab is chosen.
 class MacRightPanels : public QWidget {
   public:
-    MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPrefs& prefs,
+    // Without `jog` the Move tab stands as a placeholder.
+    MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPrefs& prefs, MacJog* jog,
                    QWidget* parent = nullptr);
     ~MacRightPanels() override;
 
@@ -54,6 +56,7 @@ class MacRightPanels : public QWidget {
     AppStore& store_;
     MacWS& ws_;
     MacMenu& menu_;
+    MacJog* jog_;
     double fontScale_;
     PanelTitle* upperTitle_;
     QWidget* upperArea_;

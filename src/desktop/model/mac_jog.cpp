@@ -229,11 +229,17 @@ void MacJog::clearUserOrigin() {
     macFlash(ws_, "已清除用户原点", "User origin cleared");
 }
 
-void MacJog::sendMove(const std::string& line) {
+bool MacJog::jogJ() const {
     AppStore* s = store();
+    if (s == nullptr) {
+        return true;
+    }
     const KeyValueStore& settings = s->keyValueStore();
-    const bool jogJ = DeviceProfile::load(settings, precisionDeviceType(settings)).jogJ;
-    sendCommands(jogLineAsGcode(line, jogJ));
+    return DeviceProfile::load(settings, precisionDeviceType(settings)).jogJ;
+}
+
+void MacJog::sendMove(const std::string& line) {
+    sendCommands(jogLineAsGcode(line, jogJ()));
 }
 
 TaskHandle<void> MacJog::sendCommands(std::vector<std::string> lines) {

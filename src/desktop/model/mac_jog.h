@@ -43,6 +43,9 @@ class MacJog final : public MoveControls {
 
     Signal<>& changed() { return changed_; }
     AppStore* store() const;
+    MacMove& move() const { return move_; }
+    // The machine profile jogs with "$J=" (which 0x85 stops); without a store, true.
+    bool jogJ() const;
     // The last clamp warning; none when the last clamped target lay on the work area.
     const std::optional<std::string>& warn() const { return warn_; }
     // Shows a clamp warning as the floating notice over the canvas.

@@ -1,0 +1,77 @@
+// macro_run.cpp - A macro's command lines and their paced run.
+#include "desktop/model/macro_run.h"
+
+#include "app/app_store.h"
+#include "app/device_session.h"
+#include "link/line_text.h"
+#include "model/text_lines.h"
+#include "model/unicode_text.h"
+#include "platform/awaitables.h"
+
+namespace pelkor {
+
+std::vector<std::string> macroLines(std::string_view gcode) {
+    std::vector<std::string> lines;
+    for (std::string_view piece : splitAtLineBreaks(gcode)) {
+        const std::string_view line = spaceTrimmed(piece);
+        if (!line.empty() && !line.starts_with(';')) {
+            lines.emplace_back(line);
+        }
+    }
+    return lines;
+}
+
+bool macroMustStop(const AppStore& store) {
+    const DeviceState& device = store.state().device;
+    return !device.connected || store.jobPreparing() || store.jobStreaming() ||
+           toLowerCase(device.state).starts_with("alarm");
+}
+
+MacroRunner::MacroRunner(AppStore& store) : store_(store) {
+    storeConnection_ = store_.changed().connect([this](StoreChange change) {
+        if (touches(change, StoreChange::State) || touches(change, StoreChange::Job)) {
+            check();
+        }
+    });
+}
+
+MacroRunner::~MacroRunner() {
+    storeConnection_.reset();
+    stop();
+}
+
+void MacroRunner::start(std::string_view gcode) {
+    stop();
+    std::vector<std::string> lines = macroLines(gcode);
+    if (lines.empty()) {
+        return;
+    }
+    task_ = spawn(store_.executor(), run(store_, std::move(lines)));
+}
+
+void MacroRunner::stop() {
+    task_.cancel();
+    task_ = {};
+}
+
+bool MacroRunner::running() const {
+    return task_.valid() && !task_.done();
+}
+
+void MacroRunner::check() {
+    if (running() && macroMustStop(store_)) {
+        stop();
+    }
+}
+
+Task<void> MacroRunner::run(AppStore& store, std::vector<std::string> lines) {
+    for (const std::string& line : lines) {
+        if (macroMustStop(store)) {
+            co_return;
+        }
+        store.device().sendText(line);
+        co_await sleepFor(kPace);
+    }
+}
+
+}  // namespace pelkor

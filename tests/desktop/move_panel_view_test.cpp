@@ -1,0 +1,124 @@
+// move_panel_view_test.cpp - The Move tab as a widget on the simulated machine: a held pad
+// button jogs toward the bed edge and its release cancels, a tap steps, and a picture of it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "desktop/dock/hold_jog_button.h"
+#include "desktop/dock/move_panel_view.h"
+#include "desktop/model/launch_arguments.h"
+#include "desktop/model/mac_arrange.h"
+#include "desktop/model/mac_jog.h"
+#include "desktop/model/mac_move.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/model/move_panel.h"
+#include "device/session_fixture.h"
+#include "ui_fixture.h"
+
+namespace pelkor {
+namespace {
+
+using namespace std::chrono_literals;
+
+class MovePanelViewTest : public test::SessionTest {
+  protected:
+    MovePanelViewTest() {
+        test::qtApp();
+        ws.setStore(store.get());
+        ws.ensureProject();
+        ws.setTopTab("move");
+        panel = std::make_unique<MacMovePanel>(*store, ws, *jog, 1.0);
+        panel->resize(460, 560);
+    }
+    ~MovePanelViewTest() override {
+        panel.reset();
+        jog.reset();
+        ws.setStore(nullptr);
+        stopSession();
+    }
+    void settleUi() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            executor.runReady();
+        }
+    }
+    bool consoleStartsWith(const std::string& prefix) const {
+        const auto& log = store->state().consoleLog;
+        return std::any_of(log.begin(), log.end(),
+                           [&](const std::string& line) { return line.starts_with(prefix); });
+    }
+
+    MacArrange arrange{kv};
+    MacWS ws{kv, LaunchArguments{}, arrange};
+    MacMove move{kv, ws};
+    std::unique_ptr<MacJog> jog = std::make_unique<MacJog>(ws, move);
+    std::unique_ptr<MacMovePanel> panel;
+};
+
+TEST_F(MovePanelViewTest, AHeldPadButtonJogsToTheEdgeAndItsReleaseCancels) {
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    EXPECT_EQ(jog->pollers(), 1);
+    HoldJogButton* right = panel->padButton(1, 0);
+    ASSERT_NE(right, nullptr);
+    EXPECT_FALSE(right->press().enabled()) << "no machine yet";
+
+    connectSimulator();
+    settleUi();
+    ASSERT_TRUE(right->press().enabled());
+    clearConsole();
+
+    QTest::mousePress(right, Qt::LeftButton);
+    EXPECT_TRUE(right->press().down());
+    executor.advance(500ms);
+    ASSERT_TRUE(settle([&] { return consoleStartsWith("> $J=G90 G21 X"); }));
+    QTest::mouseRelease(right, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return consoleHas("> jog cancel (0x85)"); }));
+    EXPECT_FALSE(right->press().down());
+
+    // A short press is one step of the stored distance.
+    clearConsole();
+    QTest::mousePress(panel->padButton(0, 1), Qt::LeftButton);
+    executor.advance(100ms);
+    QTest::mouseRelease(panel->padButton(0, 1), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return consoleStartsWith("> $J=G91 G21 X0.000 Y10.000"); }));
+    EXPECT_FALSE(consoleStartsWith("> $J=G90"));
+
+    panel->hide();
+    EXPECT_EQ(jog->pollers(), 0);
+}
+
+TEST_F(MovePanelViewTest, HidingThePanelWhileHoldingCancelsTheJog) {
+    panel->show();
+    connectSimulator();
+    settleUi();
+    clearConsole();
+    HoldJogButton* left = panel->padButton(-1, 0);
+    QTest::mousePress(left, Qt::LeftButton);
+    executor.advance(500ms);
+    ASSERT_TRUE(settle([&] { return consoleStartsWith("> $J=G90 G21 X0.000"); }));
+    panel->hide();
+    ASSERT_TRUE(settle([&] { return consoleHas("> jog cancel (0x85)"); }));
+}
+
+TEST_F(MovePanelViewTest, PictureOnTheSimulator) {
+    move.savePositions({MacSavedPos{"p1", "Corner", 20, 30, 0, false}});
+    move.setFinishPosition(MacSavedPos{"f", "finish", 120, 80.5, 0, false});
+    panel->show();
+    connectSimulator();
+    settleUi();
+    EXPECT_FALSE(panel->findChild<QLabel*>(QStringLiteral("moveNotice"))->isVisible());
+    EXPECT_TRUE(panel->findChild<QLabel*>(QStringLiteral("moveFinish"))->isVisible());
+    const std::filesystem::path file =
+        std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / "move_panel_en_light.png";
+    EXPECT_TRUE(panel->grab().save(QString::fromStdString(file.string()), "PNG"));
+}
+
+}  // namespace
+}  // namespace pelkor
