@@ -105,10 +105,6 @@ QPushButton* primary(const QString& text, bool disabled, QWidget* parent) {
     return button;
 }
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // The Bluetooth settings tools known to be installed with common desktops, tried in order.
 bool openKnownBluetoothSettings() {
     struct Tool {

@@ -23,6 +23,7 @@
 #include "desktop/num_field.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_text.h"
 #include "geometry/font_catalog.h"
 #include "i18n/mac_i18n.h"
 
@@ -30,9 +31,6 @@ namespace pelkor {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 QString pair(const char* zh, const char* en) {
     return qs(macText(zh, en));
 }

@@ -2,11 +2,17 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 namespace pelkor {
 
 class AppStore;
+
+// A text of the models (UTF-8) for a widget.
+inline QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // A desktop text pair resolved for the settings language.
 QString macTextFor(const AppStore& store, std::string_view zh, std::string_view en);

@@ -21,6 +21,7 @@
 #include "desktop/model/start_checklist.h"
 #include "desktop/model/workspace_sheets.h"
 #include "desktop/styled_icon.h"
+#include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 #include "phone/create/create_view.h"
 #include "phone/device/monitor_view.h"
@@ -29,14 +30,6 @@
 #include "phone/main_tab_view.h"
 
 namespace pelkor {
-
-namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 WorkspacePresenter::WorkspacePresenter(AppStore& store, MacWS& ws, MacPrefs& prefs,
                                        MacDialogs& dialogs, MacFile& file, QWidget& host)

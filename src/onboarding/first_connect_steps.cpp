@@ -55,10 +55,6 @@ QLabel* text(const QString& value, QWidget* parent, Look look = Look::body, bool
     return l;
 }
 
-QString qs(const std::string& value) {
-    return QString::fromStdString(value);
-}
-
 QColor success() {
     return toQColor(Palette::success);
 }

@@ -309,12 +309,7 @@ class ConsolePanelTest : public test::SessionTest {
         ws.setStore(nullptr);
         stopSession();
     }
-    void settleUi() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            executor.runReady();
-        }
-    }
+    void settleUi() { test::settleQt(executor); }
 
     MacArrange arrange{kv};
     MacWS ws{kv, LaunchArguments{}, arrange};

@@ -42,12 +42,7 @@ class MovePanelViewTest : public test::SessionTest {
         ws.setStore(nullptr);
         stopSession();
     }
-    void settleUi() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            executor.runReady();
-        }
-    }
+    void settleUi() { test::settleQt(executor); }
     bool consoleStartsWith(const std::string& prefix) const {
         const auto& log = store->state().consoleLog;
         return std::any_of(log.begin(), log.end(),

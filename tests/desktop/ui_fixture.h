@@ -39,18 +39,22 @@ inline QApplication& qtApp() {
     return QtAppEnvironment::app();
 }
 
+// Delivers Qt's pending events (layouts, deferred deletes) and the executor's ready work, a few
+// rounds so that work each side posts for the other lands too.
+inline void settleQt(VirtualExecutor& executor) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        executor.runReady();
+    }
+}
+
 class UiTest : public StoreTest {
   protected:
     UiTest() { qtApp(); }
 
     // Delivers Qt's pending events (layouts, deferred deletes) and the executor's ready work.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-            executor.runReady();
-        }
-    }
+    void settle() { settleQt(executor); }
 
     // Opens the store past onboarding in `language` and `theme`, with the project "Coasters"
     // shaped by `shape`; returns its id.

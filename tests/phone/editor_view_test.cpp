@@ -320,13 +320,7 @@ class EditorOnSimulatorTest : public SessionTest {
         tabs.reset();
         stopSession();
     }
-    void settleUi() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-            executor.runReady();
-        }
-    }
+    void settleUi() { test::settleQt(executor); }
 
     std::unique_ptr<MainTabView> tabs;
 };

@@ -22,6 +22,7 @@
 #include "desktop/model/mac_ws.h"
 #include "desktop/num_field.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_text.h"
 #include "i18n/layer_palette.h"
 #include "i18n/mac_i18n.h"
 
@@ -34,10 +35,6 @@ constexpr int kNameCell = 46;
 constexpr int kSpeedCell = 78;
 constexpr int kSwitchCell = 34;
 constexpr int kFieldWidth = 72;
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QString wsText(const char* key) {
     return qs(macWorkspaceText(key));

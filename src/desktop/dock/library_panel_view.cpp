@@ -11,15 +11,12 @@
 #include "desktop/dialogs/house_style.h"
 #include "desktop/model/library_panel.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 int px(double points, double scale) {
     return static_cast<int>(std::lround(points * scale));

@@ -20,15 +20,12 @@
 #include "desktop/model/mac_move.h"
 #include "desktop/model/move_panel.h"
 #include "desktop/num_field.h"
+#include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 int cellIndex(int dx, int dy) {
     return (1 - dy) * 3 + (dx + 1);

@@ -9,6 +9,7 @@
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dock/mac_flow.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_text.h"
 
 namespace pelkor {
 
@@ -20,10 +21,6 @@ constexpr double kAccentBar = 2;
 
 QFont tabFont(double fontScale, bool selected) {
     return houseFont(static_cast<int>(std::lround(kTabFontSize * fontScale)), selected);
-}
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "desktop/placeholder_view.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {
@@ -31,10 +32,6 @@ namespace pelkor {
 namespace {
 
 constexpr int kLaserMargin = 8;
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // Stands for a panel that a later version of the dock draws.
 QWidget* placeholderPanel(const std::string& title, QWidget* parent) {

@@ -33,10 +33,6 @@ namespace pelkor {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 int px(double points, double scale) {
     return static_cast<int>(std::lround(points * scale));
 }

@@ -24,10 +24,6 @@ namespace pelkor {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QLabel* secondaryLabel(const QString& text, double scale, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     setLabelFont(label, scale, QFont::Normal);

@@ -12,6 +12,7 @@
 
 #include "app/app_store.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_text.h"
 #include "phone/create/cases_catalog_view.h"
 #include "phone/create/create_controls.h"
 #include "phone/home/home_controls.h"
@@ -20,10 +21,6 @@
 namespace pelkor {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QLabel* whiteLabel(double scale, QFont::Weight weight, double opacity, QWidget* parent) {
     auto* label = new QLabel(parent);

@@ -38,10 +38,6 @@ bool isLive(const std::string& status) {
     return status == "running" || status == "paused";
 }
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QLabel* label(QWidget* parent, double scale = 1, bool bold = false, bool secondary = false) {
     auto* l = new QLabel(parent);
     QFont f = l->font();

@@ -20,10 +20,6 @@ namespace pelkor {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // A slider in whole steps of `slider.step`.
 QSlider* stepSlider(const PresetSlider& slider, QWidget* parent) {
     auto* s = new QSlider(Qt::Horizontal, parent);

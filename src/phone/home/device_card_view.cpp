@@ -13,6 +13,7 @@
 
 #include "app/app_store.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/home/job_progress_line.h"
 #include "phone/model/job_progress.h"
@@ -21,10 +22,6 @@
 namespace pelkor {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 class Dot : public QWidget {
   public:

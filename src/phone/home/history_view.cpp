@@ -17,10 +17,6 @@ namespace pelkor {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QLabel* line(const std::string& text, double scale, QPalette::ColorRole role, bool bold,
              QWidget* parent) {
     auto* label = new QLabel(qs(text), parent);

@@ -24,10 +24,6 @@ namespace pelkor {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // A flat row button: a dot, the label, and a check mark when chosen.
 QPushButton* categoryRowButton(const ProjectCategory& category, const QString& label, bool checked,
                                int dotSide, QWidget* parent) {

@@ -20,6 +20,7 @@
 #include "desktop/drawn_icons.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/create/cases_catalog_view.h"
 #include "phone/home/banner_view.h"
@@ -32,10 +33,6 @@
 namespace pelkor {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 enum class Glyph { Plus, List, Grid, Import };
 

@@ -14,6 +14,7 @@
 
 #include "app/app_store.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/home/project_thumb_view.h"
 #include "phone/model/home_model.h"
@@ -23,10 +24,6 @@ namespace pelkor {
 namespace {
 
 constexpr double kDragStart = 8;  // points before a press becomes a horizontal drag
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QPushButton* swipeButton(const QString& text, const QColor& color, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
