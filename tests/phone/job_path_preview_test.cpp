@@ -70,7 +70,7 @@ TEST_F(JobPathPreviewTest, ShowsTheJobsShareAndReportsItsFeed) {
     EXPECT_GT(feed, 1);
 }
 
-TEST_F(JobPathPreviewTest, AMovedCursorDrawsNoPendingPathAgainAndAZoomDoes) {
+TEST_F(JobPathPreviewTest, AMovedCursorDrawsNoPendingPathAgainAZoomOrBedDoes) {
     preview->repaint();
     const int draws = preview->layers().pendingDraws();
     EXPECT_GE(draws, 1);
@@ -85,6 +85,9 @@ TEST_F(JobPathPreviewTest, AMovedCursorDrawsNoPendingPathAgainAndAZoomDoes) {
     QTest::mouseClick(preview->zoomInButton(), Qt::LeftButton);
     preview->repaint();
     EXPECT_EQ(preview->layers().pendingDraws(), draws + 1);
+    preview->setJob(same, job, 400, 300);  // another bed: another fit and grid
+    preview->repaint();
+    EXPECT_EQ(preview->layers().pendingDraws(), draws + 2);
 }
 
 TEST_F(JobPathPreviewTest, ZoomBarWheelDragAndPinch) {

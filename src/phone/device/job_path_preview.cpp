@@ -129,68 +129,91 @@ std::vector<QPainterPath> buildPreviewChunks(const JobSim::Packed& path,
 
 void PreviewPathLayers::paint(QPainter& painter, const QSize& size, const std::string& viewKey,
                               const JobSim::Packed& path, const std::vector<QPainterPath>& chunks,
-                              const JobSim::ViewFit& fit, double cursor, double zoom) {
-    if (path.segs.empty()) {
-        return;
-    }
+                              const JobSim::ViewFit& fit, double cursor, double zoom,
+                              const PreviewBackdrop& backdrop, const QPainterPath* clip) {
+    const QTransform view = painter.worldTransform();
     // Below 0.75 the strokes shrink with the view, as they would at zoom 0.75 before scaling.
     const double z = std::min(1.0, zoom / 0.75);
     const QPen pending = strokePen(kPending, 0.8 * z);
     const QPen done = strokePen(toQColor(Palette::modeEngrave), 1.15 * z);
     const DonePlan plan = donePlan(path, cursor);
-    if (chunks.empty()) {
-        // Not cached yet: the whole path directly.
-        painter.strokePath(rangePath(path, 0, path.segs.size(), std::nullopt, fit), pending);
-        if (plan.any) {
-            painter.strokePath(rangePath(path, 0, plan.index, plan.partial, fit), done);
+    auto drawBackdrop = [&](QPainter& onto) {
+        if (backdrop) {
+            onto.save();
+            onto.resetTransform();
+            backdrop(onto);
+            onto.restore();
+        }
+    };
+    auto clipTo = [&](QPainter& onto) {
+        if (clip != nullptr) {
+            onto.resetTransform();
+            onto.setClipPath(*clip);
+        }
+        onto.setTransform(view);
+    };
+    if (path.segs.empty() || chunks.empty()) {
+        // Nothing cached: everything directly.
+        drawBackdrop(painter);
+        if (!path.segs.empty()) {
+            painter.save();
+            clipTo(painter);
+            painter.strokePath(rangePath(path, 0, path.segs.size(), std::nullopt, fit), pending);
+            if (plan.any) {
+                painter.strokePath(rangePath(path, 0, plan.index, plan.partial, fit), done);
+            }
+            painter.restore();
         }
         return;
     }
-    const QTransform view = painter.worldTransform();
     const qreal ratio = painter.device()->devicePixelRatioF();
     const std::string key = viewKey + "|" + std::to_string(size.width()) + "x" +
                             std::to_string(size.height()) + "|" + std::to_string(ratio) + "|" +
                             std::to_string(view.m11()) + "," + std::to_string(view.m22()) + "," +
                             std::to_string(view.dx()) + "," + std::to_string(view.dy());
-    auto picture = [&] {
-        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        return image;
-    };
-    if (key != key_ || pending_.isNull()) {
+    if (key != key_ || base_.isNull()) {
         key_ = key;
-        pending_ = picture();
-        QPainter layer(&pending_);
+        base_ = QImage(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        base_.setDevicePixelRatio(ratio);
+        base_.fill(Qt::transparent);
+        QPainter layer(&base_);
         layer.setRenderHint(QPainter::Antialiasing);
-        layer.setTransform(view);
+        drawBackdrop(layer);
+        clipTo(layer);
         for (const QPainterPath& chunk : chunks) {
             layer.strokePath(chunk, pending);
         }
         ++pendingDraws_;
-        done_ = picture();
+        composed_ = base_;
         doneChunks_ = 0;
     }
     const std::size_t whole = plan.any ? std::min(plan.wholeChunks, chunks.size()) : 0;
     if (whole < doneChunks_) {
-        done_.fill(Qt::transparent);  // the cursor went back: a new start
+        composed_ = base_;  // the cursor went back: a new start
         doneChunks_ = 0;
     }
     if (doneChunks_ < whole) {
-        QPainter layer(&done_);
+        QPainter layer(&composed_);  // detaches from the base on the first chunk
         layer.setRenderHint(QPainter::Antialiasing);
-        layer.setTransform(view);
+        clipTo(layer);
         for (; doneChunks_ < whole; ++doneChunks_) {
             layer.strokePath(chunks[doneChunks_], done);
         }
     }
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QPointF(0, 0), pending_);
-    painter.drawImage(QPointF(0, 0), done_);
+    painter.drawImage(QPointF(0, 0), composed_);
     painter.restore();
     if (plan.any && plan.tail) {
-        painter.strokePath(rangePath(path, plan.tailFrom, plan.index, plan.partial, fit), done);
+        const QPainterPath tail = rangePath(path, plan.tailFrom, plan.index, plan.partial, fit);
+        painter.save();
+        // A clip path costs a rasterised mask per frame: only where the tail reaches the corners.
+        const QRectF reach = view.mapRect(tail.controlPointRect()).adjusted(-2, -2, 2, 2);
+        if (clip != nullptr && !clip->contains(reach)) {
+            clipTo(painter);
+        }
+        painter.strokePath(tail, done);
+        painter.restore();
     }
 }
 
@@ -331,42 +354,61 @@ void JobPathPreview::schedulePulse() {
     });
 }
 
-JobSim::ViewFit JobPathPreview::fit() const {
-    return JobSim::viewFit(packer_.path().packed.segs, width(), height(), bedW_, bedH_);
-}
-
 void JobPathPreview::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(rect());
     QPainterPath frame;
-    frame.addRoundedRect(QRectF(rect()), kCorner, kCorner);
-    painter.setClipPath(frame);
-    painter.fillRect(rect(), toQColor(Palette::previewBackground));
+    frame.addRoundedRect(area, kCorner, kCorner);
+    // The path stays inside the border line.
+    QPainterPath inside;
+    inside.addRoundedRect(area.adjusted(1, 1, -1, -1), kCorner - 1, kCorner - 1);
 
     const JobSim::Packed& path = packer_.path().packed;
-    const JobSim::ViewFit viewFit = fit();
-    const std::string key = drawingKey(simKey_, width(), height(), path);
+    const std::string key = drawingKey(simKey_, width(), height(), path) + "|" +
+                            shortestDecimal(bedW_) + "x" + shortestDecimal(bedH_);
     if (key != chunksKey_) {
-        chunks_ = buildPreviewChunks(path, viewFit);
+        viewFit_ = JobSim::viewFit(path.segs, width(), height(), bedW_, bedH_);
+        chunks_ = buildPreviewChunks(path, viewFit_);
         chunksKey_ = key;
     }
+    const QString widthLabel =
+        QString::fromStdString(bedWidthLabel(bedW_, store_.state().settings.unit));
     painter.save();
-    const QPointF centre = QRectF(rect()).center();
+    const QPointF centre = area.center();
     painter.translate(centre.x() + zoom_.offsetX(), centre.y() + zoom_.offsetY());
     painter.scale(zoom_.scale(), zoom_.scale());
     painter.translate(-centre);
-    drawBedBackdrop(painter, viewFit, bedW_, bedH_,
-                    QString::fromStdString(bedWidthLabel(bedW_, store_.state().settings.unit)));
-    layers_.paint(painter, size(), key, path, chunks_, viewFit, shown_, zoom_.scale());
+    const QTransform view = painter.worldTransform();
+    const auto backdrop = [&](QPainter& onto) {
+        onto.setClipPath(frame);
+        onto.fillRect(area, toQColor(Palette::previewBackground));
+        onto.setTransform(view);
+        drawBedBackdrop(onto, viewFit_, bedW_, bedH_, widthLabel);
+        onto.resetTransform();
+        onto.setClipping(false);
+        onto.setPen(QPen(white(0.08), 1));
+        onto.setBrush(Qt::NoBrush);
+        onto.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), kCorner, kCorner);
+    };
+    layers_.paint(painter, size(), key + "|" + widthLabel.toStdString(), path, chunks_, viewFit_,
+                  shown_, zoom_.scale(), backdrop, &inside);
     if (!path.segs.empty()) {
         const Point head = path.pointAtLength(shown_);
-        const QPointF at(viewFit.offsetX + head.x * viewFit.scale,
-                         viewFit.offsetY - head.y * viewFit.scale);
+        const QPointF at(viewFit_.offsetX + head.x * viewFit_.scale,
+                         viewFit_.offsetY - head.y * viewFit_.scale);
         const qreal halo = pulsePhase_ * kMarkerPulseSpan + kMarkerPulseMin;
         QColor faint = kHead;
         faint.setAlphaF(0.22F);
         painter.setPen(Qt::NoPen);
         const qreal unscale = 1 / zoom_.scale();
+        const qreal reach = (kMarkerPulseMin + kMarkerPulseSpan) * unscale;
+        if (!inside.contains(
+                view.mapRect(QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach)))) {
+            painter.resetTransform();
+            painter.setClipPath(inside);
+            painter.setTransform(view);
+        }
         for (const auto& [diameter, colour] : {std::pair{halo, faint}, std::pair{kMarkerDot, kHead},
                                                std::pair{kMarkerCore, QColor(Qt::white)}}) {
             painter.setBrush(colour);
@@ -403,10 +445,6 @@ void JobPathPreview::paintEvent(QPaintEvent* /*event*/) {
             hint, Qt::TextWordWrap | Qt::AlignBottom | (rtl ? Qt::AlignRight : Qt::AlignLeft),
             phoneText(store_, "jobPreviewZoomHint"));
     }
-    painter.setClipping(false);
-    painter.setPen(QPen(white(0.08), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCorner, kCorner);
 }
 
 void JobPathPreview::mousePressEvent(QMouseEvent* event) {

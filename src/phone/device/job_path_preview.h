@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,22 +29,28 @@ class AppStore;
 std::vector<QPainterPath> buildPreviewChunks(const JobSim::Packed& path,
                                              const JobSim::ViewFit& fit);
 
+// Beneath the path in the layer picture, drawn in the widget's coordinates once per view key.
+using PreviewBackdrop = std::function<void(QPainter&)>;
+
 // Paints the path through the painter's transform: the pending path in grey and the done path
-// in green up to `cursor`. Both are kept as pictures of the view, so that a frame after the
-// cursor moved draws two pictures and at most one chunk's tail: the pending picture is drawn
-// again only when the view or the path changes (`viewKey`), and the done one grows a chunk at a
-// time. `zoom` keeps the strokes at their width on screen.
+// in green up to `cursor`. The backdrop and the pending path are kept as one picture of the
+// view, drawn again only when the view or the path changes (`viewKey`, which must name what
+// the backdrop shows); the done chunks are added to a copy of it as the cursor passes them. A
+// frame after the cursor moved is then one picture and at most one chunk's tail, which keeps
+// the full-size blends (split across threads by the raster engine) to one. `zoom` keeps the
+// strokes at their width on screen; `clip`, in the widget's coordinates, bounds the path.
 class PreviewPathLayers {
   public:
     void paint(QPainter& painter, const QSize& size, const std::string& viewKey,
                const JobSim::Packed& path, const std::vector<QPainterPath>& chunks,
-               const JobSim::ViewFit& fit, double cursor, double zoom);
+               const JobSim::ViewFit& fit, double cursor, double zoom,
+               const PreviewBackdrop& backdrop = {}, const QPainterPath* clip = nullptr);
     // How often the pending picture was drawn.
     int pendingDraws() const { return pendingDraws_; }
 
   private:
-    QImage pending_;
-    QImage done_;
+    QImage base_;
+    QImage composed_;
     std::string key_;
     std::size_t doneChunks_ = 0;
     int pendingDraws_ = 0;
@@ -91,7 +98,6 @@ class JobPathPreview : public QWidget {
     void zoomChanged();
     void placeOverlays();
     void schedulePulse();
-    JobSim::ViewFit fit() const;
 
     AppStore& store_;
     PreviewPacker packer_;
@@ -106,6 +112,7 @@ class JobPathPreview : public QWidget {
     double badge_ = 0;
     std::vector<QPainterPath> chunks_;
     std::string chunksKey_;
+    JobSim::ViewFit viewFit_;
     PreviewPathLayers layers_;
     QToolButton* zoomOut_;
     QToolButton* fit_;
