@@ -26,6 +26,7 @@ const std::map<std::string_view, Test>& tests() {
         {"-PELKORI18nTest", [](const SelfTestContext& c, auto&) { i18nSelfTest(c); }},
         {kI18nShotArgument, [](const SelfTestContext& c, auto& code) { i18nShot(c, code); }},
         {"-PELKORLaserToolsTest", [](const SelfTestContext& c, auto&) { laserToolsSelfTest(c); }},
+        {"-PELKORShearTest", [](const SelfTestContext& c, auto&) { shearSelfTest(c); }},
     };
     return table;
 }

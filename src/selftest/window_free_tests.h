@@ -1,5 +1,6 @@
 // window_free_tests.h - The self-tests that check the engine and the workspace state without
-// looking at a window: geometry, start point, text tables and laser tools.
+// looking at a window: geometry, start point, text tables, laser tools and the pointer's
+// transform drags.
 #pragma once
 
 namespace pelkor {
@@ -15,5 +16,9 @@ void laserToolsSelfTest(const SelfTestContext& context);
 // "startfrom-test.txt" (the 16 lines, no summary), the lines in the system log, and the end of
 // the process 0.3 s later, always. Nothing at all without an active project.
 void startFromSelfTest(const SelfTestContext& context);
+// The skew handles: shown only when allowed, never for images; a horizontal drag shears a
+// rectangle into a path in one undo step and the program follows it; Shift snaps to 15°; a
+// sheared text becomes a path. "shear-selftest.txt".
+void shearSelfTest(const SelfTestContext& context);
 
 }  // namespace pelkor

@@ -83,6 +83,8 @@ class MacPointer final : public CanvasInput {
     // The self-tests' gestures; every event is synthetic. `steps` is at least 1.
     void simulateClick(Point at);
     void simulateDrag(int steps, Point from, Point to);
+    // Forgets the drag in progress without ending it.
+    void clearDrag() { drag_.reset(); }
     // The tool previews under the pointer.
     void pointerHover(Point location);
     // The next click is a single click, however soon it comes.

@@ -17,6 +17,7 @@ constexpr std::array kTable = {
     SelfTestRow{"-PELKORI18nTest", Millis(1000)},
     SelfTestRow{kI18nShotArgument, Millis(1000)},
     SelfTestRow{"-PELKORLaserToolsTest", Millis(1500)},
+    SelfTestRow{"-PELKORShearTest", Millis(1500)},
 };
 
 }  // namespace
