@@ -27,6 +27,9 @@ const std::map<std::string_view, Test>& tests() {
         {kI18nShotArgument, [](const SelfTestContext& c, auto& code) { i18nShot(c, code); }},
         {"-PELKORLaserToolsTest", [](const SelfTestContext& c, auto&) { laserToolsSelfTest(c); }},
         {"-PELKORShearTest", [](const SelfTestContext& c, auto&) { shearSelfTest(c); }},
+        {"-PELKORHoverShot", [](const SelfTestContext& c, auto&) { hoverShot(c); }},
+        {"-PELKORHandleShot", [](const SelfTestContext& c, auto&) { handleShot(c); }},
+        {"-PELKORRulerShot", [](const SelfTestContext& c, auto&) { rulerSelfTest(c); }},
     };
     return table;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/app_store.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/pelkor_app.h"
 #include "platform/base64.h"
 #include "selftest/model/check_format.h"
 #include "selftest/model/self_test_report.h"
@@ -138,6 +140,28 @@ void writeI18nShot(const SelfTestContext& context, const std::string& code,
     }
     context.store().edit([&](AppState& s) { s.settings.language = previous; });
     context.store().persist(true);
+    context.exitRule();
+}
+
+void writeDrawnShot(const SelfTestContext& context, const QImage& image,
+                    const std::string& fileName, const std::string& tag) {
+    const std::optional<std::string> png = encode(image, "PNG");
+    if (!png) {
+        return;
+    }
+    const std::filesystem::path file = context.writeOutput(fileName, *png, false);
+    context.printLine(tag + " " + file.string());
+    context.printLine(tag + "-B64 " + base64Encode(*png));
+}
+
+void writeRulerShot(const SelfTestContext& context, double scale, Point offset) {
+    if (std::optional<QImage> image = windowOrSheetImage(context)) {
+        writePng(context, *image, "ruler-shot.png", "RULERSHOT ");
+    }
+    MacWS& ws = context.app().workspace();
+    ws.setCursor(std::nullopt);
+    ws.setScale(scale);
+    ws.setOffset(offset);
     context.exitRule();
 }
 

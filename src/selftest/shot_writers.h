@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "geometry/point.h"
+
+class QImage;
 class QWidget;
 
 namespace pelkor {
@@ -27,6 +30,13 @@ void writeViewShot(const SelfTestContext& context, QWidget& view, const std::str
 // `previous`, the state is saved at once and the exit rule applies.
 void writeI18nShot(const SelfTestContext& context, const std::string& code,
                    const std::string& previous);
+// The picture drawn off screen into `fileName`, then "<tag> <path>" and "<tag>-B64 <base64>" on
+// standard output, flushed; nothing when it cannot be encoded.
+void writeDrawnShot(const SelfTestContext& context, const QImage& image,
+                    const std::string& fileName, const std::string& tag);
+// The window or its sheet into "ruler-shot.png" with "RULERSHOT <path>"; then the cursor goes
+// away, the scale and offset go back and the exit rule applies.
+void writeRulerShot(const SelfTestContext& context, double scale, Point offset);
 // The target window at scale 1 as JPEG (quality 85) between "SNAPSHOT-BEGIN <W>x<H>" and
 // "SNAPSHOT-END" on standard output; no file.
 void takeWindowSnapshot(const SelfTestContext& context);

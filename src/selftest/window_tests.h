@@ -16,5 +16,14 @@ void oobToastSelfTest(const SelfTestContext& context);
 // the language, closing; "mac-device-gcode" and "mac-device-gcode-de-min" on the way, then
 // "dialog-fit-test.txt".
 void dialogFitSelfTest(const SelfTestContext& context);
+// Eight handle hover hints of a rectangle, upright and turned 30°, on one sheet,
+// "hover-shot.png"; then the exit rule.
+void hoverShot(const SelfTestContext& context);
+// The transform frame of a rectangle at zoom 4 over a light grid, "handles-shot.png"; then the
+// exit rule.
+void handleShot(const SelfTestContext& context);
+// Six ruler checks on standard output, then the canvas panned into negative coordinates with
+// the cursor readout, "ruler-shot.png"; then the exit rule.
+void rulerSelfTest(const SelfTestContext& context);
 
 }  // namespace pelkor
