@@ -65,6 +65,8 @@ class PELKORApp {
     // Copied shapes on the system clipboard while the preferences allow it; the workspace's
     // copy and paste go through it.
     ShapeClipboard& shapeClipboard() { return shapeClipboard_; }
+    // The clipboard under it (in memory in a self-test run).
+    const SystemPasteboard& pasteboard() const { return *pasteboard_; }
     // Runs each time the workspace appears, after the preferences attached.
     void setOnWorkspaceAppear(std::function<void()> appear) { onAppear_ = std::move(appear); }
 

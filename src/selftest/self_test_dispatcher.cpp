@@ -27,6 +27,7 @@ const std::map<std::string_view, Test>& tests() {
         {kI18nShotArgument, [](const SelfTestContext& c, auto& code) { i18nShot(c, code); }},
         {"-PELKORLaserToolsTest", [](const SelfTestContext& c, auto&) { laserToolsSelfTest(c); }},
         {"-PELKORShearTest", [](const SelfTestContext& c, auto&) { shearSelfTest(c); }},
+        {"-PELKORSettingsTest", [](const SelfTestContext& c, auto&) { settingsSelfTest(c); }},
         {"-PELKORHoverShot", [](const SelfTestContext& c, auto&) { hoverShot(c); }},
         {"-PELKORHandleShot", [](const SelfTestContext& c, auto&) { handleShot(c); }},
         {"-PELKORRulerShot", [](const SelfTestContext& c, auto&) { rulerSelfTest(c); }},

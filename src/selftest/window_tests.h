@@ -16,6 +16,9 @@ void oobToastSelfTest(const SelfTestContext& context);
 // the language, closing; "mac-device-gcode" and "mac-device-gcode-de-min" on the way, then
 // "dialog-fit-test.txt".
 void dialogFitSelfTest(const SelfTestContext& context);
+// The preferences stored, read back, applied and acting on the workspace (16 checks), then the
+// five tabs of the Settings dialog, "mac-settings-1" to "-5"; "settings-test.txt".
+void settingsSelfTest(const SelfTestContext& context);
 // Eight handle hover hints of a rectangle, upright and turned 30°, on one sheet,
 // "hover-shot.png"; then the exit rule.
 void hoverShot(const SelfTestContext& context);

@@ -18,6 +18,7 @@ constexpr std::array kTable = {
     SelfTestRow{kI18nShotArgument, Millis(1000)},
     SelfTestRow{"-PELKORLaserToolsTest", Millis(1500)},
     SelfTestRow{"-PELKORShearTest", Millis(1500)},
+    SelfTestRow{"-PELKORSettingsTest", Millis(1500)},
     SelfTestRow{"-PELKORHoverShot", Millis(1500)},
     SelfTestRow{"-PELKORHandleShot", Millis(1500)},
     SelfTestRow{"-PELKORRulerShot", Millis(1500)},
