@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include "canvas_fixture.h"
 #include "desktop/model/canvas_text_entry.h"
 #include "desktop/model/mac_pointer.h"
+#include "desktop/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"
 #include "geometry/text_measure.h"
 
@@ -121,6 +123,21 @@ TEST_F(CanvasTextEntryTest, ClicksPlaceTheCaretAndClipboardKeysUsePlainText) {
     EXPECT_EQ(element("t").text, "ser");
 }
 
+TEST_F(CanvasTextEntryTest, LeavingTheCanvasCommitsButAPopupDoesNot) {
+    MacCanvasView& canvas = editTurnedText();
+    QTest::keyClicks(&canvas, "!");
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(&canvas, &popup);
+    settle();
+    ASSERT_TRUE(ws->textEdit());
+    QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&canvas, &away);
+    settle();
+    EXPECT_FALSE(ws->textEdit());
+    EXPECT_EQ(element("t").text, "Laser!");
+    EXPECT_EQ(ws->undoStack().size(), 1u);
+}
+
 // A picture of a turned text being edited, with the caret and a selection, for people to look
 // at; the accent colour must show in it.
 TEST_F(CanvasTextEntryTest, PictureOfATurnedTextBeingEdited) {
@@ -141,6 +158,12 @@ TEST_F(CanvasTextEntryTest, PictureOfATurnedTextBeingEdited) {
     const QColor shown = picture.pixelColor(qRound(c.x * picture.devicePixelRatio()),
                                             qRound(c.y * picture.devicePixelRatio()));
     EXPECT_GT(shown.blueF(), shown.redF() + 0.3);  // the accent blue
+
+    store->edit([](AppState& s) { s.settings.language = "zh"; });
+    canvas.setPalette(appearancePalette(true));
+    settle();
+    EXPECT_TRUE(canvas.grab().toImage().save(
+        QString::fromStdString((folder / "canvas-text-edit-zh-dark.png").string())));
 }
 
 }  // namespace
