@@ -1,13 +1,19 @@
 // mac_canvas_view.cpp - Painting the scene, and turning Qt's input events into canvas input.
 #include "desktop/mac_canvas_view.h"
 
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include "app/app_store.h"
+#include "desktop/canvas_text_input.h"
 #include "desktop/model/canvas_photos.h"
+#include "desktop/model/canvas_text_entry.h"
 #include "desktop/model/handle_cursor.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_ws.h"
@@ -53,9 +59,12 @@ MacCanvasView::MacCanvasView(AppStore& store, MacWS& ws, CanvasPhotos& photos, Q
     : QWidget(parent), ws_(ws), painter_(photos) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled);
     wsConnection_ = ws.changed().connect([this](WsChange) { update(); });
     storeConnection_ = store.changed().connect([this](StoreChange) { update(); });
     photosConnection_ = photos.decoded().connect([this] { update(); });
+    textEntry_ = std::make_unique<CanvasTextEntry>(ws, store.executor());
+    textEntryConnection_ = textEntry_->began().connect([this] { textEditBegan(); });
 }
 
 MacCanvasView::~MacCanvasView() = default;
@@ -83,6 +92,55 @@ void MacCanvasView::render(QPainter& painter, QSizeF size) {
 void MacCanvasView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     render(painter, size());
+    paintTextEntry(painter, *textEntry_);
+}
+
+void MacCanvasView::textEditBegan() {
+    setFocus(Qt::OtherFocusReason);
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
+}
+
+void MacCanvasView::keyPressEvent(QKeyEvent* event) {
+    TextEntry* entry = textEntry_->entry();
+    if (entry != nullptr && textEntryKey(*entry, *event)) {
+        update();
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MacCanvasView::inputMethodEvent(QInputMethodEvent* event) {
+    if (TextEntry* entry = textEntry_->entry()) {
+        textEntryInputMethod(*entry, *event);
+        update();
+        event->accept();
+        return;
+    }
+    QWidget::inputMethodEvent(event);
+}
+
+QVariant MacCanvasView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    const QVariant answer = textEntryQuery(*textEntry_, query);
+    return answer.isValid() ? answer : QWidget::inputMethodQuery(query);
+}
+
+void MacCanvasView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (textEntry_->entry() != nullptr) {
+        ws_.setFieldFocused(true);  // another field's focus loss may have cleared it
+    }
+}
+
+void MacCanvasView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    // A menu or another window taking the keyboard for a while leaves the edit open.
+    const Qt::FocusReason reason = event->reason();
+    TextEntry* entry = textEntry_->entry();
+    if (entry != nullptr && reason != Qt::PopupFocusReason &&
+        reason != Qt::ActiveWindowFocusReason) {
+        entry->finish();
+    }
 }
 
 void MacCanvasView::resizeEvent(QResizeEvent* event) {
@@ -102,7 +160,15 @@ void MacCanvasView::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    dragStart_ = pointOf(event->position());
+    const Point at = pointOf(event->position());
+    if (!dragStart_ && textEntry_->containsView(at)) {
+        editorPress_ = true;
+        setFocus(Qt::MouseFocusReason);
+        textEntry_->pressAt(at, (event->modifiers() & Qt::ShiftModifier) != 0);
+        update();
+        return;
+    }
+    dragStart_ = at;
     if (input_ != nullptr) {
         input_->dragChanged(dragTo(event));
         showInputCursor();
@@ -110,6 +176,11 @@ void MacCanvasView::mousePressEvent(QMouseEvent* event) {
 }
 
 void MacCanvasView::mouseMoveEvent(QMouseEvent* event) {
+    if (editorPress_) {
+        textEntry_->pressAt(pointOf(event->position()), true);
+        update();
+        return;
+    }
     if (input_ == nullptr) {
         return;
     }
@@ -130,6 +201,10 @@ void MacCanvasView::showInputCursor() {
 }
 
 void MacCanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    if (editorPress_ && event->button() == Qt::LeftButton) {
+        editorPress_ = false;
+        return;
+    }
     if (event->button() != Qt::LeftButton || !dragStart_) {
         QWidget::mouseReleaseEvent(event);
         return;
@@ -170,6 +245,11 @@ void MacCanvasView::wheelEvent(QWheelEvent* event) {
 }
 
 bool MacCanvasView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && textEntry_->entry() != nullptr &&
+        textEntryClaims(*static_cast<QKeyEvent*>(event))) {
+        event->accept();  // the window's shortcuts stay quiet while a text is typed
+        return true;
+    }
     if (event->type() == QEvent::NativeGesture && input_ != nullptr) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "desktop/canvas_painter.h"
@@ -13,12 +14,15 @@ namespace pelkor {
 
 class AppStore;
 class CanvasPhotos;
+class CanvasTextEntry;
 class MacWS;
 
 // Repaints on every change of the workspace, the store and the decoded photos. The window's
 // light or dark look comes from the widget's palette; the rest of the look is set by the
 // preferences' owner. Drags, hover, wheel and pinch go to the input, which holds the rules;
-// size changes go to the workspace.
+// size changes go to the workspace. While a text is open for editing, the canvas is its editor:
+// it draws the caret and selection and hands keys, input-method events and presses in the
+// editor's box to the text entry.
 class MacCanvasView : public QWidget {
   public:
     MacCanvasView(AppStore& store, MacWS& ws, CanvasPhotos& photos, QWidget* parent = nullptr);
@@ -33,6 +37,7 @@ class MacCanvasView : public QWidget {
     void render(QPainter& painter, QSizeF size);
     const ElementPathCache& pathCache() const { return painter_.paths(); }
     const GridLayer& gridLayer() const { return painter_.grid(); }
+    CanvasTextEntry& textEntry() { return *textEntry_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,12 +48,19 @@ class MacCanvasView : public QWidget {
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     CanvasLook currentLook() const;
     CanvasDrag dragTo(QMouseEvent* event) const;
     // The pointer shape the input asks for.
     void showInputCursor();
+    // Takes the keyboard for a text edit that began.
+    void textEditBegan();
 
     MacWS& ws_;
     CanvasLook look_;
@@ -56,9 +68,12 @@ class MacCanvasView : public QWidget {
     CanvasHooks hooks_;
     CanvasPainter painter_;
     std::optional<Point> dragStart_;
+    std::unique_ptr<CanvasTextEntry> textEntry_;
+    bool editorPress_ = false;  // the press went to the text editor
     Connection wsConnection_;
     Connection storeConnection_;
     Connection photosConnection_;
+    Connection textEntryConnection_;
 };
 
 }  // namespace pelkor

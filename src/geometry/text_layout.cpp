@@ -5,6 +5,7 @@
 #include <unicode/ubidi.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <string>
@@ -36,6 +37,24 @@ std::u16string toUtf16(std::string_view text) {
         return {};
     }
     out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+// The byte offset in `line` of each UTF-16 unit of its conversion, and one past the end.
+std::vector<std::uint32_t> utf8Offsets(std::string_view line, std::size_t units) {
+    std::vector<std::uint32_t> out;
+    out.reserve(units + 1);
+    const auto length = static_cast<int32_t>(line.size());
+    for (int32_t i = 0; i < length && out.size() < units;) {
+        const auto start = static_cast<std::uint32_t>(i);
+        UChar32 cp = 0;
+        U8_NEXT(line.data(), i, length, cp);
+        out.push_back(start);
+        if (cp > 0xFFFF) {
+            out.push_back(start);
+        }
+    }
+    out.resize(units + 1, static_cast<std::uint32_t>(line.size()));
     return out;
 }
 
@@ -145,6 +164,7 @@ LineLayout layoutTextLine(std::string_view line, const Font& font, double spacin
     if (text.empty()) {
         return out;
     }
+    const std::vector<std::uint32_t> bytes = utf8Offsets(line, text.size());
     std::unique_ptr<hb_buffer_t, BufferDeleter> buffer(hb_buffer_create());
     double x = 0;
     for (const VisualRun& run : visualRuns(text)) {
@@ -166,13 +186,17 @@ LineLayout layoutTextLine(std::string_view line, const Font& font, double spacin
             const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buf, &count);
             const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buf, &count);
             double k = font.scaleFor(*item.face);
-            GlyphRun glyphRun{item.face, {}};
+            GlyphRun glyphRun{item.face, {}, run.rtl};
             glyphRun.glyphs.reserve(count);
             for (unsigned i = 0; i < count; ++i) {
+                const double advance = positions[i].x_advance * k;
                 glyphRun.glyphs.push_back(
                     {infos[i].codepoint,
-                     {x + positions[i].x_offset * k, positions[i].y_offset * k}});
-                x += positions[i].x_advance * k;
+                     {x + positions[i].x_offset * k, positions[i].y_offset * k},
+                     bytes[std::min<std::size_t>(infos[i].cluster, text.size())],
+                     x,
+                     advance});
+                x += advance;
                 bool clusterEnds = i + 1 == count || infos[i + 1].cluster != infos[i].cluster;
                 if (spacing != 0 && clusterEnds) {
                     x += spacing;

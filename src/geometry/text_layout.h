@@ -16,6 +16,9 @@ namespace pelkor {
 struct PlacedGlyph {
     std::uint32_t glyph = 0;
     Point position;
+    std::uint32_t cluster = 0;  // byte offset in the line of the character cluster it shows
+    double pen = 0;             // the pen's x before the glyph
+    double advance = 0;         // the pen's advance, spacing excluded
 };
 
 // Consecutive glyphs of one face; a face other than the font's own is a fallback for
@@ -23,6 +26,7 @@ struct PlacedGlyph {
 struct GlyphRun {
     std::shared_ptr<const FontFace> face;
     std::vector<PlacedGlyph> glyphs;
+    bool rtl = false;  // right to left: its glyphs are placed in reverse character order
 };
 
 // Runs in visual order, left to right. `width` is the advance of the whole line.

@@ -182,6 +182,29 @@ TEST(TextLayout, RightToLeftRunsAreOrderedVisually) {
     EXPECT_GT(layout.runs[1].glyphs[0].position.x, 0);
 }
 
+TEST(TextLayout, GlyphsTellTheirCharactersBytesAndPenPlaces) {
+    Font font = Gcode::makeFont(textElement("sans"), 100);
+    // "é" as e and a combining accent, then the euro sign (three bytes) and Arabic beh.
+    LineLayout layout = layoutTextLine("e\u0301\u20ac\u0628", font, 0);
+    ASSERT_EQ(layout.runs.size(), 2u);
+    EXPECT_FALSE(layout.runs[0].rtl);
+    EXPECT_TRUE(layout.runs[1].rtl);
+    std::vector<std::uint32_t> clusters;
+    double pen = 0;
+    for (const GlyphRun& run : layout.runs) {
+        for (const PlacedGlyph& g : run.glyphs) {
+            clusters.push_back(g.cluster);
+            EXPECT_DOUBLE_EQ(g.pen, pen);
+            pen += g.advance;
+        }
+    }
+    EXPECT_DOUBLE_EQ(pen, layout.width);
+    ASSERT_GE(clusters.size(), 3u);
+    EXPECT_EQ(clusters.front(), 0u);  // the accent stays with its letter
+    EXPECT_EQ(clusters[clusters.size() - 2], 3u);
+    EXPECT_EQ(clusters.back(), 6u);
+}
+
 TEST(TextLayout, ArabicLettersJoin) {
     Font font = Gcode::makeFont(textElement("sans"), 100);
     std::uint32_t isolated = layoutTextLine("\u0628", font, 0).runs[0].glyphs[0].glyph;
