@@ -20,6 +20,8 @@ struct MacroRow {
     std::string id;
     std::string name;
     std::string preview;  // the G-code on one line
+
+    bool operator==(const MacroRow&) const = default;
 };
 
 // The G-code with every line feed shown as " · ".
