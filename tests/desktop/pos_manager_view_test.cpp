@@ -104,9 +104,10 @@ TEST_F(PosManagerViewTest, EscapeDropsTheEditsAndReturnStoresThem) {
     settle();
     EXPECT_EQ(manager->nameField()->text(), QStringLiteral("Pos 2"));
     EXPECT_EQ(manager->xField()->value(), 42);
+    manager->nameField()->setFocus();
     manager->nameField()->selectAll();
     QTest::keyClicks(manager->nameField(), "Window");
-    QTest::keyClick(manager, Qt::Key_Return);
+    QTest::keyClick(manager->nameField(), Qt::Key_Return);
     settle();
     EXPECT_EQ(manager->result(), QDialog::Accepted);
     ASSERT_EQ(move.positions().size(), 2u);
