@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -20,6 +21,7 @@
 #include "desktop/mac_toolbar_view.h"
 #include "desktop/model/canvas_photos.h"
 #include "desktop/model/canvas_scene.h"
+#include "desktop/model/escape_key.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_prefs.h"
@@ -64,7 +66,9 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
       photos_(
           std::make_unique<CanvasPhotos>(store.executor(), store.importsFolder().parent_path())),
       toolbarModel_(std::make_unique<MacToolbar>(parts.ws, &parts.file, parts.systemClipboard)),
-      switchWatch_(std::make_unique<ProjectSwitchWatch>(store, parts.ws, parts.prefs)) {
+      switchWatch_(std::make_unique<ProjectSwitchWatch>(store, parts.ws, parts.prefs)),
+      escape_(std::make_unique<EscapeKey>(parts.ws, &parts.menu, &parts.jog, parts.macros,
+                                          parts.tools)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -78,6 +82,9 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
             canvas_->setLook(canvasLookOf(parts_.prefs));
         }
     });
+    // The one Escape of the window: two shortcuts on one key would both stay silent.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { escape_->press(); });
     menuConnection_ = parts_.menu.changed().connect([this] { layoutWorkRow(); });
     wsConnection_ = parts_.ws.changed().connect([this](WsChange change) {
         if (touches(change, WsChange::Tool | WsChange::Options)) {
@@ -133,7 +140,8 @@ void MacWorkspaceView::build() {
     row->addWidget(dockDivider_);
     splitter_ = new MacSplitterView(parts_.menu, true, next);
     row->addWidget(splitter_);
-    dock_ = new MacRightPanels(store_, ws, parts_.menu, parts_.prefs, &parts_.jog, next);
+    dock_ =
+        new MacRightPanels(store_, ws, parts_.menu, parts_.prefs, &parts_.jog, parts_.macros, next);
     row->addWidget(dock_);
     column->addLayout(row, 1);
 

@@ -24,9 +24,12 @@ class MacMenu;
 class MacOOBToastView;
 class MacPrefs;
 class MacSplitterView;
+class EscapeKey;
 class MacToolStripView;
 class MacToolbar;
 class MacToolbarView;
+class MacTools;
+class MacroRunner;
 class MacWS;
 class ProjectSwitchWatch;
 class ShapeClipboard;
@@ -42,6 +45,8 @@ struct WorkspaceParts {
     MacArrange& arrange;
     MacJog& jog;
     ShapeClipboard* systemClipboard = nullptr;
+    MacroRunner* macros = nullptr;
+    MacTools* tools = nullptr;
 };
 
 // One column: toolbar, property bar, the work row (tool strip, node bar while editing nodes,
@@ -84,6 +89,7 @@ class MacWorkspaceView : public QWidget {
     std::unique_ptr<CanvasPhotos> photos_;
     std::unique_ptr<MacToolbar> toolbarModel_;
     std::unique_ptr<ProjectSwitchWatch> switchWatch_;
+    std::unique_ptr<EscapeKey> escape_;
     CanvasInput* input_ = nullptr;
     QWidget* content_ = nullptr;
     MacToolbarView* toolbar_ = nullptr;

@@ -44,6 +44,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
       menu_(store.keyValueStore(), workspace_, mainScreenWidth()),
       move_(store.keyValueStore(), workspace_),
       jog_(workspace_, move_),
+      macros_(store),
       pointer_(workspace_, store.executor(), &prefs_),
       pasteboard_(pasteboard ? std::move(pasteboard) : std::make_unique<QtPasteboard>()),
       shapeClipboard_(*pasteboard_, [this] { return prefs_.d().sysClipboard; },
@@ -78,7 +79,8 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
                 store_, windows_.openAction(),
                 [this](QWidget* parent, std::function<void()> appeared) {
                     const WorkspaceParts parts{workspace_, prefs_,   menu_, dialogs_,
-                                               file_,      arrange_, jog_,  &shapeClipboard_};
+                                               file_,      arrange_, jog_,  &shapeClipboard_,
+                                               &macros_,   &tools_};
                     auto* view = new MacWorkspaceView(store_, parts, std::move(appeared), parent);
                     view->setCanvasInput(&pointer_);
                     return view;

@@ -17,6 +17,7 @@
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/model/macro_run.h"
 #include "desktop/model/shape_clipboard.h"
 #include "desktop/qt_pasteboard.h"
 #include "desktop/system_beep.h"
@@ -58,6 +59,8 @@ class PELKORApp {
     // The move settings and the jogging the move panel and the arrow keys use.
     MacMove& move() { return move_; }
     MacJog& jog() { return jog_; }
+    // The one macro run of the Macros tab, which Escape stops.
+    MacroRunner& macros() { return macros_; }
     // The canvas's pointer input; the workspace window hands it to its canvas.
     MacPointer& pointer() { return pointer_; }
     // The document controller the main window hosts.
@@ -80,6 +83,7 @@ class PELKORApp {
     MacMenu menu_;
     MacMove move_;
     MacJog jog_;
+    MacroRunner macros_;
     MacPointer pointer_;
     std::unique_ptr<SystemPasteboard> pasteboard_;
     ShapeClipboard shapeClipboard_;

@@ -18,6 +18,7 @@
 #include "desktop/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/create/create_view.h"
+#include "phone/device/console_view.h"
 #include "phone/device/monitor_view.h"
 #include "phone/device/presets_view.h"
 #include "phone/editor/editor_view.h"
@@ -69,9 +70,7 @@ ScreenText presentationScreen(P what) {
         case P::History:
             return {"history", "", ""};  // the history itself, not a placeholder
         case P::Console:
-            return {"console", "控制台尚未完成：发送 GRBL 命令和查看回复将在这里进行。",
-                    "The console is not built yet: GRBL commands will be sent and their replies "
-                    "shown here."};
+            return {"console", "", ""};  // the console itself, not a placeholder
         case P::Presets:
             return {"presets", "", ""};  // the preset picker itself, not a placeholder
     }
@@ -226,6 +225,9 @@ void MainTabView::openSheet(MainTabPresentation what) {
     } else if (what == P::Monitor) {
         column->addWidget(new MonitorView(store_, [sheet] { sheet->reject(); }));
         sheet->resize(420, 720);
+    } else if (what == P::Console) {
+        column->addWidget(new ConsoleView(store_, [sheet] { sheet->reject(); }));
+        sheet->resize(400, 560);
     } else if (what == P::Presets) {
         column->addWidget(new PresetsView(store_, [sheet] { sheet->reject(); }));
         sheet->resize(400, 640);

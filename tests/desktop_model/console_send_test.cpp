@@ -64,6 +64,20 @@ TEST_F(ConsoleSendTest, TheFieldHoldsTheShortcutsWhileFocused) {
     EXPECT_FALSE(ws.fieldFocused());
 }
 
+TEST_F(ConsoleSendTest, TheSheetHandsOverEvenABlankCommandAndClears) {
+    console().sendAsTyped();
+    EXPECT_EQ(store->flash(), "Connect device first");
+    console().setCommand("G90");
+    console().sendAsTyped();
+    EXPECT_EQ(store->flash(), "Connect device first");
+    EXPECT_EQ(console().command(), "");
+
+    connectSimulator();
+    store->setFlash(std::nullopt);
+    console().sendAsTyped();
+    EXPECT_EQ(store->flash(), "Invalid command");
+}
+
 TEST(ConsoleRows, OldestFirstAndAtMostThreeHundred) {
     EXPECT_TRUE(consoleRows({}).empty());
     EXPECT_EQ(consoleRows({"c", "b", "a"}), (std::vector<std::string>{"a", "b", "c"}));

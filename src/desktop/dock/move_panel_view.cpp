@@ -16,6 +16,7 @@
 #include "app/app_store.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dock/hold_jog_button.h"
+#include "desktop/dock/pos_manager_view.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/move_panel.h"
@@ -76,6 +77,10 @@ MacMovePanel::~MacMovePanel() {
     storeConnection_.reset();
     moveConnection_.reset();
     jogConnection_.reset();
+}
+
+MacPosManager* MacMovePanel::manager() const {
+    return manager_.data();
 }
 
 HoldJogButton* MacMovePanel::padButton(int dx, int dy) const {
@@ -172,6 +177,17 @@ QWidget* MacMovePanel::build(double fontScale) {
     picker_->setMenu(new QMenu(picker_));
     picker_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     saved->addWidget(picker_, 1);
+    manage_ = new QPushButton(qs(macMovePanelText("manage")), content);
+    manage_->setObjectName(QStringLiteral("moveManage"));
+    manage_->setFont(body);
+    QObject::connect(manage_, &QPushButton::clicked, content, [this] {
+        delete manager_.data();
+        manager_ = new MacPosManager(store_, model_->move(), window());
+        manager_->setAttribute(Qt::WA_DeleteOnClose);
+        manager_->setWindowModality(Qt::WindowModal);
+        manager_->open();
+    });
+    saved->addWidget(manage_);
     column->addLayout(saved);
 
     auto* line = new QFrame(content);

@@ -2,6 +2,7 @@
 // the jog pad with Z and Stop, the jog settings, the origin row and the finish line.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -17,6 +18,7 @@ namespace pelkor {
 class AppStore;
 class HoldJogButton;
 class MacJog;
+class MacPosManager;
 class MacWS;
 class MovePanelModel;
 class NumField;
@@ -32,6 +34,9 @@ class MacMovePanel : public QWidget {
     // The pad cell for (dx, dy), dy up; none for the centre.
     HoldJogButton* padButton(int dx, int dy) const;
     QPushButton* stopButton() const { return stop_; }
+    QPushButton* manageButton() const { return manage_; }
+    // The saved-positions manager while it is open.
+    MacPosManager* manager() const;
     // Shows the machine's state again.
     void refresh();
 
@@ -55,6 +60,8 @@ class MacMovePanel : public QWidget {
     NumField* gy_ = nullptr;
     QPushButton* go_ = nullptr;
     QToolButton* picker_ = nullptr;
+    QPushButton* manage_ = nullptr;
+    QPointer<MacPosManager> manager_;
     QPushButton* home_ = nullptr;
     QPushButton* zUp_ = nullptr;
     QPushButton* zDown_ = nullptr;

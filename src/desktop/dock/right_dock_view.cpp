@@ -13,10 +13,12 @@
 #include "desktop/dock/console_panel_view.h"
 #include "desktop/dock/cuts_panel_view.h"
 #include "desktop/dock/library_panel_view.h"
+#include "desktop/dock/macros_panel_view.h"
 #include "desktop/dock/move_panel_view.h"
 #include "desktop/dock/panel_tabs.h"
 #include "desktop/dock/sim_panel_view.h"
 #include "desktop/mac_splitter_view.h"
+#include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_ws.h"
@@ -81,12 +83,13 @@ QVBoxLayout* bareColumn(QWidget* owner) {
 }  // namespace
 
 MacRightPanels::MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPrefs& prefs,
-                               MacJog* jog, QWidget* parent)
+                               MacJog* jog, MacroRunner* macros, QWidget* parent)
     : QWidget(parent),
       store_(store),
       ws_(ws),
       menu_(menu),
       jog_(jog),
+      macros_(macros),
       fontScale_(prefs.fontScale()),
       upperTitle_(new PanelTitle(QString(), fontScale_, this)),
       upperArea_(new QWidget(this)),
@@ -188,6 +191,9 @@ QWidget* MacRightPanels::makeUpperPanel(const std::string& id) {
     }
     if (id == "move" && jog_ != nullptr) {
         return new MacMovePanel(store_, ws_, *jog_, fontScale_, upperArea_);
+    }
+    if (id == "macros" && jog_ != nullptr && macros_ != nullptr) {
+        return new MacMacrosPanel(store_, jog_->move(), *macros_, fontScale_, upperArea_);
     }
     if (id == "camera") {
         return cameraNotice(fontScale_, upperArea_);

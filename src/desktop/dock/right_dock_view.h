@@ -18,15 +18,17 @@ class MacPrefs;
 class MacPanelTabs;
 class MacSplitterView;
 class MacWS;
+class MacroRunner;
 class PanelTitle;
 
 // The upper area shows the panel of the workspace's topTab, the lower one the laser panel or
 // the material library by laserTab. A panel is made afresh each time its tab is chosen.
 class MacRightPanels : public QWidget {
   public:
-    // Without `jog` the Move tab stands as a placeholder.
+    // Without `jog` the Move tab stands as a placeholder, without `jog` and `macros` the
+    // Macros tab.
     MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPrefs& prefs, MacJog* jog,
-                   QWidget* parent = nullptr);
+                   MacroRunner* macros, QWidget* parent = nullptr);
     ~MacRightPanels() override;
 
     MacPanelTabs* upperTabs() const { return upperTabs_; }
@@ -57,6 +59,7 @@ class MacRightPanels : public QWidget {
     MacWS& ws_;
     MacMenu& menu_;
     MacJog* jog_;
+    MacroRunner* macros_;
     double fontScale_;
     PanelTitle* upperTitle_;
     QWidget* upperArea_;

@@ -37,9 +37,12 @@ bool ConsoleSend::sendEnabled() const {
 }
 
 void ConsoleSend::send() {
-    if (command_.empty()) {
-        return;
+    if (!command_.empty()) {
+        sendAsTyped();
     }
+}
+
+void ConsoleSend::sendAsTyped() {
     const std::string command = std::move(command_);
     command_.clear();
     store_.device().sendText(command);

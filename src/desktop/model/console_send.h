@@ -31,6 +31,9 @@ class ConsoleSend {
     // Return and the button: hands the command as typed to the device session, then clears it,
     // whatever the session made of it. Nothing when nothing is typed.
     void send();
+    // The console sheet's Send: hands over whatever is typed, a blank command included (the
+    // session then says why it refuses), and clears the text.
+    void sendAsTyped();
 
   private:
     AppStore& store_;
