@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -14,18 +15,21 @@
 #include "desktop/mac_canvas_view.h"
 #include "desktop/mac_edit_bar.h"
 #include "desktop/mac_handle_hint.h"
+#include "desktop/mac_measure_panel.h"
 #include "desktop/mac_oob_toast_view.h"
 #include "desktop/mac_splitter_view.h"
 #include "desktop/mac_tool_strip_view.h"
 #include "desktop/mac_toolbar_view.h"
 #include "desktop/model/canvas_photos.h"
 #include "desktop/model/canvas_scene.h"
+#include "desktop/model/mac_measure.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_toolbar.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/project_switch_watch.h"
+#include "desktop/overlay_painter.h"
 #include "desktop/workspace_presenter.h"
 #include "i18n/mac_i18n.h"
 
@@ -68,6 +72,10 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    if (parts_.measure != nullptr) {
+        measurePanel_ =
+            new MacMeasurePanel(*parts_.measure, store_, this);  // for the window's life
+    }
     build();
     presenter_ =
         new WorkspacePresenter(store_, parts_.ws, parts_.prefs, parts_.dialogs, parts_.file, *this);
@@ -87,6 +95,7 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
 }
 
 MacWorkspaceView::~MacWorkspaceView() {
+    measureConnection_.reset();
     wsConnection_.reset();
     menuConnection_.reset();
     prefsConnection_.reset();
@@ -123,6 +132,13 @@ void MacWorkspaceView::build() {
     canvas_->setLook(canvasLookOf(parts_.prefs));
     canvas_->setMinimumSize(200, 200);
     showTransformFrame(*canvas_, ws, store_.executor());
+    if (MacMeasure* measure = parts_.measure) {
+        strip_->setMeasure(measure);
+        canvas_->hooks().measureOverlay = [measure](QPainter& painter) {
+            paintOverlay(painter, measure->overlay());
+        };
+        measureConnection_ = measure->changed().connect([canvas = canvas_] { canvas->update(); });
+    }
     row->addWidget(canvas_, 1);
     toastView_ = nullptr;
     if (MacOOBToast* toast = MacOOBToast::shared()) {
@@ -149,6 +165,9 @@ void MacWorkspaceView::build() {
         layout()->addWidget(next);
     }
     content_ = next;
+    if (measurePanel_ != nullptr) {
+        measurePanel_->raise();
+    }
     layoutWorkRow();
     if (presenter_ != nullptr) {
         presenter_->placeCover();
