@@ -138,8 +138,10 @@ void MacMeasure::rebuild() {
 
 std::optional<int> MacMeasure::pickSegment(Point p) const {
     const double reach = kPickPoints / std::max(ws_.scale(), 0.01);
+    // Squared distances: the same order and reach, without a square root per pair.
+    const double reach2 = reach * reach;
     std::optional<int> best;
-    double bestDist = std::numeric_limits<double>::infinity();
+    double best2 = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < segs_.size(); ++i) {
         const std::vector<Point>& pts = segs_[i].pts;
         for (std::size_t k = 1; k < pts.size(); ++k) {
@@ -152,9 +154,10 @@ std::optional<int> MacMeasure::pickSegment(Point p) const {
             } else if (t > 1) {
                 t = 1;
             }
-            const double dist = length(p - (a + d * t));
-            if (dist <= reach && dist < bestDist) {
-                bestDist = dist;
+            const Point off = p - (a + d * t);
+            const double dist2 = dot(off, off);
+            if (dist2 <= reach2 && dist2 < best2) {
+                best2 = dist2;
                 best = static_cast<int>(i);
             }
         }
