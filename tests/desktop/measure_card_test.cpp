@@ -17,6 +17,7 @@
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_text.h"
 #include "geometry/region_fixtures.h"
 #include "ui_fixture.h"
 
@@ -113,6 +114,18 @@ TEST_F(MeasureCardTest, OpensFromTheToolStripDragsAndCloses) {
     EXPECT_TRUE(orangeNear(canvas, {start.x, start.y}));
     EXPECT_TRUE(orangeNear(canvas, {mid.x, mid.y}));
     saveShot(*main, "measure_card_en_light.png");
+
+    // Hovering the canvas over another edge picks it; empty space keeps the pick.
+    const MSeg& third = app->measure().segs()[2];
+    const Point over = app->workspace().toView(lerp(third.pts.front(), third.pts.back(), 0.5));
+    QTest::mouseMove(view.canvas(), QPoint(static_cast<int>(over.x), static_cast<int>(over.y)));
+    settle();
+    EXPECT_EQ(app->measure().segIndex(), 2);
+    EXPECT_EQ(card.segmentValue(0)->text(), qs(app->measure().formatLength(third.length())));
+    QTest::mouseMove(view.canvas(),
+                     QPoint(view.canvas()->width() - 5, view.canvas()->height() - 5));
+    settle();
+    EXPECT_EQ(app->measure().segIndex(), 2);
 
     // Under 10 points the card stays; past them it follows, and a second drag goes on from there.
     const QPoint origin = card.pos();
