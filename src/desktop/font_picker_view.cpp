@@ -295,6 +295,13 @@ FontPickerView::~FontPickerView() {
 }
 
 void FontPickerView::setCurrent(const std::string& family, const std::optional<std::string>& face) {
+    // The bar refreshes on every workspace change: fontconfig is asked again only for another
+    // font or language.
+    std::string language = macText("默认", "Default");
+    if (language == shownLanguage_ && family == model_.family() && face == model_.face()) {
+        return;
+    }
+    shownLanguage_ = std::move(language);
     model_.setCurrent(family, face);
     const int size = compact_ ? 13 : 14;
     const QFont font = model_.previewsFamily() ? familyFont(qs(family), size) : houseFont(size);

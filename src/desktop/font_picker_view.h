@@ -80,6 +80,7 @@ class FontPickerView : public QWidget {
     QAbstractButton* face_;
     QMenu* faceMenu_;
     FontPickerPopup* popup_ = nullptr;
+    std::string shownLanguage_;  // "Default" in the language last shown
 };
 
 }  // namespace pelkor
