@@ -2,7 +2,6 @@
 // transform menus, laser buttons and arrange actions, full or compact.
 #include "desktop/edit_bar_row.h"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include "app/app_store.h"
 #include "desktop/bar_widgets.h"
 #include "desktop/dialogs/house_style.h"
+#include "desktop/font_picker_view.h"
 #include "desktop/model/arrange_controls.h"
 #include "desktop/model/edit_bar_text.h"
 #include "desktop/model/mac_arrange.h"
@@ -24,7 +24,6 @@
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
-#include "geometry/font_catalog.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {
@@ -353,11 +352,7 @@ QWidget* EditBarRow::buildTextSection() {
     section->setSpacing(1);
     QHBoxLayout* fontRow = rowOf(4, section);
     fontLabel_ = new QLabel(key("font"), textSection_);
-    font_ = new QComboBox(textSection_);
-    font_->setFixedWidth(140);
-    for (const std::string& family : installedFontFamilies()) {
-        font_->addItem(qs(family));
-    }
+    font_ = new FontPickerView(true, textSection_);
     textHeight_ = new NumField(key("textHeight"), look(44, 2, std::nullopt), &parts_.model.ws(),
                                textSection_);
     fontRow->addWidget(fontLabel_);
@@ -379,9 +374,8 @@ QWidget* EditBarRow::buildTextSection() {
     styleRow->addWidget(weld_, 0, Qt::AlignTop);
     styleRow->addStretch(1);
     EditBarText& text = parts_.text;
-    connect(font_, &QComboBox::activated, this, [this](int index) {
-        parts_.text.pickFont(font_->itemText(index).toStdString(), std::nullopt,
-                             values_.singleText);
+    font_->setOnPick([this](const std::string& family, const std::optional<std::string>& face) {
+        parts_.text.pickFont(family, face, values_.singleText);
     });
     textHeight_->setCommit(
         [this](double v) { parts_.text.commitTextHeight(v, values_.singleText); });
@@ -537,11 +531,8 @@ void EditBarRow::refresh() {
     const DesignElement* e = v.singleText ? &*v.single : nullptr;
     textSection_->setEnabled(v.textActive);
     fontLabel_->setText(key("font"));
-    const QString family = qs(e != nullptr ? e->fontFamily : ws.textFamily());
-    if (font_->findText(family) < 0 && !family.isEmpty()) {
-        font_->addItem(family);
-    }
-    font_->setCurrentText(family);
+    font_->setCurrent(e != nullptr ? e->fontFamily : ws.textFamily(),
+                      e != nullptr ? e->fontFace : ws.textFace());
     textHeight_->setValue(e != nullptr ? e->fontSize : ws.textSize());
     bold_->setOn(e != nullptr ? e->bold : ws.textBold());
     italic_->setOn(e != nullptr ? e->italic : ws.textItalic());

@@ -10,7 +10,6 @@
 #include "desktop/model/edit_bar_model.h"
 
 class QAction;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QRadioButton;
@@ -23,6 +22,7 @@ class AppStore;
 class ArrangeIconButton;
 class BarSwitch;
 class EditBarText;
+class FontPickerView;
 class HandleButton;
 class MacArrange;
 class MacJog;
@@ -90,6 +90,7 @@ class EditBarRow : public QWidget {
     NumField* rotationField() const { return rotation_; }
     NumSpinView* rotationSpin() const { return spin_; }
     QWidget* textSection() const { return textSection_; }
+    FontPickerView* fontPicker() const { return font_; }
     QToolButton* alignMenu() const { return alignMenu_; }
     TextLayoutGroup* layoutGroup() const { return layoutGroup_; }
     HandleButton* textHandle() const { return textHandle_; }
@@ -121,7 +122,7 @@ class EditBarRow : public QWidget {
     QRadioButton* inch_;
     QWidget* textSection_ = nullptr;
     QLabel* fontLabel_ = nullptr;
-    QComboBox* font_ = nullptr;
+    FontPickerView* font_ = nullptr;
     NumField* textHeight_ = nullptr;
     BarSwitch* bold_ = nullptr;
     BarSwitch* italic_ = nullptr;

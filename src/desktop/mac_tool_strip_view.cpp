@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
+#include "desktop/model/mac_measure.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/workspace_helpers.h"
@@ -140,11 +141,21 @@ void MacToolStripView::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
+void MacToolStripView::setMeasure(MacMeasure* measure) {
+    measure_ = measure;
+    measureConnection_.reset();
+    if (measure_ != nullptr) {
+        measureConnection_ = measure_->changed().connect([this] { sync(); });
+    }
+    sync();
+}
+
 void MacToolStripView::sync() {
     const bool captions = menu_.showToolLabels();
     sizes_ = toolStripSizes(iconScale_, captions);
     column_->setSpacing(static_cast<int>(sizes_.spacing));
-    const std::vector<ToolStripTool> tools = toolStripTools(ws_, false);
+    const std::vector<ToolStripTool> tools =
+        toolStripTools(ws_, measure_ != nullptr && measure_->isOpen());
     for (std::size_t i = 0; i < tools.size() && i < buttons_.size(); ++i) {
         buttons_[i]->setTool(tools[i], sizes_, captions);
     }

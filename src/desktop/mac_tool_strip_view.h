@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace pelkor {
 
 class AppStore;
+class MacMeasure;
 class MacMenu;
 class MacWS;
 
@@ -29,6 +30,8 @@ class MacToolStripView : public QWidget {
     const ToolStripSizes& sizes() const { return sizes_; }
     // The context menu's action.
     void toggleLabels();
+    // The measure tool, whose button is marked while its card is open; none marks nothing.
+    void setMeasure(MacMeasure* measure);
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -45,6 +48,8 @@ class MacToolStripView : public QWidget {
     Connection wsConnection_;
     Connection menuConnection_;
     Connection storeConnection_;
+    MacMeasure* measure_ = nullptr;
+    Connection measureConnection_;
 };
 
 }  // namespace pelkor

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "desktop/mac_canvas_view.h"
 #include "desktop/mac_edit_bar.h"
 #include "desktop/mac_handle_hint.h"
+#include "desktop/mac_measure_panel.h"
 #include "desktop/mac_oob_toast_view.h"
 #include "desktop/mac_splitter_view.h"
 #include "desktop/mac_tool_strip_view.h"
@@ -22,12 +24,14 @@
 #include "desktop/model/canvas_photos.h"
 #include "desktop/model/canvas_scene.h"
 #include "desktop/model/escape_key.h"
+#include "desktop/model/mac_measure.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_toolbar.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/project_switch_watch.h"
+#include "desktop/overlay_painter.h"
 #include "desktop/workspace_presenter.h"
 #include "i18n/mac_i18n.h"
 
@@ -72,6 +76,10 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    if (parts_.measure != nullptr) {
+        measurePanel_ =
+            new MacMeasurePanel(*parts_.measure, store_, this);  // for the window's life
+    }
     build();
     presenter_ =
         new WorkspacePresenter(store_, parts_.ws, parts_.prefs, parts_.dialogs, parts_.file, *this);
@@ -94,6 +102,7 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
 }
 
 MacWorkspaceView::~MacWorkspaceView() {
+    measureConnection_.reset();
     wsConnection_.reset();
     menuConnection_.reset();
     prefsConnection_.reset();
@@ -130,6 +139,13 @@ void MacWorkspaceView::build() {
     canvas_->setLook(canvasLookOf(parts_.prefs));
     canvas_->setMinimumSize(200, 200);
     showTransformFrame(*canvas_, ws, store_.executor());
+    if (MacMeasure* measure = parts_.measure) {
+        strip_->setMeasure(measure);
+        canvas_->hooks().measureOverlay = [measure](QPainter& painter) {
+            paintOverlay(painter, measure->overlay());
+        };
+        measureConnection_ = measure->changed().connect([canvas = canvas_] { canvas->update(); });
+    }
     row->addWidget(canvas_, 1);
     toastView_ = nullptr;
     if (MacOOBToast* toast = MacOOBToast::shared()) {
@@ -157,6 +173,9 @@ void MacWorkspaceView::build() {
         layout()->addWidget(next);
     }
     content_ = next;
+    if (measurePanel_ != nullptr) {
+        measurePanel_->raise();
+    }
     layoutWorkRow();
     if (presenter_ != nullptr) {
         presenter_->placeCover();

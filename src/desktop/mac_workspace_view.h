@@ -20,6 +20,8 @@ class MacDialogs;
 class MacEditBar;
 class MacFile;
 class MacJog;
+class MacMeasure;
+class MacMeasurePanel;
 class MacMenu;
 class MacOOBToastView;
 class MacPrefs;
@@ -47,6 +49,7 @@ struct WorkspaceParts {
     ShapeClipboard* systemClipboard = nullptr;
     MacroRunner* macros = nullptr;
     MacTools* tools = nullptr;
+    MacMeasure* measure = nullptr;  // the measure tool's card and highlight; none shows neither
 };
 
 // One column: toolbar, property bar, the work row (tool strip, node bar while editing nodes,
@@ -73,6 +76,7 @@ class MacWorkspaceView : public QWidget {
     QWidget* dock() const { return dock_; }
     QWidget* nodeBar() const { return nodeBar_; }
     const MacOOBToastView* toastView() const { return toastView_; }
+    MacMeasurePanel* measurePanel() const { return measurePanel_; }
     WorkspacePresenter& presenter() const { return *presenter_; }
 
   protected:
@@ -102,6 +106,8 @@ class MacWorkspaceView : public QWidget {
     QWidget* nodeBar_ = nullptr;
     QWidget* nodeDivider_ = nullptr;
     MacOOBToastView* toastView_ = nullptr;
+    MacMeasurePanel* measurePanel_ = nullptr;
+    Connection measureConnection_;
     WorkspacePresenter* presenter_ = nullptr;
     Connection prefsConnection_;
     Connection menuConnection_;

@@ -49,7 +49,7 @@ QPen penOf(const OverlayShape& shape) {
     QPen pen(toQColor(shape.color));
     pen.setWidthF(shape.width);
     pen.setCapStyle(shape.roundCaps ? Qt::RoundCap : Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setJoinStyle(shape.roundJoins ? Qt::RoundJoin : Qt::MiterJoin);
     pen.setMiterLimit(kMiterLimit);
     if (!shape.dash.empty() && shape.width > 0) {
         QList<qreal> pattern;  // Qt counts dashes in line widths

@@ -42,6 +42,8 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
       tools_(workspace_, arrange_),
       prefs_(store.keyValueStore(), workspace_),
       menu_(store.keyValueStore(), workspace_, mainScreenWidth()),
+      measure_(workspace_, store),
+      menuPeer_(menu_, measure_),
       move_(store.keyValueStore(), workspace_),
       jog_(workspace_, move_),
       macros_(store),
@@ -56,7 +58,9 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
     peers.systemClipboard = &shapeClipboard_;
     peers.move = &jog_;
     peers.tools = &tools_;
+    peers.menu = &menuPeer_;
     workspace_.setPeers(peers);
+    tools_.setMeasure(&measure_);
     pointer_.setTools(&tools_);
     if (MacOOBToast* toast = MacOOBToast::shared()) {
         jog_.setNotice(toast->showFunction());  // clamped jogs say so over the workspace
@@ -78,9 +82,10 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
             auto* window = new MainWindow(
                 store_, windows_.openAction(),
                 [this](QWidget* parent, std::function<void()> appeared) {
-                    const WorkspaceParts parts{workspace_, prefs_,   menu_, dialogs_,
-                                               file_,      arrange_, jog_,  &shapeClipboard_,
-                                               &macros_,   &tools_};
+                    WorkspaceParts parts{workspace_, prefs_,   menu_, dialogs_,
+                                         file_,      arrange_, jog_,  &shapeClipboard_,
+                                         &macros_,   &tools_};
+                    parts.measure = &measure_;
                     auto* view = new MacWorkspaceView(store_, parts, std::move(appeared), parent);
                     view->setCanvasInput(&pointer_);
                     return view;

@@ -7,10 +7,12 @@
 
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/mac_theme_host.h"
+#include "desktop/model/desktop_menu_peer.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_jog.h"
+#include "desktop/model/mac_measure.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/mac_pointer.h"
@@ -56,6 +58,8 @@ class PELKORApp {
     MacTools& tools() { return tools_; }
     // The window's layout: rulers, the dock and its sizes, the tool strip's captions.
     MacMenu& menu() { return menu_; }
+    // The measure tool the tool strip, the canvas and the Measure card share.
+    MacMeasure& measure() { return measure_; }
     // The move settings and the jogging the move panel and the arrow keys use.
     MacMove& move() { return move_; }
     MacJog& jog() { return jog_; }
@@ -81,6 +85,8 @@ class PELKORApp {
     MacTools tools_;
     MacPrefs prefs_;
     MacMenu menu_;
+    MacMeasure measure_;
+    DesktopMenuPeer menuPeer_;
     MacMove move_;
     MacJog jog_;
     MacroRunner macros_;

@@ -20,21 +20,6 @@ using FontConfig::FontRequest;
 using FontConfig::kWeightBold;
 using FontConfig::kWeightRegular;
 
-std::vector<std::string> designFamilies(const std::string& design) {
-    if (design == "serif") {
-        return {"serif"};
-    }
-    if (design == "mono") {
-        return {"monospace"};
-    }
-    if (design == "rounded") {
-        // Rounded families found in common distributions; without one, the plain design.
-        return {"Nunito",    "Varela Round", "M PLUS Rounded 1c",
-                "Comfortaa", "Quicksand",    "sans-serif"};
-    }
-    return {"sans-serif"};
-}
-
 std::shared_ptr<const FontFace> systemFace(const std::string& design, bool bold, bool italic) {
     std::vector<std::string> families = designFamilies(design);
     double weight = bold ? kWeightBold : kWeightRegular;
@@ -97,6 +82,22 @@ FaceChoices& faceChoices() {
 }
 
 }  // namespace
+
+std::vector<std::string> designFamilies(std::string_view design) {
+    const std::string lower = toLowerCase(design);
+    if (lower == "serif") {
+        return {"serif"};
+    }
+    if (lower == "mono") {
+        return {"monospace"};
+    }
+    if (lower == "rounded") {
+        // Rounded families found in common distributions; without one, the plain design.
+        return {"Nunito",    "Varela Round", "M PLUS Rounded 1c",
+                "Comfortaa", "Quicksand",    "sans-serif"};
+    }
+    return {"sans-serif"};
+}
 
 Font makeFont(const DesignElement& element, double size) {
     std::string lower = toLowerCase(element.fontFamily);

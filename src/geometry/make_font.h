@@ -1,6 +1,10 @@
 // make_font.h - The font of a text element, by its family, face and style switches.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "geometry/font.h"
 #include "model/design_element.h"
 
@@ -12,5 +16,10 @@ namespace pelkor::Gcode {
 // italic face. An installed family gives the face named by `fontFace` (a PostScript or full
 // name) or the family's regular face, then bold and italic when the family has such a face.
 Font makeFont(const DesignElement& element, double size);
+
+// The fontconfig families that stand for a built-in design (any case), best first: "serif" and
+// "mono" fontconfig's generic serif and monospace; "rounded" has no generic family, so a few
+// rounded families of common distributions, then sans-serif; anything else sans-serif.
+std::vector<std::string> designFamilies(std::string_view design);
 
 }  // namespace pelkor::Gcode

@@ -13,6 +13,7 @@
 
 #include "desktop/bar_widgets.h"
 #include "desktop/edit_bar_row.h"
+#include "desktop/font_picker_view.h"
 #include "desktop/mac_edit_bar.h"
 #include "desktop/model/arrange_controls.h"
 #include "desktop/model/launch_arguments.h"
@@ -229,6 +230,40 @@ TEST_F(EditBarTest, TheTextToolEnablesTheTextRowsForItsDefaults) {
     ws->setSel({"t", "r"});
     settle();
     EXPECT_FALSE(row->textSection()->isEnabled()) << "two elements: only the text tool enables it";
+}
+
+TEST_F(EditBarTest, TheFontPickerSetsTheSelectedTextsFamilyAndFace) {
+    openBar("en", "light", 2400);
+    ws->setSel({"t"});
+    settle();
+    FontPickerView* picker = bar->row(0)->fontPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->model().family(), "DejaVu Sans");
+    EXPECT_EQ(picker->familyButton()->toolTip(), "DejaVu Sans");
+
+    QTest::mouseClick(picker->familyButton(), Qt::LeftButton);
+    ASSERT_NE(picker->popup(), nullptr);
+    QTest::keyClicks(picker->popup()->search(), "sans mono");
+    QTest::keyClick(picker->popup()->search(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(picker->popup(), nullptr);
+    EXPECT_EQ(element("t").fontFamily, "DejaVu Sans Mono");
+    EXPECT_EQ(ws->textFamily(), "DejaVu Sans Mono");
+    EXPECT_EQ(picker->model().family(), "DejaVu Sans Mono");  // the bar shows it again
+
+    // A face from the menu: the family's first upright face after "Default".
+    ASSERT_TRUE(picker->faceButton()->isVisible());
+    const QList<QAction*> faces = picker->faceMenu()->actions();
+    ASSERT_GE(faces.size(), 3);
+    EXPECT_EQ(faces[0]->text(), "Default");
+    faces[1]->trigger();
+    settle();
+    EXPECT_TRUE(element("t").fontFace.has_value());
+    EXPECT_EQ(picker->model().face(), element("t").fontFace);
+    ws->undo();
+    settle();
+    EXPECT_EQ(element("t").fontFamily, "DejaVu Sans Mono");
+    EXPECT_FALSE(element("t").fontFace.has_value());
 }
 
 TEST_F(EditBarTest, AMenuSurvivesTheMachinesStatusAndAligns) {

@@ -141,6 +141,16 @@ TEST(FontCatalog, FamiliesAreSortedWithoutCase) {
     EXPECT_EQ(&installedFontFamilies(), &installedFontFamilies());
 }
 
+TEST(FontCatalog, BuiltInDesignsMapToFontconfigFamilies) {
+    EXPECT_EQ(Gcode::designFamilies("MONO"), (std::vector<std::string>{"monospace"}));
+    EXPECT_EQ(Gcode::designFamilies("serif"), (std::vector<std::string>{"serif"}));
+    EXPECT_EQ(Gcode::designFamilies("sans"), (std::vector<std::string>{"sans-serif"}));
+    // fontconfig has no rounded generic: rounded families first, the plain design last.
+    const std::vector<std::string> rounded = Gcode::designFamilies("rounded");
+    EXPECT_GT(rounded.size(), 1u);
+    EXPECT_EQ(rounded.back(), "sans-serif");
+}
+
 TEST(FontCatalog, FacesOfAFamilyInMenuOrder) {
     auto loma = fontFaces("Loma");
     ASSERT_EQ(loma.size(), 4u);

@@ -15,7 +15,8 @@ namespace pelkor {
 
 class MacWS;
 
-// Polylines and circles filled or stroked in one colour. Strokes join with miters (limit 10).
+// Polylines and circles filled or stroked in one colour. Strokes join with miters (limit 10)
+// unless they ask for round joins.
 struct OverlayShape {
     struct Circle {
         Point centre;
@@ -29,6 +30,7 @@ struct OverlayShape {
     bool fill = false;
     double width = 1;
     bool roundCaps = false;    // else butt caps
+    bool roundJoins = false;   // else miters
     std::vector<double> dash;  // empty: solid
 
     bool operator==(const OverlayShape&) const = default;

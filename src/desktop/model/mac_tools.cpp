@@ -70,6 +70,19 @@ void MacTools::exitTool() {
     }
 }
 
+std::optional<int> MacTools::pickMeasuredSegment(Point model) const {
+    if (measure_ == nullptr || !measure_->isOpen()) {
+        return std::nullopt;
+    }
+    return measure_->pickSegment(model);
+}
+
+void MacTools::setMeasuredSegment(int index) {
+    if (measure_ != nullptr) {
+        measure_->setSegIndex(index);
+    }
+}
+
 bool MacTools::canExitTool() const {
     if (ws_.textEdit()) {
         return false;

@@ -97,12 +97,15 @@ struct ToolsScratch {
     Point grabOff;
 };
 
-// The measure panel, as far as Exit Tool needs it.
+// The measure panel, as far as Exit Tool and the canvas pointer need it.
 class MeasurePanel {
   public:
     virtual ~MeasurePanel() = default;
     virtual bool isOpen() const = 0;
     virtual void reset() = 0;
+    // The measured segment near the model point, and picking one.
+    virtual std::optional<int> pickSegment(Point /*model*/) const { return std::nullopt; }
+    virtual void setSegIndex(int /*index*/) {}
 };
 
 // The geometry of the on-canvas text editor, view points.
@@ -165,6 +168,9 @@ class MacTools final : public EditingTools, public PointerTools {
     std::vector<std::string> groupMemberIds(const DesignElement& element) const override;
     void setEnteredGroup(std::optional<std::string> groupId) override;
     std::set<std::string> expandToGroups(std::set<std::string> ids) const override;
+    // The measured segments, while the measure panel is open.
+    std::optional<int> pickMeasuredSegment(Point model) const override;
+    void setMeasuredSegment(int index) override;
 
   private:
     MacWS& ws_;
