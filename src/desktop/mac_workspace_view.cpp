@@ -133,7 +133,8 @@ void MacWorkspaceView::build() {
     row->addWidget(dockDivider_);
     splitter_ = new MacSplitterView(parts_.menu, true, next);
     row->addWidget(splitter_);
-    dock_ = new MacRightPanels(store_, ws, parts_.menu, parts_.prefs, &parts_.jog, next);
+    dock_ = new MacRightPanels(store_, ws, parts_.menu, parts_.prefs, &parts_.jog, parts_.jobPanel,
+                               next);
     row->addWidget(dock_);
     column->addLayout(row, 1);
 

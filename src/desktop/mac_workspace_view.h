@@ -19,6 +19,7 @@ class MacArrange;
 class MacDialogs;
 class MacEditBar;
 class MacFile;
+class JobPanel;
 class MacJog;
 class MacMenu;
 class MacOOBToastView;
@@ -42,6 +43,7 @@ struct WorkspaceParts {
     MacArrange& arrange;
     MacJog& jog;
     ShapeClipboard* systemClipboard = nullptr;
+    JobPanel* jobPanel = nullptr;  // none leaves the Laser tab a placeholder
 };
 
 // One column: toolbar, property bar, the work row (tool strip, node bar while editing nodes,

@@ -7,12 +7,14 @@
 
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/mac_theme_host.h"
+#include "desktop/model/job_panel.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_move.h"
+#include "desktop/model/mac_optimize.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_tools.h"
@@ -21,6 +23,7 @@
 #include "desktop/qt_pasteboard.h"
 #include "desktop/system_beep.h"
 #include "desktop/window_registry.h"
+#include "gcode/precision_live.h"
 #include "platform/signal.h"
 
 namespace pelkor {
@@ -58,6 +61,8 @@ class PELKORApp {
     // The move settings and the jogging the move panel and the arrow keys use.
     MacMove& move() { return move_; }
     MacJog& jog() { return jog_; }
+    // The job panel's actions and its job-end handler, alive as long as the workspace.
+    JobPanel& jobPanel() { return jobPanel_; }
     // The canvas's pointer input; the workspace window hands it to its canvas.
     MacPointer& pointer() { return pointer_; }
     // The document controller the main window hosts.
@@ -78,6 +83,10 @@ class PELKORApp {
     MacMenu menu_;
     MacMove move_;
     MacJog jog_;
+    // The cut-order options and precision installed as shared, else copies of our own.
+    std::unique_ptr<MacOptimize> ownOptimize_;
+    std::unique_ptr<PrecisionLive> ownPrecision_;
+    JobPanel jobPanel_;
     MacPointer pointer_;
     std::unique_ptr<SystemPasteboard> pasteboard_;
     ShapeClipboard shapeClipboard_;

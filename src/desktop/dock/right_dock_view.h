@@ -12,6 +12,7 @@ class QScrollArea;
 namespace pelkor {
 
 class AppStore;
+class JobPanel;
 class MacJog;
 class MacMenu;
 class MacPrefs;
@@ -24,9 +25,9 @@ class PanelTitle;
 // the material library by laserTab. A panel is made afresh each time its tab is chosen.
 class MacRightPanels : public QWidget {
   public:
-    // Without `jog` the Move tab stands as a placeholder.
+    // Without `jog` the Move tab, without `jobPanel` the Laser tab stands as a placeholder.
     MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPrefs& prefs, MacJog* jog,
-                   QWidget* parent = nullptr);
+                   JobPanel* jobPanel, QWidget* parent = nullptr);
     ~MacRightPanels() override;
 
     MacPanelTabs* upperTabs() const { return upperTabs_; }
@@ -57,6 +58,7 @@ class MacRightPanels : public QWidget {
     MacWS& ws_;
     MacMenu& menu_;
     MacJog* jog_;
+    JobPanel* jobPanel_;
     double fontScale_;
     PanelTitle* upperTitle_;
     QWidget* upperArea_;
