@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -278,6 +279,20 @@ TEST_F(LaserPanelViewTest, TheOptionsSheetTakesReturnAndEscape) {
         EXPECT_TRUE(kv.valueSize(key).has_value()) << key;
     }
     EXPECT_EQ(kv.getInt("mac.opt.dir"), 4);
+}
+
+// The job-end handler belongs to the application, not to the panel on screen.
+TEST_F(LaserPanelViewTest, AJobEndingWhileTheLibraryShowsStillClearsTheScope) {
+    openWorkspace();
+    connectSimulator();
+    app->workspace().setLaserTab("library");
+    settleUi();
+    EXPECT_EQ(main->findChild<QWidget*>(QStringLiteral("laserPanel")), nullptr);
+    setJob("running", 10, 100);
+    store->setJobOnlyIds(std::set<std::string>{"sq"});
+    setJob("error", 10, 100);
+    EXPECT_FALSE(store->jobOnlyIds().has_value());
+    EXPECT_TRUE(app->move().lastJobPos().has_value());
 }
 
 TEST_F(LaserPanelViewTest, DisconnectedInChineseDark) {

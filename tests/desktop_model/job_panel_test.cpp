@@ -228,6 +228,10 @@ TEST(OutlineHull, CornersOnAHundredthGrid) {
         {"rounding merges", {{1.004, 2}, {1.001, 2.004}, {0.996, 1.996}}, {{1, 2}}},
         {"halves away from zero", {{0.005, -0.005}, {2, 0}}, {{0.01, -0.01}, {2, 0}}},
         {"no numbers", {{std::nan(""), 1}, {3, 4}}, {{3, 4}}},
+        {"negative and positive in order",
+         {{-3, 1}, {2, -1}, {-3, -1}},
+         {{-3, -1}, {2, -1}, {-3, 1}}},
+        {"far beyond the bed", {{3e7, 0}, {1, 1}, {0, 0}}, {{0, 0}, {3e7, 0}, {1, 1}}},
         {"empty", {}, {}},
     };
     for (const Case& c : cases) {
