@@ -411,6 +411,9 @@ void MacLaserPanel2::refresh() {
     device_->setIcon(
         dotIcon(connected ? QColor(0x34, 0xc7, 0x59) : houseGrey(), devicePixelRatioF()));
     model_->setText(QStringLiteral("PELKOR ") + qs(panel_.move().profile()));
+    // Room for the menu arrow, which the style draws over the text's end.
+    model_->setMinimumWidth(0);
+    model_->setMinimumWidth(model_->sizeHint().width() + 12);
     refreshProgress();
 }
 
