@@ -239,6 +239,34 @@ TEST_F(LaserPanelViewTest, SaveGcodeOffersTheProgramUnderTheProjectName) {
     EXPECT_FALSE(app->jobPanel().exportDoc().has_value());
 }
 
+TEST_F(LaserPanelViewTest, RunGcodeImportsThePickedFileAndAsksToStart) {
+    openWorkspace();
+    connectSimulator();
+    settleUi();
+    app->workspace().setSel({"sq"});
+    QTest::mouseClick(laser().runButton(), Qt::LeftButton);
+    ASSERT_NE(laser().runDialog(), nullptr);
+    static_cast<QDialog*>(laser().runDialog())->reject();
+    settleUi();
+    EXPECT_EQ(laser().runDialog(), nullptr);
+    EXPECT_EQ(app->workspace().sel(), IdSet{"sq"}) << "cancelling changes nothing";
+    EXPECT_FALSE(app->workspace().confirmStart());
+
+    const std::filesystem::path file = temp.path() / "square.gcode";
+    GcodeDoc{"G21\nG90\nG1 X10 Y10 F600\nM5\n"}.write(file);
+    QTest::mouseClick(laser().runButton(), Qt::LeftButton);
+    QFileDialog* dialog = laser().runDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromStdString(file.string()));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(executor.runUntil([&] { return app->workspace().confirmStart(); }));
+    settleUi();
+    EXPECT_TRUE(app->workspace().sel().empty());
+    QMessageBox* question = workspaceView().presenter().startConfirmation();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+}
+
 TEST_F(LaserPanelViewTest, TheOptionsSheetTakesReturnAndEscape) {
     kv.setInt("mac.opt.dir", 9);
     openWorkspace();
