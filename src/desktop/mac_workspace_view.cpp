@@ -156,8 +156,8 @@ void MacWorkspaceView::build() {
     row->addWidget(dockDivider_);
     splitter_ = new MacSplitterView(parts_.menu, true, next);
     row->addWidget(splitter_);
-    dock_ =
-        new MacRightPanels(store_, ws, parts_.menu, parts_.prefs, &parts_.jog, parts_.macros, next);
+    dock_ = new MacRightPanels(store_, ws, parts_.menu, parts_.prefs, &parts_.jog, parts_.macros,
+                               parts_.jobPanel, next);
     row->addWidget(dock_);
     column->addLayout(row, 1);
 

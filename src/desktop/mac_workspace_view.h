@@ -19,6 +19,7 @@ class MacArrange;
 class MacDialogs;
 class MacEditBar;
 class MacFile;
+class JobPanel;
 class MacJog;
 class MacMeasure;
 class MacMeasurePanel;
@@ -50,6 +51,7 @@ struct WorkspaceParts {
     MacroRunner* macros = nullptr;
     MacTools* tools = nullptr;
     MacMeasure* measure = nullptr;  // the measure tool's card and highlight; none shows neither
+    JobPanel* jobPanel = nullptr;   // none leaves the Laser tab a placeholder
 };
 
 // One column: toolbar, property bar, the work row (tool strip, node bar while editing nodes,

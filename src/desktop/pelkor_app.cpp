@@ -27,6 +27,16 @@ namespace pelkor {
 namespace {
 constexpr std::string_view kMainWindowGroup = "main";
 
+// The application's shared instance, else one made into `own` over the settings.
+template <class Shared>
+Shared& sharedOrOwn(Shared* shared, std::unique_ptr<Shared>& own, KeyValueStore& settings) {
+    if (shared != nullptr) {
+        return *shared;
+    }
+    own = std::make_unique<Shared>(settings);
+    return *own;
+}
+
 double mainScreenWidth() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->geometry().width() : 1440;
@@ -47,6 +57,9 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
       move_(store.keyValueStore(), workspace_),
       jog_(workspace_, move_),
       macros_(store),
+      jobPanel_(workspace_, move_, jog_,
+                sharedOrOwn(MacOptimize::shared(), ownOptimize_, store.keyValueStore()),
+                sharedOrOwn(PrecisionLive::shared(), ownPrecision_, store.keyValueStore())),
       pointer_(workspace_, store.executor(), &prefs_),
       pasteboard_(pasteboard ? std::move(pasteboard) : std::make_unique<QtPasteboard>()),
       shapeClipboard_(*pasteboard_, [this] { return prefs_.d().sysClipboard; },
@@ -86,6 +99,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
                                          file_,      arrange_, jog_,  &shapeClipboard_,
                                          &macros_,   &tools_};
                     parts.measure = &measure_;
+                    parts.jobPanel = &jobPanel_;
                     auto* view = new MacWorkspaceView(store_, parts, std::move(appeared), parent);
                     view->setCanvasInput(&pointer_);
                     return view;

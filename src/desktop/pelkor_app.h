@@ -8,6 +8,7 @@
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/mac_theme_host.h"
 #include "desktop/model/desktop_menu_peer.h"
+#include "desktop/model/job_panel.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_file.h"
@@ -15,6 +16,7 @@
 #include "desktop/model/mac_measure.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_move.h"
+#include "desktop/model/mac_optimize.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_tools.h"
@@ -24,6 +26,7 @@
 #include "desktop/qt_pasteboard.h"
 #include "desktop/system_beep.h"
 #include "desktop/window_registry.h"
+#include "gcode/precision_live.h"
 #include "platform/signal.h"
 
 namespace pelkor {
@@ -65,6 +68,8 @@ class PELKORApp {
     MacJog& jog() { return jog_; }
     // The one macro run of the Macros tab, which Escape stops.
     MacroRunner& macros() { return macros_; }
+    // The job panel's actions and its job-end handler, alive as long as the workspace.
+    JobPanel& jobPanel() { return jobPanel_; }
     // The canvas's pointer input; the workspace window hands it to its canvas.
     MacPointer& pointer() { return pointer_; }
     // The document controller the main window hosts.
@@ -90,6 +95,10 @@ class PELKORApp {
     MacMove move_;
     MacJog jog_;
     MacroRunner macros_;
+    // The cut-order options and precision installed as shared, else copies of our own.
+    std::unique_ptr<MacOptimize> ownOptimize_;
+    std::unique_ptr<PrecisionLive> ownPrecision_;
+    JobPanel jobPanel_;
     MacPointer pointer_;
     std::unique_ptr<SystemPasteboard> pasteboard_;
     ShapeClipboard shapeClipboard_;

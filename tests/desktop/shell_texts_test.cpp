@@ -151,6 +151,14 @@ TEST_F(ShellTextsTest, TheArabicShellShowsArabicTextsInEveryWindowAndMirrorsThem
             .match(text)
             .hasMatch();
     });
+    // The job panel's precision read-out gives its interval and resolution in mm and DPI, and
+    // its model picker names the machine model, in every language.
+    workspaceForeign.removeIf([](const QString& text) {
+        return QRegularExpression(
+                   QStringLiteral("^\\d+\\.\\d\\d mm \u00b7 \\d+ DPI$|^PELKOR V\\d+$"))
+            .match(text)
+            .hasMatch();
+    });
     EXPECT_EQ(workspaceForeign, QStringList()) << "the workspace";
     const auto* workspace = dynamic_cast<MacWorkspaceView*>(main.rootView()->content());
     ASSERT_NE(workspace, nullptr);

@@ -228,6 +228,10 @@ TEST(OutlineHull, CornersOnAHundredthGrid) {
         {"rounding merges", {{1.004, 2}, {1.001, 2.004}, {0.996, 1.996}}, {{1, 2}}},
         {"halves away from zero", {{0.005, -0.005}, {2, 0}}, {{0.01, -0.01}, {2, 0}}},
         {"no numbers", {{std::nan(""), 1}, {3, 4}}, {{3, 4}}},
+        {"negative and positive in order",
+         {{-3, 1}, {2, -1}, {-3, -1}},
+         {{-3, -1}, {2, -1}, {-3, 1}}},
+        {"far beyond the bed", {{3e7, 0}, {1, 1}, {0, 0}}, {{0, 0}, {3e7, 0}, {1, 1}}},
         {"empty", {}, {}},
     };
     for (const Case& c : cases) {
@@ -395,12 +399,18 @@ TEST_F(JobPanelTest, PrecisionReadoutAndHighPowerHint) {
 }
 
 TEST_F(JobPanelTest, SaveGcodeWritesTheProgramUnderASafeName) {
-    const std::optional<GcodeDoc> doc = panel->saveGcode();
+    panel->saveGcode();
+    EXPECT_TRUE(panel->saving());
+    EXPECT_FALSE(panel->savingShown()) << "a short save shows no progress";
+    ASSERT_TRUE(executor.runUntil([&] { return !panel->saving(); }));
+    const std::optional<GcodeDoc> doc = panel->exportDoc();
     ASSERT_TRUE(doc.has_value());
     EXPECT_FALSE(doc->text.empty());
     EXPECT_EQ(doc->text.back(), '\n');
     EXPECT_NE(doc->text.substr(0, doc->text.size() - 1).back(), '\n');
     EXPECT_EQ(panel->exportName(), "Sign.gcode");
+    executor.advance(JobPanel::kBusyShown);
+    EXPECT_FALSE(panel->savingShown());
 
     const std::filesystem::path file = temp.path() / "out.gcode";
     EXPECT_TRUE(panel->writeExport(*doc, file));
@@ -408,9 +418,13 @@ TEST_F(JobPanelTest, SaveGcodeWritesTheProgramUnderASafeName) {
     EXPECT_EQ(store->flash(), "G-code saved");
     EXPECT_FALSE(panel->writeExport(*doc, temp.path() / "missing" / "x.gcode"));
     EXPECT_EQ(store->flash(), "Could not save the G-code file.");
+    panel->clearExport();
+    EXPECT_FALSE(panel->exportDoc().has_value());
 
     open({}, "a/b: c?");
-    EXPECT_EQ(panel->saveGcode(), std::nullopt);
+    panel->saveGcode();
+    EXPECT_FALSE(panel->saving());
+    EXPECT_FALSE(panel->exportDoc().has_value());
     EXPECT_EQ(store->flash(), "Empty G-code");
     EXPECT_EQ(panel->exportName(), "b__c.gcode");
     EXPECT_EQ(gcodeExportName(nullptr), "job.gcode");
@@ -427,6 +441,31 @@ TEST_F(JobPanelTest, PickersActThroughTheSession) {
     EXPECT_EQ(session->disconnects, 1);
     panel->setProfile("V9");
     EXPECT_EQ(MacMove(kv, *ws).profile(), "V9");
+}
+
+TEST_F(JobPanelTest, DeviceMenuListsThePortsFoundAndNamesTheMachine) {
+    std::vector<std::string> found = {"/dev/serial/by-id/usb-1a86-port0", "/dev/ttyACM0"};
+    panel->setPortLister([&] { return found; });
+    int changes = 0;
+    Connection c = panel->changed().connect([&] { ++changes; });
+    panel->refreshPorts();
+    EXPECT_EQ(panel->ports(), found);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(serialPortTitle(found[0]), "usb-1a86-port0");
+    EXPECT_EQ(serialPortTitle("ttyUSB0"), "ttyUSB0");
+    found.clear();
+    panel->refreshPorts();
+    EXPECT_TRUE(panel->ports().empty());
+
+    store->edit([](AppState& s) {
+        s.device.connectionType = "simulator";
+        s.device.name.reset();
+    });
+    EXPECT_EQ(jobPanelDeviceText(*store), "Simulator");
+    store->edit([](AppState& s) { s.device.name = "Bench laser"; });
+    EXPECT_EQ(jobPanelDeviceText(*store), "Bench laser");
+    machine(false, "Idle");
+    EXPECT_EQ(jobPanelDeviceText(*store), "No Machine");
 }
 
 }  // namespace

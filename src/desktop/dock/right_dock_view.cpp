@@ -12,6 +12,7 @@
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dock/console_panel_view.h"
 #include "desktop/dock/cuts_panel_view.h"
+#include "desktop/dock/laser_panel_view.h"
 #include "desktop/dock/library_panel_view.h"
 #include "desktop/dock/macros_panel_view.h"
 #include "desktop/dock/move_panel_view.h"
@@ -83,13 +84,15 @@ QVBoxLayout* bareColumn(QWidget* owner) {
 }  // namespace
 
 MacRightPanels::MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPrefs& prefs,
-                               MacJog* jog, MacroRunner* macros, QWidget* parent)
+                               MacJog* jog, MacroRunner* macros, JobPanel* jobPanel,
+                               QWidget* parent)
     : QWidget(parent),
       store_(store),
       ws_(ws),
       menu_(menu),
       jog_(jog),
       macros_(macros),
+      jobPanel_(jobPanel),
       fontScale_(prefs.fontScale()),
       upperTitle_(new PanelTitle(QString(), fontScale_, this)),
       upperArea_(new QWidget(this)),
@@ -225,7 +228,11 @@ void MacRightPanels::showLower(const std::string& id) {
         laserContent_->setObjectName(QStringLiteral("laserContent"));
         auto* margin = new QVBoxLayout(laserContent_);
         margin->setContentsMargins(kLaserMargin, kLaserMargin, kLaserMargin, kLaserMargin);
-        margin->addWidget(placeholderPanel(dockTitle(lowerDockTabs(), "laser"), laserContent_));
+        margin->addWidget(
+            jobPanel_ != nullptr
+                ? static_cast<QWidget*>(
+                      new MacLaserPanel2(store_, *jobPanel_, fontScale_, laserContent_))
+                : placeholderPanel(dockTitle(lowerDockTabs(), "laser"), laserContent_));
         laserContent_->installEventFilter(this);
         scroll->setWidget(laserContent_);
         lowerPanel_ = fill(lowerArea_, scroll);

@@ -12,6 +12,7 @@ class QScrollArea;
 namespace pelkor {
 
 class AppStore;
+class JobPanel;
 class MacJog;
 class MacMenu;
 class MacPrefs;
@@ -26,9 +27,9 @@ class PanelTitle;
 class MacRightPanels : public QWidget {
   public:
     // Without `jog` the Move tab stands as a placeholder, without `jog` and `macros` the
-    // Macros tab.
+    // Macros tab, without `jobPanel` the Laser tab.
     MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPrefs& prefs, MacJog* jog,
-                   MacroRunner* macros, QWidget* parent = nullptr);
+                   MacroRunner* macros, JobPanel* jobPanel, QWidget* parent = nullptr);
     ~MacRightPanels() override;
 
     MacPanelTabs* upperTabs() const { return upperTabs_; }
@@ -60,6 +61,7 @@ class MacRightPanels : public QWidget {
     MacMenu& menu_;
     MacJog* jog_;
     MacroRunner* macros_;
+    JobPanel* jobPanel_;
     double fontScale_;
     PanelTitle* upperTitle_;
     QWidget* upperArea_;

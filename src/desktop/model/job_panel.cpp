@@ -18,7 +18,9 @@
 #include "i18n/mac_i18n.h"
 #include "job/live_job_runner.h"
 #include "job/start_snapshot.h"
+#include "platform/awaitables.h"
 #include "platform/error.h"
+#include "platform/serial_port.h"
 
 namespace pelkor {
 
@@ -43,6 +45,8 @@ JobPanel::JobPanel(MacWS& ws, MacMove& move, MacJog& jog, MacOptimize& optimize,
 }
 
 JobPanel::~JobPanel() {
+    life_.reset();
+    savingTimer_.cancel();
     traceTimer_.cancel();
     finishTimer_.cancel();
     scopeTimer_.cancel();
@@ -178,30 +182,74 @@ std::optional<Project> JobPanel::frameProject() {
 
 // ---- G-code
 
-std::optional<GcodeDoc> JobPanel::saveGcode() {
+void JobPanel::saveGcode() {
+    if (saving_) {
+        return;
+    }
     std::optional<Project> project = frameProject();
     if (!project) {
-        return std::nullopt;
+        return;
     }
     AppStore& s = *store();
     if (!hasSomethingToCut(*project)) {
         s.flashKey("flashEmptyGcode");
-        return std::nullopt;
+        return;
     }
     StartSnap snap = takeStartSnapshot(s.state(), std::move(*project), optimize_.options());
     snap.matName.clear();
-    const std::vector<std::string> lines = generateJobProgram(snap, s.keyValueStore());
-    // The writer always opens with its header; nothing to cut is caught above.
-    if (lines.empty()) {
-        s.flashKey("flashEmptyGcode");
-        return std::nullopt;
+    saving_ = true;
+    savingShown_ = false;
+    exportDoc_.reset();
+    savingTimer_ = s.executor().after(kBusyShown, [this] {
+        savingShown_ = saving_;
+        changed_.emit();
+    });
+    changed_.emit();
+    spawn(s.executor(), makeProgram(std::move(snap)));
+}
+
+Task<void> JobPanel::makeProgram(StartSnap snap) {
+    const std::weak_ptr<int> life = life_;
+    const KeyValueStore* settings = &store()->keyValueStore();
+    // Named: GCC 12 may destroy a temporary of a co_await expression twice.
+    auto make = onWorker(
+        [snap = std::move(snap), settings] { return generateJobProgram(snap, *settings); });
+    std::optional<std::vector<std::string>> lines;
+    try {
+        lines = co_await make;
+    } catch (const std::exception&) {
+        lines.reset();  // a picture that cannot be read, for one
+    }
+    if (!life.expired()) {
+        savingDone(std::move(lines));
+    }
+}
+
+void JobPanel::savingDone(std::optional<std::vector<std::string>> lines) {
+    saving_ = false;
+    savingShown_ = false;
+    savingTimer_.cancel();
+    if (!lines || lines->empty()) {
+        if (AppStore* s = store()) {
+            s->flashKey(lines ? "flashEmptyGcode" : "flashGcodeSaveFailed");
+        }
+        changed_.emit();
+        return;
     }
     GcodeDoc doc;
-    for (const std::string& line : lines) {
+    for (const std::string& line : *lines) {
         doc.text += line;
         doc.text += '\n';
     }
-    return doc;
+    exportDoc_ = std::move(doc);
+    changed_.emit();
+}
+
+void JobPanel::clearExport() {
+    if (exportDoc_) {
+        exportDoc_.reset();
+        changed_.emit();
+    }
 }
 
 std::string JobPanel::exportName() const {
@@ -396,6 +444,11 @@ void JobPanel::openSheet(std::string sheet) {
 
 void JobPanel::setProfile(std::string profile) {
     move_.setProfile(std::move(profile));
+}
+
+void JobPanel::refreshPorts() {
+    ports_ = portLister_ ? portLister_() : listSerialPorts("/dev");
+    changed_.emit();
 }
 
 }  // namespace pelkor

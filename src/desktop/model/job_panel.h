@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "model/project.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
+#include "platform/task.h"
 
 namespace pelkor {
 
@@ -24,6 +27,7 @@ class MacOptimize;
 class MacWS;
 class PrecisionLive;
 struct JobState;
+struct StartSnap;
 
 // The flags every row of the panel is enabled by.
 struct JobPanelFlags {
@@ -68,6 +72,14 @@ std::string precisionInfoText(const AppStore& store, const PrecisionLive& precis
 // The suggested file name of a saved program: the project's name made safe, else "job".
 std::string gcodeExportName(const Project* project);
 
+// The device picker's text: the machine's name or its link kind while connected, else
+// "No Machine".
+std::string jobPanelDeviceText(const AppStore& store);
+// A serial port's menu title: the last part of its path.
+std::string serialPortTitle(const std::string& path);
+// The machine models of the model menu, in order.
+inline constexpr std::string_view kMachineModels[] = {"V75", "V9"};
+
 // The panel's actions and the job-end handler. Lives as long as the workspace, so a job that
 // ends while another tab shows still records its position and clears the scope. Main thread.
 class JobPanel {
@@ -76,6 +88,10 @@ class JobPanel {
     static constexpr Millis kTraceStep{60};
     static constexpr Millis kScopeClear{500};
     static constexpr Millis kProgressTick{500};
+    // Work that takes longer than this shows its progress.
+    static constexpr Millis kBusyShown{500};
+
+    using PortLister = std::function<std::vector<std::string>()>;
 
     JobPanel(MacWS& ws, MacMove& move, MacJog& jog, MacOptimize& optimize,
              PrecisionLive& precision);
@@ -87,6 +103,8 @@ class JobPanel {
     MacMove& move() const { return move_; }
     MacOptimize& optimize() const { return optimize_; }
     PrecisionLive& precision() const { return precision_; }
+    // Follows the panel's own state: the program being made, the ports.
+    Signal<>& changed() { return changed_; }
 
     // ---- Job buttons
     void pause();
@@ -100,9 +118,15 @@ class JobPanel {
     void applyCutSelected();
     std::optional<Project> frameProject();
 
-    // ---- G-code: the program text to save ("Empty G-code" and none without lines), writing
-    // it to the path the dialog gave, and running a picked file.
-    std::optional<GcodeDoc> saveGcode();
+    // ---- G-code: the program to save is made on a worker ("Empty G-code" and none without
+    // lines); exportDoc() holds it for the file dialog, which writes it to the path it gave.
+    // A press while one is being made is ignored.
+    void saveGcode();
+    bool saving() const { return saving_; }
+    // Saving for kBusyShown or longer.
+    bool savingShown() const { return savingShown_; }
+    const std::optional<GcodeDoc>& exportDoc() const { return exportDoc_; }
+    void clearExport();
     std::string exportName() const;
     bool writeExport(const GcodeDoc& doc, const std::filesystem::path& path);
     void runFile(const std::filesystem::path& file);
@@ -126,6 +150,11 @@ class JobPanel {
     void connectSimulator();
     void openSheet(std::string sheet);
     void setProfile(std::string profile);
+    // The USB serial ports of the device menu, as refreshPorts() last found them.
+    const std::vector<std::string>& ports() const { return ports_; }
+    void refreshPorts();
+    // Where the ports come from; listSerialPorts("/dev") unless set.
+    void setPortLister(PortLister lister) { portLister_ = std::move(lister); }
 
   private:
     struct Trace {
@@ -140,6 +169,8 @@ class JobPanel {
     void jobEnded(const std::string& status);
     void traceStep();
     void cancelTrace();
+    Task<void> makeProgram(StartSnap snap);
+    void savingDone(std::optional<std::vector<std::string>> lines);
 
     MacWS& ws_;
     MacMove& move_;
@@ -154,6 +185,15 @@ class JobPanel {
     TimerHandle traceTimer_;
     TimerHandle finishTimer_;
     TimerHandle scopeTimer_;
+    TimerHandle savingTimer_;
+    bool saving_ = false;
+    bool savingShown_ = false;
+    std::optional<GcodeDoc> exportDoc_;
+    std::vector<std::string> ports_;
+    PortLister portLister_;
+    Signal<> changed_;
+    // A program made on a worker lands only while this lives.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace pelkor

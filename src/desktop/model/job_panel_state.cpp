@@ -10,6 +10,7 @@
 #include "job/job_file_name.h"
 #include "model/material_preset.h"
 #include "model/number_text.h"
+#include "model/transport_label.h"
 #include "phone/model/job_progress.h"
 
 namespace pelkor {
@@ -108,6 +109,22 @@ std::string precisionInfoText(const AppStore& store, const PrecisionLive& precis
 
 std::string gcodeExportName(const Project* project) {
     return safeJobFileName(project != nullptr ? project->name : std::string(), "job") + ".gcode";
+}
+
+std::string jobPanelDeviceText(const AppStore& store) {
+    const DeviceState& device = store.state().device;
+    if (!device.connected) {
+        return macWorkspaceText("noMachine");
+    }
+    if (device.name && !device.name->empty()) {
+        return *device.name;
+    }
+    return transportLabel(device.connectionType);
+}
+
+std::string serialPortTitle(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace pelkor

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "model/number_text.h"
 
@@ -18,10 +19,40 @@ constexpr auto before = [](const Point& a, const Point& b) {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
 };
 
-}  // namespace
-
-std::vector<Point> frameOutlineHull(std::span<const Point> points) {
+// The rounded hundredths of the finite points, sorted by x, then y, each point once.
+std::vector<Point> sortedGridPoints(std::span<const Point> points) {
+    // Whole hundredths within 32 bits pack into one key whose order is that of x, then y, which
+    // sorts several times faster than pairs of doubles.
+    constexpr double kReach = 2147483647.0;
+    std::vector<std::uint64_t> keys;
+    keys.reserve(points.size());
+    bool packed = true;
+    for (const Point& p : points) {
+        const double x = std::round(p.x * 100);
+        const double y = std::round(p.y * 100);
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            continue;
+        }
+        if (std::abs(x) > kReach || std::abs(y) > kReach) {
+            packed = false;
+            break;
+        }
+        const auto ux = static_cast<std::uint64_t>(static_cast<std::int64_t>(x) + 2147483648LL);
+        const auto uy = static_cast<std::uint64_t>(static_cast<std::int64_t>(y) + 2147483648LL);
+        keys.push_back(ux << 32 | uy);
+    }
     std::vector<Point> pts;
+    if (packed) {
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        pts.reserve(keys.size());
+        for (const std::uint64_t key : keys) {
+            const auto x = static_cast<std::int64_t>(key >> 32) - 2147483648LL;
+            const auto y = static_cast<std::int64_t>(key & 0xffffffffULL) - 2147483648LL;
+            pts.push_back({static_cast<double>(x) / 100, static_cast<double>(y) / 100});
+        }
+        return pts;
+    }
     pts.reserve(points.size());
     for (const Point& p : points) {
         const double x = std::round(p.x * 100);
@@ -34,6 +65,13 @@ std::vector<Point> frameOutlineHull(std::span<const Point> points) {
     pts.erase(std::unique(pts.begin(), pts.end(),
                           [](const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }),
               pts.end());
+    return pts;
+}
+
+}  // namespace
+
+std::vector<Point> frameOutlineHull(std::span<const Point> points) {
+    std::vector<Point> pts = sortedGridPoints(points);
     if (pts.size() < 3) {
         return pts;
     }

@@ -1,0 +1,336 @@
+// laser_panel_view_test.cpp - The dock's Laser tab in the workspace window on the simulated
+// machine: job buttons and the start confirmation, the outline frame, the device menu, the
+// saved program, the options sheet, and pictures of them.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "desktop/bar_widgets.h"
+#include "desktop/dock/laser_panel_view.h"
+#include "desktop/dock/opt_sheet_view.h"
+#include "desktop/mac_workspace_view.h"
+#include "desktop/main_window.h"
+#include "desktop/model/gcode_doc.h"
+#include "desktop/model/mac_oob_toast.h"
+#include "desktop/pelkor_app.h"
+#include "desktop/root_view.h"
+#include "desktop/workspace_presenter.h"
+#include "device/session_fixture.h"
+#include "geometry/region_fixtures.h"
+#include "platform/serial_port.h"
+#include "ui_fixture.h"
+
+namespace pelkor {
+namespace {
+
+using namespace std::chrono_literals;
+
+void saveShot(QWidget& widget, const char* name) {
+    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
+}
+
+QStringList actionTexts(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text();
+        }
+    }
+    return texts;
+}
+
+class LaserPanelViewTest : public test::SessionTest {
+  protected:
+    LaserPanelViewTest() {
+        test::qtApp();
+        MacOOBToast::installShared(&toast);
+    }
+    ~LaserPanelViewTest() override {
+        app.reset();
+        MacOOBToast::installShared(nullptr);
+        settleUi();
+        stopSession();
+    }
+    void settleUi() { test::settleQt(executor); }
+
+    // The workspace window over a 10 mm square at (20, 20) on a 200 × 120 bed.
+    void openWorkspace(const std::string& language = "en", const std::string& theme = "light") {
+        store->edit([&](AppState& s) {
+            s.onboardingDone = true;
+            s.settings.language = language;
+            s.settings.theme = theme;
+        });
+        SharedProject project = store->createProject("Sign");
+        store->editProject(project->id, [](Project& p) {
+            p.bedW = 200;
+            p.bedH = 120;
+            p.elements = {test::rect("sq", 20, 20, 10, 10)};
+        });
+        app = std::make_unique<PELKORApp>(*store);
+        main = &app->showMainWindow();
+        main->resize(1500, 1000);
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+        settleUi();
+    }
+    // The panel shown now: the dock makes it afresh when the window's content is rebuilt.
+    MacLaserPanel2& laser() const {
+        auto* panel =
+            dynamic_cast<MacLaserPanel2*>(main->findChild<QWidget*>(QStringLiteral("laserPanel")));
+        if (panel == nullptr) {
+            throw std::runtime_error("no laser panel");
+        }
+        return *panel;
+    }
+    MacWorkspaceView& workspaceView() const {
+        return *dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
+    }
+    void setJob(const std::string& status, std::int64_t sent, std::int64_t total) {
+        store->edit([&](AppState& s) {
+            if (!s.job) {
+                s.job.emplace();
+            }
+            s.job->status = status;
+            s.job->sent = sent;
+            s.job->total = total;
+        });
+        settleUi();
+    }
+
+    MacOOBToast toast{executor};
+    std::unique_ptr<PELKORApp> app;
+    MainWindow* main = nullptr;
+};
+
+TEST_F(LaserPanelViewTest, StartAsksToConfirmAndTheJobButtonsReachTheRunner) {
+    openWorkspace();
+    EXPECT_EQ(laser().stateText()->text(), QStringLiteral("Disconnected"));
+    EXPECT_FALSE(laser().startButton()->isEnabled());
+    EXPECT_FALSE(laser().frameHullButton()->isEnabled());
+
+    connectSimulator();
+    settleUi();
+    EXPECT_EQ(laser().stateText()->text(), QStringLiteral("Ready \u00b7 Idle"));
+    ASSERT_TRUE(laser().startButton()->isEnabled());
+    EXPECT_FALSE(laser().pauseButton()->isEnabled());
+    EXPECT_FALSE(laser().stopButton()->isEnabled());
+    EXPECT_FALSE(laser().progressRow()->isVisible());
+
+    QTest::mouseClick(laser().startButton(), Qt::LeftButton);
+    settleUi();
+    QMessageBox* question = workspaceView().presenter().startConfirmation();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    for (QAbstractButton* b : question->buttons()) {
+        if (b->text() == QStringLiteral("Start")) {
+            b->click();
+        }
+    }
+    settleUi();
+    EXPECT_EQ(runner().starts, 1);
+
+    setJob("running", 250, 1000);
+    EXPECT_TRUE(laser().progressRow()->isVisible());
+    EXPECT_EQ(laser().percentText()->text(), QStringLiteral("25%"));
+    EXPECT_TRUE(laser().pauseButton()->isEnabled());
+    setJob("running", 500, 1000);
+    executor.advance(500ms);  // the row's own tick
+    EXPECT_EQ(laser().percentText()->text(), QStringLiteral("50%"));
+    saveShot(laser(), "laser-panel-running-en-light.png");
+
+    QTest::mouseClick(laser().pauseButton(), Qt::LeftButton);
+    settleUi();
+    setJob("paused", 500, 1000);
+    EXPECT_EQ(laser().startButton()->text(), QStringLiteral("Resume"));
+    QTest::mouseClick(laser().startButton(), Qt::LeftButton);
+    settleUi();
+    EXPECT_EQ(runner().events,
+              (std::vector<std::string>{"flag on", "pause", "flag off", "resume"}));
+    QTest::mouseClick(laser().stopButton(), Qt::LeftButton);
+    EXPECT_EQ(runner().stops, 1);
+}
+
+TEST_F(LaserPanelViewTest, TheOutlineFrameTracesTheSquareOnTheSimulator) {
+    openWorkspace();
+    connectSimulator();
+    settleUi();
+    clearConsole();
+    QTest::mouseClick(laser().frameHullButton(), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i) {
+        executor.advance(60ms);
+    }
+    ASSERT_TRUE(settle([&] { return consoleHas("> G90 G0 X20.000 Y20.000"); }));
+    EXPECT_TRUE(consoleHas("> M5"));
+    EXPECT_TRUE(consoleHas("> G90 G0 X30.000 Y30.000"));
+
+    // The rectangle frame hands the scope to the session and clears it half a second later.
+    app->workspace().setSel({"sq"});
+    app->workspace().setCutSelected(true);
+    settleUi();
+    EXPECT_TRUE(laser().cutSelectedSwitch()->isOn());
+    QTest::mouseClick(laser().frameRectButton(), Qt::LeftButton);
+    EXPECT_TRUE(store->jobOnlyIds().has_value());
+    executor.advance(500ms);
+    EXPECT_FALSE(store->jobOnlyIds().has_value());
+}
+
+TEST_F(LaserPanelViewTest, TheDeviceMenuListsTheFolderPortsAndConnectsTheSimulator) {
+    openWorkspace();
+    const std::filesystem::path dev = temp.path() / "dev";
+    std::filesystem::create_directories(dev);
+    app->jobPanel().setPortLister([dev] { return listSerialPorts(dev.string()); });
+
+    laser().deviceMenu()->popup(laser().deviceButton()->mapToGlobal(QPoint()));
+    settleUi();
+    EXPECT_TRUE(actionTexts(*laser().deviceMenu())
+                    .contains(QStringLiteral("\u2014 no USB serial port \u2014")));
+    laser().deviceMenu()->hide();
+
+    std::filesystem::create_symlink("/dev/null", dev / "ttyUSB0");
+    std::filesystem::create_symlink("/dev/null", dev / "ttyACM0");
+    laser().deviceMenu()->popup(laser().deviceButton()->mapToGlobal(QPoint()));
+    settleUi();
+    const QStringList texts = actionTexts(*laser().deviceMenu());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("No Machine"), QStringLiteral("ttyACM0"),
+                                  QStringLiteral("ttyUSB0"), QStringLiteral("Refresh"),
+                                  QStringLiteral("Wi-Fi\u2026"), QStringLiteral("BLE\u2026"),
+                                  QStringLiteral("Simulator")}));
+    EXPECT_EQ(laser().deviceButton()->text(), QStringLiteral("No Machine"));
+
+    const std::size_t timers = executor.pendingTimers();
+    laser().deviceMenu()->actions().back()->trigger();
+    ASSERT_TRUE(settle([&] { return executor.pendingTimers() > timers; }));
+    executor.advance(200ms);
+    settleUi();
+    EXPECT_EQ(device().connectionType, "simulator");
+    EXPECT_EQ(laser().deviceButton()->text(), QStringLiteral("PELKOR Simulator"));
+    laser().deviceMenu()->hide();
+}
+
+TEST_F(LaserPanelViewTest, SaveGcodeOffersTheProgramUnderTheProjectName) {
+    openWorkspace();
+    QTest::mouseClick(laser().saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(executor.runUntil([&] { return laser().exportDialog() != nullptr; }));
+    QFileDialog* dialog = laser().exportDialog();
+    EXPECT_EQ(dialog->selectedFiles().value(0).section('/', -1), QStringLiteral("Sign.gcode"));
+    const std::filesystem::path file = temp.path() / "chosen.gcode";
+    dialog->selectFile(QString::fromStdString(file.string()));
+    static_cast<QDialog*>(dialog)->accept();
+    settleUi();
+    const std::string text = GcodeDoc::read(file).text;
+    EXPECT_NE(text.find("G1 X30.0000 Y20.0000"), std::string::npos) << text;
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(store->flash(), "G-code saved");
+    EXPECT_FALSE(app->jobPanel().exportDoc().has_value());
+}
+
+TEST_F(LaserPanelViewTest, RunGcodeImportsThePickedFileAndAsksToStart) {
+    openWorkspace();
+    connectSimulator();
+    settleUi();
+    app->workspace().setSel({"sq"});
+    QTest::mouseClick(laser().runButton(), Qt::LeftButton);
+    ASSERT_NE(laser().runDialog(), nullptr);
+    static_cast<QDialog*>(laser().runDialog())->reject();
+    settleUi();
+    EXPECT_EQ(laser().runDialog(), nullptr);
+    EXPECT_EQ(app->workspace().sel(), IdSet{"sq"}) << "cancelling changes nothing";
+    EXPECT_FALSE(app->workspace().confirmStart());
+
+    const std::filesystem::path file = temp.path() / "square.gcode";
+    GcodeDoc{"G21\nG90\nG1 X10 Y10 F600\nM5\n"}.write(file);
+    QTest::mouseClick(laser().runButton(), Qt::LeftButton);
+    QFileDialog* dialog = laser().runDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromStdString(file.string()));
+    static_cast<QDialog*>(dialog)->accept();
+    ASSERT_TRUE(executor.runUntil([&] { return app->workspace().confirmStart(); }));
+    settleUi();
+    EXPECT_TRUE(app->workspace().sel().empty());
+    QMessageBox* question = workspaceView().presenter().startConfirmation();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+}
+
+TEST_F(LaserPanelViewTest, TheOptionsSheetTakesReturnAndEscape) {
+    kv.setInt("mac.opt.dir", 9);
+    openWorkspace();
+    QTest::mouseClick(laser().optimizeButton(), Qt::LeftButton);
+    settleUi();
+    MacOptSheet* sheet = laser().optSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->size(), QSize(480, 640));
+    saveShot(*sheet, "opt-sheet-en-light.png");
+
+    QComboBox* direction = sheet->directionPicker();
+    EXPECT_EQ(direction->currentText(), QStringLiteral("Top to bottom"));
+    EXPECT_FALSE(sheet->rowSwitch(MacOptSheet::Travel)->isEnabled());
+    EXPECT_TRUE(sheet->directionNote()->isVisibleTo(sheet));
+    QTest::keyClick(direction, Qt::Key_Home);
+    EXPECT_EQ(direction->currentIndex(), 0);
+    EXPECT_TRUE(sheet->rowSwitch(MacOptSheet::Travel)->isEnabled());
+    EXPECT_TRUE(sheet->rowSwitch(MacOptSheet::Turns)->isEnabled());
+    EXPECT_FALSE(sheet->directionNote()->isVisibleTo(sheet));
+    QTest::keyClick(direction, Qt::Key_Down);
+    EXPECT_FALSE(sheet->rowSwitch(MacOptSheet::Turns)->isEnabled());
+    QTest::mouseClick(sheet->rowSwitch(MacOptSheet::Inner), Qt::LeftButton);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    settleUi();
+    EXPECT_EQ(laser().optSheet(), nullptr);
+    EXPECT_EQ(kv.getBool("mac.opt.inner"), std::nullopt) << "Escape writes nothing";
+
+    QTest::mouseClick(laser().optimizeButton(), Qt::LeftButton);
+    settleUi();
+    sheet = laser().optSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClick(sheet, Qt::Key_Return);
+    settleUi();
+    EXPECT_EQ(laser().optSheet(), nullptr);
+    for (const char* key :
+         {"mac.opt.layer", "mac.opt.inner", "mac.opt.travel", "mac.opt.dir", "mac.opt.bi",
+          "mac.opt.group", "mac.opt.start", "mac.opt.corner", "mac.opt.turns", "mac.opt.overlap"}) {
+        EXPECT_TRUE(kv.valueSize(key).has_value()) << key;
+    }
+    EXPECT_EQ(kv.getInt("mac.opt.dir"), 4);
+}
+
+// The job-end handler belongs to the application, not to the panel on screen.
+TEST_F(LaserPanelViewTest, AJobEndingWhileTheLibraryShowsStillClearsTheScope) {
+    openWorkspace();
+    connectSimulator();
+    app->workspace().setLaserTab("library");
+    settleUi();
+    EXPECT_EQ(main->findChild<QWidget*>(QStringLiteral("laserPanel")), nullptr);
+    setJob("running", 10, 100);
+    store->setJobOnlyIds(std::set<std::string>{"sq"});
+    setJob("error", 10, 100);
+    EXPECT_FALSE(store->jobOnlyIds().has_value());
+    EXPECT_TRUE(app->move().lastJobPos().has_value());
+}
+
+TEST_F(LaserPanelViewTest, DisconnectedInChineseDark) {
+    openWorkspace("zh", "dark");
+    EXPECT_EQ(laser().stateText()->text(), QStringLiteral("未连接"));
+    EXPECT_EQ(laser().deviceButton()->text(), QStringLiteral("无设备"));
+    EXPECT_EQ(laser().modelButton()->text(), QStringLiteral("PELKOR V75"));
+    EXPECT_EQ(laser().precisionReadout()->text(), QStringLiteral("0.10 mm \u00b7 254 DPI"));
+    saveShot(laser(), "laser-panel-disconnected-zh-dark.png");
+}
+
+}  // namespace
+}  // namespace pelkor
