@@ -25,6 +25,8 @@ class MacOOBToastView;
 class MacPrefs;
 class MacSplitterView;
 class MacToolStripView;
+class MacTools;
+class MacToolsHost;
 class MacToolbar;
 class MacToolbarView;
 class MacWS;
@@ -42,6 +44,7 @@ struct WorkspaceParts {
     MacArrange& arrange;
     MacJog& jog;
     ShapeClipboard* systemClipboard = nullptr;
+    MacTools* tools = nullptr;  // none: no tool dialogs
 };
 
 // One column: toolbar, property bar, the work row (tool strip, node bar while editing nodes,
@@ -69,6 +72,7 @@ class MacWorkspaceView : public QWidget {
     QWidget* nodeBar() const { return nodeBar_; }
     const MacOOBToastView* toastView() const { return toastView_; }
     WorkspacePresenter& presenter() const { return *presenter_; }
+    MacToolsHost* toolsHost() const { return toolsHost_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -97,6 +101,7 @@ class MacWorkspaceView : public QWidget {
     QWidget* nodeDivider_ = nullptr;
     MacOOBToastView* toastView_ = nullptr;
     WorkspacePresenter* presenter_ = nullptr;
+    MacToolsHost* toolsHost_ = nullptr;
     Connection prefsConnection_;
     Connection menuConnection_;
     Connection wsConnection_;

@@ -77,8 +77,8 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
             auto* window = new MainWindow(
                 store_, windows_.openAction(),
                 [this](QWidget* parent, std::function<void()> appeared) {
-                    const WorkspaceParts parts{workspace_, prefs_,   menu_, dialogs_,
-                                               file_,      arrange_, jog_,  &shapeClipboard_};
+                    const WorkspaceParts parts{workspace_, prefs_, menu_, dialogs_,        file_,
+                                               arrange_,   jog_,   &shapeClipboard_, &tools_};
                     auto* view = new MacWorkspaceView(store_, parts, std::move(appeared), parent);
                     view->setCanvasInput(&pointer_);
                     return view;

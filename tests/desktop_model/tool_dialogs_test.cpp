@@ -32,6 +32,9 @@ TEST(DlgRows, NumbersShowWithoutTrailingZerosInTheLocale) {
     EXPECT_EQ(dlgNumParse("abc", "."), std::nullopt);
     EXPECT_EQ(dlgSliderText(1, 1), "1.0");
     EXPECT_EQ(dlgSliderText(127.6, 0), "128");
+    EXPECT_EQ(fillInOrder("%d contours · %d×%d samples", "%d", {"3", "900", "450"}),
+              "3 contours · 900×450 samples");
+    EXPECT_EQ(fillInOrder("%d and %d", "%d", {"1"}), "1 and %d");
 }
 
 TEST(DlgRows, ReturnClampsAndTheStepperStaysInside) {

@@ -55,6 +55,22 @@ double dlgStep(double value, double step, int direction, DlgRange range) {
     return dlgClamp(dlgClamp(value, range) + direction * step, range);
 }
 
+std::string fillInOrder(std::string_view text, std::string_view placeholder,
+                        const std::vector<std::string>& values) {
+    std::string out;
+    std::size_t from = 0;
+    for (const std::string& value : values) {
+        const std::size_t at = text.find(placeholder, from);
+        if (at == std::string_view::npos) {
+            break;
+        }
+        out.append(text.substr(from, at - from)).append(value);
+        from = at + placeholder.size();
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
 std::string dlgSliderText(double value, int digits) {
     return formatFixed(value, std::clamp(digits, 0, 12));
 }

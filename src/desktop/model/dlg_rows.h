@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelkor {
 
@@ -24,6 +25,10 @@ std::optional<double> dlgNumParse(std::string_view typed, std::string_view decim
 double dlgClamp(double value, DlgRange range);
 // One stepper click (direction +1 or -1) by `step`, never leaving the range.
 double dlgStep(double value, double step, int direction, DlgRange range);
+// `text` with its occurrences of `placeholder` replaced by `values` in turn; placeholders
+// beyond the values stay.
+std::string fillInOrder(std::string_view text, std::string_view placeholder,
+                        const std::vector<std::string>& values);
 // The slider's value text: "%.<digits>f" with a point.
 std::string dlgSliderText(double value, int digits);
 

@@ -1,0 +1,152 @@
+// tool_dialogs_test.cpp - The tool dialogs over the workspace window: opened through the tools,
+// typed past their ranges, dismissed with Escape, applied with Return; pictures of each.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+
+#include "desktop/mac_workspace_view.h"
+#include "desktop/main_window.h"
+#include "desktop/model/mac_oob_toast.h"
+#include "desktop/model/mac_tools.h"
+#include "desktop/pelkor_app.h"
+#include "desktop/root_view.h"
+#include "desktop/theme_palette.h"
+#include "desktop/tools/dlg_row_views.h"
+#include "desktop/tools/mac_tools_host.h"
+#include "desktop/tools/shape_dialog_views.h"
+#include "geometry/region_fixtures.h"
+#include "ui_fixture.h"
+
+namespace pelkor {
+namespace {
+
+void saveShot(QWidget& widget, const std::string& name) {
+    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
+    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
+}
+
+class ToolDialogsTest : public test::UiTest {
+  protected:
+    ToolDialogsTest() { MacOOBToast::installShared(&toast); }
+    ~ToolDialogsTest() override {
+        app.reset();
+        MacOOBToast::installShared(nullptr);
+        applyInterfaceStyle(InterfaceStyle::Unspecified);
+        settle();
+    }
+
+    void openWorkspace(std::vector<DesignElement> elements, const std::string& language = "en",
+                       const std::string& theme = "light") {
+        openWorkspaceStore(language, theme, [&](Project& p) { p.elements = elements; });
+        applyInterfaceStyle(theme == "dark" ? InterfaceStyle::Dark : InterfaceStyle::Light);
+        app = std::make_unique<PELKORApp>(*store);
+        main = &app->showMainWindow();
+        main->resize(1400, 900);
+        main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+        settle();
+        view = dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->toolsHost(), nullptr);
+    }
+    // Opens the dialog through the tools on the selection; the host's sheet.
+    QDialog* openDialog(const std::string& id, IdSet selection) {
+        app->workspace().setSel(std::move(selection));
+        app->tools().openToolDialog(id);
+        settle();
+        return view->toolsHost()->sheet();
+    }
+    const std::vector<DesignElement>& elements() const { return store->activeProject()->elements; }
+    void typeInto(QLineEdit* field, const char* text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+
+    MacOOBToast toast{executor};
+    std::unique_ptr<PELKORApp> app;
+    MainWindow* main = nullptr;
+    MacWorkspaceView* view = nullptr;
+};
+
+TEST_F(ToolDialogsTest, OffsetClampsOnReturnClosesOnEscapeAndAppliesOnReturn) {
+    openWorkspace({test::rect("sq", 20, 20, 10, 10)});
+    QDialog* sheet = openDialog("offset", {"sq"});
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isVisible());
+    auto* dialog = sheet->findChild<MacOffsetDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->distance()->field()->text(), QStringLiteral("2"));
+    saveShot(*sheet, "tool_dialog_offset_en_light.png");
+
+    typeInto(dialog->distance()->field(), "150");
+    EXPECT_EQ(app->tools().shown().ofDist, 150) << "typed values stay until Return";
+    QTest::keyClick(dialog->distance()->field(), Qt::Key_Return);
+    EXPECT_EQ(app->tools().shown().ofDist, 100);
+    EXPECT_EQ(dialog->distance()->field()->text(), QStringLiteral("100"));
+    EXPECT_TRUE(sheet->isVisible()) << "Return in a number field only clamps";
+    typeInto(dialog->distance()->field(), "-250");
+    QTest::keyClick(dialog->distance()->field(), Qt::Key_Return);
+    EXPECT_EQ(app->tools().shown().ofDist, -100);
+
+    app->tools().update([](ToolsShown& s) { s.tracePreview = {{{0, 0}, {5, 5}}}; });
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(app->tools().shown().dialog);
+    EXPECT_TRUE(app->tools().shown().tracePreview.empty());
+    EXPECT_EQ(elements().size(), 1u);
+
+    sheet = openDialog("offset", {"sq"});
+    dialog = sheet->findChild<MacOffsetDialog*>();
+    typeInto(dialog->distance()->field(), "-2");
+    QTest::keyClick(dialog->distance()->field(), Qt::Key_Return);
+    dialog->buttons()->okButton()->setFocus();
+    QTest::keyClick(dialog->buttons()->okButton(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(app->tools().shown().dialog);
+    ASSERT_EQ(elements().size(), 2u);
+    EXPECT_EQ(elements().back().name, "Offset");
+    EXPECT_EQ(app->workspace().undoStack().size(), 1u);
+}
+
+TEST_F(ToolDialogsTest, CircularArrayCountIsClampedAndOkMakesTheCopies) {
+    openWorkspace({test::rect("a", 60, 60, 10, 10)});
+    QDialog* sheet = openDialog("circArray", {"a"});
+    ASSERT_NE(sheet, nullptr);
+    auto* dialog = sheet->findChild<MacCircArrayDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    saveShot(*sheet, "tool_dialog_circ_array_en_light.png");
+
+    typeInto(dialog->count()->field(), "900");
+    QTest::keyClick(dialog->count()->field(), Qt::Key_Return);
+    EXPECT_EQ(app->tools().shown().caCount, 500);
+    typeInto(dialog->count()->field(), "4");
+    QTest::keyClick(dialog->count()->field(), Qt::Key_Return);
+    QTest::mouseClick(dialog->buttons()->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(app->tools().shown().dialog);
+    EXPECT_EQ(elements().size(), 4u);
+    EXPECT_EQ(app->workspace().sel().size(), 4u);
+}
+
+TEST_F(ToolDialogsTest, AnUnknownIdShowsAnEmptySheetUntilClosed) {
+    openWorkspace({test::rect("a", 60, 60, 10, 10)});
+    app->tools().update([](ToolsShown& s) { s.dialog = "tabs"; });
+    settle();
+    QDialog* sheet = view->toolsHost()->sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(view->toolsHost()->content()->objectName(), QStringLiteral("emptyToolDialog"));
+    sheet->reject();
+    settle();
+    EXPECT_FALSE(app->tools().shown().dialog);
+    EXPECT_EQ(view->toolsHost()->sheet(), nullptr);
+}
+
+}  // namespace
+}  // namespace pelkor
