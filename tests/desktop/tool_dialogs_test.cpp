@@ -2,24 +2,33 @@
 // typed past their ranges, dismissed with Escape, applied with Return; pictures of each.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <filesystem>
 #include <memory>
 
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
+#include "desktop/model/adjust_dialog.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_tools.h"
+#include "desktop/model/trace_dialog.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "desktop/theme_palette.h"
 #include "desktop/tools/dlg_row_views.h"
+#include "desktop/tools/image_dialog_views.h"
 #include "desktop/tools/mac_tools_host.h"
 #include "desktop/tools/shape_dialog_views.h"
 #include "geometry/region_fixtures.h"
+#include "platform/temp_dir.h"
 #include "ui_fixture.h"
 
 namespace pelkor {
@@ -68,6 +77,35 @@ class ToolDialogsTest : public test::UiTest {
         QTest::keyClicks(field, text);
     }
 
+    // A 200 × 200 PNG: white with a dark disc, written by the test.
+    std::string discPicture() {
+        QImage image(200, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(30, 30, 30));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(100, 100), 60, 60);
+        painter.end();
+        const std::filesystem::path file = tmp.path() / "disc.png";
+        EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
+        return file.string();
+    }
+    DesignElement photo(const std::string& src) {
+        DesignElement e = test::rect("photo", 30, 30, 40, 40);
+        e.type = "image";
+        e.src = src;
+        return e;
+    }
+    bool waitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            QTest::qWait(10);
+            settle();
+        }
+        return done();
+    }
+
+    test::TempDir tmp;
     MacOOBToast toast{executor};
     std::unique_ptr<PELKORApp> app;
     MainWindow* main = nullptr;
@@ -146,6 +184,111 @@ TEST_F(ToolDialogsTest, AnUnknownIdShowsAnEmptySheetUntilClosed) {
     settle();
     EXPECT_FALSE(app->tools().shown().dialog);
     EXPECT_EQ(view->toolsHost()->sheet(), nullptr);
+}
+
+TEST_F(ToolDialogsTest, TraceShowsLoopsMirrorsThemAndAddsThePath) {
+    openWorkspace({photo(discPicture())});
+    QDialog* sheet = openDialog("trace", {"photo"});
+    ASSERT_NE(sheet, nullptr);
+    auto* dialog = sheet->findChild<MacTraceDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(
+        waitFor([&] { return !dialog->model().busy() && !dialog->model().loops().empty(); }));
+    EXPECT_EQ(dialog->status()->text(), QStringLiteral("1 contours · 480×480 samples"));
+    EXPECT_FALSE(app->tools().shown().tracePreview.empty());
+    EXPECT_FALSE(dialog->busyMark()->isVisible());
+    saveShot(*sheet, "tool_dialog_trace_en_light.png");
+
+    dialog->threshold()->slider()->setValue(20);  // levels 0 … 5: too dark for the disc
+    EXPECT_EQ(app->tools().shown().tr.threshold, 5);
+    ASSERT_TRUE(waitFor([&] { return !dialog->model().busy(); }));
+    EXPECT_TRUE(dialog->model().loops().empty());
+    QTest::mouseClick(dialog->buttons()->okButton(), Qt::LeftButton);
+    EXPECT_EQ(store->flash(), "Nothing to trace");
+    EXPECT_TRUE(sheet->isVisible());
+
+    dialog->threshold()->slider()->setValue(500);
+    ASSERT_TRUE(waitFor([&] { return !dialog->model().busy(); }));
+    dialog->buttons()->okButton()->setFocus();
+    QTest::keyClick(dialog->buttons()->okButton(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(app->tools().shown().dialog);
+    EXPECT_TRUE(app->tools().shown().tracePreview.empty());
+    ASSERT_EQ(elements().size(), 2u);
+    EXPECT_EQ(elements().back().name, "Trace");
+}
+
+TEST_F(ToolDialogsTest, EscapeEndsATraceAndItsCanvasPreview) {
+    openWorkspace({photo(discPicture())});
+    QDialog* sheet = openDialog("trace", {"photo"});
+    auto* dialog = sheet->findChild<MacTraceDialog*>();
+    ASSERT_TRUE(waitFor([&] { return !dialog->model().loops().empty(); }));
+    ASSERT_FALSE(app->tools().shown().tracePreview.empty());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(app->tools().shown().dialog);
+    EXPECT_TRUE(app->tools().shown().tracePreview.empty());
+    EXPECT_EQ(elements().size(), 1u);
+}
+
+TEST_F(ToolDialogsTest, TraceOfAnUnreadablePictureShowsWhy) {
+    openWorkspace({photo((tmp.path() / "gone.png").string())});
+    QDialog* sheet = openDialog("trace", {"photo"});
+    auto* dialog = sheet->findChild<MacTraceDialog*>();
+    ASSERT_TRUE(waitFor([&] { return !dialog->model().loading(); }));
+    EXPECT_EQ(dialog->model().error(), "The picture could not be read");
+    EXPECT_EQ(dialog->status()->text(), QStringLiteral("0 contours · 0×0 samples"));
+    QTest::mouseClick(dialog->buttons()->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(app->tools().shown().dialog);
+}
+
+TEST_F(ToolDialogsTest, TraceInChineseDark) {
+    openWorkspace({photo(discPicture())}, "zh", "dark");
+    QDialog* sheet = openDialog("trace", {"photo"});
+    auto* dialog = sheet->findChild<MacTraceDialog*>();
+    ASSERT_TRUE(waitFor([&] { return !dialog->model().loops().empty(); }));
+    EXPECT_EQ(dialog->status()->text(), QStringLiteral("轮廓 1 条 · 采样 480×480"));
+    saveShot(*sheet, "tool_dialog_trace_zh_dark.png");
+}
+
+TEST_F(ToolDialogsTest, AdjustPreviewsFollowTheControlsAndApplyIsOneUndo) {
+    openWorkspace({photo(discPicture())});
+    QDialog* sheet = openDialog("adjustImg", {"photo"});
+    ASSERT_NE(sheet, nullptr);
+    auto* dialog = sheet->findChild<MacAdjustDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitFor([&] { return dialog->model().element().has_value(); }));
+    EXPECT_EQ(dialog->sampleText()->text(), QStringLiteral("Preview 400×400 samples"));
+    EXPECT_FALSE(dialog->thresholdRow()->isVisible());
+    EXPECT_EQ(dialog->processedBox()->picture().format(), QImage::Format_Grayscale8);
+
+    dialog->mode()->setFocus();
+    QTest::keyClick(dialog->mode(), Qt::Key_Down);  // the next mode: Threshold
+    EXPECT_EQ(dialog->model().draft().dither, "threshold");
+    EXPECT_TRUE(dialog->thresholdRow()->isVisible());
+    saveShot(*sheet, "tool_dialog_adjust_en_light.png");
+
+    QLineEdit* dpi = dialog->dpi()->field();
+    typeInto(dpi, "5000");
+    QTest::keyClick(dpi, Qt::Key_Return);
+    EXPECT_EQ(dialog->model().draft().dpi, 1000);
+    EXPECT_EQ(dialog->sampleText()->text(), QStringLiteral("Preview 420×420 samples"));
+
+    QTest::mouseClick(dialog->buttons()->okButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(app->tools().shown().dialog);
+    ASSERT_TRUE(elements().front().adjust);
+    EXPECT_EQ(elements().front().adjust->dither, "threshold");
+    EXPECT_EQ(app->workspace().undoStack().size(), 1u);
+
+    sheet = openDialog("adjustImg", {"photo"});
+    dialog = sheet->findChild<MacAdjustDialog*>();
+    ASSERT_TRUE(waitFor([&] { return dialog->model().element().has_value(); }));
+    QTest::mouseClick(dialog->resetButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(elements().front().adjust);
+    EXPECT_EQ(app->workspace().undoStack().size(), 2u);
 }
 
 }  // namespace

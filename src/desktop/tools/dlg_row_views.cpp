@@ -139,7 +139,11 @@ void DlgNum::changed() {
 DlgSlider::DlgSlider(QString label, DlgRange range, int digits, DlgBinding value, QWidget* parent)
     : QWidget(parent), range_(range), digits_(digits), value_(std::move(value)) {
     QHBoxLayout* row = rowLayout(this);
-    row->addWidget(leadingLabel(label, 130, this));
+    QLabel* caption = leadingLabel(label, 130, this);
+    // A longer caption widens rather than being cut off.
+    caption->setMinimumWidth(std::max(130, caption->sizeHint().width()));
+    caption->setMaximumWidth(QWIDGETSIZE_MAX);
+    row->addWidget(caption);
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(0, kSliderSteps);
     row->addWidget(slider_, 1);

@@ -11,6 +11,7 @@
 #include "desktop/dialogs/workspace_sheet.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/tool_dialogs.h"
+#include "desktop/tools/image_dialog_views.h"
 #include "desktop/tools/shape_dialog_views.h"
 
 namespace pelkor {
@@ -77,6 +78,10 @@ QWidget* MacToolsHost::makeContent(const std::string& id) {
             return new MacOffsetDialog(parts);
         case ToolDialogKind::CircArray:
             return new MacCircArrayDialog(parts);
+        case ToolDialogKind::Trace:
+            return new MacTraceDialog(parts);
+        case ToolDialogKind::AdjustImage:
+            return new MacAdjustDialog(parts);
         default:
             break;
     }
