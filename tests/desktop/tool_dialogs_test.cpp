@@ -143,8 +143,7 @@ TEST_F(ToolDialogsTest, OffsetClampsOnReturnClosesOnEscapeAndAppliesOnReturn) {
     dialog = sheet->findChild<MacOffsetDialog*>();
     typeInto(dialog->distance()->field(), "-2");
     QTest::keyClick(dialog->distance()->field(), Qt::Key_Return);
-    dialog->buttons()->okButton()->setFocus();
-    QTest::keyClick(dialog->buttons()->okButton(), Qt::Key_Return);
+    QTest::keyClick(sheet, Qt::Key_Return);  // outside the number fields Return runs OK
     settle();
     EXPECT_FALSE(app->tools().shown().dialog);
     ASSERT_EQ(elements().size(), 2u);
@@ -209,8 +208,7 @@ TEST_F(ToolDialogsTest, TraceShowsLoopsMirrorsThemAndAddsThePath) {
 
     dialog->threshold()->slider()->setValue(500);
     ASSERT_TRUE(waitFor([&] { return !dialog->model().busy(); }));
-    dialog->buttons()->okButton()->setFocus();
-    QTest::keyClick(dialog->buttons()->okButton(), Qt::Key_Return);
+    QTest::keyClick(sheet, Qt::Key_Return);
     settle();
     EXPECT_FALSE(app->tools().shown().dialog);
     EXPECT_TRUE(app->tools().shown().tracePreview.empty());

@@ -85,14 +85,11 @@ AdjustDialogModel::~AdjustDialogModel() {
 }
 
 void AdjustDialogModel::load() {
-    const std::vector<DesignElement> selected = ws_.selectedElements();
-    if (selected.empty()) {
+    const std::optional<DesignElement> photo = firstSelectedPhoto(ws_);
+    if (!photo) {
         return;
     }
-    const DesignElement& e = selected.front();
-    if (e.type != "image" || e.src.value_or("").empty()) {
-        return;
-    }
+    const DesignElement& e = *photo;
     loading_ = true;
     changed_.emit();
     (void)spawn(executor_,

@@ -38,6 +38,15 @@ void closeToolDialog(MacTools& tools) {
     });
 }
 
+std::optional<DesignElement> firstSelectedPhoto(const MacWS& ws) {
+    const std::vector<DesignElement> selected = ws.selectedElements();
+    if (selected.empty() || selected.front().type != "image" ||
+        selected.front().src.value_or("").empty()) {
+        return std::nullopt;
+    }
+    return selected.front();
+}
+
 void applyOffsetDialog(MacWS& ws, MacTools& tools) {
     const ToolsShown s = tools.shown();
     offsetSelection(ws, s.ofJoin, s.ofDelete, s.ofDist);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "model/design_element.h"
 #include "platform/signal.h"
 
 namespace pelkor {
@@ -20,6 +21,9 @@ enum class ToolDialogKind { Offset, CircArray, Trace, AdjustImage, Tabs, Empty }
 ToolDialogKind toolDialogKind(const std::string& id);
 // No dialog, and no trace preview on the canvas.
 void closeToolDialog(MacTools& tools);
+
+// The first selected element when it is an image with a file; what the image dialogs work on.
+std::optional<DesignElement> firstSelectedPhoto(const MacWS& ws);
 
 // OK of the offset dialog: the offset with the dialog's parameters, then closing.
 void applyOffsetDialog(MacWS& ws, MacTools& tools);

@@ -90,14 +90,11 @@ TraceDialogModel::~TraceDialogModel() {
 }
 
 void TraceDialogModel::load() {
-    const std::vector<DesignElement> selected = ws_.selectedElements();
-    if (selected.empty()) {
+    const std::optional<DesignElement> photo = firstSelectedPhoto(ws_);
+    if (!photo) {
         return;
     }
-    const DesignElement& e = selected.front();
-    if (e.type != "image" || e.src.value_or("").empty()) {
-        return;
-    }
+    const DesignElement& e = *photo;
     const Rect box = elementLocalBounds(e);
     const TraceGridSize grid = traceGridSize(box.width, box.height);
     loading_ = true;

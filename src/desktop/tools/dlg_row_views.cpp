@@ -259,6 +259,15 @@ QPushButton* DlgButtons::addExtra(const QString& title, std::function<void()> ac
     return extra;
 }
 
+QWidget* dlgLabelledRow(const QString& label, int labelWidth, QWidget* control, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    QHBoxLayout* row = rowLayout(line);
+    row->addWidget(leadingLabel(label, labelWidth, line));
+    control->setParent(line);
+    row->addWidget(control, 1);
+    return line;
+}
+
 QLabel* dlgTitle(const QString& text, double fontScale, QWidget* parent) {
     auto* title = new QLabel(text, parent);
     QFont font = houseFont(static_cast<int>(std::lround(16 * fontScale)), true);

@@ -123,6 +123,8 @@ class DlgButtons : public QWidget {
     QPushButton* ok_;
 };
 
+// A row of a leading label `labelWidth` wide and the control, which takes the rest.
+QWidget* dlgLabelledRow(const QString& label, int labelWidth, QWidget* control, QWidget* parent);
 // A bold centred dialog title and a secondary note, both scaled.
 QLabel* dlgTitle(const QString& text, double fontScale, QWidget* parent);
 QLabel* dlgNote(const QString& text, double fontScale, QWidget* parent);

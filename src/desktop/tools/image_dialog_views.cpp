@@ -289,19 +289,11 @@ MacAdjustDialog::MacAdjustDialog(ToolDialogParts parts, QWidget* parent)
                   {"atkinson", "Atkinson", "Atkinson"},
                   {"ordered", "有序抖动", "Ordered"},
                   {"halftone", "半色调", "Halftone"}};
-    auto* modeRow = new QWidget(right);
-    auto* modeLayout = new QHBoxLayout(modeRow);
-    modeLayout->setContentsMargins(0, 0, 0, 0);
-    modeLayout->setSpacing(8);
-    auto* modeLabel = new QLabel(t("图像模式", "Image mode"), modeRow);
-    modeLabel->setFixedWidth(130);
-    modeLayout->addWidget(modeLabel);
-    mode_ = new QComboBox(modeRow);
+    mode_ = new QComboBox(right);
     for (const auto& m : kModes) {
         mode_->addItem(t(m.zh, m.en), QString::fromLatin1(m.value));
     }
-    modeLayout->addWidget(mode_, 1);
-    column->addWidget(modeRow);
+    column->addWidget(dlgLabelledRow(t("图像模式", "Image mode"), 130, mode_, right));
     connect(mode_, &QComboBox::activated, this, [this](int index) {
         ImageAdjust next = model_->draft();
         next.dither = mode_->itemData(index).toString().toStdString();

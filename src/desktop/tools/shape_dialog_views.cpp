@@ -60,21 +60,13 @@ MacOffsetDialog::MacOffsetDialog(ToolDialogParts parts, QWidget* parent) : QWidg
             join = i;
         }
     }
-    auto* corners = new QWidget(this);
-    auto* cornerRow = new QHBoxLayout(corners);
-    cornerRow->setContentsMargins(0, 0, 0, 0);
-    cornerRow->setSpacing(8);
-    auto* cornerLabel = new QLabel(t("拐角", "Corners"), corners);
-    cornerLabel->setFixedWidth(170);
-    cornerRow->addWidget(cornerLabel);
-    auto* joins = new DlgSegments({t("圆角", "Round"), t("尖角", "Miter"), t("斜角", "Bevel")},
-                                  join, corners);
+    auto* joins =
+        new DlgSegments({t("圆角", "Round"), t("尖角", "Miter"), t("斜角", "Bevel")}, join, this);
     joins->setObjectName(QStringLiteral("joins"));
     joins->onPick = [&tools = parts.tools](int i) {
         tools.update([&](ToolsShown& s) { s.ofJoin = kJoins[i]; });
     };
-    cornerRow->addWidget(joins, 1);
-    column->addWidget(corners);
+    column->addWidget(dlgLabelledRow(t("拐角", "Corners"), 170, joins, this));
 
     auto* remove = new DlgSwitch(t("删除原图形", "Delete original"), parts.tools.shown().ofDelete,
                                  parts.fontScale, this);
@@ -105,21 +97,13 @@ MacCircArrayDialog::MacCircArrayDialog(ToolDialogParts parts, QWidget* parent)
                         toolsNumber(tools, &ToolsShown::caCount), executor, this);
     column->addWidget(count_);
 
-    auto* centre = new QWidget(this);
-    auto* centreRow = new QHBoxLayout(centre);
-    centreRow->setContentsMargins(0, 0, 0, 0);
-    centreRow->setSpacing(8);
-    auto* centreLabel = new QLabel(t("中心", "Center"), centre);
-    centreLabel->setFixedWidth(170);
-    centreRow->addWidget(centreLabel);
     auto* mode = new DlgSegments({t("按半径", "By radius"), t("指定中心点", "Center point")},
-                                 tools.shown().caUseCenter ? 1 : 0, centre);
+                                 tools.shown().caUseCenter ? 1 : 0, this);
     mode->setObjectName(QStringLiteral("centreMode"));
     mode->onPick = [&tools](int i) {
         tools.update([&](ToolsShown& s) { s.caUseCenter = i == 1; });
     };
-    centreRow->addWidget(mode, 1);
-    column->addWidget(centre);
+    column->addWidget(dlgLabelledRow(t("中心", "Center"), 170, mode, this));
 
     const QString mm = QStringLiteral("mm");
     const QString degrees = QStringLiteral("°");
