@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "desktop/bar_widgets.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/adjust_dialog.h"
@@ -162,6 +163,17 @@ TEST_F(ToolDialogsTest, CircularArrayCountIsClampedAndOkMakesTheCopies) {
     typeInto(dialog->count()->field(), "900");
     QTest::keyClick(dialog->count()->field(), Qt::Key_Return);
     EXPECT_EQ(app->tools().shown().caCount, 500);
+    NumSpinView* stepper = dialog->count()->stepper();
+    const QPoint up(stepper->width() / 2, 3);
+    QTest::mousePress(stepper, Qt::LeftButton, {}, up);
+    QTest::mouseRelease(stepper, Qt::LeftButton, {}, up);
+    EXPECT_EQ(app->tools().shown().caCount, 500) << "the stepper stays inside the range";
+    QTest::mousePress(stepper, Qt::LeftButton, {},
+                      QPoint(stepper->width() / 2, stepper->height() - 3));
+    QTest::mouseRelease(stepper, Qt::LeftButton, {},
+                        QPoint(stepper->width() / 2, stepper->height() - 3));
+    EXPECT_EQ(app->tools().shown().caCount, 499);
+    EXPECT_EQ(dialog->count()->field()->text(), QStringLiteral("499"));
     typeInto(dialog->count()->field(), "4");
     QTest::keyClick(dialog->count()->field(), Qt::Key_Return);
     QTest::mouseClick(dialog->buttons()->okButton(), Qt::LeftButton);

@@ -123,8 +123,7 @@ void DlgNum::returned() {
 }
 
 void DlgNum::stepped(double delta) {
-    const double step = delta < 0 ? -spec_.step : spec_.step;
-    value_.set(dlgClamp(dlgClamp(value_.get(), spec_.range) + step, spec_.range));
+    value_.set(dlgStep(value_.get(), spec_.step, delta < 0 ? -1 : 1, spec_.range));
     field_->setModified(false);
     refresh();
     changed();
@@ -187,6 +186,15 @@ DlgSegments::DlgSegments(const QStringList& titles, int selected, QWidget* paren
         b->setCheckable(true);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::TabFocus);
+        // The chosen segment in the accent colour, so that it stands out in both themes.
+        connect(b, &QPushButton::toggled, b, [b](bool on) {
+            QPalette p = b->parentWidget()->palette();
+            if (on) {
+                p.setColor(QPalette::Button, p.color(QPalette::Highlight));
+                p.setColor(QPalette::ButtonText, p.color(QPalette::HighlightedText));
+            }
+            b->setPalette(p);
+        });
         group_->addButton(b, i);
         row->addWidget(b);
     }
