@@ -32,6 +32,7 @@
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/project_switch_watch.h"
 #include "desktop/overlay_painter.h"
+#include "desktop/tools/mac_tools_host.h"
 #include "desktop/workspace_presenter.h"
 #include "i18n/mac_i18n.h"
 
@@ -83,6 +84,10 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
     build();
     presenter_ =
         new WorkspacePresenter(store_, parts_.ws, parts_.prefs, parts_.dialogs, parts_.file, *this);
+    if (parts_.tools != nullptr) {
+        toolsHost_ = new MacToolsHost(store_, parts_.ws, *parts_.tools, parts_.prefs.fontScale(),
+                                      parts_.dialogs, *this);
+    }
     prefsConnection_ = parts_.prefs.changed().connect([this](PrefsChange change) {
         if (touches(change, PrefsChange::UiRev)) {
             build();  // new icon and font scales reach every view this way
@@ -106,6 +111,7 @@ MacWorkspaceView::~MacWorkspaceView() {
     wsConnection_.reset();
     menuConnection_.reset();
     prefsConnection_.reset();
+    delete toolsHost_;
     delete presenter_;
     delete content_;  // before the photos and the toolbar model it draws from
 }

@@ -29,6 +29,8 @@ class MacPrefs;
 class MacSplitterView;
 class EscapeKey;
 class MacToolStripView;
+class MacTools;
+class MacToolsHost;
 class MacToolbar;
 class MacToolbarView;
 class MacTools;
@@ -80,6 +82,7 @@ class MacWorkspaceView : public QWidget {
     const MacOOBToastView* toastView() const { return toastView_; }
     MacMeasurePanel* measurePanel() const { return measurePanel_; }
     WorkspacePresenter& presenter() const { return *presenter_; }
+    MacToolsHost* toolsHost() const { return toolsHost_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -111,6 +114,7 @@ class MacWorkspaceView : public QWidget {
     MacMeasurePanel* measurePanel_ = nullptr;
     Connection measureConnection_;
     WorkspacePresenter* presenter_ = nullptr;
+    MacToolsHost* toolsHost_ = nullptr;
     Connection prefsConnection_;
     Connection menuConnection_;
     Connection wsConnection_;

@@ -18,6 +18,7 @@
 #include "desktop/dock/move_panel_view.h"
 #include "desktop/dock/panel_tabs.h"
 #include "desktop/dock/sim_panel_view.h"
+#include "desktop/dock/var_text_panel_view.h"
 #include "desktop/mac_splitter_view.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_menu.h"
@@ -200,6 +201,9 @@ QWidget* MacRightPanels::makeUpperPanel(const std::string& id) {
     }
     if (id == "camera") {
         return cameraNotice(fontScale_, upperArea_);
+    }
+    if (id == "vartext") {
+        return new MacVarTextPanel(store_, ws_, fontScale_, upperArea_);
     }
     return placeholderPanel(dockTitle(upperDockTabs(), id), upperArea_);
 }

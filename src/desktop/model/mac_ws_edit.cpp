@@ -5,6 +5,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/element_offset.h"
+#include "desktop/model/var_text_advance.h"
 #include "platform/ids.h"
 
 namespace pelkor {
@@ -245,10 +246,9 @@ void MacWS::editElementTabs(bool undo, std::string_view id,
 void MacWS::editVarText(bool undo, std::string_view id,
                         const std::function<void(VarText&)>& change) {
     editElementById(undo, id, [&](DesignElement& e) {
-        if (!e.vt) {
-            e.vt.emplace();
-        }
-        change(*e.vt);
+        VarText record = varTextOrDefault(e);
+        change(record);
+        storeVarText(e, std::move(record));
     });
 }
 

@@ -1,0 +1,60 @@
+// shape_dialog_views.h - The offset and circular-array tool dialogs.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/signal.h"
+
+class QLabel;
+class QWidget;
+
+namespace pelkor {
+
+class AppStore;
+class DlgButtons;
+class DlgNum;
+class MacTools;
+class MacWS;
+
+// Everything a tool dialog view works with.
+struct ToolDialogParts {
+    AppStore& store;
+    MacWS& ws;
+    MacTools& tools;
+    double fontScale = 1;
+};
+
+// Distance, corners and "Delete original", bound to the tools' offset parameters; OK offsets
+// the selection and closes.
+class MacOffsetDialog : public QWidget {
+  public:
+    MacOffsetDialog(ToolDialogParts parts, QWidget* parent = nullptr);
+    DlgButtons* buttons() const { return buttons_; }
+    DlgNum* distance() const { return distance_; }
+
+  private:
+    DlgButtons* buttons_;
+    DlgNum* distance_;
+};
+
+// Count, centre (by radius or a point), total angle and rotation; OK builds the array and
+// closes.
+class MacCircArrayDialog : public QWidget {
+  public:
+    MacCircArrayDialog(ToolDialogParts parts, QWidget* parent = nullptr);
+    DlgButtons* buttons() const { return buttons_; }
+    DlgNum* count() const { return count_; }
+
+  private:
+    void showCentreRows();
+
+    ToolDialogParts parts_;
+    DlgButtons* buttons_;
+    DlgNum* count_;
+    QWidget* pointRows_;
+    QLabel* radiusNote_;
+    QWidget* radiusRows_;
+    Connection toolsConnection_;
+};
+
+}  // namespace pelkor
