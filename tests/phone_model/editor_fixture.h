@@ -78,6 +78,15 @@ inline DesignElement shapeAt(std::string id, std::string type, double x, double 
     return e;
 }
 
+// A 300 × 200 project of the one element, selected.
+inline Project projectSelecting(DesignElement e) {
+    Project p;
+    p.id = "proj_main";
+    p.selectedId = e.id;
+    p.elements = {std::move(e)};
+    return p;
+}
+
 inline PointF pointAt(double x, double y) {
     return {x, y, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
 }

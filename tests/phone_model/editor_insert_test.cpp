@@ -14,14 +14,6 @@ namespace {
 
 using EditorInsert = EditorTest;
 
-Project selecting(DesignElement e) {
-    Project p;
-    p.id = "proj_main";
-    p.selectedId = e.id;
-    p.elements = {std::move(e)};
-    return p;
-}
-
 std::string jpegOf(int width, int height) {
     Picture picture;
     picture.width = width;
@@ -96,7 +88,7 @@ TEST_F(EditorInsert, AnEditedCodeKeepsItsPlaceIdAndName) {
     code.y = 7;
     code.rotation = 30;
     code.points.reset();
-    openWith({selecting(code)});
+    openWith({projectSelecting(code)});
 
     editor->editSelectedCode();
     EXPECT_TRUE(editor->showCodes);
@@ -174,7 +166,7 @@ TEST_F(EditorInsert, AnEditedTextRefitsByItsAlignment) {
         DesignElement t = shapeAt("el_t", "text", 20, 50, 100, 20);
         t.text = "Hello";
         t.alignX = c.alignX;
-        openWith({selecting(t)});
+        openWith({projectSelecting(t)});
         const std::string tool = editor->tool;
         editor->editSelectedText();
         EXPECT_EQ(editor->textDraft, "Hello");

@@ -17,14 +17,6 @@ using EditorInspector = EditorTest;
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-Project selecting(DesignElement e) {
-    Project p;
-    p.id = "proj_main";
-    p.selectedId = e.id;
-    p.elements = {std::move(e)};
-    return p;
-}
-
 DesignElement textAt(double x, double y, std::optional<std::string> alignX = std::nullopt) {
     DesignElement t = shapeAt("el_t", "text", x, y, 0, 0);
     t.text = "Tag";
@@ -67,11 +59,11 @@ TEST(DimText, SyncKeysTruncateThroughCheckedConversions) {
 
 TEST_F(EditorInspector, TabsFollowTheSelectionKind) {
     DesignElement picture = shapeAt("el_i", "image", 10, 10, 40, 30);
-    openWith({selecting(textAt(10, 10))});
+    openWith({projectSelecting(textAt(10, 10))});
     EXPECT_EQ(EditorModel::bottomTabs(editor->selectionKind()).size(), 4u);
     editor->selectTab(2);
     EXPECT_EQ(editor->inspectorTabId(), "font");
-    openWith({selecting(picture)});
+    openWith({projectSelecting(picture)});
     EXPECT_EQ(EditorModel::bottomTabs(editor->selectionKind()).size(), 2u);
     editor->selectTab(7);
     EXPECT_EQ(editor->inspectorTabId(), "edit");
@@ -83,7 +75,7 @@ TEST_F(EditorInspector, TabsFollowTheSelectionKind) {
 TEST_F(EditorInspector, FieldsShowTheBoxInTheSettingsUnit) {
     DesignElement r = shapeAt("el_A", "rect", 12.37, 0, 25.4, 10);
     r.rotation = 30;
-    openWith({selecting(r)});
+    openWith({projectSelecting(r)});
     std::vector<DimFieldSpec> fields = editor->dimensionFields(r);
     ASSERT_EQ(fields.size(), 5u);
     EXPECT_EQ(fields[0].sync, "el_A-x-123");
@@ -92,7 +84,7 @@ TEST_F(EditorInspector, FieldsShowTheBoxInTheSettingsUnit) {
     EXPECT_EQ(fields[4].title, "°");
 
     unit = "inch";
-    openWith({selecting(r)});
+    openWith({projectSelecting(r)});
     fields = editor->dimensionFields(r);
     EXPECT_DOUBLE_EQ(fields[2].value, 1);
     EXPECT_EQ(fields[2].sync, "el_A-w-254");
@@ -130,7 +122,7 @@ TEST_F(EditorInspector, CommitsActByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.axis) + " " + c.element.type);
-        openWith({selecting(c.element)});
+        openWith({projectSelecting(c.element)});
         editor->commitDimension(c.axis, c.element.id, c.value);
         const DesignElement& e = stored().elements[0];
         EXPECT_NEAR(e.x, c.box.x, 1e-9);
@@ -151,7 +143,7 @@ TEST_F(EditorInspector, RotationIsStoredWithinOneTurn) {
     for (const auto& [entered, stored] : cases) {
         EXPECT_DOUBLE_EQ(normalisedRotation(entered), stored) << entered;
     }
-    openWith({selecting(shapeAt("el_r", "rect", 10, 10, 40, 30))});
+    openWith({projectSelecting(shapeAt("el_r", "rect", 10, 10, 40, 30))});
     editor->commitDimension('r', "el_r", -30);
     EXPECT_DOUBLE_EQ(stored().elements[0].rotation, 330);
 }
@@ -162,7 +154,7 @@ TEST_F(EditorInspector, TextWidthScalesTheFontAroundItsAnchor) {
         const DesignElement t = textAt(
             40, 50,
             std::string(align) == "left" ? std::optional<std::string>("left") : std::nullopt);
-        openWith({selecting(t)});
+        openWith({projectSelecting(t)});
         editor->commitDimension('w', "el_t", t.w * 2);
         const DesignElement& e = stored().elements[0];
         EXPECT_DOUBLE_EQ(e.fontSize, 32);
@@ -176,7 +168,7 @@ TEST_F(EditorInspector, TextWidthScalesTheFontAroundItsAnchor) {
 }
 
 TEST_F(EditorInspector, AGoneElementStillTakesAnUndoStep) {
-    openWith({selecting(shapeAt("el_r", "rect", 10, 10, 40, 30))});
+    openWith({projectSelecting(shapeAt("el_r", "rect", 10, 10, 40, 30))});
     const std::vector<DesignElement> before = stored().elements;
     editor->commitDimension('x', "el_gone", 5);
     editor->toggleFill("el_gone");
@@ -186,7 +178,7 @@ TEST_F(EditorInspector, AGoneElementStillTakesAnUndoStep) {
 
 TEST_F(EditorInspector, CropStepsStopAtTheBound) {
     DesignElement picture = shapeAt("el_i", "image", 10, 10, 40, 30);
-    openWith({selecting(picture)});
+    openWith({projectSelecting(picture)});
     for (int i = 0; i < 8; ++i) {
         editor->stepCrop("el_i", 0.05);
     }
@@ -210,7 +202,7 @@ TEST_F(EditorInspector, CropStepsStopAtTheBound) {
 }
 
 TEST_F(EditorInspector, FlipsModeFillAndStylesToggle) {
-    openWith({selecting(textAt(10, 10))});
+    openWith({projectSelecting(textAt(10, 10))});
     editor->toggleFlipH("el_t");
     editor->toggleFlipV("el_t");
     editor->setMode("el_t", "cut");
@@ -244,7 +236,7 @@ TEST_F(EditorInspector, FontStepsStayWithinSixTo120) {
     DesignElement wide = textAt(10, 10, "right");
     wide.w = 400;
     wide.fontSize = 120;
-    openWith({selecting(wide)});
+    openWith({projectSelecting(wide)});
     editor->stepFontSize("el_t", 2);
     const DesignElement& e = stored().elements[0];
     EXPECT_DOUBLE_EQ(e.fontSize, 120);
@@ -266,7 +258,7 @@ TEST_F(EditorInspector, AlignmentPutsTheBoxOnTheBed) {
     stroke.points = {{15, 20, 1.0, 1.0, 1.0, 1.0}, pointAt(55, 50)};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.h.value_or('-')) + c.v.value_or('-'));
-        openWith({selecting(shapeAt("el_r", "rect", 15, 20, 40, 30))});
+        openWith({projectSelecting(shapeAt("el_r", "rect", 15, 20, 40, 30))});
         editor->alignSelected(c.h, c.v);
         EXPECT_DOUBLE_EQ(stored().elements[0].x, c.x);
         EXPECT_DOUBLE_EQ(stored().elements[0].y, c.y);
@@ -282,7 +274,7 @@ TEST_F(EditorInspector, AlignmentPutsTheBoxOnTheBed) {
     alignElementOnBed(wide, 300, 200, 'c', std::nullopt);
     EXPECT_DOUBLE_EQ(wide.x, -50);
 
-    openWith({selecting(shapeAt("el_r", "rect", 15, 20, 40, 30))});
+    openWith({projectSelecting(shapeAt("el_r", "rect", 15, 20, 40, 30))});
     editor->draft->selectedId.reset();
     editor->alignSelected('l', std::nullopt);
     EXPECT_TRUE(editor->undoStack.empty());
