@@ -183,6 +183,8 @@ class AppStore {
     const std::filesystem::path& dataDir() const { return services_.dataDir; }
     // Where imported pictures are kept: "imports" in the data folder, absolute.
     std::filesystem::path importsFolder() const;
+    // A new file name for an imported photo under "imports" in the data folder.
+    std::filesystem::path newPhotoFile() const;
 
     // Keeps the computer awake while a job is prepared, streams, runs or is paused, or an
     // upload runs.
@@ -284,8 +286,6 @@ class AppStore {
                                     bool asPhoto, std::function<void(bool)> done);
     bool jobIsActive() const;
     void clearForReset();
-    // A new file name for an imported photo under "imports" in the data folder.
-    std::filesystem::path newPhotoFile() const;
     // Makes a project of a photo already stored; flashes only on success.
     bool addStoredPhoto(const StoredPicture& stored, std::string_view name,
                         std::optional<double> pixelWidth = std::nullopt,

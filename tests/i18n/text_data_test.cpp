@@ -38,8 +38,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "addEllipse",
     "addText",
     "units",
-    "mm",
-    "inch",
     "emptyProjects",
     "jobRunning",
     "jobDone",
@@ -61,15 +59,6 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "openWifiSettings",
     "wifiTcpHint",
     "wifiWsHint",
-    "mark",
-    "fill",
-    "bold",
-    "italic",
-    "underline",
-    "editCode",
-    "codeFailed",
-    "imageDarkEngrave",
-    "fontSize",
     "jobResumeTitle",
     "jobResumeBody",
     "jobResumeDiscard",
@@ -158,7 +147,7 @@ TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
 TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable zh = strictTable("phone/zh.json");
-    EXPECT_EQ(en.size(), 571u);
+    EXPECT_EQ(en.size(), 572u);
     EXPECT_EQ(zh.keys(), en.keys());
     EXPECT_EQ(I18n::tableKeys("en"), en.keys());
     for (const std::string& key : kOnlyEnglishAndChinese) {
@@ -170,7 +159,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 500u);
+    EXPECT_EQ(expected.size(), 512u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -183,7 +172,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
 TEST(TextData, OtherLanguagesCarryTheSameKeysAsTraditionalChinese) {
     TextTable en = strictTable("phone/en.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 500u);
+    EXPECT_EQ(expected.size(), 512u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;

@@ -20,6 +20,7 @@
 #include "device/session_fixture.h"
 #include "phone/editor/editor_canvas.h"
 #include "phone/editor/eraser_bar.h"
+#include "phone/editor_view_fixture.h"
 #include "phone/main_tab_view.h"
 #include "phone/model/editor_scene.h"
 #include "phone/model/element_box.h"
@@ -29,69 +30,6 @@ namespace pelkor::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
-
-class EditorViewTest : public UiTest {
-  protected:
-    EditorViewTest() { open(); }
-    ~EditorViewTest() override {
-        view.reset();
-        applyInterfaceStyle(InterfaceStyle::Unspecified);
-        applyLanguageDirection("en");
-        settle();
-    }
-
-    // The store in `language` with one 300 × 200 project of `elements`, and the editor shown at
-    // 390 × 700.
-    EditorView& show(std::vector<DesignElement> elements, const std::string& language = "en") {
-        store->edit([&](AppState& s) { s.settings.language = language; });
-        SharedProject project = store->createProject("Coasters");
-        store->editProject(project->id, [&](Project& p) { p.elements = std::move(elements); });
-        EditorHost host;
-        host.dismiss = [this] { ++dismissals; };
-        host.onMonitor = [this] { ++monitors; };
-        host.openConnect = [this] { ++connects; };
-        view = std::make_unique<EditorView>(*store, std::move(host));
-        view->resize(390, 700);
-        view->model().setShown(true);
-        view->show();
-        settle();
-        return *view;
-    }
-    EditorModel& model() { return view->model(); }
-    EditorCanvas& canvas() { return *view->canvas(); }
-    QPoint at(double x, double y) {
-        const Point p = model().mmToScreen({x, y});
-        return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
-    }
-    void dragOnCanvas(QPoint from, QPoint to) {
-        QTest::mousePress(&canvas(), Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(&canvas(), (from + to) / 2);
-        QTest::mouseMove(&canvas(), to);
-        QTest::mouseRelease(&canvas(), Qt::LeftButton, Qt::NoModifier, to);
-        settle();
-    }
-    template <typename T>
-    T* child(const char* name) {
-        return view->findChild<T*>(QString::fromLatin1(name));
-    }
-    void click(const char* name) {
-        QAbstractButton* button = child<QAbstractButton>(name);
-        ASSERT_NE(button, nullptr) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-        settle();
-    }
-    const Project& stored() const { return *store->activeProject(); }
-
-    std::unique_ptr<EditorView> view;
-    int dismissals = 0;
-    int monitors = 0;
-    int connects = 0;
-};
 
 TEST_F(EditorViewTest, ARectangleDragMakesOneElementAndOneUndoStep) {
     show({});
@@ -166,12 +104,11 @@ TEST_F(EditorViewTest, CancelCommitsAndTheCameraFlashes) {
     executor.advance(EditorModel::kFlashClear);
     settle();
     EXPECT_FALSE(flash->isVisible());
-    for (const char* dimmed : {"tool_text", "tool_photo", "tool_upload", "tool_barcode"}) {
-        EXPECT_FALSE(child<QToolButton>(dimmed)->isEnabled()) << dimmed;
+    for (const EditorTool& tool : kEditorTools) {
+        EXPECT_TRUE(child<QToolButton>(("tool_" + std::string(tool.id)).c_str())->isEnabled())
+            << tool.id;
     }
-    for (const char* ready : {"tool_select", "tool_draw", "tool_eraser"}) {
-        EXPECT_TRUE(child<QToolButton>(ready)->isEnabled()) << ready;
-    }
+    EXPECT_EQ(view->importer(), nullptr);
     model().draft->name = "Renamed";
     click("editorCancel");
     EXPECT_EQ(dismissals, 1);

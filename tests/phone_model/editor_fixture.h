@@ -16,11 +16,13 @@ class EditorTest : public StoreTest {
   protected:
     ~EditorTest() override { editor.reset(); }
 
-    // A store holding `projects` (the first active), language English, and an editor shown on
+    // A store holding `projects` (the first active), language English, unit `unit`, and an
+    // editor shown on
     // a 390 × 500 canvas.
     EditorModel& openWith(std::vector<Project> projects) {
         AppState state;
         state.settings.language = "en";
+        state.settings.unit = unit;
         if (!projects.empty()) {
             state.activeProjectId = projects.front().id;
         }
@@ -58,6 +60,7 @@ class EditorTest : public StoreTest {
     // The canvas point of a bed point.
     Point at(double x, double y) const { return editor->mmToScreen({x, y}); }
 
+    std::string unit = "mm";  // the settings unit of the next openWith
     std::unique_ptr<EditorModel> editor;
     int dismissals = 0;
     int monitors = 0;
@@ -73,6 +76,15 @@ inline DesignElement shapeAt(std::string id, std::string type, double x, double 
     e.w = w;
     e.h = h;
     return e;
+}
+
+// A 300 × 200 project of the one element, selected.
+inline Project projectSelecting(DesignElement e) {
+    Project p;
+    p.id = "proj_main";
+    p.selectedId = e.id;
+    p.elements = {std::move(e)};
+    return p;
 }
 
 inline PointF pointAt(double x, double y) {

@@ -1,10 +1,12 @@
 // editor_view.cpp - Building the editor screen and keeping it in step with its model.
 #include "phone/editor/editor_view.h"
 
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,7 +23,11 @@
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "phone/editor/editor_canvas.h"
+#include "phone/editor/editor_dialogs.h"
+#include "phone/editor/editor_style.h"
 #include "phone/editor/eraser_bar.h"
+#include "phone/editor/inspector_panel.h"
+#include "phone/home/home_controls.h"
 
 namespace pelkor {
 
@@ -30,19 +36,7 @@ namespace {
 constexpr int kBarSteps = 1000;
 
 QString accentCss(double alpha) {
-    const QColor c = toQColor(Palette::accent);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(alpha);
-}
-
-QFont captionFont(const QWidget* w, double scale, QFont::Weight weight) {
-    QFont f = w->font();
-    f.setPointSizeF(f.pointSizeF() * scale);
-    f.setWeight(weight);
-    return f;
+    return cssRgba(toQColor(Palette::accent), alpha);
 }
 
 QToolButton* iconButton(const char* name, const char* icon, QWidget* parent) {
@@ -144,6 +138,8 @@ QWidget* EditorView::buildEditor() {
     eraserBar_ = new EraserBar(*model_, canvas_);
     column->addWidget(buildToolBar());
     column->addWidget(buildControlRow());
+    inspector_ = new InspectorPanel(*model_, page);
+    column->addWidget(inspector_);
     return page;
 }
 
@@ -213,10 +209,6 @@ QWidget* EditorView::buildToolBar() {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setCheckable(tool.id != "photo");
         b->setStyleSheet(css);
-        // Text, pictures and codes are not built yet.
-        const bool ready = tool.id == "select" || tool.id == "rect" || tool.id == "ellipse" ||
-                           tool.id == "draw" || tool.id == "eraser" || tool.id == "camera";
-        b->setEnabled(ready);
         const std::string id(tool.id);
         connect(b, &QToolButton::clicked, this, [this, id] { model_->toolTapped(id); });
         row->addWidget(b);
@@ -342,6 +334,7 @@ void EditorView::refresh() {
     undo_->setEnabled(!m.undoStack.empty());
     redo_->setEnabled(!m.redoStack.empty());
     eraserBar_->sync();
+    inspector_->sync();
     canvas_->update();
     syncSheets();
 }
@@ -378,6 +371,50 @@ void EditorView::syncSheets() {
         }
     }
     presetsAsked_ = m.showPresets;
+    syncEditSheets();
+}
+
+void EditorView::syncEditSheets() {
+    EditorModel& m = *model_;
+    syncSurface(
+        codes_, m.showCodes, [this] { return new CodesSheet(*model_, this); },
+        [this](QDialog&) { model_->codesCancelled(); }, this);
+    syncSurface(
+        textDialog_, m.showTextDlg, [this] { return new TextDialog(*model_, this); },
+        [this](QDialog&) { model_->textCancelled(); }, this);
+    // The alert waits for the dialog that raised it to go.
+    syncSurface(
+        emoji_, m.showEmojiWarn && !m.showTextDlg,
+        [this] {
+            auto* box =
+                new QMessageBox(QMessageBox::Warning, QString(), phoneText(store_, "emojiRemoved"),
+                                QMessageBox::NoButton, this);
+            box->setObjectName(QStringLiteral("emojiAlert"));
+            box->addButton(phoneText(store_, "ok"), QMessageBox::AcceptRole);
+            box->setWindowModality(Qt::WindowModal);
+            return box;
+        },
+        [this](QDialog&) { model_->emojiWarnClosed(); }, this);
+    syncSurface(
+        importer_, m.showImporter,
+        [this] {
+            auto* files = new QFileDialog(this);
+            files->setObjectName(QStringLiteral("editorImporter"));
+            files->setFileMode(QFileDialog::ExistingFile);
+            files->setNameFilters({QStringLiteral("*.png *.jpg *.jpeg *.webp *.gif *.bmp *.heic"),
+                                   QStringLiteral("*")});
+            files->setWindowModality(Qt::WindowModal);
+            return files;
+        },
+        [this](QDialog& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            const QStringList chosen = files.selectedFiles();
+            model_->importerClosed();
+            if (files.result() == QDialog::Accepted && !chosen.isEmpty()) {
+                model_->importPhotoFile(std::filesystem::path(chosen.front().toStdString()));
+            }
+        },
+        this);
 }
 
 }  // namespace pelkor

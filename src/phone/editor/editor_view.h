@@ -12,6 +12,7 @@
 #include "desktop/job_safety_dialog.h"
 #include "phone/model/editor_model.h"
 
+class QDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -24,6 +25,7 @@ namespace pelkor {
 class AppStore;
 class EditorCanvas;
 class EraserBar;
+class InspectorPanel;
 class PrincipalTitle;
 
 // What the host does for the editor: close it, hand over to the job monitor, and show the
@@ -45,6 +47,12 @@ class EditorView : public QWidget {
     EditorCanvas* canvas() const { return canvas_; }
     EraserBar* eraserBar() const { return eraserBar_; }
     JobSafetyDialog* safetySheet() const { return safety_; }
+    InspectorPanel* inspector() const { return inspector_; }
+    // The open code sheet, text dialog, removed-characters alert and picture picker, if any.
+    QDialog* codesSheet() const { return codes_; }
+    QDialog* textDialog() const { return textDialog_; }
+    QDialog* emojiAlert() const { return emoji_; }
+    QDialog* importer() const { return importer_; }
 
   private:
     QWidget* buildEditor();
@@ -54,6 +62,7 @@ class EditorView : public QWidget {
     void refresh();
     void retranslate();
     void syncSheets();
+    void syncEditSheets();
 
     AppStore& store_;
     EditorHost host_;
@@ -85,7 +94,12 @@ class EditorView : public QWidget {
     QToolButton* fit_ = nullptr;
     QToolButton* undo_ = nullptr;
     QToolButton* redo_ = nullptr;
+    InspectorPanel* inspector_ = nullptr;
     QPointer<JobSafetyDialog> safety_;
+    QPointer<QDialog> codes_;
+    QPointer<QDialog> textDialog_;
+    QPointer<QDialog> emoji_;
+    QPointer<QDialog> importer_;
     std::string language_;
     bool connectAsked_ = false;
     bool presetsAsked_ = false;

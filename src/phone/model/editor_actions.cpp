@@ -74,13 +74,7 @@ void EditorModel::editSelected(const std::function<void(DesignElement&)>& change
     if (selected == nullptr) {
         return;
     }
-    const std::optional<std::string> id = selected->id;
-    pushUndo();
-    if (DesignElement* e = draftElement(id)) {
-        change(*e);
-    }
-    commit();
-    notify();
+    editElement(selected->id, change);
 }
 
 void EditorModel::toggleSelectedLock() {

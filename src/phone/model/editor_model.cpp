@@ -261,7 +261,8 @@ void EditorModel::toolTapped(std::string_view id) {
         // No camera source on this system.
         tool = "select";
         store_.flashKey("cameraUnavailable");
-    } else if (id == "upload") {
+    } else if (id == "upload" || id == "photo") {
+        // No photo library here: both pick a picture file.
         tool = "select";
         showImporter = true;
     } else if (id == "barcode") {

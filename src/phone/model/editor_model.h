@@ -20,6 +20,7 @@
 namespace pelkor {
 
 class AppStore;
+struct StoredPicture;
 
 // A size in canvas points.
 struct EditorSize {
@@ -84,6 +85,18 @@ struct EditorTab {
     std::string_view id;
     std::string_view key;
     bool operator==(const EditorTab&) const = default;
+};
+
+// The freedesktop icon of an inspector tab.
+std::string_view inspectorTabIcon(std::string_view tabId);
+
+// One of the edit tab's number fields: X, Y, W, H ('x', 'y', 'w', 'h') in the shown unit or
+// the rotation ('r') in degrees, and the key that makes the field show its value again.
+struct DimFieldSpec {
+    char axis = 'x';
+    std::string title;
+    double value = 0;
+    std::string sync;
 };
 
 // An entry of the tool bar: id, freedesktop icon name, title text key.
@@ -263,6 +276,54 @@ class EditorModel {
     // The safety sheet's execute: the job starts and the monitor takes over.
     void safetyExecuted();
     void cancelJob();
+
+    // ---- Codes, texts and pictures
+    // The code sheet's apply: a new centred code, or the edited one rebuilt; one undo step.
+    // A text no code takes flashes "codeFailed" and changes nothing.
+    void applyCodes();
+    void codesCancelled();
+    // Opens the code sheet on the selected code element.
+    void editSelectedCode();
+    // The text dialog's apply: characters without an outline are dropped (with the warning),
+    // then a new text at `pendingText` or the selected one is changed; one undo step.
+    void applyText();
+    void textCancelled();
+    void emojiWarnClosed();
+    // Opens the text dialog on the selected text element.
+    void editSelectedText();
+    // Reads, decodes and stores the picked picture file on workers, then inserts it here; a
+    // refused file flashes "importFailed".
+    void importPhotoFile(std::filesystem::path file);
+    void importerClosed();
+    // A stored picture as a centred "Photo" element, the longer side 0.45 of the shorter bed
+    // side; one undo step.
+    void insertPhoto(const StoredPicture& stored);
+    // Picked pictures still being read or stored.
+    int photoImportsRunning() const { return photoImports_; }
+    void photoImportFinished();
+
+    // ---- Inspector (each edit finds its element by id; one undo step, even when it is gone)
+    // The tab shown: the one at `bottomTab`, "edit" when that is outside the list.
+    std::string_view inspectorTabId() const;
+    bool inchUnit() const;
+    double toDisplayLength(double mm) const;
+    double fromDisplayLength(double shown) const;
+    // The five fields for an element, from its box in millimetres.
+    std::vector<DimFieldSpec> dimensionFields(const DesignElement& element) const;
+    // A dimension field's commit: `axis` is 'x', 'y', 'w', 'h' or 'r'; the value as entered.
+    void commitDimension(char axis, const std::string& id, double value);
+    void toggleFlipH(const std::string& id);
+    void toggleFlipV(const std::string& id);
+    void stepCrop(const std::string& id, double step);
+    void setMode(const std::string& id, const std::string& mode);
+    void toggleFill(const std::string& id);
+    void stepFontSize(const std::string& id, double step);
+    void setFontFamily(const std::string& id, const std::string& family);
+    void toggleBold(const std::string& id);
+    void toggleItalic(const std::string& id);
+    void toggleUnderline(const std::string& id);
+    // Moves the selection to a bed edge or centre: 'l', 'c', 'r' and 't', 'm', 'b'.
+    void alignSelected(std::optional<char> horizontal, std::optional<char> vertical);
     // Shown while a job is prepared or an upload runs.
     std::optional<EditorJobBanner> jobBanner() const;
     std::string text(std::string_view key) const;
@@ -282,6 +343,9 @@ class EditorModel {
     // A new selected element of the type at a bed point (1 × 1 mm), after an undo snapshot.
     DesignElement& addElementAt(std::string_view type, Point mm);
     void snapshotOnce(LiveDrag& drag);
+    // Snapshots first (always), changes the draft's element of that id when there is one and
+    // commits.
+    void editElement(const std::string& id, const std::function<void(DesignElement&)>& change);
     // Undo and redo: the newest snapshot of `from` becomes the draft, the draft goes on `to`.
     void stepHistory(std::vector<Project>& from, std::vector<Project>& to);
     DesignElement* draftElement(const std::optional<std::string>& id);
@@ -296,6 +360,7 @@ class EditorModel {
     std::optional<std::string> activeId_;
     std::optional<std::string> lastFlash_;
     std::string lastKind_ = "none";
+    int photoImports_ = 0;
     std::shared_ptr<EditorModel*> self_;
     Connection storeConnection_;
     Signal<> changed_;
