@@ -148,8 +148,11 @@ class MacTools final : public EditingTools, public PointerTools {
     void clearNodeEdit() override;
     // Checks the selection for the dialog, flashing the refusal, then opens it.
     void openToolDialog(const std::string& toolId) override;
-    // The node and tab tools arrive later: until then they start nothing and change nothing.
-    void beginNodeEdit(const DesignElement&) override {}
+    // Converts the element in place to editable points (one undo step when that changes it)
+    // and edits its nodes; a locked element or one without nodes is refused with a message.
+    void beginNodeEdit(const DesignElement& element) override;
+    void clearEnteredGroup() override { setEnteredGroup(std::nullopt); }
+    // The tab tool arrives later: until then it starts nothing and changes nothing.
     bool deleteSelectedTab() override { return false; }
     void deleteSelectedNodes() override {}
     void deleteSelectedSegment() override {}
@@ -165,6 +168,8 @@ class MacTools final : public EditingTools, public PointerTools {
     std::vector<std::string> groupMemberIds(const DesignElement& element) const override;
     void setEnteredGroup(std::optional<std::string> groupId) override;
     std::set<std::string> expandToGroups(std::set<std::string> ids) const override;
+    bool handlesTool(const std::string& tool) const override { return tool == "eraser"; }
+    void eraseNearPoint(Point model) override;
 
   private:
     MacWS& ws_;

@@ -1,0 +1,28 @@
+// stroke_eraser.h - The eraser: cuts the freehand strokes and polylines under the pointer.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "geometry/point.h"
+#include "model/design_element.h"
+
+namespace pelkor {
+
+class MacWS;
+
+// Points within this distance of the pointer (mm, inclusive) are erased.
+inline constexpr double kEraserRadius = 3.0;
+
+// The pieces a stroke leaves when the points within kEraserRadius of `at` are erased, compared
+// where they are drawn (rotation and flips applied); none when no point is that close. Each run
+// of two or more kept points becomes a copy under a new id, its transform baked into the points
+// (so the piece stays where it was drawn) and its box refitted; shorter runs are dropped.
+std::optional<std::vector<DesignElement>> erasedPieces(const DesignElement& stroke, Point at);
+
+// Erases around the model point in every visible, unlocked "draw" and "polyline" of the active
+// project, each split stroke replaced in place by its pieces, and hands the project to the store
+// without an undo step (the press took it); writes nothing when nothing was erased.
+void eraseNearPoint(MacWS& ws, Point at);
+
+}  // namespace pelkor
