@@ -20,6 +20,7 @@
 #include "desktop/mac_toolbar_view.h"
 #include "desktop/model/canvas_photos.h"
 #include "desktop/model/canvas_scene.h"
+#include "desktop/model/mac_image_cache.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_prefs.h"
@@ -63,6 +64,7 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
       appeared_(std::move(appeared)),
       photos_(
           std::make_unique<CanvasPhotos>(store.executor(), store.importsFolder().parent_path())),
+      previews_(std::make_unique<MacImageCache>(store.executor())),
       toolbarModel_(std::make_unique<MacToolbar>(parts.ws, &parts.file, parts.systemClipboard)),
       switchWatch_(std::make_unique<ProjectSwitchWatch>(store, parts.ws, parts.prefs)) {
     auto* layout = new QVBoxLayout(this);
@@ -91,6 +93,7 @@ MacWorkspaceView::~MacWorkspaceView() {
     menuConnection_.reset();
     prefsConnection_.reset();
     delete presenter_;
+    previewConnection_.reset();
     delete content_;  // before the photos and the toolbar model it draws from
 }
 
@@ -123,6 +126,10 @@ void MacWorkspaceView::build() {
     canvas_->setLook(canvasLookOf(parts_.prefs));
     canvas_->setMinimumSize(200, 200);
     showTransformFrame(*canvas_, ws, store_.executor());
+    canvas_->hooks().adjustedPhoto = [previews = previews_.get()](const DesignElement& e) {
+        return previews->adjustedPreview(e, kCanvasPreviewLimit);
+    };
+    previewConnection_ = previews_->ready().connect([canvas = canvas_] { canvas->update(); });
     row->addWidget(canvas_, 1);
     toastView_ = nullptr;
     if (MacOOBToast* toast = MacOOBToast::shared()) {

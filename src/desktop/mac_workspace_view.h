@@ -14,6 +14,7 @@ namespace pelkor {
 class AppStore;
 class CanvasInput;
 class CanvasPhotos;
+class MacImageCache;
 class MacCanvasView;
 class MacArrange;
 class MacDialogs;
@@ -69,6 +70,7 @@ class MacWorkspaceView : public QWidget {
     QWidget* nodeBar() const { return nodeBar_; }
     const MacOOBToastView* toastView() const { return toastView_; }
     WorkspacePresenter& presenter() const { return *presenter_; }
+    const MacImageCache& previews() const { return *previews_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -82,6 +84,7 @@ class MacWorkspaceView : public QWidget {
     WorkspaceParts parts_;
     std::function<void()> appeared_;
     std::unique_ptr<CanvasPhotos> photos_;
+    std::unique_ptr<MacImageCache> previews_;  // adjusted photo previews for the canvas
     std::unique_ptr<MacToolbar> toolbarModel_;
     std::unique_ptr<ProjectSwitchWatch> switchWatch_;
     CanvasInput* input_ = nullptr;
@@ -98,6 +101,7 @@ class MacWorkspaceView : public QWidget {
     MacOOBToastView* toastView_ = nullptr;
     WorkspacePresenter* presenter_ = nullptr;
     Connection prefsConnection_;
+    Connection previewConnection_;
     Connection menuConnection_;
     Connection wsConnection_;
 };

@@ -62,9 +62,15 @@ std::shared_ptr<const RgbaImage> opaqueGrey(const GreyBitmap& grey) {
     auto image = std::make_shared<RgbaImage>();
     image->width = grey.width();
     image->height = grey.height();
-    image->pixels.reserve(grey.bytes().size() * 4);
-    for (const std::uint8_t v : grey.bytes()) {
-        image->pixels.insert(image->pixels.end(), {v, v, v, 255});
+    const std::span<const std::uint8_t> bytes = grey.bytes();
+    image->pixels.resize(bytes.size() * 4);
+    std::uint8_t* out = image->pixels.data();
+    for (const std::uint8_t v : bytes) {
+        out[0] = v;
+        out[1] = v;
+        out[2] = v;
+        out[3] = 255;
+        out += 4;
     }
     return image;
 }
