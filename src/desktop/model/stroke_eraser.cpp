@@ -1,6 +1,8 @@
 // stroke_eraser.cpp - Erasing around the pointer in world space.
 #include "desktop/model/stroke_eraser.h"
 
+#include <optional>
+
 #include "app/app_store.h"
 #include "desktop/model/mac_ws.h"
 #include "geometry/bezier_flatten.h"
@@ -39,34 +41,45 @@ bool takesPart(const DesignElement& e) {
 
 }  // namespace
 
-std::optional<std::vector<DesignElement>> erasedPieces(const DesignElement& stroke, Point at) {
+std::vector<bool> erasedPoints(const DesignElement& stroke, Point at) {
     const std::vector<PointF>& points = *stroke.points;
     const Affine t = elementWorldTransform(stroke);
-    const bool baked = !t.isIdentity();
     const double r2 = kEraserRadius * kEraserRadius;
-    std::vector<bool> erased(points.size(), false);
-    bool any = false;
+    std::vector<bool> erased;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point world = t.map({points[i].x, points[i].y});
         const double dx = world.x - at.x;
         const double dy = world.y - at.y;
         if (dx * dx + dy * dy <= r2) {
+            if (erased.empty()) {
+                erased.resize(points.size(), false);
+            }
             erased[i] = true;
-            any = true;
         }
     }
-    if (!any) {
-        return std::nullopt;
+    return erased;
+}
+
+std::vector<DesignElement> strokePieces(DesignElement stroke, const std::vector<bool>& erased) {
+    const Affine t = elementWorldTransform(stroke);
+    const bool baked = !t.isIdentity();
+    // The points leave the stroke first, so that each piece copies only its own run.
+    const std::vector<PointF> points = std::move(stroke.points).value_or(std::vector<PointF>{});
+    stroke.points.reset();
+    if (baked) {
+        stroke.rotation = 0;
+        stroke.flipH = false;
+        stroke.flipV = false;
     }
     std::vector<DesignElement> pieces;
     std::size_t i = 0;
     while (i < points.size()) {
-        if (erased[i]) {
+        if (i < erased.size() && erased[i]) {
             ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < points.size() && !erased[end]) {
+        while (end < points.size() && !(end < erased.size() && erased[end])) {
             ++end;
         }
         if (end - i >= 2) {
@@ -78,11 +91,6 @@ std::optional<std::vector<DesignElement>> erasedPieces(const DesignElement& stro
                 run.push_back(baked ? mapped(t, points[k]) : points[k]);
             }
             piece.points = std::move(run);
-            if (baked) {
-                piece.rotation = 0;
-                piece.flipH = false;
-                piece.flipV = false;
-            }
             VectorOps::refitBounds(piece);
             pieces.push_back(std::move(piece));
         }
@@ -97,28 +105,31 @@ void eraseNearPoint(MacWS& ws, Point at) {
     if (active == nullptr || active->elements.empty()) {
         return;
     }
-    std::optional<std::vector<DesignElement>> next;
-    const std::vector<DesignElement>& elements = active->elements;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        const DesignElement& e = elements[i];
-        std::optional<std::vector<DesignElement>> pieces =
-            takesPart(e) ? erasedPieces(e, at) : std::nullopt;
-        if (pieces && !next) {
-            // The untouched elements before the first split are copied only now.
-            next.emplace(elements.begin(), elements.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        if (pieces) {
-            next->insert(next->end(), std::make_move_iterator(pieces->begin()),
-                         std::make_move_iterator(pieces->end()));
-        } else if (next) {
-            next->push_back(e);
+    // Looked up on the store's project, so that a drag over empty canvas copies nothing.
+    std::vector<std::vector<bool>> erased(active->elements.size());
+    bool any = false;
+    for (std::size_t i = 0; i < erased.size(); ++i) {
+        if (takesPart(active->elements[i])) {
+            erased[i] = erasedPoints(active->elements[i], at);
+            any = any || !erased[i].empty();
         }
     }
-    if (!next) {
+    if (!any) {
         return;
     }
     Project project = *active;
-    project.elements = std::move(*next);
+    std::vector<DesignElement> elements = std::move(project.elements);
+    project.elements.clear();
+    project.elements.reserve(elements.size() + 1);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (erased[i].empty()) {
+            project.elements.push_back(std::move(elements[i]));
+            continue;
+        }
+        std::vector<DesignElement> pieces = strokePieces(std::move(elements[i]), erased[i]);
+        project.elements.insert(project.elements.end(), std::make_move_iterator(pieces.begin()),
+                                std::make_move_iterator(pieces.end()));
+    }
     store->updateProject(std::move(project));
 }
 
