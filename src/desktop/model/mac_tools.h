@@ -152,7 +152,8 @@ class MacTools final : public EditingTools, public PointerTools {
     // and edits its nodes; a locked element or one without nodes is refused with a message.
     void beginNodeEdit(const DesignElement& element) override;
     void clearEnteredGroup() override { setEnteredGroup(std::nullopt); }
-    // The tab tool arrives later: until then it starts nothing and changes nothing.
+    // Node drags and the tab tool arrive later: until then they start nothing and change
+    // nothing.
     bool deleteSelectedTab() override { return false; }
     void deleteSelectedNodes() override {}
     void deleteSelectedSegment() override {}
