@@ -24,6 +24,7 @@
 #include "desktop/model/canvas_photos.h"
 #include "desktop/model/canvas_scene.h"
 #include "desktop/model/escape_key.h"
+#include "desktop/model/mac_image_cache.h"
 #include "desktop/model/mac_measure.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_oob_toast.h"
@@ -70,6 +71,7 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
       appeared_(std::move(appeared)),
       photos_(
           std::make_unique<CanvasPhotos>(store.executor(), store.importsFolder().parent_path())),
+      previews_(std::make_unique<MacImageCache>(store.executor())),
       toolbarModel_(std::make_unique<MacToolbar>(parts.ws, &parts.file, parts.systemClipboard)),
       switchWatch_(std::make_unique<ProjectSwitchWatch>(store, parts.ws, parts.prefs)),
       escape_(std::make_unique<EscapeKey>(parts.ws, &parts.menu, &parts.jog, parts.macros,
@@ -113,6 +115,7 @@ MacWorkspaceView::~MacWorkspaceView() {
     prefsConnection_.reset();
     delete toolsHost_;
     delete presenter_;
+    previewConnection_.reset();
     delete content_;  // before the photos and the toolbar model it draws from
 }
 
@@ -152,6 +155,10 @@ void MacWorkspaceView::build() {
         };
         measureConnection_ = measure->changed().connect([canvas = canvas_] { canvas->update(); });
     }
+    canvas_->hooks().adjustedPhoto = [previews = previews_.get()](const DesignElement& e) {
+        return previews->adjustedPreview(e, kCanvasPreviewLimit);
+    };
+    previewConnection_ = previews_->ready().connect([canvas = canvas_] { canvas->update(); });
     row->addWidget(canvas_, 1);
     toastView_ = nullptr;
     if (MacOOBToast* toast = MacOOBToast::shared()) {

@@ -14,6 +14,7 @@ namespace pelkor {
 class AppStore;
 class CanvasInput;
 class CanvasPhotos;
+class MacImageCache;
 class MacCanvasView;
 class MacArrange;
 class MacDialogs;
@@ -83,6 +84,7 @@ class MacWorkspaceView : public QWidget {
     MacMeasurePanel* measurePanel() const { return measurePanel_; }
     WorkspacePresenter& presenter() const { return *presenter_; }
     MacToolsHost* toolsHost() const { return toolsHost_; }
+    const MacImageCache& previews() const { return *previews_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -96,6 +98,7 @@ class MacWorkspaceView : public QWidget {
     WorkspaceParts parts_;
     std::function<void()> appeared_;
     std::unique_ptr<CanvasPhotos> photos_;
+    std::unique_ptr<MacImageCache> previews_;  // adjusted photo previews for the canvas
     std::unique_ptr<MacToolbar> toolbarModel_;
     std::unique_ptr<ProjectSwitchWatch> switchWatch_;
     std::unique_ptr<EscapeKey> escape_;
@@ -116,6 +119,7 @@ class MacWorkspaceView : public QWidget {
     WorkspacePresenter* presenter_ = nullptr;
     MacToolsHost* toolsHost_ = nullptr;
     Connection prefsConnection_;
+    Connection previewConnection_;
     Connection menuConnection_;
     Connection wsConnection_;
 };

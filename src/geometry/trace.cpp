@@ -277,10 +277,14 @@ std::vector<Point> chaikinSmooth(std::span<const Point> loop) {
     return out;
 }
 
-std::vector<Point> simplifyPolyline(std::span<const Point> points, double tolerance) {
+std::vector<std::size_t> simplifiedIndices(std::span<const Point> points, double tolerance) {
     const std::size_t n = points.size();
+    std::vector<std::size_t> out;
     if (n <= 2 || !(tolerance > 0)) {
-        return {points.begin(), points.end()};
+        for (std::size_t i = 0; i < n; ++i) {
+            out.push_back(i);
+        }
+        return out;
     }
     std::vector<bool> keep(n, false);
     keep[0] = keep[n - 1] = true;
@@ -306,11 +310,18 @@ std::vector<Point> simplifyPolyline(std::span<const Point> points, double tolera
             ranges.emplace_back(far, b);
         }
     }
-    std::vector<Point> out;
     for (std::size_t i = 0; i < n; ++i) {
         if (keep[i]) {
-            out.push_back(points[i]);
+            out.push_back(i);
         }
+    }
+    return out;
+}
+
+std::vector<Point> simplifyPolyline(std::span<const Point> points, double tolerance) {
+    std::vector<Point> out;
+    for (const std::size_t i : simplifiedIndices(points, tolerance)) {
+        out.push_back(points[i]);
     }
     return out;
 }

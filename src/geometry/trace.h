@@ -1,6 +1,7 @@
 // trace.h - Grey images traced to closed outlines; loop smoothing and simplification.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -27,6 +28,8 @@ std::vector<Point> chaikinSmooth(std::span<const Point> loop);
 // Douglas–Peucker: the ends stay, and of the points between two kept ones the farthest from
 // their segment stays when it lies more than `tolerance` from it (the earlier on ties).
 std::vector<Point> simplifyPolyline(std::span<const Point> points, double tolerance);
+// The indices of the points simplifyPolyline keeps, ascending.
+std::vector<std::size_t> simplifiedIndices(std::span<const Point> points, double tolerance);
 
 // The loop cut at its first point and at the point farthest from it, both halves simplified,
 // no point repeated; fewer than 5 points come back unchanged.

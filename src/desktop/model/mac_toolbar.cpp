@@ -6,6 +6,7 @@
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/shape_clipboard.h"
+#include "desktop/model/shape_ops.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {
@@ -88,20 +89,15 @@ std::vector<ToolbarItem> MacToolbar::items() const {
         [&ws] { ws.setSheet("device"); });
     endGroup();
 
-    // The shape operations report through the editing tools, which are not part of the
-    // program yet: their rules are worked out, their buttons stay dimmed.
-    add(
-        "square.on.square.dashed", key("group"), "group", selected > 1, [] {}, false);
-    add(
-        "square.dashed", key("ungroup"), "ungroup", anyGrouped, [] {}, false);
-    add(
-        "link", key("weld"), "weld", hasSelection, [] {}, false);
-    add(
-        "plus.circle", key("union"), "union", selected > 1, [] {}, false);
-    add(
-        "minus.circle", key("subtract"), "subtract", selected > 1, [] {}, false);
-    add(
-        "circle.lefthalf.filled", key("intersect"), "intersect", selected > 1, [] {}, false);
+    add("square.on.square.dashed", key("group"), "group", selected > 1,
+        [&ws] { groupSelection(ws); });
+    add("square.dashed", key("ungroup"), "ungroup", anyGrouped, [&ws] { ungroupSelection(ws); });
+    add("link", key("weld"), "weld", hasSelection, [&ws] { weldSelection(ws); });
+    add("plus.circle", key("union"), "union", selected > 1, [&ws] { booleanOp(ws, "union"); });
+    add("minus.circle", key("subtract"), "subtract", selected > 1,
+        [&ws] { booleanOp(ws, "subtract"); });
+    add("circle.lefthalf.filled", key("intersect"), "intersect", selected > 1,
+        [&ws] { booleanOp(ws, "intersect"); });
     endGroup();
 
     auto align = [&ws](const char* mode) { return [&ws, mode] { ws.align(mode); }; };

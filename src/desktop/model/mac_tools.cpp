@@ -10,7 +10,9 @@
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/handle_cursor.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/model/node_edit_begin.h"
 #include "desktop/model/selection_frame.h"
+#include "desktop/model/stroke_eraser.h"
 #include "desktop/model/xform_drag.h"
 #include "geometry/make_font.h"
 
@@ -96,6 +98,32 @@ void MacTools::clearNodeEdit() {
         s.nodeSel.reset();
         s.nodeSeg.reset();
     });
+}
+
+void MacTools::beginNodeEdit(const DesignElement& element) {
+    if (element.locked) {
+        macFlash(ws_, "图形已锁定", "Shape is locked");
+        return;
+    }
+    const std::optional<DesignElement> converted = nodeEditForm(element);
+    if (!converted) {
+        macFlash(ws_, "此对象没有可编辑的节点", "This object has no editable nodes");
+        return;
+    }
+    if (*converted != element) {
+        ws_.edit(true, [&](Project& p) { replaceElementById(p, *converted); });
+    }
+    update([&](ToolsShown& s) {
+        s.nodeElId = element.id;
+        s.nodeSel.reset();
+        s.nodeSeg.reset();
+        s.nodeMulti.clear();
+    });
+    ws_.setSel({element.id});
+}
+
+void MacTools::eraseNearPoint(Point model) {
+    pelkor::eraseNearPoint(ws_, model);
 }
 
 void MacTools::openToolDialog(const std::string& toolId) {

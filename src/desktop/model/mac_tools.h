@@ -151,8 +151,12 @@ class MacTools final : public EditingTools, public PointerTools {
     void clearNodeEdit() override;
     // Checks the selection for the dialog, flashing the refusal, then opens it.
     void openToolDialog(const std::string& toolId) override;
-    // The node and tab tools arrive later: until then they start nothing and change nothing.
-    void beginNodeEdit(const DesignElement&) override {}
+    // Converts the element in place to editable points (one undo step when that changes it)
+    // and edits its nodes; a locked element or one without nodes is refused with a message.
+    void beginNodeEdit(const DesignElement& element) override;
+    void clearEnteredGroup() override { setEnteredGroup(std::nullopt); }
+    // Node drags and the tab tool arrive later: until then they start nothing and change
+    // nothing.
     bool deleteSelectedTab() override { return false; }
     void deleteSelectedNodes() override {}
     void deleteSelectedSegment() override {}
@@ -171,6 +175,8 @@ class MacTools final : public EditingTools, public PointerTools {
     // The measured segments, while the measure panel is open.
     std::optional<int> pickMeasuredSegment(Point model) const override;
     void setMeasuredSegment(int index) override;
+    bool handlesTool(const std::string& tool) const override { return tool == "eraser"; }
+    void eraseNearPoint(Point model) override;
 
   private:
     MacWS& ws_;

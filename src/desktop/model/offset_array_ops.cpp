@@ -11,6 +11,7 @@
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/element_offset.h"
 #include "desktop/model/mac_tools.h"
+#include "desktop/model/shape_ops.h"
 #include "geometry/element_from_contours.h"
 #include "geometry/element_geometry.h"
 #include "geometry/offset.h"
@@ -29,35 +30,6 @@ void flashEmptyOffset(MacWS& ws) {
 }
 
 }  // namespace
-
-void replaceWithResults(MacWS& ws, const IdSet& sourceIds, std::vector<DesignElement> results,
-                        bool undo) {
-    IdSet resultIds;
-    for (const DesignElement& r : results) {
-        resultIds.insert(r.id);
-    }
-    ws.edit(undo, [&](Project& p) {
-        const auto first =
-            std::find_if(p.elements.begin(), p.elements.end(),
-                         [&](const DesignElement& e) { return sourceIds.contains(e.id); });
-        auto at = static_cast<std::size_t>(first - p.elements.begin());
-        std::vector<DesignElement> kept;
-        kept.reserve(p.elements.size() + results.size());
-        for (std::size_t i = 0; i < p.elements.size(); ++i) {
-            if (i == at) {
-                kept.insert(kept.end(), results.begin(), results.end());
-            }
-            if (!sourceIds.contains(p.elements[i].id)) {
-                kept.push_back(std::move(p.elements[i]));
-            }
-        }
-        if (at == p.elements.size()) {
-            kept.insert(kept.end(), results.begin(), results.end());
-        }
-        p.elements = std::move(kept);
-    });
-    ws.setSel(std::move(resultIds));
-}
 
 void offsetSelection(MacWS& ws, std::string_view join, bool deleteSources, double distanceMm) {
     const std::vector<DesignElement> sources = selectedVectorElements(ws);
@@ -80,7 +52,7 @@ void offsetSelection(MacWS& ws, std::string_view join, bool deleteSources, doubl
         for (const DesignElement& s : sources) {
             ids.insert(s.id);
         }
-        replaceWithResults(ws, ids, {std::move(*result)}, true);
+        commitResultElements(ws, ids, {std::move(*result)}, true);
         return;
     }
     ws.addElement(true, std::move(*result));

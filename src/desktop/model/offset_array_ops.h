@@ -22,11 +22,6 @@ struct ToolsShown;
 // flashes the refusal and changes nothing.
 void offsetSelection(MacWS& ws, std::string_view join, bool deleteSources, double distanceMm);
 
-// The sources removed and the results put where the first of them was (at the end when none is
-// in the project); the results become the selection. One edit step, with `undo` a snapshot.
-void replaceWithResults(MacWS& ws, const IdSet& sourceIds, std::vector<DesignElement> results,
-                        bool undo);
-
 // What a circular array needs beside its sources.
 struct CircularArrayPlan {
     int count = 0;    // items including the sources

@@ -13,6 +13,7 @@
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/offset_array_ops.h"
+#include "desktop/model/shape_ops.h"
 #include "desktop/model/tool_dialogs.h"
 #include "geometry/element_from_contours.h"
 #include "geometry/element_geometry.h"
@@ -221,7 +222,7 @@ void TraceDialogModel::apply() {
     {
         MacWS::Batch batch(ws_);
         if (tools_.shown().trDelete) {
-            replaceWithResults(ws_, {element_->id}, {std::move(*result)}, true);
+            commitResultElements(ws_, {element_->id}, {std::move(*result)}, true);
         } else {
             ws_.insertElementAfter(true, element_->id, std::move(*result));
             ws_.setSel({id});

@@ -33,6 +33,8 @@ class EditingTools {
     virtual void deleteSelectedSegment() = 0;
     // Moves the selected nodes (mm), one undo step; false when no node is selected.
     virtual bool nudgeNodes(double dx, double dy) = 0;
+    // Leaves the entered group (grouping and ungrouping do).
+    virtual void clearEnteredGroup() {}
 };
 
 // The menu bar's shown panels and the measure tool.
