@@ -18,6 +18,7 @@
 #include "desktop/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/create/create_view.h"
+#include "phone/device/device_view.h"
 #include "phone/device/monitor_view.h"
 #include "phone/device/presets_view.h"
 #include "phone/editor/editor_view.h"
@@ -43,9 +44,7 @@ ScreenText tabScreen(MainTab tab) {
         case MainTab::Create:
             return {"create", "", ""};  // the Create screen itself, not a placeholder
         case MainTab::Device:
-            return {"device", "设备页尚未完成：机器状态、点动控制和连接将显示在这里。",
-                    "The Device screen is not built yet: the machine's status, the jog pad and "
-                    "the connection will be here."};
+            return {"device", "", ""};  // the Device screen itself, not a placeholder
         case MainTab::Me:
             return {"me", "“我的”页尚未完成：个人资料、头像、帮助、设置和模拟器将显示在这里。",
                     "The Me screen is not built yet: the profile, avatar, help, settings and the "
@@ -141,6 +140,13 @@ MainTabView::MainTabView(AppStore& store, QWidget* parent)
             create_ = new CreateView(
                 store_, [this] { model_.openEditor(); }, tabs_);
             page = create_;
+        } else if (tab == MainTab::Device) {
+            DeviceViewHost host;
+            host.onConnect = [this] { model_.openConnect(); };
+            host.onConsole = [this] { model_.openConsole(); };
+            host.onMonitor = [this] { model_.openMonitor(); };
+            device_ = new DeviceView(store_, std::move(host), tabs_);
+            page = device_;
         } else {
             auto* placeholder = new PlaceholderView(tabs_);
             tabPages_[static_cast<std::size_t>(tab)] = placeholder;

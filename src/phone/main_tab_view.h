@@ -15,6 +15,7 @@ namespace pelkor {
 class AppStore;
 class EditorView;
 class CreateView;
+class DeviceView;
 class HomeView;
 class PlaceholderView;
 
@@ -30,6 +31,7 @@ class MainTabView : public QWidget {
     QTabWidget* tabs() const { return tabs_; }
     HomeView* home() const { return home_; }
     CreateView* create() const { return create_; }
+    DeviceView* device() const { return device_; }
     // The editor cover, shown over the tabs while open.
     QWidget* editorCover() const;
     EditorView* editorView() const { return editor_; }
@@ -49,6 +51,7 @@ class MainTabView : public QWidget {
     QTabWidget* tabs_;
     HomeView* home_ = nullptr;
     CreateView* create_ = nullptr;
+    DeviceView* device_ = nullptr;
     // The placeholders of the tabs not built yet; null for the tabs built.
     std::array<PlaceholderView*, kMainTabs.size()> tabPages_{};
     EditorView* editor_;
