@@ -24,6 +24,7 @@
 #include "phone/editor/editor_view.h"
 #include "phone/home/history_view.h"
 #include "phone/home/home_view.h"
+#include "phone/me/profile_view.h"
 
 namespace pelkor {
 
@@ -46,9 +47,7 @@ ScreenText tabScreen(MainTab tab) {
         case MainTab::Device:
             return {"device", "", ""};  // the Device screen itself, not a placeholder
         case MainTab::Me:
-            return {"me", "“我的”页尚未完成：个人资料、头像、帮助、设置和模拟器将显示在这里。",
-                    "The Me screen is not built yet: the profile, avatar, help, settings and the "
-                    "simulator will be here."};
+            return {"me", "", ""};  // the Me screen itself, not a placeholder
     }
     return {"home", "", ""};
 }
@@ -147,6 +146,13 @@ MainTabView::MainTabView(AppStore& store, QWidget* parent)
             host.onMonitor = [this] { model_.openMonitor(); };
             device_ = new DeviceView(store_, std::move(host), tabs_);
             page = device_;
+        } else if (tab == MainTab::Me) {
+            ProfileHost host;
+            host.onSettings = [this] { model_.openSettings(); };
+            host.onHistory = [this] { model_.openHistory(); };
+            host.onUseSimulator = [this] { model_.useSimulator(); };
+            profile_ = new ProfileView(store_, std::move(host), tabs_);
+            page = profile_;
         } else {
             auto* placeholder = new PlaceholderView(tabs_);
             tabPages_[static_cast<std::size_t>(tab)] = placeholder;

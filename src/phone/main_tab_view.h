@@ -18,6 +18,7 @@ class CreateView;
 class DeviceView;
 class HomeView;
 class PlaceholderView;
+class ProfileView;
 
 // Hosts the home, create, device and "me" screens as tabs, the editor over them, and the
 // connection, monitor, settings, history, console and presets screens as window-modal sheets;
@@ -32,6 +33,7 @@ class MainTabView : public QWidget {
     HomeView* home() const { return home_; }
     CreateView* create() const { return create_; }
     DeviceView* device() const { return device_; }
+    ProfileView* profile() const { return profile_; }
     // The editor cover, shown over the tabs while open.
     QWidget* editorCover() const;
     EditorView* editorView() const { return editor_; }
@@ -52,6 +54,7 @@ class MainTabView : public QWidget {
     HomeView* home_ = nullptr;
     CreateView* create_ = nullptr;
     DeviceView* device_ = nullptr;
+    ProfileView* profile_ = nullptr;
     // The placeholders of the tabs not built yet; null for the tabs built.
     std::array<PlaceholderView*, kMainTabs.size()> tabPages_{};
     EditorView* editor_;
