@@ -24,6 +24,7 @@
 #include "phone/editor/editor_view.h"
 #include "phone/home/history_view.h"
 #include "phone/home/home_view.h"
+#include "phone/me/app_settings_view.h"
 #include "phone/me/profile_view.h"
 
 namespace pelkor {
@@ -61,9 +62,7 @@ ScreenText presentationScreen(P what) {
         case P::Monitor:
             return {"jobMonitor", "", ""};  // the job monitor itself, not a placeholder
         case P::Settings:
-            return {"settings", "设置页尚未完成：语言、主题和应用重置将显示在这里。",
-                    "The settings screen is not built yet: language, theme and the application "
-                    "reset will be here."};
+            return {"settings", "", ""};  // the settings screen itself, not a placeholder
         case P::History:
             return {"history", "", ""};  // the history itself, not a placeholder
         case P::Console:
@@ -237,6 +236,9 @@ void MainTabView::openSheet(MainTabPresentation what) {
         sheet->resize(400, 520);
     } else if (what == P::Monitor) {
         column->addWidget(new MonitorView(store_, [sheet] { sheet->reject(); }));
+        sheet->resize(420, 720);
+    } else if (what == P::Settings) {
+        column->addWidget(new AppSettingsView(store_, [sheet] { sheet->reject(); }));
         sheet->resize(420, 720);
     } else if (what == P::Presets) {
         column->addWidget(new PresetsView(store_, [sheet] { sheet->reject(); }));
