@@ -21,6 +21,7 @@
 #include "phone/home/job_progress_line.h"
 #include "phone/model/job_progress.h"
 #include "phone/phone_symbol.h"
+#include "phone/phone_widgets.h"
 #include "platform/clock.h"
 
 namespace pelkor {
@@ -57,17 +58,6 @@ constexpr std::array<TileText, 5> kTiles{{
     {DeviceAction::Estop, "estop", "stop.circle.fill"},
     {DeviceAction::Disconnect, "disconnect", "cable.connector.slash"},
 }};
-
-QLabel* styledLabel(QWidget* parent, double scale, bool bold,
-                    QPalette::ColorRole role = QPalette::WindowText) {
-    auto* l = new QLabel(parent);
-    QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * scale);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setForegroundRole(role);
-    return l;
-}
 
 QString colorSheet(const QColor& color) {
     return QStringLiteral("color: %1;").arg(color.name());
@@ -107,10 +97,7 @@ QToolButton* symbolButton(QWidget* parent, const char* symbol, const QColor& col
 DeviceView::DeviceView(AppStore& store, DeviceViewHost host, QWidget* parent)
     : QWidget(parent), store_(store), host_(std::move(host)), model_(store) {
     auto* column = new QVBoxLayout(this);
-    auto* bar = new QGridLayout;
     title_ = principalTitleToolbarItem(QString(), this);
-    bar->addWidget(title_, 0, 1);
-    bar->setColumnStretch(1, 1);
     connect_ = new QPushButton(this);
     connect_->setObjectName(QStringLiteral("deviceConnect"));
     connect_->setFlat(true);
@@ -119,16 +106,11 @@ DeviceView::DeviceView(AppStore& store, DeviceViewHost host, QWidget* parent)
             host_.onConnect();
         }
     });
-    bar->addWidget(connect_, 0, 2, Qt::AlignTrailing);
-    bar->setColumnMinimumWidth(0, 110);
-    bar->setColumnMinimumWidth(2, 110);
-    column->addLayout(bar);
+    column->addLayout(titleBar(nullptr, title_, connect_, 110));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
-    auto* cards = new QVBoxLayout(page);
+    QScrollArea* scroll = nullptr;
+    QWidget* page = nullptr;
+    QVBoxLayout* cards = scrollPage(scroll, page, this);
     cards->setSpacing(16);
     cards->addWidget(buildResumeCard());
     cards->addWidget(buildStatusCard());
@@ -136,7 +118,6 @@ DeviceView::DeviceView(AppStore& store, DeviceViewHost host, QWidget* parent)
     cards->addWidget(buildActionCard());
     cards->addWidget(buildPlaceholder());
     cards->addStretch(1);
-    scroll->setWidget(page);
     column->addWidget(scroll, 1);
 
     storeConnection_ = store_.changed().connect([this](StoreChange change) {

@@ -25,18 +25,14 @@
 #include "phone/me/precision_settings_view.h"
 #include "phone/me/segmented_choice.h"
 #include "phone/phone_symbol.h"
+#include "phone/phone_widgets.h"
 
 namespace pelkor {
 
 namespace {
 
 QLabel* sectionHeader(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setForegroundRole(QPalette::PlaceholderText);
-    return l;
+    return styledLabel(parent, 1.0, true, QPalette::PlaceholderText);
 }
 
 // A row that pushes a page: label, value and a chevron.
@@ -67,20 +63,9 @@ QWidget* pushedPage(QWidget* parent, const QString& title, QWidget* content,
                     std::function<void()> back) {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
-    auto* bar = new QGridLayout;
-    auto* backButton = new QPushButton(page);
-    backButton->setObjectName(QStringLiteral("pageBack"));
-    backButton->setFlat(true);
-    backButton->setIcon(phoneSymbolIcon(
-        parent->layoutDirection() == Qt::RightToLeft ? "chevron.right" : "chevron.left",
-        toQColor(Palette::accent), 18));
-    QObject::connect(backButton, &QPushButton::clicked, page, std::move(back));
-    bar->addWidget(backButton, 0, 0, Qt::AlignLeading);
-    bar->addWidget(principalTitleToolbarItem(title, page), 0, 1);
-    bar->setColumnStretch(1, 1);
-    bar->setColumnMinimumWidth(0, 64);
-    bar->setColumnMinimumWidth(2, 64);
-    column->addLayout(bar);
+    QPushButton* leave = makeBackButton(page);
+    QObject::connect(leave, &QPushButton::clicked, page, std::move(back));
+    column->addLayout(titleBar(leave, principalTitleToolbarItem(title, page), nullptr, 64));
     column->addWidget(content, 1);
     return page;
 }
@@ -134,7 +119,6 @@ AppSettingsView::~AppSettingsView() {
 QWidget* AppSettingsView::buildForm() {
     auto* page = new QWidget(stack_);
     auto* column = new QVBoxLayout(page);
-    auto* bar = new QGridLayout;
     title_ = principalTitleToolbarItem(QString(), page);
     save_ = new QPushButton(page);
     save_->setFlat(true);
@@ -145,18 +129,11 @@ QWidget* AppSettingsView::buildForm() {
             close_();
         }
     });
-    bar->addWidget(title_, 0, 1);
-    bar->addWidget(save_, 0, 2, Qt::AlignTrailing);
-    bar->setColumnStretch(1, 1);
-    bar->setColumnMinimumWidth(0, 80);
-    bar->setColumnMinimumWidth(2, 80);
-    column->addLayout(bar);
+    column->addLayout(titleBar(nullptr, title_, save_, 80));
 
-    auto* scroll = new QScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* form = new QVBoxLayout(content);
+    QScrollArea* scroll = nullptr;
+    QWidget* content = nullptr;
+    QVBoxLayout* form = scrollPage(scroll, content, page);
     form->setSpacing(8);
     auto card = [&](QLabel* header) {
         if (header != nullptr) {
@@ -271,7 +248,6 @@ QWidget* AppSettingsView::buildForm() {
     resetCard->addWidget(reset_, 0, 0, 1, 2);
 
     form->addStretch(1);
-    scroll->setWidget(content);
     column->addWidget(scroll, 1);
     return page;
 }

@@ -20,18 +20,14 @@
 #include "phone/me/help_sheet.h"
 #include "phone/model/help_texts.h"
 #include "phone/phone_symbol.h"
+#include "phone/phone_widgets.h"
 
 namespace pelkor {
 
 namespace {
 
 QLabel* styled(QWidget* parent, double scale, bool bold, QPalette::ColorRole role) {
-    auto* l = new QLabel(parent);
-    QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * scale);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setForegroundRole(role);
+    QLabel* l = styledLabel(parent, scale, bold, role);
     l->setWordWrap(true);
     return l;
 }
@@ -75,30 +71,18 @@ HelpView::~HelpView() {
 
 void HelpView::build() {
     auto* column = new QVBoxLayout(this);
-    auto* bar = new QGridLayout;
-    back_ = new QPushButton(this);
-    back_->setFlat(true);
-    back_->setIcon(
-        phoneSymbolIcon(layoutDirection() == Qt::RightToLeft ? "chevron.right" : "chevron.left",
-                        toQColor(Palette::accent), 18));
+    back_ = makeBackButton(this);
     connect(back_, &QPushButton::clicked, this, [this] {
         if (goBack_) {
             goBack_();
         }
     });
     title_ = principalTitleToolbarItem(QString(), this);
-    bar->addWidget(back_, 0, 0, Qt::AlignLeading);
-    bar->addWidget(title_, 0, 1);
-    bar->setColumnStretch(1, 1);
-    bar->setColumnMinimumWidth(0, 96);
-    bar->setColumnMinimumWidth(2, 96);
-    column->addLayout(bar);
+    column->addLayout(titleBar(back_, title_, nullptr, 96));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget(scroll);
-    auto* cards = new QVBoxLayout(page);
+    QScrollArea* scroll = nullptr;
+    QWidget* page = nullptr;
+    QVBoxLayout* cards = scrollPage(scroll, page, this);
     cards->setContentsMargins(16, 16, 16, 16);
     cards->setSpacing(12);
     auto keyed = [this](QWidget* parent, std::string_view key, int number, double scale, bool bold,
@@ -203,7 +187,6 @@ void HelpView::build() {
     a->addWidget(visit_);
     cards->addWidget(about);
     cards->addStretch(1);
-    scroll->setWidget(page);
     column->addWidget(scroll, 1);
 }
 

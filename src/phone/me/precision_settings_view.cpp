@@ -24,6 +24,7 @@
 #include "model/number_text.h"
 #include "phone/me/segmented_choice.h"
 #include "phone/phone_symbol.h"
+#include "phone/phone_widgets.h"
 
 namespace pelkor {
 
@@ -37,21 +38,12 @@ constexpr std::array<const char*, 3> kStatKeys{"precisionLineInterval", "precisi
                                                "precisionTimeMult"};
 
 QLabel* header(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setForegroundRole(QPalette::PlaceholderText);
-    return l;
+    return styledLabel(parent, 1.0, true, QPalette::PlaceholderText);
 }
 
 QLabel* note(QWidget* parent) {
-    auto* l = new QLabel(parent);
+    QLabel* l = styledLabel(parent, 0.85, false, QPalette::PlaceholderText);
     l->setWordWrap(true);
-    l->setForegroundRole(QPalette::PlaceholderText);
-    QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    l->setFont(f);
     return l;
 }
 
@@ -122,30 +114,18 @@ PrecisionSettingsView::PrecisionSettingsView(AppStore& store, std::function<void
       store_(store),
       page_(std::make_unique<PrecisionPage>(store.keyValueStore(), PrecisionLive::shared())) {
     auto* column = new QVBoxLayout(this);
-    auto* bar = new QGridLayout;
-    back_ = new QPushButton(this);
-    back_->setFlat(true);
-    back_->setIcon(
-        phoneSymbolIcon(layoutDirection() == Qt::RightToLeft ? "chevron.right" : "chevron.left",
-                        toQColor(Palette::accent), 18));
+    back_ = makeBackButton(this);
     connect(back_, &QPushButton::clicked, this, [back = std::move(back)] {
         if (back) {
             back();
         }
     });
     title_ = principalTitleToolbarItem(QString(), this);
-    bar->addWidget(back_, 0, 0, Qt::AlignLeading);
-    bar->addWidget(title_, 0, 1);
-    bar->setColumnStretch(1, 1);
-    bar->setColumnMinimumWidth(0, 64);
-    bar->setColumnMinimumWidth(2, 64);
-    column->addLayout(bar);
+    column->addLayout(titleBar(back_, title_, nullptr, 64));
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* form = new QVBoxLayout(content);
+    QScrollArea* scroll = nullptr;
+    QWidget* content = nullptr;
+    QVBoxLayout* form = scrollPage(scroll, content, this);
     form->setSpacing(8);
 
     imageHeader_ = header(content);
@@ -258,7 +238,6 @@ PrecisionSettingsView::PrecisionSettingsView(AppStore& store, std::function<void
     footer_ = note(content);
     form->addWidget(footer_);
     form->addStretch(1);
-    scroll->setWidget(content);
     column->addWidget(scroll, 1);
 
     storeConnection_ = store_.changed().connect([this](StoreChange change) {

@@ -17,18 +17,14 @@
 #include "desktop/ui_text.h"
 #include "phone/me/avatar_view.h"
 #include "phone/model/profile_texts.h"
+#include "phone/phone_widgets.h"
 
 namespace pelkor {
 
 namespace {
 
 QLabel* styled(QWidget* parent, double scale, bool bold, QPalette::ColorRole role) {
-    auto* l = new QLabel(parent);
-    QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * scale);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setForegroundRole(role);
+    QLabel* l = styledLabel(parent, scale, bold, role);
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
@@ -78,15 +74,8 @@ ProfileInfoSheet::ProfileInfoSheet(AppStore& store, const Profile& profile, bool
       email_(new QLineEdit(qs(profile.email), this)),
       shownName_(styled(this, 1.3, true, QPalette::WindowText)),
       shownEmail_(styled(this, 1.0, false, QPalette::PlaceholderText)) {
-    auto* bar = new QGridLayout;
-    bar->addWidget(close_, 0, 0, Qt::AlignLeading);
-    bar->addWidget(title_, 0, 1);
-    bar->addWidget(confirm_, 0, 2, Qt::AlignTrailing);
-    bar->setColumnStretch(1, 1);
-    bar->setColumnMinimumWidth(0, 110);
-    bar->setColumnMinimumWidth(2, 110);
     auto* column = new QVBoxLayout(this);
-    column->addLayout(bar);
+    column->addLayout(titleBar(close_, title_, confirm_, 110));
     auto* content = new QVBoxLayout;
     content->setContentsMargins(20, 20, 20, 20);
     content->setSpacing(16);

@@ -5,6 +5,7 @@
 
 #include "app/app_store.h"
 #include "app/name_text.h"
+#include "i18n/i18n.h"
 #include "model/unicode_text.h"
 
 #ifndef PELKOR_VERSION
@@ -20,6 +21,13 @@ namespace {
 
 std::string wholeMm(double mm) {
     return std::to_string(static_cast<long long>(std::trunc(mm)));
+}
+
+// A screen text (not a banner) in the interface language, placeholders filled.
+std::string screenText(
+    const AppStore& store, std::string_view key,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> values = {}) {
+    return fillPlaceholders(I18n::text(key, store.state().settings.language), values);
 }
 
 }  // namespace
@@ -40,35 +48,36 @@ std::vector<std::string> helpListLines(const AppStore& store,
                                        std::initializer_list<std::string_view> keys) {
     std::vector<std::string> lines;
     for (std::string_view key : keys) {
-        lines.push_back(std::to_string(lines.size() + 1) + ". " + store.localText(key));
+        lines.push_back(std::to_string(lines.size() + 1) + ". " + screenText(store, key));
     }
     return lines;
 }
 
 std::string helpAboutVersionLine(const AppStore& store) {
     const std::string version = appShortVersion();
-    return store.localText("helpAboutVersion", {{"{version}", version}});
+    return screenText(store, "helpAboutVersion", {{"{version}", version}});
 }
 
 std::string helpAboutBuildLine(const AppStore& store) {
     const std::string code = appBuildNumber();
-    return store.localText("helpAboutBuild", {{"{code}", code}});
+    return screenText(store, "helpAboutBuild", {{"{code}", code}});
 }
 
 std::string productManualTitle(const AppStore& store, const ProductProfile& profile) {
-    return store.localText("productManualTitle", {{"{name}", profile.name}});
+    return screenText(store, "productManualTitle", {{"{name}", profile.name}});
 }
 
 std::string productManualText(const AppStore& store, const ProductProfile& profile) {
     const std::string bed = wholeMm(profile.bedW) + "\u00d7" + wholeMm(profile.bedH) + " mm";
     const std::string board = toUpperCase(profile.mainboard);
     const std::string maxS = std::to_string(profile.grblMaxS);
-    return store.localText("productManualBody", {{"{name}", profile.name},
-                                                 {"{host}", profile.host},
-                                                 {"{port}", profile.port},
-                                                 {"{bed}", bed},
-                                                 {"{board}", board},
-                                                 {"{maxS}", maxS}});
+    return screenText(store, "productManualBody",
+                      {{"{name}", profile.name},
+                       {"{host}", profile.host},
+                       {"{port}", profile.port},
+                       {"{bed}", bed},
+                       {"{board}", board},
+                       {"{maxS}", maxS}});
 }
 
 }  // namespace pelkor
