@@ -407,7 +407,11 @@ void DeviceView::sync() {
     discard_->setText(phoneText(store_, "jobResumeDiscard"));
 
     const QColor dot = connected ? green : palette().color(QPalette::PlaceholderText);
-    setSheet(dot_, QStringLiteral("background: %1; border-radius: 5px;").arg(dot.name()));
+    setSheet(dot_, QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 5px;")
+                       .arg(dot.red())
+                       .arg(dot.green())
+                       .arg(dot.blue())
+                       .arg(dot.alpha()));
     statusText_->setText(phoneText(store_, connected ? "connected" : "notConnected"));
     stateText_->setVisible(connected);
     stateText_->setText(qs(device.state));
