@@ -169,6 +169,8 @@ class AppStore {
     bool btScanning() const { return btScanning_; }
     void setBtScanning(bool scanning);
     bool resetting() const { return resetting_; }
+    // A job is prepared, streams, runs or is paused, or an upload runs.
+    bool jobIsActive() const;
     void setResetting(bool resetting);
 
     // ---- Services
@@ -284,7 +286,6 @@ class AppStore {
     static Task<void> runReset(std::weak_ptr<AppStore*> self);
     static Task<void> readAndImport(std::weak_ptr<AppStore*> self, std::filesystem::path file,
                                     bool asPhoto, std::function<void(bool)> done);
-    bool jobIsActive() const;
     void clearForReset();
     // Makes a project of a photo already stored; flashes only on success.
     bool addStoredPhoto(const StoredPicture& stored, std::string_view name,

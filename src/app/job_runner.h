@@ -43,6 +43,10 @@ class JobRunner {
     virtual void resumeInterrupted() {}
     // A checkpoint with lines left to do, and no job running, paused or just done.
     virtual bool canResume() const { return false; }
+    // "<project> · <percent>%" of the checkpoint; empty without one.
+    virtual std::string resumeInfo() const { return {}; }
+    // The user throws the interrupted job away, with its program copy.
+    virtual void discardCheckpoint() {}
     // Closes the job card; an ended job's checkpoint goes with it.
     virtual void dismissJob() {}
     // The program of the last streamed job, and a counter bumped when it is replaced.

@@ -28,6 +28,7 @@
 #include "phone/device/presets_view.h"
 #include "phone/home/history_view.h"
 #include "phone/main_tab_view.h"
+#include "phone/me/app_settings_view.h"
 
 namespace pelkor {
 
@@ -168,6 +169,10 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
         auto* monitor = new MonitorView(store_, closeSheet, sheet_);
         monitor->cancelButton()->hide();
         sheetScreen_ = monitor;
+    } else if (name == "appsettings") {
+        // The phone-style settings screen; its Save closes the sheet.
+        sheetScreen_ = new AppSettingsView(store_, closeSheet, sheet_);
+        ownCancel = true;
     } else if (name == "presets") {
         auto* presets = new PresetsView(store_, closeSheet, sheet_);
         presets->cancelButton()->hide();

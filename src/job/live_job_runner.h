@@ -82,9 +82,9 @@ class LiveJobRunner final : public JobRunner {
     // The machine's last status says Alarm: nothing can run until it is unlocked or homed.
     bool machineInAlarm() const;
     // "<project> · <percent>%" of the checkpoint; empty without one.
-    std::string resumeInfo() const;
+    std::string resumeInfo() const override;
     // The user throws the interrupted job away, with its program copy.
-    void discardCheckpoint();
+    void discardCheckpoint() override;
     // Closes the job card; an ended job's checkpoint goes with it.
     void dismissJob() override;
     // The pause flag the stream holds lines back for; the screens set it before they ask the

@@ -19,11 +19,14 @@
 #include "i18n/palette.h"
 #include "phone/create/create_view.h"
 #include "phone/device/console_view.h"
+#include "phone/device/device_view.h"
 #include "phone/device/monitor_view.h"
 #include "phone/device/presets_view.h"
 #include "phone/editor/editor_view.h"
 #include "phone/home/history_view.h"
 #include "phone/home/home_view.h"
+#include "phone/me/app_settings_view.h"
+#include "phone/me/profile_view.h"
 
 namespace pelkor {
 
@@ -44,13 +47,9 @@ ScreenText tabScreen(MainTab tab) {
         case MainTab::Create:
             return {"create", "", ""};  // the Create screen itself, not a placeholder
         case MainTab::Device:
-            return {"device", "设备页尚未完成：机器状态、点动控制和连接将显示在这里。",
-                    "The Device screen is not built yet: the machine's status, the jog pad and "
-                    "the connection will be here."};
+            return {"device", "", ""};  // the Device screen itself, not a placeholder
         case MainTab::Me:
-            return {"me", "“我的”页尚未完成：个人资料、头像、帮助、设置和模拟器将显示在这里。",
-                    "The Me screen is not built yet: the profile, avatar, help, settings and the "
-                    "simulator will be here."};
+            return {"me", "", ""};  // the Me screen itself, not a placeholder
     }
     return {"home", "", ""};
 }
@@ -64,9 +63,7 @@ ScreenText presentationScreen(P what) {
         case P::Monitor:
             return {"jobMonitor", "", ""};  // the job monitor itself, not a placeholder
         case P::Settings:
-            return {"settings", "设置页尚未完成：语言、主题和应用重置将显示在这里。",
-                    "The settings screen is not built yet: language, theme and the application "
-                    "reset will be here."};
+            return {"settings", "", ""};  // the settings screen itself, not a placeholder
         case P::History:
             return {"history", "", ""};  // the history itself, not a placeholder
         case P::Console:
@@ -140,6 +137,20 @@ MainTabView::MainTabView(AppStore& store, QWidget* parent)
             create_ = new CreateView(
                 store_, [this] { model_.openEditor(); }, tabs_);
             page = create_;
+        } else if (tab == MainTab::Device) {
+            DeviceViewHost host;
+            host.onConnect = [this] { model_.openConnect(); };
+            host.onConsole = [this] { model_.openConsole(); };
+            host.onMonitor = [this] { model_.openMonitor(); };
+            device_ = new DeviceView(store_, std::move(host), tabs_);
+            page = device_;
+        } else if (tab == MainTab::Me) {
+            ProfileHost host;
+            host.onSettings = [this] { model_.openSettings(); };
+            host.onHistory = [this] { model_.openHistory(); };
+            host.onUseSimulator = [this] { model_.useSimulator(); };
+            profile_ = new ProfileView(store_, std::move(host), tabs_);
+            page = profile_;
         } else {
             auto* placeholder = new PlaceholderView(tabs_);
             tabPages_[static_cast<std::size_t>(tab)] = placeholder;
@@ -228,6 +239,9 @@ void MainTabView::openSheet(MainTabPresentation what) {
     } else if (what == P::Console) {
         column->addWidget(new ConsoleView(store_, [sheet] { sheet->reject(); }));
         sheet->resize(400, 560);
+    } else if (what == P::Settings) {
+        column->addWidget(new AppSettingsView(store_, [sheet] { sheet->reject(); }));
+        sheet->resize(420, 720);
     } else if (what == P::Presets) {
         column->addWidget(new PresetsView(store_, [sheet] { sheet->reject(); }));
         sheet->resize(400, 640);

@@ -15,8 +15,10 @@ namespace pelkor {
 class AppStore;
 class EditorView;
 class CreateView;
+class DeviceView;
 class HomeView;
 class PlaceholderView;
+class ProfileView;
 
 // Hosts the home, create, device and "me" screens as tabs, the editor over them, and the
 // connection, monitor, settings, history, console and presets screens as window-modal sheets;
@@ -30,6 +32,8 @@ class MainTabView : public QWidget {
     QTabWidget* tabs() const { return tabs_; }
     HomeView* home() const { return home_; }
     CreateView* create() const { return create_; }
+    DeviceView* device() const { return device_; }
+    ProfileView* profile() const { return profile_; }
     // The editor cover, shown over the tabs while open.
     QWidget* editorCover() const;
     EditorView* editorView() const { return editor_; }
@@ -49,6 +53,8 @@ class MainTabView : public QWidget {
     QTabWidget* tabs_;
     HomeView* home_ = nullptr;
     CreateView* create_ = nullptr;
+    DeviceView* device_ = nullptr;
+    ProfileView* profile_ = nullptr;
     // The placeholders of the tabs not built yet; null for the tabs built.
     std::array<PlaceholderView*, kMainTabs.size()> tabPages_{};
     EditorView* editor_;

@@ -137,18 +137,33 @@ class FakeDeviceSession final : public DeviceSession {
         replies.pop_front();
         co_return reply;
     }
-    void jog(int, int, std::optional<double>) override { ++commands; }
+    void jog(int dx, int dy, std::optional<double>) override {
+        ++commands;
+        calls.push_back("jog " + std::to_string(dx) + " " + std::to_string(dy));
+    }
     void cancelJog() override { ++commands; }
-    void goToOrigin() override { ++commands; }
-    void setZero() override { ++commands; }
+    void goToOrigin() override {
+        ++commands;
+        calls.emplace_back("origin");
+    }
+    void setZero() override {
+        ++commands;
+        calls.emplace_back("zero");
+    }
     void unlock() override { ++commands; }
-    void toggleAir() override { ++commands; }
+    void toggleAir() override {
+        ++commands;
+        calls.emplace_back("air");
+    }
     Task<std::optional<std::string>> readSetting(int) override { co_return std::nullopt; }
     Task<void> refreshStatus() override {
         ++statusRefreshes;
         co_return;
     }
-    void frame() override { ++commands; }
+    void frame() override {
+        ++commands;
+        calls.emplace_back("frame");
+    }
     void provisionStaViaSettings(const std::string& ssid, const std::string&, PhaseReport,
                                  ConnectDone) override {
         staSetups.push_back(ssid);
@@ -204,6 +219,7 @@ class FakeDeviceSession final : public DeviceSession {
     std::vector<std::string> wifiHosts;
     std::vector<std::string> usbPaths;
     int commands = 0;
+    std::vector<std::string> calls;  // the machine commands by name, in order
     std::vector<std::string> sentTexts;
     std::deque<std::optional<std::string>> replies;  // sendAndWait's answers, in order; then none
     int statusRefreshes = 0;

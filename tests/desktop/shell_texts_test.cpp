@@ -64,6 +64,17 @@ QStringList notArabic(const QWidget& window, const AppStore& store) {
     for (const SharedProject& project : store.projects()) {
         own << QString::fromStdString(project->name);
     }
+    // The user's own name and e-mail, and the machine's state word as it reports it.
+    own << QString::fromStdString(store.state().profile.name)
+        << QString::fromStdString(store.state().profile.email)
+        << QString::fromStdString(store.state().device.state);
+    // The Device tab's status cells say ON and OFF, and the settings screen's machine section
+    // reads the same, in every language.
+    own << QStringLiteral("ON") << QStringLiteral("OFF") << QStringLiteral("Machine")
+        << QStringLiteral("Max S") << QStringLiteral("Laser mode");
+    const QRegularExpression machineFigure(QStringLiteral(
+        "^([XYFS] -?\\d+(\\.\\d)?|F\\d+ (mm|in)/(min|s) \u00b7 \\d+\\.\\d\\d (mm|in)|"
+        "Jog step \\d+\\.\\d mm|Jog feed \\d+)$"));
     // What the user named stays as named: the Home tab shows category names in its chips
     // ("Default (2)") and its project subtitles ("Default · 1 · 300×200 mm", the unit in Latin
     // letters as every Arabic length shows it).
@@ -98,7 +109,7 @@ QStringList notArabic(const QWidget& window, const AppStore& store) {
     QStringList foreign;
     for (const QString& text : textsOf(window)) {
         if (hasLetter(text) && !hasArabicLetter(text) && !own.contains(text) && !onlyNamed(text) &&
-            !fromCatalogue(text)) {
+            !fromCatalogue(text) && !machineFigure.match(text).hasMatch()) {
             foreign << text;
         }
     }

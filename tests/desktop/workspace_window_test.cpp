@@ -37,6 +37,7 @@
 #include "phone/device/monitor_view.h"
 #include "phone/device/presets_view.h"
 #include "phone/home/history_view.h"
+#include "phone/me/app_settings_view.h"
 #include "ui_fixture.h"
 
 namespace pelkor {
@@ -387,6 +388,20 @@ TEST_F(WorkspaceWindowTest, TheMonitorAndPresetsSheetsShowTheirScreens) {
     EXPECT_EQ(app->workspace().sheet(), std::nullopt);
     ASSERT_TRUE(store->state().customParams);
     EXPECT_EQ(store->state().customParams->power, 30);
+}
+
+// The sheet "appsettings" is the phone-style settings screen; its Save ends the request.
+TEST_F(WorkspaceWindowTest, TheAppSettingsSheetShowsTheSettingsScreen) {
+    MacWorkspaceView& view = openWorkspace();
+    app->workspace().setSheet("appsettings");
+    settle();
+    auto* settings = dynamic_cast<AppSettingsView*>(view.presenter().sheetScreen());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_FALSE(view.presenter().sheetCancel()->isVisible());
+    QTest::mouseClick(settings->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(app->workspace().sheet(), std::nullopt);
 }
 
 TEST_F(WorkspaceWindowTest, ThePhoneStyleCoverReturnsToTheDesktop) {

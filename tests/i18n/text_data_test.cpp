@@ -27,17 +27,11 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "wifiAp",
     "wifiSta",
     "host",
-    "jog",
     "homeAxis",
-    "air",
-    "statFeed",
-    "spindle",
-    "ovF",
     "welcome",
     "addRect",
     "addEllipse",
     "addText",
-    "units",
     "emptyProjects",
     "jobRunning",
     "jobDone",
@@ -59,25 +53,8 @@ const std::vector<std::string> kOnlyEnglishAndChinese = {
     "openWifiSettings",
     "wifiTcpHint",
     "wifiWsHint",
-    "jobResumeTitle",
-    "jobResumeBody",
-    "jobResumeDiscard",
     "caseCatGlass",
-    "helpQ1",
-    "helpQ2",
-    "helpQ3",
-    "helpG1",
-    "helpG2",
-    "helpG3",
-    "helpD1",
-    "helpD2",
-    "helpD3",
-    "helpD4",
-    "helpAboutVersion",
-    "helpAboutBuild",
-    "helpAboutStack",
     "productManualBody",
-    "privacySummary",
     "privacyBody",
 };
 
@@ -159,7 +136,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 512u);
+    EXPECT_EQ(expected.size(), 535u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -172,7 +149,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
 TEST(TextData, OtherLanguagesCarryTheSameKeysAsTraditionalChinese) {
     TextTable en = strictTable("phone/en.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 512u);
+    EXPECT_EQ(expected.size(), 535u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;

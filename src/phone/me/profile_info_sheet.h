@@ -1,0 +1,66 @@
+// profile_info_sheet.h - The profile sheet: view the nickname, e-mail and photo, or edit them
+// and save.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "model/profile.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace pelkor {
+
+class AppStore;
+class AvatarView;
+class PrincipalTitle;
+
+// Asks the user for a picture file; empty when none was chosen.
+using PickImageFile = std::function<QString(QWidget* parent)>;
+// An image file dialog.
+PickImageFile imageFileDialog();
+
+// Works on its own copies; only Save writes them to the store. A picked photo is stored as a
+// file in the avatars folder at once, its path only on Save.
+class ProfileInfoSheet : public QDialog {
+  public:
+    ProfileInfoSheet(AppStore& store, const Profile& profile, bool editing, PickImageFile pick,
+                     QWidget* parent = nullptr);
+
+    bool editing() const { return editing_; }
+    const std::optional<std::string>& avatarPath() const { return avatarPath_; }
+    AvatarView* avatar() const { return avatar_; }
+    QPushButton* closeButton() const { return close_; }
+    QPushButton* confirmButton() const { return confirm_; }
+    QPushButton* changePhotoButton() const { return changePhoto_; }
+    QLineEdit* nameField() const { return name_; }
+    QLineEdit* emailField() const { return email_; }
+    QString shownTitle() const;
+
+    // Stores what the user picked as the new avatar file; false when it is no usable picture.
+    bool pickPhoto();
+    void save();
+
+  private:
+    void sync();
+
+    AppStore& store_;
+    PickImageFile pick_;
+    bool editing_;
+    std::optional<std::string> avatarPath_;
+    PrincipalTitle* title_;
+    QPushButton* close_;
+    QPushButton* confirm_;
+    AvatarView* avatar_;
+    QPushButton* changePhoto_;
+    QLineEdit* name_;
+    QLineEdit* email_;
+    QLabel* shownName_;
+    QLabel* shownEmail_;
+};
+
+}  // namespace pelkor
