@@ -19,6 +19,9 @@ void dialogFitSelfTest(const SelfTestContext& context);
 // The preferences stored, read back, applied and acting on the workspace (16 checks), then the
 // five tabs of the Settings dialog, "mac-settings-1" to "-5"; "settings-test.txt".
 void settingsSelfTest(const SelfTestContext& context);
+// The dock's Variable Text tab with a translated label, shown in Chinese, English and German
+// ("mac-vartext-zh", "-en", "-de") with the tab strip's layout; "vartext-test.txt".
+void varTextSelfTest(const SelfTestContext& context);
 // Eight handle hover hints of a rectangle, upright and turned 30°, on one sheet,
 // "hover-shot.png"; then the exit rule.
 void hoverShot(const SelfTestContext& context);
