@@ -32,6 +32,7 @@ struct ShotView {
     Point offset;
 };
 
+// None without a store: the shot then does nothing at all.
 std::optional<ShotView> setUp(MacWS& ws) {
     const double scale = ws.scale();
     const Point offset = ws.offset();
@@ -76,9 +77,6 @@ QImage tile(double w, double h) {
 
 void hoverShot(const SelfTestContext& context) {
     MacWS& ws = context.app().workspace();
-    if (ws.store() == nullptr) {
-        return;
-    }
     const std::optional<ShotView> view = setUp(ws);
     if (!view) {
         return;
@@ -103,9 +101,6 @@ void hoverShot(const SelfTestContext& context) {
 
 void handleShot(const SelfTestContext& context) {
     MacWS& ws = context.app().workspace();
-    if (ws.store() == nullptr) {
-        return;
-    }
     const std::optional<ShotView> view = setUp(ws);
     if (!view) {
         return;
