@@ -332,5 +332,17 @@ TEST_F(LaserPanelViewTest, DisconnectedInChineseDark) {
     saveShot(laser(), "laser-panel-disconnected-zh-dark.png");
 }
 
+// German titles are longer than the dock is wide: the buttons give way and cut their titles,
+// which they then show whole as a tooltip.
+TEST_F(LaserPanelViewTest, LongTitlesFitTheDock) {
+    openWorkspace("de");
+    EXPECT_LE(laser().minimumSizeHint().width(), 400);
+    EXPECT_LE(laser().width(), laser().parentWidget()->width());
+    QPushButton* run = laser().runButton();
+    run->resize(40, run->height());
+    run->grab();
+    EXPECT_EQ(run->toolTip(), run->text());
+}
+
 }  // namespace
 }  // namespace pelkor

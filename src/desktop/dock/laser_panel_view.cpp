@@ -10,6 +10,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -65,6 +67,34 @@ QIcon dotIcon(const QColor& colour, double pixelRatio) {
     return QIcon(pixmap);
 }
 
+// A row button that may grow narrower than its title: the title is then drawn cut with "…"
+// and shown whole as the tooltip, so that longer languages still fit the dock.
+class FittingButton final : public QPushButton {
+  public:
+    FittingButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+    QSize minimumSizeHint() const override {
+        const QSize full = QPushButton::minimumSizeHint();
+        const int least = fontMetrics().horizontalAdvance(QStringLiteral("Mm…")) + 16 +
+                          (icon().isNull() ? 0 : iconSize().width() + 4);
+        return {std::min(full.width(), least), full.height()};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect content = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        const int room = content.width() - (icon().isNull() ? 0 : iconSize().width() + 4);
+        option.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(room, 0));
+        if (option.text != text() && toolTip() != text()) {
+            setToolTip(text());
+        }
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
+
 QHBoxLayout* row(QVBoxLayout* column, int spacing) {
     auto* line = new QHBoxLayout;
     line->setSpacing(spacing);
@@ -116,7 +146,7 @@ QWidget* MacLaserPanel2::build() {
     content->setFont(body);
     JobPanel& m = panel_;
     auto button = [content](const std::string& text, const char* name, auto action) {
-        auto* b = new QPushButton(qs(text), content);
+        auto* b = new FittingButton(qs(text), content);
         b->setObjectName(QString::fromLatin1(name));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         QObject::connect(b, &QPushButton::clicked, content, action);
@@ -204,10 +234,16 @@ QWidget* MacLaserPanel2::build() {
     QObject::connect(startMode_, &QComboBox::activated, content, [&m](int index) {
         m.ws().setStartFrom(std::string(kStartModes[static_cast<std::size_t>(index)]));
     });
+    startMode_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    startMode_->setMinimumContentsLength(6);
     start->addWidget(startMode_, 1);
     start->addSpacing(4);
-    auto* originCaption = new QLabel(qs(macWorkspaceText("jobOrigin")), content);
+    const QString originTitle = qs(macWorkspaceText("jobOrigin"));
+    auto* originCaption = new QLabel(content);
     originCaption->setFixedWidth(92);
+    originCaption->setText(
+        originCaption->fontMetrics().elidedText(originTitle, Qt::ElideRight, 92));
+    originCaption->setToolTip(originTitle);
     originCaption->setAlignment(Qt::AlignCenter);
     start->addWidget(originCaption);
 
@@ -271,7 +307,7 @@ QWidget* MacLaserPanel2::buildPrecision() {
     QHBoxLayout* qualities = row(column, 4);
     for (std::size_t i = 0; i < quality_.size(); ++i) {
         const std::string_view id = kPrecisionQualities[i];
-        auto* b = new QPushButton(qs(precisionQualityTitle(store_, id)), section);
+        auto* b = new FittingButton(qs(precisionQualityTitle(store_, id)), section);
         b->setObjectName(QStringLiteral("laserQuality_") + qs(std::string(id)));
         b->setCheckable(true);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
