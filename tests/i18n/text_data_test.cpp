@@ -19,43 +19,13 @@ namespace {
 
 // Keys of the phone tables that only English and Chinese carry.
 const std::vector<std::string> kOnlyEnglishAndChinese = {
-    "projects",
-    "newProject",
-    "stop",
-    "langSystem",
-    "languageHint",
-    "wifiAp",
-    "wifiSta",
-    "host",
-    "homeAxis",
-    "welcome",
-    "addRect",
-    "addEllipse",
-    "addText",
-    "emptyProjects",
-    "jobRunning",
-    "jobDone",
-    "recentWifi",
-    "onboardingHint",
-    "name",
-    "open",
-    "jobGateTitle",
-    "jobGateBody",
-    "jobGateUnlock",
-    "jobGateReady",
-    "jobGateStart",
-    "jobOutOfBedTitle",
-    "jobOutOfBed",
-    "jobInches",
-    "jobMayStillCut",
-    "jobUncertainTitle",
-    "staJoinSettings",
-    "openWifiSettings",
-    "wifiTcpHint",
-    "wifiWsHint",
-    "caseCatGlass",
-    "productManualBody",
-    "privacyBody",
+    "projects",         "newProject",       "stop",           "langSystem",     "languageHint",
+    "wifiAp",           "wifiSta",          "host",           "homeAxis",       "welcome",
+    "addRect",          "addEllipse",       "addText",        "emptyProjects",  "jobRunning",
+    "jobDone",          "recentWifi",       "onboardingHint", "name",           "open",
+    "jobGateTitle",     "jobGateBody",      "jobGateUnlock",  "jobGateReady",   "jobGateStart",
+    "jobOutOfBedTitle", "jobOutOfBed",      "jobInches",      "jobMayStillCut", "jobUncertainTitle",
+    "staJoinSettings",  "openWifiSettings", "wifiTcpHint",    "wifiWsHint",     "caseCatGlass",
 };
 
 // Languages with phone tables beside English and Chinese, and with desktop line files.
@@ -136,7 +106,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 535u);
+    EXPECT_EQ(expected.size(), 537u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -149,7 +119,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
 TEST(TextData, OtherLanguagesCarryTheSameKeysAsTraditionalChinese) {
     TextTable en = strictTable("phone/en.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 535u);
+    EXPECT_EQ(expected.size(), 537u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;

@@ -73,6 +73,20 @@ TEST_F(HelpStoreTest, TheChineseHelpUsesTheChineseTexts) {
     EXPECT_NE(store->localText("helpQ1"), I18n::text("helpQ1", "en"));
 }
 
+TEST_F(HelpStoreTest, TheManualAndPrivacySheetsAreTranslatedBeyondChinese) {
+    store->edit([](AppState& s) { s.settings.language = "de"; });
+    const std::string text = productManualText(*store, *productProfileFor("v9"));
+    EXPECT_NE(text.find("Arbeitsbereich: 160\u00d7160 mm. Controller: ESP, GRBL max. S: 1000."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find('{'), std::string::npos) << "every placeholder filled";
+    for (const char* code : {"de", "ar", "zh-Hant"}) {
+        SCOPED_TRACE(code);
+        store->edit([code](AppState& s) { s.settings.language = code; });
+        EXPECT_NE(store->localText("privacyBody"), I18n::text("privacyBody", "en"));
+    }
+}
+
 class AvatarLoaderTest : public test::StoreTest {
   protected:
     std::filesystem::path writeAvatar() {
