@@ -19,6 +19,11 @@ void dialogFitSelfTest(const SelfTestContext& context);
 // The preferences stored, read back, applied and acting on the workspace (16 checks), then the
 // five tabs of the Settings dialog, "mac-settings-1" to "-5"; "settings-test.txt".
 void settingsSelfTest(const SelfTestContext& context);
+// The device profile of the current model: defaults, the dialog's OK, and its effect on the
+// program, the framing outline, jogs, the start confirmation and the estimate (21 checks), then
+// the four tabs of the Device settings dialog, "mac-device-1" to "-4";
+// "device-settings-test.txt".
+void deviceSettingsSelfTest(const SelfTestContext& context);
 // Eight handle hover hints of a rectangle, upright and turned 30°, on one sheet,
 // "hover-shot.png"; then the exit rule.
 void hoverShot(const SelfTestContext& context);
