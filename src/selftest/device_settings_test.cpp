@@ -60,18 +60,18 @@ DesignElement fixtureRect(double x) {
 }
 
 LayerParams fixtureLayer() {
-    LayerParams layer;
-    layer.index = 0;
-    layer.mode = "line";
-    layer.speed = 1000;
-    layer.power = 50;
-    layer.minPower = 0;
-    layer.passes = 1;
-    layer.interval = 0.1;
-    layer.output = true;
-    layer.show = true;
-    layer.air = true;
-    return layer;
+    return LayerParams{.index = 0,
+                       .mode = "line",
+                       .speed = 1000,
+                       .power = 50,
+                       .minPower = 0,
+                       .passes = 1,
+                       .interval = 0.1,
+                       .output = true,
+                       .show = true,
+                       .air = true,
+                       .tabsOn = std::nullopt,
+                       .tabSkipInner = std::nullopt};
 }
 
 // The active project's program as an export makes it, adapted by the stored profile.
