@@ -29,6 +29,8 @@ const std::map<std::string_view, Test>& tests() {
         {"-PELKORShearTest", [](const SelfTestContext& c, auto&) { shearSelfTest(c); }},
         {"-PELKORSettingsTest", [](const SelfTestContext& c, auto&) { settingsSelfTest(c); }},
         {"-PELKORVarTextTest", [](const SelfTestContext& c, auto&) { varTextSelfTest(c); }},
+        {"-PELKORDeviceSettingsTest",
+         [](const SelfTestContext& c, auto&) { deviceSettingsSelfTest(c); }},
         {"-PELKORHoverShot", [](const SelfTestContext& c, auto&) { hoverShot(c); }},
         {"-PELKORHandleShot", [](const SelfTestContext& c, auto&) { handleShot(c); }},
         {"-PELKORRulerShot", [](const SelfTestContext& c, auto&) { rulerSelfTest(c); }},

@@ -22,6 +22,11 @@ void settingsSelfTest(const SelfTestContext& context);
 // The dock's Variable Text tab with a translated label, shown in Chinese, English and German
 // ("mac-vartext-zh", "-en", "-de") with the tab strip's layout; "vartext-test.txt".
 void varTextSelfTest(const SelfTestContext& context);
+// The device profile of the current model: defaults, the dialog's OK, and its effect on the
+// program, the framing outline, jogs, the start confirmation and the estimate (21 checks), then
+// the four tabs of the Device settings dialog, "mac-device-1" to "-4";
+// "device-settings-test.txt".
+void deviceSettingsSelfTest(const SelfTestContext& context);
 // Eight handle hover hints of a rectangle, upright and turned 30°, on one sheet,
 // "hover-shot.png"; then the exit rule.
 void hoverShot(const SelfTestContext& context);

@@ -96,6 +96,18 @@ TEST_F(DeviceSettingsViewTest, TheFourTabsByClicks) {
     EXPECT_EQ(store->flash(), "Connect a device first (Device → Connect / Simulator).");
 }
 
+TEST_F(DeviceSettingsViewTest, AnOpenDialogFollowsTheStoredTab) {
+    start();
+    MacDeviceSettingsView& view = openDevice();
+    for (const char* tab : {"basic", "gcode", "more", "dims"}) {
+        SCOPED_TRACE(tab);
+        app->prefs().setDeviceTab(tab);
+        settle();
+        EXPECT_EQ(view.body()->key(), std::string("device.") + tab);
+    }
+    saveShot(view, "device-settings-followed-dims-en-light.png");
+}
+
 TEST_F(DeviceSettingsViewTest, ACellEditedACsvImportedAndOkSaves) {
     start();
     MacDeviceSettingsView& view = openDevice();

@@ -104,5 +104,47 @@ TEST(SelfTestUtilities, GcodeCoordinates) {
     EXPECT_EQ(points, (std::vector<Point>{{10.5, -3}, {-2, 8}}));
 }
 
+TEST(SelfTestUtilities, G1YValues) {
+    struct Case {
+        std::string line;
+        std::vector<double> values;
+    };
+    const std::vector<Case> cases = {
+        {"G1 X1 Y2.5 S250", {2.5}},
+        {"G1 X1 Y-3 Y9", {-3}},  // only the first Y word
+        {"G1 Y X2 Y4", {}},      // "Y" alone ends the search
+        {"G1  X1   Y7", {7}},    // empty pieces dropped
+        {"G0 X1 Y5", {}},        // not a cutting move
+        {"G1 X1 Yabc", {}},      // not a number
+        {"G1 X1", {}},           // no Y word
+        {"G1Y3", {}},            // one word, beginning "G"
+        {"G1 X0 Y380.000", {380}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(g1YValues(std::vector{c.line}), c.values) << c.line;
+    }
+    EXPECT_EQ(g1YValues(std::vector<std::string>{"G1 Y1", "; Y2", "G1 Y3"}),
+              (std::vector<double>{1, 3}));
+}
+
+TEST(SelfTestUtilities, SValues) {
+    struct Case {
+        std::string line;
+        std::vector<std::int64_t> all;
+        std::vector<std::int64_t> g1;
+    };
+    const std::vector<Case> cases = {
+        {"G1 X1 S250", {250}, {250}},  {"G0 X1 S0", {0}, {}},
+        {"G1 X1 S S7", {}, {}},         // "S" alone is the first S word
+        {"G1 X1 S2.5", {}, {}},         // not an integer
+        {"G1 X1 S12 S30", {12}, {12}},  // only the first S word
+        {"M3 S1000", {1000}, {}},      {"G1 X1", {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sValues(std::vector{c.line}, false), c.all) << c.line;
+        EXPECT_EQ(sValues(std::vector{c.line}, true), c.g1) << c.line;
+    }
+}
+
 }  // namespace
 }  // namespace pelkor

@@ -39,10 +39,14 @@ MacDeviceSettingsView::MacDeviceSettingsView(AppStore& store, MacPrefs& prefs, M
                         {"basic", "", macTextFor(store_, "基本设置", "Basic Settings")},
                         {"gcode", "", QStringLiteral("GCode")},
                         {"more", "", macTextFor(store_, "其他设置", "Additional Settings")}});
-    tabs_->onSelect = [this](const std::string& id) {
-        prefs_.setDeviceTab(id);
-        showTab();
-    };
+    tabs_->onSelect = [this](const std::string& id) { prefs_.setDeviceTab(id); };
+    // The tab lives in the preferences: a change from anywhere shows its page once shown.
+    prefsConnection_ = prefs_.changed().connect([this](PrefsChange change) {
+        if (touches(change, PrefsChange::Dialog) && body_ != nullptr &&
+            body_->key() != "device." + prefs_.deviceTab()) {
+            showTab();
+        }
+    });
     pages_->onImport = [this] { importScanCsv(); };
     pages_->onExport = [this] { exportScanCsv(); };
     auto* outer = new QVBoxLayout(this);
@@ -59,6 +63,7 @@ MacDeviceSettingsView::MacDeviceSettingsView(AppStore& store, MacPrefs& prefs, M
 }
 
 MacDeviceSettingsView::~MacDeviceSettingsView() {
+    prefsConnection_.reset();
     storeConnection_.reset();
 }
 

@@ -58,6 +58,7 @@ class MacDeviceSettingsView : public QWidget {
     LBDialogBody* body_ = nullptr;
     std::string shownPage_;
     Connection storeConnection_;
+    Connection prefsConnection_;
 };
 
 // The sheet host ("device" over the workspace): a dialog holding a fresh view, closed with the

@@ -20,6 +20,7 @@ constexpr std::array kTable = {
     SelfTestRow{"-PELKORShearTest", Millis(1500)},
     SelfTestRow{"-PELKORSettingsTest", Millis(1500)},
     SelfTestRow{"-PELKORVarTextTest", Millis(1500)},
+    SelfTestRow{"-PELKORDeviceSettingsTest", Millis(1500)},
     SelfTestRow{"-PELKORHoverShot", Millis(1500)},
     SelfTestRow{"-PELKORHandleShot", Millis(1500)},
     SelfTestRow{"-PELKORRulerShot", Millis(1500)},

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <string_view>
 
+#include "model/number_text.h"
+#include "model/unicode_text.h"
+
 namespace pelkor {
 
 namespace {
@@ -140,6 +143,54 @@ std::vector<Point> gcodeXYPoints(std::span<const std::string> lines) {
         }
     }
     return points;
+}
+
+namespace {
+
+// The rest of the line's first word that begins with `letter`; none without such a word.
+std::optional<std::string> restOfFirstWord(const std::string& line, char letter) {
+    for (const std::string& word : splitAtWhitespace(line)) {
+        if (word.front() == letter) {
+            return word.substr(1);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<double> g1YValues(std::span<const std::string> lines) {
+    std::vector<double> values;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("G1")) {
+            continue;
+        }
+        const std::optional<std::string> rest = restOfFirstWord(line, 'Y');
+        if (const std::optional<double> y = rest ? parseDecimal(*rest) : std::nullopt) {
+            values.push_back(*y);
+        }
+    }
+    return values;
+}
+
+std::vector<std::int64_t> sValues(std::span<const std::string> lines, bool g1Only) {
+    std::vector<std::int64_t> values;
+    for (const std::string& line : lines) {
+        if (g1Only && !line.starts_with("G1")) {
+            continue;
+        }
+        const std::optional<std::string> rest = restOfFirstWord(line, 'S');
+        if (!rest || rest->empty()) {
+            continue;
+        }
+        std::int64_t s = 0;
+        const char* end = rest->data() + rest->size();
+        const auto [at, error] = std::from_chars(rest->data(), end, s);
+        if (error == std::errc() && at == end) {
+            values.push_back(s);
+        }
+    }
+    return values;
 }
 
 }  // namespace pelkor

@@ -2,6 +2,7 @@
 // transformations, outline measurements, coordinates read from G-code, file comparisons.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -55,5 +56,11 @@ bool allImageFilesEqual(std::span<const DesignElement> elements, const FileReade
 // (x, y) of each line with a number after its first "X" and after its first "Y" (the longest
 // run of "-", "." and digits); lines without both are passed over.
 std::vector<Point> gcodeXYPoints(std::span<const std::string> lines);
+// For each line beginning "G1", the number after its first word beginning "Y" (the rest of the
+// word whole, a finite decimal); a line whose first Y word does not read contributes nothing.
+std::vector<double> g1YValues(std::span<const std::string> lines);
+// For each line (beginning "G1" when `g1Only`), the decimal integer after its first word
+// beginning "S"; a line whose first S word does not read contributes nothing.
+std::vector<std::int64_t> sValues(std::span<const std::string> lines, bool g1Only);
 
 }  // namespace pelkor
