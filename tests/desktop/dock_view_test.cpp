@@ -31,6 +31,7 @@
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "desktop/theme_palette.h"
+#include "desktop/workspace_window_fixture.h"
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
 #include "model/record_samples.h"
@@ -73,14 +74,7 @@ class DockViewTest : public test::UiTest {
                 std::vector<LayerParams>{test::plainLayer(2, "line"), test::plainLayer(5, "fill")};
         });
         app = std::make_unique<PELKORApp>(*store);
-        main = &app->showMainWindow();
-        main->resize(1600, 1000);
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
-        settle();
-        auto* view = dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
-        EXPECT_NE(view, nullptr);
-        return *view;
+        return test::showWorkspaceWindow(*app, main, 1600, 1000, [this] { settle(); });
     }
     MacRightPanels& dockOf(MacWorkspaceView& view) {
         auto* dock = dynamic_cast<MacRightPanels*>(view.dock());

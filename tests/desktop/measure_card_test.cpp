@@ -18,6 +18,7 @@
 #include "desktop/root_view.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
+#include "desktop/workspace_window_fixture.h"
 #include "geometry/region_fixtures.h"
 #include "ui_fixture.h"
 
@@ -71,14 +72,7 @@ class MeasureCardTest : public test::UiTest {
             p.elements = {test::rect("plate", 30, 30, 40, 30), test::rect("tag", 100, 40, 50, 30)};
         });
         app = std::make_unique<PELKORApp>(*store);
-        main = &app->showMainWindow();
-        main->resize(1400, 900);
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
-        settle();
-        auto* view = dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
-        EXPECT_NE(view, nullptr);
-        return *view;
+        return test::showWorkspaceWindow(*app, main, 1400, 900, [this] { settle(); });
     }
 
     // Selects the plate and presses the tool strip's measure button.

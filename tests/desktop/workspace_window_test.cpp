@@ -28,6 +28,7 @@
 #include "desktop/root_view.h"
 #include "desktop/theme_palette.h"
 #include "desktop/workspace_presenter.h"
+#include "desktop/workspace_window_fixture.h"
 #include "geometry/region_fixtures.h"
 #include "geometry/text_measure.h"
 #include "model/project.h"
@@ -83,14 +84,7 @@ class WorkspaceWindowTest : public test::UiTest {
                           test::rect("half", 180, 60, 40, 30)};
         });
         app = std::make_unique<PELKORApp>(*store);
-        main = &app->showMainWindow();
-        main->resize(1600, 1000);
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
-        settle();
-        auto* view = dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
-        EXPECT_NE(view, nullptr);
-        return *view;
+        return test::showWorkspaceWindow(*app, main, 1600, 1000, [this] { settle(); });
     }
 
     MacOOBToast toast{executor};
