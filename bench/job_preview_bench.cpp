@@ -2,7 +2,6 @@
 // moved, and one update of the machine-position follower.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <vector>
@@ -90,12 +89,3 @@ void BM_CutTrackUpdate(benchmark::State& state) {
 BENCHMARK(BM_CutTrackUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

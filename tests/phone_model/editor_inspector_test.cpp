@@ -76,7 +76,7 @@ TEST_F(EditorInspector, FieldsShowTheBoxInTheSettingsUnit) {
     DesignElement r = shapeAt("el_A", "rect", 12.37, 0, 25.4, 10);
     r.rotation = 30;
     openWith({projectSelecting(r)});
-    std::vector<DimFieldSpec> fields = editor->dimensionFields(r);
+    std::vector<DimFieldValue> fields = editor->dimensionFields(r);
     ASSERT_EQ(fields.size(), 5u);
     EXPECT_EQ(fields[0].sync, "el_A-x-123");
     EXPECT_EQ(fields[1].sync, "el_A-y-0");

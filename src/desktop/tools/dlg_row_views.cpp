@@ -75,19 +75,19 @@ class ReturnField : public QLineEdit {
 
 }  // namespace
 
-DlgNum::DlgNum(Spec spec, DlgBinding value, Executor& executor, QWidget* parent)
-    : QWidget(parent), spec_(std::move(spec)), value_(std::move(value)) {
+DlgNum::DlgNum(Format format, DlgBinding value, Executor& executor, QWidget* parent)
+    : QWidget(parent), format_(std::move(format)), value_(std::move(value)) {
     QHBoxLayout* row = rowLayout(this);
-    row->addWidget(leadingLabel(spec_.label, 170, this));
+    row->addWidget(leadingLabel(format_.label, 170, this));
     auto* field = new ReturnField(this);
     field_ = field;
     field_->setFixedWidth(100);
     field_->setFont(monospacedDigits(font()));
     row->addWidget(field_);
-    stepper_ = new NumSpinView(executor, spec_.step, this);
+    stepper_ = new NumSpinView(executor, format_.step, this);
     row->addWidget(stepper_);
-    if (!spec_.suffix.isEmpty()) {
-        auto* suffix = new QLabel(spec_.suffix, this);
+    if (!format_.suffix.isEmpty()) {
+        auto* suffix = new QLabel(format_.suffix, this);
         suffix->setForegroundRole(QPalette::PlaceholderText);
         row->addWidget(suffix);
     }
@@ -104,7 +104,7 @@ void DlgNum::refresh() {
     if (field_->hasFocus() && field_->isModified()) {
         return;
     }
-    field_->setText(qs(dlgNumText(value_.get(), spec_.digits, decimalPoint())));
+    field_->setText(qs(dlgNumText(value_.get(), format_.digits, decimalPoint())));
 }
 
 void DlgNum::typed(const QString& text) {
@@ -116,14 +116,14 @@ void DlgNum::typed(const QString& text) {
 
 void DlgNum::returned() {
     typed(field_->text());
-    value_.set(dlgClamp(value_.get(), spec_.range));
+    value_.set(dlgClamp(value_.get(), format_.range));
     field_->setModified(false);
     refresh();
     changed();
 }
 
 void DlgNum::stepped(double delta) {
-    value_.set(dlgStep(value_.get(), spec_.step, delta < 0 ? -1 : 1, spec_.range));
+    value_.set(dlgStep(value_.get(), format_.step, delta < 0 ? -1 : 1, format_.range));
     field_->setModified(false);
     refresh();
     changed();

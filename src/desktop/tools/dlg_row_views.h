@@ -33,14 +33,14 @@ struct DlgBinding {
 // number is written as typed; Return clamps it into the range. The stepper stays inside it.
 class DlgNum : public QWidget {
   public:
-    struct Spec {
+    struct Format {
         QString label;
         DlgRange range;
         double step = 1;
         int digits = 0;
         QString suffix;
     };
-    DlgNum(Spec spec, DlgBinding value, Executor& executor, QWidget* parent = nullptr);
+    DlgNum(Format format, DlgBinding value, Executor& executor, QWidget* parent = nullptr);
 
     // Shows the owner's value unless the field is being typed in.
     void refresh();
@@ -54,7 +54,7 @@ class DlgNum : public QWidget {
     void stepped(double delta);
     void changed();
 
-    Spec spec_;
+    Format format_;
     DlgBinding value_;
     QLineEdit* field_;
     NumSpinView* stepper_;

@@ -132,9 +132,9 @@ void InspectorPanel::sync() {
         e = model_.selectedElement();
     }
     if (e != nullptr && fields_[0] != nullptr) {
-        const std::vector<DimFieldSpec> specs = model_.dimensionFields(*e);
-        for (std::size_t i = 0; i < specs.size() && i < fields_.size(); ++i) {
-            fields_[i]->setValue(specs[i].value, specs[i].sync);
+        const std::vector<DimFieldValue> values = model_.dimensionFields(*e);
+        for (std::size_t i = 0; i < values.size() && i < fields_.size(); ++i) {
+            fields_[i]->setValue(values[i].value, values[i].sync);
         }
     }
 }
@@ -190,11 +190,11 @@ QWidget* InspectorPanel::editTab() {
     column->setSpacing(8);
 
     QHBoxLayout* dims = row(column);
-    const std::vector<DimFieldSpec> specs = model_.dimensionFields(e);
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const char axis = specs[i].axis;
+    const std::vector<DimFieldValue> values = model_.dimensionFields(e);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const char axis = values[i].axis;
         auto* f = new DimField(
-            qs(specs[i].title), [this, axis, id](double v) { model_.commitDimension(axis, id, v); },
+            qs(values[i].title), [this, axis, id](double v) { model_.commitDimension(axis, id, v); },
             body);
         f->setObjectName(QStringLiteral("dim_") + QChar::fromLatin1(axis));
         f->setProperty("axis", QChar::fromLatin1(axis));

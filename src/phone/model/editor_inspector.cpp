@@ -49,16 +49,16 @@ double EditorModel::fromDisplayLength(double shown) const {
     return inchUnit() ? shown * kMmPerInch : shown;
 }
 
-std::vector<DimFieldSpec> EditorModel::dimensionFields(const DesignElement& element) const {
+std::vector<DimFieldValue> EditorModel::dimensionFields(const DesignElement& element) const {
     const Rect box = editorElementBox(element);
     const auto field = [&](char axis, const char* title, double mm) {
-        return DimFieldSpec{axis, title, toDisplayLength(mm),
+        return DimFieldValue{axis, title, toDisplayLength(mm),
                             dimSyncKey(element.id, axis, mm * 10)};
     };
     return {
         field('x', "X", box.x), field('y', "Y", box.y), field('w', "W", box.width),
         field('h', "H", box.height),
-        DimFieldSpec{'r', "°", element.rotation, dimSyncKey(element.id, 'r', element.rotation)}};
+        DimFieldValue{'r', "°", element.rotation, dimSyncKey(element.id, 'r', element.rotation)}};
 }
 
 void EditorModel::editElement(const std::string& id,

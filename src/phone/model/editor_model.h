@@ -92,7 +92,7 @@ std::string_view inspectorTabIcon(std::string_view tabId);
 
 // One of the edit tab's number fields: X, Y, W, H ('x', 'y', 'w', 'h') in the shown unit or
 // the rotation ('r') in degrees, and the key that makes the field show its value again.
-struct DimFieldSpec {
+struct DimFieldValue {
     char axis = 'x';
     std::string title;
     double value = 0;
@@ -309,7 +309,7 @@ class EditorModel {
     double toDisplayLength(double mm) const;
     double fromDisplayLength(double shown) const;
     // The five fields for an element, from its box in millimetres.
-    std::vector<DimFieldSpec> dimensionFields(const DesignElement& element) const;
+    std::vector<DimFieldValue> dimensionFields(const DesignElement& element) const;
     // A dimension field's commit: `axis` is 'x', 'y', 'w', 'h' or 'r'; the value as entered.
     void commitDimension(char axis, const std::string& id, double value);
     void toggleFlipH(const std::string& id);
