@@ -23,6 +23,7 @@
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/pelkor_app.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/window_registry.h"
 #include "geometry/text_measure.h"
@@ -31,10 +32,7 @@
 namespace pelkor::test {
 namespace {
 
-void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 class DeviceSettingsViewTest : public UiTest {
   protected:

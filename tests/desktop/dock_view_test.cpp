@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 
 #include "desktop/dock/console_panel_view.h"
@@ -30,6 +29,7 @@
 #include "desktop/model/right_dock.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/workspace_window_fixture.h"
 #include "device/session_fixture.h"
@@ -40,15 +40,12 @@
 namespace pelkor {
 namespace {
 
+using test::saveShot;
+
 // Our widgets carry no meta-object of their own, so findChild<T> cannot tell them apart.
 template <class T>
 T* childNamed(QWidget& root, const char* name) {
     return dynamic_cast<T*>(root.findChild<QWidget*>(QString::fromLatin1(name)));
-}
-
-void saveShot(QWidget& widget, const char* name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
 }
 
 class DockViewTest : public test::UiTest {

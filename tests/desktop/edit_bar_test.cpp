@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QTest>
 #include <QToolButton>
-#include <filesystem>
 #include <memory>
 
 #include "desktop/bar_widgets.h"
@@ -23,6 +22,7 @@
 #include "desktop/model/mac_move.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/num_field.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"
 #include "ui_fixture.h"
@@ -30,10 +30,7 @@
 namespace pelkor::test {
 namespace {
 
-void saveShot(const QImage& image, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 class EditBarTest : public UiTest {
   protected:

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 
 #include "canvas_fixture.h"
@@ -15,18 +14,16 @@
 #include "desktop/model/selection_frame.h"
 #include "desktop/model/xform_drag.h"
 #include "desktop/overlay_painter.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {
 namespace {
 
-using test::rectAt;
+using test::saveShot;
 
-void saveShot(const QImage& image, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::rectAt;
 
 class HandleDragTest : public test::CanvasTest {
   protected:

@@ -28,6 +28,7 @@
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
+#include "desktop/shot_file.h"
 #include "desktop/workspace_presenter.h"
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
@@ -37,12 +38,9 @@
 namespace pelkor {
 namespace {
 
-using namespace std::chrono_literals;
+using test::saveShot;
 
-void saveShot(QWidget& widget, const char* name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using namespace std::chrono_literals;
 
 QStringList actionTexts(const QMenu& menu) {
     QStringList texts;

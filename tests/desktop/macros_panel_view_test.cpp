@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <filesystem>
 #include <memory>
 
 #include "desktop/dock/macro_editor_view.h"
@@ -19,6 +18,7 @@
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/macro_run.h"
 #include "desktop/model/macros_panel.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "ui_fixture.h"
@@ -26,12 +26,9 @@
 namespace pelkor {
 namespace {
 
-using namespace std::chrono_literals;
+using test::saveShot;
 
-void saveShot(QWidget& widget, const char* name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using namespace std::chrono_literals;
 
 class MacrosPanelViewTest : public test::UiTest {
   protected:

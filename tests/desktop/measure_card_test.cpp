@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 
 #include "desktop/mac_canvas_view.h"
 #include "desktop/mac_measure_panel.h"
@@ -16,6 +15,7 @@
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "desktop/workspace_window_fixture.h"
@@ -25,10 +25,7 @@
 namespace pelkor {
 namespace {
 
-void saveShot(QWidget& widget, const char* name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 // A press at `from`, a move to `to` and a release there, with global positions.
 void dragWidget(QWidget& widget, QPoint from, QPoint to) {

@@ -3,7 +3,6 @@
 
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 
 #include "desktop/mac_oob_toast_view.h"
@@ -13,6 +12,7 @@
 #include "desktop/model/start_checklist.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
@@ -22,15 +22,12 @@
 namespace pelkor {
 namespace {
 
+using test::saveShot;
+
 using namespace std::chrono_literals;
 
 bool waitForPresence(const MacOOBToastView& view, double presence) {
     return QTest::qWaitFor([&] { return view.presence() == presence; }, 3000);
-}
-
-void saveShot(QWidget& widget, const char* name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
 }
 
 class OOBToastViewTest : public test::UiTest {

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 
 #include "desktop/dialogs/lb_num.h"
@@ -18,6 +17,7 @@
 #include "desktop/model/mac_move.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/pos_manager.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "ui_fixture.h"
@@ -25,10 +25,7 @@
 namespace pelkor {
 namespace {
 
-void saveShot(QWidget& widget, const char* name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 class PosManagerViewTest : public test::UiTest {
   protected:

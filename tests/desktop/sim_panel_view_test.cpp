@@ -9,7 +9,6 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 
 #include "desktop/dock/sim_panel_view.h"
@@ -18,6 +17,7 @@
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/sim_playback.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "geometry/region_fixtures.h"
@@ -28,10 +28,7 @@
 namespace pelkor::test {
 namespace {
 
-void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 // The centre of the slider's handle, where a drag has to begin.
 QPoint handleCentre(QSlider& slider) {

@@ -23,6 +23,7 @@
 #include "desktop/model/trace_dialog.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/tools/dlg_row_views.h"
 #include "desktop/tools/image_dialog_views.h"
@@ -35,10 +36,7 @@
 namespace pelkor {
 namespace {
 
-void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 class ToolDialogsTest : public test::UiTest {
   protected:

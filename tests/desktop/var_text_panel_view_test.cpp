@@ -15,6 +15,7 @@
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/tools/dlg_row_views.h"
 #include "desktop_model/workspace_fixture.h"
@@ -24,10 +25,7 @@
 namespace pelkor::test {
 namespace {
 
-void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 class VarTextPanelViewTest : public UiTest {
   protected:

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <filesystem>
 #include <memory>
 
 #include "desktop/dialogs/lb_footer.h"
@@ -26,6 +25,7 @@
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/workspace_presenter.h"
 #include "desktop/workspace_window_fixture.h"
@@ -44,10 +44,7 @@
 namespace pelkor {
 namespace {
 
-void saveShot(QWidget& widget, const char* name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 // A press at `from`, moves to each point, and a release, with global positions, on `widget`.
 void drag(QWidget& widget, QPoint from, std::initializer_list<QPoint> to) {

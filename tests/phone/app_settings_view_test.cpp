@@ -2,6 +2,7 @@
 // settings, the language picker retitles the tabs, the precision page, the reset gate and
 // pictures, offscreen.
 #include "phone/me/app_settings_view.h"
+#include "desktop/shot_file.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
-#include <filesystem>
 
 #include "desktop/bar_widgets.h"
 #include "desktop/theme_palette.h"
@@ -32,10 +32,7 @@
 namespace pelkor::test {
 namespace {
 
-void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 class SettingsViewTest : public UiTest {
   protected:

@@ -1,6 +1,7 @@
 // create_view_test.cpp - The Create tab and the case catalogue as widgets: template cards, the
 // chips, the blank start, the catalogue sheet with its detail sheet, and their pictures.
 #include "phone/create/create_view.h"
+#include "desktop/shot_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <filesystem>
 
 #include "app/template_design_library.h"
 #include "desktop/theme_palette.h"
@@ -21,10 +21,7 @@
 namespace pelkor::test {
 namespace {
 
-void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 QStringList labelTexts(const QWidget& widget) {
     QStringList texts;

@@ -1,6 +1,7 @@
 // device_view_test.cpp - The Device tab on the simulated machine: pad jogs, bars, presets,
 // the resume card and pictures of it, offscreen.
 #include "phone/device/device_view.h"
+#include "desktop/shot_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
-#include <filesystem>
 
 #include "desktop/job_safety_dialog.h"
 #include "desktop/theme_palette.h"
@@ -22,10 +22,7 @@
 namespace pelkor::test {
 namespace {
 
-void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 class DeviceViewTest : public SessionTest {
   protected:

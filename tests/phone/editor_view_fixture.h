@@ -7,22 +7,17 @@
 #include <QAbstractButton>
 #include <QTest>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "phone/editor/editor_canvas.h"
 #include "phone/editor/editor_view.h"
 
 namespace pelkor::test {
-
-inline void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
 
 class EditorViewTest : public UiTest {
   protected:

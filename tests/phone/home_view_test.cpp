@@ -1,6 +1,7 @@
 // home_view_test.cpp - The Home tab as widgets: rows, swipes, menus, sheets, the layout switch,
 // the chips and the camera tile, with screenshots of its layouts and sheets.
 #include "phone/home/home_view.h"
+#include "desktop/shot_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
@@ -33,10 +33,7 @@
 namespace pelkor::test {
 namespace {
 
-void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 DesignElement element(const std::string& type, double x, double y, double w, double h) {
     return box(type, "", x, y, w, h);

@@ -1,12 +1,12 @@
 // monitor_view_test.cpp - The job monitor during a job on the simulated machine, offscreen.
 #include "phone/device/monitor_view.h"
+#include "desktop/shot_file.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <filesystem>
 #include <thread>
 
 #include "desktop/theme_palette.h"
@@ -19,10 +19,7 @@
 namespace pelkor::test {
 namespace {
 
-void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 // The simulated machine, its stream blocked in real time after `holdAt` lines until released:
 // the machine's clock stands still meanwhile, and the job stands half way for as long as the

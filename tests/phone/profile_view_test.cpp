@@ -1,6 +1,7 @@
 // profile_view_test.cpp - The Me tab, the profile sheet with an avatar pick, and the help
 // screen with its sheets and links, offscreen.
 #include "phone/me/profile_view.h"
+#include "desktop/shot_file.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,7 @@
 namespace pelkor::test {
 namespace {
 
-void saveShot(QWidget& widget, const std::string& name) {
-    const std::filesystem::path file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << file;
-}
+using test::saveShot;
 
 class ProfileViewTest : public UiTest {
   protected:
