@@ -36,6 +36,16 @@ bool pointInPolygon(std::span<const Point> polygon, double x, double y) {
     return inside;
 }
 
+bool evenOddInside(const std::vector<std::vector<Point>>& lists, double x, double y) {
+    bool inside = false;
+    for (const std::vector<Point>& list : lists) {
+        if (list.size() > 2 && pointInPolygon(list, x, y)) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
 std::vector<bool> innerContourFlags(const std::vector<Contour>& contours) {
     std::vector<double> areas;
     areas.reserve(contours.size());

@@ -1,4 +1,5 @@
-// holding_tabs.h - Arc-length geometry of holding tabs, and inner contours told from outer ones.
+// holding_tabs.h - Arc-length geometry of holding tabs, inner contours told from outer ones,
+// and the even-odd inside test.
 #pragma once
 
 #include <optional>
@@ -13,6 +14,8 @@ namespace pelkor::VectorOps {
 // Even-odd ray crossing; the polygon closes implicitly. On an axis-aligned square the edges of
 // smaller x and y count as inside, those of larger x and y as outside. Empty: outside.
 bool pointInPolygon(std::span<const Point> polygon, double x, double y);
+// The even-odd rule over all lists together; lists of two points or fewer have no inside.
+bool evenOddInside(const std::vector<std::vector<Point>>& lists, double x, double y);
 
 // One flag per contour: true when its first point lies inside another closed contour of at
 // least 3 points and strictly larger area (any area when the contour itself has fewer than 3).

@@ -47,4 +47,17 @@ inline Point lerp(Point a, Point b, double t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
+// The distance from p to the segment a-b; a segment of squared length 1e-12 or less counts as
+// its start point.
+inline double distanceToSegment(Point p, Point a, Point b) {
+    const Point ab = b - a;
+    const double len2 = dot(ab, ab);
+    if (len2 <= 1e-12) {
+        return distance(p, a);
+    }
+    double t = dot(p - a, ab) / len2;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    return distance(p, a + t * ab);
+}
+
 }  // namespace pelkor

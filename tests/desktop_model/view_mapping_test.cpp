@@ -6,6 +6,7 @@
 namespace pelkor {
 namespace {
 
+using test::imageAt;
 using test::rectAt;
 using test::WorkspaceTest;
 
@@ -174,6 +175,47 @@ TEST_F(ViewMapping, HitTests) {
     ASSERT_TRUE(w.hitTest({265, 155}).has_value());
     EXPECT_EQ(w.hitTest({245, 155})->id, "el_no_record");
     EXPECT_FALSE(w.hitTest({205, 155}).has_value());
+}
+
+TEST_F(ViewMapping, ElementUnderPrefersOutlinesOverFillsAndImages) {
+    DesignElement filled = rectAt("el_filled", 0, 0, 100, 100);
+    filled.fill = true;
+    DesignElement hollow = rectAt("el_hollow", 40, 40, 20, 20);
+    DesignElement image = imageAt("el_image", 30, 30, 10, 10);
+    DesignElement locked = rectAt("el_locked", 200, 0, 20, 20);
+    locked.locked = true;
+    DesignElement line;
+    line.id = "el_line";
+    line.type = "line";
+    line.x = 120;
+    line.y = 150;
+    line.w = 40;
+    line.h = 0;
+    MacWS& w = openWithElements({filled, hollow, image, locked, line});
+    w.setScale(2);
+
+    struct Case {
+        const char* name;
+        Point at;
+        double tolerance;
+        std::optional<std::string> under;
+    };
+    const Case cases[] = {
+        {"on the hollow square's edge", {40.5, 50}, 2, "el_hollow"},
+        {"inside the hollow square: the filled one around it", {50, 50}, 2, "el_filled"},
+        {"over the image: it answers before the fill below", {35, 35}, 2, "el_image"},
+        {"an outline within tolerance beats the image above", {40.2, 40.5}, 2, "el_hollow"},
+        {"an edge 0.9 mm away at tolerance 2 (1 mm)", {50, -0.9}, 2, "el_filled"},
+        {"an edge 1.1 mm away at tolerance 2 (1 mm)", {50, -1.1}, 2, std::nullopt},
+        {"a locked element is never taken", {200.2, 10}, 2, std::nullopt},
+        {"an open line", {140, 150.5}, 2, "el_line"},
+        {"nothing there", {180, 180}, 2, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<DesignElement> under = w.elementUnder(c.at, c.tolerance);
+        EXPECT_EQ(under ? std::optional<std::string>(under->id) : std::nullopt, c.under);
+    }
 }
 
 TEST_F(ViewMapping, TheClickToleranceIsKeptInRange) {

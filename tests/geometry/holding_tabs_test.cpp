@@ -133,6 +133,16 @@ TEST(PointInPolygon, EdgesOfSmallerCoordinatesCountAsInside) {
     EXPECT_FALSE(pointInPolygon({}, 0, 0));
 }
 
+TEST(EvenOddInside, ListsTogetherMakeHoles) {
+    const std::vector<std::vector<Point>> ring{kSquare, {{2, 2}, {8, 2}, {8, 8}, {2, 8}}};
+    EXPECT_TRUE(evenOddInside(ring, 1, 5));
+    EXPECT_FALSE(evenOddInside(ring, 5, 5));  // inside both: the hole
+    EXPECT_FALSE(evenOddInside(ring, 12, 5));
+    // A two-point list has no inside and does not flip the state.
+    EXPECT_TRUE(evenOddInside({kSquare, {{0, 5}, {20, 5}}}, 5, 5));
+    EXPECT_FALSE(evenOddInside({}, 0, 0));
+}
+
 TEST(InnerContourFlags, RingsAndEqualSquares) {
     std::vector<Contour> ring{{kSquare, true}, {{{2, 2}, {8, 2}, {8, 8}, {2, 8}}, true}};
     EXPECT_EQ(innerContourFlags(ring), (std::vector<bool>{false, true}));

@@ -168,6 +168,10 @@ class MacWS {
     // A copy of the topmost visible element whose box, turned back by its rotation and grown by
     // the click tolerance, holds the model point.
     std::optional<DesignElement> hitTest(Point model) const;
+    // The element the editing tools take at the model point: the topmost visible, unlocked
+    // element with an outline segment within `tolerance` view points; else the topmost image,
+    // barcode or filled shape holding the point.
+    std::optional<DesignElement> elementUnder(Point model, double tolerance) const;
     // The click tolerance of the hit test, view points, kept within 0.5 to 20; 3 until set.
     double clickTolerance() const { return clickTolerance_; }
     void setClickTolerance(double points);

@@ -7,6 +7,8 @@
 
 #include "app/app_store.h"
 #include "geometry/element_geometry.h"
+#include "geometry/element_outline.h"
+#include "geometry/holding_tabs.h"
 #include "model/number_text.h"
 
 namespace pelkor {
@@ -118,6 +120,71 @@ std::optional<DesignElement> MacWS::hitTest(Point model) const {
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+bool outlineNear(const std::vector<VectorOps::Contour>& contours, Point p, double t) {
+    for (const VectorOps::Contour& c : contours) {
+        const std::size_t n = c.pts.size();
+        if (n == 1 && distance(p, c.pts[0]) <= t) {
+            return true;
+        }
+        const std::size_t segments = c.closed ? n : (n > 0 ? n - 1 : 0);
+        for (std::size_t i = 0; i < segments && n > 1; ++i) {
+            if (distanceToSegment(p, c.pts[i], c.pts[(i + 1) % n]) <= t) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool insideClosedContours(const std::vector<VectorOps::Contour>& contours, Point p) {
+    std::vector<std::vector<Point>> closed;
+    for (const VectorOps::Contour& c : contours) {
+        if (c.closed) {
+            closed.push_back(c.pts);
+        }
+    }
+    return VectorOps::evenOddInside(closed, p.x, p.y);
+}
+
+}  // namespace
+
+std::optional<DesignElement> MacWS::elementUnder(Point model, double tolerance) const {
+    const Project* p = project();
+    if (p == nullptr) {
+        return std::nullopt;
+    }
+    const double t = tolerance / std::max(scale_, kMinDivisor);
+    std::optional<DesignElement> fallback;
+    for (auto it = p->elements.rbegin(); it != p->elements.rend(); ++it) {
+        const DesignElement& e = *it;
+        if (!e.visible || e.locked || !layerShown(e, *p, hiddenLayers_)) {
+            continue;
+        }
+        const Rect box = elementLocalBounds(e);
+        const Point q = e.rotation != 0 ? turnedBack(model, box.center(), e.rotation) : model;
+        const Rect grown{box.x - t, box.y - t, box.width + 2 * t, box.height + 2 * t};
+        if (!grown.contains(q)) {
+            continue;
+        }
+        if (e.type == "image" || e.type == "barcode") {
+            if (!fallback) {
+                fallback = e;
+            }
+            continue;
+        }
+        const std::vector<VectorOps::Contour> contours = VectorOps::outline(e);
+        if (outlineNear(contours, model, t)) {
+            return e;
+        }
+        if (!fallback && e.fill && insideClosedContours(contours, model)) {
+            fallback = e;
+        }
+    }
+    return fallback;
 }
 
 void MacWS::setClickTolerance(double points) {
