@@ -21,6 +21,7 @@
 #include "desktop/bar_widgets.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dialogs/lb_num.h"
+#include "desktop/file_dialogs.h"
 #include "desktop/model/job_panel.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/mac_ws.h"
@@ -494,35 +495,29 @@ void MacLaserPanel2::offerExport() {
     if (!panel_.exportDoc() || exportDialog_) {
         return;
     }
-    exportDialog_ = new QFileDialog(window());
-    exportDialog_->setObjectName(QStringLiteral("laserExportDialog"));
-    exportDialog_->setAttribute(Qt::WA_DeleteOnClose);
-    exportDialog_->setAcceptMode(QFileDialog::AcceptSave);
-    exportDialog_->setNameFilter(QStringLiteral("G-code (*.gcode *.nc *.txt)"));
-    exportDialog_->selectFile(qs(panel_.exportName()));
-    QObject::connect(exportDialog_, &QFileDialog::fileSelected, this, [this](const QString& path) {
-        if (panel_.exportDoc()) {
-            panel_.writeExport(*panel_.exportDoc(), path.toStdString());
-        }
-    });
-    QObject::connect(exportDialog_, &QFileDialog::finished, this, [this] { panel_.clearExport(); });
-    exportDialog_->open();
+    exportDialog_ = openSaveFileDialog(
+        window(),
+        {QStringLiteral("laserExportDialog"),
+         {QStringLiteral("G-code (*.gcode *.nc *.txt)")},
+         qs(panel_.exportName())},
+        [this](const QString& path) {
+            if (panel_.exportDoc()) {
+                panel_.writeExport(*panel_.exportDoc(), path.toStdString());
+            }
+        },
+        [this] { panel_.clearExport(); });
 }
 
 void MacLaserPanel2::openRunDialog() {
     if (runDialog_) {
         return;
     }
-    runDialog_ = new QFileDialog(window());
-    runDialog_->setObjectName(QStringLiteral("laserRunDialog"));
-    runDialog_->setAttribute(Qt::WA_DeleteOnClose);
-    runDialog_->setAcceptMode(QFileDialog::AcceptOpen);
-    runDialog_->setFileMode(QFileDialog::ExistingFile);
-    runDialog_->setNameFilters(
-        {QStringLiteral("G-code (*.gcode *.nc *.gc *.ngc *.txt)"), QStringLiteral("* (*)")});
-    QObject::connect(runDialog_, &QFileDialog::fileSelected, this,
-                     [this](const QString& path) { panel_.runFile(path.toStdString()); });
-    runDialog_->open();
+    runDialog_ = openExistingFileDialog(
+        window(),
+        {QStringLiteral("laserRunDialog"),
+         {QStringLiteral("G-code (*.gcode *.nc *.gc *.ngc *.txt)"), QStringLiteral("* (*)")},
+         {}},
+        [this](const QString& path) { panel_.runFile(path.toStdString()); });
 }
 
 void MacLaserPanel2::openOptSheet() {

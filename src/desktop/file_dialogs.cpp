@@ -1,0 +1,47 @@
+// file_dialogs.cpp - The window-modal file dialogs of the desktop screens.
+#include "desktop/file_dialogs.h"
+
+namespace pelkor {
+namespace {
+
+QFileDialog* makeDialog(QWidget* window, const FileDialogSpec& spec,
+                        std::function<void(const QString&)> chosen) {
+    auto* dialog = new QFileDialog(window);
+    dialog->setObjectName(spec.objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setNameFilters(spec.nameFilters);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [chosen = std::move(chosen)](const QString& path) {
+                         if (chosen) {
+                             chosen(path);
+                         }
+                     });
+    return dialog;
+}
+
+}  // namespace
+
+QFileDialog* openSaveFileDialog(QWidget* window, const FileDialogSpec& spec,
+                                std::function<void(const QString&)> chosen,
+                                std::function<void()> finished) {
+    QFileDialog* dialog = makeDialog(window, spec, std::move(chosen));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectFile(spec.suggestedName);
+    if (finished) {
+        QObject::connect(dialog, &QFileDialog::finished, dialog,
+                         [finished = std::move(finished)] { finished(); });
+    }
+    dialog->open();
+    return dialog;
+}
+
+QFileDialog* openExistingFileDialog(QWidget* window, const FileDialogSpec& spec,
+                                    std::function<void(const QString&)> chosen) {
+    QFileDialog* dialog = makeDialog(window, spec, std::move(chosen));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->open();
+    return dialog;
+}
+
+}  // namespace pelkor
