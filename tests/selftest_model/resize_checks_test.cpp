@@ -13,14 +13,24 @@ namespace {
 
 using test::rectAt;
 
-class ResizeChecks : public test::WorkspaceTest {};
+class ResizeChecks : public test::WorkspaceTest {
+  protected:
+    // Set-up, steps 1 to 59 and tear-down, as the running application does them.
+    std::vector<std::string> run(MacWS& w) {
+        MacTools tools(w, arrange);
+        const std::optional<ResizeTestSnapshot> snapshot = beginResizeTest(w);
+        EXPECT_TRUE(snapshot);
+        std::vector<std::string> lines;
+        if (snapshot) {
+            appendResizeChecks(w, tools, lines);
+            endResizeTest(w, *snapshot);
+        }
+        return lines;
+    }
+};
 
 TEST_F(ResizeChecks, EveryStepHoldsAndTheWorkspaceIsHandedBack) {
-    Project main;
-    main.id = "proj_main";
-    main.elements = {rectAt("a", 1, 2, 3, 4)};
-    MacWS& w = openWith({main});
-    MacTools tools(w, arrange);
+    MacWS& w = openWithElements({rectAt("a", 1, 2, 3, 4)});
     // The project's fit gives zoom 1.9: the text fixture's frame is then below the size that
     // shows every handle.
     w.setViewSize({700, 480});
@@ -29,12 +39,7 @@ TEST_F(ResizeChecks, EveryStepHoldsAndTheWorkspaceIsHandedBack) {
     w.setTool("rect");
     const std::size_t projectsBefore = store->projects().size();
 
-    const std::optional<ResizeTestSnapshot> snapshot = beginResizeTest(w);
-    ASSERT_TRUE(snapshot);
-    std::vector<std::string> lines;
-    appendResizeChecks(w, tools, lines);
-    endResizeTest(w, *snapshot);
-
+    const std::vector<std::string> lines = run(w);
     ASSERT_EQ(lines.size(), 59u);
     for (const std::string& line : lines) {
         EXPECT_TRUE(line.starts_with("PASS ")) << line;
@@ -63,13 +68,8 @@ TEST_F(ResizeChecks, EveryStepHoldsAndTheWorkspaceIsHandedBack) {
 
 TEST_F(ResizeChecks, WithoutShearingTheSkewStepsFailAndTextShowsNone) {
     MacWS& w = openWithElements({});
-    MacTools tools(w, arrange);
     w.setAllowShear(false);
-    const std::optional<ResizeTestSnapshot> snapshot = beginResizeTest(w);
-    ASSERT_TRUE(snapshot);
-    std::vector<std::string> lines;
-    appendResizeChecks(w, tools, lines);
-    endResizeTest(w, *snapshot);
+    const std::vector<std::string> lines = run(w);
     ASSERT_EQ(lines.size(), 59u);
     EXPECT_EQ(lines[40], "FAIL skew handles shown for a rectangle");
     EXPECT_EQ(lines[45],

@@ -21,10 +21,7 @@ TextTestFonts testFonts() {
 class TextToolChecks : public test::WorkspaceTest {};
 
 TEST_F(TextToolChecks, AllSixteenHoldAndTheWorkspaceIsHandedBack) {
-    Project main;
-    main.id = "proj_main";
-    main.elements = {rectAt("a", 1, 2, 3, 4)};
-    MacWS& w = openWith({main});
+    MacWS& w = openWithElements({rectAt("a", 1, 2, 3, 4)});
     w.setTextFamily("serif");
     w.setTextSize(24);
     w.setTextBold(true);
@@ -59,6 +56,17 @@ TEST_F(TextToolChecks, AFamilyMissingFromTheListFailsItsLineOnly) {
     EXPECT_TRUE((*lines)[9].starts_with("FAIL installed families listed (")) << (*lines)[9];
     EXPECT_EQ((*lines)[11], R"(FAIL DejaVu Sans faces: ["Book", "Bold"])");
     EXPECT_EQ((*lines)[12], "PASS face DejaVuSans-Bold used");
+}
+
+TEST_F(TextToolChecks, WithoutABoldFaceTheFaceLineIsLeftOut) {
+    MacWS& w = openWithElements({});
+    TextTestFonts fonts = testFonts();
+    fonts.facesFamily = "NoSuchFontXYZ";
+    const std::optional<std::vector<std::string>> lines = textToolCheckLines(w, fonts);
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->size(), 15u);
+    EXPECT_EQ((*lines)[11], "FAIL NoSuchFontXYZ faces: []");
+    EXPECT_EQ((*lines)[12], "PASS missing family falls back");
 }
 
 TEST_F(TextToolChecks, NothingWithoutAStore) {

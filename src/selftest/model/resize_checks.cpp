@@ -105,6 +105,16 @@ void ResizeRun::drag(int handle, Point target, bool shift, bool option) const {
     tools.endTransformDrag();
 }
 
+Rect ResizeRun::dragFresh(const DesignElement& e, std::optional<bool> lockOn, int handle,
+                          Point target, bool shift, bool option) const {
+    install({e});
+    if (lockOn) {
+        lock(*lockOn);
+    }
+    drag(handle, target, shift, option);
+    return box(e.id);
+}
+
 void ResizeRun::directDrag(int handle, Point from, Point to, bool shift) const {
     tools.beginTransformDrag(handle, from);
     tools.dragTransformHandle(to, shift, false);
@@ -138,29 +148,20 @@ std::string boxText(const Rect& b) {
 
 // Corners with and without the lock, Shift and the opposite corner (steps 1 to 10).
 void checkCorners(const ResizeRun& run) {
-    const std::string& r = run.fx.r.id;
-    run.install({run.fx.r});
-    run.lock(false);
-    run.drag(8, {90, 0});
-    Rect b = run.box(r);
+    const DesignElement& r = run.fx.r;
+    Rect b = run.dragFresh(r, false, 8, {90, 0});
     run.check(near(b.x, 10) && near(b.y + b.height, 30) && near(b.width, 80) && near(b.height, 30),
               "corner drag (lock off): 80×30, top-left fixed [" + boxText(b) + "]");
     run.check(run.ws.undoStack().size() == 1, "one undo step per drag");
     run.ws.undo();
-    b = run.box(r);
+    b = run.box(r.id);
     run.check(near(b.width, 40) && near(b.height, 20), "undo restores 40×20");
 
-    run.install({run.fx.r});
-    run.lock(true);
-    run.drag(8, {90, 0});
-    b = run.box(r);
+    b = run.dragFresh(r, true, 8, {90, 0});
     run.check(near(b.width, 80) && near(b.height, 30) && near(b.x, 10) && near(b.y + b.height, 30),
               "corner drag (lock on): still free W+H [" + boxText(b) + "]");
     for (const bool lockOn : {true, false}) {
-        run.install({run.fx.r});
-        run.lock(lockOn);
-        run.drag(8, {90, 0}, true);
-        b = run.box(r);
+        b = run.dragFresh(r, lockOn, 8, {90, 0}, true);
         run.check(
             near(b.height, 40) && near(b.width, 80),
             std::string("Shift + corner (lock ") + (lockOn ? "on" : "off") + "): keeps ratio");
@@ -174,12 +175,9 @@ void checkCorners(const ResizeRun& run) {
     for (const CornerRow& row :
          {CornerRow{0, {-10, 50}, {50, 10}}, CornerRow{2, {70, 45}, {10, 10}},
           CornerRow{6, {0, 0}, {50, 30}}, CornerRow{8, {65, 5}, {10, 30}}}) {
-        run.install({run.fx.r});
-        run.lock(true);
-        run.drag(row.handle, row.target);
+        b = run.dragFresh(r, true, row.handle, row.target);
         const double w = std::abs(row.target.x - row.fixed.x);
         const double h = std::abs(row.target.y - row.fixed.y);
-        b = run.box(r);
         run.check(oppositeCornerHolds(b, row.fixed.x, row.fixed.y, w, h),
                   "corner " + std::to_string(row.handle) + ": free " + describeNumber(w) + "×" +
                       describeNumber(h) + ", opposite corner fixed [" + boxText(b) + "]");
@@ -188,16 +186,11 @@ void checkCorners(const ResizeRun& run) {
 
 // Edges with every switch, Option, the minimum size (steps 11 to 16).
 void checkEdges(const ResizeRun& run) {
-    const std::string& r = run.fx.r.id;
-    run.install({run.fx.r});
-    run.lock(true);
-    run.drag(5, {70, 999});
-    Rect b = run.box(r);
+    const DesignElement& r = run.fx.r;
+    Rect b = run.dragFresh(r, true, 5, {70, 999});
     run.check(near(b.x, 10) && near(b.width, 60) && near(b.height, 20) && near(b.y, 10),
               "right edge: width only, left fixed");
-    run.install({run.fx.r});
-    run.drag(1, {0, 50});
-    b = run.box(r);
+    b = run.dragFresh(r, std::nullopt, 1, {0, 50});
     run.check(near(b.y, 10) && near(b.height, 40) && near(b.width, 40),
               "top edge: height only, bottom fixed");
 
@@ -211,10 +204,7 @@ void checkEdges(const ResizeRun& run) {
             for (const bool option : {false, true}) {
                 for (const EdgeRow& row : {EdgeRow{1, {95, 47}}, EdgeRow{7, {-60, 2}},
                                            EdgeRow{3, {-5, 88}}, EdgeRow{5, {77, -40}}}) {
-                    run.install({run.fx.r});
-                    run.lock(lockOn);
-                    run.drag(row.handle, row.target, shift, option);
-                    b = run.box(r);
+                    b = run.dragFresh(r, lockOn, row.handle, row.target, shift, option);
                     if (!edgeDragHolds(row.handle, b)) {
                         failures.push_back(edgeFailureEntry(row.handle, lockOn, shift, option, b));
                     }
@@ -227,31 +217,21 @@ void checkEdges(const ResizeRun& run) {
               "modifier/lock) " +
                   describeList(failures));
 
-    run.install({run.fx.r});
-    run.drag(1, {0, 40}, false, true);
-    b = run.box(r);
+    b = run.dragFresh(r, std::nullopt, 1, {0, 40}, false, true);
     run.check(near(b.height, 40) && near(b.y + b.height / 2, 20) && b.width == 40,
               "Option + top edge: grows from centre on Y only");
-    run.install({run.fx.r});
-    run.lock(true);
-    run.drag(8, {60, 0}, false, true);
-    b = run.box(r);
+    b = run.dragFresh(r, true, 8, {60, 0}, false, true);
     run.check(near(b.width, 60) && near(b.height, 40) && near(b.x + b.width / 2, 30) &&
                   near(b.y + b.height / 2, 20),
               "Option: scales from centre");
-    run.install({run.fx.r});
-    run.drag(5, {-100, 20});
-    b = run.box(r);
+    b = run.dragFresh(r, std::nullopt, 5, {-100, 20});
     run.check(near(b.x, 10) && near(b.width, 1), "min width 1 mm, no flip");
 }
 
 // Frames turned by 90° and 30° (steps 17 to 19).
 void checkRotatedFrames(const ResizeRun& run) {
     const std::string& r = run.fx.r.id;
-    run.install({run.fx.r90});
-    run.lock(true);
-    run.drag(5, {30, 80});
-    Rect b = run.box(r);
+    Rect b = run.dragFresh(run.fx.r90, true, 5, {30, 80});
     const std::optional<DesignElement> e = run.element(r);
     const Point q = elementPointToWorld(false, false, b.x, b.y, b.width, b.height, 90,
                                         {b.x, b.y + b.height / 2});
@@ -351,18 +331,15 @@ void checkPathsAndTexts(const ResizeRun& run) {
                   std::abs(b1.y - b0.y) < 0.000001 && e->textScaleX && near(*e->textScaleX, 2),
               "text right edge: stretches width ×2 only (font 10, h unchanged, left fixed)");
 
-    run.install({fx.t});
-    run.drag(1, {b0.x + 50, b0.y + 1.5 * b0.height});
-    b1 = run.box(fx.t.id);
+    b1 = run.dragFresh(fx.t, std::nullopt, 1, {b0.x + 50, b0.y + 1.5 * b0.height});
     e = run.element(fx.t.id);
     run.check(e && std::abs(e->fontSize - 15) < 0.05 && std::abs(b1.width - b0.width) < 0.02 &&
                   std::abs(b1.y - b0.y) < 0.05,
               "text top edge: height ×1.5 only, width kept [" + describeNumber(b1.width) + " vs " +
                   describeNumber(b0.width) + "]");
 
-    run.install({fx.t});
-    run.drag(8, {b0.x + 1.5 * b0.width, b0.y + b0.height - 2 * b0.height});
-    b1 = run.box(fx.t.id);
+    b1 = run.dragFresh(fx.t, std::nullopt, 8,
+                       {b0.x + 1.5 * b0.width, b0.y + b0.height - 2 * b0.height});
     run.check(
         std::abs(b1.height - 2 * b0.height) < 0.05 && std::abs(b1.width - 1.5 * b0.width) < 0.05,
         "text corner: free W×1.5, H×2 [" + boxText(b1) + "]");

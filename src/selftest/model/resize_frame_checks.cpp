@@ -83,10 +83,7 @@ void checkHoverAndPress(const ResizeRun& run) {
     if (const std::optional<XFrame> f = run.frame()) {
         run.check(rotateHandles(run.ws, *f).size() == 4, "text: rotate arrows at 4 corners");
     }
-    run.install({fx.image});
-    run.lock(false);
-    run.drag(6, {-30, -30});
-    const Rect b = run.box(fx.image.id);
+    const Rect b = run.dragFresh(fx.image, false, 6, {-30, -30});
     run.check(near(b.x, -30) && near(b.width, 60) && near(b.height, 60) && near(b.y, -30),
               "image: bottom-left corner, top-right fixed");
     run.install({fx.r});

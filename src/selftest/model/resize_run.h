@@ -45,6 +45,9 @@ struct ResizeRun {
     // Grabs the handle where it is, moves halfway from the press to the target, then to the
     // target, and lets go; nothing without a frame.
     void drag(int handle, Point target, bool shift = false, bool option = false) const;
+    // Installs the element alone, sets the lock when one is given, drags; the element's box.
+    Rect dragFresh(const DesignElement& element, std::optional<bool> lockOn, int handle,
+                   Point target, bool shift = false, bool option = false) const;
     // Grabs the handle at `from`, one step to `to`, lets go.
     void directDrag(int handle, Point from, Point to, bool shift = false) const;
 };
