@@ -31,6 +31,8 @@ Point pointOf(const QPointF& p) {
     return {p.x(), p.y()};
 }
 
+}  // namespace
+
 Qt::CursorShape qtCursorOf(const std::string& name) {
     switch (cursorShapeOf(name)) {
         case CursorShape::OpenHand:
@@ -52,8 +54,6 @@ Qt::CursorShape qtCursorOf(const std::string& name) {
     }
     return Qt::ArrowCursor;
 }
-
-}  // namespace
 
 MacCanvasView::MacCanvasView(AppStore& store, MacWS& ws, CanvasPhotos& photos, QWidget* parent)
     : QWidget(parent), ws_(ws), painter_(photos) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "desktop/canvas_painter.h"
 #include "desktop/model/canvas_input.h"
@@ -16,6 +17,9 @@ class AppStore;
 class CanvasPhotos;
 class CanvasTextEntry;
 class MacWS;
+
+// The Qt shape of a pointer cursor name (cursorShapeOf); the arrow for a name it does not know.
+Qt::CursorShape qtCursorOf(const std::string& name);
 
 // Repaints on every change of the workspace, the store and the decoded photos. The window's
 // light or dark look comes from the widget's palette; the rest of the look is set by the

@@ -52,11 +52,14 @@ std::filesystem::path SelfTestContext::writeOutput(std::string_view fileName,
     return file;
 }
 
-void SelfTestContext::writeReport(std::span<const std::string> lines, std::string_view name,
-                                  std::string_view fileName) const {
-    const std::string report = selfTestReport(lines, name);
+void SelfTestContext::printAndWrite(std::string_view report, std::string_view fileName) const {
     printLine(report);
     writeOutput(fileName, report, true);
+}
+
+void SelfTestContext::writeReport(std::span<const std::string> lines, std::string_view name,
+                                  std::string_view fileName) const {
+    printAndWrite(selfTestReport(lines, name), fileName);
     store_.persist(true);
     exitRule();
 }

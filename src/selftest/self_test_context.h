@@ -39,6 +39,8 @@ class SelfTestContext {
     // The file's path either way.
     std::filesystem::path writeOutput(std::string_view fileName, std::string_view content,
                                       bool atomic) const;
+    // A report of a test's own printed (flushed) and written atomically; no save, no exit.
+    void printAndWrite(std::string_view report, std::string_view fileName) const;
     // The report printed and written, the state saved at once, then the exit rule.
     void writeReport(std::span<const std::string> lines, std::string_view name,
                      std::string_view fileName) const;

@@ -34,6 +34,8 @@ const std::map<std::string_view, Test>& tests() {
         {"-PELKORHoverShot", [](const SelfTestContext& c, auto&) { hoverShot(c); }},
         {"-PELKORHandleShot", [](const SelfTestContext& c, auto&) { handleShot(c); }},
         {"-PELKORRulerShot", [](const SelfTestContext& c, auto&) { rulerSelfTest(c); }},
+        {"-PELKORTextTest", [](const SelfTestContext& c, auto&) { textSelfTest(c); }},
+        {"-PELKORResizeTest", [](const SelfTestContext& c, auto&) { resizeSelfTest(c); }},
     };
     return table;
 }

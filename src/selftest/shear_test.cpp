@@ -11,12 +11,9 @@
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/selection_frame.h"
 #include "desktop/pelkor_app.h"
-#include "gcode/cut_optimize.h"
-#include "gcode/program_writer.h"
 #include "geometry/element_outline.h"
 #include "geometry/text_measure.h"
 #include "library/element_builders.h"
-#include "model/default_process_params.h"
 #include "platform/ids.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/model/self_test_utilities.h"
@@ -87,11 +84,8 @@ std::string pointText(Point p) {
 
 // The program's points from its "G0" and "G1" lines.
 std::vector<Point> programPoints(const SelfTestContext& context, const Project& project) {
-    AppStore& store = context.store();
     std::vector<std::string> moves;
-    for (std::string& line :
-         Gcode::generate(store.keyValueStore(), project, defaultProcessParams(store.state()), 1000,
-                         "M4", "", "", {}, Gcode::CutOptimize::defaults())) {
+    for (std::string& line : selfTestProgram(context.store(), project)) {
         if (line.starts_with("G0") || line.starts_with("G1")) {
             moves.push_back(std::move(line));
         }

@@ -16,18 +16,9 @@
 
 namespace pelkor {
 
-namespace {
-// A report of its own printed and written; the shared writer's save and exit are not wanted.
-void printAndWrite(const SelfTestContext& context, const std::string& report,
-                   std::string_view fileName) {
-    context.printLine(report);
-    context.writeOutput(fileName, report, true);
-}
-}  // namespace
-
 void geometrySelfTest(const SelfTestContext& context) {
     const std::vector<std::string> lines = geometryCheckLines(context.store().keyValueStore());
-    printAndWrite(context, geometryReport(lines), "geo-selftest.txt");
+    context.printAndWrite(geometryReport(lines), "geo-selftest.txt");
     if (context.has(kExitAfterTest)) {
         context.store().persist(true);
         context.endProcess(0);
@@ -35,7 +26,7 @@ void geometrySelfTest(const SelfTestContext& context) {
 }
 
 void i18nSelfTest(const SelfTestContext& context) {
-    printAndWrite(context, selfTestReport(i18nCheckLines(), "i18n"), "i18n-selftest.txt");
+    context.printAndWrite(selfTestReport(i18nCheckLines(), "i18n"), "i18n-selftest.txt");
     context.exitRule();
 }
 

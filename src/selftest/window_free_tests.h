@@ -20,5 +20,12 @@ void startFromSelfTest(const SelfTestContext& context);
 // rectangle into a path in one undo step and the program follows it; Shift snaps to 15°; a
 // sheared text becomes a path. "shear-selftest.txt".
 void shearSelfTest(const SelfTestContext& context);
+// The text tool: typing, committing and its undo steps, emoji, installed families and faces,
+// fallback, the program and the project's JSON. "text-selftest.txt".
+void textSelfTest(const SelfTestContext& context);
+// The transform handles: corners, edges, switches, rotated frames, selections, groups, paths
+// and texts, the hover hint, rotate arrows, skews, the squares' hit areas and cursors, the
+// modifier flags and cursor shapes. "resize-selftest.txt".
+void resizeSelfTest(const SelfTestContext& context);
 
 }  // namespace pelkor

@@ -5,6 +5,7 @@
 # Checks:
 #   --status N           the exit status (default 0)
 #   --no-output-folder   no "-PELKOROutputDir" is added to the arguments
+#   --needs-font PATH    without this font file or folder the run is skipped (status 77)
 #   --passed FILE TOTAL  FILE's last line reads "TOTAL/TOTAL …" ("any": all lines passed)
 #   --stdout-passed TOTAL  standard output has a summary "TOTAL/TOTAL …"
 #   --lines FILE N       FILE has exactly N lines, each beginning "PASS ", and no final line feed
@@ -19,6 +20,13 @@ while [[ $# -gt 0 && $1 != "--" ]]; do
   shift
 done
 shift  # the "--"
+
+for ((i = 0; i < ${#checks[@]}; i++)); do
+  if [[ ${checks[$i]} == --needs-font && ! -e ${checks[$((i + 1))]} ]]; then
+    echo "SKIPPED: ${checks[$((i + 1))]} is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,6 +55,7 @@ while [[ $i -lt ${#checks[@]} ]]; do
   case ${checks[$i]} in
     --status) expected_status=${checks[$((i + 1))]}; i=$((i + 2)) ;;
     --no-output-folder) i=$((i + 1)) ;;
+    --needs-font) i=$((i + 2)) ;;
     --passed)
       file="$out/${checks[$((i + 1))]}" total=${checks[$((i + 2))]}
       [[ -f $file ]] || fail "no report ${checks[$((i + 1))]}"

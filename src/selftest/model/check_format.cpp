@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace pelkor {
 
@@ -54,6 +55,19 @@ std::string describeList(std::span<const std::string> items) {
         text += '"' + items[i] + '"';
     }
     return text + "]";
+}
+
+std::string describeNumbers(std::span<const double> values) {
+    std::vector<std::string> texts;
+    for (double v : values) {
+        texts.push_back(describeNumber(v));
+    }
+    return "[" + joinTexts(texts, ", ") + "]";
+}
+
+std::string describeBox(double x, double y, double w, double h) {
+    return "(x: " + describeNumber(x) + ", y: " + describeNumber(y) + ", w: " + describeNumber(w) +
+           ", h: " + describeNumber(h) + ")";
 }
 
 std::string describeOptional(const std::optional<bool>& value) {

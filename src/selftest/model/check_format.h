@@ -19,6 +19,10 @@ std::string describeSize(double width, double height);
 std::string joinTexts(std::span<const std::string> items, std::string_view separator);
 // The texts as ["a", "b"]; [] when there are none.
 std::string describeList(std::span<const std::string> items);
+// The numbers as describeNumber writes them, as [20.0, 60.0]; [] when there are none.
+std::string describeNumbers(std::span<const double> values);
+// A box as (x: 10.0, y: 0.0, w: 80.0, h: 30.0).
+std::string describeBox(double x, double y, double w, double h);
 // "Optional(true)", "Optional(false)" or "nil".
 std::string describeOptional(const std::optional<bool>& value);
 

@@ -24,6 +24,8 @@ constexpr std::array kTable = {
     SelfTestRow{"-PELKORHoverShot", Millis(1500)},
     SelfTestRow{"-PELKORHandleShot", Millis(1500)},
     SelfTestRow{"-PELKORRulerShot", Millis(1500)},
+    SelfTestRow{"-PELKORTextTest", Millis(1500)},
+    SelfTestRow{"-PELKORResizeTest", Millis(1500)},
 };
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "app/app_store.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_ws.h"
+#include "gcode/cut_optimize.h"
+#include "gcode/program_writer.h"
+#include "model/default_process_params.h"
 
 namespace pelkor {
 
@@ -71,6 +74,11 @@ std::optional<DesignElement> activeProjectElement(const MacWS& ws, std::string_v
         }
     }
     return std::nullopt;
+}
+
+std::vector<std::string> selfTestProgram(const AppStore& store, const Project& project) {
+    return Gcode::generate(store.keyValueStore(), project, defaultProcessParams(store.state()),
+                           1000, "M4", "", "", {}, Gcode::CutOptimize::defaults());
 }
 
 }  // namespace pelkor
