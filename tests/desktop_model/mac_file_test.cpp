@@ -189,6 +189,25 @@ TEST_F(MacFileTest, ProblemsOfOpeningChangeNothing) {
     }
 }
 
+TEST_F(MacFileTest, AProblemClearedAndAQuestionSetDirectly) {
+    file->openFile(folder() / "missing.pelkor", true);
+    settle();
+    ASSERT_TRUE(file->problem().has_value());
+    file->clearProblem();
+    EXPECT_FALSE(file->problem().has_value());
+    EXPECT_FALSE(file->problemShown());
+
+    int ran = 0;
+    file->setAsk(MacFile::Ask{"A", [&] { ++ran; }});
+    EXPECT_EQ(file->savePromptMessage(), "Do you want to save the changes to “A”?");
+    EXPECT_FALSE(file->askShown());
+    file->setAsk(std::nullopt);
+    file->saveFromPrompt(false);  // nothing is pending any more
+    settle();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(file->savePromptMessage(), "Do you want to save the changes to “”?");
+}
+
 TEST_F(MacFileTest, ANewerFileOpensAndThenSaysSo) {
     JsonValue wrapper = *parseJsonText(PKProjectFile::encode(active(), dataDir() / "imports"));
     wrapper["version"] = 9;

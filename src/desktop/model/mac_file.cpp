@@ -144,6 +144,17 @@ void MacFile::closeProblem() {
     publish(problemShown_, false);
 }
 
+void MacFile::clearProblem() {
+    problem_.reset();
+    problemShown_ = false;
+    notify();
+}
+
+void MacFile::setAsk(std::optional<Ask> ask) {
+    ask_ = std::move(ask);
+    notify();
+}
+
 void MacFile::showProblem(std::string title, std::string message) {
     if (testMode_) {
         std::printf("ALERT %s: %s\n", title.c_str(), message.c_str());
