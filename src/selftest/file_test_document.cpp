@@ -10,7 +10,6 @@
 #include "desktop/model/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "library/element_builders.h"
-#include "model/json_record.h"
 #include "platform/key_value_store.h"
 #include "selftest/file_test_run.h"
 #include "selftest/model/file_test_fixtures.h"
@@ -21,24 +20,6 @@ namespace fs = std::filesystem;
 namespace pelkor {
 
 namespace {
-
-// The link table as the settings store keeps it, read without the controller; none when any
-// entry is not a text.
-std::optional<std::map<std::string, std::string>> storedLinks(const KeyValueStore& settings) {
-    const std::optional<std::string> text = settings.getString("macFile.links");
-    const std::optional<JsonValue> json = text ? parseJsonText(*text) : std::nullopt;
-    if (!json || !json->is_object()) {
-        return std::nullopt;
-    }
-    std::map<std::string, std::string> links;
-    for (const auto& [id, value] : json->items()) {
-        if (!value.is_string()) {
-            return std::nullopt;
-        }
-        links.emplace(id, value.get<std::string>());
-    }
-    return links;
-}
 
 std::string mainWindowTitle(const SelfTestContext& context) {
     MainWindow* window = context.app().mainWindow();
@@ -60,13 +41,11 @@ Task<void> checkOpenedFile(FileTestRun& run) {
     run.check(linked && canonicalFilePath(*linked) == path,
               "file linked to the project (bookmark)");
     run.check(!file.recent().empty() && file.recent().front().path == path, "added to Open Recent");
-    std::optional<std::string> link;
-    if (const auto links = storedLinks(run.store.keyValueStore())) {
-        if (auto entry = links->find(run.openedId); entry != links->end()) {
-            link = entry->second;
-        }
-    }
-    run.check(link && resolveBookmarkPath(*link) == path, "bookmark persisted and resolves");
+    const std::map<std::string, std::string> links =
+        MacFile::storedLinks(run.store.keyValueStore());
+    const auto link = links.find(run.openedId);
+    run.check(link != links.end() && resolveBookmarkPath(link->second) == path,
+              "bookmark persisted and resolves");
 }
 
 Task<void> checkEditAndSave(FileTestRun& run) {

@@ -331,6 +331,17 @@ TEST_F(MacFileTest, ARecentFileThatIsGoneIsDroppedFromTheList) {
     EXPECT_TRUE(file->recent().empty());
 }
 
+TEST_F(MacFileTest, TheStoredLinksAreReadFromTheSettingsThemselves) {
+    const fs::path path = saveActiveAs("Coaster.pelkor");
+    const std::map<std::string, std::string> links = MacFile::storedLinks(kv);
+    EXPECT_EQ(
+        links,
+        (std::map<std::string, std::string>{{"proj_main", fs::weakly_canonical(path).string()}}));
+    kv.setString("macFile.links", R"({"proj_main":"/a.pelkor","proj_b":7})");
+    EXPECT_TRUE(MacFile::storedLinks(kv).empty());
+    EXPECT_EQ(file->links().size(), 1u);  // the controller's own table stays
+}
+
 TEST_F(MacFileTest, LinksAndFingerprintsSurviveARestartAndFollowTheLibrary) {
     saveActiveAs("Coaster.pelkor");
     store->createProject("Second");

@@ -64,6 +64,10 @@ void writeTextTable(KeyValueStore& settings, std::string_view key,
 
 struct MacFile::Life {};
 
+std::map<std::string, std::string> MacFile::storedLinks(const KeyValueStore& settings) {
+    return readTextTable(settings, kLinksKey);
+}
+
 MacFile::MacFile(Executor& main, KeyValueStore& settings, fs::path imports)
     : main_(main),
       settings_(settings),

@@ -103,6 +103,9 @@ class MacFile {
     void clearProblem();
     const std::vector<Recent>& recent() const { return recent_; }
     const std::map<std::string, std::string>& links() const { return links_; }
+    // The links as the settings keep them (project id to file), read from the settings
+    // themselves; empty when the stored table is unreadable.
+    static std::map<std::string, std::string> storedLinks(const KeyValueStore& settings);
     const std::map<std::string, std::string>& base() const { return base_; }
 
     // ---- Document state
