@@ -36,6 +36,7 @@ const std::map<std::string_view, Test>& tests() {
         {"-PELKORRulerShot", [](const SelfTestContext& c, auto&) { rulerSelfTest(c); }},
         {"-PELKORTextTest", [](const SelfTestContext& c, auto&) { textSelfTest(c); }},
         {"-PELKORResizeTest", [](const SelfTestContext& c, auto&) { resizeSelfTest(c); }},
+        {"-PELKORFileTest", [](const SelfTestContext& c, auto&) { fileSelfTest(c); }},
     };
     return table;
 }

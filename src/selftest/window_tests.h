@@ -27,6 +27,11 @@ void varTextSelfTest(const SelfTestContext& context);
 // the four tabs of the Device settings dialog, "mac-device-1" to "-4";
 // "device-settings-test.txt".
 void deviceSettingsSelfTest(const SelfTestContext& context);
+// The project file: a project with every kind of element written and read back, the document
+// workflow (link, recent files, edited marker, Save, Save As, the save-changes question),
+// older and newer files, errors, the recent list and the question in other languages (45
+// checks); "file-selftest.txt".
+void fileSelfTest(const SelfTestContext& context);
 // Eight handle hover hints of a rectangle, upright and turned 30°, on one sheet,
 // "hover-shot.png"; then the exit rule.
 void hoverShot(const SelfTestContext& context);

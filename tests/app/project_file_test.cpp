@@ -1,6 +1,5 @@
 // project_file_test.cpp - The project file: writer, reader forms, pictures and the fingerprint.
 #include <gtest/gtest.h>
-#include <stb/stb_image_write.h>
 
 #include <cmath>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "app/picture.h"
+#include "app/picture_fixture.h"
 #include "app/project_file.h"
 #include "model/json_record.h"
 #include "platform/base64.h"
@@ -21,18 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void appendBytes(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                               static_cast<std::size_t>(size));
-}
-
-// A small grey PNG.
-std::string pngBytes(int side = 4) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(side * side), 128);
-    std::string out;
-    stbi_write_png_to_func(appendBytes, &out, side, side, 1, pixels.data(), side);
-    return out;
-}
+using test::pngBytes;
 
 std::vector<std::string> keysOf(const JsonValue& object) {
     std::vector<std::string> keys;

@@ -189,6 +189,25 @@ TEST_F(MacFileTest, ProblemsOfOpeningChangeNothing) {
     }
 }
 
+TEST_F(MacFileTest, AProblemClearedAndAQuestionSetDirectly) {
+    file->openFile(folder() / "missing.pelkor", true);
+    settle();
+    ASSERT_TRUE(file->problem().has_value());
+    file->clearProblem();
+    EXPECT_FALSE(file->problem().has_value());
+    EXPECT_FALSE(file->problemShown());
+
+    int ran = 0;
+    file->setAsk(MacFile::Ask{"A", [&] { ++ran; }});
+    EXPECT_EQ(file->savePromptMessage(), "Do you want to save the changes to “A”?");
+    EXPECT_FALSE(file->askShown());
+    file->setAsk(std::nullopt);
+    file->saveFromPrompt(false);  // nothing is pending any more
+    settle();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(file->savePromptMessage(), "Do you want to save the changes to “”?");
+}
+
 TEST_F(MacFileTest, ANewerFileOpensAndThenSaysSo) {
     JsonValue wrapper = *parseJsonText(PKProjectFile::encode(active(), dataDir() / "imports"));
     wrapper["version"] = 9;
@@ -310,6 +329,17 @@ TEST_F(MacFileTest, ARecentFileThatIsGoneIsDroppedFromTheList) {
                   "ALERT Couldn't open the file: The file can't be found."),
               std::string::npos);
     EXPECT_TRUE(file->recent().empty());
+}
+
+TEST_F(MacFileTest, TheStoredLinksAreReadFromTheSettingsThemselves) {
+    const fs::path path = saveActiveAs("Coaster.pelkor");
+    const std::map<std::string, std::string> links = MacFile::storedLinks(kv);
+    EXPECT_EQ(
+        links,
+        (std::map<std::string, std::string>{{"proj_main", fs::weakly_canonical(path).string()}}));
+    kv.setString("macFile.links", R"({"proj_main":"/a.pelkor","proj_b":7})");
+    EXPECT_TRUE(MacFile::storedLinks(kv).empty());
+    EXPECT_EQ(file->links().size(), 1u);  // the controller's own table stays
 }
 
 TEST_F(MacFileTest, LinksAndFingerprintsSurviveARestartAndFollowTheLibrary) {

@@ -64,6 +64,10 @@ void writeTextTable(KeyValueStore& settings, std::string_view key,
 
 struct MacFile::Life {};
 
+std::map<std::string, std::string> MacFile::storedLinks(const KeyValueStore& settings) {
+    return readTextTable(settings, kLinksKey);
+}
+
 MacFile::MacFile(Executor& main, KeyValueStore& settings, fs::path imports)
     : main_(main),
       settings_(settings),
@@ -142,6 +146,17 @@ void MacFile::setShowSave(bool shown) {
 
 void MacFile::closeProblem() {
     publish(problemShown_, false);
+}
+
+void MacFile::clearProblem() {
+    problem_.reset();
+    problemShown_ = false;
+    notify();
+}
+
+void MacFile::setAsk(std::optional<Ask> ask) {
+    ask_ = std::move(ask);
+    notify();
 }
 
 void MacFile::showProblem(std::string title, std::string message) {

@@ -96,9 +96,16 @@ class MacFile {
     bool problemShown() const { return problemShown_; }
     void closeProblem();
     const std::optional<Ask>& ask() const { return ask_; }
+    // A question set or dropped as it is, without asking (its action is not run).
+    void setAsk(std::optional<Ask> ask);
     const std::optional<Problem>& problem() const { return problem_; }
+    // Forgets the last problem and closes its alert.
+    void clearProblem();
     const std::vector<Recent>& recent() const { return recent_; }
     const std::map<std::string, std::string>& links() const { return links_; }
+    // The links as the settings keep them (project id to file), read from the settings
+    // themselves; empty when the stored table is unreadable.
+    static std::map<std::string, std::string> storedLinks(const KeyValueStore& settings);
     const std::map<std::string, std::string>& base() const { return base_; }
 
     // ---- Document state

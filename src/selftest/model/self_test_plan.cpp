@@ -26,6 +26,7 @@ constexpr std::array kTable = {
     SelfTestRow{"-PELKORRulerShot", Millis(1500)},
     SelfTestRow{"-PELKORTextTest", Millis(1500)},
     SelfTestRow{"-PELKORResizeTest", Millis(1500)},
+    SelfTestRow{"-PELKORFileTest", Millis(1500)},
 };
 
 }  // namespace
