@@ -34,6 +34,8 @@ const std::map<std::string_view, Test>& tests() {
         {"-PELKORHoverShot", [](const SelfTestContext& c, auto&) { hoverShot(c); }},
         {"-PELKORHandleShot", [](const SelfTestContext& c, auto&) { handleShot(c); }},
         {"-PELKORRulerShot", [](const SelfTestContext& c, auto&) { rulerSelfTest(c); }},
+        {"-PELKORMeasureTest", [](const SelfTestContext& c, auto&) { measureSelfTest(c); }},
+        {"-PELKOREdgeTest", [](const SelfTestContext& c, auto&) { edgeSelfTest(c); }},
     };
     return table;
 }

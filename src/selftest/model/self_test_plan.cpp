@@ -24,6 +24,8 @@ constexpr std::array kTable = {
     SelfTestRow{"-PELKORHoverShot", Millis(1500)},
     SelfTestRow{"-PELKORHandleShot", Millis(1500)},
     SelfTestRow{"-PELKORRulerShot", Millis(1500)},
+    SelfTestRow{"-PELKORMeasureTest", Millis(1500)},
+    SelfTestRow{"-PELKOREdgeTest", Millis(1500)},
 };
 
 }  // namespace
