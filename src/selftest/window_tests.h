@@ -40,6 +40,10 @@ void rulerSelfTest(const SelfTestContext& context);
 // segments, inches and the row labels in five languages; "mac-measure2", then
 // "measure-selftest.txt".
 void measureSelfTest(const SelfTestContext& context);
+// Letter and line spacing, alignment, distortion, welding and the serial mode of a text, and
+// the edit bar's layout in the window; "mac-editbar", then the bar alone at 1200 and 1800 pt in
+// Chinese, English and German ("mac-editbar2-<width>-<code>"); "editbar-selftest.txt".
+void editBarSelfTest(const SelfTestContext& context);
 // Move to edge, pack, align and the rotation lock with their options (21 checks);
 // "mac-edge2", "mac-edge2-options", then "edge-selftest.txt".
 void edgeSelfTest(const SelfTestContext& context);

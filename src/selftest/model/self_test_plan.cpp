@@ -25,6 +25,7 @@ constexpr std::array kTable = {
     SelfTestRow{"-PELKORHandleShot", Millis(1500)},
     SelfTestRow{"-PELKORRulerShot", Millis(1500)},
     SelfTestRow{"-PELKORMeasureTest", Millis(1500)},
+    SelfTestRow{"-PELKOREditBarTest", Millis(1500)},
     SelfTestRow{"-PELKOREdgeTest", Millis(1500)},
 };
 

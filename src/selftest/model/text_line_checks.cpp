@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/text_measure.h"
 #include "geometry/text_outline.h"
 
 namespace pelkor {
@@ -42,6 +43,26 @@ std::pair<Rect, Rect> textLineBoxes(const DesignElement& text) {
         (p.y > mid ? upper : lower).push_back(p);
     }
     return {pointsBounds(upper), pointsBounds(lower)};
+}
+
+SideBearings characterBearings(const DesignElement& text, std::string_view character) {
+    DesignElement one = text;
+    one.text = std::string(character);
+    one.alignX = "left";
+    one = Gcode::textBoxOrigin(one);
+    std::vector<Point> points;
+    for (const std::vector<Point>& contour : glyphContours(one)) {
+        points.insert(points.end(), contour.begin(), contour.end());
+    }
+    if (points.empty()) {
+        return {};
+    }
+    const Rect ink = pointsBounds(points);
+    return {ink.x - one.x, (one.x + one.w) - (ink.x + ink.width)};
+}
+
+Rect penSpan(const Rect& ink, const SideBearings& first, const SideBearings& last) {
+    return {ink.x - first.left, ink.y, ink.width + first.left + last.right, ink.height};
 }
 
 double textOutlineLength(const DesignElement& text) {
