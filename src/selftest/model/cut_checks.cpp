@@ -23,7 +23,7 @@ constexpr double kLeastGap = 0.49;
 double distanceToCuts(Point p, std::span<const CutSegment> cuts) {
     double least = std::numeric_limits<double>::infinity();
     for (const CutSegment& cut : cuts) {
-        least = std::min(least, distanceToSegment(p, {cut.fromX, cut.fromY}, {cut.toX, cut.toY}));
+        least = std::min(least, distanceToSegment(p, {cut.ax, cut.ay}, {cut.bx, cut.by}));
     }
     return least;
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "gcode/seg_subtract.h"
 #include "geometry/point.h"
 #include "model/design_element.h"
 #include "model/point_f.h"
@@ -16,15 +17,8 @@
 
 namespace pelkor {
 
-// One cutting move, mm.
-struct CutSegment {
-    double fromX = 0;
-    double fromY = 0;
-    double toX = 0;
-    double toY = 0;
-
-    bool operator==(const CutSegment&) const = default;
-};
+// One cutting move, from (ax, ay) to (bx, by), mm.
+using CutSegment = Gcode::Seg;
 
 // Stands for "no distance at all" in the G-code and ellipse measures.
 inline constexpr double kNoDistance = 99;
