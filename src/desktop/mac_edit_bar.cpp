@@ -106,8 +106,8 @@ void MacEditBar::chooseLayout() {
     }
     shown_ = chosen;
     recordShownLayout(probe_, chosen);
-    const double measured = chosen == 2 ? rows_[2]->width() : available;
-    recordBarWidth(probe_, chosen == 0, measured);
+    const double content = rows_[static_cast<std::size_t>(chosen)]->sizeHint().width();
+    recordBarWidth(probe_, chosen == 0, content, available);
 }
 
 void MacEditBar::resizeEvent(QResizeEvent* event) {

@@ -37,6 +37,9 @@ const std::map<std::string_view, Test>& tests() {
         {"-PELKORTextTest", [](const SelfTestContext& c, auto&) { textSelfTest(c); }},
         {"-PELKORResizeTest", [](const SelfTestContext& c, auto&) { resizeSelfTest(c); }},
         {"-PELKORFileTest", [](const SelfTestContext& c, auto&) { fileSelfTest(c); }},
+        {"-PELKORMeasureTest", [](const SelfTestContext& c, auto&) { measureSelfTest(c); }},
+        {"-PELKOREditBarTest", [](const SelfTestContext& c, auto&) { editBarSelfTest(c); }},
+        {"-PELKOREdgeTest", [](const SelfTestContext& c, auto&) { edgeSelfTest(c); }},
     };
     return table;
 }

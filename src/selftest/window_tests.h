@@ -41,5 +41,16 @@ void handleShot(const SelfTestContext& context);
 // Six ruler checks on standard output, then the canvas panned into negative coordinates with
 // the cursor readout, "ruler-shot.png"; then the exit rule.
 void rulerSelfTest(const SelfTestContext& context);
+// The Measure tool: opening and closing, the totals and rows of eight shapes, hovered and clicked
+// segments, inches and the row labels in five languages; "mac-measure2", then
+// "measure-selftest.txt".
+void measureSelfTest(const SelfTestContext& context);
+// Letter and line spacing, alignment, distortion, welding and the serial mode of a text, and
+// the edit bar's layout in the window; "mac-editbar", then the bar alone at 1200 and 1800 pt in
+// Chinese, English and German ("mac-editbar2-<width>-<code>"); "editbar-selftest.txt".
+void editBarSelfTest(const SelfTestContext& context);
+// Move to edge, pack, align and the rotation lock with their options (21 checks);
+// "mac-edge2", "mac-edge2-options", then "edge-selftest.txt".
+void edgeSelfTest(const SelfTestContext& context);
 
 }  // namespace pelkor

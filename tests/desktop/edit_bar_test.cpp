@@ -93,6 +93,10 @@ TEST_F(EditBarTest, NarrowingTheWindowChangesTheLayout) {
     settle();
     EXPECT_EQ(bar->shownLayout(), 1);
     EXPECT_EQ(editBarRecords().shownLayout, 1);
+    // What each row needs, not the room it was given.
+    EXPECT_EQ(editBarRecords().widths.at(0), full);
+    EXPECT_EQ(editBarRecords().widths.at(1), compact);
+    EXPECT_EQ(editBarRecords().lastWidth, compact + 10);
     bar->resize(compact - 100, bar->height());
     settle();
     EXPECT_EQ(bar->shownLayout(), 2);

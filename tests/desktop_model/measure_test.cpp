@@ -56,6 +56,24 @@ TEST_F(MeasureTest, RectangleRowsInMillimetresAndInches) {
     EXPECT_FALSE(m.inch());
 }
 
+TEST_F(MeasureTest, TotalsAddUpOverShapesWithTheBoundsOfTheirUnion) {
+    MacMeasure& m = measureOf({rectAt("r", 20, 30, 100, 72),
+                               polylineOf("p", {anchor(10, 10), anchor(40, 10), anchor(40, 50)})},
+                              {"r", "p"});
+    const MeasureTotals t = m.totals();
+    EXPECT_EQ(t.nodes, 7);
+    EXPECT_EQ(t.lines, 6);
+    EXPECT_EQ(t.curves, 0);
+    EXPECT_NEAR(t.perimeter, 414, 1e-9);
+    EXPECT_NEAR(t.area, 7200, 1e-9);
+    EXPECT_NEAR(t.width, 110, 1e-9);
+    EXPECT_NEAR(t.height, 92, 1e-9);
+    EXPECT_EQ(t.closed, 1);
+    EXPECT_EQ(t.open, 1);
+    m.reset();
+    EXPECT_EQ(m.totals(), MeasureTotals{});
+}
+
 TEST_F(MeasureTest, CircleQuartersAreArcsWithTheExactArea) {
     MacMeasure& m = measureOf({ellipseAt("c", 10, 10, 20, 20)}, {"c"});
     ASSERT_EQ(m.segs().size(), 4u);

@@ -116,15 +116,15 @@ void recordShownLayout(bool probe, int layout) {
     (probe ? editBarRecords().probeShownLayout : editBarRecords().shownLayout) = layout;
 }
 
-void recordBarWidth(bool probe, bool full, double width) {
+void recordBarWidth(bool probe, bool full, double content, double bar) {
     EditBarRecords& records = editBarRecords();
     const int key = full ? 0 : 1;
     if (probe) {
-        records.probeWidths[key] = width;
+        records.probeWidths[key] = content;
         return;
     }
-    records.lastWidth = width;
-    records.widths[key] = width;
+    records.lastWidth = bar;
+    records.widths[key] = content;
 }
 
 void EditBarModel::toggleLockAspect() {

@@ -65,14 +65,15 @@ double rotationNorm(double degrees);
 // The layout records the self-test reads. Process-wide, never cleared by the bar.
 struct EditBarRecords {
     int shownLayout = 0;           // 0 full, 1 compact, 2 scrolling
-    std::map<int, double> widths;  // measured width by layout (0 full, 1 compact)
-    double lastWidth = 0;
+    std::map<int, double> widths;  // content width by layout (0 full, 1 compact)
+    double lastWidth = 0;          // of the bar itself
     int probeShownLayout = 0;
     std::map<int, double> probeWidths;
 };
 EditBarRecords& editBarRecords();
 void recordShownLayout(bool probe, int layout);
-void recordBarWidth(bool probe, bool full, double width);
+// `content`: what the shown row needs; `bar`: the width the bar has.
+void recordBarWidth(bool probe, bool full, double content, double bar);
 
 // The commands of the bar. Main thread only; the rotation undo window runs on the executor's
 // clock.

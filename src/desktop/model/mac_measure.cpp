@@ -188,25 +188,19 @@ const MSeg* MacMeasure::selectedSegment() const {
     return nullptr;
 }
 
-std::vector<MeasureRow> MacMeasure::shapeInfoRows() const {
-    int nodes = 0;
-    int closed = 0;
-    int open = 0;
-    int lines = 0;
-    int curves = 0;
-    double perimeter = 0;
-    double area = 0;
+MeasureTotals MacMeasure::totals() const {
+    MeasureTotals t;
     double minX = std::numeric_limits<double>::infinity();
     double minY = minX;
     double maxX = -minX;
     double maxY = -minX;
     for (const MShape& shape : shapes_) {
         for (const MSub& sub : shape.subs) {
-            nodes += sub.nodes;
-            (sub.closed ? closed : open) += 1;
+            t.nodes += sub.nodes;
+            (sub.closed ? t.closed : t.open) += 1;
             for (const MSeg& seg : sub.segs) {
-                (seg.curve ? curves : lines) += 1;
-                perimeter += seg.length();
+                (seg.curve ? t.curves : t.lines) += 1;
+                t.perimeter += seg.length();
                 for (const Point& p : seg.pts) {
                     minX = std::min(minX, p.x);
                     minY = std::min(minY, p.y);
@@ -215,9 +209,19 @@ std::vector<MeasureRow> MacMeasure::shapeInfoRows() const {
                 }
             }
         }
-        area += measuredArea(shape);
+        t.area += measuredArea(shape);
     }
-    const bool anyPoint = minX <= maxX;
+    if (minX <= maxX) {
+        t.width = maxX - minX;
+        t.height = maxY - minY;
+    }
+    return t;
+}
+
+std::vector<MeasureRow> MacMeasure::shapeInfoRows() const {
+    const MeasureTotals t = totals();
+    const int closed = t.closed;
+    const int open = t.open;
     const std::string closedWord = macText("已关闭", "Closed");
     const std::string openWord = macText("已打开", "Open");
     std::string state = closedWord;
@@ -227,14 +231,14 @@ std::vector<MeasureRow> MacMeasure::shapeInfoRows() const {
                     : closedWord + " " + count(closed) + " / " + openWord + " " + count(open);
     }
     return {
-        {macText("节点：", "Nodes:"), count(nodes)},
-        {macText("线条：", "Lines:"), count(lines)},
-        {macText("曲线：", "Curves:"), count(curves)},
-        {macText("周长：", "Perimeter:"), formatLength(perimeter)},
-        {macText("宽度：", "Width:"), formatLength(anyPoint ? maxX - minX : 0)},
-        {macText("高度：", "Height:"), formatLength(anyPoint ? maxY - minY : 0)},
+        {macText("节点：", "Nodes:"), count(t.nodes)},
+        {macText("线条：", "Lines:"), count(t.lines)},
+        {macText("曲线：", "Curves:"), count(t.curves)},
+        {macText("周长：", "Perimeter:"), formatLength(t.perimeter)},
+        {macText("宽度：", "Width:"), formatLength(t.width)},
+        {macText("高度：", "Height:"), formatLength(t.height)},
         {macText("已关闭/已打开：", "Closed/Open:"), state},
-        {macText("面积：", "Area:"), closed > 0 ? formatArea(area) : std::string()},
+        {macText("面积：", "Area:"), closed > 0 ? formatArea(t.area) : std::string()},
     };
 }
 

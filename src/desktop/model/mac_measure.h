@@ -26,6 +26,21 @@ struct MeasureRow {
     bool operator==(const MeasureRow&) const = default;
 };
 
+// The sums over the measured shapes: lengths in mm, area in mm² (closed subpaths only).
+struct MeasureTotals {
+    int nodes = 0;
+    int lines = 0;
+    int curves = 0;
+    double perimeter = 0;
+    double width = 0;  // of the bounds of every measured point; 0 without points
+    double height = 0;
+    double area = 0;
+    int closed = 0;
+    int open = 0;
+
+    bool operator==(const MeasureTotals&) const = default;
+};
+
 // The one measure state of the desktop. It does not change the design and leaves the
 // workspace's tool alone. While open it follows the selection (a non-empty new one is measured
 // again) and the store (re-measured on the executor's next turn, so edits, undo and project
@@ -63,6 +78,7 @@ class MacMeasure final : public MeasurePanel {
     void setInch(bool inch);
     const MSeg* selectedSegment() const;
 
+    MeasureTotals totals() const;
     // Nodes, lines, curves, perimeter, width, height, closed/open, area.
     std::vector<MeasureRow> shapeInfoRows() const;
     // Segment length, start point, end point, delta, angle, arc radius, arc centre.

@@ -27,6 +27,9 @@ constexpr std::array kTable = {
     SelfTestRow{"-PELKORTextTest", Millis(1500)},
     SelfTestRow{"-PELKORResizeTest", Millis(1500)},
     SelfTestRow{"-PELKORFileTest", Millis(1500)},
+    SelfTestRow{"-PELKORMeasureTest", Millis(1500)},
+    SelfTestRow{"-PELKOREditBarTest", Millis(1500)},
+    SelfTestRow{"-PELKOREdgeTest", Millis(1500)},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "model/number_text.h"
 #include "model/unicode_text.h"
+#include "selftest/model/cut_checks.h"
 
 namespace pelkor {
 
@@ -32,27 +33,6 @@ auto mapped(std::span<const In> items, Map map) {
         out.push_back(map(item));
     }
     return out;
-}
-
-// The number right after the first `letter` of the line, if its run reads as one.
-std::optional<double> numberAfter(std::string_view line, char letter) {
-    const std::size_t at = line.find(letter);
-    if (at == std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::size_t end = at + 1;
-    while (end < line.size() &&
-           (line[end] == '-' || line[end] == '.' || (line[end] >= '0' && line[end] <= '9'))) {
-        ++end;
-    }
-    const char* first = line.data() + at + 1;
-    const char* last = line.data() + end;
-    double value = 0;
-    auto [stop, ec] = std::from_chars(first, last, value);
-    if (first == last || ec != std::errc() || stop != last) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 }  // namespace
@@ -136,8 +116,8 @@ bool allImageFilesEqual(std::span<const DesignElement> elements, const FileReade
 std::vector<Point> gcodeXYPoints(std::span<const std::string> lines) {
     std::vector<Point> points;
     for (const std::string& line : lines) {
-        std::optional<double> x = numberAfter(line, 'X');
-        std::optional<double> y = numberAfter(line, 'Y');
+        std::optional<double> x = gcodeNumberAfter(line, 'X');
+        std::optional<double> y = gcodeNumberAfter(line, 'Y');
         if (x && y) {
             points.push_back({*x, *y});
         }
