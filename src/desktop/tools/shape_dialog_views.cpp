@@ -14,9 +14,6 @@
 
 namespace pelkor {
 
-namespace {
-
-// A binding to one number of the tools' shown state.
 DlgBinding toolsNumber(MacTools& tools, double ToolsShown::*field) {
     return {[&tools, field] { return tools.shown().*field; },
             [&tools, field](double v) { tools.update([&](ToolsShown& s) { s.*field = v; }); }};
@@ -36,8 +33,6 @@ DlgButtons* okButtons(const ToolDialogParts& parts, std::function<void()> ok, QW
     buttons->onCancel = [&tools = parts.tools] { closeToolDialog(tools); };
     return buttons;
 }
-
-}  // namespace
 
 MacOffsetDialog::MacOffsetDialog(ToolDialogParts parts, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("offsetDialog"));
