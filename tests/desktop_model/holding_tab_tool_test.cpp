@@ -2,6 +2,7 @@
 // clamps and its remove, and the tabs tool's click, drag, hover and Delete through the pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -11,6 +12,10 @@
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/tabs_dialog.h"
+#include "gcode/move_emitters.h"
+#include "gcode/word_value.h"
+#include "geometry/element_outline.h"
+#include "geometry/holding_tabs.h"
 #include "workspace_fixture.h"
 
 namespace pelkor {
@@ -244,16 +249,19 @@ TEST_F(TabsTest, APressOnEmptyCanvasClearsTheSelectedTabAndDeleteRemovesIt) {
 }
 
 TEST_F(TabsTest, HoverShowsTheTabOrTheSpotAndChangesNoData) {
-    MacWS& w = openTools({rectAt("r", 0, 0, 100, 50)});
+    DesignElement turned = rectAt("turned", 200, 0, 40, 10);
+    turned.rotation = 90;  // spans x 215 to 225 and y -15 to 25
+    MacWS& w = openTools({rectAt("r", 0, 0, 100, 50), turned});
     w.editElementTabs(false, "r", [](std::vector<double>& t) { t = {125.0 / 300}; });
     w.setTool("tabs");
     const Project before = active();
     const struct {
         Point at;
         std::optional<Point> hover;
-    } cases[] = {{{99, 26}, Point{100, 25}},  // near the tab at half the perimeter
-                 {{40, 2}, Point{40, 0}},     // an outline spot
-                 {{50, 25}, std::nullopt}};   // inside, away from the edges
+    } cases[] = {{{99, 26}, Point{100, 25}},     // near the tab at half the perimeter
+                 {{40, 2}, Point{40, 0}},        // an outline spot
+                 {{225.5, 20}, Point{225, 20}},  // the turned shape's edge
+                 {{50, 25}, std::nullopt}};      // inside, away from the edges
     for (const auto& c : cases) {
         tools->updateTabHover(c.at);
         ASSERT_EQ(tools->shown().tabHover.has_value(), c.hover.has_value()) << c.at.x;
@@ -277,6 +285,53 @@ TEST_F(TabsTest, TabDragsKeepTheHistoryWithinItsLimit) {
     }
     EXPECT_EQ(w.undoStack().size(), MacWS::kUndoLimit);
     EXPECT_EQ(tabsOf("r").size(), 1u);
+}
+
+// The G-code leaves each gap that cutTabs gives the canvas: the cut pieces end and start where
+// the gaps do, and no burning move crosses a gap.
+TEST_F(TabsTest, TheWriterLeavesTheGapsWhereTheCanvasShowsThem) {
+    DesignElement r = rectAt("r", 10, 20, 100, 50);
+    r.mode = "cut";
+    Project p;
+    p.elements = {r};
+    ASSERT_EQ(elementTabPositions(p, {"r"}, settings([](ToolsShown& s) { s.tbWidth = 2; })), 4u);
+    const DesignElement& tabbed = p.elements[0];
+
+    const VectorOps::Contour outline = VectorOps::outline(tabbed).at(0);
+    const std::vector<double> fractions = *tabbed.tabs;  // all on contour 0
+    const std::vector<std::vector<Point>> gaps =
+        VectorOps::cutTabs(outline.pts, outline.closed, fractions, *tabbed.tabWidth).tabs;
+    ASSERT_EQ(gaps.size(), 4u);
+
+    std::vector<std::vector<Point>> pieces;
+    for (const std::string& line :
+         Gcode::tabbedOutlineMoves(tabbed, 800, 600, 1000, false, false)) {
+        const std::optional<double> x = Gcode::wordValue('X', line);
+        const std::optional<double> y = Gcode::wordValue('Y', line);
+        if (line.starts_with("G0 ") && x && y) {
+            pieces.push_back({{*x, *y}});
+        } else if (line.starts_with("G1 ") && x && y && !pieces.empty()) {
+            pieces.back().push_back({*x, *y});
+        }
+    }
+    ASSERT_EQ(pieces.size(), 4u);
+    const auto near = [](Point a, Point b) { return distance(a, b) < 1e-3; };
+    for (const std::vector<Point>& gap : gaps) {
+        EXPECT_NEAR(VectorOps::contourLength(gap), 2, 1e-9);
+        // A piece ends where the gap starts and the next begins where it ends.
+        EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(), [&](const auto& piece) {
+            return near(piece.back(), gap.front());
+        }));
+        EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(), [&](const auto& piece) {
+            return near(piece.front(), gap.back());
+        }));
+        const Point middle = lerp(gap.front(), gap.back(), 0.5);
+        for (const std::vector<Point>& piece : pieces) {
+            for (std::size_t i = 1; i < piece.size(); ++i) {
+                EXPECT_GT(distanceToSegment(middle, piece[i - 1], piece[i]), 0.5);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/mac_ws.h"
+#include "geometry/element_geometry.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
+#include "geometry/xframe.h"
 
 namespace pelkor {
 
@@ -34,13 +36,26 @@ std::size_t tabsOnContour(double length, const ToolsShown& s) {
     return static_cast<std::size_t>(std::min(m, kMaxTabsPerContour));
 }
 
+// Whether the point may lie within r of the element's outline: a shape's outline stays inside its
+// box turned by its rotation (the glyphs of a text are measured, not boxed).
+bool maybeNear(const DesignElement& e, Point p, double r) {
+    if (e.type == "text") {
+        return true;
+    }
+    const Rect box = elementLocalBounds(e);
+    const Point q = e.rotation != 0 ? rotateAbout(p, box.center(), -e.rotation) : p;
+    // NaN coordinates compare false and keep the element in.
+    return !(q.x < box.minX() - r || q.x > box.maxX() + r || q.y < box.minY() - r ||
+             q.y > box.maxY() + r);
+}
+
 }  // namespace
 
 std::optional<TabRef> nearestTab(const Project& project, Point p, double radius) {
     std::optional<TabRef> best;
     double bestDistance = std::numeric_limits<double>::infinity();
     for (const DesignElement& e : project.elements) {
-        if (!e.visible || !e.tabs || e.tabs->empty()) {
+        if (!e.visible || !e.tabs || e.tabs->empty() || !maybeNear(e, p, radius)) {
             continue;
         }
         const std::vector<VectorOps::Contour> contours = VectorOps::outline(e);
@@ -64,7 +79,7 @@ std::optional<TabSpot> nearestTabSpot(const Project& project, Point p, double ra
     VectorOps::ContourHit bestHit;
     for (auto it = project.elements.rbegin(); it != project.elements.rend(); ++it) {
         const DesignElement& e = *it;
-        if (!e.visible || e.locked || !takesTabs(e)) {
+        if (!e.visible || e.locked || !takesTabs(e) || !maybeNear(e, p, radius)) {
             continue;
         }
         const std::optional<VectorOps::ContourHit> hit =
