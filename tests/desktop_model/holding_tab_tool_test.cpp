@@ -8,15 +8,12 @@
 
 #include "app/app_store.h"
 #include "desktop/model/holding_tab_tool.h"
-#include "desktop/model/mac_pointer.h"
-#include "desktop/model/mac_prefs.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/tabs_dialog.h"
 #include "gcode/move_emitters.h"
 #include "gcode/word_value.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
-#include "workspace_fixture.h"
+#include "tools_pointer_fixture.h"
 
 namespace pelkor {
 namespace {
@@ -45,24 +42,8 @@ DesignElement lineOf(std::string id, double length) {
     return test::polylineOf(std::move(id), {anchor(0, 0), anchor(length, 0)});
 }
 
-class TabsTest : public test::WorkspaceTest {
+class TabsTest : public test::ToolsPointerTest {
   protected:
-    MacWS& openTools(std::vector<DesignElement> elements) {
-        MacWS& w = openWithElements(std::move(elements));
-        tools = std::make_unique<MacTools>(w, arrange);
-        prefs = std::make_unique<MacPrefs>(kv, w);
-        pointer = std::make_unique<MacPointer>(w, executor, prefs.get());
-        pointer->setTools(tools.get());
-        WorkspacePeers peers;
-        peers.tools = tools.get();
-        w.setPeers(peers);
-        w.setScale(2);  // the pick radius is 3.5 mm
-        return w;
-    }
-    void TearDown() override {
-        pointer.reset();
-        prefs.reset();
-    }
     // Dialog settings over the defaults.
     ToolsShown settings(const std::function<void(ToolsShown&)>& change) const {
         ToolsShown s;
@@ -72,11 +53,6 @@ class TabsTest : public test::WorkspaceTest {
     std::vector<double> tabsOf(const std::string& id) const {
         return element(id).tabs.value_or(std::vector<double>{});
     }
-    Point v(double x, double y) const { return ws->toView({x, y}); }
-
-    std::unique_ptr<MacTools> tools;
-    std::unique_ptr<MacPrefs> prefs;
-    std::unique_ptr<MacPointer> pointer;
 };
 
 TEST_F(TabsTest, CountAndSpacingPlaceTabsInEqualParts) {

@@ -5,13 +5,10 @@
 #include <memory>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_pointer.h"
-#include "desktop/model/mac_prefs.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/trim_tool.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
-#include "workspace_fixture.h"
+#include "tools_pointer_fixture.h"
 
 namespace pelkor {
 namespace {
@@ -37,27 +34,13 @@ double outlineLength(const DesignElement& e) {
     return total;
 }
 
-class TrimTest : public test::WorkspaceTest {
+class TrimTest : public test::ToolsPointerTest {
   protected:
     MacWS& openTools(std::vector<DesignElement> elements) {
-        MacWS& w = openWithElements(std::move(elements));
-        tools = std::make_unique<MacTools>(w, arrange);
-        prefs = std::make_unique<MacPrefs>(kv, w);
-        pointer = std::make_unique<MacPointer>(w, executor, prefs.get());
-        pointer->setTools(tools.get());
-        w.setScale(2);  // the pick radius is 3.5 mm
+        MacWS& w = ToolsPointerTest::openTools(std::move(elements));
         w.setTool("trim");
         return w;
     }
-    void TearDown() override {
-        pointer.reset();
-        prefs.reset();
-    }
-    Point v(double x, double y) const { return ws->toView({x, y}); }
-
-    std::unique_ptr<MacTools> tools;
-    std::unique_ptr<MacPrefs> prefs;
-    std::unique_ptr<MacPointer> pointer;
 };
 
 TEST_F(TrimTest, HoveringInsideAndOutsideGivesTheTwoPiecesAndChangesNothing) {

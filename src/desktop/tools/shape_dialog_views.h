@@ -16,6 +16,7 @@ namespace pelkor {
 class AppStore;
 class DlgButtons;
 class DlgNum;
+class DlgSwitch;
 class MacTools;
 class MacWS;
 struct ToolsShown;
@@ -30,6 +31,9 @@ struct ToolDialogParts {
 
 // A binding to one number of the tools' shown state.
 DlgBinding toolsNumber(MacTools& tools, double ToolsShown::*field);
+// A switch bound to one flag of the tools' shown state.
+DlgSwitch* toolsSwitch(const ToolDialogParts& parts, const QString& label, bool ToolsShown::*field,
+                       QWidget* parent);
 // The dialog's column: 24 pt margins, the spacing between rows, a fixed width.
 QVBoxLayout* dialogColumn(QWidget* owner, int spacing, int width);
 // Cancel (closing the dialog) and OK (running `ok`).

@@ -49,19 +49,13 @@ MacTabsDialog::MacTabsDialog(ToolDialogParts parts, QWidget* parent)
     width_->setObjectName(QStringLiteral("tabWidth"));
     column->addWidget(width_);
 
-    skipInner_ = new DlgSwitch(t("跳过内部图形", "Skip inner shapes"), tools.shown().tbSkipInner,
-                               parts.fontScale, this);
+    skipInner_ =
+        toolsSwitch(parts, t("跳过内部图形", "Skip inner shapes"), &ToolsShown::tbSkipInner, this);
     skipInner_->setObjectName(QStringLiteral("skipInner"));
-    skipInner_->onToggle = [&tools](bool on) {
-        tools.update([&](ToolsShown& s) { s.tbSkipInner = on; });
-    };
     column->addWidget(skipInner_);
-    replace_ = new DlgSwitch(t("替换已有桥接", "Replace existing tabs"), tools.shown().tbClear,
-                             parts.fontScale, this);
+    replace_ =
+        toolsSwitch(parts, t("替换已有桥接", "Replace existing tabs"), &ToolsShown::tbClear, this);
     replace_->setObjectName(QStringLiteral("replaceTabs"));
-    replace_->onToggle = [&tools](bool on) {
-        tools.update([&](ToolsShown& s) { s.tbClear = on; });
-    };
     column->addWidget(replace_);
     column->addWidget(
         dlgNote(t("激光在桥接处关闭，使切下的零件仍与板材相连。可在图层设置中按图层开关。",
