@@ -183,7 +183,7 @@ TEST_F(ToolDialogsTest, CircularArrayCountIsClampedAndOkMakesTheCopies) {
 
 TEST_F(ToolDialogsTest, AnUnknownIdShowsAnEmptySheetUntilClosed) {
     openWorkspace({test::rect("a", 60, 60, 10, 10)});
-    app->tools().update([](ToolsShown& s) { s.dialog = "tabs"; });
+    app->tools().update([](ToolsShown& s) { s.dialog = "whatever"; });
     settle();
     QDialog* sheet = view->toolsHost()->sheet();
     ASSERT_NE(sheet, nullptr);

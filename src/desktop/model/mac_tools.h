@@ -10,6 +10,7 @@
 
 #include "desktop/model/pointer_tools.h"
 #include "desktop/model/selection_frame.h"
+#include "desktop/model/trim_tool.h"
 #include "desktop/model/workspace_peers.h"
 #include "geometry/element_outline.h"
 #include "geometry/font.h"
@@ -155,9 +156,9 @@ class MacTools final : public EditingTools, public PointerTools {
     // and edits its nodes; a locked element or one without nodes is refused with a message.
     void beginNodeEdit(const DesignElement& element) override;
     void clearEnteredGroup() override { setEnteredGroup(std::nullopt); }
-    // Node drags and the tab tool arrive later: until then they start nothing and change
-    // nothing.
-    bool deleteSelectedTab() override { return false; }
+    // The Delete key in the tool "tabs": removes the selected tab, one undo step.
+    bool deleteSelectedTab() override;
+    // Node drags arrive later: until then they start nothing and change nothing.
     void deleteSelectedNodes() override {}
     void deleteSelectedSegment() override {}
     bool nudgeNodes(double, double) override { return false; }
@@ -175,8 +176,22 @@ class MacTools final : public EditingTools, public PointerTools {
     // The measured segments, while the measure panel is open.
     std::optional<int> pickMeasuredSegment(Point model) const override;
     void setMeasuredSegment(int index) override;
-    bool handlesTool(const std::string& tool) const override { return tool == "eraser"; }
+    bool handlesTool(const std::string& tool) const override {
+        return tool == "eraser" || tool == "tabs" || tool == "trim";
+    }
     void eraseNearPoint(Point model) override;
+
+    // ---- Holding-tab tool (mac_tools_tabs.cpp)
+    std::string tabPress(Point model) override;
+    void dragTab(Point model) override;
+    void tabClick(const std::string& kind, bool moved) override;
+    void updateTabHover(Point model) override;
+
+    // ---- Trim tool (mac_tools_trim.cpp)
+    bool trimAt(Point model, bool silent) override;
+    void updateTrimHover(Point model) override;
+    // The piece a trim at the point would remove, from the cached outlines.
+    std::optional<TrimPick> trimPieceAt(Point model);
 
   private:
     MacWS& ws_;
@@ -185,6 +200,7 @@ class MacTools final : public EditingTools, public PointerTools {
     ToolsScratch scratch_;
     MeasurePanel* measure_ = nullptr;
     mutable SelectionFrameMemo frameMemo_;
+    std::optional<TrimCache> trimCache_;
     Signal<> changed_;
     Connection toolConnection_;
 };

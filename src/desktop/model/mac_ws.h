@@ -355,7 +355,8 @@ class MacWS {
     void groupEdit(bool undo, const IdSet& ids);
     void ungroupEdit(bool undo, const IdSet& ids);
     void clearTabsEdit(bool undo, const IdSet& ids);
-    // Changes the tab list of one element and keeps it in ascending order.
+    // Changes the tab list of one element and keeps it in ascending order; an empty list is
+    // stored as none.
     void editElementTabs(bool undo, std::string_view id,
                          const std::function<void(std::vector<double>&)>& change);
     // Changes the variable text of one element, giving it the default record first.

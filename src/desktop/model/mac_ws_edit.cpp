@@ -239,7 +239,8 @@ void MacWS::editElementTabs(bool undo, std::string_view id,
         std::vector<double> tabs = e.tabs.value_or(std::vector<double>{});
         change(tabs);
         std::sort(tabs.begin(), tabs.end());
-        e.tabs = std::move(tabs);
+        // An emptied list is stored as none.
+        e.tabs = tabs.empty() ? std::nullopt : std::optional<std::vector<double>>(std::move(tabs));
     });
 }
 

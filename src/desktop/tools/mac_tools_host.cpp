@@ -13,6 +13,7 @@
 #include "desktop/model/tool_dialogs.h"
 #include "desktop/tools/image_dialog_views.h"
 #include "desktop/tools/shape_dialog_views.h"
+#include "desktop/tools/tabs_dialog_view.h"
 
 namespace pelkor {
 
@@ -82,10 +83,12 @@ QWidget* MacToolsHost::makeContent(const std::string& id) {
             return new MacTraceDialog(parts);
         case ToolDialogKind::AdjustImage:
             return new MacAdjustDialog(parts);
+        case ToolDialogKind::Tabs:
+            return new MacTabsDialog(parts);
         default:
             break;
     }
-    auto* empty = new QWidget;  // the holding-tabs dialog comes later
+    auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("emptyToolDialog"));
     empty->setMinimumSize(320, 120);
     return empty;

@@ -14,12 +14,18 @@
 
 namespace pelkor {
 
-namespace {
-
-// A binding to one number of the tools' shown state.
 DlgBinding toolsNumber(MacTools& tools, double ToolsShown::*field) {
     return {[&tools, field] { return tools.shown().*field; },
             [&tools, field](double v) { tools.update([&](ToolsShown& s) { s.*field = v; }); }};
+}
+
+DlgSwitch* toolsSwitch(const ToolDialogParts& parts, const QString& label, bool ToolsShown::*field,
+                       QWidget* parent) {
+    auto* toggle = new DlgSwitch(label, parts.tools.shown().*field, parts.fontScale, parent);
+    toggle->onToggle = [&tools = parts.tools, field](bool on) {
+        tools.update([&](ToolsShown& s) { s.*field = on; });
+    };
+    return toggle;
 }
 
 QVBoxLayout* dialogColumn(QWidget* owner, int spacing, int width) {
@@ -36,8 +42,6 @@ DlgButtons* okButtons(const ToolDialogParts& parts, std::function<void()> ok, QW
     buttons->onCancel = [&tools = parts.tools] { closeToolDialog(tools); };
     return buttons;
 }
-
-}  // namespace
 
 MacOffsetDialog::MacOffsetDialog(ToolDialogParts parts, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("offsetDialog"));
@@ -68,12 +72,9 @@ MacOffsetDialog::MacOffsetDialog(ToolDialogParts parts, QWidget* parent) : QWidg
     };
     column->addWidget(dlgLabelledRow(t("拐角", "Corners"), 170, joins, this));
 
-    auto* remove = new DlgSwitch(t("删除原图形", "Delete original"), parts.tools.shown().ofDelete,
-                                 parts.fontScale, this);
+    DlgSwitch* remove =
+        toolsSwitch(parts, t("删除原图形", "Delete original"), &ToolsShown::ofDelete, this);
     remove->setObjectName(QStringLiteral("deleteOriginal"));
-    remove->onToggle = [&tools = parts.tools](bool on) {
-        tools.update([&](ToolsShown& s) { s.ofDelete = on; });
-    };
     column->addWidget(remove);
     column->addWidget(
         dlgNote(t("所选图形会先合并再偏移；开放路径只能向外偏移（变成闭合轮廓）。",
@@ -136,10 +137,8 @@ MacCircArrayDialog::MacCircArrayDialog(ToolDialogParts parts, QWidget* parent)
 
     column->addWidget(new DlgNum({t("总角度", "Total angle"), {-360, 360}, 15, 1, degrees},
                                  toolsNumber(tools, &ToolsShown::caTotal), executor, this));
-    auto* rotate = new DlgSwitch(t("旋转副本", "Rotate copies"), tools.shown().caRotate,
-                                 parts.fontScale, this);
-    rotate->onToggle = [&tools](bool on) { tools.update([&](ToolsShown& s) { s.caRotate = on; }); };
-    column->addWidget(rotate);
+    column->addWidget(
+        toolsSwitch(parts, t("旋转副本", "Rotate copies"), &ToolsShown::caRotate, this));
     column->addWidget(dlgNote(t("360° 时副本平均分布一圈；小于 360° 时首尾各放一个。",
                                 "At 360° copies are spread evenly; below 360° the first and last "
                                 "copies sit at the ends."),

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
+#include "desktop/tools/dlg_row_views.h"
 #include "platform/signal.h"
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace pelkor {
@@ -13,8 +16,10 @@ namespace pelkor {
 class AppStore;
 class DlgButtons;
 class DlgNum;
+class DlgSwitch;
 class MacTools;
 class MacWS;
+struct ToolsShown;
 
 // Everything a tool dialog view works with.
 struct ToolDialogParts {
@@ -23,6 +28,16 @@ struct ToolDialogParts {
     MacTools& tools;
     double fontScale = 1;
 };
+
+// A binding to one number of the tools' shown state.
+DlgBinding toolsNumber(MacTools& tools, double ToolsShown::*field);
+// A switch bound to one flag of the tools' shown state.
+DlgSwitch* toolsSwitch(const ToolDialogParts& parts, const QString& label, bool ToolsShown::*field,
+                       QWidget* parent);
+// The dialog's column: 24 pt margins, the spacing between rows, a fixed width.
+QVBoxLayout* dialogColumn(QWidget* owner, int spacing, int width);
+// Cancel (closing the dialog) and OK (running `ok`).
+DlgButtons* okButtons(const ToolDialogParts& parts, std::function<void()> ok, QWidget* parent);
 
 // Distance, corners and "Delete original", bound to the tools' offset parameters; OK offsets
 // the selection and closes.
