@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/model/node_model.h"
 #include "desktop/model/pointer_tools.h"
 #include "desktop/model/selection_frame.h"
 #include "desktop/model/workspace_peers.h"
@@ -84,10 +85,7 @@ struct ToolsScratch {
         NodeRef ref;
         bool out = false;  // the outgoing handle
     };
-    struct NodeList {
-        std::vector<PointF> pts;
-        bool closed = false;
-    };
+    using NodeList = NodeContour;
     std::optional<TabRef> tabGrab;
     std::optional<TabRef> tabPending;
     std::optional<HandleGrab> handleGrab;
@@ -155,12 +153,28 @@ class MacTools final : public EditingTools, public PointerTools {
     // and edits its nodes; a locked element or one without nodes is refused with a message.
     void beginNodeEdit(const DesignElement& element) override;
     void clearEnteredGroup() override { setEnteredGroup(std::nullopt); }
-    // Node drags and the tab tool arrive later: until then they start nothing and change
-    // nothing.
+    // The tab tool arrives later: until then it changes nothing.
     bool deleteSelectedTab() override { return false; }
-    void deleteSelectedNodes() override {}
-    void deleteSelectedSegment() override {}
-    bool nudgeNodes(double, double) override { return false; }
+    // The node tool (mac_tools_nodes.cpp).
+    void deleteSelectedNodes() override;
+    void deleteSelectedSegment() override;
+    bool nudgeNodes(double dx, double dy) override;
+
+    // ---- Node editing
+    MacWS& workspace() const { return ws_; }
+    // The edited element of the active project; none without one.
+    std::optional<DesignElement> nodeElement() const;
+    // Replaces the edited element by what its lists make (one undo step) and moves the
+    // selection and node editing to the first result; no result: nothing.
+    void commitNodeContours(const DesignElement& element, const std::vector<NodeContour>& lists);
+    // nodeMulti when not empty, else nodeSel, else none.
+    std::vector<NodeRef> selectedNodeRefs() const;
+    // The selected nodes, then both ends of the selected segment.
+    std::vector<NodeRef> highlightedNodeRefs() const;
+    // "move" over a node, "point" over a segment, else "arrow".
+    std::string nodeCursorName(Point model) const;
+    void clearNodeSelection();
+    bool grabHandle(Point model, double tolerance);
 
     // ---- PointerTools: the select tool's frame, handles and groups
     std::optional<int> transformHandleAt(Point view) const override;
@@ -175,8 +189,17 @@ class MacTools final : public EditingTools, public PointerTools {
     // The measured segments, while the measure panel is open.
     std::optional<int> pickMeasuredSegment(Point model) const override;
     void setMeasuredSegment(int index) override;
-    bool handlesTool(const std::string& tool) const override { return tool == "eraser"; }
+    bool handlesTool(const std::string& tool) const override {
+        return tool == "eraser" || tool == "nodes";
+    }
     void eraseNearPoint(Point model) override;
+    std::string nodePress(Point model, double scale, bool shift) override;
+    void dragNodes(Point model, bool shift) override;
+    void dragBezierHandle(Point model, bool option) override;
+    void clearHandleGrab() override { scratch_.handleGrab.reset(); }
+    void insertNodeAt(Point model, double scale) override;
+    void selectNodesInRect(const Rect& view, bool shift) override;
+    void nodeEmptyClick(Point model) override;
 
   private:
     MacWS& ws_;

@@ -1,0 +1,31 @@
+// tool_overlay.h - What the editing tools draw over the design, as a display list in view
+// points: group boxes, the trim piece, holding-tab gaps and marks, the node editor's outline,
+// segment, handles and nodes, and the trace preview.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "desktop/model/frame_drawing.h"
+#include "geometry/contour.h"
+#include "model/design_element.h"
+#include "model/point_f.h"
+
+namespace pelkor {
+
+class MacTools;
+class MacWS;
+
+// Everything in drawing order; sizes in view points stay the same at every zoom.
+OverlayDrawing toolOverlayDrawing(const MacWS& ws, const MacTools& tools);
+
+// Per outline contour that carries tab positions: its index and the gaps cut for the tabs.
+std::vector<std::pair<int, std::vector<std::vector<Point>>>> tabGapPieces(
+    const DesignElement& element, const std::vector<VectorOps::Contour>& contours);
+
+// Appends the view points of the segment after its start: the curve's inner points (8 to 400
+// steps) and the end node.
+void appendSegmentCurve(const PointF& start, const PointF& end, std::vector<Point>& line,
+                        const MacWS& ws);
+
+}  // namespace pelkor
