@@ -8,6 +8,9 @@ namespace {
 
 using namespace pelkor;
 
+// As the application does first thing in main.
+const bool kKeepFreedMemory = (keepFreedMemory(), true);
+
 // One step of a node drag: the lists rebuilt from the drag's base, written into the path (its
 // curves flattened again) and handed to the store.
 void BM_NodeDragStep20k(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "bench_workspace.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/node_model.h"
+#include "platform/memory_tuning.h"
 
 namespace pelkor::bench {
 
@@ -21,7 +22,7 @@ inline Project nodeRingProject(int nodes) {
     for (int i = 0; i < nodes; ++i) {
         const double a = 2 * std::numbers::pi * i / nodes;
         const double r = 150 + 5 * std::sin(40 * a);
-        PointF p{200 + r * std::cos(a), 200 + r * std::sin(a)};
+        PointF p = plainNode({200 + r * std::cos(a), 200 + r * std::sin(a)});
         if (i % 10 == 0) {
             p.ix = p.x - 0.01;
             p.iy = p.y;
@@ -39,7 +40,8 @@ inline Project nodeRingProject(int nodes) {
 }
 
 struct NodeBench {
-    explicit NodeBench(int nodes) : w(nodeRingProject(nodes)) {
+    // The allocator set as the application sets it at start, before anything is allocated.
+    explicit NodeBench(int nodes) : w((keepFreedMemory(), nodeRingProject(nodes))) {
         tools = std::make_unique<MacTools>(*w.ws, *w.arrange);
         w.ws->setScale(3);
         w.ws->setOffset({0, 0});

@@ -35,6 +35,7 @@
 #include "desktop/model/tool_overlay.h"
 #include "desktop/node_bar_view.h"
 #include "desktop/overlay_painter.h"
+#include "desktop/tool_overlay_painter.h"
 #include "desktop/tools/mac_tools_host.h"
 #include "desktop/workspace_presenter.h"
 #include "i18n/mac_i18n.h"
@@ -157,7 +158,7 @@ void MacWorkspaceView::build() {
     showTransformFrame(*canvas_, ws, store_.executor());
     if (MacTools* tools = parts_.tools) {
         canvas_->hooks().toolOverlay = [&ws, tools](QPainter& painter) {
-            paintOverlay(painter, toolOverlayDrawing(ws, *tools));
+            paintToolOverlay(painter, toolOverlayDrawing(ws, *tools));
         };
         toolsConnection_ = tools->changed().connect([canvas = canvas_] { canvas->update(); });
     }

@@ -21,13 +21,14 @@ using test::polylineOf;
 using test::rectAt;
 
 // The shapes drawn in a colour, width and fill.
-std::vector<OverlayShape> shapesOf(const OverlayDrawing& d, Rgba color, double width,
+std::vector<OverlayShape> shapesOf(const ToolOverlay& o, Rgba color, double width,
                                    bool fill = false) {
     std::vector<OverlayShape> out;
-    std::copy_if(d.shapes.begin(), d.shapes.end(), std::back_inserter(out),
-                 [&](const OverlayShape& s) {
-                     return s.color == color && s.fill == fill && (fill || s.width == width);
-                 });
+    std::vector<OverlayShape> all = o.below.shapes;
+    all.insert(all.end(), o.above.shapes.begin(), o.above.shapes.end());
+    std::copy_if(all.begin(), all.end(), std::back_inserter(out), [&](const OverlayShape& s) {
+        return s.color == color && s.fill == fill && (fill || s.width == width);
+    });
     return out;
 }
 
@@ -88,7 +89,7 @@ TEST_F(NodeTest, NodeMarkersHandlesAndSegment) {
         "p");
     w.setScale(10);
     select({{0, 2}}, std::nullopt, NodeRef{0, 0});
-    const OverlayDrawing d = toolOverlayDrawing(w, *tools);
+    const ToolOverlay d = toolOverlayDrawing(w, *tools);
 
     const auto outline = shapesOf(d, Palette::accent, 1.5);
     ASSERT_EQ(outline.size(), 1u);
@@ -109,24 +110,18 @@ TEST_F(NodeTest, NodeMarkersHandlesAndSegment) {
     EXPECT_EQ(dots[0].circles.size(), 2u);
     EXPECT_EQ(dots[0].circles[0].radius, 3.5);
 
-    // Markers stay 7 by 7 at zoom 10: circles for curve nodes, squares for corners and for a
-    // node whose only handle lacks a coordinate; the selected one red.
-    const auto white = shapesOf(d, CanvasColors::white(1), 0, true);
-    ASSERT_EQ(white.size(), 1u);
-    EXPECT_EQ(white[0].circles.size(), 2u);
-    ASSERT_EQ(white[0].lines.size(), 1u);
-    const std::vector<Point>& sq = white[0].lines[0];
-    EXPECT_DOUBLE_EQ(sq[2].x - sq[0].x, 7);
-    EXPECT_DOUBLE_EQ(sq[2].y - sq[0].y, 7);
-    const Point centre{(sq[0].x + sq[2].x) / 2, (sq[0].y + sq[2].y) / 2};
-    EXPECT_EQ(centre, w.toView({15, 2}));
-    const auto red = shapesOf(d, CanvasColors::systemRed, 0, true);
-    ASSERT_EQ(red.size(), 1u);
-    ASSERT_EQ(red[0].lines.size(), 1u);
-    EXPECT_EQ(red[0].circles.size(), 0u);
+    // Markers: circles for curve nodes, squares for corners and for a node whose only handle
+    // lacks a coordinate; the selected one red.
+    const std::vector<NodeMarker> markers = {{w.toView({10, 10}), true, false},
+                                             {w.toView({30, 10}), true, false},
+                                             {w.toView({20, 0}), false, true},
+                                             {w.toView({15, 2}), false, false}};
+    EXPECT_EQ(d.markers, markers);
+    EXPECT_TRUE(shapesOf(d, CanvasColors::white(1), 0, true).empty());
 
     w.setTool("select");
-    EXPECT_TRUE(toolOverlayDrawing(w, *tools).shapes.empty()) << "nodes only in the node tool";
+    const ToolOverlay none = toolOverlayDrawing(w, *tools);
+    EXPECT_TRUE(none.below.shapes.empty() && none.markers.empty()) << "only in the node tool";
 }
 
 TEST_F(NodeTest, GroupBoxesTabsTrimAndTrace) {
@@ -147,7 +142,7 @@ TEST_F(NodeTest, GroupBoxesTabsTrimAndTrace) {
         s.tabSel = TabRef{"t", 0.25};
         s.tracePreview = {{{0, 0}, {1, 0}, {1, 1}}, {{5, 5}}};
     });
-    OverlayDrawing d = toolOverlayDrawing(w, *tools);
+    ToolOverlay d = toolOverlayDrawing(w, *tools);
     const auto boxes = shapesOf(d, CanvasColors::systemOrange, 1.2);
     ASSERT_EQ(boxes.size(), 1u);
     ASSERT_EQ(boxes[0].lines.size(), 1u);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -164,6 +165,10 @@ class MacTools final : public EditingTools, public PointerTools {
     MacWS& workspace() const { return ws_; }
     // The edited element of the active project; none without one.
     std::optional<DesignElement> nodeElement() const;
+    // The same without a copy, valid until the project changes; null without one.
+    const DesignElement* nodeElementRef() const;
+    // Its node lists (none without it), kept while the project and the edited id stay the same.
+    const std::vector<NodeContour>& nodeLists() const;
     // Replaces the edited element by what its lists make (one undo step) and moves the
     // selection and node editing to the first result; no result: nothing.
     void commitNodeContours(const DesignElement& element, const std::vector<NodeContour>& lists);
@@ -208,6 +213,12 @@ class MacTools final : public EditingTools, public PointerTools {
     ToolsScratch scratch_;
     MeasurePanel* measure_ = nullptr;
     mutable SelectionFrameMemo frameMemo_;
+    struct NodeListsMemo {
+        std::shared_ptr<const Project> project;
+        std::string id;
+        std::vector<NodeContour> lists;
+    };
+    mutable NodeListsMemo nodeMemo_;
     Signal<> changed_;
     Connection toolConnection_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/app_store.h"
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/mac_ws.h"
@@ -25,6 +26,40 @@ std::optional<NodeRef> lowestRef(const std::set<NodeRef>& refs) {
 
 std::optional<DesignElement> MacTools::nodeElement() const {
     return activeElementById(ws_, shown_.nodeElId);
+}
+
+const DesignElement* MacTools::nodeElementRef() const {
+    const Project* project = ws_.project();
+    if (project == nullptr || !shown_.nodeElId) {
+        return nullptr;
+    }
+    for (const DesignElement& e : project->elements) {
+        if (e.id == *shown_.nodeElId) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<NodeContour>& MacTools::nodeLists() const {
+    std::shared_ptr<const Project> project =
+        ws_.store() != nullptr ? ws_.store()->activeShared() : nullptr;
+    const std::string id = shown_.nodeElId.value_or("");
+    if (project == nodeMemo_.project && id == nodeMemo_.id) {
+        return nodeMemo_.lists;
+    }
+    nodeMemo_.lists.clear();
+    if (project != nullptr && !id.empty()) {
+        for (const DesignElement& e : project->elements) {
+            if (e.id == id) {
+                nodeMemo_.lists = nodeContours(e);
+                break;
+            }
+        }
+    }
+    nodeMemo_.project = std::move(project);
+    nodeMemo_.id = id;
+    return nodeMemo_.lists;
 }
 
 void MacTools::commitNodeContours(const DesignElement& element,
@@ -50,13 +85,12 @@ std::vector<NodeRef> MacTools::selectedNodeRefs() const {
 }
 
 std::vector<NodeRef> MacTools::highlightedNodeRefs() const {
-    const std::optional<DesignElement> element = nodeElement();
-    if (!element) {
+    if (nodeElementRef() == nullptr) {
         return {};
     }
     std::vector<NodeRef> out = selectedNodeRefs();
     if (const std::optional<NodeRef> seg = shown_.nodeSeg) {
-        const std::vector<NodeContour> lists = nodeContours(*element);
+        const std::vector<NodeContour>& lists = nodeLists();
         if (seg->c >= 0 && seg->c < static_cast<int>(lists.size())) {
             const int n = static_cast<int>(lists[static_cast<std::size_t>(seg->c)].pts.size());
             out.push_back(*seg);
@@ -69,15 +103,12 @@ std::vector<NodeRef> MacTools::highlightedNodeRefs() const {
 }
 
 std::string MacTools::nodeCursorName(Point model) const {
-    const std::optional<DesignElement> element = nodeElement();
-    if (!element) {
-        return "arrow";
-    }
+    const std::vector<NodeContour>& lists = nodeLists();
     const double tol = nodeTolerance(ws_.scale());
-    if (nearestNode(nodeContours(*element), model, tol)) {
+    if (nearestNode(lists, model, tol)) {
         return "move";
     }
-    return nearestSegment(*element, model, tol) ? "point" : "arrow";
+    return nearestSegment(lists, model, tol) ? "point" : "arrow";
 }
 
 void MacTools::clearNodeSelection() {
@@ -89,11 +120,10 @@ void MacTools::clearNodeSelection() {
 }
 
 bool MacTools::grabHandle(Point model, double tolerance) {
-    const std::optional<DesignElement> element = nodeElement();
-    if (!element) {
+    if (nodeElementRef() == nullptr) {
         return false;
     }
-    const std::vector<NodeContour> lists = nodeContours(*element);
+    const std::vector<NodeContour>& lists = nodeLists();
     for (const NodeRef& r : highlightedNodeRefs()) {
         if (!namesNode(lists, r.c, r.i)) {
             continue;
@@ -117,8 +147,7 @@ bool MacTools::grabHandle(Point model, double tolerance) {
 }
 
 std::string MacTools::nodePress(Point model, double scale, bool shift) {
-    const std::optional<DesignElement> element = nodeElement();
-    if (!element) {
+    if (nodeElementRef() == nullptr) {
         return "nodemarq";
     }
     const double tol = nodeTolerance(scale);
@@ -126,7 +155,7 @@ std::string MacTools::nodePress(Point model, double scale, bool shift) {
     if (mode == "select" && grabHandle(model, tol)) {
         return "handle";
     }
-    const std::vector<NodeContour> lists = nodeContours(*element);
+    const std::vector<NodeContour> lists = nodeLists();
     if (mode == "delete") {
         for (std::size_t c = 0; c < lists.size(); ++c) {
             for (std::size_t i = 0; i < lists[c].pts.size(); ++i) {
@@ -144,7 +173,7 @@ std::string MacTools::nodePress(Point model, double scale, bool shift) {
         }
     }
     const std::optional<NodeHit> node = nearestNode(lists, model, tol);
-    if (mode == "insert" && !node && nearestSegment(*element, model, tol)) {
+    if (mode == "insert" && !node && nearestSegment(lists, model, tol)) {
         insertNodeAt(model, scale);
         update([](ToolsShown& s) {
             s.nodeMulti.clear();
@@ -182,7 +211,7 @@ std::string MacTools::nodePress(Point model, double scale, bool shift) {
         ws_.pushUndo();
         return "node";
     }
-    if (const std::optional<NodeSegmentHit> seg = nearestSegment(*element, model, tol)) {
+    if (const std::optional<NodeSegmentHit> seg = nearestSegment(lists, model, tol)) {
         update([&](ToolsShown& s) {
             s.nodeSel.reset();
             s.nodeMulti.clear();
@@ -254,11 +283,10 @@ void MacTools::dragBezierHandle(Point model, bool option) {
 }
 
 void MacTools::selectNodesInRect(const Rect& view, bool shift) {
-    const std::optional<DesignElement> element = nodeElement();
-    if (!element) {
+    if (nodeElementRef() == nullptr) {
         return;
     }
-    const std::vector<NodeContour> lists = nodeContours(*element);
+    const std::vector<NodeContour>& lists = nodeLists();
     std::set<NodeRef> found = shift ? shown_.nodeMulti : std::set<NodeRef>{};
     const Rect box = view.standardized();
     for (std::size_t c = 0; c < lists.size(); ++c) {
@@ -277,7 +305,7 @@ void MacTools::selectNodesInRect(const Rect& view, bool shift) {
 
 void MacTools::nodeEmptyClick(Point model) {
     clearNodeSelection();
-    const bool editing = nodeElement().has_value();
+    const bool editing = nodeElementRef() != nullptr;
     std::optional<DesignElement> hit = ws_.elementUnder(model, 2 * ws_.clickTolerance());
     if (!hit && !editing) {
         hit = ws_.hitTest(model);

@@ -82,7 +82,7 @@ bool nodeCommandEnabled(const std::string& id, const MacTools& tools) {
     }
     if (id == "line") {
         return hasSelectedSegment(tools) ||
-               (tools.nodeElement() && selectedNodesInOneContour(tools).has_value());
+               (tools.nodeElementRef() != nullptr && selectedNodesInOneContour(tools).has_value());
     }
     if (id == "align") {
         return hasSeveralSelectedNodes(tools);

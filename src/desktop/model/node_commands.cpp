@@ -113,24 +113,23 @@ std::optional<JoinCandidate> nearestOpenEnd(const MacWS& ws, const std::string& 
 }  // namespace
 
 bool hasSelectedNodes(const MacTools& tools) {
-    return tools.nodeElement() && !tools.selectedNodeRefs().empty();
+    return tools.nodeElementRef() != nullptr && !tools.selectedNodeRefs().empty();
 }
 
 bool hasSelectedSegment(const MacTools& tools) {
-    return tools.nodeElement() && tools.shown().nodeSeg;
+    return tools.nodeElementRef() != nullptr && tools.shown().nodeSeg;
 }
 
 bool hasSeveralSelectedNodes(const MacTools& tools) {
-    return tools.nodeElement() && tools.selectedNodeRefs().size() > 1;
+    return tools.nodeElementRef() != nullptr && tools.selectedNodeRefs().size() > 1;
 }
 
 bool selectedNodeIsOpenEnd(const MacTools& tools) {
-    const std::optional<DesignElement> element = tools.nodeElement();
     const std::optional<NodeRef> sel = tools.shown().nodeSel;
-    if (!element || !sel) {
+    if (tools.nodeElementRef() == nullptr || !sel) {
         return false;
     }
-    const std::vector<NodeContour> lists = nodeContours(*element);
+    const std::vector<NodeContour>& lists = tools.nodeLists();
     if (sel->c < 0 || sel->c >= static_cast<int>(lists.size())) {
         return false;
     }

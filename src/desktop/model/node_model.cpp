@@ -222,30 +222,44 @@ std::vector<DesignElement> nodeCommitResults(const DesignElement& element,
 
 std::optional<NodeSegmentHit> nearestSegment(const DesignElement& element, Point point,
                                              double tolerance) {
-    const std::vector<NodeContour> lists = nodeContours(element);
+    return nearestSegment(nodeContours(element), point, tolerance);
+}
+
+std::optional<NodeSegmentHit> nearestSegment(const std::vector<NodeContour>& lists, Point point,
+                                             double tolerance) {
     std::optional<NodeSegmentHit> best;
     double bestD = std::numeric_limits<double>::infinity();
+    // Squared distances: the square root only for the hit kept.
+    const double tol2 = tolerance * tolerance;
+    const auto piece = [&](Point a, Point b, std::size_t c, std::size_t i, std::size_t k,
+                           std::size_t pieces) {
+        const Point ab = b - a;
+        const double len2 = dot(ab, ab);
+        const double u = len2 <= 1e-12 ? 0 : std::clamp(dot(point - a, ab) / len2, 0.0, 1.0);
+        const Point near = a + u * ab;
+        const Point d = point - near;
+        const double d2 = dot(d, d);
+        if (!std::isfinite(d2) || d2 > tol2 || d2 >= bestD) {
+            return;
+        }
+        bestD = d2;
+        best = NodeSegmentHit{static_cast<int>(c), static_cast<int>(i), plainNode(near),
+                              (static_cast<double>(k) + u) / static_cast<double>(pieces)};
+    };
     for (std::size_t c = 0; c < lists.size(); ++c) {
         const std::vector<PointF>& pts = lists[c].pts;
         const std::size_t n = pts.size();
         const std::size_t segments = n < 2 ? 0 : (lists[c].closed ? n : n - 1);
         for (std::size_t i = 0; i < segments; ++i) {
-            const std::vector<Point> poly = segmentPoints(pts[i], pts[(i + 1) % n]);
-            const std::size_t pieces = poly.size() - 1;
-            for (std::size_t k = 0; k < pieces; ++k) {
-                const Point a = poly[k];
-                const Point ab = poly[k + 1] - a;
-                const double len2 = dot(ab, ab);
-                const double u =
-                    len2 <= 1e-12 ? 0 : std::clamp(dot(point - a, ab) / len2, 0.0, 1.0);
-                const Point near = a + u * ab;
-                const double d = distance(point, near);
-                if (!std::isfinite(d) || d > tolerance || d >= bestD) {
-                    continue;
-                }
-                bestD = d;
-                best = NodeSegmentHit{static_cast<int>(c), static_cast<int>(i), plainNode(near),
-                                      (static_cast<double>(k) + u) / static_cast<double>(pieces)};
+            const PointF& start = pts[i];
+            const PointF& end = pts[(i + 1) % n];
+            if (segmentIsStraight(start, end)) {
+                piece(anchorOf(start), anchorOf(end), c, i, 0, 1);
+                continue;
+            }
+            const std::vector<Point> poly = segmentPoints(start, end);
+            for (std::size_t k = 0; k + 1 < poly.size(); ++k) {
+                piece(poly[k], poly[k + 1], c, i, k, poly.size() - 1);
             }
         }
     }
@@ -258,8 +272,9 @@ std::optional<NodeHit> nearestNode(const std::vector<NodeContour>& lists, Point 
     double bestD = std::numeric_limits<double>::infinity();
     for (std::size_t c = 0; c < lists.size(); ++c) {
         for (std::size_t i = 0; i < lists[c].pts.size(); ++i) {
-            const double d = distance(anchorOf(lists[c].pts[i]), point);
-            if (d <= tolerance && d < bestD) {
+            const Point v = anchorOf(lists[c].pts[i]) - point;
+            const double d = dot(v, v);  // squared
+            if (d <= tolerance * tolerance && d < bestD) {
                 bestD = d;
                 best = NodeHit{static_cast<int>(c), static_cast<int>(i)};
             }

@@ -67,6 +67,8 @@ std::vector<DesignElement> nodeCommitResults(const DesignElement& element,
 // The nearest segment within `tolerance` mm; ties keep the earlier list, segment and piece.
 std::optional<NodeSegmentHit> nearestSegment(const DesignElement& element, Point point,
                                              double tolerance);
+std::optional<NodeSegmentHit> nearestSegment(const std::vector<NodeContour>& lists, Point point,
+                                             double tolerance);
 // The node nearest the point within `tolerance` (a later one only when strictly nearer).
 struct NodeHit {
     int c = 0;

@@ -23,7 +23,7 @@ namespace {
 
 constexpr Rgba kTabBand{1.0, 0.55, 0.0};
 constexpr Rgba kHandleBlue{0.1, 0.6, 0.85};
-constexpr double kMarker = 7;  // node marker side and handle dot diameter
+constexpr double kHandleDot = 7;  // diameter
 
 OverlayShape stroke(Rgba color, double width) {
     OverlayShape s;
@@ -109,6 +109,25 @@ void groupBoxes(OverlayDrawing& d, const MacWS& ws, const Project& project,
     }
 }
 
+// Drops points closer than a quarter view point to the last one kept (never the last point):
+// a dense path draws the same, at a fraction of the stroking work.
+std::vector<Point> thinned(std::vector<Point> line) {
+    constexpr double kMinStep2 = 0.25 * 0.25;
+    if (line.size() < 3) {
+        return line;
+    }
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+        const Point d = line[i] - line[kept - 1];
+        if (dot(d, d) >= kMinStep2) {
+            line[kept++] = line[i];
+        }
+    }
+    line[kept++] = line.back();
+    line.resize(kept);
+    return line;
+}
+
 std::vector<Point> toView(const MacWS& ws, const std::vector<Point>& model) {
     std::vector<Point> out;
     out.reserve(model.size());
@@ -154,10 +173,10 @@ void holdingTabs(OverlayDrawing& d, const MacWS& ws, const Project& project,
     push(d, std::move(marks));
 }
 
-void nodeEditing(OverlayDrawing& d, const MacWS& ws, const MacTools& tools,
-                 const DesignElement& element) {
+void nodeEditing(OverlayDrawing& d, std::vector<NodeMarker>& markers, const MacWS& ws,
+                 const MacTools& tools) {
     const ToolsShown& s = tools.shown();
-    const std::vector<NodeContour> lists = nodeContours(element);
+    const std::vector<NodeContour>& lists = tools.nodeLists();
     OverlayShape outline = stroke(Palette::accent, 1.5);
     for (const NodeContour& l : lists) {
         const std::size_t n = l.pts.size();
@@ -169,7 +188,7 @@ void nodeEditing(OverlayDrawing& d, const MacWS& ws, const MacTools& tools,
         for (std::size_t i = 0; i < segments; ++i) {
             appendSegmentCurve(l.pts[i], l.pts[(i + 1) % n], line, ws);
         }
-        outline.lines.push_back(std::move(line));
+        outline.lines.push_back(thinned(std::move(line)));
     }
     push(d, std::move(outline));
 
@@ -202,48 +221,20 @@ void nodeEditing(OverlayDrawing& d, const MacWS& ws, const MacTools& tools,
             }
             const Point h = ws.toView(in ? Point{*p.ix, *p.iy} : Point{*p.ox, *p.oy});
             handleLines.lines.push_back({at, h});
-            handleDots.circles.push_back({h, kMarker / 2});
+            handleDots.circles.push_back({h, kHandleDot / 2});
         }
     }
     push(d, std::move(handleLines));
     push(d, std::move(handleDots));
 
-    // Markers: white with an accent rim, red when selected; squares for corners, circles for
-    // nodes with a handle.
-    OverlayShape plainFill = filled(CanvasColors::white(1));
-    plainFill.closed = true;
-    OverlayShape plainRim = stroke(Palette::accent, 1);
-    plainRim.closed = true;
-    OverlayShape selFill = filled(CanvasColors::systemRed);
-    selFill.closed = true;
-    OverlayShape selRim = stroke(CanvasColors::systemRed, 1);
-    selRim.closed = true;
-    constexpr double half = kMarker / 2;
     for (std::size_t c = 0; c < lists.size(); ++c) {
         for (std::size_t i = 0; i < lists[c].pts.size(); ++i) {
             const PointF& p = lists[c].pts[i];
             const NodeRef r{static_cast<int>(c), static_cast<int>(i)};
-            const bool selected = s.nodeSel == r || s.nodeMulti.contains(r);
-            OverlayShape& fill = selected ? selFill : plainFill;
-            OverlayShape& rim = selected ? selRim : plainRim;
-            const Point v = ws.toView(anchorOf(p));
-            if (hasHandles(p)) {
-                fill.circles.push_back({v, half});
-                rim.circles.push_back({v, half});
-            } else {
-                std::vector<Point> square{{v.x - half, v.y - half},
-                                          {v.x + half, v.y - half},
-                                          {v.x + half, v.y + half},
-                                          {v.x - half, v.y + half}};
-                fill.lines.push_back(square);
-                rim.lines.push_back(std::move(square));
-            }
+            markers.push_back(
+                {ws.toView(anchorOf(p)), hasHandles(p), s.nodeSel == r || s.nodeMulti.contains(r)});
         }
     }
-    push(d, std::move(plainFill));
-    push(d, std::move(plainRim));
-    push(d, std::move(selFill));
-    push(d, std::move(selRim));
 }
 
 }  // namespace
@@ -278,8 +269,9 @@ std::vector<std::pair<int, std::vector<std::vector<Point>>>> tabGapPieces(
     return out;
 }
 
-OverlayDrawing toolOverlayDrawing(const MacWS& ws, const MacTools& tools) {
-    OverlayDrawing d;
+ToolOverlay toolOverlayDrawing(const MacWS& ws, const MacTools& tools) {
+    ToolOverlay out;
+    OverlayDrawing& d = out.below;
     const ToolsShown& s = tools.shown();
     const Project* project = ws.project();
     if (project != nullptr) {
@@ -301,8 +293,8 @@ OverlayDrawing toolOverlayDrawing(const MacWS& ws, const MacTools& tools) {
         push(d, std::move(hover));
     }
     if (ws.tool() == "nodes") {
-        if (const std::optional<DesignElement> element = tools.nodeElement()) {
-            nodeEditing(d, ws, tools, *element);
+        if (tools.nodeElementRef() != nullptr) {
+            nodeEditing(d, out.markers, ws, tools);
         }
     }
     if (!s.tracePreview.empty()) {
@@ -313,9 +305,9 @@ OverlayDrawing toolOverlayDrawing(const MacWS& ws, const MacTools& tools) {
                 trace.lines.push_back(toView(ws, loop));
             }
         }
-        push(d, std::move(trace));
+        push(out.above, std::move(trace));
     }
-    return d;
+    return out;
 }
 
 }  // namespace pelkor

@@ -16,8 +16,24 @@ namespace pelkor {
 class MacTools;
 class MacWS;
 
-// Everything in drawing order; sizes in view points stay the same at every zoom.
-OverlayDrawing toolOverlayDrawing(const MacWS& ws, const MacTools& tools);
+// A node of the path under node editing: a 7 × 7 marker, a circle for a node with a handle, else
+// a square; white with an accent rim of width 1, or red when selected.
+struct NodeMarker {
+    Point at;  // view points
+    bool round = false;
+    bool selected = false;
+
+    bool operator==(const NodeMarker&) const = default;
+};
+
+// Drawn in this order: `below`, the node markers, `above` (the trace preview). Sizes in view
+// points stay the same at every zoom.
+struct ToolOverlay {
+    OverlayDrawing below;
+    std::vector<NodeMarker> markers;
+    OverlayDrawing above;
+};
+ToolOverlay toolOverlayDrawing(const MacWS& ws, const MacTools& tools);
 
 // Per outline contour that carries tab positions: its index and the gaps cut for the tabs.
 std::vector<std::pair<int, std::vector<std::vector<Point>>>> tabGapPieces(
