@@ -71,6 +71,29 @@ bool closeList(NodeContour& list, bool mergeEnds) {
     return pts.size() >= minimumNodes(list);
 }
 
+// What a command on one node or segment works on: the edited element, its lists and the
+// reference, which names a node. None after the message when there is no element or reference,
+// and silently when the reference is stale.
+struct NodeTarget {
+    DesignElement element;
+    std::vector<NodeContour> lists;
+    NodeRef ref;
+};
+
+std::optional<NodeTarget> nodeTarget(MacTools& tools, const std::optional<NodeRef>& ref,
+                                     std::string_view zh, std::string_view en) {
+    std::optional<DesignElement> element = tools.nodeElement();
+    if (!element || !ref) {
+        flash(tools, zh, en);
+        return std::nullopt;
+    }
+    std::vector<NodeContour> lists = nodeContours(*element);
+    if (!namesNode(lists, ref->c, ref->i)) {
+        return std::nullopt;
+    }
+    return NodeTarget{std::move(*element), std::move(lists), *ref};
+}
+
 struct JoinCandidate {
     DesignElement element;
     std::vector<PointF> nodes;
@@ -194,19 +217,15 @@ void deleteNodeCommand(MacTools& tools) {
 }
 
 void breakAtSelectedNode(MacTools& tools) {
-    const std::optional<DesignElement> element = tools.nodeElement();
-    const std::optional<NodeRef> sel = tools.shown().nodeSel;
-    if (!element || !sel) {
-        flash(tools, "请先选择一个节点", "Select a node first");
+    std::optional<NodeTarget> target =
+        nodeTarget(tools, tools.shown().nodeSel, "请先选择一个节点", "Select a node first");
+    if (!target) {
         return;
     }
-    std::vector<NodeContour> lists = nodeContours(*element);
-    if (!namesNode(lists, sel->c, sel->i)) {
-        return;
-    }
-    const auto c = static_cast<std::size_t>(sel->c);
+    std::vector<NodeContour>& lists = target->lists;
+    const auto c = static_cast<std::size_t>(target->ref.c);
     const std::vector<PointF> pts = lists[c].pts;
-    const auto k = static_cast<std::size_t>(sel->i);
+    const auto k = static_cast<std::size_t>(target->ref.i);
     const std::size_t n = pts.size();
     if (lists[c].closed) {
         std::vector<PointF> turned(pts.begin() + static_cast<std::ptrdiff_t>(k), pts.end());
@@ -237,7 +256,7 @@ void breakAtSelectedNode(MacTools& tools) {
         lists[c] = {std::move(a), false};
         lists.insert(lists.begin() + static_cast<std::ptrdiff_t>(c + 1), {std::move(b), false});
     }
-    tools.commitNodeContours(*element, lists);
+    tools.commitNodeContours(target->element, lists);
     tools.clearNodeSelection();
     flash(tools, "已在节点处断开", "Path broken at node");
 }
@@ -310,20 +329,17 @@ void cornerNodes(MacTools& tools) {
 }
 
 void segmentToCurve(MacTools& tools) {
-    const std::optional<DesignElement> element = tools.nodeElement();
-    const std::optional<NodeRef> seg = tools.shown().nodeSeg;
-    if (!element || !seg) {
-        flash(tools, "请先选择一条线段", "Select a segment first");
+    std::optional<NodeTarget> target =
+        nodeTarget(tools, tools.shown().nodeSeg, "请先选择一条线段", "Select a segment first");
+    if (!target) {
         return;
     }
-    std::vector<NodeContour> lists = nodeContours(*element);
-    if (!namesNode(lists, seg->c, seg->i)) {
-        return;
-    }
-    const int n = static_cast<int>(lists[static_cast<std::size_t>(seg->c)].pts.size());
-    const int j = (seg->i + 1) % n;
-    PointF& a = nodeAt(lists, seg->c, seg->i);
-    PointF& b = nodeAt(lists, seg->c, j);
+    std::vector<NodeContour>& lists = target->lists;
+    const NodeRef seg = target->ref;
+    const int n = static_cast<int>(lists[static_cast<std::size_t>(seg.c)].pts.size());
+    const int j = (seg.i + 1) % n;
+    PointF& a = nodeAt(lists, seg.c, seg.i);
+    PointF& b = nodeAt(lists, seg.c, j);
     if (hasOutHandle(a) || hasInHandle(b)) {
         flash(tools, "此线段已是曲线", "This segment is already a curve");
         return;
@@ -332,7 +348,7 @@ void segmentToCurve(MacTools& tools) {
     const Point pb = anchorOf(b);
     setOut(a, {pa.x + (pb.x - pa.x) / 3, pa.y + (pb.y - pa.y) / 3});
     setIn(b, {pa.x + 2 * (pb.x - pa.x) / 3, pa.y + 2 * (pb.y - pa.y) / 3});
-    tools.commitNodeContours(*element, lists);
+    tools.commitNodeContours(target->element, lists);
     tools.update([&](ToolsShown& s) { s.nodeSeg = seg; });
 }
 
