@@ -44,6 +44,16 @@ DesignElement* elementWithId(Project& project, const std::string& id) {
     return nullptr;
 }
 
+// Whether the point lies within `tolerance` of the box of the segment's control points.
+bool nearControlBox(const PointF& start, const PointF& end, Point point, double tolerance) {
+    const double xs[] = {start.x, start.ox.value_or(start.x), end.ix.value_or(end.x), end.x};
+    const double ys[] = {start.y, start.oy.value_or(start.y), end.iy.value_or(end.y), end.y};
+    const auto [x0, x1] = std::minmax_element(std::begin(xs), std::end(xs));
+    const auto [y0, y1] = std::minmax_element(std::begin(ys), std::end(ys));
+    return point.x >= *x0 - tolerance && point.x <= *x1 + tolerance && point.y >= *y0 - tolerance &&
+           point.y <= *y1 + tolerance;
+}
+
 }  // namespace
 
 bool hasInHandle(const PointF& p) {
@@ -256,6 +266,9 @@ std::optional<NodeSegmentHit> nearestSegment(const std::vector<NodeContour>& lis
             if (segmentIsStraight(start, end)) {
                 piece(anchorOf(start), anchorOf(end), c, i, 0, 1);
                 continue;
+            }
+            if (!nearControlBox(start, end, point, tolerance)) {
+                continue;  // the curve lies inside its control points' box
             }
             const std::vector<Point> poly = segmentPoints(start, end);
             for (std::size_t k = 0; k + 1 < poly.size(); ++k) {
