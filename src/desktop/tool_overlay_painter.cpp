@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -66,10 +68,46 @@ void paintMarkers(QPainter& painter, const std::vector<NodeMarker>& markers) {
     }
 }
 
+// Long open strokes go in pieces of kPiece points: Qt hands a stroke of more spans than about a
+// hundred to its painting threads, whose wake-ups cost more here than the stroke itself.
+void paintShapes(QPainter& painter, const OverlayDrawing& drawing) {
+    constexpr std::size_t kPiece = 64;
+    OverlayDrawing rest;
+    for (const OverlayShape& shape : drawing.shapes) {
+        const bool plainStroke = !shape.fill && !shape.closed && shape.dash.empty();
+        if (!plainStroke) {
+            rest.shapes.push_back(shape);
+            continue;
+        }
+        paintOverlay(painter, rest);  // what came before, in order
+        rest.shapes.clear();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(overlayPen(shape));
+        painter.setBrush(Qt::NoBrush);
+        QPolygonF piece;
+        for (const std::vector<Point>& line : shape.lines) {
+            for (std::size_t from = 0; from + 1 < line.size(); from += kPiece - 1) {
+                const std::size_t to = std::min(line.size(), from + kPiece);
+                piece.clear();
+                for (std::size_t i = from; i < to; ++i) {
+                    piece.append({line[i].x, line[i].y});
+                }
+                painter.drawPolyline(piece);
+            }
+        }
+        for (const OverlayShape::Circle& c : shape.circles) {
+            painter.drawEllipse(QPointF(c.centre.x, c.centre.y), c.radius, c.radius);
+        }
+        painter.restore();
+    }
+    paintOverlay(painter, rest);
+}
+
 }  // namespace
 
 void paintToolOverlay(QPainter& painter, const ToolOverlay& overlay) {
-    paintOverlay(painter, overlay.below);
+    paintShapes(painter, overlay.below);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     paintMarkers(painter, overlay.markers);

@@ -7,8 +7,8 @@ class QPainter;
 
 namespace pelkor {
 
-// The shapes as paintOverlay draws them, the node markers stamped from four prepared pictures
-// so that thousands of them stay cheap.
+// The shapes as paintOverlay draws them (long open strokes in pieces), the node markers stamped
+// from four prepared pictures so that thousands of them stay cheap.
 void paintToolOverlay(QPainter& painter, const ToolOverlay& overlay);
 
 }  // namespace pelkor
