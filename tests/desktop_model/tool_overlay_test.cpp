@@ -192,5 +192,25 @@ TEST_F(NodeTest, TrimAndTabHoverFollowTheTool) {
     EXPECT_EQ(hover[0].circles[0].radius, 6);
 }
 
+TEST_F(NodeTest, WithoutAProjectOnlyTheHoversAndTheTraceDraw) {
+    MacWS& w = makeWorkspace();  // no store
+    w.setScale(1);
+    w.setOffset({0, 0});
+    tools = std::make_unique<MacTools>(w, arrange);
+    w.setTool("trim");
+    tools->update([](ToolsShown& s) {
+        s.nodeElId = "a";
+        s.trimHover = {{0, 0}, {10, 0}};
+        s.tracePreview = {{{0, 0}, {1, 0}, {1, 1}}};
+    });
+    const ToolOverlay d = toolOverlayDrawing(w, *tools);
+    const auto trim = shapesOf(d, CanvasColors::systemRed, 3);
+    ASSERT_EQ(trim.size(), 1u);
+    EXPECT_EQ(trim[0].lines[0].front(), (Point{0, 200})) << "a bed 200 high";
+    EXPECT_EQ(shapesOf(d, CanvasColors::systemRed, 1.2).size(), 1u);
+    EXPECT_EQ(d.below.shapes.size() + d.above.shapes.size(), 2u);
+    EXPECT_TRUE(d.markers.empty());
+}
+
 }  // namespace
 }  // namespace pelkor
