@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "desktop/model/arrange_selection.h"
@@ -261,71 +262,71 @@ void breakAtSelectedNode(MacTools& tools) {
     flash(tools, "已在节点处断开", "Path broken at node");
 }
 
-void smoothNodes(MacTools& tools) {
+namespace {
+
+// Runs the change on every selected node that names one; commits when anything changed, else
+// shows the pair `unchangedZh` / `unchangedEn`.
+void changeSelectedNodes(
+    MacTools& tools, const std::function<void(std::vector<NodeContour>&, const NodeRef&)>& change,
+    std::string_view unchangedZh, std::string_view unchangedEn) {
     const std::optional<DesignElement> element = tools.nodeElement();
     const std::vector<NodeRef> refs = tools.selectedNodeRefs();
     if (!element || refs.empty()) {
         flash(tools, "请先选择节点", "Select nodes first");
         return;
     }
-    std::vector<NodeContour> lists = nodeContours(*element);
-    bool changed = false;
+    const std::vector<NodeContour> before = nodeContours(*element);
+    std::vector<NodeContour> lists = before;
     for (const NodeRef& r : refs) {
-        if (!namesNode(lists, r.c, r.i)) {
-            continue;
+        if (namesNode(lists, r.c, r.i)) {
+            change(lists, r);
         }
-        const NodeContour& list = lists[static_cast<std::size_t>(r.c)];
-        const int n = static_cast<int>(list.pts.size());
-        if (n < 2) {
-            continue;
-        }
-        const bool hasPrev = r.i > 0 || list.closed;
-        const bool hasNext = r.i < n - 1 || list.closed;
-        const Point prev = anchorOf(nodeAt(lists, r.c, (r.i + n - 1) % n));
-        const Point next = anchorOf(nodeAt(lists, r.c, (r.i + 1) % n));
-        PointF& node = nodeAt(lists, r.c, r.i);
-        const PointF before = node;
-        const Point p = anchorOf(node);
-        if (hasPrev && hasNext) {
-            const Point u = (next - prev) * (1 / std::max(length(next - prev), 1e-9));
-            setOut(node, p + u * (length(next - p) / 3));
-            setIn(node, p - u * (length(p - prev) / 3));
-        } else if (hasPrev) {
-            setIn(node, p + (prev - p) * (1.0 / 3));
-        } else if (hasNext) {
-            setOut(node, p + (next - p) * (1.0 / 3));
-        }
-        changed = changed || node != before;
     }
-    if (!changed) {
-        flash(tools, "所选节点已是平滑节点或为端点",
-              "Selected nodes are already smooth or are end nodes");
+    if (lists == before) {
+        flash(tools, unchangedZh, unchangedEn);
         return;
     }
     tools.commitNodeContours(*element, lists);
 }
 
+}  // namespace
+
+void smoothNodes(MacTools& tools) {
+    changeSelectedNodes(
+        tools,
+        [](std::vector<NodeContour>& lists, const NodeRef& r) {
+            const NodeContour& list = lists[static_cast<std::size_t>(r.c)];
+            const int n = static_cast<int>(list.pts.size());
+            if (n < 2) {
+                return;
+            }
+            const bool hasPrev = r.i > 0 || list.closed;
+            const bool hasNext = r.i < n - 1 || list.closed;
+            const Point prev = anchorOf(nodeAt(lists, r.c, (r.i + n - 1) % n));
+            const Point next = anchorOf(nodeAt(lists, r.c, (r.i + 1) % n));
+            PointF& node = nodeAt(lists, r.c, r.i);
+            const Point p = anchorOf(node);
+            if (hasPrev && hasNext) {
+                const Point u = (next - prev) * (1 / std::max(length(next - prev), 1e-9));
+                setOut(node, p + u * (length(next - p) / 3));
+                setIn(node, p - u * (length(p - prev) / 3));
+            } else if (hasPrev) {
+                setIn(node, p + (prev - p) * (1.0 / 3));
+            } else if (hasNext) {
+                setOut(node, p + (next - p) * (1.0 / 3));
+            }
+        },
+        "所选节点已是平滑节点或为端点", "Selected nodes are already smooth or are end nodes");
+}
+
 void cornerNodes(MacTools& tools) {
-    const std::optional<DesignElement> element = tools.nodeElement();
-    const std::vector<NodeRef> refs = tools.selectedNodeRefs();
-    if (!element || refs.empty()) {
-        flash(tools, "请先选择节点", "Select nodes first");
-        return;
-    }
-    std::vector<NodeContour> lists = nodeContours(*element);
-    bool changed = false;
-    for (const NodeRef& r : refs) {
-        if (namesNode(lists, r.c, r.i) && hasHandles(nodeAt(lists, r.c, r.i))) {
+    changeSelectedNodes(
+        tools,
+        [](std::vector<NodeContour>& lists, const NodeRef& r) {
             PointF& node = nodeAt(lists, r.c, r.i);
             node = plainNode(anchorOf(node));
-            changed = true;
-        }
-    }
-    if (!changed) {
-        flash(tools, "此节点已是尖角节点", "This node is already a corner");
-        return;
-    }
-    tools.commitNodeContours(*element, lists);
+        },
+        "此节点已是尖角节点", "This node is already a corner");
 }
 
 void segmentToCurve(MacTools& tools) {
