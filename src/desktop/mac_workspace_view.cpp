@@ -32,7 +32,10 @@
 #include "desktop/model/mac_toolbar.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/project_switch_watch.h"
+#include "desktop/model/tool_overlay.h"
+#include "desktop/node_bar_view.h"
 #include "desktop/overlay_painter.h"
+#include "desktop/tool_overlay_painter.h"
 #include "desktop/tools/mac_tools_host.h"
 #include "desktop/workspace_presenter.h"
 #include "i18n/mac_i18n.h"
@@ -109,6 +112,7 @@ MacWorkspaceView::MacWorkspaceView(AppStore& store, WorkspaceParts parts,
 }
 
 MacWorkspaceView::~MacWorkspaceView() {
+    toolsConnection_.reset();
     measureConnection_.reset();
     wsConnection_.reset();
     menuConnection_.reset();
@@ -139,7 +143,11 @@ void MacWorkspaceView::build() {
     strip_ = new MacToolStripView(store_, ws, parts_.menu, iconScale, next);
     row->addWidget(strip_);
     row->addWidget(divider(next, true));
-    nodeBar_ = placeholder(next, "nodeBar");
+    if (parts_.tools != nullptr) {
+        nodeBar_ = new MacNodeBarView(store_, ws, *parts_.tools, iconScale, next);
+    } else {
+        nodeBar_ = placeholder(next, "nodeBar");
+    }
     row->addWidget(nodeBar_);
     nodeDivider_ = divider(next, true);
     row->addWidget(nodeDivider_);
@@ -148,6 +156,12 @@ void MacWorkspaceView::build() {
     canvas_->setLook(canvasLookOf(parts_.prefs));
     canvas_->setMinimumSize(200, 200);
     showTransformFrame(*canvas_, ws, store_.executor());
+    if (MacTools* tools = parts_.tools) {
+        canvas_->hooks().toolOverlay = [&ws, tools](QPainter& painter) {
+            paintToolOverlay(painter, toolOverlayDrawing(ws, *tools));
+        };
+        toolsConnection_ = tools->changed().connect([canvas = canvas_] { canvas->update(); });
+    }
     if (MacMeasure* measure = parts_.measure) {
         strip_->setMeasure(measure);
         canvas_->hooks().measureOverlay = [measure](QPainter& painter) {

@@ -116,6 +116,7 @@ class MacWorkspaceView : public QWidget {
     MacOOBToastView* toastView_ = nullptr;
     MacMeasurePanel* measurePanel_ = nullptr;
     Connection measureConnection_;
+    Connection toolsConnection_;  // repaints the canvas's tool overlay
     WorkspacePresenter* presenter_ = nullptr;
     MacToolsHost* toolsHost_ = nullptr;
     Connection prefsConnection_;

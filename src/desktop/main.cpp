@@ -24,6 +24,7 @@
 #include "link/ble_hub.h"
 #include "platform/data_folder_lock.h"
 #include "platform/key_value_store.h"
+#include "platform/memory_tuning.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_ble_central.h"
 #include "platform/qt/qt_executor.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
         std::fputs(text->c_str(), stdout);
         return 0;
     }
+    pelkor::keepFreedMemory();
     // A self-test runs in a profile of its own, made before Qt or the store reads any folder;
     // it goes last, with everything in it.
     const std::vector<std::string> launchArguments = argumentsOf(argc, argv);

@@ -45,22 +45,6 @@ QPainterPath pathOf(const OverlayShape& shape) {
     return path;
 }
 
-QPen penOf(const OverlayShape& shape) {
-    QPen pen(toQColor(shape.color));
-    pen.setWidthF(shape.width);
-    pen.setCapStyle(shape.roundCaps ? Qt::RoundCap : Qt::FlatCap);
-    pen.setJoinStyle(shape.roundJoins ? Qt::RoundJoin : Qt::MiterJoin);
-    pen.setMiterLimit(kMiterLimit);
-    if (!shape.dash.empty() && shape.width > 0) {
-        QList<qreal> pattern;  // Qt counts dashes in line widths
-        for (double d : shape.dash) {
-            pattern.append(d / shape.width);
-        }
-        pen.setDashPattern(pattern);
-    }
-    return pen;
-}
-
 void paintLabel(QPainter& painter, const OverlayLabel& label) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(static_cast<int>(label.fontSize));
@@ -79,6 +63,22 @@ void paintLabel(QPainter& painter, const OverlayLabel& label) {
 
 }  // namespace
 
+QPen overlayPen(const OverlayShape& shape) {
+    QPen pen(toQColor(shape.color));
+    pen.setWidthF(shape.width);
+    pen.setCapStyle(shape.roundCaps ? Qt::RoundCap : Qt::FlatCap);
+    pen.setJoinStyle(shape.roundJoins ? Qt::RoundJoin : Qt::MiterJoin);
+    pen.setMiterLimit(kMiterLimit);
+    if (!shape.dash.empty() && shape.width > 0) {
+        QList<qreal> pattern;  // Qt counts dashes in line widths
+        for (double d : shape.dash) {
+            pattern.append(d / shape.width);
+        }
+        pen.setDashPattern(pattern);
+    }
+    return pen;
+}
+
 void paintOverlay(QPainter& painter, const OverlayDrawing& drawing) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -87,7 +87,7 @@ void paintOverlay(QPainter& painter, const OverlayDrawing& drawing) {
         if (shape.fill) {
             painter.fillPath(path, toQColor(shape.color));
         } else {
-            painter.strokePath(path, penOf(shape));
+            painter.strokePath(path, overlayPen(shape));
         }
     }
     if (drawing.label) {

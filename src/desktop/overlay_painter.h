@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPen>
 #include <QString>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace pelkor {
 class MacWS;
 
 void paintOverlay(QPainter& painter, const OverlayDrawing& drawing);
+// The stroke of a shape: its colour, width, caps, joins, miter limit 10 and dash.
+QPen overlayPen(const OverlayShape& shape);
 
 // A white card with the selection's frame outline, its transform frame and the hint of the
 // handle frozen at 0.55 s, the caption at the top left and a grey border.

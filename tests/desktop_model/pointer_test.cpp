@@ -347,7 +347,7 @@ class RecordingTools final : public PointerTools {
         return {e.id};
     }
     bool handlesTool(const std::string&) const override { return true; }
-    std::string nodePress(Point, double) override { return "node"; }
+    std::string nodePress(Point, double, bool) override { return "node"; }
     void dragNodes(Point, bool shift) override { nodeShifts.push_back(shift); }
     bool trimAt(Point at, bool silent) override {
         trims.push_back(at);

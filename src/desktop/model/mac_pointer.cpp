@@ -116,7 +116,7 @@ void MacPointer::dragBegan(const DragEvent& event) {
             if (!tools_->handlesTool(tool)) {
                 d.kind = "none";
             } else if (tool == "nodes") {
-                d.kind = tools_->nodePress(p, ws_.scale());
+                d.kind = tools_->nodePress(p, ws_.scale(), selectionShift(event));
             } else if (tool == "tabs") {
                 d.kind = tools_->tabPress(p);
             } else {
@@ -263,7 +263,7 @@ void MacPointer::dragEnded(const DragEvent& event) {
         pointerHover(at);
     } else if (kind == "nodemarq") {
         if (d.moved && ws_.marquee()) {
-            tools_->selectNodesInRect(*ws_.marquee());
+            tools_->selectNodesInRect(*ws_.marquee(), selectionShift(event));
         } else {
             tools_->nodeEmptyClick(d.start);
         }

@@ -160,7 +160,9 @@ std::optional<int> MacTools::transformHandleAt(Point view) const {
 }
 
 std::string MacTools::cursorNameAt(Point view) const {
-    // The node tool's cursors come with the node tool.
+    if (ws_.tool() == "nodes") {
+        return nodeCursorName(ws_.toModel(view));
+    }
     return pelkor::cursorNameAt(ws_, view, handleScale(), frameMemo_.get(ws_));
 }
 

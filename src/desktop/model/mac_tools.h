@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "desktop/model/node_model.h"
 #include "desktop/model/pointer_tools.h"
 #include "desktop/model/selection_frame.h"
 #include "desktop/model/trim_tool.h"
@@ -85,10 +87,7 @@ struct ToolsScratch {
         NodeRef ref;
         bool out = false;  // the outgoing handle
     };
-    struct NodeList {
-        std::vector<PointF> pts;
-        bool closed = false;
-    };
+    using NodeList = NodeContour;
     std::optional<TabRef> tabGrab;
     std::optional<TabRef> tabPending;
     std::optional<HandleGrab> handleGrab;
@@ -158,10 +157,30 @@ class MacTools final : public EditingTools, public PointerTools {
     void clearEnteredGroup() override { setEnteredGroup(std::nullopt); }
     // The Delete key in the tool "tabs": removes the selected tab, one undo step.
     bool deleteSelectedTab() override;
-    // Node drags arrive later: until then they start nothing and change nothing.
-    void deleteSelectedNodes() override {}
-    void deleteSelectedSegment() override {}
-    bool nudgeNodes(double, double) override { return false; }
+    // The node tool (mac_tools_nodes.cpp).
+    void deleteSelectedNodes() override;
+    void deleteSelectedSegment() override;
+    bool nudgeNodes(double dx, double dy) override;
+
+    // ---- Node editing
+    MacWS& workspace() const { return ws_; }
+    // The edited element of the active project; none without one.
+    std::optional<DesignElement> nodeElement() const;
+    // The same without a copy, valid until the project changes; null without one.
+    const DesignElement* nodeElementRef() const;
+    // Its node lists (none without it), kept while the project and the edited id stay the same.
+    const std::vector<NodeContour>& nodeLists() const;
+    // Replaces the edited element by what its lists make (one undo step) and moves the
+    // selection and node editing to the first result; no result: nothing.
+    void commitNodeContours(const DesignElement& element, const std::vector<NodeContour>& lists);
+    // nodeMulti when not empty, else nodeSel, else none.
+    std::vector<NodeRef> selectedNodeRefs() const;
+    // The selected nodes, then both ends of the selected segment.
+    std::vector<NodeRef> highlightedNodeRefs() const;
+    // "move" over a node, "point" over a segment, else "arrow".
+    std::string nodeCursorName(Point model) const;
+    void clearNodeSelection();
+    bool grabHandle(Point model, double tolerance);
 
     // ---- PointerTools: the select tool's frame, handles and groups
     std::optional<int> transformHandleAt(Point view) const override;
@@ -177,9 +196,16 @@ class MacTools final : public EditingTools, public PointerTools {
     std::optional<int> pickMeasuredSegment(Point model) const override;
     void setMeasuredSegment(int index) override;
     bool handlesTool(const std::string& tool) const override {
-        return tool == "eraser" || tool == "tabs" || tool == "trim";
+        return tool == "eraser" || tool == "nodes" || tool == "tabs" || tool == "trim";
     }
     void eraseNearPoint(Point model) override;
+    std::string nodePress(Point model, double scale, bool shift) override;
+    void dragNodes(Point model, bool shift) override;
+    void dragBezierHandle(Point model, bool option) override;
+    void clearHandleGrab() override { scratch_.handleGrab.reset(); }
+    void insertNodeAt(Point model, double scale) override;
+    void selectNodesInRect(const Rect& view, bool shift) override;
+    void nodeEmptyClick(Point model) override;
 
     // ---- Holding-tab tool (mac_tools_tabs.cpp)
     std::string tabPress(Point model) override;
@@ -201,6 +227,12 @@ class MacTools final : public EditingTools, public PointerTools {
     MeasurePanel* measure_ = nullptr;
     mutable SelectionFrameMemo frameMemo_;
     std::optional<TrimCache> trimCache_;
+    struct NodeListsMemo {
+        std::shared_ptr<const Project> project;
+        std::string id;
+        std::vector<NodeContour> lists;
+    };
+    mutable NodeListsMemo nodeMemo_;
     Signal<> changed_;
     Connection toolConnection_;
 };

@@ -43,7 +43,10 @@ class PointerTools {
     virtual bool handlesTool(const std::string& /*tool*/) const { return false; }
 
     // ---- Node and tab tools: the drag kind a press starts, and its steps
-    virtual std::string nodePress(Point /*model*/, double /*scale*/) { return "none"; }
+    // Shift counts when the last hover or the event reported it.
+    virtual std::string nodePress(Point /*model*/, double /*scale*/, bool /*shift*/) {
+        return "none";
+    }
     virtual std::string tabPress(Point /*model*/) { return "none"; }
     virtual void dragNodes(Point /*model*/, bool /*shift*/) {}
     virtual void dragBezierHandle(Point /*model*/, bool /*option*/) {}
@@ -51,7 +54,7 @@ class PointerTools {
     virtual void clearHandleGrab() {}
     virtual void tabClick(const std::string& /*kind*/, bool /*moved*/) {}
     virtual void insertNodeAt(Point /*model*/, double /*scale*/) {}
-    virtual void selectNodesInRect(const Rect& /*view*/) {}
+    virtual void selectNodesInRect(const Rect& /*view*/, bool /*shift*/) {}
     virtual void nodeEmptyClick(Point /*model*/) {}
 
     // ---- Trim and eraser

@@ -1,0 +1,313 @@
+// tool_overlay.cpp - What the editing tools draw over the design, as a display list in view
+// points.
+#include "desktop/model/tool_overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "desktop/model/canvas_colors.h"
+#include "desktop/model/mac_tools.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/model/node_model.h"
+#include "geometry/bezier_flatten.h"
+#include "geometry/element_geometry.h"
+#include "geometry/element_outline.h"
+#include "geometry/holding_tabs.h"
+#include "i18n/palette.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr Rgba kTabBand{1.0, 0.55, 0.0};
+constexpr Rgba kHandleBlue{0.1, 0.6, 0.85};
+constexpr double kHandleDot = 7;  // diameter
+
+OverlayShape stroke(Rgba color, double width) {
+    OverlayShape s;
+    s.color = color;
+    s.width = width;
+    return s;
+}
+
+OverlayShape filled(Rgba color) {
+    OverlayShape s;
+    s.color = color;
+    s.fill = true;
+    return s;
+}
+
+void push(OverlayDrawing& d, OverlayShape shape) {
+    if (!shape.lines.empty() || !shape.circles.empty()) {
+        d.shapes.push_back(std::move(shape));
+    }
+}
+
+// The model box as a view rectangle grown by `grow` on every side.
+std::vector<Point> grownViewBox(const MacWS& ws, const Rect& model, double grow) {
+    const Point a = ws.toView({model.minX(), model.minY()});
+    const Point b = ws.toView({model.maxX(), model.maxY()});
+    const double x0 = std::min(a.x, b.x) - grow;
+    const double x1 = std::max(a.x, b.x) + grow;
+    const double y0 = std::min(a.y, b.y) - grow;
+    const double y1 = std::max(a.y, b.y) + grow;
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+Rect outlineBox(const DesignElement& e) {
+    Rect box = Rect::null();
+    for (const VectorOps::Contour& c : VectorOps::outline(e)) {
+        for (const Point& p : c.pts) {
+            box = box.united(Rect::ofPoint(p));
+        }
+    }
+    return box;
+}
+
+void groupBoxes(OverlayDrawing& d, const MacWS& ws, const Project& project,
+                const std::optional<std::string>& entered) {
+    std::set<std::string> groups;
+    for (const DesignElement& e : ws.selectedElements()) {
+        if (e.groupId && e.groupId != entered) {
+            groups.insert(*e.groupId);
+        }
+    }
+    OverlayShape boxes = stroke(CanvasColors::systemOrange, 1.2);
+    boxes.closed = true;
+    boxes.dash = {6, 3};
+    for (const std::string& g : groups) {
+        Rect box = Rect::null();
+        for (const DesignElement& e : project.elements) {
+            if (e.groupId == g) {
+                box = box.united(outlineBox(e));
+                if (box.isNull()) {
+                    box = elementLocalBounds(e);
+                }
+            }
+        }
+        if (!box.isNull()) {
+            boxes.lines.push_back(grownViewBox(ws, box, 4));
+        }
+    }
+    push(d, std::move(boxes));
+    if (entered) {
+        Rect box = Rect::null();
+        for (const DesignElement& e : project.elements) {
+            if (e.groupId == entered) {
+                box = box.united(elementLocalBounds(e));
+            }
+        }
+        if (!box.isNull()) {
+            OverlayShape s = stroke(CanvasColors::withAlpha(CanvasColors::systemOrange, 0.5), 1);
+            s.closed = true;
+            s.dash = {2, 3};
+            s.lines.push_back(grownViewBox(ws, box, 6));
+            push(d, std::move(s));
+        }
+    }
+}
+
+// Drops points closer than a quarter view point to the last one kept (never the last point):
+// a dense path draws the same, at a fraction of the stroking work.
+std::vector<Point> thinned(std::vector<Point> line) {
+    constexpr double kMinStep2 = 0.25 * 0.25;
+    if (line.size() < 3) {
+        return line;
+    }
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+        const Point d = line[i] - line[kept - 1];
+        if (dot(d, d) >= kMinStep2) {
+            line[kept++] = line[i];
+        }
+    }
+    line[kept++] = line.back();
+    line.resize(kept);
+    return line;
+}
+
+std::vector<Point> toView(const MacWS& ws, const std::vector<Point>& model) {
+    std::vector<Point> out;
+    out.reserve(model.size());
+    for (const Point& p : model) {
+        out.push_back(ws.toView(p));
+    }
+    return out;
+}
+
+void holdingTabs(OverlayDrawing& d, const MacWS& ws, const Project& project,
+                 const std::optional<TabRef>& tabSel) {
+    OverlayShape band = stroke(kTabBand, 7);
+    band.roundCaps = true;
+    OverlayShape core = stroke(CanvasColors::white(1), 2);
+    OverlayShape marks = stroke(CanvasColors::systemRed, 2);
+    for (const DesignElement& e : project.elements) {
+        if (!e.visible || !e.tabs || e.tabs->empty()) {
+            continue;
+        }
+        const std::vector<VectorOps::Contour> contours = VectorOps::outline(e);
+        for (const auto& [c, pieces] : tabGapPieces(e, contours)) {
+            for (const std::vector<Point>& piece : pieces) {
+                if (piece.size() >= 2) {
+                    band.lines.push_back(toView(ws, piece));
+                }
+            }
+        }
+        if (!tabSel || tabSel->id != e.id) {
+            continue;
+        }
+        for (const double pos : *e.tabs) {
+            if (pos != tabSel->pos) {
+                continue;
+            }
+            if (const std::optional<Point> at = VectorOps::pointAtParameter(contours, pos)) {
+                marks.circles.push_back({ws.toView(*at), 5});
+            }
+        }
+    }
+    core.lines = band.lines;
+    push(d, std::move(band));
+    push(d, std::move(core));
+    push(d, std::move(marks));
+}
+
+void nodeEditing(OverlayDrawing& d, std::vector<NodeMarker>& markers, const MacWS& ws,
+                 const MacTools& tools) {
+    const ToolsShown& s = tools.shown();
+    const std::vector<NodeContour>& lists = tools.nodeLists();
+    OverlayShape outline = stroke(Palette::accent, 1.5);
+    for (const NodeContour& l : lists) {
+        const std::size_t n = l.pts.size();
+        if (n < 2) {
+            continue;
+        }
+        std::vector<Point> line{ws.toView(anchorOf(l.pts.front()))};
+        const std::size_t segments = l.closed ? n : n - 1;
+        for (std::size_t i = 0; i < segments; ++i) {
+            appendSegmentCurve(l.pts[i], l.pts[(i + 1) % n], line, ws);
+        }
+        outline.lines.push_back(thinned(std::move(line)));
+    }
+    push(d, std::move(outline));
+
+    if (const std::optional<NodeRef> seg = s.nodeSeg;
+        seg && seg->c >= 0 && seg->c < static_cast<int>(lists.size())) {
+        const std::vector<PointF>& pts = lists[static_cast<std::size_t>(seg->c)].pts;
+        const int n = static_cast<int>(pts.size());
+        if (n >= 2) {
+            const PointF& a = pts[static_cast<std::size_t>(((seg->i % n) + n) % n)];
+            const PointF& b = pts[static_cast<std::size_t>((((seg->i + 1) % n) + n) % n)];
+            std::vector<Point> line{ws.toView(anchorOf(a))};
+            appendSegmentCurve(a, b, line, ws);
+            OverlayShape red = stroke(CanvasColors::systemRed, 2.5);
+            red.lines.push_back(std::move(line));
+            push(d, std::move(red));
+        }
+    }
+
+    OverlayShape handleLines = stroke(kHandleBlue, 1);
+    OverlayShape handleDots = filled(kHandleBlue);
+    for (const NodeRef& r : tools.highlightedNodeRefs()) {
+        if (!namesNode(lists, r.c, r.i)) {
+            continue;
+        }
+        const PointF& p = lists[static_cast<std::size_t>(r.c)].pts[static_cast<std::size_t>(r.i)];
+        const Point at = ws.toView(anchorOf(p));
+        for (const bool in : {true, false}) {
+            if (in ? !hasInHandle(p) : !hasOutHandle(p)) {
+                continue;
+            }
+            const Point h = ws.toView(in ? Point{*p.ix, *p.iy} : Point{*p.ox, *p.oy});
+            handleLines.lines.push_back({at, h});
+            handleDots.circles.push_back({h, kHandleDot / 2});
+        }
+    }
+    push(d, std::move(handleLines));
+    push(d, std::move(handleDots));
+
+    for (std::size_t c = 0; c < lists.size(); ++c) {
+        for (std::size_t i = 0; i < lists[c].pts.size(); ++i) {
+            const PointF& p = lists[c].pts[i];
+            const NodeRef r{static_cast<int>(c), static_cast<int>(i)};
+            markers.push_back(
+                {ws.toView(anchorOf(p)), hasHandles(p), s.nodeSel == r || s.nodeMulti.contains(r)});
+        }
+    }
+}
+
+}  // namespace
+
+void appendSegmentCurve(const PointF& start, const PointF& end, std::vector<Point>& line,
+                        const MacWS& ws) {
+    for (const PointF& p : VectorOps::flattenCubic(start, end)) {
+        line.push_back(ws.toView(anchorOf(p)));
+    }
+    line.push_back(ws.toView(anchorOf(end)));
+}
+
+std::vector<std::pair<int, std::vector<std::vector<Point>>>> tabGapPieces(
+    const DesignElement& element, const std::vector<VectorOps::Contour>& contours) {
+    std::vector<std::pair<int, std::vector<std::vector<Point>>>> out;
+    const double width = element.tabWidth.value_or(0.5);
+    const std::vector<double> tabs = element.tabs.value_or(std::vector<double>{});
+    for (std::size_t c = 0; c < contours.size(); ++c) {
+        std::vector<double> fractions;
+        for (const double pos : tabs) {
+            if (std::floor(pos) == static_cast<double>(c)) {
+                fractions.push_back(pos - static_cast<double>(c));
+            }
+        }
+        if (fractions.empty()) {
+            continue;
+        }
+        VectorOps::TabCut cut =
+            VectorOps::cutTabs(contours[c].pts, contours[c].closed, fractions, width);
+        out.emplace_back(static_cast<int>(c), std::move(cut.tabs));
+    }
+    return out;
+}
+
+ToolOverlay toolOverlayDrawing(const MacWS& ws, const MacTools& tools) {
+    ToolOverlay out;
+    OverlayDrawing& d = out.below;
+    const ToolsShown& s = tools.shown();
+    const Project* project = ws.project();
+    if (project != nullptr) {
+        groupBoxes(d, ws, *project, s.enteredGroup);
+    }
+    if (ws.tool() == "trim" && s.trimHover.size() >= 2) {
+        OverlayShape trim = stroke(CanvasColors::systemRed, 3);
+        trim.roundCaps = true;
+        trim.roundJoins = true;
+        trim.lines.push_back(toView(ws, s.trimHover));
+        push(d, std::move(trim));
+    }
+    if (project != nullptr) {
+        holdingTabs(d, ws, *project, s.tabSel);
+    }
+    if (ws.tool() == "tabs" && s.tabHover) {
+        OverlayShape hover = stroke(CanvasColors::systemOrange, 1.5);
+        hover.circles.push_back({ws.toView(*s.tabHover), 6});
+        push(d, std::move(hover));
+    }
+    if (ws.tool() == "nodes") {
+        if (tools.nodeElementRef() != nullptr) {
+            nodeEditing(d, out.markers, ws, tools);
+        }
+    }
+    if (!s.tracePreview.empty()) {
+        OverlayShape trace = stroke(CanvasColors::systemRed, 1.2);
+        trace.closed = true;
+        for (const std::vector<Point>& loop : s.tracePreview) {
+            if (loop.size() >= 2) {
+                trace.lines.push_back(toView(ws, loop));
+            }
+        }
+        push(out.above, std::move(trace));
+    }
+    return out;
+}
+
+}  // namespace pelkor

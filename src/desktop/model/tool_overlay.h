@@ -1,0 +1,47 @@
+// tool_overlay.h - What the editing tools draw over the design, as a display list in view
+// points: group boxes, the trim piece, holding-tab gaps and marks, the node editor's outline,
+// segment, handles and nodes, and the trace preview.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "desktop/model/frame_drawing.h"
+#include "geometry/contour.h"
+#include "model/design_element.h"
+#include "model/point_f.h"
+
+namespace pelkor {
+
+class MacTools;
+class MacWS;
+
+// A node of the path under node editing: a 7 × 7 marker, a circle for a node with a handle, else
+// a square; white with an accent rim of width 1, or red when selected.
+struct NodeMarker {
+    Point at;  // view points
+    bool round = false;
+    bool selected = false;
+
+    bool operator==(const NodeMarker&) const = default;
+};
+
+// Drawn in this order: `below`, the node markers, `above` (the trace preview). Sizes in view
+// points stay the same at every zoom.
+struct ToolOverlay {
+    OverlayDrawing below;
+    std::vector<NodeMarker> markers;
+    OverlayDrawing above;
+};
+ToolOverlay toolOverlayDrawing(const MacWS& ws, const MacTools& tools);
+
+// Per outline contour that carries tab positions: its index and the gaps cut for the tabs.
+std::vector<std::pair<int, std::vector<std::vector<Point>>>> tabGapPieces(
+    const DesignElement& element, const std::vector<VectorOps::Contour>& contours);
+
+// Appends the view points of the segment after its start: the curve's inner points (8 to 400
+// steps) and the end node.
+void appendSegmentCurve(const PointF& start, const PointF& end, std::vector<Point>& line,
+                        const MacWS& ws);
+
+}  // namespace pelkor

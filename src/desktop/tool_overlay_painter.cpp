@@ -1,0 +1,118 @@
+// tool_overlay_painter.cpp - Paints the editing tools' overlay on the canvas.
+#include "desktop/tool_overlay_painter.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPolygonF>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "desktop/model/canvas_colors.h"
+#include "desktop/overlay_painter.h"
+#include "desktop/theme_palette.h"
+#include "i18n/palette.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr double kMarker = 7;    // view points
+constexpr double kRim = 1;       // stroke width
+constexpr int kSpriteSide = 10;  // view points, the marker and its rim with room to spare
+
+// The marker drawn once at the device's pixel ratio, centred in its picture.
+QPixmap markerSprite(bool round, bool selected, double ratio) {
+    const int side = static_cast<int>(std::ceil(kSpriteSide * ratio));
+    QPixmap sprite(side, side);
+    sprite.setDevicePixelRatio(ratio);
+    sprite.fill(Qt::transparent);
+    QPainter p(&sprite);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor fill = toQColor(selected ? CanvasColors::systemRed : CanvasColors::white(1));
+    QPen rim(toQColor(selected ? CanvasColors::systemRed : Palette::accent), kRim);
+    rim.setJoinStyle(Qt::MiterJoin);
+    p.setPen(rim);
+    p.setBrush(fill);
+    const double c = kSpriteSide / 2.0;
+    const QRectF box(c - kMarker / 2, c - kMarker / 2, kMarker, kMarker);
+    if (round) {
+        p.drawEllipse(box);
+    } else {
+        p.drawRect(box);
+    }
+    return sprite;
+}
+
+void paintMarkers(QPainter& painter, const std::vector<NodeMarker>& markers) {
+    if (markers.empty()) {
+        return;
+    }
+    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
+    std::array<std::vector<QPainter::PixmapFragment>, 4> batches;
+    const auto kind = [](const NodeMarker& m) { return (m.round ? 1 : 0) + (m.selected ? 2 : 0); };
+    const double side = std::ceil(kSpriteSide * ratio);
+    for (const NodeMarker& m : markers) {
+        batches[static_cast<std::size_t>(kind(m))].push_back(
+            QPainter::PixmapFragment::create(QPointF(m.at.x, m.at.y), QRectF(0, 0, side, side)));
+    }
+    // The plain markers first, the selected ones over them.
+    for (std::size_t k = 0; k < batches.size(); ++k) {
+        if (batches[k].empty()) {
+            continue;
+        }
+        const QPixmap sprite = markerSprite((k & 1) != 0, (k & 2) != 0, ratio);
+        painter.drawPixmapFragments(batches[k].data(), static_cast<int>(batches[k].size()), sprite);
+    }
+}
+
+// Long open strokes go in pieces of kPiece points: Qt hands a stroke of more spans than about a
+// hundred to its painting threads, whose wake-ups cost more here than the stroke itself.
+void paintShapes(QPainter& painter, const OverlayDrawing& drawing) {
+    constexpr std::size_t kPiece = 64;
+    OverlayDrawing rest;
+    for (const OverlayShape& shape : drawing.shapes) {
+        const bool plainStroke = !shape.fill && !shape.closed && shape.dash.empty();
+        if (!plainStroke) {
+            rest.shapes.push_back(shape);
+            continue;
+        }
+        paintOverlay(painter, rest);  // what came before, in order
+        rest.shapes.clear();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(overlayPen(shape));
+        painter.setBrush(Qt::NoBrush);
+        QPolygonF piece;
+        for (const std::vector<Point>& line : shape.lines) {
+            for (std::size_t from = 0; from + 1 < line.size(); from += kPiece - 1) {
+                const std::size_t to = std::min(line.size(), from + kPiece);
+                piece.clear();
+                for (std::size_t i = from; i < to; ++i) {
+                    piece.append({line[i].x, line[i].y});
+                }
+                painter.drawPolyline(piece);
+            }
+        }
+        for (const OverlayShape::Circle& c : shape.circles) {
+            painter.drawEllipse(QPointF(c.centre.x, c.centre.y), c.radius, c.radius);
+        }
+        painter.restore();
+    }
+    paintOverlay(painter, rest);
+}
+
+}  // namespace
+
+void paintToolOverlay(QPainter& painter, const ToolOverlay& overlay) {
+    paintShapes(painter, overlay.below);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    paintMarkers(painter, overlay.markers);
+    painter.restore();
+    paintOverlay(painter, overlay.above);
+}
+
+}  // namespace pelkor
