@@ -2,19 +2,12 @@
 #include "desktop/model/workspace_sheets.h"
 
 #include <algorithm>
-#include <array>
 
+#include "desktop/model/laser_tool_sheet.h"
 #include "desktop/model/mac_ws.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {
-
-namespace {
-
-constexpr std::array<std::string_view, 5> kLaserToolSheets = {"mattest", "inttest", "focustest",
-                                                              "printcut", "rotary"};
-
-}  // namespace
 
 SheetRoute sheetRoute(std::string_view name) {
     if (name == "settings" || name == "device") {
@@ -23,9 +16,7 @@ SheetRoute sheetRoute(std::string_view name) {
     if (name == "textdlg") {
         return {SheetKind::TextDialog, false};
     }
-    const bool ownClose =
-        name == "connect" ||
-        std::find(kLaserToolSheets.begin(), kLaserToolSheets.end(), name) != kLaserToolSheets.end();
+    const bool ownClose = name == "connect" || isLaserToolSheet(name);
     return {SheetKind::Screen, !ownClose};
 }
 
