@@ -9,6 +9,13 @@
 
 namespace pelkor {
 
+namespace {
+
+constexpr double kLaserSheetMinW = 720;
+constexpr double kLaserSheetMinH = 680;
+
+}  // namespace
+
 SheetRoute sheetRoute(std::string_view name) {
     if (name == "settings" || name == "device") {
         return {SheetKind::DialogWindow, false};
@@ -22,6 +29,10 @@ SheetRoute sheetRoute(std::string_view name) {
 
 SheetSize sheetSize(std::string_view name, bool connectMin, bool connectMax,
                     std::optional<WindowSize> mainWindow) {
+    if (isLaserToolSheet(name)) {
+        // Two columns of 210-point fields with their labels, and the scroll bar.
+        return {kLaserSheetMinW, kLaserSheetMinH, std::nullopt, std::nullopt};
+    }
     if (name != "connect" || (!connectMin && !connectMax)) {
         return {};
     }
