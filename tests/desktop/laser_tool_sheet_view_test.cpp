@@ -38,6 +38,7 @@
 #include "gcode/rotary_cfg.h"
 #include "geometry/region_fixtures.h"
 #include "platform/paths.h"
+#include "simulator_window_fixture.h"
 #include "ui_fixture.h"
 
 namespace pelkor {
@@ -88,43 +89,12 @@ class UnwritableTemp {
     std::optional<std::string> old_;
 };
 
-class LaserToolSheetViewTest : public test::SessionTest {
+class LaserToolSheetViewTest : public test::SimulatorWindowTest {
   protected:
-    LaserToolSheetViewTest() {
-        test::qtApp();
-        MacOOBToast::installShared(&toast);
-    }
-    ~LaserToolSheetViewTest() override {
-        app.reset();
-        MacOOBToast::installShared(nullptr);
-        settleUi();
-        stopSession();
-    }
-    void settleUi() { test::settleQt(executor); }
-
-    // The workspace window over a 10 mm square at (20, 20) on a 200 × 120 bed.
+    // The workspace window over a square at (20, 20) and a mark at (120, 60), 10 mm each.
     void openWorkspace(const std::string& language = "en", const std::string& theme = "light") {
-        store->edit([&](AppState& s) {
-            s.onboardingDone = true;
-            s.settings.language = language;
-            s.settings.theme = theme;
-        });
-        SharedProject project = store->createProject("Sign");
-        projectId = project->id;
-        store->editProject(project->id, [](Project& p) {
-            p.bedW = 200;
-            p.bedH = 120;
-            p.elements = {test::rect("sq", 20, 20, 10, 10), test::rect("mark", 120, 60, 10, 10)};
-        });
-        app = std::make_unique<PELKORApp>(*store);
-        main = &app->showMainWindow();
-        main->resize(1500, 1000);
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
-        settleUi();
-    }
-    MacWorkspaceView& workspaceView() const {
-        return *dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
+        openWindow({test::rect("sq", 20, 20, 10, 10), test::rect("mark", 120, 60, 10, 10)},
+                   language, theme);
     }
     // Opens the sheet as the Laser Tools menu does.
     MacLaserToolSheet& open(const std::string& kind) {
@@ -146,11 +116,6 @@ class LaserToolSheetViewTest : public test::SessionTest {
         }
         return *form;
     }
-
-    MacOOBToast toast{executor};
-    std::unique_ptr<PELKORApp> app;
-    MainWindow* main = nullptr;
-    std::string projectId;
 };
 
 TEST_F(LaserToolSheetViewTest, SendToLaserImportsTheProgramAndAsksToStart) {

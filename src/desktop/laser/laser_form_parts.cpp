@@ -7,6 +7,7 @@
 
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dialogs/lb_num.h"
+#include "desktop/dialogs/lb_switch.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 
@@ -33,6 +34,20 @@ QWidget* laserLabelled(const QString& label, QWidget* control, QWidget* parent) 
     row->addWidget(control);
     row->addStretch(1);
     return line;
+}
+
+LBSwitch* laserSwitch(const QString& label, bool& field, std::function<void()> changed,
+                      QWidget* parent) {
+    auto* toggle = new LBSwitch(label, parent);
+    toggle->setOn(field);
+    toggle->onToggle = [toggle, &field, changed = std::move(changed)](bool on) {
+        field = on;
+        toggle->setOn(on);
+        if (changed) {
+            changed();
+        }
+    };
+    return toggle;
 }
 
 QLabel* laserHeading(const QString& text, double fontScale, QWidget* parent) {

@@ -16,6 +16,7 @@ namespace pelkor {
 class AppStore;
 class LaserToolSheet;
 class LBNum;
+class LBSwitch;
 class MacWS;
 
 struct LaserFormParts {
@@ -35,6 +36,9 @@ LBNum* laserNum(const std::optional<QString>& label, LBNumFormat format, double 
                 const std::function<void(double)>& set, QWidget* parent, int width = 210);
 // A label, then the control at its own width.
 QWidget* laserLabelled(const QString& label, QWidget* control, QWidget* parent);
+// A house switch bound to `field`; a click writes it, then calls `changed`.
+LBSwitch* laserSwitch(const QString& label, bool& field, std::function<void()> changed,
+                      QWidget* parent);
 // A bold heading, 14 pt × the font scale.
 QLabel* laserHeading(const QString& text, double fontScale, QWidget* parent);
 

@@ -60,8 +60,28 @@ std::function<void(double)> intoDouble(double& field, const std::function<void()
 
 }  // namespace
 
+TestPatternForm::TestPatternForm(LaserFormParts parts, QWidget* parent)
+    : QWidget(parent), parts_(std::move(parts)) {}
+
+void TestPatternForm::finish(QVBoxLayout* stack, QVBoxLayout* column, bool& labelsField) {
+    labels_ = laserSwitch(
+        laserText("添加标签", "Add Labels"), labelsField, [this] { changed(); }, this);
+    column->addWidget(labels_);
+    preview_ = new LaserTestPreviewCard(this);
+    stack->addWidget(preview_);
+    preview_->setDesign(parts_.sheet.testDesign());
+    stack->addStretch(1);
+}
+
+void TestPatternForm::changed() {
+    preview_->setDesign(parts_.sheet.testDesign());
+    if (parts_.changed) {
+        parts_.changed();
+    }
+}
+
 MaterialTestForm::MaterialTestForm(LaserFormParts parts, QWidget* parent)
-    : QWidget(parent), parts_(std::move(parts)) {
+    : TestPatternForm(std::move(parts), parent) {
     LaserToolsGen::MaterialCfg& mat = parts_.sheet.mat;
     auto update = [this] { changed(); };
     QVBoxLayout* stack = formStack(this);
@@ -111,30 +131,11 @@ MaterialTestForm::MaterialTestForm(LaserFormParts parts, QWidget* parent)
                               mat.interval, intoDouble(mat.interval, update), this));
     right->addWidget(laserNum(laserText("遍数", "Passes"), {1, 0, "", 1, 20},
                               static_cast<double>(mat.passes), intoInt(mat.passes, update), this));
-    labels_ = new LBSwitch(laserText("添加标签", "Add Labels"), this);
-    labels_->setOn(mat.labels);
-    labels_->onToggle = [this](bool on) {
-        parts_.sheet.mat.labels = on;
-        labels_->setOn(on);
-        changed();
-    };
-    right->addWidget(labels_);
-
-    preview_ = new LaserTestPreviewCard(this);
-    stack->addWidget(preview_);
-    preview_->setDesign(parts_.sheet.testDesign());
-    stack->addStretch(1);
-}
-
-void MaterialTestForm::changed() {
-    preview_->setDesign(parts_.sheet.testDesign());
-    if (parts_.changed) {
-        parts_.changed();
-    }
+    finish(stack, right, mat.labels);
 }
 
 IntervalTestForm::IntervalTestForm(LaserFormParts parts, QWidget* parent)
-    : QWidget(parent), parts_(std::move(parts)) {
+    : TestPatternForm(std::move(parts), parent) {
     LaserToolsGen::IntervalCfg& itv = parts_.sheet.itv;
     auto update = [this] { changed(); };
     QVBoxLayout* stack = formStack(this);
@@ -161,26 +162,7 @@ IntervalTestForm::IntervalTestForm(LaserFormParts parts, QWidget* parent)
                               intoDouble(itv.cellH, update), this));
     right->addWidget(laserNum(laserText("间距", "Spacing"), {0.5, 1, " mm", 0, 20}, itv.gap,
                               intoDouble(itv.gap, update), this));
-    labels_ = new LBSwitch(laserText("添加标签", "Add Labels"), this);
-    labels_->setOn(itv.labels);
-    labels_->onToggle = [this](bool on) {
-        parts_.sheet.itv.labels = on;
-        labels_->setOn(on);
-        changed();
-    };
-    right->addWidget(labels_);
-
-    preview_ = new LaserTestPreviewCard(this);
-    stack->addWidget(preview_);
-    preview_->setDesign(parts_.sheet.testDesign());
-    stack->addStretch(1);
-}
-
-void IntervalTestForm::changed() {
-    preview_->setDesign(parts_.sheet.testDesign());
-    if (parts_.changed) {
-        parts_.changed();
-    }
+    finish(stack, right, itv.labels);
 }
 
 }  // namespace pelkor

@@ -82,12 +82,9 @@ PrintCutForm::PrintCutForm(LaserFormParts parts, QWidget* parent)
     stack->addWidget(pointRow(QStringLiteral("A\u2032"), 4, p.lA.x, p.lA.y));
     stack->addWidget(pointRow(QStringLiteral("B\u2032"), 6, p.lB.x, p.lB.y));
 
-    scale_ =
-        new LBSwitch(laserText("同时缩放（按两点距离）", "Scale to fit (by point distance)"), this);
-    scale_->onToggle = [this](bool on) {
-        parts_.sheet.points.useScale = on;
-        changed();
-    };
+    scale_ = laserSwitch(
+        laserText("同时缩放（按两点距离）", "Scale to fit (by point distance)"), p.useScale,
+        [this] { changed(); }, this);
     stack->addWidget(scale_);
     preview_ = dlgNote({}, fs, this);
     stack->addWidget(preview_);

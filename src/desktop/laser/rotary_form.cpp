@@ -28,12 +28,8 @@ RotaryForm::RotaryForm(LaserFormParts parts, QWidget* parent)
     stack->setSpacing(8);
     stack->setAlignment(Qt::AlignTop | Qt::AlignLeading);
 
-    enable_ = new LBSwitch(laserText("启用旋转轴", "Enable Rotary"), this);
-    enable_->setOn(rot.enabled);
-    enable_->onToggle = [this](bool on) {
-        parts_.sheet.rot.enabled = on;
-        changed();
-    };
+    enable_ = laserSwitch(
+        laserText("启用旋转轴", "Enable Rotary"), rot.enabled, [this] { changed(); }, this);
     stack->addWidget(enable_);
     // A stored type of neither kind selects neither button.
     const int selected = rot.type == "roller" ? 0 : rot.type == "chuck" ? 1 : -1;
@@ -55,12 +51,8 @@ RotaryForm::RotaryForm(LaserFormParts parts, QWidget* parent)
     stack->addWidget(roller_);
     stack->addWidget(laserNum(laserText("物体直径", "Object Diameter"), {1, 2, " mm", 1, 1000},
                               rot.objectDiameter, into(rot.objectDiameter), this));
-    mirror_ = new LBSwitch(laserText("镜像旋转方向", "Mirror Rotary Axis"), this);
-    mirror_->setOn(rot.mirror);
-    mirror_->onToggle = [this](bool on) {
-        parts_.sheet.rot.mirror = on;
-        changed();
-    };
+    mirror_ = laserSwitch(
+        laserText("镜像旋转方向", "Mirror Rotary Axis"), rot.mirror, [this] { changed(); }, this);
     stack->addWidget(mirror_);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -82,8 +74,6 @@ RotaryForm::RotaryForm(LaserFormParts parts, QWidget* parent)
 
 void RotaryForm::changed() {
     const RotaryCfg& rot = parts_.sheet.rot;
-    enable_->setOn(rot.enabled);
-    mirror_->setOn(rot.mirror);
     roller_->setVisible(rot.type == "roller");
     info_->setText(qs(parts_.sheet.rotaryInfoLine()));
     if (parts_.changed) {

@@ -9,7 +9,6 @@
 #include "desktop/model/dlg_rows.h"
 #include "desktop/model/element_offset.h"
 #include "desktop/model/mac_ws.h"
-#include "geometry/bezier_edit.h"
 #include "geometry/element_geometry.h"
 #include "i18n/mac_i18n.h"
 #include "model/number_text.h"
@@ -25,36 +24,15 @@ bool finitePoint(Point p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-bool isPathKind(const std::string& type) {
-    return type == "polyline" || type == "draw" || type == "barcode" || type == "path";
-}
-
 void moveBy(DesignElement& element, Point delta) {
     offsetElement(element, delta.x, delta.y);
-}
-
-// The factor that brings an extent to its target; a flat axis keeps its size.
-double axisFactor(double extent, double target) {
-    return extent > 0 ? target / extent : 1;
 }
 
 void scaleAboutPivot(DesignElement& element, Point pivot, double scale) {
     const Rect before = elementLocalBounds(element);
     const double targetW = std::max(before.width * scale, kMinScaledSide);
     const double targetH = std::max(before.height * scale, kMinScaledSide);
-    const double fx = axisFactor(before.width, targetW);
-    const double fy = axisFactor(before.height, targetH);
-    if (isPathKind(element.type) && (element.points || element.paths)) {
-        VectorOps::scaleBez(element, before.x, before.y, fx, fy);
-        refitIfPathLike(element);
-    } else if (element.type == "text") {
-        scaleTextElement(element, fx, fy);
-    } else {
-        element.x = before.x;
-        element.y = before.y;
-        element.w = targetW;
-        element.h = targetH;
-    }
+    resizeElementFrom(element, before, targetW, targetH);
     const Rect scaled = elementLocalBounds(element);
     moveBy(element, {before.x - scaled.x, before.y - scaled.y});
     const Point target{pivot.x + scale * (before.midX() - pivot.x),
