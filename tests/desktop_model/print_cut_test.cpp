@@ -15,6 +15,7 @@
 namespace pelkor {
 namespace {
 
+using test::expectCentre;
 using test::polylineOf;
 using test::rectAt;
 using test::textAt;
@@ -23,12 +24,6 @@ using test::WorkspaceTest;
 using PrintCut = WorkspaceTest;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-void expectCentre(const DesignElement& e, Point centre) {
-    const Point c = elementLocalBounds(e).center();
-    EXPECT_NEAR(c.x, centre.x, 1e-9);
-    EXPECT_NEAR(c.y, centre.y, 1e-9);
-}
 
 // A 10 mm square centred on the second design mark (100, 0).
 DesignElement markAtB() {
