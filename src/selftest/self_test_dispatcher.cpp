@@ -34,6 +34,7 @@ const std::map<std::string_view, Test>& tests() {
         {"-PELKORHoverShot", [](const SelfTestContext& c, auto&) { hoverShot(c); }},
         {"-PELKORHandleShot", [](const SelfTestContext& c, auto&) { handleShot(c); }},
         {"-PELKORRulerShot", [](const SelfTestContext& c, auto&) { rulerSelfTest(c); }},
+        {"-PELKORLaserToolsShot", [](const SelfTestContext& c, auto&) { laserToolsShot(c); }},
     };
     return table;
 }

@@ -36,5 +36,8 @@ void handleShot(const SelfTestContext& context);
 // Six ruler checks on standard output, then the canvas panned into negative coordinates with
 // the cursor readout, "ruler-shot.png"; then the exit rule.
 void rulerSelfTest(const SelfTestContext& context);
+// Each page of the laser tool sheet, "mac-lt-mattest" to "mac-lt-rotary", then the canvas with
+// a material test, "mac-lt-canvas"; then the exit rule.
+void laserToolsShot(const SelfTestContext& context);
 
 }  // namespace pelkor

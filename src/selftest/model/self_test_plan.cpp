@@ -24,6 +24,7 @@ constexpr std::array kTable = {
     SelfTestRow{"-PELKORHoverShot", Millis(1500)},
     SelfTestRow{"-PELKORHandleShot", Millis(1500)},
     SelfTestRow{"-PELKORRulerShot", Millis(1500)},
+    SelfTestRow{"-PELKORLaserToolsShot", Millis(2000)},
 };
 
 }  // namespace
