@@ -14,9 +14,12 @@
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/mac_text_dialog.h"
 #include "desktop/dialogs/workspace_sheet.h"
+#include "desktop/laser/mac_laser_tool_sheet.h"
 #include "desktop/mac_open_sheet_view.h"
+#include "desktop/model/laser_tool_sheet.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_oob_toast.h"
+#include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/start_checklist.h"
 #include "desktop/model/workspace_sheets.h"
@@ -173,6 +176,11 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
         // The phone-style settings screen; its Save closes the sheet.
         sheetScreen_ = new AppSettingsView(store_, closeSheet, sheet_);
         ownCancel = true;
+    } else if (isLaserToolSheet(name)) {
+        auto* tools =
+            new MacLaserToolSheet(store_, ws_, name, prefs_.fontScale(), closeSheet, sheet_);
+        sheet_->setWindowTitle(tools->title()->text());
+        sheetScreen_ = tools;
     } else if (name == "presets") {
         auto* presets = new PresetsView(store_, closeSheet, sheet_);
         presets->cancelButton()->hide();

@@ -40,6 +40,7 @@ const std::map<std::string_view, Test>& tests() {
         {"-PELKORMeasureTest", [](const SelfTestContext& c, auto&) { measureSelfTest(c); }},
         {"-PELKOREditBarTest", [](const SelfTestContext& c, auto&) { editBarSelfTest(c); }},
         {"-PELKOREdgeTest", [](const SelfTestContext& c, auto&) { edgeSelfTest(c); }},
+        {"-PELKORLaserToolsShot", [](const SelfTestContext& c, auto&) { laserToolsShot(c); }},
     };
     return table;
 }

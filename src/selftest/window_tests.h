@@ -52,5 +52,8 @@ void editBarSelfTest(const SelfTestContext& context);
 // Move to edge, pack, align and the rotation lock with their options (21 checks);
 // "mac-edge2", "mac-edge2-options", then "edge-selftest.txt".
 void edgeSelfTest(const SelfTestContext& context);
+// Each page of the laser tool sheet, "mac-lt-mattest" to "mac-lt-rotary", then the canvas with
+// a material test, "mac-lt-canvas"; then the exit rule.
+void laserToolsShot(const SelfTestContext& context);
 
 }  // namespace pelkor

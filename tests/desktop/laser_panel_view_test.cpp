@@ -33,6 +33,7 @@
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
 #include "platform/serial_port.h"
+#include "simulator_window_fixture.h"
 #include "ui_fixture.h"
 
 namespace pelkor {
@@ -52,39 +53,11 @@ QStringList actionTexts(const QMenu& menu) {
     return texts;
 }
 
-class LaserPanelViewTest : public test::SessionTest {
+class LaserPanelViewTest : public test::SimulatorWindowTest {
   protected:
-    LaserPanelViewTest() {
-        test::qtApp();
-        MacOOBToast::installShared(&toast);
-    }
-    ~LaserPanelViewTest() override {
-        app.reset();
-        MacOOBToast::installShared(nullptr);
-        settleUi();
-        stopSession();
-    }
-    void settleUi() { test::settleQt(executor); }
-
     // The workspace window over a 10 mm square at (20, 20) on a 200 × 120 bed.
     void openWorkspace(const std::string& language = "en", const std::string& theme = "light") {
-        store->edit([&](AppState& s) {
-            s.onboardingDone = true;
-            s.settings.language = language;
-            s.settings.theme = theme;
-        });
-        SharedProject project = store->createProject("Sign");
-        store->editProject(project->id, [](Project& p) {
-            p.bedW = 200;
-            p.bedH = 120;
-            p.elements = {test::rect("sq", 20, 20, 10, 10)};
-        });
-        app = std::make_unique<PELKORApp>(*store);
-        main = &app->showMainWindow();
-        main->resize(1500, 1000);
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
-        settleUi();
+        openWindow({test::rect("sq", 20, 20, 10, 10)}, language, theme);
     }
     // The panel shown now: the dock makes it afresh when the window's content is rebuilt.
     MacLaserPanel2& laser() const {
@@ -94,9 +67,6 @@ class LaserPanelViewTest : public test::SessionTest {
             throw std::runtime_error("no laser panel");
         }
         return *panel;
-    }
-    MacWorkspaceView& workspaceView() const {
-        return *dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
     }
     void setJob(const std::string& status, std::int64_t sent, std::int64_t total) {
         store->edit([&](AppState& s) {
@@ -109,10 +79,6 @@ class LaserPanelViewTest : public test::SessionTest {
         });
         settleUi();
     }
-
-    MacOOBToast toast{executor};
-    std::unique_ptr<PELKORApp> app;
-    MainWindow* main = nullptr;
 };
 
 TEST_F(LaserPanelViewTest, StartAsksToConfirmAndTheJobButtonsReachTheRunner) {

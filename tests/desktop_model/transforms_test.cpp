@@ -9,16 +9,11 @@
 namespace pelkor {
 namespace {
 
+using test::expectCentre;
 using test::rectAt;
 using test::WorkspaceTest;
 
 using Transforms = WorkspaceTest;
-
-void expectCentre(const DesignElement& e, Point centre) {
-    const Point c = elementLocalBounds(e).center();
-    EXPECT_NEAR(c.x, centre.x, 1e-9);
-    EXPECT_NEAR(c.y, centre.y, 1e-9);
-}
 
 TEST_F(Transforms, OneElementTurnsInPlace) {
     MacWS& w = openWithElements({rectAt("el_a", 10, 20, 40, 10)});

@@ -11,6 +11,7 @@
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_ws.h"
+#include "geometry/element_geometry.h"
 
 namespace pelkor::test {
 
@@ -161,6 +162,13 @@ inline DesignElement textAt(std::string id, double x, double y, std::string text
     e.fontFamily = "sans";
     e.fontSize = 10;
     return e;
+}
+
+// The centre of the element's local bounds lies at `centre`.
+inline void expectCentre(const DesignElement& e, Point centre) {
+    const Point c = elementLocalBounds(e).center();
+    EXPECT_NEAR(c.x, centre.x, 1e-9);
+    EXPECT_NEAR(c.y, centre.y, 1e-9);
 }
 
 }  // namespace pelkor::test

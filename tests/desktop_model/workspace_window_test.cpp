@@ -311,6 +311,8 @@ TEST_F(WorkspaceWindowTest, SheetNamesRouteToWindowsOrSheetsWithTheirSizes) {
     }
     const SheetSize free{600, 600, std::nullopt, std::nullopt};
     EXPECT_EQ(sheetSize("presets", true, false, std::nullopt), free);
+    EXPECT_EQ(sheetSize("mattest", false, false, std::nullopt),
+              (SheetSize{720, 680, std::nullopt, std::nullopt}));
     EXPECT_EQ(sheetSize("connect", false, false, std::nullopt), free);
     EXPECT_EQ(sheetSize("connect", true, true, std::nullopt), (SheetSize{560, 56, 560, 56}));
     EXPECT_EQ(sheetSize("connect", false, true, WindowSize{1000, 400}),

@@ -47,13 +47,12 @@ TEST(SelfTestPlan, OnlyWholeArgumentsCount) {
 }
 
 TEST(SelfTestPlan, OrderByDelayThenTableOnce) {
-    const Args args = {"-PELKORLaserToolsTest", "-PELKORStartFromTest", "-PELKORI18nTest",
-                       "-PELKORStartFromTest", "-PELKOROOBToastTest"};
+    const Args args = {"-PELKORLaserToolsShot", "-PELKORLaserToolsTest", "-PELKORStartFromTest",
+                       "-PELKORI18nTest",       "-PELKORStartFromTest",  "-PELKOROOBToastTest"};
     const std::vector<PlannedSelfTest> expected = {
-        {"-PELKORI18nTest", Millis(1000), ""},
-        {"-PELKOROOBToastTest", Millis(1500), ""},
-        {"-PELKORStartFromTest", Millis(1500), ""},
-        {"-PELKORLaserToolsTest", Millis(1500), ""},
+        {"-PELKORI18nTest", Millis(1000), ""},       {"-PELKOROOBToastTest", Millis(1500), ""},
+        {"-PELKORStartFromTest", Millis(1500), ""},  {"-PELKORLaserToolsTest", Millis(1500), ""},
+        {"-PELKORLaserToolsShot", Millis(2000), ""},
     };
     EXPECT_EQ(planSelfTests(args), expected);
 }

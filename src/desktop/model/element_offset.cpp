@@ -89,4 +89,22 @@ void scaleTextElement(DesignElement& element, double sx, double sy) {
     Gcode::refitTextBox(element);
 }
 
+void resizeElementFrom(DesignElement& element, const Rect& before, double w, double h) {
+    const double sx = before.width > 0 ? w / before.width : 1;
+    const double sy = before.height > 0 ? h / before.height : 1;
+    const std::string& t = element.type;
+    const bool pointBuilt = t == "polyline" || t == "draw" || t == "barcode" || t == "path";
+    if (pointBuilt && (element.points || element.paths)) {
+        VectorOps::scaleBez(element, before.x, before.y, sx, sy);
+        VectorOps::refitBounds(element);
+    } else if (t == "text") {
+        scaleTextElement(element, sx, sy);
+    } else {
+        element.x = before.x;
+        element.y = before.y;
+        element.w = w;
+        element.h = h;
+    }
+}
+
 }  // namespace pelkor

@@ -1,6 +1,7 @@
 // element_offset.h - Moving an element with all its geometry, refitting point boxes, open paths.
 #pragma once
 
+#include "geometry/rect.h"
 #include "model/design_element.h"
 
 namespace pelkor {
@@ -17,6 +18,11 @@ void refitIfPathLike(DesignElement& element);
 // Scales a text: the height by `sy` (at least 2 mm); a distorted text also stretches by
 // sx / sy. The box is fitted afterwards.
 void scaleTextElement(DesignElement& element, double sx, double sy);
+
+// Resizes the element whose local bounds are `before` to w × h mm: point-built elements scale
+// their points about the bounds' lower-left corner and refit, texts scale their font, other
+// elements take the box. An axis without extent keeps factor 1.
+void resizeElementFrom(DesignElement& element, const Rect& before, double w, double h);
 
 // A "polyline" or "draw" of at least two points whose ends lie more than 0.01 mm apart.
 bool isOpenPath(const DesignElement& element);

@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "desktop/model/element_offset.h"
-#include "geometry/bezier_edit.h"
-#include "geometry/bezier_flatten.h"
 #include "geometry/element_geometry.h"
 
 namespace pelkor {
@@ -15,27 +13,11 @@ namespace {
 
 constexpr double kMinSide = 0.5;  // mm
 
-bool isPointKind(const std::string& type) {
-    return type == "polyline" || type == "draw" || type == "barcode" || type == "path";
-}
-
 void scaleElement(DesignElement& e, double k) {
     const Rect before = elementLocalBounds(e);  // never below 1 mm each way
     const double nw = std::max(before.width * k, kMinSide);
     const double nh = std::max(before.height * k, kMinSide);
-    const double sx = nw / before.width;
-    const double sy = nh / before.height;
-    if (isPointKind(e.type) && (e.points || e.paths)) {
-        VectorOps::scaleBez(e, before.x, before.y, sx, sy);
-        VectorOps::refitBounds(e);
-    } else if (e.type == "text") {
-        scaleTextElement(e, sx, sy);
-    } else {
-        e.x = before.x;
-        e.y = before.y;
-        e.w = nw;
-        e.h = nh;
-    }
+    resizeElementFrom(e, before, nw, nh);
     // Every box origin scales about the model origin, whatever the floors did to the size.
     const Rect after = elementLocalBounds(e);
     offsetElement(e, before.x * k - after.x, before.y * k - after.y);

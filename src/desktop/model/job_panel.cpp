@@ -258,33 +258,28 @@ std::string JobPanel::exportName() const {
 }
 
 bool JobPanel::writeExport(const GcodeDoc& doc, const std::filesystem::path& path) {
-    AppStore* s = store();
-    try {
-        doc.write(path);
-    } catch (const Error&) {
-        if (s != nullptr) {
-            s->flashKey("flashGcodeSaveFailed");
-        }
-        return false;
-    }
-    if (s != nullptr) {
-        s->flashKey("flashGcodeSaved");
-    }
-    return true;
+    return writeGcodeExport(store(), doc, path);
 }
 
 void JobPanel::runFile(const std::filesystem::path& file) {
-    AppStore* s = store();
+    runProgramFile(ws_, file);
+}
+
+void runProgramFile(MacWS& ws, const std::filesystem::path& file,
+                    const std::function<void(bool)>& imported) {
+    AppStore* s = ws.store();
     if (s == nullptr) {
         return;
     }
-    s->importPickedFile(file, false, [this](bool ok) {
-        if (!ok) {
-            return;
+    s->importPickedFile(file, false, [&ws, imported](bool ok) {
+        if (ok) {
+            ws.setSel({});
+            ws.fitToBed();
+            ws.setConfirmStart(true);
         }
-        ws_.setSel({});
-        ws_.fitToBed();
-        ws_.setConfirmStart(true);
+        if (imported) {
+            imported(ok);
+        }
     });
 }
 

@@ -196,4 +196,10 @@ class JobPanel {
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
+// Imports the G-code file as a new project (the store flashes the outcome); once imported,
+// nothing is selected, the bed is fitted and the start confirmation is raised. `imported`
+// hears the outcome.
+void runProgramFile(MacWS& ws, const std::filesystem::path& file,
+                    const std::function<void(bool)>& imported = {});
+
 }  // namespace pelkor

@@ -2,8 +2,8 @@
 #include "desktop/model/workspace_sheets.h"
 
 #include <algorithm>
-#include <array>
 
+#include "desktop/model/laser_tool_sheet.h"
 #include "desktop/model/mac_ws.h"
 #include "i18n/mac_i18n.h"
 
@@ -11,8 +11,8 @@ namespace pelkor {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kLaserToolSheets = {"mattest", "inttest", "focustest",
-                                                              "printcut", "rotary"};
+constexpr double kLaserSheetMinW = 720;
+constexpr double kLaserSheetMinH = 680;
 
 }  // namespace
 
@@ -23,14 +23,16 @@ SheetRoute sheetRoute(std::string_view name) {
     if (name == "textdlg") {
         return {SheetKind::TextDialog, false};
     }
-    const bool ownClose =
-        name == "connect" ||
-        std::find(kLaserToolSheets.begin(), kLaserToolSheets.end(), name) != kLaserToolSheets.end();
+    const bool ownClose = name == "connect" || isLaserToolSheet(name);
     return {SheetKind::Screen, !ownClose};
 }
 
 SheetSize sheetSize(std::string_view name, bool connectMin, bool connectMax,
                     std::optional<WindowSize> mainWindow) {
+    if (isLaserToolSheet(name)) {
+        // Two columns of 210-point fields with their labels, and the scroll bar.
+        return {kLaserSheetMinW, kLaserSheetMinH, std::nullopt, std::nullopt};
+    }
     if (name != "connect" || (!connectMin && !connectMax)) {
         return {};
     }
