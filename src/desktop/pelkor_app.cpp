@@ -53,7 +53,6 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
       prefs_(store.keyValueStore(), workspace_),
       menu_(store.keyValueStore(), workspace_, mainScreenWidth()),
       measure_(workspace_, store),
-      menuPeer_(menu_, measure_),
       move_(store.keyValueStore(), workspace_),
       jog_(workspace_, move_),
       macros_(store),
@@ -71,7 +70,8 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
     peers.systemClipboard = &shapeClipboard_;
     peers.move = &jog_;
     peers.tools = &tools_;
-    peers.menu = &menuPeer_;
+    peers.menu = &menu_;
+    menu_.setMeasureStarter([this] { measure_.start(); });
     workspace_.setPeers(peers);
     tools_.setMeasure(&measure_);
     pointer_.setTools(&tools_);

@@ -7,7 +7,6 @@
 
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/mac_theme_host.h"
-#include "desktop/model/desktop_menu_peer.h"
 #include "desktop/model/job_panel.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
@@ -91,7 +90,6 @@ class PELKORApp {
     MacPrefs prefs_;
     MacMenu menu_;
     MacMeasure measure_;
-    DesktopMenuPeer menuPeer_;
     MacMove move_;
     MacJog jog_;
     MacroRunner macros_;
