@@ -1,12 +1,14 @@
 // workspace_presenter.cpp - Everything the workspace window presents over itself.
 #include "desktop/workspace_presenter.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
@@ -14,6 +16,7 @@
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/mac_text_dialog.h"
 #include "desktop/dialogs/workspace_sheet.h"
+#include "desktop/mac_about_view.h"
 #include "desktop/mac_open_sheet_view.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_oob_toast.h"
@@ -173,6 +176,12 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
         // The phone-style settings screen; its Save closes the sheet.
         sheetScreen_ = new AppSettingsView(store_, closeSheet, sheet_);
         ownCancel = true;
+    } else if (name == "about") {
+        sheetScreen_ = new MacAboutView(
+            [](const std::string& address) {
+                QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+            },
+            sheet_);
     } else if (name == "presets") {
         auto* presets = new PresetsView(store_, closeSheet, sheet_);
         presets->cancelButton()->hide();
