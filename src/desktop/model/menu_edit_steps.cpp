@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop/model/arrange_selection.h"
+#include "desktop/model/clipboard_commands.h"
 #include "desktop/model/element_offset.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/element_edges.h"
@@ -160,15 +161,8 @@ void buildGridArray(Project& project, const GridArraySpec& spec,
             }
             std::map<std::string, std::string> groups;
             for (const DesignElement& source : elements) {
-                DesignElement copy = source;
+                DesignElement copy = withFreshGroupId(source, groups);
                 copy.id = makeId("el");
-                if (source.groupId) {
-                    auto [it, fresh] = groups.try_emplace(*source.groupId);
-                    if (fresh) {
-                        it->second = makeId("grp");
-                    }
-                    copy.groupId = it->second;
-                }
                 offsetElement(copy, (bounds.width + spec.gap) * c, -(bounds.height + spec.gap) * r);
                 selection.insert(copy.id);
                 project.elements.push_back(std::move(copy));
