@@ -19,6 +19,7 @@
 #include "desktop/mac_measure_panel.h"
 #include "desktop/mac_oob_toast_view.h"
 #include "desktop/mac_splitter_view.h"
+#include "desktop/mac_tip_view.h"
 #include "desktop/mac_tool_strip_view.h"
 #include "desktop/mac_toolbar_view.h"
 #include "desktop/model/canvas_photos.h"
@@ -29,6 +30,7 @@
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_prefs.h"
+#include "desktop/model/mac_tool_strip.h"
 #include "desktop/model/mac_toolbar.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/project_switch_watch.h"
@@ -62,6 +64,23 @@ QLabel* placeholder(QWidget* parent, const char* name) {
     label->setAutoFillBackground(true);
     label->setMargin(6);
     return label;
+}
+
+// Hover cards for the toolbar's buttons (below them) and the tool strip's (beside them).
+void attachTips(MacTip& tip, const MacToolbarView& toolbar, const MacToolStripView& strip,
+                QWidget* owner) {
+    auto* hover = new MacTipHover(tip, owner);
+    for (ToolbarButton* b : toolbar.findChildren<ToolbarButton*>()) {
+        hover->attach(
+            b, [b] { return b->item().title; }, b->item().tipId, false);
+    }
+    for (const ToolStripEntry& e : toolStripEntries()) {
+        const std::string id = e.id;
+        if (QAbstractButton* b = strip.button(id)) {
+            hover->attach(
+                b, [id] { return macWorkspaceText(id); }, "t." + id, true);
+        }
+    }
 }
 
 }  // namespace
@@ -142,6 +161,9 @@ void MacWorkspaceView::build() {
     row->setSpacing(0);
     strip_ = new MacToolStripView(store_, ws, parts_.menu, iconScale, next);
     row->addWidget(strip_);
+    if (parts_.tip != nullptr) {
+        attachTips(*parts_.tip, *toolbar_, *strip_, next);
+    }
     row->addWidget(divider(next, true));
     if (parts_.tools != nullptr) {
         nodeBar_ = new MacNodeBarView(store_, ws, *parts_.tools, iconScale, next);

@@ -36,6 +36,7 @@ class MacToolbar;
 class MacToolbarView;
 class MacTools;
 class MacroRunner;
+class MacTip;
 class MacWS;
 class ProjectSwitchWatch;
 class ShapeClipboard;
@@ -55,6 +56,7 @@ struct WorkspaceParts {
     MacTools* tools = nullptr;
     MacMeasure* measure = nullptr;  // the measure tool's card and highlight; none shows neither
     JobPanel* jobPanel = nullptr;   // none leaves the Laser tab a placeholder
+    MacTip* tip = nullptr;          // hover cards for the toolbar and tool strip; none shows none
 };
 
 // One column: toolbar, property bar, the work row (tool strip, node bar while editing nodes,

@@ -9,10 +9,12 @@
 #include "app/app_store.h"
 #include "desktop/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
-#include "desktop/dialogs/settings_shortcut.h"
 #include "desktop/dialogs/settings_view.h"
 #include "desktop/mac_dialog_scene.h"
 #include "desktop/mac_file_host.h"
+#include "desktop/mac_menu_bar.h"
+#include "desktop/mac_menu_host.h"
+#include "desktop/mac_tip_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/mac_oob_toast.h"
@@ -53,7 +55,6 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
       prefs_(store.keyValueStore(), workspace_),
       menu_(store.keyValueStore(), workspace_, mainScreenWidth()),
       measure_(workspace_, store),
-      menuPeer_(menu_, measure_),
       move_(store.keyValueStore(), workspace_),
       jog_(workspace_, move_),
       macros_(store),
@@ -71,7 +72,8 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
     peers.systemClipboard = &shapeClipboard_;
     peers.move = &jog_;
     peers.tools = &tools_;
-    peers.menu = &menuPeer_;
+    peers.menu = &menu_;
+    menu_.setMeasureStarter([this] { measure_.start(); });
     workspace_.setPeers(peers);
     tools_.setMeasure(&measure_);
     pointer_.setTools(&tools_);
@@ -79,6 +81,8 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
         jog_.setNotice(toast->showFunction());  // clamped jogs say so over the workspace
     }
     workspace_.setStore(&store_);
+    commands_ = std::make_unique<MacCommands>(menuParts());
+    tip_ = std::make_unique<MacTip>(store_.executor());
     file_.setWorkspace(&workspace_);
     file_.setPlaceImported([this](const std::optional<std::string>& svgText, const IdSet& newIds) {
         workspace_.placeImportedShapes(svgText, newIds);
@@ -100,6 +104,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
                                          &macros_,   &tools_};
                     parts.measure = &measure_;
                     parts.jobPanel = &jobPanel_;
+                    parts.tip = tip_.get();
                     auto* view = new MacWorkspaceView(store_, parts, std::move(appeared), parent);
                     view->setCanvasInput(&pointer_);
                     return view;
@@ -116,7 +121,10 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
                 }
             });
             new MacFileHost(file_, store_, *window);  // owned by the window
-            installSettingsShortcut(*window, workspace_);
+            // The menu bar takes every command key, Ctrl+, included.
+            new MacMenuBar(*commands_, menuParts(), *window);
+            new MacMenuHost(menu_, &jobPanel_, *window);
+            new MacTipOverlay(*tip_, *window);
             return window;
         });
     dialogs_.setWorkspace(&workspace_);
@@ -156,6 +164,16 @@ PELKORApp::~PELKORApp() {
     storeConnection_.reset();
     workspace_.setStore(nullptr);
     applyLanguageDirection("en");
+}
+
+MenuParts PELKORApp::menuParts() {
+    MenuParts parts{store_, workspace_, menu_, file_, arrange_};
+    parts.tools = &tools_;
+    parts.measure = &measure_;
+    parts.jog = &jog_;
+    parts.macros = &macros_;
+    parts.jobPanel = &jobPanel_;
+    return parts;
 }
 
 MainWindow& PELKORApp::showMainWindow() {

@@ -7,10 +7,10 @@
 
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/mac_theme_host.h"
-#include "desktop/model/desktop_menu_peer.h"
 #include "desktop/model/job_panel.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
+#include "desktop/model/mac_commands.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_measure.h"
@@ -19,6 +19,7 @@
 #include "desktop/model/mac_optimize.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs.h"
+#include "desktop/model/mac_tip.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/macro_run.h"
@@ -74,6 +75,9 @@ class PELKORApp {
     MacPointer& pointer() { return pointer_; }
     // The document controller the main window hosts.
     MacFile& file() { return file_; }
+    // The menu bar's rows and the hover tips of the workspace's controls.
+    MacCommands& commands() { return *commands_; }
+    MacTip& tip() { return *tip_; }
     // Copied shapes on the system clipboard while the preferences allow it; the workspace's
     // copy and paste go through it.
     ShapeClipboard& shapeClipboard() { return shapeClipboard_; }
@@ -83,6 +87,8 @@ class PELKORApp {
     void setOnWorkspaceAppear(std::function<void()> appear) { onAppear_ = std::move(appear); }
 
   private:
+    MenuParts menuParts();
+
     AppStore& store_;
     LaunchArguments arguments_;
     MacArrange arrange_;
@@ -91,7 +97,6 @@ class PELKORApp {
     MacPrefs prefs_;
     MacMenu menu_;
     MacMeasure measure_;
-    DesktopMenuPeer menuPeer_;
     MacMove move_;
     MacJog jog_;
     MacroRunner macros_;
@@ -104,6 +109,8 @@ class PELKORApp {
     ShapeClipboard shapeClipboard_;
     MacFile file_;
     SystemBeep beep_;
+    std::unique_ptr<MacCommands> commands_;
+    std::unique_ptr<MacTip> tip_;
     MacThemeHost theme_;
     // Made before the windows and ended after them: the dialog windows report to it.
     MacDialogs dialogs_;

@@ -1,12 +1,14 @@
 // workspace_presenter.cpp - Everything the workspace window presents over itself.
 #include "desktop/workspace_presenter.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
@@ -15,6 +17,7 @@
 #include "desktop/dialogs/mac_text_dialog.h"
 #include "desktop/dialogs/workspace_sheet.h"
 #include "desktop/laser/mac_laser_tool_sheet.h"
+#include "desktop/mac_about_view.h"
 #include "desktop/mac_open_sheet_view.h"
 #include "desktop/model/laser_tool_sheet.h"
 #include "desktop/model/mac_file.h"
@@ -181,6 +184,12 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
             new MacLaserToolSheet(store_, ws_, name, prefs_.fontScale(), closeSheet, sheet_);
         sheet_->setWindowTitle(tools->title()->text());
         sheetScreen_ = tools;
+    } else if (name == "about") {
+        sheetScreen_ = new MacAboutView(
+            [](const std::string& address) {
+                QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+            },
+            sheet_);
     } else if (name == "presets") {
         auto* presets = new PresetsView(store_, closeSheet, sheet_);
         presets->cancelButton()->hide();

@@ -35,8 +35,8 @@ const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", 
 const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
                                                 "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
 
-constexpr std::size_t kEnglishLines = 1010;
-constexpr std::size_t kLanguageLines = 1017;  // the English lines and seven extra Chinese keys
+constexpr std::size_t kEnglishLines = 1015;
+constexpr std::size_t kLanguageLines = 1022;  // the English lines and seven extra Chinese keys
 
 TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);
@@ -147,7 +147,7 @@ TEST(TextData, PhoneTextsKeepTheEnglishPlaceholders) {
     }
 }
 
-TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentyFiveTemplates) {
+TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentySixTemplates) {
     std::vector<std::string> lines = loadLines("desktop/en.txt");
     ASSERT_EQ(lines.size(), kEnglishLines);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), kEnglishLines);
@@ -161,7 +161,7 @@ TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentyFiveTemplates) {
             ++literalBraces;
         }
     }
-    EXPECT_EQ(templates, 25u);
+    EXPECT_EQ(templates, 26u);
     EXPECT_EQ(literalBraces, 2u);
 }
 
@@ -213,7 +213,7 @@ TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
 
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
-    EXPECT_EQ(phrases.size(), 868u);
+    EXPECT_EQ(phrases.size(), 873u);
     std::size_t templates = 0;
     for (const std::string& key : phrases.keys()) {
         SCOPED_TRACE(key);
@@ -221,7 +221,7 @@ TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
         EXPECT_EQ(namedSlots(*phrases.find(key)), namedSlots(key));
         templates += MacI18n::parseTemplate(key) ? 1 : 0;
     }
-    EXPECT_EQ(templates, 23u);
+    EXPECT_EQ(templates, 24u);
 }
 
 TEST(TextData, WorkspaceTablesShareTheirKeys) {

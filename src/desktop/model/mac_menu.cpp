@@ -2,11 +2,19 @@
 #include "desktop/model/mac_menu.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "app/app_store.h"
+#include "desktop/model/arrange_selection.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/model/menu_edit_steps.h"
 #include "desktop/model/stored_settings.h"
 #include "desktop/model/workspace_helpers.h"
+#include "image/png_encode.h"
+#include "model/number_text.h"
+#include "phone/model/help_texts.h"
+#include "platform/error.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {
@@ -64,6 +72,110 @@ void MacMenu::setShowToolLabels(bool value) {
 void MacMenu::showRightPanel(std::string tab) {
     setShowRight(true);
     ws_.setTopTab(std::move(tab));
+}
+
+void MacMenu::resetLayout() {
+    setDockSize(DockSize::PanelW, defaultPanelW());
+    setDockSize(DockSize::LaserH, kLaserDefault);
+    setShowRight(true);
+    setShowRulers(true);
+    setShowToolLabels(true);
+    ws_.setTopTab("move");
+    ws_.setLaserTab("laser");
+    ws_.fitToBed();
+}
+
+void MacMenu::closeExport() {
+    if (!showExport_ && !exportDoc_) {
+        return;
+    }
+    showExport_ = false;
+    exportDoc_.reset();
+    changed_.emit();
+}
+
+void MacMenu::beginExport(std::string data, ExportType type, std::string_view extension) {
+    const Project* project = ws_.project();
+    exportDoc_ = MacFileDoc{std::move(data)};
+    exportType_ = type;
+    exportName_ = exportFileName(project != nullptr ? project->name : std::string(), extension);
+    showExport_ = true;
+    changed_.emit();
+}
+
+void MacMenu::exportSVG() {
+    beginExport(designSvg(ws_), ExportType::Svg, "svg");
+}
+
+void MacMenu::exportPNG() {
+    PngPicture picture = designPicture(ws_);
+    std::string bytes;
+    try {
+        bytes = encodeGreyPng(picture.picture);
+    } catch (const Error&) {
+        return;  // nothing to offer
+    }
+    if (picture.pixelsPerMm < kPngPixelsPerMm) {
+        macFlash(ws_, "PNG 已降为每毫米 " + formatFixed(picture.pixelsPerMm, 1) + " 像素",
+                 "PNG lowered to " + formatFixed(picture.pixelsPerMm, 1) + " pixels per mm");
+    }
+    beginExport(std::move(bytes), ExportType::Png, "png");
+}
+
+void MacMenu::exportGcode() {
+    if (std::optional<std::string> text = designGcode(ws_)) {
+        beginExport(std::move(*text), ExportType::PlainText, "gcode");
+    }
+}
+
+void MacMenu::sendLogs() {
+    const AppStore* store = ws_.store();
+    const std::vector<std::string> none;
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    exportDoc_ =
+        MacFileDoc{logFileText(store != nullptr ? store->state().consoleLog : none,
+                               appShortVersion(), appBuildNumber(), utcStamp(now.count()))};
+    exportType_ = ExportType::PlainText;
+    exportName_ = "pelkor-log.txt";
+    showExport_ = true;
+    changed_.emit();
+}
+
+void MacMenu::exportSaved() {
+    macFlash(ws_, "已导出", "Exported");
+    closeExport();
+}
+
+void MacMenu::setShowRunGcode(bool value) {
+    if (showRunGcode_ != value) {
+        showRunGcode_ = value;
+        changed_.emit();
+    }
+}
+
+void MacMenu::setShowGrid(bool value) {
+    if (showGrid_ != value) {
+        showGrid_ = value;
+        changed_.emit();
+    }
+}
+
+void MacMenu::setGridFields(std::string cols, std::string rows, std::string gap) {
+    gridCols_ = std::move(cols);
+    gridRows_ = std::move(rows);
+    gridGap_ = std::move(gap);
+    changed_.emit();
+}
+
+void MacMenu::gridArray() {
+    pelkor::gridArray(ws_, gridCols_, gridRows_, gridGap_);
+}
+
+void MacMenu::openAddress(std::string_view address) {
+    if (opener_) {
+        opener_(std::string(address));
+    }
 }
 
 }  // namespace pelkor

@@ -2,9 +2,13 @@
 // and its two sizes, the tool strip's captions.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "desktop/model/design_export.h"
+#include "desktop/model/workspace_peers.h"
 #include "platform/signal.h"
 
 namespace pelkor {
@@ -13,9 +17,10 @@ class KeyValueStore;
 class MacWS;
 
 // Shared by the menu bar and the workspace window. Loaded once; every operation below writes
-// its key at once, so the store always holds the last value set. Main thread only; `changed()`
-// is sent after every change.
-class MacMenu {
+// its key at once, so the store always holds the last value set. It also holds what the menus
+// ask the window to present: the file to export, the G-code file to run and the grid prompt
+// (none of these is stored). Main thread only; `changed()` is sent after every change.
+class MacMenu : public DesktopMenu {
   public:
     static constexpr double kPanelMin = 440;
     static constexpr double kPanelMax = 720;
@@ -27,6 +32,7 @@ class MacMenu {
 
     // `screenWidth` is the main screen's width in points (for the dock's default width).
     MacMenu(KeyValueStore& settings, MacWS& ws, double screenWidth);
+    ~MacMenu() override = default;
     MacMenu(const MacMenu&) = delete;
     MacMenu& operator=(const MacMenu&) = delete;
 
@@ -51,6 +57,53 @@ class MacMenu {
     // Shows the dock on the tab ("vartext", "layers"…).
     void showRightPanel(std::string tab);
 
+    // Back to the default dock sizes, panels, rulers, captions and tabs, the bed fitted.
+    void resetLayout();
+
+    // ---- The exporter: the bytes, their type and the suggested name, shown while showExport
+    const std::optional<MacFileDoc>& exportDoc() const { return exportDoc_; }
+    ExportType exportType() const { return exportType_; }
+    const std::string& exportName() const { return exportName_; }
+    bool showExport() const { return showExport_; }
+    // Closes the exporter and drops its bytes.
+    void closeExport();
+    // The bytes under the project's name (or "export") with the extension.
+    void beginExport(std::string data, ExportType type, std::string_view extension);
+    void exportSVG();
+    // The picture at 10 px/mm, fewer on a bed that would pass 40 megapixels (said in a flash).
+    void exportPNG();
+    void exportGcode();
+    // The console log as "pelkor-log.txt".
+    void sendLogs();
+    // "Exported" once the file is written.
+    void exportSaved();
+
+    // ---- Run GCode… and the grid prompt
+    bool showRunGcode() const { return showRunGcode_; }
+    void setShowRunGcode(bool value);
+    bool showGrid() const { return showGrid_; }
+    void setShowGrid(bool value);
+    const std::string& gridCols() const { return gridCols_; }
+    const std::string& gridRows() const { return gridRows_; }
+    const std::string& gridGap() const { return gridGap_; }
+    void setGridFields(std::string cols, std::string rows, std::string gap);
+    // The prompt's OK: the grid array over the selection with the fields.
+    void gridArray();
+
+    // ---- Web addresses (help, About): handed to the opener the window sets
+    void setOpener(std::function<void(const std::string&)> opener) { opener_ = std::move(opener); }
+    void openAddress(std::string_view address);
+
+    // ---- DesktopMenu
+    void showGridArray() override { setShowGrid(true); }
+    void showRightPanels() override { setShowRight(true); }
+    void startMeasure() override {
+        if (measureStarter_) {
+            measureStarter_();
+        }
+    }
+    void setMeasureStarter(std::function<void()> start) { measureStarter_ = std::move(start); }
+
   private:
     void setFlag(bool& member, std::string_view key, bool value);
 
@@ -62,6 +115,17 @@ class MacMenu {
     double laserH_;
     bool showRight_;
     bool showToolLabels_;
+    std::optional<MacFileDoc> exportDoc_;
+    ExportType exportType_ = ExportType::PlainText;
+    std::string exportName_ = "export";
+    bool showExport_ = false;
+    bool showRunGcode_ = false;
+    bool showGrid_ = false;
+    std::string gridCols_ = "3";
+    std::string gridRows_ = "2";
+    std::string gridGap_ = "5";
+    std::function<void(const std::string&)> opener_;
+    std::function<void()> measureStarter_;
     Signal<> changed_;
 };
 

@@ -279,8 +279,10 @@ class MacWS {
     // The Delete key: a selected tab, node or segment of the active tool, else the selection.
     void deleteSelection();
     void selectAll();
-    // Jogs the machine, nudges nodes or moves the selection, whichever takes the step first.
-    void arrowKey(double dx, double dy);
+    // Jogs the machine, nudges nodes or moves the selection by (dx, dy) mm, whichever takes
+    // the key first. The jog goes by the key's direction times `jogFactor` jog steps, never
+    // by the nudge step.
+    void arrowKey(double dx, double dy, double jogFactor = 1);
     // Appends the copies under new ids, moved by (+d, -d); their ids go into `newIds`.
     static void appendClones(Project& project, const std::vector<DesignElement>& copies,
                              double offset, IdSet& newIds);

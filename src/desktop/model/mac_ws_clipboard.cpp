@@ -152,11 +152,12 @@ void MacWS::selectAll() {
     setSel(std::move(all));
 }
 
-void MacWS::arrowKey(double dx, double dy) {
+void MacWS::arrowKey(double dx, double dy, double jogFactor) {
     if (fieldFocused_) {
         return;
     }
-    if (peers_.move != nullptr && peers_.move->arrowJog(dx, dy, 0)) {
+    auto direction = [jogFactor](double d) { return d > 0 ? jogFactor : d < 0 ? -jogFactor : 0; };
+    if (peers_.move != nullptr && peers_.move->arrowJog(direction(dx), direction(dy), 0)) {
         return;
     }
     if (tool_ == "nodes" && peers_.tools != nullptr && peers_.tools->nudgeNodes(dx, dy)) {

@@ -1,0 +1,200 @@
+// mac_menu_bar.cpp - The main window's menu bar drawn from the menu commands.
+#include "desktop/mac_menu_bar.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <algorithm>
+
+#include "app/app_store.h"
+#include "desktop/model/mac_arrange.h"
+#include "desktop/model/mac_commands.h"
+#include "desktop/model/mac_file.h"
+#include "desktop/model/mac_measure.h"
+#include "desktop/model/mac_menu.h"
+#include "desktop/model/mac_tools.h"
+#include "desktop/model/mac_ws.h"
+#include "desktop/ui_text.h"
+#include "i18n/mac_i18n.h"
+
+namespace pelkor {
+
+namespace {
+
+QString rowText(const MenuEntry& entry, const std::string& title) {
+    QString text = qs(title);
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));  // no accelerators from titles
+    if (!entry.shownKey.empty()) {
+        text += QLatin1Char('\t') + QString::fromStdString(entry.shownKey);
+    }
+    return text;
+}
+
+}  // namespace
+
+MacMenuBar::MacMenuBar(MacCommands& commands, const MenuParts& parts, QMainWindow& window)
+    : QObject(&window), commands_(commands) {
+    commands_.refresh(true);
+    language_ = macLanguageSetting();
+    actions_.assign(commands_.entries().size(), nullptr);
+    QMenuBar* bar = window.menuBar();
+    bar->setObjectName(QStringLiteral("macMenuBar"));
+    for (const MenuTop& top : commands_.menus()) {
+        QMenu* menu = bar->addMenu(qs(top.title()));
+        menu->setObjectName(QStringLiteral("menu.") + QString::fromStdString(top.id));
+        topMenus_.emplace_back(top.id, menu);
+        addRows(*menu, top.items);
+    }
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        apply(i);
+    }
+    auto later = [this] { schedule(); };
+    connections_.push_back(parts.store.changed().connect([later](StoreChange) { later(); }));
+    connections_.push_back(parts.ws.changed().connect([later](WsChange) { later(); }));
+    connections_.push_back(parts.menu.changed().connect(later));
+    connections_.push_back(parts.file.changed().connect(later));
+    connections_.push_back(parts.arrange.changed().connect(later));
+    if (parts.measure != nullptr) {
+        connections_.push_back(parts.measure->changed().connect(later));
+    }
+    if (parts.tools != nullptr) {
+        connections_.push_back(parts.tools->changed().connect(later));
+    }
+}
+
+MacMenuBar::~MacMenuBar() {
+    connections_.clear();
+}
+
+void MacMenuBar::addRows(QMenu& into, const std::vector<MenuEntry>& rows) {
+    for (const MenuEntry& row : rows) {
+        if (row.kind == MenuEntry::Kind::Separator) {
+            into.addSeparator();
+            continue;
+        }
+        const auto& entries = commands_.entries();
+        const std::size_t index = static_cast<std::size_t>(
+            std::find(entries.begin(), entries.end(), &row) - entries.begin());
+        QAction* action = nullptr;
+        if (row.kind == MenuEntry::Kind::Submenu || row.kind == MenuEntry::Kind::RecentFiles) {
+            QMenu* sub = into.addMenu(QString());
+            sub->setObjectName(QStringLiteral("menu.") + QString::fromStdString(row.id));
+            menus_.emplace_back(row.id, sub);
+            if (row.kind == MenuEntry::Kind::RecentFiles) {
+                connect(sub, &QMenu::aboutToShow, this, [this, sub] { fillRecent(*sub); });
+                fillRecent(*sub);
+            } else {
+                addRows(*sub, row.children);
+            }
+            action = sub->menuAction();
+        } else {
+            action = into.addAction(QString());
+            QList<QKeySequence> keys;
+            for (const std::string& key : {row.key, row.altKey}) {
+                if (!key.empty()) {
+                    keys.push_back(QKeySequence::fromString(QString::fromStdString(key),
+                                                            QKeySequence::PortableText));
+                }
+            }
+            action->setShortcuts(keys);
+            action->setCheckable(static_cast<bool>(row.checked));
+            const std::string id = row.id;
+            connect(action, &QAction::triggered, this, [this, id] { commands_.trigger(id); });
+        }
+        action->setObjectName(QString::fromStdString(row.id));
+        action->setShortcutVisibleInContextMenu(true);
+        if (index < actions_.size()) {
+            actions_[index] = action;
+        }
+    }
+}
+
+void MacMenuBar::fillRecent(QMenu& into) {
+    into.clear();
+    for (const MenuEntry& row : commands_.recentEntries()) {
+        if (row.kind == MenuEntry::Kind::Separator) {
+            into.addSeparator();
+            continue;
+        }
+        QAction* action = into.addAction(rowText(row, row.title()));
+        action->setObjectName(QString::fromStdString(row.id));
+        action->setEnabled(!row.enabled || row.enabled());
+        connect(action, &QAction::triggered, this, [run = row.run] {
+            if (run) {
+                run();
+            }
+        });
+    }
+}
+
+QAction* MacMenuBar::action(const std::string& id) const {
+    const auto& entries = commands_.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i]->id == id) {
+            return actions_[i];
+        }
+    }
+    return nullptr;
+}
+
+QMenu* MacMenuBar::menu(const std::string& topId) const {
+    for (const auto& [id, menu] : topMenus_) {
+        if (id == topId) {
+            return menu;
+        }
+    }
+    for (const auto& [id, menu] : menus_) {
+        if (id == topId) {
+            return menu;
+        }
+    }
+    return nullptr;
+}
+
+void MacMenuBar::schedule() {
+    if (pending_) {
+        return;
+    }
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] { flush(); });
+}
+
+void MacMenuBar::flush() {
+    if (!pending_) {
+        return;
+    }
+    pending_ = false;
+    ++refreshes_;
+    // Titles only follow the language; states follow everything else.
+    const std::string language = macLanguageSetting();
+    const bool titles = language != language_;
+    language_ = language;
+    for (const std::size_t i : commands_.refresh(titles)) {
+        apply(i);
+    }
+    if (titles) {
+        for (std::size_t m = 0; m < topMenus_.size(); ++m) {
+            if (topMenus_[m].second) {
+                topMenus_[m].second->setTitle(qs(commands_.menus()[m].title()));
+            }
+        }
+    }
+}
+
+void MacMenuBar::apply(std::size_t index) {
+    QAction* action = actions_[index];
+    if (action == nullptr) {
+        return;
+    }
+    const MenuEntry& entry = *commands_.entries()[index];
+    const MenuItemState& state = commands_.states()[index];
+    action->setText(rowText(entry, state.title));
+    action->setEnabled(state.enabled);
+    if (action->isCheckable()) {
+        action->setChecked(state.checked);
+    }
+}
+
+}  // namespace pelkor

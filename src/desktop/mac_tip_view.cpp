@@ -1,0 +1,166 @@
+// mac_tip_view.cpp - The hover tip card and the hover filter.
+#include "desktop/mac_tip_view.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "desktop/model/mac_tip.h"
+#include "desktop/ui_text.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr double kPadX = 9;
+constexpr double kPadY = 6;
+constexpr double kMaxWidth = 330;
+constexpr double kSpacing = 3;
+constexpr double kKeyGap = 12;
+
+QFont sized(const QFont& base, double points, bool bold) {
+    QFont f = base;
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+struct CardLayout {
+    QSizeF size;
+    QRectF title;
+    QRectF key;
+    QRectF detail;
+};
+
+CardLayout layoutCard(const MacTipInfo& info, const QFont& base) {
+    const QFontMetricsF titleFm(sized(base, 13, true));
+    const QFontMetricsF smallFm(sized(base, 12, false));
+    const double titleW = titleFm.horizontalAdvance(qs(info.title));
+    const double keyW = info.key.empty() ? 0 : smallFm.horizontalAdvance(qs(info.key));
+    double inner = std::min(titleW + (keyW > 0 ? kKeyGap + keyW : 0), kMaxWidth - 2 * kPadX);
+    QRectF detail;
+    if (!info.detail.empty()) {
+        const QRectF wanted = smallFm.boundingRect(QRectF(0, 0, kMaxWidth - 2 * kPadX, 10000),
+                                                   Qt::TextWordWrap, qs(info.detail));
+        inner = std::max(inner, std::min(wanted.width(), kMaxWidth - 2 * kPadX));
+        detail = QRectF(kPadX, kPadY + titleFm.height() + kSpacing, inner, wanted.height());
+    }
+    CardLayout out;
+    out.title = QRectF(kPadX, kPadY, std::max(0.0, inner - (keyW > 0 ? kKeyGap + keyW : 0)),
+                       titleFm.height());
+    out.key = QRectF(kPadX + inner - keyW, kPadY, keyW, titleFm.height());
+    out.detail = detail;
+    const double height =
+        kPadY + titleFm.height() + (detail.isNull() ? 0 : kSpacing + detail.height()) + kPadY;
+    out.size = QSizeF(inner + 2 * kPadX, height);
+    return out;
+}
+
+}  // namespace
+
+MacTipOverlay::MacTipOverlay(MacTip& tip, QWidget& window) : QWidget(&window), tip_(tip) {
+    setObjectName(QStringLiteral("tipCard"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setGeometry(window.rect());
+    window.installEventFilter(this);
+    tipConnection_ = tip_.changed().connect([this] {
+        setVisible(tip_.info().has_value());
+        raise();
+        update();
+    });
+    hide();
+}
+
+MacTipOverlay::~MacTipOverlay() {
+    tipConnection_.reset();
+}
+
+QSize MacTipOverlay::cardSize() const {
+    if (!tip_.info()) {
+        return {};
+    }
+    return layoutCard(*tip_.info(), font()).size.toSize();
+}
+
+bool MacTipOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MacTipOverlay::paintEvent(QPaintEvent* /*event*/) {
+    if (!tip_.info()) {
+        return;
+    }
+    const MacTipInfo& info = *tip_.info();
+    const CardLayout card = layoutCard(info, font());
+    const Point centre =
+        macTipPlacement(info, {card.size.width(), card.size.height()},
+                        {static_cast<double>(width()), static_cast<double>(height())});
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(centre.x - card.size.width() / 2, centre.y - card.size.height() / 2);
+    const QRectF box(QPointF(0, 0), card.size);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 6, 6);
+    // A soft shadow 2 points down.
+    painter.fillPath(shape.translated(0, 2), QColor(0, 0, 0, 40));
+    painter.fillPath(shape, palette().color(QPalette::Window));
+    QColor border = palette().color(QPalette::PlaceholderText);
+    border.setAlphaF(0.35);
+    painter.setPen(QPen(border, 0.5));
+    painter.drawPath(shape);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(sized(font(), 13, true));
+    painter.drawText(card.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(painter.font())
+                         .elidedText(qs(info.title), Qt::ElideRight, card.title.width()));
+    painter.setFont(sized(font(), 12, false));
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    if (!info.key.empty()) {
+        painter.drawText(card.key, Qt::AlignRight | Qt::AlignVCenter, qs(info.key));
+    }
+    if (!info.detail.empty()) {
+        painter.drawText(card.detail, Qt::TextWordWrap, qs(info.detail));
+    }
+}
+
+MacTipHover::MacTipHover(MacTip& tip, QObject* parent) : QObject(parent), tip_(tip) {}
+
+void MacTipHover::attach(QWidget* control, std::function<std::string()> title, std::string key,
+                         bool side) {
+    control->installEventFilter(this);
+    control->setAttribute(Qt::WA_Hover);
+    sources_.push_back({control, std::move(title), std::move(key), side});
+}
+
+bool MacTipHover::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::ToolTip) {
+        return false;
+    }
+    for (const Source& s : sources_) {
+        if (s.control != watched) {
+            continue;
+        }
+        if (type == QEvent::ToolTip) {
+            return true;  // the card explains the control instead
+        }
+        QWidget* window = s.control->window();
+        const QPoint corner = s.control->mapTo(window, QPoint(0, 0));
+        MacTipInfo info{
+            s.title ? s.title() : std::string(), macTipText(s.key), macTipShortcut(s.key),
+            Rect{static_cast<double>(corner.x()), static_cast<double>(corner.y()),
+                 static_cast<double>(s.control->width()), static_cast<double>(s.control->height())},
+            s.side};
+        tip_.hover(type == QEvent::Enter, std::move(info));
+        return false;
+    }
+    return false;
+}
+
+}  // namespace pelkor

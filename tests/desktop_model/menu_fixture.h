@@ -1,0 +1,74 @@
+// menu_fixture.h - The menu bar's models over a workspace on virtual time.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "desktop/model/mac_commands.h"
+#include "desktop/model/mac_file.h"
+#include "desktop/model/mac_menu.h"
+#include "desktop/model/mac_tools.h"
+#include "desktop/model/mac_ws.h"
+#include "workspace_fixture.h"
+
+namespace pelkor::test {
+
+// Records the arrow jogs it is asked for and takes them while `takes` is set.
+class RecordingMove final : public MoveControls {
+  public:
+    bool arrowJog(double dx, double dy, double dz) override {
+        asked.push_back({dx, dy, dz});
+        return takes;
+    }
+    double jogSpeed() const override { return 800; }
+    std::optional<Point> userOrigin() const override { return std::nullopt; }
+
+    struct Jog {
+        double dx;
+        double dy;
+        double dz;
+        bool operator==(const Jog&) const = default;
+    };
+    bool takes = false;
+    std::vector<Jog> asked;
+};
+
+class MenuTest : public WorkspaceTest {
+  protected:
+    ~MenuTest() override { commands.reset(); }
+
+    // A project of the elements and the whole menu bar over it.
+    MacCommands& open(std::vector<DesignElement> elements) {
+        MacWS& w = openWithElements(std::move(elements));
+        menu = std::make_unique<MacMenu>(kv, w, 1440);
+        file = std::make_unique<MacFile>(executor, kv, store->importsFolder());
+        tools = std::make_unique<MacTools>(w, arrange);
+        WorkspacePeers peers = w.peers();
+        peers.move = &move;
+        peers.menu = menu.get();
+        peers.tools = tools.get();
+        w.setPeers(peers);
+        commands =
+            std::make_unique<MacCommands>(MenuParts{*store, w, *menu, *file, arrange, tools.get()});
+        return *commands;
+    }
+    bool enabled(std::string_view id) {
+        commands->refresh(false);
+        const MenuItemState* s = commands->state(id);
+        EXPECT_NE(s, nullptr) << id;
+        return s != nullptr && s->enabled;
+    }
+    bool ticked(std::string_view id) {
+        commands->refresh(false);
+        const MenuItemState* s = commands->state(id);
+        return s != nullptr && s->checked;
+    }
+
+    RecordingMove move;
+    std::unique_ptr<MacMenu> menu;
+    std::unique_ptr<MacFile> file;
+    std::unique_ptr<MacTools> tools;
+    std::unique_ptr<MacCommands> commands;
+};
+
+}  // namespace pelkor::test
