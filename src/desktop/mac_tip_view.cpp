@@ -133,9 +133,18 @@ MacTipHover::MacTipHover(MacTip& tip, QObject* parent) : QObject(parent), tip_(t
 
 void MacTipHover::attach(QWidget* control, std::function<std::string()> title, std::string key,
                          bool side) {
+    attachCard(
+        control,
+        [title = std::move(title), key = std::move(key)] {
+            return CardText{title ? title() : std::string(), macTipText(key), macTipShortcut(key)};
+        },
+        side);
+}
+
+void MacTipHover::attachCard(QWidget* control, std::function<CardText()> text, bool side) {
     control->installEventFilter(this);
     control->setAttribute(Qt::WA_Hover);
-    sources_.push_back({control, std::move(title), std::move(key), side});
+    sources_.push_back({control, std::move(text), side});
 }
 
 bool MacTipHover::eventFilter(QObject* watched, QEvent* event) {
@@ -152,8 +161,9 @@ bool MacTipHover::eventFilter(QObject* watched, QEvent* event) {
         }
         QWidget* window = s.control->window();
         const QPoint corner = s.control->mapTo(window, QPoint(0, 0));
+        CardText text = s.text();
         MacTipInfo info{
-            s.title ? s.title() : std::string(), macTipText(s.key), macTipShortcut(s.key),
+            std::move(text.title), std::move(text.detail), std::move(text.key),
             Rect{static_cast<double>(corner.x()), static_cast<double>(corner.y()),
                  static_cast<double>(s.control->width()), static_cast<double>(s.control->height())},
             s.side};

@@ -39,6 +39,13 @@ class MacTipHover : public QObject {
     MacTipHover(MacTip& tip, QObject* parent);
 
     void attach(QWidget* control, std::function<std::string()> title, std::string key, bool side);
+    // The same for a control whose card texts come from elsewhere than the tip table.
+    struct CardText {
+        std::string title;
+        std::string detail;
+        std::string key;
+    };
+    void attachCard(QWidget* control, std::function<CardText()> text, bool side);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,8 +53,7 @@ class MacTipHover : public QObject {
   private:
     struct Source {
         QPointer<QWidget> control;
-        std::function<std::string()> title;
-        std::string key;
+        std::function<CardText()> text;
         bool side = false;
     };
 

@@ -33,6 +33,7 @@
 #include "desktop/model/mac_tool_strip.h"
 #include "desktop/model/mac_toolbar.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/model/node_bar.h"
 #include "desktop/model/project_switch_watch.h"
 #include "desktop/model/tool_overlay.h"
 #include "desktop/node_bar_view.h"
@@ -66,9 +67,10 @@ QLabel* placeholder(QWidget* parent, const char* name) {
     return label;
 }
 
-// Hover cards for the toolbar's buttons (below them) and the tool strip's (beside them).
+// Hover cards for the toolbar's buttons (below them), the tool strip's and the node bar's
+// (beside them).
 void attachTips(MacTip& tip, const MacToolbarView& toolbar, const MacToolStripView& strip,
-                QWidget* owner) {
+                const MacNodeBarView* nodeBar, QWidget* owner) {
     auto* hover = new MacTipHover(tip, owner);
     for (ToolbarButton* b : toolbar.findChildren<ToolbarButton*>()) {
         hover->attach(
@@ -79,6 +81,24 @@ void attachTips(MacTip& tip, const MacToolbarView& toolbar, const MacToolStripVi
         if (QAbstractButton* b = strip.button(id)) {
             hover->attach(
                 b, [id] { return macWorkspaceText(id); }, "t." + id, true);
+        }
+    }
+    if (nodeBar == nullptr) {
+        return;
+    }
+    for (const NodeBarItem& item : nodeBarItems()) {
+        if (QAbstractButton* b = nodeBar->button(item.id)) {
+            hover->attachCard(
+                b,
+                [id = item.id] {
+                    for (const NodeBarItem& now : nodeBarItems()) {
+                        if (now.id == id) {
+                            return MacTipHover::CardText{now.title, now.detail, now.key};
+                        }
+                    }
+                    return MacTipHover::CardText{};
+                },
+                true);
         }
     }
 }
@@ -161,14 +181,16 @@ void MacWorkspaceView::build() {
     row->setSpacing(0);
     strip_ = new MacToolStripView(store_, ws, parts_.menu, iconScale, next);
     row->addWidget(strip_);
-    if (parts_.tip != nullptr) {
-        attachTips(*parts_.tip, *toolbar_, *strip_, next);
-    }
     row->addWidget(divider(next, true));
+    MacNodeBarView* nodeBar = nullptr;
     if (parts_.tools != nullptr) {
-        nodeBar_ = new MacNodeBarView(store_, ws, *parts_.tools, iconScale, next);
+        nodeBar = new MacNodeBarView(store_, ws, *parts_.tools, iconScale, next);
+        nodeBar_ = nodeBar;
     } else {
         nodeBar_ = placeholder(next, "nodeBar");
+    }
+    if (parts_.tip != nullptr) {
+        attachTips(*parts_.tip, *toolbar_, *strip_, nodeBar, next);
     }
     row->addWidget(nodeBar_);
     nodeDivider_ = divider(next, true);

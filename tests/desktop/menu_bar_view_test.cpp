@@ -22,6 +22,7 @@
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/gcode_doc.h"
+#include "desktop/node_bar_view.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "device/session_fixture.h"
@@ -260,6 +261,24 @@ TEST_F(MenuBarViewTest, ATipCardShowsAfterHalfASecond) {
     executor.advance(120ms);
     settleUi();
     EXPECT_FALSE(card->isVisible());
+}
+
+TEST_F(MenuBarViewTest, TheNodeBarsCardsNameTheCommandAndItsLetter) {
+    auto* view = dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
+    ASSERT_NE(view, nullptr);
+    auto* bar = dynamic_cast<MacNodeBarView*>(view->nodeBar());
+    ASSERT_NE(bar, nullptr);
+    QAbstractButton* insert = bar->button("insert");
+    ASSERT_NE(insert, nullptr);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(insert, &enter);
+    executor.advance(500ms);
+    settleUi();
+    ASSERT_TRUE(app->tip().info());
+    EXPECT_EQ(app->tip().info()->title, "Insert Node");
+    EXPECT_EQ(app->tip().info()->key, "I");
+    EXPECT_FALSE(app->tip().info()->detail.empty());
+    EXPECT_TRUE(app->tip().info()->side) << "beside the column, as for the tool strip";
 }
 
 }  // namespace

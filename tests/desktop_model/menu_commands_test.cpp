@@ -125,6 +125,36 @@ TEST_F(MenuTest, ExitToolIsEnabledOnlyWhenThereIsSomethingToLeave) {
     EXPECT_TRUE(commands->find("tools.exit")->key.empty()) << "the window's Escape owns the key";
 }
 
+TEST_F(MenuTest, NodeLettersActOnlyInTheNodeToolOnAnEditedPath) {
+    open({test::rectAt("a", 0, 0, 10, 10)});
+    const MenuEntry* nodes = commands->find("tools.nodeCommands");
+    ASSERT_NE(nodes, nullptr);
+    std::string letters;
+    for (const MenuEntry& row : nodes->children) {
+        letters += row.key;
+    }
+    EXPECT_EQ(letters, "IDSVJCLA") << "the node bar's lettered commands but Break, in bar order";
+    EXPECT_EQ(commands->find("tools.breakNode")->key, "B");
+
+    EXPECT_FALSE(enabled("tools.breakNode"));
+    EXPECT_FALSE(enabled("tools.node.delete"));
+    ws->setTool("nodes");
+    EXPECT_TRUE(enabled("tools.breakNode"));
+    EXPECT_FALSE(enabled("tools.node.delete")) << "no path open for node editing yet";
+    tools->beginNodeEdit(active().elements[0]);
+    ASSERT_TRUE(tools->nodeElId().has_value());
+    EXPECT_TRUE(enabled("tools.node.delete"));
+    ws->setFieldFocused(true);
+    EXPECT_FALSE(enabled("tools.node.delete")) << "a focused field keeps the letters";
+    EXPECT_FALSE(enabled("tools.breakNode"));
+    ws->setFieldFocused(false);
+
+    const std::size_t before = tools->nodeLists().at(0).pts.size();
+    tools->update([](ToolsShown& s) { s.nodeSel = NodeRef{0, 1}; });
+    ASSERT_TRUE(commands->trigger("tools.node.delete"));
+    EXPECT_EQ(tools->nodeLists().at(0).pts.size(), before - 1);
+}
+
 TEST_F(MenuTest, MeasureIsEnabledWithASelectionOrAnOpenPanel) {
     open({test::rectAt("a", 0, 0, 10, 10)});
     EXPECT_FALSE(enabled("tools.measure"));

@@ -18,6 +18,7 @@
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/menu_edit_steps.h"
+#include "desktop/model/node_bar.h"
 #include "desktop/model/shape_ops.h"
 #include "desktop/model/workspace_export.h"
 #include "desktop/model/workspace_helpers.h"
@@ -71,6 +72,38 @@ MenuEntry submenu(std::string id, Title title, std::vector<MenuEntry> rows, Rule
     e.children = std::move(rows);
     e.enabled = std::move(enabled);
     return e;
+}
+
+// A node command's title in the language of the moment, from the node bar's table.
+Title nodeTitle(std::string id) {
+    return [id = std::move(id)] {
+        for (const NodeBarItem& item : nodeBarItems()) {
+            if (item.id == id) {
+                return item.title;
+            }
+        }
+        return std::string();
+    };
+}
+
+// Break at Node, then the Nodes submenu with the node bar's other lettered commands. The
+// letters act only in the node tool and never while a text field has the keys.
+void appendNodeRows(std::vector<MenuEntry>& rows, MacWS& ws, MacTools& tools) {
+    const Rule nodesTool = [&ws] { return ws.tool() == "nodes" && !ws.fieldFocused(); };
+    auto run = [&tools](std::string id) {
+        return [&tools, id = std::move(id)] { runNodeCommand(id, tools); };
+    };
+    rows.push_back(item("tools.breakNode", nodeTitle("break"), "B", run("break"), nodesTool));
+    std::vector<MenuEntry> commands;
+    for (const NodeBarItem& n : nodeBarItems()) {
+        if (n.key.empty() || n.id == "break") {
+            continue;
+        }
+        commands.push_back(
+            item("tools.node." + n.id, nodeTitle(n.id), n.key, run(n.id),
+                 [nodesTool, &tools] { return nodesTool() && tools.nodeElId().has_value(); }));
+    }
+    rows.push_back(submenu("tools.nodeCommands", pair("节点", "Nodes"), std::move(commands)));
 }
 
 constexpr const char* kHelpAddress = "https://www.pelkor.com/pages/support";
@@ -330,7 +363,7 @@ void MacCommands::build() {
     edit.push_back(item("edit.device", pair("设备设置…", "Device Settings…"), "", sheet("device")));
     menus_.push_back({"edit", pair("编辑", "Edit"), std::move(edit)});
 
-    // ---- Tools (the node letters join from the node bar's table)
+    // ---- Tools
     std::vector<MenuEntry> t;
     t.push_back(tool("select", "选择", "Select", "⌥⌘1"));
     t.push_back(tool("draw", "画笔", "Draw", "⌥⌘2"));
@@ -372,6 +405,9 @@ void MacCommands::build() {
     t.push_back(item(
         "tools.nodes", pair("编辑节点", "Edit Nodes"), "",
         [&ws] { activateDesktopTool(ws, "nodes"); }, {}, [&ws] { return ws.tool() == "nodes"; }));
+    if (tools != nullptr) {
+        appendNodeRows(t, ws, *tools);
+    }
     MenuEntry exitTool = item(
         "tools.exit", pair("退出当前工具", "Exit Tool"), "", [escape] { escape->press(); },
         [escape] { return escape->enabled(); });
