@@ -41,6 +41,7 @@ const std::map<std::string_view, Test>& tests() {
         {"-PELKOREditBarTest", [](const SelfTestContext& c, auto&) { editBarSelfTest(c); }},
         {"-PELKOREdgeTest", [](const SelfTestContext& c, auto&) { edgeSelfTest(c); }},
         {"-PELKORLaserToolsShot", [](const SelfTestContext& c, auto&) { laserToolsShot(c); }},
+        {"-PELKORToolsDemo", [](const SelfTestContext& c, auto&) { toolsDemoSelfTest(c); }},
     };
     return table;
 }

@@ -55,5 +55,9 @@ void edgeSelfTest(const SelfTestContext& context);
 // Each page of the laser tool sheet, "mac-lt-mattest" to "mac-lt-rotary", then the canvas with
 // a material test, "mac-lt-canvas"; then the exit rule.
 void laserToolsShot(const SelfTestContext& context);
+// Booleans, weld, offsets, a circular array and its group, trim, node editing, a serial text, the
+// program and the JSON on a project "Tools demo" that stays open (20 checks); "tools-demo.txt",
+// then a window snapshot 2.5 s later. It never ends the process.
+void toolsDemoSelfTest(const SelfTestContext& context);
 
 }  // namespace pelkor

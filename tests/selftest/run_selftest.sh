@@ -11,6 +11,9 @@
 #   --lines FILE N       FILE has exactly N lines, each beginning "PASS ", and no final line feed
 #   --png NAME           NAME.png is a PNG picture in the output folder
 #   --stdout TEXT        a line of standard output begins with TEXT
+#   --terminate-after FILE  for a test that never ends by itself: once FILE is in the output
+#                        folder and every --stdout TEXT is printed, the program gets SIGTERM;
+#                        it must still be running then
 set -u
 app=$1 fonts=$2 screen=$3
 shift 3
@@ -36,10 +39,49 @@ out="$work/out"
 if [[ " ${checks[*]} " != *" --no-output-folder "* ]]; then
   set -- "$@" -PELKOROutputDir "$out"
 fi
-HOME="$work/home" TMPDIR="$work/tmp" FONTCONFIG_FILE="$fonts" \
-  QT_QPA_PLATFORM="offscreen:configfile=$screen" \
+terminate_after= waits=()
+for ((i = 0; i < ${#checks[@]}; i++)); do
+  case ${checks[$i]} in
+    --terminate-after) terminate_after=${checks[$((i + 1))]} ;;
+    --stdout) waits+=("${checks[$((i + 1))]}") ;;
+  esac
+done
+
+# Whether the program has left everything it must before it is ended.
+finished() {
+  [[ -f $out/$terminate_after ]] || return 1
+  local text
+  for text in "${waits[@]}"; do
+    grep -q "^$text" "$work/stdout" || return 1
+  done
+}
+
+export HOME="$work/home" TMPDIR="$work/tmp" FONTCONFIG_FILE="$fonts" \
+  QT_QPA_PLATFORM="offscreen:configfile=$screen"
+if [[ -z $terminate_after ]]; then
   timeout 110 "$app" "$@" > "$work/stdout" 2> "$work/stderr"
-status=$?
+  status=$?
+else
+  "$app" "$@" > "$work/stdout" 2> "$work/stderr" &
+  pid=$!
+  for ((tick = 0; tick < 1100; tick++)); do
+    finished && break
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  # An exit rule would end the program within moments of its report.
+  sleep 0.5
+  ended_by_itself=
+  if ! kill -0 "$pid" 2> /dev/null; then
+    ended_by_itself=1
+  elif finished; then
+    kill -TERM "$pid"
+  else
+    kill -KILL "$pid" 2> /dev/null
+  fi
+  wait "$pid"
+  status=$?
+fi
 
 fail() {
   echo "FAILED: $*"
@@ -55,6 +97,10 @@ while [[ $i -lt ${#checks[@]} ]]; do
   case ${checks[$i]} in
     --status) expected_status=${checks[$((i + 1))]}; i=$((i + 2)) ;;
     --no-output-folder) i=$((i + 1)) ;;
+    --terminate-after)
+      [[ -z $ended_by_itself ]] || fail "the program ended before it was terminated"
+      [[ -f $out/${checks[$((i + 1))]} ]] || fail "no ${checks[$((i + 1))]} before the end"
+      i=$((i + 2)) ;;
     --needs-font) i=$((i + 2)) ;;
     --passed)
       file="$out/${checks[$((i + 1))]}" total=${checks[$((i + 2))]}

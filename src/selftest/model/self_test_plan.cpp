@@ -31,6 +31,7 @@ constexpr std::array kTable = {
     SelfTestRow{"-PELKOREditBarTest", Millis(1500)},
     SelfTestRow{"-PELKOREdgeTest", Millis(1500)},
     SelfTestRow{"-PELKORLaserToolsShot", Millis(2000)},
+    SelfTestRow{"-PELKORToolsDemo", Millis(1500)},
 };
 
 }  // namespace
