@@ -52,6 +52,10 @@ void editBarSelfTest(const SelfTestContext& context);
 // Move to edge, pack, align and the rotation lock with their options (21 checks);
 // "mac-edge2", "mac-edge2-options", then "edge-selftest.txt".
 void edgeSelfTest(const SelfTestContext& context);
+// Node editing: a rectangle's nodes dragged, clicked, inserted and deleted, a rotated ellipse
+// entered by double click, the node tool's hit test and the node counts of other shapes (29
+// checks); "mac-nodes", then "node-selftest.txt".
+void nodeSelfTest(const SelfTestContext& context);
 // The Trim tool: the hovered piece between crossings, a click, a drag, a shape without
 // crossings, the hover time over 180 shapes and Esc (15 checks); "mac-trim", then
 // "trim-selftest.txt".

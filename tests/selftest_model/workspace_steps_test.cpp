@@ -4,6 +4,7 @@
 
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_pointer.h"
+#include "desktop/model/node_model.h"
 #include "desktop_model/workspace_fixture.h"
 #include "selftest/model/main_shot_steps.h"
 #include "selftest/model/self_test_workspace.h"
@@ -63,6 +64,24 @@ TEST_F(SelfTestWorkspace, WithoutProjectsNothingIsReopened) {
     resetWorkspaceForSelfTest(w, *snap);
     EXPECT_TRUE(store->projects().empty());
     EXPECT_FALSE(activeProjectElement(w, "x"));
+}
+
+TEST_F(SelfTestWorkspace, NodePointsRunListAfterList) {
+    DesignElement holed = rectAt("p", 0, 0, 0, 0);
+    holed.type = "path";
+    holed.paths = std::vector<std::vector<PointF>>{
+        {plainNode({0, 0}), plainNode({40, 0}), plainNode({40, 40})},
+        {plainNode({10, 10}), plainNode({30, 10}), plainNode({30, 30})}};
+    DesignElement text = rectAt("t", 0, 0, 10, 10);
+    text.type = "text";
+    text.text = "A";
+    MacWS& w = openWithElements({holed, text});
+    const std::vector<PointF> nodes = nodePointsOfElement(w, "p");
+    ASSERT_EQ(nodes.size(), 6u);
+    EXPECT_EQ(anchorOf(nodes[2]), (Point{40, 40}));
+    EXPECT_EQ(anchorOf(nodes[3]), (Point{10, 10}));
+    EXPECT_TRUE(nodePointsOfElement(w, "t").empty());
+    EXPECT_TRUE(nodePointsOfElement(w, "missing").empty());
 }
 
 TEST_F(SelfTestWorkspace, ZoomAndCentreIgnoresTheZoomLimits) {

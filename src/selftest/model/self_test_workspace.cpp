@@ -5,6 +5,7 @@
 #include "app/app_store.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/model/node_model.h"
 #include "gcode/cut_optimize.h"
 #include "gcode/program_writer.h"
 #include "model/default_process_params.h"
@@ -74,6 +75,16 @@ std::optional<DesignElement> activeProjectElement(const MacWS& ws, std::string_v
         }
     }
     return std::nullopt;
+}
+
+std::vector<PointF> nodePointsOfElement(const MacWS& ws, std::string_view id) {
+    std::vector<PointF> nodes;
+    if (const std::optional<DesignElement> element = activeProjectElement(ws, id)) {
+        for (const NodeContour& list : nodeContours(*element)) {
+            nodes.insert(nodes.end(), list.pts.begin(), list.pts.end());
+        }
+    }
+    return nodes;
 }
 
 std::vector<std::string> selfTestProgram(const AppStore& store, const Project& project) {

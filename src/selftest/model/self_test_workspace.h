@@ -37,6 +37,9 @@ void zoomAndCenterForSelfTest(MacWS& ws, double x, double y, double zoom);
 void resetWorkspaceForSelfTest(MacWS& ws, const SelfTestWorkspaceSnapshot& snapshot);
 // The active project's element with the id, or none.
 std::optional<DesignElement> activeProjectElement(const MacWS& ws, std::string_view id);
+// The nodes of every node list of that element, list after list; empty without it or for an
+// element without node lists (a text).
+std::vector<PointF> nodePointsOfElement(const MacWS& ws, std::string_view id);
 // The program of the project as the self-tests generate it: the state's process parameters,
 // S max 1000, "M4", no preset or material name, no pictures, the default cut order.
 std::vector<std::string> selfTestProgram(const AppStore& store, const Project& project);
