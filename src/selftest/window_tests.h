@@ -56,6 +56,10 @@ void edgeSelfTest(const SelfTestContext& context);
 // entered by double click, the node tool's hit test and the node counts of other shapes (29
 // checks); "mac-nodes", then "node-selftest.txt".
 void nodeSelfTest(const SelfTestContext& context);
+// Edit Nodes with its toolbar: selection by click and marquee, node and handle drags, the
+// nudge, B and Delete, the ten node commands, then an ellipse's Bézier nodes, an exact split,
+// the G-code of a curve and SVG path data (38 checks); "mac-nodes2", then "node2-selftest.txt".
+void node2SelfTest(const SelfTestContext& context);
 // The Trim tool: the hovered piece between crossings, a click, a drag, a shape without
 // crossings, the hover time over 180 shapes and Esc (15 checks); "mac-trim", then
 // "trim-selftest.txt".

@@ -31,6 +31,7 @@ constexpr std::array kTable = {
     SelfTestRow{"-PELKOREditBarTest", Millis(1500)},
     SelfTestRow{"-PELKOREdgeTest", Millis(1500)},
     SelfTestRow{"-PELKORNodeTest", Millis(1500)},
+    SelfTestRow{"-PELKORNode2Test", Millis(1500)},
     SelfTestRow{"-PELKORTrimTest", Millis(1500)},
     SelfTestRow{"-PELKORTabsTest", Millis(1500)},
     SelfTestRow{"-PELKORLaserToolsShot", Millis(2000)},
