@@ -24,35 +24,17 @@
 #include "geometry/bezier_edit.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
-#include "library/element_builders.h"
-#include "platform/ids.h"
 #include "selftest/model/cut_checks.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/model/self_test_utilities.h"
 #include "selftest/model/self_test_workspace.h"
+#include "selftest/pointer_self_test.h"
 #include "selftest/self_test_context.h"
 #include "selftest/window_tests.h"
 
 namespace pelkor {
 
 namespace {
-
-DesignElement fixture(std::string_view type, double x, double y, double w, double h) {
-    DesignElement e = shapeElement(type, x, y, w, h, "cut");
-    e.id = makeId("el");
-    return e;
-}
-
-DesignElement polyline(std::initializer_list<Point> points) {
-    DesignElement e = fixture("polyline", 0, 0, 40, 30);
-    std::vector<PointF> nodes;
-    for (Point p : points) {
-        nodes.push_back(plainNode(p));
-    }
-    e.points = std::move(nodes);
-    refitIfPathLike(e);
-    return e;
-}
 
 bool near(double a, double b, double tolerance = 1e-6) {
     return std::abs(a - b) <= tolerance;
@@ -128,7 +110,7 @@ class Node2Run {
     MacTools& tools;
     MacPointer& pointer;
     AppStore& store;
-    const DesignElement r = fixture("rect", 20, 20, 100, 60);
+    const DesignElement r = newSelfTestShape("rect", 20, 20, 100, 60);
 };
 
 bool hasType(const std::optional<DesignElement>& e, std::string_view type) {
@@ -218,7 +200,7 @@ void checkBreakAndDelete(Node2Run& run, const CheckLines& lines) {
         "path now runs from the segment's end round to its start", lines);
     run.ws.undo();
 
-    const DesignElement p = polyline({{20, 100}, {50, 110}, {80, 100}});
+    const DesignElement p = newSelfTestPolyline({{20, 100}, {50, 110}, {80, 100}});
     run.install({p});
     run.edit(p);
     run.click({50, 110});
@@ -341,8 +323,8 @@ void checkModesJoinAlign(Node2Run& run, const std::vector<PointF>& b12, const Ch
     recordSelfTestCheck(near(p0.y, p1.y, 1e-9) || near(p0.x, p1.x, 1e-9),
                         "Align lines up the selected nodes", lines);
 
-    const DesignElement q1 = polyline({{20, 120}, {40, 120}});
-    const DesignElement q2 = polyline({{70, 130}, {42, 121}});
+    const DesignElement q1 = newSelfTestPolyline({{20, 120}, {40, 120}});
+    const DesignElement q2 = newSelfTestPolyline({{70, 130}, {42, 121}});
     run.install({q1, q2});
     run.edit(q1);
     run.select(NodeRef{0, 1}, {NodeRef{0, 1}});
@@ -368,7 +350,7 @@ bool smoothNodes(const std::vector<PointF>& nodes) {
 }
 
 void checkCurves(Node2Run& run, const CheckLines& lines) {
-    const DesignElement e = fixture("ellipse", 40, 20, 60, 40);
+    const DesignElement e = newSelfTestShape("ellipse", 40, 20, 60, 40);
     run.install({e});
     run.edit(e);
     const std::vector<PointF> nodes = nodePointsOfElement(run.ws, e.id);
@@ -440,26 +422,17 @@ void checkCurves(Node2Run& run, const CheckLines& lines) {
                         lines);
 }
 
-void finishNode2SelfTest(const SelfTestContext& context, const SelfTestWorkspaceSnapshot& snapshot,
-                         const CheckLines& lines) {
-    context.app().tools().exitTool();
-    resetWorkspaceForSelfTest(context.app().workspace(), snapshot);
-    context.writeReport(*lines, "node2", "node2-selftest.txt");
-}
-
 }  // namespace
 
 void node2SelfTest(const SelfTestContext& context) {
     PELKORApp& app = context.app();
     MacWS& ws = app.workspace();
     const CheckLines lines = newCheckLines();
-    app.pointer().setTestModifiers(MacPointer::Modifiers{});
-    const std::optional<SelfTestWorkspaceSnapshot> snapshot = snapshotWorkspaceForSelfTest(ws);
+    const std::optional<SelfTestWorkspaceSnapshot> snapshot =
+        beginPointerSelfTest(context, {70, 50}, 4);
     if (!snapshot) {
-        app.pointer().setTestModifiers(std::nullopt);
         return;
     }
-    zoomAndCenterForSelfTest(ws, 70, 50, 4);
     Node2Run run(app, context.store());
     run.install({run.r});
     ws.setTool("nodes");
@@ -479,7 +452,7 @@ void node2SelfTest(const SelfTestContext& context) {
     run.drag({110, 10}, {130, 90});
     app.pointer().setTestModifiers(std::nullopt);
     context.runAfter("mac-nodes2", Millis(1200), [&context, snapshot = *snapshot, lines] {
-        finishNode2SelfTest(context, snapshot, lines);
+        finishPointerSelfTest(context, snapshot, lines, true, "node2", "node2-selftest.txt");
     });
 }
 

@@ -26,6 +26,7 @@
 #include "selftest/model/cut_checks.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/model/self_test_workspace.h"
+#include "selftest/pointer_self_test.h"
 #include "selftest/self_test_context.h"
 #include "selftest/window_tests.h"
 
@@ -33,36 +34,17 @@ namespace pelkor {
 
 namespace {
 
-DesignElement fixture(std::string_view type, double x, double y, double w, double h,
-                      double rotation = 0) {
-    DesignElement e = shapeElement(type, x, y, w, h, "cut");
-    e.id = makeId("el");
-    e.rotation = rotation;
-    return e;
-}
-
-DesignElement polyline(std::vector<Point> points) {
-    DesignElement e = fixture("polyline", 0, 0, 0, 0);
-    std::vector<PointF> nodes;
-    for (Point p : points) {
-        nodes.push_back(plainNode(p));
-    }
-    e.points = std::move(nodes);
-    refitIfPathLike(e);
-    return e;
-}
-
 struct Fixtures {
-    DesignElement rect = fixture("rect", 80, 60, 40, 30);
-    DesignElement ellipse = fixture("ellipse", 85, 65, 30, 16, 30);
-    DesignElement triangle = polyline({{90, 60}, {110, 60}, {100, 80}, {90, 60}});
-    DesignElement bigRect = fixture("rect", 50, 40, 100, 70);
-    DesignElement line = polyline({{20, 20}, {60, 35}});
-    DesignElement hexagon = polyline(hexagonPoints());
+    DesignElement rect = newSelfTestShape("rect", 80, 60, 40, 30);
+    DesignElement ellipse = newSelfTestShape("ellipse", 85, 65, 30, 16, 30);
+    DesignElement triangle = newSelfTestPolyline({{90, 60}, {110, 60}, {100, 80}, {90, 60}});
+    DesignElement bigRect = newSelfTestShape("rect", 50, 40, 100, 70);
+    DesignElement line = newSelfTestPolyline({{20, 20}, {60, 35}});
+    DesignElement hexagon = newSelfTestPolyline(hexagonPoints());
     DesignElement twoContours = twoContourPath();
     DesignElement text = textFixture();
-    DesignElement shotRect = fixture("rect", 70, 55, 35, 25, 20);
-    DesignElement shotEllipse = fixture("ellipse", 115, 58, 30, 22);
+    DesignElement shotRect = newSelfTestShape("rect", 70, 55, 35, 25, 20);
+    DesignElement shotEllipse = newSelfTestShape("ellipse", 115, 58, 30, 22);
 
     static std::vector<Point> hexagonPoints() {
         std::vector<Point> points;
@@ -73,7 +55,7 @@ struct Fixtures {
         return points;
     }
     static DesignElement twoContourPath() {
-        DesignElement e = fixture("path", 0, 0, 0, 0);
+        DesignElement e = newSelfTestShape("path", 0, 0, 0, 0);
         e.paths = std::vector<std::vector<PointF>>{
             {plainNode({20, 100}), plainNode({50, 100}), plainNode({35, 130})},
             {plainNode({25, 105}), plainNode({45, 105}), plainNode({35, 120})}};
@@ -355,25 +337,17 @@ void checkShapeKinds(NodeRun& run, const Fixtures& f, const CheckLines& lines) {
     run.tools.exitTool();
 }
 
-void finishNodeSelfTest(const SelfTestContext& context, const SelfTestWorkspaceSnapshot& snapshot,
-                        const CheckLines& lines) {
-    resetWorkspaceForSelfTest(context.app().workspace(), snapshot);
-    context.writeReport(*lines, "node", "node-selftest.txt");
-}
-
 }  // namespace
 
 void nodeSelfTest(const SelfTestContext& context) {
     PELKORApp& app = context.app();
     MacWS& ws = app.workspace();
     const CheckLines lines = newCheckLines();
-    app.pointer().setTestModifiers(MacPointer::Modifiers{});
-    const std::optional<SelfTestWorkspaceSnapshot> snapshot = snapshotWorkspaceForSelfTest(ws);
+    const std::optional<SelfTestWorkspaceSnapshot> snapshot =
+        beginPointerSelfTest(context, {100, 75}, 3);
     if (!snapshot) {
-        app.pointer().setTestModifiers(std::nullopt);
         return;
     }
-    zoomAndCenterForSelfTest(ws, 100, 75, 3);
     NodeRun run(app, context.store());
     const Fixtures f;
 
@@ -393,7 +367,7 @@ void nodeSelfTest(const SelfTestContext& context) {
     }
     app.pointer().setTestModifiers(std::nullopt);
     context.runAfter("mac-nodes", Millis(1200), [&context, snapshot = *snapshot, lines] {
-        finishNodeSelfTest(context, snapshot, lines);
+        finishPointerSelfTest(context, snapshot, lines, false, "node", "node-selftest.txt");
     });
 }
 

@@ -19,13 +19,12 @@
 #include "desktop/pelkor_app.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/bezier_flatten.h"
-#include "library/element_builders.h"
 #include "platform/error.h"
-#include "platform/ids.h"
 #include "selftest/model/cut_checks.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/model/self_test_utilities.h"
 #include "selftest/model/self_test_workspace.h"
+#include "selftest/pointer_self_test.h"
 #include "selftest/self_test_context.h"
 #include "selftest/window_tests.h"
 
@@ -34,8 +33,7 @@ namespace pelkor {
 namespace {
 
 DesignElement fixture(std::string_view type, double x, double y, double w, double h) {
-    DesignElement e = shapeElement(type, x, y, w, h, "cut");
-    e.id = makeId("el");
+    DesignElement e = newSelfTestShape(type, x, y, w, h);
     e.layer = 0;  // the test layer's switches apply to it
     return e;
 }
@@ -342,13 +340,6 @@ void checkCurve(TabsRun& run, const CheckLines& lines) {
         "Esc leaves the Tabs tool and clears its state", lines);
 }
 
-void finishTabsSelfTest(const SelfTestContext& context, const SelfTestWorkspaceSnapshot& snapshot,
-                        const CheckLines& lines) {
-    context.app().tools().exitTool();
-    resetWorkspaceForSelfTest(context.app().workspace(), snapshot);
-    context.writeReport(*lines, "tabs", "tabs-selftest.txt");
-}
-
 // The tabs back on both shapes, one of them selected under the pointer, for the shot.
 void showTabs(TabsRun& run, const Fixtures& f) {
     run.select({&f.t1, &f.t2});
@@ -369,13 +360,11 @@ void tabsSelfTest(const SelfTestContext& context) {
     PELKORApp& app = context.app();
     MacWS& ws = app.workspace();
     const CheckLines lines = newCheckLines();
-    app.pointer().setTestModifiers(MacPointer::Modifiers{});
-    const std::optional<SelfTestWorkspaceSnapshot> snapshot = snapshotWorkspaceForSelfTest(ws);
+    const std::optional<SelfTestWorkspaceSnapshot> snapshot =
+        beginPointerSelfTest(context, {70, 50}, 4);
     if (!snapshot) {
-        app.pointer().setTestModifiers(std::nullopt);
         return;
     }
-    zoomAndCenterForSelfTest(ws, 70, 50, 4);
     TabsRun run(context);
     const Fixtures f;
     loadElementsForSelfTest(ws, &run.pointer, {f.t1, f.t2});
@@ -396,7 +385,7 @@ void tabsSelfTest(const SelfTestContext& context) {
     showTabs(run, f);
 
     context.runAfter("mac-tabs", Millis(1200), [&context, snapshot = *snapshot, lines] {
-        finishTabsSelfTest(context, snapshot, lines);
+        finishPointerSelfTest(context, snapshot, lines, true, "tabs", "tabs-selftest.txt");
     });
 }
 

@@ -17,23 +17,16 @@
 #include "desktop/pelkor_app.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
-#include "library/element_builders.h"
-#include "platform/ids.h"
 #include "selftest/model/check_format.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/model/self_test_workspace.h"
+#include "selftest/pointer_self_test.h"
 #include "selftest/self_test_context.h"
 #include "selftest/window_tests.h"
 
 namespace pelkor {
 
 namespace {
-
-DesignElement fixture(std::string_view type, double x, double y, double w, double h) {
-    DesignElement e = shapeElement(type, x, y, w, h, "cut");
-    e.id = makeId("el");
-    return e;
-}
 
 bool near(Point a, Point b) {
     return std::hypot(a.x - b.x, a.y - b.y) <= 1e-6;
@@ -74,8 +67,8 @@ class TrimRun {
 };
 
 struct Fixtures {
-    DesignElement a = fixture("rect", 20, 20, 60, 40);
-    DesignElement b = fixture("rect", 50, 30, 60, 40);
+    DesignElement a = newSelfTestShape("rect", 20, 20, 60, 40);
+    DesignElement b = newSelfTestShape("rect", 50, 30, 60, 40);
 };
 
 void checkHovers(TrimRun& run, const Fixtures& f, std::vector<Point>& h1, const CheckLines& lines) {
@@ -173,7 +166,7 @@ void checkDragAndCrossless(TrimRun& run, const Fixtures& f, const CheckLines& li
     recordSelfTestCheck(run.elements() == std::vector{f.a, f.b},
                         "undo of the drag restores everything", lines);
 
-    const DesignElement c = fixture("ellipse", 150, 20, 20, 20);
+    const DesignElement c = newSelfTestShape("ellipse", 150, 20, 20, 20);
     run.install({f.a, f.b, c});
     run.click({170, 30});
     recordSelfTestCheck(run.elements().size() == 3 && run.undoCount() == 0,
@@ -184,7 +177,7 @@ void checkSpeedAndEsc(TrimRun& run, const CheckLines& lines) {
     std::vector<DesignElement> grid;
     for (int i = 0; i < 15; ++i) {
         for (int j = 0; j < 12; ++j) {
-            grid.push_back(fixture("rect", 18.0 * i, 15.0 * j, 20, 17));
+            grid.push_back(newSelfTestShape("rect", 18.0 * i, 15.0 * j, 20, 17));
         }
     }
     run.install(std::move(grid));
@@ -209,26 +202,17 @@ void checkSpeedAndEsc(TrimRun& run, const CheckLines& lines) {
                         lines);
 }
 
-void finishTrimSelfTest(const SelfTestContext& context, const SelfTestWorkspaceSnapshot& snapshot,
-                        const CheckLines& lines) {
-    resetWorkspaceForSelfTest(context.app().workspace(), snapshot);
-    context.app().pointer().setTestModifiers(std::nullopt);
-    context.writeReport(*lines, "trim", "trim-selftest.txt");
-}
-
 }  // namespace
 
 void trimSelfTest(const SelfTestContext& context) {
     PELKORApp& app = context.app();
     MacWS& ws = app.workspace();
     const CheckLines lines = newCheckLines();
-    app.pointer().setTestModifiers(MacPointer::Modifiers{});
-    const std::optional<SelfTestWorkspaceSnapshot> snapshot = snapshotWorkspaceForSelfTest(ws);
+    const std::optional<SelfTestWorkspaceSnapshot> snapshot =
+        beginPointerSelfTest(context, {70, 50}, 4);
     if (!snapshot) {
-        app.pointer().setTestModifiers(std::nullopt);
         return;
     }
-    zoomAndCenterForSelfTest(ws, 70, 50, 4);
     TrimRun run(app);
     const Fixtures f;
     run.install({f.a, f.b});
@@ -241,7 +225,7 @@ void trimSelfTest(const SelfTestContext& context) {
     if (!t) {
         recordSelfTestCheck(false, "trimmed shape missing (" + describeList(run.types()) + ")",
                             lines);
-        finishTrimSelfTest(context, *snapshot, lines);
+        finishPointerSelfTest(context, *snapshot, lines, false, "trim", "trim-selftest.txt");
         return;
     }
     checkClick(run, *t, h1, lines);
@@ -254,7 +238,7 @@ void trimSelfTest(const SelfTestContext& context) {
     app.pointer().setTestModifiers(std::nullopt);
     context.store().setFlash(std::nullopt);  // the crossless click's notice would cover the shot
     context.runAfter("mac-trim", Millis(1200), [&context, snapshot = *snapshot, lines] {
-        finishTrimSelfTest(context, snapshot, lines);
+        finishPointerSelfTest(context, snapshot, lines, false, "trim", "trim-selftest.txt");
     });
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/point.h"
 #include "model/design_element.h"
 #include "model/project.h"
 
@@ -28,6 +29,11 @@ struct SelfTestWorkspaceSnapshot {
 // Notes the active project and the tool, switches to the select tool and opens a fresh
 // project. None without a store, or when no project became active.
 std::optional<SelfTestWorkspaceSnapshot> snapshotWorkspaceForSelfTest(MacWS& ws);
+// A shape of the scripted tests: "cut", a new "el_" id, turned by `rotation` degrees.
+DesignElement newSelfTestShape(std::string_view type, double x, double y, double w, double h,
+                               double rotation = 0);
+// A "polyline" of the scripted tests through the points, its box fitted to them.
+DesignElement newSelfTestPolyline(const std::vector<Point>& points);
 // Makes `elements` the whole content of the active project (no undo step), then empties the
 // history and the selection; `pointer`'s next click is a single click.
 void loadElementsForSelfTest(MacWS& ws, MacPointer* pointer, std::vector<DesignElement> elements);
