@@ -13,6 +13,7 @@
 
 #include "app/app_store.h"
 #include "app/job_runner.h"
+#include "desktop/connect_window.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/mac_text_dialog.h"
 #include "desktop/dialogs/workspace_sheet.h"
@@ -184,6 +185,10 @@ void WorkspacePresenter::fillSheet(const std::string& name) {
             new MacLaserToolSheet(store_, ws_, name, prefs_.fontScale(), closeSheet, sheet_);
         sheet_->setWindowTitle(tools->title()->text());
         sheetScreen_ = tools;
+    } else if (name == "connect") {
+        // The connection window, held by the sheet: its close light closes the sheet.
+        sheetScreen_ = new ConnectWindow(store_, &ws_, defaultConnectWindowServices(), sheet_);
+        ownCancel = true;
     } else if (name == "about") {
         sheetScreen_ = new MacAboutView(
             [](const std::string& address) {

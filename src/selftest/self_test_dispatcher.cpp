@@ -40,6 +40,10 @@ const std::map<std::string_view, Test>& tests() {
         {"-PELKORMeasureTest", [](const SelfTestContext& c, auto&) { measureSelfTest(c); }},
         {"-PELKOREditBarTest", [](const SelfTestContext& c, auto&) { editBarSelfTest(c); }},
         {"-PELKOREdgeTest", [](const SelfTestContext& c, auto&) { edgeSelfTest(c); }},
+        {"-PELKORNodeTest", [](const SelfTestContext& c, auto&) { nodeSelfTest(c); }},
+        {"-PELKORNode2Test", [](const SelfTestContext& c, auto&) { node2SelfTest(c); }},
+        {"-PELKORTrimTest", [](const SelfTestContext& c, auto&) { trimSelfTest(c); }},
+        {"-PELKORTabsTest", [](const SelfTestContext& c, auto&) { tabsSelfTest(c); }},
         {"-PELKORLaserToolsShot", [](const SelfTestContext& c, auto&) { laserToolsShot(c); }},
         {"-PELKORToolsDemo", [](const SelfTestContext& c, auto&) { toolsDemoSelfTest(c); }},
     };

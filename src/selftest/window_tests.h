@@ -52,6 +52,21 @@ void editBarSelfTest(const SelfTestContext& context);
 // Move to edge, pack, align and the rotation lock with their options (21 checks);
 // "mac-edge2", "mac-edge2-options", then "edge-selftest.txt".
 void edgeSelfTest(const SelfTestContext& context);
+// Node editing: a rectangle's nodes dragged, clicked, inserted and deleted, a rotated ellipse
+// entered by double click, the node tool's hit test and the node counts of other shapes (29
+// checks); "mac-nodes", then "node-selftest.txt".
+void nodeSelfTest(const SelfTestContext& context);
+// Edit Nodes with its toolbar: selection by click and marquee, node and handle drags, the
+// nudge, B and Delete, the ten node commands, then an ellipse's Bézier nodes, an exact split,
+// the G-code of a curve and SVG path data (38 checks); "mac-nodes2", then "node2-selftest.txt".
+void node2SelfTest(const SelfTestContext& context);
+// The Trim tool: the hovered piece between crossings, a click, a drag, a shape without
+// crossings, the hover time over 180 shapes and Esc (15 checks); "mac-trim", then
+// "trim-selftest.txt".
+void trimSelfTest(const SelfTestContext& context);
+// Holding tabs with the Tabs tool, Add Tabs, their gaps in the G-code, the layer's switches,
+// scaling, the project file and a curve (21 checks); "mac-tabs", then "tabs-selftest.txt".
+void tabsSelfTest(const SelfTestContext& context);
 // Each page of the laser tool sheet, "mac-lt-mattest" to "mac-lt-rotary", then the canvas with
 // a material test, "mac-lt-canvas"; then the exit rule.
 void laserToolsShot(const SelfTestContext& context);

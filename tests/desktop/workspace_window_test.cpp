@@ -12,6 +12,7 @@
 #include <QTest>
 #include <memory>
 
+#include "desktop/connect_window.h"
 #include "desktop/dialogs/lb_footer.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/mac_text_dialog.h"
@@ -357,6 +358,22 @@ TEST_F(WorkspaceWindowTest, AScreenSheetHasItsSizeAndCancelAndLaserToolSheetsHav
     settle();
     EXPECT_EQ(app->workspace().sheet(), std::nullopt);
     EXPECT_EQ(view.presenter().sheet(), nullptr);
+}
+
+TEST_F(WorkspaceWindowTest, TheConnectSheetIsTheConnectionWindowAndItsCloseEndsIt) {
+    MacWorkspaceView& view = openWorkspace();
+    app->workspace().setSheet("connect");
+    settle();
+    auto* connect = dynamic_cast<ConnectWindow*>(view.presenter().sheetScreen());
+    ASSERT_NE(connect, nullptr);
+    EXPECT_TRUE(connect->isVisible());
+    EXPECT_FALSE(view.presenter().sheetCancel()->isVisible()) << "it brings its own close";
+    saveShot(*view.presenter().sheet(), "workspace-connect-sheet-en-light.png");
+    auto* close = connect->findChild<QWidget*>(QStringLiteral("lightClose"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    settle();
+    EXPECT_EQ(app->workspace().sheet(), std::nullopt);
 }
 
 TEST_F(WorkspaceWindowTest, TheMonitorAndPresetsSheetsShowTheirScreens) {

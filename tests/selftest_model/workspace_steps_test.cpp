@@ -1,9 +1,12 @@
 // workspace_steps_test.cpp - A self-test's own project in the workspace and the layout steps of
 // the main-window screenshots, on a real store in a temporary folder.
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_pointer.h"
+#include "desktop/model/node_model.h"
 #include "desktop_model/workspace_fixture.h"
 #include "selftest/model/main_shot_steps.h"
 #include "selftest/model/self_test_workspace.h"
@@ -63,6 +66,42 @@ TEST_F(SelfTestWorkspace, WithoutProjectsNothingIsReopened) {
     resetWorkspaceForSelfTest(w, *snap);
     EXPECT_TRUE(store->projects().empty());
     EXPECT_FALSE(activeProjectElement(w, "x"));
+}
+
+TEST(SelfTestShape, CutShapeUnderANewIdTurnedAsAsked) {
+    const DesignElement a = newSelfTestShape("ellipse", 85, 65, 30, 16, 30);
+    const DesignElement b = newSelfTestShape("rect", 20, 20, 100, 60);
+    EXPECT_EQ(a.type, "ellipse");
+    EXPECT_EQ(a.mode, "cut");
+    EXPECT_EQ(a.rotation, 30);
+    EXPECT_EQ(b.rotation, 0);
+    EXPECT_EQ((std::array{a.x, a.y, a.w, a.h}), (std::array{85.0, 65.0, 30.0, 16.0}));
+    EXPECT_TRUE(a.id.starts_with("el_"));
+    EXPECT_NE(a.id, b.id);
+
+    const DesignElement line = newSelfTestPolyline({{20, 100}, {50, 110}, {80, 100}});
+    EXPECT_EQ(line.type, "polyline");
+    ASSERT_TRUE(line.points);
+    EXPECT_EQ(line.points->size(), 3u);
+    EXPECT_EQ((std::array{line.x, line.y, line.w, line.h}), (std::array{20.0, 100.0, 60.0, 10.0}));
+}
+
+TEST_F(SelfTestWorkspace, NodePointsRunListAfterList) {
+    DesignElement holed = rectAt("p", 0, 0, 0, 0);
+    holed.type = "path";
+    holed.paths = std::vector<std::vector<PointF>>{
+        {plainNode({0, 0}), plainNode({40, 0}), plainNode({40, 40})},
+        {plainNode({10, 10}), plainNode({30, 10}), plainNode({30, 30})}};
+    DesignElement text = rectAt("t", 0, 0, 10, 10);
+    text.type = "text";
+    text.text = "A";
+    MacWS& w = openWithElements({holed, text});
+    const std::vector<PointF> nodes = nodePointsOfElement(w, "p");
+    ASSERT_EQ(nodes.size(), 6u);
+    EXPECT_EQ(anchorOf(nodes[2]), (Point{40, 40}));
+    EXPECT_EQ(anchorOf(nodes[3]), (Point{10, 10}));
+    EXPECT_TRUE(nodePointsOfElement(w, "t").empty());
+    EXPECT_TRUE(nodePointsOfElement(w, "missing").empty());
 }
 
 TEST_F(SelfTestWorkspace, ZoomAndCentreIgnoresTheZoomLimits) {

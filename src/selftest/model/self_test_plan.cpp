@@ -30,6 +30,10 @@ constexpr std::array kTable = {
     SelfTestRow{"-PELKORMeasureTest", Millis(1500)},
     SelfTestRow{"-PELKOREditBarTest", Millis(1500)},
     SelfTestRow{"-PELKOREdgeTest", Millis(1500)},
+    SelfTestRow{"-PELKORNodeTest", Millis(1500)},
+    SelfTestRow{"-PELKORNode2Test", Millis(1500)},
+    SelfTestRow{"-PELKORTrimTest", Millis(1500)},
+    SelfTestRow{"-PELKORTabsTest", Millis(1500)},
     SelfTestRow{"-PELKORLaserToolsShot", Millis(2000)},
     SelfTestRow{"-PELKORToolsDemo", Millis(1500)},
 };

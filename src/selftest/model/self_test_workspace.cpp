@@ -3,11 +3,15 @@
 #include "selftest/model/self_test_workspace.h"
 
 #include "app/app_store.h"
+#include "desktop/model/element_offset.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/model/node_model.h"
 #include "gcode/cut_optimize.h"
 #include "gcode/program_writer.h"
+#include "library/element_builders.h"
 #include "model/default_process_params.h"
+#include "platform/ids.h"
 
 namespace pelkor {
 
@@ -63,6 +67,25 @@ void resetWorkspaceForSelfTest(MacWS& ws, const SelfTestWorkspaceSnapshot& snaps
     }
 }
 
+DesignElement newSelfTestShape(std::string_view type, double x, double y, double w, double h,
+                               double rotation) {
+    DesignElement e = shapeElement(type, x, y, w, h, "cut");
+    e.id = makeId("el");
+    e.rotation = rotation;
+    return e;
+}
+
+DesignElement newSelfTestPolyline(const std::vector<Point>& points) {
+    DesignElement e = newSelfTestShape("polyline", 0, 0, 40, 30);
+    std::vector<PointF> nodes;
+    for (Point p : points) {
+        nodes.push_back(plainNode(p));
+    }
+    e.points = std::move(nodes);
+    refitIfPathLike(e);
+    return e;
+}
+
 std::optional<DesignElement> activeProjectElement(const MacWS& ws, std::string_view id) {
     const Project* project = ws.store() != nullptr ? ws.store()->activeProject() : nullptr;
     if (project == nullptr) {
@@ -74,6 +97,16 @@ std::optional<DesignElement> activeProjectElement(const MacWS& ws, std::string_v
         }
     }
     return std::nullopt;
+}
+
+std::vector<PointF> nodePointsOfElement(const MacWS& ws, std::string_view id) {
+    std::vector<PointF> nodes;
+    if (const std::optional<DesignElement> element = activeProjectElement(ws, id)) {
+        for (const NodeContour& list : nodeContours(*element)) {
+            nodes.insert(nodes.end(), list.pts.begin(), list.pts.end());
+        }
+    }
+    return nodes;
 }
 
 std::vector<std::string> selfTestProgram(const AppStore& store, const Project& project) {
