@@ -4,12 +4,12 @@
 namespace pelkor {
 namespace {
 
-QFileDialog* makeDialog(QWidget* window, const FileDialogSpec& spec,
+QFileDialog* makeDialog(QWidget* window, const FileDialogOptions& options,
                         std::function<void(const QString&)> chosen) {
     auto* dialog = new QFileDialog(window);
-    dialog->setObjectName(spec.objectName);
+    dialog->setObjectName(options.objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setNameFilters(spec.nameFilters);
+    dialog->setNameFilters(options.nameFilters);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [chosen = std::move(chosen)](const QString& path) {
                          if (chosen) {
@@ -21,12 +21,12 @@ QFileDialog* makeDialog(QWidget* window, const FileDialogSpec& spec,
 
 }  // namespace
 
-QFileDialog* openSaveFileDialog(QWidget* window, const FileDialogSpec& spec,
+QFileDialog* openSaveFileDialog(QWidget* window, const FileDialogOptions& options,
                                 std::function<void(const QString&)> chosen,
                                 std::function<void()> finished) {
-    QFileDialog* dialog = makeDialog(window, spec, std::move(chosen));
+    QFileDialog* dialog = makeDialog(window, options, std::move(chosen));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->selectFile(spec.suggestedName);
+    dialog->selectFile(options.suggestedName);
     if (finished) {
         QObject::connect(dialog, &QFileDialog::finished, dialog,
                          [finished = std::move(finished)] { finished(); });
@@ -35,9 +35,9 @@ QFileDialog* openSaveFileDialog(QWidget* window, const FileDialogSpec& spec,
     return dialog;
 }
 
-QFileDialog* openExistingFileDialog(QWidget* window, const FileDialogSpec& spec,
+QFileDialog* openExistingFileDialog(QWidget* window, const FileDialogOptions& options,
                                     std::function<void(const QString&)> chosen) {
-    QFileDialog* dialog = makeDialog(window, spec, std::move(chosen));
+    QFileDialog* dialog = makeDialog(window, options, std::move(chosen));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->open();

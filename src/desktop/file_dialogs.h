@@ -10,7 +10,7 @@
 
 namespace pelkor {
 
-struct FileDialogSpec {
+struct FileDialogOptions {
     QString objectName;
     QStringList nameFilters;
     QString suggestedName;  // save dialogs only
@@ -18,11 +18,11 @@ struct FileDialogSpec {
 
 // A save dialog over `window`: `chosen` gets the picked path, `finished` runs when the dialog
 // closes either way (after `chosen`). The dialog deletes itself on close.
-QFileDialog* openSaveFileDialog(QWidget* window, const FileDialogSpec& spec,
+QFileDialog* openSaveFileDialog(QWidget* window, const FileDialogOptions& options,
                                 std::function<void(const QString&)> chosen,
                                 std::function<void()> finished = {});
 // An open dialog for one existing file.
-QFileDialog* openExistingFileDialog(QWidget* window, const FileDialogSpec& spec,
+QFileDialog* openExistingFileDialog(QWidget* window, const FileDialogOptions& options,
                                     std::function<void(const QString&)> chosen);
 
 }  // namespace pelkor

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "desktop/laser/laser_form_parts.h"
+#include "desktop/laser/laser_form_kit.h"
 
 class QVBoxLayout;
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <array>
 
-#include "desktop/laser/laser_form_parts.h"
+#include "desktop/laser/laser_form_kit.h"
 #include "platform/signal.h"
 
 class QLabel;

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "desktop/laser/laser_form_parts.h"
+#include "desktop/laser/laser_form_kit.h"
 
 class QLabel;
 

@@ -136,7 +136,7 @@ void reorderElements(Project& project, const IdSet& ids, std::string_view order)
     }
 }
 
-std::optional<GridArraySpec> parseGridArray(std::string_view columns, std::string_view rows,
+std::optional<GridArraySize> parseGridArray(std::string_view columns, std::string_view rows,
                                             std::string_view gap) {
     const std::optional<int> c = parseWhole(columns);
     const std::optional<int> r = parseWhole(rows);
@@ -148,14 +148,14 @@ std::optional<GridArraySpec> parseGridArray(std::string_view columns, std::strin
     if (cells < 2 || cells > kMaxGridCells) {
         return std::nullopt;
     }
-    return GridArraySpec{*c, *r, *g};
+    return GridArraySize{*c, *r, *g};
 }
 
-void buildGridArray(Project& project, const GridArraySpec& spec,
+void buildGridArray(Project& project, const GridArraySize& grid,
                     const std::vector<DesignElement>& elements, const Rect& bounds,
                     IdSet& selection) {
-    for (int c = 0; c < spec.columns; ++c) {
-        for (int r = 0; r < spec.rows; ++r) {
+    for (int c = 0; c < grid.columns; ++c) {
+        for (int r = 0; r < grid.rows; ++r) {
             if (c == 0 && r == 0) {
                 continue;
             }
@@ -163,7 +163,7 @@ void buildGridArray(Project& project, const GridArraySpec& spec,
             for (const DesignElement& source : elements) {
                 DesignElement copy = withFreshGroupId(source, groups);
                 copy.id = makeId("el");
-                offsetElement(copy, (bounds.width + spec.gap) * c, -(bounds.height + spec.gap) * r);
+                offsetElement(copy, (bounds.width + grid.gap) * c, -(bounds.height + grid.gap) * r);
                 selection.insert(copy.id);
                 project.elements.push_back(std::move(copy));
             }
@@ -173,15 +173,15 @@ void buildGridArray(Project& project, const GridArraySpec& spec,
 
 void gridArray(MacWS& ws, std::string_view columns, std::string_view rows, std::string_view gap) {
     const std::optional<Rect> bounds = ws.selectionBounds();
-    const std::optional<GridArraySpec> spec = parseGridArray(columns, rows, gap);
-    if (!bounds || !spec) {
+    const std::optional<GridArraySize> grid = parseGridArray(columns, rows, gap);
+    if (!bounds || !grid) {
         macFlash(ws, "行列数无效", "Invalid rows/columns");
         return;
     }
     const std::vector<DesignElement> elements = ws.selectedElements();
     IdSet selection = ws.sel();
     MacWS::Batch batch(ws);
-    ws.edit(true, [&](Project& p) { buildGridArray(p, *spec, elements, *bounds, selection); });
+    ws.edit(true, [&](Project& p) { buildGridArray(p, *grid, elements, *bounds, selection); });
     ws.setSel(std::move(selection));
 }
 

@@ -28,17 +28,17 @@ void reorderElements(Project& project, const IdSet& ids, std::string_view order)
 
 // The grid prompt's fields read: columns and rows whole numbers with at least 2 and at most
 // 400 cells, a finite gap; none when any is unusable.
-struct GridArraySpec {
+struct GridArraySize {
     int columns = 0;
     int rows = 0;
     double gap = 0;
 };
-std::optional<GridArraySpec> parseGridArray(std::string_view columns, std::string_view rows,
+std::optional<GridArraySize> parseGridArray(std::string_view columns, std::string_view rows,
                                             std::string_view gap);
 
 // Copies of the elements into every cell but (0, 0), column by column: columns to the right,
 // rows downward; each cell gets fresh group ids. The copies' ids join `selection`.
-void buildGridArray(Project& project, const GridArraySpec& spec,
+void buildGridArray(Project& project, const GridArraySize& grid,
                     const std::vector<DesignElement>& elements, const Rect& bounds,
                     IdSet& selection);
 

@@ -26,7 +26,7 @@
 #include "phone/editor/editor_dialogs.h"
 #include "phone/editor/editor_style.h"
 #include "phone/editor/eraser_bar.h"
-#include "phone/editor/inspector_panel.h"
+#include "phone/editor/properties_panel.h"
 #include "phone/home/home_controls.h"
 
 namespace pelkor {
@@ -138,7 +138,7 @@ QWidget* EditorView::buildEditor() {
     eraserBar_ = new EraserBar(*model_, canvas_);
     column->addWidget(buildToolBar());
     column->addWidget(buildControlRow());
-    inspector_ = new InspectorPanel(*model_, page);
+    inspector_ = new PropertiesPanel(*model_, page);
     column->addWidget(inspector_);
     return page;
 }

@@ -25,7 +25,7 @@ namespace pelkor {
 class AppStore;
 class EditorCanvas;
 class EraserBar;
-class InspectorPanel;
+class PropertiesPanel;
 class PrincipalTitle;
 
 // What the host does for the editor: close it, hand over to the job monitor, and show the
@@ -47,7 +47,7 @@ class EditorView : public QWidget {
     EditorCanvas* canvas() const { return canvas_; }
     EraserBar* eraserBar() const { return eraserBar_; }
     JobSafetyDialog* safetySheet() const { return safety_; }
-    InspectorPanel* inspector() const { return inspector_; }
+    PropertiesPanel* inspector() const { return inspector_; }
     // The open code sheet, text dialog, removed-characters alert and picture picker, if any.
     QDialog* codesSheet() const { return codes_; }
     QDialog* textDialog() const { return textDialog_; }
@@ -94,7 +94,7 @@ class EditorView : public QWidget {
     QToolButton* fit_ = nullptr;
     QToolButton* undo_ = nullptr;
     QToolButton* redo_ = nullptr;
-    InspectorPanel* inspector_ = nullptr;
+    PropertiesPanel* inspector_ = nullptr;
     QPointer<JobSafetyDialog> safety_;
     QPointer<QDialog> codes_;
     QPointer<QDialog> textDialog_;

@@ -1,4 +1,4 @@
-// inspector_panel.h - The editor's inspector for the selected element: a scrolling tab body
+// properties_panel.h - The editor's inspector for the selected element: a scrolling tab body
 // (at most 168 points high) above a strip of tabs. Hidden without a selection.
 #pragma once
 
@@ -17,11 +17,11 @@ class AppStore;
 class DimField;
 class EditorModel;
 
-class InspectorPanel : public QWidget {
+class PropertiesPanel : public QWidget {
   public:
     static constexpr int kMaxScrollHeight = 168;
 
-    InspectorPanel(EditorModel& model, QWidget* parent = nullptr);
+    PropertiesPanel(EditorModel& model, QWidget* parent = nullptr);
 
     // Follows the model: rebuilds the body when the tab, the selection, its state or the
     // language changed; the number fields are only told their new values.

@@ -1,5 +1,5 @@
-// laser_form_parts.cpp - The number fields, headings and notes of the laser tool sheet's forms.
-#include "desktop/laser/laser_form_parts.h"
+// laser_form_kit.cpp - The number fields, headings and notes of the laser tool sheet's forms.
+#include "desktop/laser/laser_form_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

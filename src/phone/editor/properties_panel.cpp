@@ -1,6 +1,6 @@
-// inspector_panel.cpp - The tab bodies: dimensions and actions, engraving mode and fill, font
+// properties_panel.cpp - The tab bodies: dimensions and actions, engraving mode and fill, font
 // and alignment; every tap goes to the model.
-#include "phone/editor/inspector_panel.h"
+#include "phone/editor/properties_panel.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -45,7 +45,7 @@ QHBoxLayout* row(QVBoxLayout* column, int spacing = 8) {
 
 }  // namespace
 
-InspectorPanel::InspectorPanel(EditorModel& model, QWidget* parent)
+PropertiesPanel::PropertiesPanel(EditorModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
     setObjectName(QStringLiteral("inspector"));
     auto* column = new QVBoxLayout(this);
@@ -71,11 +71,11 @@ InspectorPanel::InspectorPanel(EditorModel& model, QWidget* parent)
     column->addWidget(strip_);
 }
 
-QString InspectorPanel::text(std::string_view key) const {
+QString PropertiesPanel::text(std::string_view key) const {
     return qs(model_.text(key));
 }
 
-DimField* InspectorPanel::field(char axis) const {
+DimField* PropertiesPanel::field(char axis) const {
     for (DimField* f : fields_) {
         if (f != nullptr && f->property("axis").toChar() == QChar::fromLatin1(axis)) {
             return f;
@@ -84,7 +84,7 @@ DimField* InspectorPanel::field(char axis) const {
     return nullptr;
 }
 
-void InspectorPanel::sync() {
+void PropertiesPanel::sync() {
     const DesignElement* e = model_.selectedElement();
     const std::vector<EditorTab> tabs = EditorModel::bottomTabs(model_.selectionKind());
     setVisible(e != nullptr && !tabs.empty());
@@ -139,7 +139,7 @@ void InspectorPanel::sync() {
     }
 }
 
-void InspectorPanel::rebuildStrip(const std::vector<std::pair<std::string, std::string>>& tabs) {
+void PropertiesPanel::rebuildStrip(const std::vector<std::pair<std::string, std::string>>& tabs) {
     for (QToolButton* b : tabs_) {
         b->hide();
         b->deleteLater();
@@ -167,7 +167,7 @@ void InspectorPanel::rebuildStrip(const std::vector<std::pair<std::string, std::
     }
 }
 
-QWidget* InspectorPanel::buildBody(std::string_view tab) {
+QWidget* PropertiesPanel::buildBody(std::string_view tab) {
     if (tab == "engraving" || tab == "engravingType") {
         return engravingTab();
     }
@@ -180,7 +180,7 @@ QWidget* InspectorPanel::buildBody(std::string_view tab) {
     return editTab();
 }
 
-QWidget* InspectorPanel::editTab() {
+QWidget* PropertiesPanel::editTab() {
     const DesignElement& e = *model_.selectedElement();
     const std::string id = e.id;
     auto* body = new QWidget;
@@ -194,8 +194,8 @@ QWidget* InspectorPanel::editTab() {
     for (std::size_t i = 0; i < values.size(); ++i) {
         const char axis = values[i].axis;
         auto* f = new DimField(
-            qs(values[i].title), [this, axis, id](double v) { model_.commitDimension(axis, id, v); },
-            body);
+            qs(values[i].title),
+            [this, axis, id](double v) { model_.commitDimension(axis, id, v); }, body);
         f->setObjectName(QStringLiteral("dim_") + QChar::fromLatin1(axis));
         f->setProperty("axis", QChar::fromLatin1(axis));
         dims->addWidget(f);
@@ -276,7 +276,7 @@ QWidget* InspectorPanel::editTab() {
     return body;
 }
 
-QWidget* InspectorPanel::engravingTab() {
+QWidget* PropertiesPanel::engravingTab() {
     const DesignElement& e = *model_.selectedElement();
     const std::string id = e.id;
     auto* body = new QWidget;
@@ -314,7 +314,7 @@ QWidget* InspectorPanel::engravingTab() {
     return body;
 }
 
-QWidget* InspectorPanel::fontTab() {
+QWidget* PropertiesPanel::fontTab() {
     const DesignElement& e = *model_.selectedElement();
     const std::string id = e.id;
     auto* body = new QWidget;
@@ -378,7 +378,7 @@ QWidget* InspectorPanel::fontTab() {
     return body;
 }
 
-QWidget* InspectorPanel::alignmentTab() {
+QWidget* PropertiesPanel::alignmentTab() {
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("inspectorAlignment"));
     auto* column = new QVBoxLayout(body);

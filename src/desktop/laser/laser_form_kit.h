@@ -1,4 +1,4 @@
-// laser_form_parts.h - What the forms of the laser tool sheet share: the sheet's state, the
+// laser_form_kit.h - What the forms of the laser tool sheet share: the sheet's state, the
 // font scale, the change call, and their number fields, headings and notes.
 #pragma once
 

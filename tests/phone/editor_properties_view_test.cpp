@@ -1,4 +1,4 @@
-// editor_inspector_view_test.cpp - The editor's inspector, code sheet, text dialog and picture
+// editor_properties_view_test.cpp - The editor's inspector, code sheet, text dialog and picture
 // picker driven with real keys and clicks, with screenshots of each.
 #include <QFileDialog>
 #include <QLabel>
@@ -14,7 +14,7 @@
 #include "image/image_fixtures.h"
 #include "phone/editor/dim_field.h"
 #include "phone/editor/editor_dialogs.h"
-#include "phone/editor/inspector_panel.h"
+#include "phone/editor/properties_panel.h"
 #include "phone/editor_view_fixture.h"
 #include "phone_model/editor_fixture.h"
 
@@ -43,7 +43,7 @@ DesignElement sampleText() {
 
 TEST_F(InspectorViewTest, TypingIntoWidthAndReturnCommitsOneUndoStep) {
     showSelected(shapeAt("el_r", "rect", 10, 10, 40, 30));
-    InspectorPanel* inspector = view->inspector();
+    PropertiesPanel* inspector = view->inspector();
     ASSERT_TRUE(inspector->isVisible());
     EXPECT_LE(child<QScrollArea>("inspectorScroll")->maximumHeight(), 168);
     QLineEdit* w = inspector->field('w')->edit();

@@ -1,4 +1,4 @@
-// editor_inspector_test.cpp - The inspector: tabs, number fields' texts and keys, commits per
+// editor_properties_test.cpp - The inspector: tabs, number fields' texts and keys, commits per
 // kind and unit, image options, mode and fill, font steps and alignment on the bed.
 #include <cmath>
 #include <limits>

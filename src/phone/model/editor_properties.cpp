@@ -1,4 +1,4 @@
-// editor_inspector.cpp - The inspector's edits of one element: dimensions, image options,
+// editor_properties.cpp - The inspector's edits of one element: dimensions, image options,
 // mode and fill, font and alignment; each one undo step handed to the store.
 #include <cmath>
 
