@@ -75,9 +75,9 @@ std::vector<std::string> generateJobProgram(const StartSnap& snap, const KeyValu
         const int power = static_cast<int>(std::clamp<std::int64_t>(snap.params.power, 0, 1000));
         const auto profile = Gcode::PhotoRaster::effectiveProfile(
             snap.presetId, snap.matName, power, Gcode::PhotoRaster::rasterPrecision(store));
-        grids = Gcode::imageSampleGrids(snap.project, profile);
+        grids = Gcode::imageSampleGrids(*snap.project, profile);
     }
-    return Gcode::generateForProject(store, snap.project, snap.params, snap.maxS, snap.laserMode,
+    return Gcode::generateForProject(store, *snap.project, snap.params, snap.maxS, snap.laserMode,
                                      snap.presetId, snap.matName, grids, snap.optimize);
 }
 
@@ -87,17 +87,23 @@ void LiveJobRunner::start() {
         store_.flashKey(store_.jobPreparing() ? "flashStillPreparing" : "flashJobAlreadyRunning");
         return;
     }
-    const Project* active = store_.activeProject();
-    if (active == nullptr) {
+    SharedProject active = store_.activeShared();
+    if (!active) {
         store_.flashKey("flashNoProject");
         return;
     }
-    Project project = *active;
-    keepOnlySelected(project, store_.jobOnlyIds());
-    if (!hasImportedGcode(project) && store_.jobShift() && !store_.jobShift()(project)) {
-        return;  // the shift said why, if it wanted to
+    // An imported program runs as it stands: the store's project is shared, never copied (a
+    // copy of a large program would hold this thread for a good part of a second).
+    std::shared_ptr<const Project> project = active;
+    if (!hasImportedGcode(*active)) {
+        Project own = *active;
+        keepOnlySelected(own, store_.jobOnlyIds());
+        if (store_.jobShift() && !store_.jobShift()(own)) {
+            return;  // the shift said why, if it wanted to
+        }
+        project = std::make_shared<const Project>(std::move(own));
     }
-    if (!hasSomethingToCut(project)) {
+    if (!hasSomethingToCut(*project)) {
         postMessage("Empty project", "Add objects before starting", "warn");
         store_.flashKey("flashAddObjectsFirst");
         store_.persist(false);
@@ -212,14 +218,14 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
         if (!review.check.ok) {
             return review;
         }
-        const bool imported = hasImportedGcode(snap->project);
+        const bool imported = hasImportedGcode(*snap->project);
         const bool swapXY = imported && DeviceProfile::load(kv, precisionDeviceType(kv)).swapXY;
         review.offBed = offBedText(
-            firstPointOffBed(*lines, snap->project.bedW, snap->project.bedH, swapXY), language);
+            firstPointOffBed(*lines, snap->project->bedW, snap->project->bedH, swapXY), language);
         if (review.offBed) {
             return review;
         }
-        std::vector<std::string> sent = Gcode::adaptToMachine(kv, snap->project, *lines);
+        std::vector<std::string> sent = Gcode::adaptToMachine(kv, *snap->project, *lines);
         std::erase_if(sent, isBlank);
         if (std::optional<std::size_t> at = firstLineWithBreak(sent)) {
             review.check.ok = false;
