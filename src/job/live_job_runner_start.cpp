@@ -67,6 +67,40 @@ std::string joined(const std::vector<std::string>& items, std::string_view separ
     return out;
 }
 
+// The checks of a job's program, on a worker: the G-code check, the bed, then the machine's
+// adaptation and its line breaks and real-time bytes.
+ProgramReview reviewProgram(const std::vector<std::string>& program, const KeyValueStore& kv,
+                            const StartSnap& start, const std::string& language) {
+    ProgramReview review;
+    review.check = Gcode::check(program, kv);
+    if (!review.check.ok) {
+        return review;
+    }
+    const bool imported = hasImportedGcode(*start.project);
+    const bool swapXY = imported && DeviceProfile::load(kv, precisionDeviceType(kv)).swapXY;
+    review.offBed = offBedText(
+        firstPointOffBed(program, start.project->bedW, start.project->bedH, swapXY), language);
+    if (review.offBed) {
+        return review;
+    }
+    std::vector<std::string> sent = Gcode::adaptToMachine(kv, *start.project, program);
+    std::erase_if(sent, isBlank);
+    if (std::optional<std::size_t> at = firstLineWithBreak(sent)) {
+        review.check.ok = false;
+        review.check.errors = {I18n::text("flashInvalidGcode", language),
+                               "line " + std::to_string(*at + 1) + " holds a line break"};
+        return review;
+    }
+    // GRBL would act on such a byte wherever it stands: refused before any line goes out.
+    if (std::optional<std::string> held = realtimeByteProblem(sent)) {
+        review.check.ok = false;
+        review.check.errors = {*held};
+        return review;
+    }
+    review.sent = std::make_shared<const std::vector<std::string>>(std::move(sent));
+    return review;
+}
+
 }  // namespace
 
 std::vector<std::string> generateJobProgram(const StartSnap& snap, const KeyValueStore& store) {
@@ -212,36 +246,12 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
     const std::string language = store_.state().settings.language;
     // Units and the bed are judged on the program as written for the project: the machine
     // profile's adaptation (inches, mirrored or exchanged axes) is ours and comes after.
-    auto checking = whileAlive(aliveFlag(), [lines, &kv, snap, language] {
-        ProgramReview review;
-        review.check = Gcode::check(*lines, kv);
-        if (!review.check.ok) {
-            return review;
-        }
-        const bool imported = hasImportedGcode(*snap->project);
-        const bool swapXY = imported && DeviceProfile::load(kv, precisionDeviceType(kv)).swapXY;
-        review.offBed = offBedText(
-            firstPointOffBed(*lines, snap->project->bedW, snap->project->bedH, swapXY), language);
-        if (review.offBed) {
-            return review;
-        }
-        std::vector<std::string> sent = Gcode::adaptToMachine(kv, *snap->project, *lines);
-        std::erase_if(sent, isBlank);
-        if (std::optional<std::size_t> at = firstLineWithBreak(sent)) {
-            review.check.ok = false;
-            review.check.errors = {I18n::text("flashInvalidGcode", language),
-                                   "line " + std::to_string(*at + 1) + " holds a line break"};
-            return review;
-        }
-        // GRBL would act on such a byte wherever it stands: refused before any line goes out.
-        if (std::optional<std::string> held = realtimeByteProblem(sent)) {
-            review.check.ok = false;
-            review.check.errors = {*held};
-            return review;
-        }
-        review.sent = std::make_shared<const std::vector<std::string>>(std::move(sent));
+    auto checking = whileAlive(aliveFlag(), [lines, &kv, snap, language]() mutable {
+        ProgramReview review = reviewProgram(*lines, kv, *snap, language);
+        lines.reset();  // the last of the unadapted program may go here, off the main thread
         return review;
     });
+    releaseOnWorker(std::move(lines));
     std::optional<ProgramReview> review;
     try {
         review = co_await checking;
