@@ -250,11 +250,15 @@ class AppStore {
     void selectCategory(std::string_view id);
 
     // ---- Import (each outcome is flashed; failures change nothing)
+    // A picture's image element, sized for the active project's work area, handed over to be
+    // added to that project (the desktop adds it as one undo step).
+    using PhotoIntoActive = std::function<void(DesignElement)>;
     // Reads the file on a worker thread, then imports it as importFile does and hands the
     // result to `done` (not called when the store is gone by then). A picture is decoded and
-    // stored as JPEG on a worker too; its project is made here.
+    // stored as JPEG on a worker too; its project is made here, unless `intoActive` is given
+    // and a project is active: then the element goes to `intoActive`.
     void importPickedFile(std::filesystem::path file, bool asPhoto,
-                          std::function<void(bool)> done = {});
+                          std::function<void(bool)> done = {}, PhotoIntoActive intoActive = {});
     // By kind: a picture (or anything when `asPhoto`), SVG, a JSON backup, G-code by extension,
     // or, for no or another extension, text that looks like G-code.
     bool importFile(const ImportBlob& blob, bool asPhoto);
@@ -286,7 +290,8 @@ class AppStore {
   private:
     static Task<void> runReset(std::weak_ptr<AppStore*> self);
     static Task<void> readAndImport(std::weak_ptr<AppStore*> self, std::filesystem::path file,
-                                    bool asPhoto, std::function<void(bool)> done);
+                                    bool asPhoto, std::function<void(bool)> done,
+                                    PhotoIntoActive intoActive);
     void clearForReset();
     // Makes a project of a photo already stored; flashes only on success.
     bool addStoredPhoto(const StoredPicture& stored, std::string_view name,

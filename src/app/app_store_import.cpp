@@ -93,6 +93,28 @@ double pixelSize(std::optional<double> given, int decoded) {
     return std::max(static_cast<double>(decoded), 1.0);
 }
 
+// The image element of a stored picture, centred on a work area of bedW × bedH.
+DesignElement photoElement(const StoredPicture& stored, std::string_view name, double bedW,
+                           double bedH, std::optional<double> pixelWidth = std::nullopt,
+                           std::optional<double> pixelHeight = std::nullopt) {
+    const double pw = pixelSize(pixelWidth, stored.width);
+    const double ph = pixelSize(pixelHeight, stored.height);
+    // Never enlarged: a small picture lands one pixel to the millimetre.
+    const double k = std::min({kPhotoBedShare * bedH / ph, kPhotoBedShare * bedW / pw, 1.0});
+    DesignElement photo;
+    photo.type = "image";
+    photo.w = std::max(kPhotoMinSideMm, pw * k);
+    photo.h = std::max(kPhotoMinSideMm, ph * k);
+    photo.x = (bedW - photo.w) / 2;
+    photo.y = (bedH - photo.h) / 2;
+    photo.src = stored.file.string();
+    photo.name = std::string(name);
+    photo.fontSize = 16;
+    photo.fontFamily = "sans";
+    photo.mode = "engrave";
+    return photo;
+}
+
 }  // namespace
 
 void AppStore::flashCount(std::string_view key, std::size_t n) {
@@ -102,13 +124,15 @@ void AppStore::flashCount(std::string_view key, std::size_t n) {
 // ---- Picked files
 
 void AppStore::importPickedFile(std::filesystem::path file, bool asPhoto,
-                                std::function<void(bool)> done) {
+                                std::function<void(bool)> done, PhotoIntoActive intoActive) {
     // The task owns itself; it checks that the store is still there when the read is done.
-    (void)spawn(executor_, readAndImport(self_, std::move(file), asPhoto, std::move(done)));
+    (void)spawn(executor_, readAndImport(self_, std::move(file), asPhoto, std::move(done),
+                                         std::move(intoActive)));
 }
 
 Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesystem::path file,
-                                   bool asPhoto, std::function<void(bool)> done) {
+                                   bool asPhoto, std::function<void(bool)> done,
+                                   PhotoIntoActive intoActive) {
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
     auto read = onWorker([file] { return readImportBlob(file); });
@@ -142,7 +166,14 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     bool added = false;
     {
         Batch batch(store);
-        added = stored && store.addStoredPhoto(*stored, blob.name);
+        const Project* active = store.activeProject();
+        if (stored && intoActive && active != nullptr) {
+            intoActive(photoElement(*stored, blob.name, active->bedW, active->bedH));
+            store.flashKey("flashPhotoAdded");
+            added = true;
+        } else {
+            added = stored && store.addStoredPhoto(*stored, blob.name);
+        }
         if (!added) {
             store.flashKey("importFailed");
         }
@@ -259,27 +290,10 @@ bool AppStore::addPhoto(std::string_view data, std::string_view name,
 
 bool AppStore::addStoredPhoto(const StoredPicture& stored, std::string_view name,
                               std::optional<double> pixelWidth, std::optional<double> pixelHeight) {
-    const double pw = pixelSize(pixelWidth, stored.width);
-    const double ph = pixelSize(pixelHeight, stored.height);
-
     Batch batch(*this);
     Project project = *createProject(importTitle(name, "Photo"));
-    const double bedW = project.bedW;
-    const double bedH = project.bedH;
-    // Never enlarged: a small picture lands one pixel to the millimetre.
-    const double k = std::min({kPhotoBedShare * bedH / ph, kPhotoBedShare * bedW / pw, 1.0});
-    DesignElement photo;
-    photo.type = "image";
-    photo.w = std::max(kPhotoMinSideMm, pw * k);
-    photo.h = std::max(kPhotoMinSideMm, ph * k);
-    photo.x = (bedW - photo.w) / 2;
-    photo.y = (bedH - photo.h) / 2;
-    photo.src = stored.file.string();
-    photo.name = std::string(name);
-    photo.fontSize = 16;
-    photo.fontFamily = "sans";
-    photo.mode = "engrave";
-    project.elements = {std::move(photo)};
+    project.elements = {
+        photoElement(stored, name, project.bedW, project.bedH, pixelWidth, pixelHeight)};
     updateProject(std::move(project));
     flashKey("flashPhotoAdded");
     return true;

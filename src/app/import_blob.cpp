@@ -40,6 +40,10 @@ bool isGcodeExtension(std::string_view ext) {
     return contains(kGcodeExtensions, ext);
 }
 
+std::vector<std::string_view> importerExtensions() {
+    return {"png", "jpg", "jpeg", "bmp", "gif", "svg", "pelkor", "gcode", "nc"};
+}
+
 ImportBlob readImportBlob(const std::filesystem::path& file) {
     ImportBlob blob;
     blob.name = file.filename().string();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelkor {
 
@@ -25,6 +26,10 @@ struct ImportBlob {
 bool isImageExtension(std::string_view ext);
 // "nc", "gcode", "gco", "tap", "cnc", "txt", "qnrt", "ngc", "gc", "g", "gcod".
 bool isGcodeExtension(std::string_view ext);
+// What the file importer offers: the pictures the decoder reads, SVG, project files and
+// programs under the names G-code files go by. Text (.txt) is left out: it imports only when it
+// holds G-code.
+std::vector<std::string_view> importerExtensions();
 
 // Reads a regular file of at most kMaxPickedFileBytes; a larger one is not read (`tooBig`),
 // and one that cannot be read (missing, a folder, a device, a pipe) gives empty data. Blocks:

@@ -1,7 +1,53 @@
 // command_line.cpp - The launch arguments: the usage, the version and unknown options.
 #include "desktop/command_line.h"
 
+#include <string_view>
+
 namespace pelkor {
+
+namespace {
+
+// The options Qt takes itself (with one dash or two); those with a value take the next argument
+// unless it is given after "=".
+struct QtOption {
+    std::string_view name;
+    bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"geometry", true},
+    {"qwindowtitle", true},
+    {"title", true},
+    {"qwindowicon", true},
+    {"icon", true},
+    {"session", true},
+    {"display", true},
+    {"name", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"reverse", false},
+    {"testability", false},
+    {"widgetcount", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+    {"qmljsdebugger", false},
+};
+
+const QtOption* qtOption(std::string_view name) {
+    for (const QtOption& option : kQtOptions) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 std::string usageText() {
     return "Usage: pelkor-studio [OPTION]...\n"
@@ -35,9 +81,23 @@ std::optional<std::string> informationRequested(const std::vector<std::string>& 
 }
 
 std::optional<std::string> unknownOption(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--") {
             break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            continue;
+        }
+        std::string_view name(arg);
+        name.remove_prefix(arg.starts_with("--") ? 2 : 1);
+        const std::size_t equals = name.find('=');
+        const QtOption* option = qtOption(name.substr(0, equals));
+        if (option != nullptr) {
+            if (option->takesValue && equals == std::string_view::npos) {
+                ++i;
+            }
+            continue;
         }
         if (arg.size() > 2 && arg.starts_with("--")) {
             return arg;

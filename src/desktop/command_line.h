@@ -16,7 +16,8 @@ std::string versionText();
 // when the arguments (without the program's name) hold "--help", "-h" or "--version".
 std::optional<std::string> informationRequested(const std::vector<std::string>& args);
 
-// Asked after Qt took the options it knows: the first argument left that starts with "--".
+// Asked before the window system is touched: the first argument that starts with "--" and is
+// not one of Qt's own options (which Qt takes with one dash or two), nor the value of one.
 std::optional<std::string> unknownOption(const std::vector<std::string>& args);
 
 }  // namespace pelkor

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <filesystem>
 
 #include "app/project_file.h"
 #include "desktop/model/mac_file.h"
@@ -139,6 +140,10 @@ void MacFileHost::syncSaveDialog() {
     saveDialog_->setNameFilter(kProjectPattern);
     saveDialog_->setDefaultSuffix(QString::fromUtf8(
         PKProjectFile::kExtension.data(), static_cast<int>(PKProjectFile::kExtension.size())));
+    const std::filesystem::path folder = file_.saveFolder();
+    if (!folder.empty()) {
+        saveDialog_->setDirectory(QString::fromStdString(folder.string()));
+    }
     saveDialog_->selectFile(fromStd(file_.saveName()));
     auto chosen = std::make_shared<bool>(false);
     connect(saveDialog_, &QFileDialog::fileSelected, this, [this, chosen](const QString& path) {

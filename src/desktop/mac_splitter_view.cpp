@@ -48,6 +48,7 @@ void MacSplitterView::paintEvent(QPaintEvent*) {
 void MacSplitterView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         pressAt_ = event->globalPosition();
+        splitter_.setRightToLeft(isRightToLeft());
     }
 }
 

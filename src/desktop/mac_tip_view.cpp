@@ -5,6 +5,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "desktop/model/mac_tip.h"
@@ -149,7 +151,8 @@ void MacTipHover::attachCard(QWidget* control, std::function<CardText()> text, b
 
 bool MacTipHover::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::ToolTip) {
+    if (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::ToolTip &&
+        type != QEvent::Wheel) {
         return false;
     }
     for (const Source& s : sources_) {
@@ -159,18 +162,39 @@ bool MacTipHover::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::ToolTip) {
             return true;  // the card explains the control instead
         }
-        QWidget* window = s.control->window();
-        const QPoint corner = s.control->mapTo(window, QPoint(0, 0));
-        CardText text = s.text();
-        MacTipInfo info{
-            std::move(text.title), std::move(text.detail), std::move(text.key),
-            Rect{static_cast<double>(corner.x()), static_cast<double>(corner.y()),
-                 static_cast<double>(s.control->width()), static_cast<double>(s.control->height())},
-            s.side};
-        tip_.hover(type == QEvent::Enter, std::move(info));
+        if (type == QEvent::Wheel) {
+            // The wheel scrolls other controls under a resting pointer, and no Enter follows
+            // until it moves: once the scroll is done, the card goes to what is under it.
+            const QPoint at = static_cast<QWheelEvent*>(event)->globalPosition().toPoint();
+            QTimer::singleShot(0, this, [this, at] { hoverAt(at); });
+            return false;
+        }
+        tip_.hover(type == QEvent::Enter, infoOf(s));
         return false;
     }
     return false;
+}
+
+MacTipInfo MacTipHover::infoOf(const Source& source) const {
+    QWidget* window = source.control->window();
+    const QPoint corner = source.control->mapTo(window, QPoint(0, 0));
+    CardText text = source.text();
+    return MacTipInfo{std::move(text.title), std::move(text.detail), std::move(text.key),
+                      Rect{static_cast<double>(corner.x()), static_cast<double>(corner.y()),
+                           static_cast<double>(source.control->width()),
+                           static_cast<double>(source.control->height())},
+                      source.side};
+}
+
+void MacTipHover::hoverAt(QPoint global) {
+    for (const Source& s : sources_) {
+        if (s.control && s.control->isVisible() &&
+            s.control->rect().contains(s.control->mapFromGlobal(global))) {
+            tip_.hover(true, infoOf(s));
+            return;
+        }
+    }
+    tip_.hover(false, {});
 }
 
 }  // namespace pelkor

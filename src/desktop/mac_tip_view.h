@@ -12,6 +12,7 @@
 namespace pelkor {
 
 class MacTip;
+struct MacTipInfo;
 
 // The card of MacTip's info over the whole window, in the theme's palette; it takes no input.
 class MacTipOverlay : public QWidget {
@@ -56,6 +57,10 @@ class MacTipHover : public QObject {
         std::function<CardText()> text;
         bool side = false;
     };
+
+    MacTipInfo infoOf(const Source& source) const;
+    // The card of the control under the point (global coordinates), or none.
+    void hoverAt(QPoint global);
 
     MacTip& tip_;
     std::vector<Source> sources_;

@@ -41,10 +41,15 @@ std::vector<std::string> argumentsOf(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // Asked before Qt starts: the usage and the version need no display.
+    // Asked before Qt starts: the usage, the version and a wrong option need no display.
     if (auto text = pelkor::informationRequested(argumentsOf(argc, argv))) {
         std::fputs(text->c_str(), stdout);
         return 0;
+    }
+    if (auto option = pelkor::unknownOption(argumentsOf(argc, argv))) {
+        std::fprintf(stderr, "pelkor-studio: unknown option %s\n%s", option->c_str(),
+                     pelkor::usageText().c_str());
+        return 2;
     }
     pelkor::keepFreedMemory();
     // A self-test runs in a profile of its own, made before Qt or the store reads any folder;
@@ -59,11 +64,6 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PELKOR Studio"));
     QApplication::setOrganizationName(QStringLiteral("PELKOR"));
-    if (auto option = pelkor::unknownOption(argumentsOf(argc, argv))) {
-        std::fprintf(stderr, "pelkor-studio: unknown option %s\n%s", option->c_str(),
-                     pelkor::usageText().c_str());
-        return 2;
-    }
 
     // One program per data folder: two would overwrite each other's saves. The lock goes with
     // the process, however it ends.

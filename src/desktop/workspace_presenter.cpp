@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
+#include "app/import_blob.h"
 #include "app/job_runner.h"
 #include "desktop/connect_window.h"
 #include "desktop/dialogs/mac_dialogs.h"
@@ -289,9 +290,11 @@ void WorkspacePresenter::syncImporter() {
         importer_->setWindowModality(Qt::WindowModal);
         importer_->setFileMode(QFileDialog::ExistingFile);
         importer_->setAcceptMode(QFileDialog::AcceptOpen);
-        importer_->setNameFilters({QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.webp *.svg "
-                                                  "*.txt *.pelkor *.gcode *.nc *.dxf"),
-                                   QStringLiteral("*")});
+        QStringList patterns;
+        for (std::string_view ext : importerExtensions()) {
+            patterns << QStringLiteral("*.") + QString::fromUtf8(ext.data(), qsizetype(ext.size()));
+        }
+        importer_->setNameFilter(patterns.join(QLatin1Char(' ')));
         connect(importer_, &QFileDialog::fileSelected, this, [this](const QString& path) {
             file_.openURL(std::filesystem::path(path.toStdString()));
         });

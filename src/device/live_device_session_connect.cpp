@@ -9,8 +9,10 @@
 #include "device/recent_wifi.h"
 #include "device/wifi_port.h"
 #include "i18n/i18n.h"
+#include "i18n/mac_i18n.h"
 #include "link/ble_peripheral_id.h"
 #include "link/line_text.h"
+#include "link/link_errors.h"
 #include "link/serial_transport.h"
 #include "link/simulator_transport.h"
 #include "link/wifi_transport.h"
@@ -30,6 +32,7 @@ constexpr Millis kSimulatorSettle{200};
 struct ConnectOutcome {
     bool cancelled = false;
     std::optional<std::string> error;  // the readable description
+    bool noPermission = false;         // the system refused this user the port
 };
 
 // The state a freshly connected machine shows; everything else is the default.
@@ -111,12 +114,24 @@ Task<bool> LiveDeviceSession::bringUp(Self self, std::int64_t generation,
         co_await open;
     } catch (const CancelledError&) {
         outcome.cancelled = true;
+    } catch (const Error& error) {
+        outcome.error = error.what();
+        outcome.noPermission = error.code() == linkerr::kUsbNoPermission;
     } catch (const std::exception& error) {
         outcome.error = error.what();
     }
     LiveDeviceSession* s = alive(self);
     if (!s) {
         co_return false;
+    }
+    if (outcome.noPermission) {
+        // Whatever the system's language, say what a refused port needs on this system.
+        *outcome.error += " · " + MacI18n::text(
+                                      "没有权限使用此串口：请把你的用户加入 \"dialout\" "
+                                      "组，然后重新登录",
+                                      "No permission for this port: add your user to "
+                                      "the \"dialout\" group, then log in again",
+                                      s->store_.state().settings.language);
     }
     if (outcome.cancelled) {
         if (s->isCurrent(generation) && done) {

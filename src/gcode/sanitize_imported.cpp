@@ -6,6 +6,7 @@
 
 #include "gcode/comma_repair.h"
 #include "gcode/program_text.h"
+#include "model/text_lines.h"
 
 namespace pelkor::Gcode {
 
@@ -49,7 +50,7 @@ bool isProgramEnd(std::string_view line) {
 }
 
 // C0 controls but tab, DEL, C1 controls and the Unicode line and paragraph separators: bytes a
-// machine must not be sent, and line ends in the middle of a line.
+// machine must not be sent (line breaks are split at before this is asked).
 bool isControlAt(std::string_view text, std::size_t at, std::size_t& length) {
     const auto byte = static_cast<unsigned char>(text[at]);
     length = 1;
@@ -101,14 +102,18 @@ std::vector<std::string> sanitizeImported(std::span<const std::string> lines,
     kept.reserve(lines.size());
     std::size_t changed = 0;
     for (const std::string& raw : lines) {
-        bool hadControls = false;
-        const std::string clean = withoutControls(trimLineBreaks(raw), hadControls);
-        changed += hadControls ? 1 : 0;
-        const std::string_view line = clean;
-        if (line.empty() || isMachineCommand(line)) {
-            continue;
+        // A stored line may hold a line break (a project file can): it is split there as the
+        // text importer splits a file, never joined into one command.
+        for (std::string_view piece : splitAtLineBreaks(raw)) {
+            bool hadControls = false;
+            const std::string clean = withoutControls(piece, hadControls);
+            changed += hadControls ? 1 : 0;
+            const std::string_view line = clean;
+            if (line.empty() || isMachineCommand(line)) {
+                continue;
+            }
+            kept.emplace_back(line);
         }
-        kept.emplace_back(line);
     }
     if (changedLines != nullptr) {
         *changedLines = changed;

@@ -8,8 +8,9 @@
 
 namespace pelkor::Gcode {
 
-// Removes control characters (tab excepted) and line ends inside a line, and counts the lines
-// so changed in `changedLines` when given; drops machine-setting commands ("$RST", "$N…",
+// Splits a line at a line break inside it, as the text importer splits a file; removes control
+// characters (tab excepted) and counts the lines so changed in `changedLines` when given; drops
+// machine-setting commands ("$RST", "$N…",
 // "$SLP", "$I=", "$<n>=") and program ends (M2, M30); puts "G21" and "G90" first unless the
 // import mentions them; repairs decimal commas; ends with "M5" unless one of the last five
 // lines holds it. An import with nothing left gives an empty program.

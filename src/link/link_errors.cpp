@@ -62,6 +62,10 @@ Error serialError(std::string description) {
     return Error(linkerr::kUsb, std::move(description));
 }
 
+Error serialPermissionError(std::string description) {
+    return Error(linkerr::kUsbNoPermission, std::move(description));
+}
+
 Error bleNotConnectedError() {
     return Error(linkerr::kNotConnected, "BLE is disconnected; reconnect and try again");
 }

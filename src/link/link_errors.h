@@ -24,6 +24,7 @@ inline constexpr int kBleConnectFailed = -11;
 inline constexpr int kBleCancelled = -12;  // also "BLE disconnected"
 inline constexpr int kBlePlatform = -13;   // the Bluetooth stack's own error, in its words
 inline constexpr int kBleSetupFailed = -14;
+inline constexpr int kUsbNoPermission = -15;  // the system refused this user the USB port
 }  // namespace linkerr
 
 // "Wi‑Fi connect timeout <host>:<port>", with U+2011 in "Wi‑Fi".
@@ -43,6 +44,8 @@ Error realtimeByteError(std::size_t lineNumber, std::string_view line, unsigned 
 
 // Every failure of the USB link: -10 with its own text ("USB disconnected").
 Error serialError(std::string description);
+// The USB port refused for want of permission (EACCES, EPERM): -15 with the system's text.
+Error serialPermissionError(std::string description);
 
 Error bleNotConnectedError();              // -2 "BLE is disconnected; reconnect and try again"
 Error bleDeviceNotFoundError();            // -10 "Device not found"

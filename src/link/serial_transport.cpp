@@ -5,6 +5,7 @@
 #include "link/status_handler.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <utility>
 
@@ -82,7 +83,11 @@ void SerialTransport::connect(const CancelToken& token) {
         port = SerialPort::open(path_, baud_, dtr_);
     } catch (const SerialPortError& error) {
         if (error.stage() == SerialPortError::Stage::open) {
-            throw serialError("Open " + path_ + " failed: " + error.what());
+            std::string text = "Open " + path_ + " failed: " + error.what();
+            if (error.systemCode() == EACCES || error.systemCode() == EPERM) {
+                throw serialPermissionError(std::move(text));
+            }
+            throw serialError(std::move(text));
         }
         throw serialError("Serial setup failed");
     }

@@ -103,13 +103,14 @@ bool hasUsbTtyName(const std::string& name) {
 SerialPort SerialPort::open(const std::string& path, std::uint32_t baud, bool raiseDtr) {
     FdGuard fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
-        throw SerialPortError(SerialPortError::Stage::open, systemErrorText(errno));
+        const int code = errno;
+        throw SerialPortError(SerialPortError::Stage::open, systemErrorText(code), code);
     }
     // Two programs writing to one machine interleave their commands: refuse a port that is
     // already held, and keep others out while it is ours.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        throw SerialPortError(SerialPortError::Stage::open,
-                              systemErrorText(errno == EWOULDBLOCK ? EBUSY : errno));
+        const int code = errno == EWOULDBLOCK ? EBUSY : errno;
+        throw SerialPortError(SerialPortError::Stage::open, systemErrorText(code), code);
     }
     ::ioctl(fd.get(), TIOCEXCL);
 

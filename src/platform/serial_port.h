@@ -17,12 +17,15 @@ namespace pelkor {
 class SerialPortError : public std::runtime_error {
   public:
     enum class Stage { open, setup, io };
-    SerialPortError(Stage stage, const std::string& systemText)
-        : std::runtime_error(systemText), stage_(stage) {}
+    SerialPortError(Stage stage, const std::string& systemText, int systemCode = 0)
+        : std::runtime_error(systemText), stage_(stage), systemCode_(systemCode) {}
     Stage stage() const noexcept { return stage_; }
+    // The errno value behind the text (0 when there was none).
+    int systemCode() const noexcept { return systemCode_; }
 
   private:
     Stage stage_;
+    int systemCode_;
 };
 
 // One open serial device. One thread reads while others write; wake() may be called from any

@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "canvas_fixture.h"
+#include "desktop/dock/status_bar_view.h"
 #include "desktop/model/mac_pointer.h"
+#include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"
 
@@ -59,6 +61,21 @@ TEST_F(CanvasPointerTest, ADragWithTheRectangleToolDrawsOne) {
     EXPECT_NEAR(elements[0].h, 30, 0.5);
     EXPECT_EQ(ws->undoStack().size(), 1u);
     EXPECT_EQ(ws->tool(), "select");
+}
+
+// The status bar's selection size is the drawn shape's, not the one of a step of the drag.
+TEST_F(CanvasPointerTest, TheStatusBarShowsTheSizeOfTheDrawnShape) {
+    pointerCanvasWith({});
+    MacStatusBar status(*store, *ws, 1.0);
+    status.show();
+    ws->setTool("rect");
+    drag(at(20, 20), at(60, 50));
+    settle();
+    const DesignElement& drawn = store->activeProject()->elements.at(0);
+    EXPECT_EQ(
+        status.selection()->text().toStdString(),
+        "Selection: " + ws->formatLength(drawn.w) + " \u00d7 " + ws->formatLength(drawn.h) + " mm");
+    test::saveShot(status, "status-bar-after-drawing-en-light.png");
 }
 
 TEST_F(CanvasPointerTest, TwoShapesMarqueeSelectedMoveTogetherInOneUndoStep) {

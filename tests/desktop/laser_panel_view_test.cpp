@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -201,6 +202,41 @@ TEST_F(LaserPanelViewTest, SaveGcodeOffersTheProgramUnderTheProjectName) {
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(store->flash(), "G-code saved");
     EXPECT_FALSE(app->jobPanel().exportDoc().has_value());
+}
+
+// A program made while the Laser tab was away is not offered when the tab shows again.
+TEST_F(LaserPanelViewTest, AProgramMadeWhileTheTabWasAwayOpensNoDialogLater) {
+    openWorkspace();
+    QTest::mouseClick(laser().saveButton(), Qt::LeftButton);
+    app->workspace().setLaserTab("library");
+    settleUi();
+    ASSERT_TRUE(executor.runUntil([&] { return !app->jobPanel().saving(); }));
+    settleUi();
+    app->workspace().setLaserTab("laser");
+    settleUi();
+    EXPECT_EQ(laser().exportDialog(), nullptr);
+    EXPECT_EQ(main->findChild<QFileDialog*>(QStringLiteral("laserExportDialog")), nullptr);
+}
+
+// The dialog goes with the panel that opened it (a language change rebuilds the panel), and
+// writes nothing.
+TEST_F(LaserPanelViewTest, TheSaveDialogClosesWithItsPanel) {
+    openWorkspace();
+    QTest::mouseClick(laser().saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(executor.runUntil([&] { return laser().exportDialog() != nullptr; }));
+    QPointer<QFileDialog> dialog = laser().exportDialog();
+    QPointer<QWidget> before = &laser();
+    store->edit([](AppState& s) { s.settings.language = "de"; });
+    settleUi();
+    ASSERT_TRUE(before.isNull()) << "the panel was not rebuilt";
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+    EXPECT_EQ(laser().exportDialog(), nullptr);
+
+    // The new panel's own press offers its program again.
+    QTest::mouseClick(laser().saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(executor.runUntil([&] { return laser().exportDialog() != nullptr; }));
+    static_cast<QDialog*>(laser().exportDialog())->reject();
+    settleUi();
 }
 
 TEST_F(LaserPanelViewTest, RunGcodeImportsThePickedFileAndAsksToStart) {

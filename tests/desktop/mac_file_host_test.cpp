@@ -2,6 +2,7 @@
 // the open-project sheet, offscreen, with pictures of the question and the sheet.
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include "desktop/model/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/theme_palette.h"
+#include "i18n/scoped_env.h"
 #include "platform/files.h"
 #include "ui_fixture.h"
 
@@ -133,6 +135,32 @@ TEST_F(MacFileHostTest, OfSeveralDroppedFilesOnlyTheFirstProjectOpensAndOthersAr
     EXPECT_TRUE(drop(window, {svg, first, second}));
     EXPECT_EQ(store->projects().size(), before + 1);
     EXPECT_EQ(store->activeProject()->name, "First");
+}
+
+TEST_F(MacFileHostTest, SaveAsOpensInTheDocumentsFolderThenInTheFilesFolder) {
+    ScopedEnv env;
+    const fs::path documents = temp.path() / "Documents";
+    env.set("XDG_DOCUMENTS_DIR", documents.string());
+    MainWindow& window = start();
+    app->file().saveAs();
+    finish();
+    auto* dialog = window.findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(fs::path(dialog->directory().absolutePath().toStdString()), documents);
+    dialog->reject();
+    finish();
+
+    const fs::path saved = projectFile("Gift.pelkor", "Gift");
+    app->file().openFile(saved, true);
+    finish();
+    app->file().saveAs();
+    finish();
+    dialog = window.findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(fs::path(dialog->directory().absolutePath().toStdString()),
+              fs::weakly_canonical(saved.parent_path()));
+    dialog->reject();
+    finish();
 }
 
 TEST_F(MacFileHostTest, TheQuestionOffersSaveDontSaveAndCancelInTheirRoles) {

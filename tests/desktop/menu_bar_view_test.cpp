@@ -11,21 +11,27 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 #include "desktop/mac_about_view.h"
 #include "desktop/mac_menu_bar.h"
 #include "desktop/mac_menu_host.h"
 #include "desktop/mac_tip_view.h"
+#include "desktop/mac_tool_strip_view.h"
 #include "desktop/mac_toolbar_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/gcode_doc.h"
+#include "desktop/model/mac_tool_strip.h"
 #include "desktop/node_bar_view.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "device/session_fixture.h"
+#include "i18n/mac_i18n.h"
 #include "shot_file.h"
 #include "ui_fixture.h"
 
@@ -279,6 +285,59 @@ TEST_F(MenuBarViewTest, TheNodeBarsCardsNameTheCommandAndItsLetter) {
     EXPECT_EQ(app->tip().info()->key, "I");
     EXPECT_FALSE(app->tip().info()->detail.empty());
     EXPECT_TRUE(app->tip().info()->side) << "beside the column, as for the tool strip";
+}
+
+// At 1366 x 768 the tool strip scrolls; a wheel turned over a resting pointer moves another
+// tool under it, and the card names that tool.
+TEST_F(MenuBarViewTest, AfterTheToolStripScrollsTheCardNamesTheToolUnderThePointer) {
+    main->resize(1366, 768);
+    settleUi();
+    auto* view = dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
+    ASSERT_NE(view, nullptr);
+    auto* scroll = view->toolStrip()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the strip does not scroll";
+    std::vector<std::pair<std::string, QAbstractButton*>> tools;
+    for (const ToolStripEntry& e : toolStripEntries()) {
+        if (QAbstractButton* b = view->toolStrip()->button(e.id)) {
+            tools.emplace_back(e.id, b);
+        }
+    }
+    const auto underPointer = [&](QPoint global) -> std::string {
+        for (const auto& [id, b] : tools) {
+            if (b->isVisible() && b->rect().contains(b->mapFromGlobal(global))) {
+                return id;
+            }
+        }
+        return {};
+    };
+    QAbstractButton* first = tools.at(1).second;
+    const QPoint pointer = first->mapToGlobal(first->rect().center());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(first, &enter);
+    executor.advance(500ms);
+    settleUi();
+    ASSERT_TRUE(app->tip().info());
+    EXPECT_EQ(app->tip().info()->title, macWorkspaceText(tools.at(1).first));
+
+    QWheelEvent wheel(QPointF(first->mapFromGlobal(pointer)), QPointF(pointer), QPoint(),
+                      QPoint(0, -360), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(first, &wheel);
+    settleUi();
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
+    const std::string now = underPointer(pointer);
+    ASSERT_FALSE(now.empty());
+    ASSERT_NE(now, tools.at(1).first);
+    executor.advance(60ms);
+    settleUi();
+    ASSERT_TRUE(app->tip().info());
+    EXPECT_EQ(app->tip().info()->title, macWorkspaceText(now));
+    const QPoint corner = tools.at(0).second->window()->mapFromGlobal(pointer);
+    EXPECT_TRUE(QRectF(app->tip().info()->rect.x, app->tip().info()->rect.y,
+                       app->tip().info()->rect.width, app->tip().info()->rect.height)
+                    .contains(corner))
+        << "the card stands beside the tool now under the pointer";
+    saveShot(main->grab(QRect(0, 0, 500, 768)).toImage(), "tool-strip-scrolled-card-en-light.png");
 }
 
 }  // namespace

@@ -102,6 +102,18 @@ TEST_F(MovePanelViewTest, HidingThePanelWhileHoldingCancelsTheJog) {
     ASSERT_TRUE(settle([&] { return consoleHas("> jog cancel (0x85)"); }));
 }
 
+TEST_F(MovePanelViewTest, ClosingThePanelWhileHoldingCancelsTheJog) {
+    panel->show();
+    connectSimulator();
+    settleUi();
+    clearConsole();
+    QTest::mousePress(panel->padButton(1, 0), Qt::LeftButton);
+    executor.advance(500ms);
+    ASSERT_TRUE(settle([&] { return consoleStartsWith("> $J=G90 G21 X"); }));
+    panel.reset();
+    ASSERT_TRUE(settle([&] { return consoleHas("> jog cancel (0x85)"); }));
+}
+
 TEST_F(MovePanelViewTest, PictureOnTheSimulator) {
     move.savePositions({MacSavedPos{"p1", "Corner", 20, 30, 0, false}});
     move.setFinishPosition(MacSavedPos{"f", "finish", 120, 80.5, 0, false});

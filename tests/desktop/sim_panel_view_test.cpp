@@ -176,5 +176,30 @@ TEST_F(SimPanelViewTest, AStartingJobShowsTheLiveMonitorAndThePickerSwitches) {
     settle();
 }
 
+// A job being prepared, or an upload to the card, shows the live monitor at once, and the
+// design preview comes back when it ends without a job.
+TEST_F(SimPanelViewTest, PreparingAJobOrUploadingShowsTheLiveMonitorAtOnce) {
+    open(programOf(300));
+    show("light");
+    ASSERT_NE(panel->playback(), nullptr);
+    store->setJobPreparing(true);
+    settle();
+    EXPECT_NE(panel->monitor(), nullptr);
+    EXPECT_TRUE(panel->picker()->isVisible());
+    store->setJobPreparing(false);
+    settle();
+    EXPECT_EQ(panel->monitor(), nullptr);
+    EXPECT_NE(panel->playback(), nullptr);
+
+    SdUploadState upload;
+    upload.active = true;
+    store->setSdUpload(upload);
+    settle();
+    EXPECT_NE(panel->monitor(), nullptr);
+    store->setSdUpload(SdUploadState());
+    settle();
+    EXPECT_EQ(panel->monitor(), nullptr);
+}
+
 }  // namespace
 }  // namespace pelkor::test

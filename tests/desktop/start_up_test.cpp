@@ -85,6 +85,10 @@ TEST(LaunchArguments, HelpAndVersionAreAnsweredAndUnknownOptionsNamed) {
     EXPECT_EQ(unknownOption({"drawing.svg", "--x"}), "--x");
     EXPECT_EQ(unknownOption({"-x", "--", "--y"}), std::nullopt);
     EXPECT_EQ(unknownOption({}), std::nullopt);
+    // Qt's own options pass, with one dash or two, and so do their values.
+    EXPECT_EQ(unknownOption({"--platform", "offscreen", "-style", "--x"}), std::nullopt);
+    EXPECT_EQ(unknownOption({"--style=Fusion", "-reverse", "--title", "--y", "--z"}), "--z");
+    EXPECT_EQ(unknownOption({"-PELKORFileTest", "-exitAfterTest"}), std::nullopt);
 }
 
 TEST(ScreenFit, WindowsFitTheAvailableScreenButKeepTheirMinimum) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <memory>
 
+#include "app/import_blob.h"
 #include "desktop/connect_window.h"
 #include "desktop/dialogs/lb_footer.h"
 #include "desktop/dialogs/mac_dialogs.h"
@@ -265,6 +266,24 @@ TEST_F(WorkspaceWindowTest, DraggingTheSplittersStoresTheDockSizes) {
     EXPECT_EQ(app->menu().laserH(), 430);
 }
 
+// Mirrored in Arabic, the dock stands left of the canvas: a drag into the canvas widens it and a
+// drag toward the dock's edge narrows it.
+TEST_F(WorkspaceWindowTest, InArabicTheSplitterDragsTheMirroredDockTheRightWay) {
+    MacWorkspaceView& view = openWorkspace("ar");
+    app->menu().setDockSize(MacMenu::DockSize::PanelW, 500);
+    settle();
+    ASSERT_LT(view.dock()->mapToGlobal(QPoint(0, 0)).x(),
+              view.canvas()->mapToGlobal(QPoint(0, 0)).x());
+    MacSplitterView& splitter = *view.splitter();
+    drag(splitter, {3, 300}, {{43, 300}});
+    EXPECT_EQ(app->menu().panelW(), 540);
+    drag(splitter, {3, 300}, {{-57, 300}});
+    EXPECT_EQ(app->menu().panelW(), 480);
+    settle();
+    EXPECT_EQ(view.dock()->width(), 480);
+    saveShot(*main, "splitter-dock-ar-light.png");
+}
+
 TEST_F(WorkspaceWindowTest, ANewUiRevRebuildsTheContent) {
     MacWorkspaceView& view = openWorkspace();
     QWidget* before = view.content();
@@ -435,6 +454,21 @@ TEST_F(WorkspaceWindowTest, CancellingTheImporterChangesNothing) {
     app->workspace().setShowImporter(true);
     settle();
     ASSERT_NE(view.presenter().importer(), nullptr);
+    // It offers only what the program imports: no DXF, no plain text, no picture the decoder
+    // cannot read, and no catch-all.
+    const QStringList filters = view.presenter().importer()->nameFilters();
+    ASSERT_EQ(filters.size(), 1);
+    const QStringList patterns = filters[0].split(QLatin1Char(' '));
+    for (const char* refused : {"*.dxf", "*.txt", "*.webp", "*.heic", "*"}) {
+        EXPECT_FALSE(patterns.contains(QLatin1String(refused))) << refused;
+    }
+    for (const QString& pattern : patterns) {
+        const std::string ext = pattern.mid(2).toStdString();
+        EXPECT_TRUE(isImageExtension(ext) || isGcodeExtension(ext) || ext == "svg" ||
+                    ext == "pelkor")
+            << ext;
+    }
+    EXPECT_TRUE(patterns.contains(QStringLiteral("*.svg")));
     view.presenter().importer()->reject();
     settle();
     EXPECT_FALSE(app->workspace().showImporter());

@@ -197,12 +197,16 @@ TEST_F(ConnectViewTest, TheStatusColourFollowsTheOutcomeNotTheWords) {
     EXPECT_TRUE(view->statusIsGood());
 }
 
-TEST_F(ConnectViewTest, APermissionRefusalNamesTheDialoutGroup) {
+TEST_F(ConnectViewTest, AFailureShowsTheSessionsTextAsItStands) {
     auto view = makeView();
     view->beginExternalConnect("USB ttyUSB0");
     EXPECT_TRUE(view->connecting());
-    view->finishConnect(false, std::string("Permission denied"));
-    EXPECT_NE(view->statusMsg()->find("\"dialout\""), std::string::npos);
+    // The session adds the advice of a refused port; the window does not add it twice.
+    const std::string text =
+        "Open /dev/ttyUSB0 failed: Permission denied · No permission for this port: add your "
+        "user to the \"dialout\" group, then log in again";
+    view->finishConnect(false, text);
+    EXPECT_EQ(view->statusMsg(), text);
 }
 
 TEST_F(ConnectViewTest, WindowFlagsToggleAndExcludeEachOther) {

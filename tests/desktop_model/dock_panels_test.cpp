@@ -313,6 +313,30 @@ TEST_F(DockPanels, APresetGoesToThePickedLayerOrToTheDefaults) {
     EXPECT_EQ(libraryTargetText(w), "\u2192 C08");
 }
 
+// The picked layer belongs to the project it was picked in: another project starts on the
+// defaults, and Apply changes none of its layers.
+TEST_F(DockPanels, AnotherProjectDropsThePickedLayer) {
+    Project first;
+    first.id = "proj_a";
+    first.layers = std::vector<LayerParams>{test::plainLayer(3, "fill")};
+    Project second = first;
+    second.id = "proj_b";
+    MacWS& w = openWith({first, second});
+    selectLayer(w, 3);
+    EXPECT_EQ(libraryTargetText(w), "\u2192 C03");
+
+    w.openProject("proj_b");
+    EXPECT_EQ(w.selLayer(), std::nullopt);
+    EXPECT_EQ(libraryTargetText(w), "\u2192 Default");
+    applyPreset(w, materialPresetFor("plywood-3"));
+    EXPECT_EQ(w.layerById(3)->speed, 1000);
+    EXPECT_EQ(store->state().activePresetId, "plywood-3");
+
+    selectLayer(w, 3);
+    w.newProject();
+    EXPECT_EQ(w.selLayer(), std::nullopt);
+}
+
 // ---- Palette bar
 
 TEST_F(DockPanels, ChipsShowColourLabelBorderAndHelp) {

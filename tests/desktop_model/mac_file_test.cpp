@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/picture.h"
 #include "app/project_file.h"
 #include "desktop/model/mac_file.h"
+#include "i18n/scoped_env.h"
 #include "model/json_record.h"
 #include "platform/files.h"
 #include "workspace_fixture.h"
@@ -255,6 +257,50 @@ TEST_F(MacFileTest, SaveAsNamesTheProjectAfterItsFile) {
     ASSERT_EQ(file->recent().size(), 1u);
 }
 
+TEST_F(MacFileTest, TheSaveDialogStartsAtTheFileElseTheLastFolderElseTheDocuments) {
+    test::ScopedEnv env;
+    const fs::path documents = temp.path() / "Documents";
+    env.set("XDG_DOCUMENTS_DIR", documents.string());
+    file->saveAs();
+    settle();
+    EXPECT_EQ(file->saveFolder(), documents) << "nothing saved or opened yet";
+    file->exportTo(folder() / "Coaster.pelkor");
+    settle();
+
+    // Another file opened from elsewhere is the last folder used.
+    const fs::path elsewhere = temp.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    Project other;
+    other.id = "proj_other";
+    other.name = "Tag";
+    writeFileAtomically(elsewhere / "Tag.pelkor",
+                        PKProjectFile::encode(other, dataDir() / "imports"));
+    file->openFile(elsewhere / "Tag.pelkor", true);
+    settle();
+    ASSERT_EQ(active().id, "proj_other");
+
+    ws->openProject("proj_main");
+    file->saveAs();
+    settle();
+    EXPECT_EQ(file->saveFolder(), fs::weakly_canonical(folder())) << "the file's own folder";
+    file->handleExportResult({});
+    settle();
+
+    file->newProject();
+    settle();
+    file->saveAs();
+    settle();
+    EXPECT_EQ(file->saveFolder(), fs::weakly_canonical(elsewhere)) << "the last folder used";
+    file->handleExportResult({});
+    settle();
+
+    // The last folder is kept across a restart.
+    file = makeFile();
+    file->saveAs();
+    settle();
+    EXPECT_EQ(file->saveFolder(), fs::weakly_canonical(elsewhere));
+}
+
 TEST_F(MacFileTest, CancellingTheSaveDialogDropsTheActionThatWaited) {
     EXPECT_FALSE(dirtyNow());  // first seen: its content now is its base
     editActive([](Project& p) { p.bedW = 250; });
@@ -466,6 +512,51 @@ TEST_F(MacFileTest, ImportsGoToTheStoreAndTheirNewShapesToThePlacement) {
     EXPECT_FALSE(givenIds.count("el_a"));
     EXPECT_TRUE(ws->sel().empty());
     EXPECT_NE(store->state().activeProjectId, "proj_main");
+}
+
+// A photo becomes an image element of the active project, one undo step that keeps the steps
+// before it; only without an active project does it make a project of its own.
+TEST_F(MacFileTest, APhotoGoesIntoTheActiveProjectAsOneUndoStep) {
+    Picture picture;
+    picture.width = 40;
+    picture.height = 20;
+    picture.pixels.assign(40 * 20 * 4, 200);
+    const std::optional<std::string> jpeg = encodeJpeg(picture, 90);
+    ASSERT_TRUE(jpeg);
+    const fs::path photo = folder() / "dog.jpg";
+    writeFileAtomically(photo, *jpeg);
+    std::set<std::string> placedIds;
+    file->setPlaceImported([&](const std::optional<std::string>&,
+                               const std::set<std::string>& ids) { placedIds = ids; });
+    editActive([](Project& p) { p.bedW = 250; });
+    ASSERT_EQ(ws->undoStack().size(), 1u);
+
+    file->openURL(photo);
+    settle();
+    ASSERT_TRUE(executor.runUntil([&] { return active().elements.size() == 2; }));
+    settle();
+    EXPECT_EQ(libraryIds(), (std::vector<std::string>{"proj_main"})) << "no new project";
+    const DesignElement& added = active().elements.back();
+    EXPECT_EQ(added.type, "image");
+    EXPECT_EQ(added.name, "dog.jpg");
+    EXPECT_DOUBLE_EQ(added.x, (250 - added.w) / 2) << "centred on the project's own bed";
+    EXPECT_EQ(placedIds, std::set<std::string>{added.id});
+    EXPECT_EQ(store->flash(), "Photo added");
+    EXPECT_EQ(ws->undoStack().size(), 2u) << "the earlier step is kept";
+    ws->undo();
+    EXPECT_EQ(active().elements.size(), 1u);
+    EXPECT_DOUBLE_EQ(active().bedW, 250);
+
+    // Without an active project the photo makes one.
+    store->deleteProject("proj_main");
+    ASSERT_EQ(store->activeProject(), nullptr);
+    file->openURL(photo);
+    settle();
+    ASSERT_TRUE(executor.runUntil([&] { return libraryIds().size() == 1; }));
+    settle();
+    ASSERT_NE(store->activeProject(), nullptr);
+    EXPECT_EQ(store->activeProject()->elements.size(), 1u);
+    EXPECT_EQ(store->activeProject()->elements[0].type, "image");
 }
 
 }  // namespace

@@ -108,6 +108,16 @@ TEST_F(WorkspaceWindowTest, SplitterDragsMeasureFromTheStartAndStayWithinTheLimi
     EXPECT_EQ(kv.getDouble("mac.panelW"), 440);
     vertical.dragEnded();
 
+    // Mirrored, the dock is at the left edge: dragging right (into the canvas) widens it.
+    DockSplitter mirrored(menu, true);
+    mirrored.setRightToLeft(true);
+    mirrored.dragChanged(40);
+    EXPECT_EQ(menu.panelW(), 480);
+    mirrored.dragEnded();
+    mirrored.dragChanged(-30);
+    EXPECT_EQ(menu.panelW(), 450);
+    mirrored.dragEnded();
+
     DockSplitter horizontal(menu, false);
     horizontal.dragChanged(-100);  // up makes the laser part taller
     EXPECT_EQ(menu.laserH(), 530);

@@ -282,6 +282,40 @@ TEST_F(SessionTest, AFailedUsbConnectSaysWhy) {
     EXPECT_FALSE(store->state().settings.lastTransport == "usb");
 }
 
+// A port the system refuses this user names the "dialout" group, in the user's language and
+// whatever the system's text says: in what the connect reports, the flash and the console.
+TEST_F(SessionTest, ARefusedUsbPortNamesTheDialoutGroup) {
+    PELKOR_SKIP_WITHOUT_PTY();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to refuse the port to another user";
+    }
+    const std::string path = usbDevice();  // a pseudo-terminal of root's, mode 0620
+    std::filesystem::permissions(
+        temp.path(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+        std::filesystem::perm_options::add);
+    store->edit([](AppState& s) { s.settings.language = "de"; });
+    // Every thread of the process acts as nobody until the connect reports.
+    ASSERT_EQ(::setegid(65534), 0);
+    ASSERT_EQ(::seteuid(65534), 0);
+    session->connectUsb(path, recorder());
+    const bool reported = settle([&] { return !results.empty(); });
+    ASSERT_EQ(::seteuid(0), 0);
+    ASSERT_EQ(::setegid(0), 0);
+    ASSERT_TRUE(reported);
+    ASSERT_FALSE(results[0].first);
+    const std::string said = results[0].second.value_or("");
+    EXPECT_TRUE(said.starts_with("Open " + path + " failed: ")) << said;
+    EXPECT_NE(said.find("der Gruppe \"dialout\""), std::string::npos) << said;
+    EXPECT_EQ(store->flash(), said);
+    EXPECT_EQ(store->state().consoleLog.front(), "! usb error: " + said);
+
+    // Another refusal (a path that is no port) gives no such advice.
+    results.clear();
+    session->connectUsb((temp.path() / "ttyUSB9").string(), recorder());
+    ASSERT_TRUE(settle([&] { return !results.empty(); }));
+    EXPECT_EQ(results[0].second.value_or("").find("dialout"), std::string::npos);
+}
+
 TEST_F(SessionTest, ReconnectLastPicksTheRememberedLink) {
     struct Case {
         std::string name;

@@ -56,11 +56,19 @@ TEST_F(InspectorViewTest, TypingIntoWidthAndReturnCommitsOneUndoStep) {
     EXPECT_DOUBLE_EQ(stored().elements[0].w, 52.5);
     EXPECT_EQ(model().undoStack.size(), 1u);
 
-    // Leaving the field commits what it holds once more.
+    // Leaving the field after Return commits nothing more; leaving it after typing commits.
     QLineEdit* x = inspector->field('x')->edit();
     x->setFocus();
     settle();
+    EXPECT_EQ(model().undoStack.size(), 1u);
+    x->selectAll();
+    QTest::keyClicks(x, QStringLiteral("15"));
+    x->clearFocus();
+    settle();
+    EXPECT_DOUBLE_EQ(stored().elements[0].x, 15);
     EXPECT_EQ(model().undoStack.size(), 2u);
+    x->setFocus();
+    settle();
     // Refused text goes back to the value and commits nothing.
     x->selectAll();
     QTest::keyClicks(x, QStringLiteral("1.2.3"));

@@ -2,6 +2,7 @@
 #include "desktop/dock/laser_panel_view.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -15,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "app/app_store.h"
@@ -111,6 +114,8 @@ MacLaserPanel2::MacLaserPanel2(AppStore& store, JobPanel& panel, double fontScal
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(build());
+    // A program no panel asked for (its panel went before it was made) is not offered.
+    panel_.takeExport();
 
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
         if (touches(change, StoreChange::State) || touches(change, StoreChange::Job)) {
@@ -128,6 +133,12 @@ MacLaserPanel2::MacLaserPanel2(AppStore& store, JobPanel& panel, double fontScal
 }
 
 MacLaserPanel2::~MacLaserPanel2() {
+    // The file dialogs belong to this panel and go with it.
+    for (QFileDialog* dialog : {exportDialog_.data(), runDialog_.data()}) {
+        if (dialog != nullptr) {
+            dialog->close();
+        }
+    }
     tick_.cancel();
     storeConnection_.reset();
     wsConnection_.reset();
@@ -202,7 +213,10 @@ QWidget* MacLaserPanel2::build() {
     frameRect_ = button(macMovePanelText("frameRect"), "laserFrameRect", [&m] { m.frameRect(); });
     frameHull_ = button(macMovePanelText("frameHull"), "laserFrameHull", [&m] { m.frameHull(); });
     frameHull_->setToolTip(qs(macMovePanelText("frameHull")));
-    save_ = button(macMovePanelText("saveGcode"), "laserSave", [&m] { m.saveGcode(); });
+    save_ = button(macMovePanelText("saveGcode"), "laserSave", [this, &m] {
+        exportAsked_ = true;
+        m.saveGcode();
+    });
     run_ = button(macMovePanelText("runGcode"), "laserRun", [this] { openRunDialog(); });
     for (QPushButton* b : {frameRect_, frameHull_, save_, run_}) {
         b->setMinimumHeight(26);
@@ -492,20 +506,24 @@ void MacLaserPanel2::hideEvent(QHideEvent* event) {
 }
 
 void MacLaserPanel2::offerExport() {
-    if (!panel_.exportDoc() || exportDialog_) {
+    // Only this panel's own press of Save GCode is answered, once its program is made.
+    if (!exportAsked_ || panel_.saving()) {
         return;
     }
+    exportAsked_ = false;
+    std::optional<GcodeDoc> doc = panel_.takeExport();
+    if (!doc || exportDialog_) {
+        return;
+    }
+    // The dialog holds the program itself and reaches only the model, which outlives it.
+    auto held = std::make_shared<const GcodeDoc>(std::move(*doc));
+    JobPanel& model = panel_;
     exportDialog_ = openSaveFileDialog(
         window(),
         {QStringLiteral("laserExportDialog"),
          {QStringLiteral("G-code (*.gcode *.nc *.txt)")},
          qs(panel_.exportName())},
-        [this](const QString& path) {
-            if (panel_.exportDoc()) {
-                panel_.writeExport(*panel_.exportDoc(), path.toStdString());
-            }
-        },
-        [this] { panel_.clearExport(); });
+        [&model, held](const QString& path) { model.writeExport(*held, path.toStdString()); });
 }
 
 void MacLaserPanel2::openRunDialog() {
@@ -517,7 +535,7 @@ void MacLaserPanel2::openRunDialog() {
         {QStringLiteral("laserRunDialog"),
          {QStringLiteral("G-code (*.gcode *.nc *.gc *.ngc *.txt)"), QStringLiteral("* (*)")},
          {}},
-        [this](const QString& path) { panel_.runFile(path.toStdString()); });
+        [&model = panel_](const QString& path) { model.runFile(path.toStdString()); });
 }
 
 void MacLaserPanel2::openOptSheet() {

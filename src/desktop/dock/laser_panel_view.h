@@ -111,6 +111,7 @@ class MacLaserPanel2 : public QWidget {
     QMenu* deviceMenu_ = nullptr;
     QToolButton* model_ = nullptr;
     QProgressBar* saving_ = nullptr;
+    bool exportAsked_ = false;  // this panel's Save GCode waits for its program
     QPointer<QFileDialog> exportDialog_;
     QPointer<QFileDialog> runDialog_;
     QPointer<MacOptSheet> optSheet_;

@@ -77,6 +77,11 @@ MacMovePanel::~MacMovePanel() {
     storeConnection_.reset();
     moveConnection_.reset();
     jogConnection_.reset();
+    // A held pad button ends its hold through the model when it goes: it goes first.
+    for (HoldJogButton*& button : pad_) {
+        delete button;
+        button = nullptr;
+    }
 }
 
 MacPosManager* MacMovePanel::manager() const {

@@ -79,7 +79,8 @@ MacSimPanel::MacSimPanel(AppStore& store, MacWS& ws, double fontScale, QWidget* 
         showChoice();
     });
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        // A job being prepared or uploaded changes only its own bits.
+        if (touches(change, StoreChange::State | StoreChange::Job | StoreChange::SdUpload)) {
             choice_.observe();
             showChoice();
         }

@@ -106,8 +106,9 @@ MacStatusBar::MacStatusBar(AppStore& store, MacWS& ws, double fontScale, QWidget
             refresh();
         }
     });
+    // A shape being drawn changes only the project: the selection's size follows it.
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::State | StoreChange::Projects)) {
             refresh();
         }
     });

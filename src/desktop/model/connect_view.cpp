@@ -321,14 +321,7 @@ std::string ConnectView::outcomeText(const std::optional<std::string>& error) co
     if (*error == "Cancelled") {
         return text("connectCancelled");
     }
-    if (error->find("Permission denied") != std::string::npos) {
-        return *error + " · " +
-               MacI18n::text("没有权限使用此串口：请把你的用户加入 \"dialout\" 组，然后重新登录",
-                             "No permission for this port: add your user to the \"dialout\" "
-                             "group, then log in again",
-                             store_.state().settings.language);
-    }
-    return *error;
+    return *error;  // a refused port's advice comes with the session's text
 }
 
 void ConnectView::finishConnect(bool ok, const std::optional<std::string>& error) {

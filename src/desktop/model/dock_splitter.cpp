@@ -11,11 +11,12 @@ void DockSplitter::dragChanged(double translation) {
     if (!start_) {
         start_ = vertical_ ? menu_.panelW() : menu_.laserH();
     }
-    // The docks lie at the right and bottom edges: dragging left or up makes them larger.
+    // The docks lie at the right (left when mirrored) and bottom edges: dragging the line away
+    // from that edge, into the canvas, makes them larger.
     if (vertical_) {
-        menu_.setDockSize(
-            MacMenu::DockSize::PanelW,
-            std::clamp(*start_ - translation, MacMenu::kPanelMin, MacMenu::kPanelMax));
+        const double growth = rightToLeft_ ? translation : -translation;
+        menu_.setDockSize(MacMenu::DockSize::PanelW,
+                          std::clamp(*start_ + growth, MacMenu::kPanelMin, MacMenu::kPanelMax));
     } else {
         menu_.setDockSize(
             MacMenu::DockSize::LaserH,

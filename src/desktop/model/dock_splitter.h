@@ -15,7 +15,10 @@ class DockSplitter {
     DockSplitter(MacMenu& menu, bool vertical) : menu_(menu), vertical_(vertical) {}
 
     bool vertical() const { return vertical_; }
-    // `translation` is the pointer's travel since the drag began, across the line (points).
+    // A right-to-left window mirrors the side dock to the left edge.
+    void setRightToLeft(bool rightToLeft) { rightToLeft_ = rightToLeft; }
+    // `translation` is the pointer's travel since the drag began, across the line (points,
+    // right and down positive).
     void dragChanged(double translation);
     void dragEnded() { start_.reset(); }
     // The double click: the default size.
@@ -24,6 +27,7 @@ class DockSplitter {
   private:
     MacMenu& menu_;
     bool vertical_;
+    bool rightToLeft_ = false;
     std::optional<double> start_;
 };
 

@@ -252,6 +252,10 @@ void JobPanel::clearExport() {
     }
 }
 
+std::optional<GcodeDoc> JobPanel::takeExport() {
+    return std::exchange(exportDoc_, std::nullopt);
+}
+
 std::string JobPanel::exportName() const {
     AppStore* s = store();
     return gcodeExportName(s != nullptr ? s->activeProject() : nullptr);

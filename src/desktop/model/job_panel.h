@@ -127,6 +127,8 @@ class JobPanel {
     bool savingShown() const { return savingShown_; }
     const std::optional<GcodeDoc>& exportDoc() const { return exportDoc_; }
     void clearExport();
+    // The program made for saving, handed over once (no change is announced).
+    std::optional<GcodeDoc> takeExport();
     std::string exportName() const;
     bool writeExport(const GcodeDoc& doc, const std::filesystem::path& path);
     void runFile(const std::filesystem::path& file);

@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/ids.h"
 #include "platform/key_value_store.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +25,7 @@ namespace {
 constexpr std::string_view kRecentKey = "macFile.recent";
 constexpr std::string_view kLinksKey = "macFile.links";
 constexpr std::string_view kBaseKey = "macFile.base";
+constexpr std::string_view kLastFolderKey = "macFile.lastFolder";
 
 // A stored JSON object of texts, or empty for anything else.
 std::map<std::string, std::string> readTextTable(const KeyValueStore& settings,
@@ -116,6 +118,7 @@ void MacFile::run(Task<void> task) {
 void MacFile::loadSettings() {
     links_ = readTextTable(settings_, kLinksKey);
     base_ = readTextTable(settings_, kBaseKey);
+    lastFolder_ = settings_.getString(kLastFolderKey).value_or("");
     std::optional<std::string> text = settings_.getString(kRecentKey);
     std::optional<JsonValue> json = text ? parseJsonText(*text) : std::nullopt;
     if (!json || !json->is_array()) {
@@ -190,6 +193,8 @@ void MacFile::addRecent(const fs::path& file) {
     if (ec || !path.is_absolute() || !path.has_filename()) {
         return;
     }
+    lastFolder_ = path.parent_path();
+    settings_.setString(kLastFolderKey, lastFolder_.string());
     std::vector<Recent> list = recent_;
     std::erase_if(list, [&](const Recent& r) { return r.path == path.string(); });
     list.insert(list.begin(), Recent{path.filename().string(), path.string()});
@@ -246,6 +251,24 @@ std::optional<fs::path> MacFile::linkedPath(const std::string& projectId) const 
         return std::nullopt;
     }
     return fs::path(found->second);
+}
+
+fs::path MacFile::saveFolder() const {
+    std::error_code ec;
+    if (savingId_) {
+        if (std::optional<fs::path> linked = linkedPath(*savingId_);
+            linked && fs::is_directory(linked->parent_path(), ec)) {
+            return linked->parent_path();
+        }
+    }
+    if (!lastFolder_.empty() && lastFolder_.is_absolute() && fs::is_directory(lastFolder_, ec)) {
+        return lastFolder_;
+    }
+    try {
+        return documentsDir();
+    } catch (const std::exception&) {
+        return {};  // no Documents folder: the dialog's own choice
+    }
 }
 
 void MacFile::saveLinksAndBase() {

@@ -116,6 +116,9 @@ class MacFile {
     bool isDirty(const Project& project);
     std::string documentName(const Project& project) const;
     std::optional<std::filesystem::path> linkedPath(const std::string& projectId) const;
+    // Where the save dialog starts: the folder of the file being saved over, else the last
+    // folder a project file was opened from or saved to, else the user's Documents folder.
+    std::filesystem::path saveFolder() const;
     void saveLinksAndBase();
     void addRecent(const std::filesystem::path& file);
     void clearRecent();
@@ -194,6 +197,7 @@ class MacFile {
     std::vector<Recent> recent_;
     std::map<std::string, std::string> links_;  // project id to canonical file path
     std::map<std::string, std::string> base_;   // project id to fingerprint
+    std::filesystem::path lastFolder_;
     Action afterSave_;
     std::optional<std::string> savingId_;
     struct Pending {

@@ -227,8 +227,20 @@ Task<void> MacFile::importTask(fs::path file) {
             before->insert(e.id);
         }
     }
+    // A photo becomes an element of the active project, as one undo step; everything else
+    // (and a photo when no project is active) comes in as a project of its own.
+    auto intoActive = std::make_shared<bool>(false);
+    AppStore::PhotoIntoActive addPhoto;
+    if (ws_ != nullptr) {
+        addPhoto = [this, life, intoActive](DesignElement photo) {
+            if (!life.expired() && ws_ != nullptr) {
+                *intoActive = true;
+                ws_->addElement(true, std::move(photo));
+            }
+        };
+    }
     ++running_;
-    s->importPickedFile(file, false, [this, life, before, svgText](bool imported) {
+    auto finished = [this, life, before, svgText, intoActive](bool imported) {
         if (life.expired()) {
             return;
         }
@@ -238,7 +250,9 @@ Task<void> MacFile::importTask(fs::path file) {
             return;
         }
         ws_->setSel({});
-        ws_->clearHistory();
+        if (!*intoActive) {
+            ws_->clearHistory();  // the history was the other project's
+        }
         ws_->fitToBed();
         std::set<std::string> added;
         if (const Project* p = ws_->project()) {
@@ -253,7 +267,8 @@ Task<void> MacFile::importTask(fs::path file) {
         }
         ws_->fitToBed();
         notify();
-    });
+    };
+    s->importPickedFile(file, false, std::move(finished), std::move(addPhoto));
 }
 
 void MacFile::openFile(const fs::path& file, bool link, std::function<void(bool)> done) {

@@ -207,6 +207,7 @@ void MacWS::newProject() {
     store_->createProject();  // made active and saved by the store
     clearHistory();
     setSel({});
+    setSelLayer(std::nullopt);  // the picked layer was the other project's
     notify(WsChange::Project);
     fitToBed();
 }
@@ -220,6 +221,7 @@ void MacWS::openProject(std::string_view id) {
     }
     clearHistory();
     setSel({});
+    setSelLayer(std::nullopt);  // the picked layer was the other project's
     fitToBed();
 }
 

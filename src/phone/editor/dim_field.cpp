@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "desktop/ui_text.h"
 #include "phone/editor/editor_style.h"
@@ -34,7 +35,11 @@ DimField::DimField(const QString& title, std::function<void(double)> onCommit, Q
     column->addWidget(title_);
     column->addWidget(edit_);
     edit_->installEventFilter(this);
-    connect(edit_, &QLineEdit::returnPressed, this, [this] { commitText(); });
+    connect(edit_, &QLineEdit::returnPressed, this, [this] {
+        commitText();
+        committed_ = true;
+    });
+    connect(edit_, &QLineEdit::textEdited, this, [this] { committed_ = false; });
 }
 
 void DimField::setValue(double value, const std::string& sync) {
@@ -50,9 +55,15 @@ void DimField::setValue(double value, const std::string& sync) {
 
 bool DimField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_ && event->type() == QEvent::FocusOut) {
-        commitText();
+        commitOnLeaving();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DimField::commitOnLeaving() {
+    if (!std::exchange(committed_, false)) {
+        commitText();
+    }
 }
 
 void DimField::commitText() {

@@ -1,6 +1,6 @@
 // dim_field.h - A labelled number field of the inspector: it shows its value compactly, takes
-// a typed number on Return or when it loses the focus, and re-reads its value only when its
-// owner changes the sync key and nobody is typing.
+// a typed number on Return or when it loses the focus (once for what Return already took), and
+// re-reads its value only when its owner changes the sync key and nobody is typing.
 #pragma once
 
 #include <QWidget>
@@ -26,6 +26,7 @@ class DimField : public QWidget {
 
   private:
     void commitText();
+    void commitOnLeaving();
 
     QLabel* title_ = nullptr;
     QLineEdit* edit_ = nullptr;
@@ -33,6 +34,8 @@ class DimField : public QWidget {
     double value_ = 0;
     std::string sync_;
     bool shown_ = false;
+    // Committed with Return and not typed in since: leaving the field commits nothing more.
+    bool committed_ = false;
 };
 
 }  // namespace pelkor
