@@ -308,5 +308,18 @@ TEST_F(LaserPanelViewTest, LongTitlesFitTheDock) {
     EXPECT_EQ(run->toolTip(), run->text());
 }
 
+// In Arabic the job buttons show their whole titles: none is cut while the dock has room.
+TEST_F(LaserPanelViewTest, TheJobButtonsShowTheirWholeTitlesInArabic) {
+    openWorkspace("ar");
+    for (QPushButton* button :
+         {laser().pauseButton(), laser().stopButton(), laser().startButton()}) {
+        button->grab();
+        EXPECT_TRUE(button->toolTip().isEmpty() || button->toolTip() != button->text())
+            << "cut: " << button->text().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+    saveShot(laser(), "laser-panel-ar-light.png");
+}
+
 }  // namespace
 }  // namespace pelkor
