@@ -108,7 +108,11 @@ NumField::NumField(const QString& label, NumFieldLook look, MacWS* ws, QWidget* 
         auto* inner = new QHBoxLayout(box_);
         inner->setContentsMargins(3, 0, 3, 0);
         field_->setFrame(false);
-        field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+        // Transparent by its palette, not a style sheet: a style sheet would fix the field's
+        // colours at the theme it was first shown in.
+        QPalette clear = field_->palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        field_->setPalette(clear);
         inner->addWidget(field_);
         const int needed = lineEditWidthFor(*field_, widest);
         const int innerMargins = 3 + 3;

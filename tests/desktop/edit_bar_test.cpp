@@ -211,8 +211,11 @@ TEST_F(EditBarTest, EveryFieldShowsItsWholeValue) {
             for (QWidget* host :
                  {static_cast<QWidget*>(row), row->textPopover(), row->arrangePopover()}) {
                 if (host != nullptr) {
-                    for (NumField* field : host->findChildren<NumField*>()) {
-                        fields.push_back(field);
+                    // Our widgets carry no meta-object of their own: findChildren cannot tell.
+                    for (QWidget* child : host->findChildren<QWidget*>()) {
+                        if (auto* field = dynamic_cast<NumField*>(child)) {
+                            fields.push_back(field);
+                        }
                     }
                 }
             }

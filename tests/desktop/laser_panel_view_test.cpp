@@ -318,6 +318,14 @@ TEST_F(LaserPanelViewTest, TheJobButtonsShowTheirWholeTitlesInArabic) {
             << "cut: " << button->text().toStdString();
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
     }
+    std::string wide;
+    for (QWidget* child : laser().findChildren<QWidget*>()) {
+        if (child->isVisibleTo(&laser()) && child->minimumSizeHint().width() > 120) {
+            wide += child->objectName().toStdString() + " " +
+                    std::to_string(child->minimumSizeHint().width()) + "; ";
+        }
+    }
+    EXPECT_LE(laser().minimumSizeHint().width(), laser().parentWidget()->width()) << wide;
     saveShot(laser(), "laser-panel-ar-light.png");
 }
 

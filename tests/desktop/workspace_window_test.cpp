@@ -523,7 +523,13 @@ std::vector<std::string> unreadableTexts(QWidget& window) {
             text = field->text().isEmpty() ? field->placeholderText() : field->text();
             ink = field->palette().color(field->text().isEmpty() ? QPalette::PlaceholderText
                                                                  : QPalette::Text);
-            behind = field->palette().color(QPalette::Base);
+            // A transparent field shows the box it sits in, which draws the base colour.
+            for (const QWidget* w = field; w != nullptr; w = w->parentWidget()) {
+                behind = w->palette().color(QPalette::Base);
+                if (behind.alpha() == 255) {
+                    break;
+                }
+            }
         } else {
             continue;
         }
