@@ -308,8 +308,8 @@ TEST_F(LaserPanelViewTest, LongTitlesFitTheDock) {
     EXPECT_EQ(run->toolTip(), run->text());
 }
 
-// In Arabic the job buttons show their whole titles: none is cut while the dock has room.
-TEST_F(LaserPanelViewTest, TheJobButtonsShowTheirWholeTitlesInArabic) {
+// In Arabic the panel fits the dock and its job buttons get the width they ask for.
+TEST_F(LaserPanelViewTest, ThePanelAndItsJobButtonsFitTheDockInArabic) {
     openWorkspace("ar");
     for (QPushButton* button :
          {laser().pauseButton(), laser().stopButton(), laser().startButton()}) {
