@@ -52,8 +52,11 @@ TEST(IconStyles, TableRowsInOrder) {
 
 TEST(IconStyles, DimmedAndPlainInks) {
     const std::optional<IconStyle> trash = paletteStyle("trash");
-    EXPECT_EQ(iconInks(trash, true, true), (IconInks{red, lightRed})) << "red reads on dark";
+    // The fill keeps the style's colour; the outline is only made readable (see below).
     EXPECT_EQ(iconInks(trash, true, false).secondary, lightRed);
+    EXPECT_EQ(iconInks(trash, true, true).secondary, lightRed);
+    EXPECT_EQ(iconInks(paletteStyle("rectangle"), true, true).primary, lightBlue)
+        << "light blue reads on dark as it is";
     const IconInks dimmed = iconInks(trash, false, false);
     EXPECT_EQ(dimmed.primary, Palette::inkFaint(false));
     EXPECT_DOUBLE_EQ(dimmed.secondary.a, Palette::inkFaint(false).a * 0.6);
