@@ -13,6 +13,7 @@
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/workspace_helpers.h"
+#include "desktop/scroll_hints.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 
@@ -98,6 +99,7 @@ MacToolStripView::MacToolStripView(AppStore& store, MacWS& ws, MacMenu& menu, do
     }
     column_->addStretch(1);
     scroll->setWidget(inner);
+    new ScrollHints(*scroll, Qt::Vertical);  // owned by the scroll area
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -11,6 +11,7 @@
 #include "app/app_store.h"
 #include "desktop/drawn_icons.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/scroll_hints.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 
@@ -99,6 +100,7 @@ MacToolbarView::MacToolbarView(AppStore& store, MacWS& ws, const MacToolbar& mod
     }
     rowLayout->addStretch(1);
     scroll->setWidget(row);
+    new ScrollHints(*scroll, Qt::Horizontal);  // owned by the scroll area
     const int side = static_cast<int>(std::lround(kButtonSide * iconScale));
     scroll->setFixedHeight(side);
     auto* layout = new QHBoxLayout(this);

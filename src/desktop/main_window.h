@@ -25,8 +25,10 @@ class MainWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    AppStore& store_;
     RootView* rootView_;
     std::function<void()> onClose_;
 };

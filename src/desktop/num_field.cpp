@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/dialogs/house_style.h"
@@ -62,6 +65,27 @@ QFont digitsFont(bool compact) {
     return font;
 }
 
+// The width a line edit needs to show `text` whole without scrolling: the text, the cursor, the
+// edit's own margins and its frame, measured with the font in use.
+int lineEditWidthFor(const QLineEdit& edit, const QString& text) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth = edit.hasFrame()
+                           ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    constexpr int kEditMargins = 2 * 2;  // the edit's horizontal margin on each side
+    constexpr int kCursor = 1;
+    const QMargins textMargins = edit.textMargins();
+    const int content = edit.fontMetrics().horizontalAdvance(text) + kCursor + kEditMargins +
+                        textMargins.left() + textMargins.right();
+    return edit.style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option,
+                           QSize(content, edit.fontMetrics().height()), &edit)
+        .width();
+}
+
 }  // namespace
 
 NumField::NumField(const QString& label, NumFieldLook look, MacWS* ws, QWidget* parent)
@@ -74,6 +98,8 @@ NumField::NumField(const QString& label, NumFieldLook look, MacWS* ws, QWidget* 
     row->addWidget(label_);
 
     field_->setFont(digitsFont(look.compact));
+    // The nominal width, or more where the font in use needs it for the widest value.
+    const QString widest = QString::fromStdString(model_.widestText());
     // Only a click gives a field the keyboard: a window that opens must not take the
     // workspace's shortcuts away.
     field_->setFocusPolicy(Qt::ClickFocus);
@@ -82,14 +108,22 @@ NumField::NumField(const QString& label, NumFieldLook look, MacWS* ws, QWidget* 
         auto* inner = new QHBoxLayout(box_);
         inner->setContentsMargins(3, 0, 3, 0);
         field_->setFrame(false);
-        field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+        // Transparent by its palette, not a style sheet: a style sheet would fix the field's
+        // colours at the theme it was first shown in.
+        QPalette clear = field_->palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        field_->setPalette(clear);
         inner->addWidget(field_);
-        box_->setFixedSize(static_cast<int>(std::lround(look.width * kCompactWidthFactor)),
+        const int needed = lineEditWidthFor(*field_, widest);
+        const int innerMargins = 3 + 3;
+        box_->setFixedSize(std::max(static_cast<int>(std::lround(look.width * kCompactWidthFactor)),
+                                    needed + innerMargins),
                            kCompactHeight);
     } else {
         box_ = field_;
         field_->setParent(this);
-        field_->setFixedWidth(static_cast<int>(std::lround(look.width)));
+        field_->setFixedWidth(
+            std::max(static_cast<int>(std::lround(look.width)), lineEditWidthFor(*field_, widest)));
     }
     row->addWidget(box_);
     if (look.suffix) {

@@ -4,10 +4,13 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -254,12 +257,21 @@ void WorkspacePresenter::syncClassic() {
         classic_ = new QWidget(&host_);
         auto* layout = new QVBoxLayout(classic_);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new MainTabView(store_, classic_));
+        layout->setSpacing(0);
+        // The button has a row of its own at the top trailing corner, so that it never covers
+        // what the phone screens put in their own corner (the messages bell).
+        auto* buttonRow = new QHBoxLayout;
+        buttonRow->setContentsMargins(8, 8, 8, 4);
+        buttonRow->addStretch(1);
         desktopButton_ = new QPushButton(classic_);
+        desktopButton_->setObjectName(QStringLiteral("desktopButton"));
         desktopButton_->setText(qs(macText("桌面版", "Desktop")));
         desktopButton_->setIcon(
             QIcon(QPixmap::fromImage(styledIconImage("macwindow", 16, true, false))));
         connect(desktopButton_, &QPushButton::clicked, this, [this] { ws_.setShowClassic(false); });
+        buttonRow->addWidget(desktopButton_);
+        layout->addLayout(buttonRow);
+        layout->addWidget(new MainTabView(store_, classic_), 1);
         classic_->setAutoFillBackground(true);
         placeCover();
         classic_->show();
@@ -278,10 +290,6 @@ void WorkspacePresenter::placeCover() {
     }
     classic_->setGeometry(host_.rect());
     classic_->raise();
-    desktopButton_->adjustSize();
-    const int x = classic_->isRightToLeft() ? 8 : classic_->width() - desktopButton_->width() - 8;
-    desktopButton_->move(x, 8);
-    desktopButton_->raise();
 }
 
 void WorkspacePresenter::syncImporter() {
@@ -311,6 +319,24 @@ void WorkspacePresenter::syncImporter() {
     }
 }
 
+// A message box is as narrow as its texts; the window manager then cuts the title short. A
+// spacer as wide as the title, with room for the frame's buttons, keeps it whole.
+void WorkspacePresenter::keepTitleWhole(QMessageBox& box) {
+    if (box.windowTitle().isEmpty()) {
+        box.setWindowTitle(QStringLiteral("PELKOR Studio"));
+    }
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    constexpr int kFrameButtons = 160;
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kFrameButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void WorkspacePresenter::syncConfirmation() {
     const bool wanted = ws_.confirmStart();
     if (wanted == confirmShown_) {
@@ -333,6 +359,7 @@ void WorkspacePresenter::syncConfirmation() {
     QPushButton* start =
         confirmation_->addButton(qs(macWorkspaceText("start")), QMessageBox::AcceptRole);
     confirmation_->addButton(qs(macWorkspaceText("cancel")), QMessageBox::RejectRole);
+    keepTitleWhole(*confirmation_);
     connect(confirmation_, &QMessageBox::finished, this, [this, start] {
         const bool go = confirmation_ && confirmation_->clickedButton() == start;
         if (confirmation_) {

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -66,6 +67,7 @@ class WorkspacePresenter : public QObject {
     void syncClassic();
     void syncImporter();
     void syncConfirmation();
+    static void keepTitleWhole(QMessageBox& box);
     void fillSheet(const std::string& name);
     // The Create screen of the "cases" sheet made a design and opens it.
     void openEditorFromCases();

@@ -3,6 +3,7 @@
 // console on the simulated machine, and pictures of them.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -130,11 +131,30 @@ TEST_F(DockViewTest, TheDockShowsTheTabsPanelsAndBarsInPlaceOfTheStandIns) {
     EXPECT_EQ(ws().laserTab(), "library");
     EXPECT_EQ(dock.lowerTitle()->title(), QStringLiteral("Library"));
 
-    // The lower area: at least the stored height, and never more than the dock less 220.
-    EXPECT_EQ(dock.lowerArea()->height(),
-              static_cast<int>(
-                  lowerAreaHeight(dock.height(), app->menu().laserH(), dock.laserContentH())));
+    // The lower area: at least the stored height, and never so tall that the upper panel
+    // gets less than its 150.
     EXPECT_GE(dock.lowerArea()->height(), static_cast<int>(app->menu().laserH()));
+    EXPECT_LE(dock.lowerArea()->height(), static_cast<int>(MacMenu::kLaserMax));
+    EXPECT_GE(dock.upperPanel()->height(), static_cast<int>(kUpperPanelMinH));
+}
+
+// At the laptop sizes the lower area gives way first: the upper panel keeps its 150, whatever
+// the titles and strips take, and the user's stored height comes back in a taller window.
+TEST_F(DockViewTest, TheUpperPanelKeepsItsRoomAtLaptopSizes) {
+    MacWorkspaceView& view = openWorkspace("de");
+    MacRightPanels& dock = dockOf(view);
+    for (const QSize size : {QSize(1280, 800), QSize(1366, 768)}) {
+        SCOPED_TRACE(size.height());
+        main->resize(size);
+        settle();
+        EXPECT_GE(dock.upperPanel()->height(), static_cast<int>(kUpperPanelMinH));
+        EXPECT_GE(dock.lowerArea()->height(), static_cast<int>(MacMenu::kLaserMin));
+    }
+    saveShot(dock, "dock_upper_panels_1366x768_de.png");
+    app->menu().setDockSize(MacMenu::DockSize::LaserH, 300);
+    main->resize(1600, 1200);
+    settle();
+    EXPECT_GE(dock.lowerArea()->height(), 300);
 }
 
 TEST_F(DockViewTest, NarrowingTheDockWithTheSplitterStepsTheCutsStripThroughItsLayouts) {
@@ -199,6 +219,36 @@ TEST_F(DockViewTest, AChipClickPutsTheSelectionOnANewLayerAndPicksItsRow) {
     QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(5, 5));
     settle();
     EXPECT_EQ(ws().selLayer(), 5);
+}
+
+// Every title of the layers header is shown whole, in every language, and the rows' cells
+// line up under it.
+TEST_F(DockViewTest, TheLayersHeaderShowsItsWholeTitles) {
+    for (const char* language : {"en", "de", "ar", "zh"}) {
+        SCOPED_TRACE(language);
+        app.reset();
+        MacWorkspaceView& view = openWorkspace(language);
+        ws().setTopTab("cuts");
+        settle();
+        MacCutsPanel* cuts = cutsPanel(view);
+        ASSERT_NE(cuts, nullptr);
+        QWidget* header = cuts->findChild<QWidget*>(QStringLiteral("layerHeader"));
+        ASSERT_NE(header, nullptr);
+        const QList<QLabel*> titles = header->findChildren<QLabel*>();
+        ASSERT_EQ(titles.size(), 7);
+        for (const QLabel* title : titles) {
+            EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()),
+                      title->contentsRect().width())
+                << title->text().toStdString();
+            EXPECT_TRUE(title->toolTip().isEmpty())
+                << "not shortened: " << title->text().toStdString();
+        }
+        ASSERT_FALSE(cuts->rowWidgets().empty());
+        const auto* output =
+            cuts->rowWidgets().front()->findChild<QWidget*>(QStringLiteral("output"));
+        ASSERT_NE(output, nullptr);
+        EXPECT_EQ(output->width(), titles[4]->width()) << "the switch column is the title's width";
+    }
 }
 
 TEST_F(DockViewTest, TheStatusSwitchesAndThePaletteLabelsFollowClicksAndPreferences) {

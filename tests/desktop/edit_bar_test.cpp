@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -182,6 +184,53 @@ TEST_F(EditBarTest, PicturesOfTheFullAndCompactBar) {
         painter.end();
         saveShot(both, "edit_bar_compact_" + suffix);
         compact->textPopover()->hide();
+    }
+}
+
+// The room a line edit gives its text: its contents less the edit's own margins, as the edit
+// lays its text out; a text that needs more scrolls and loses its first characters.
+int textRoom(const QLineEdit& edit) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth = edit.hasFrame()
+                           ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
+                           : 0;
+    const QRect contents =
+        edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    return contents.marginsRemoved(edit.textMargins()).width() - 2 * 2;
+}
+
+TEST_F(EditBarTest, EveryFieldShowsItsWholeValue) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        bar.reset();
+        openBar(language, "light", 2400);
+        std::vector<NumField*> fields;
+        for (int layout = 0; layout < 3; ++layout) {
+            EditBarRow* row = bar->row(layout);
+            for (QWidget* host :
+                 {static_cast<QWidget*>(row), row->textPopover(), row->arrangePopover()}) {
+                if (host != nullptr) {
+                    // Our widgets carry no meta-object of their own: findChildren cannot tell.
+                    for (QWidget* child : host->findChildren<QWidget*>()) {
+                        if (auto* field = dynamic_cast<NumField*>(child)) {
+                            fields.push_back(field);
+                        }
+                    }
+                }
+            }
+        }
+        ASSERT_GE(fields.size(), 13u) << "position, size, percent, rotation, text and arrange";
+        for (double value : {999.999, -999.999}) {
+            for (NumField* field : fields) {
+                field->setValue(value);
+                QLineEdit* edit = field->field();
+                const int needed = edit->fontMetrics().horizontalAdvance(edit->text()) + 1;
+                EXPECT_LE(needed, textRoom(*edit))
+                    << edit->text().toStdString() << " in the field labelled "
+                    << field->findChild<QLabel*>()->text().toStdString();
+            }
+        }
     }
 }
 

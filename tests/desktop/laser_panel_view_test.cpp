@@ -344,5 +344,26 @@ TEST_F(LaserPanelViewTest, LongTitlesFitTheDock) {
     EXPECT_EQ(run->toolTip(), run->text());
 }
 
+// In Arabic the panel fits the dock and its job buttons get the width they ask for.
+TEST_F(LaserPanelViewTest, ThePanelAndItsJobButtonsFitTheDockInArabic) {
+    openWorkspace("ar");
+    for (QPushButton* button :
+         {laser().pauseButton(), laser().stopButton(), laser().startButton()}) {
+        button->grab();
+        EXPECT_TRUE(button->toolTip().isEmpty() || button->toolTip() != button->text())
+            << "cut: " << button->text().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+    std::string wide;
+    for (QWidget* child : laser().findChildren<QWidget*>()) {
+        if (child->isVisibleTo(&laser()) && child->minimumSizeHint().width() > 120) {
+            wide += child->objectName().toStdString() + " " +
+                    std::to_string(child->minimumSizeHint().width()) + "; ";
+        }
+    }
+    EXPECT_LE(laser().minimumSizeHint().width(), laser().parentWidget()->width()) << wide;
+    saveShot(laser(), "laser-panel-ar-light.png");
+}
+
 }  // namespace
 }  // namespace pelkor

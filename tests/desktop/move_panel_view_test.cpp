@@ -18,6 +18,7 @@
 #include "desktop/model/mac_move.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/move_panel.h"
+#include "desktop/shot_file.h"
 #include "device/session_fixture.h"
 #include "ui_fixture.h"
 
@@ -112,6 +113,24 @@ TEST_F(MovePanelViewTest, ClosingThePanelWhileHoldingCancelsTheJog) {
     ASSERT_TRUE(settle([&] { return consoleStartsWith("> $J=G90 G21 X"); }));
     panel.reset();
     ASSERT_TRUE(settle([&] { return consoleHas("> jog cancel (0x85)"); }));
+}
+
+// Right to left, as in Arabic, the pad keeps the machine's directions: a bed is not mirrored.
+TEST_F(MovePanelViewTest, ThePadIsNotMirroredRightToLeft) {
+    store->edit([](AppState& s) { s.settings.language = "ar"; });
+    panel = std::make_unique<MacMovePanel>(*store, ws, *jog, 1.0);
+    panel->setLayoutDirection(Qt::RightToLeft);
+    panel->resize(460, 560);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    auto left = [&](int dx, int dy) {
+        return panel->padButton(dx, dy)->mapTo(panel.get(), QPoint(0, 0)).x();
+    };
+    EXPECT_GT(left(1, 0), left(-1, 0)) << "X+ lies right of X-";
+    EXPECT_GT(left(1, 1), left(-1, 1));
+    EXPECT_LT(panel->padButton(0, 1)->mapTo(panel.get(), QPoint(0, 0)).y(),
+              panel->padButton(0, -1)->mapTo(panel.get(), QPoint(0, 0)).y());
+    test::saveShot(panel->grab().toImage(), "move_panel_ar.png");
 }
 
 TEST_F(MovePanelViewTest, PictureOnTheSimulator) {

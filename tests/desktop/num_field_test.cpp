@@ -62,7 +62,11 @@ class NumFieldTest : public UiTest {
 
 TEST_F(NumFieldTest, ReturnCommitsAndLeavingRestoresTheValue) {
     EXPECT_EQ(x->field()->text(), QStringLiteral("12.500"));
-    EXPECT_EQ(x->field()->parentWidget()->size(), QSize(57, 21)) << "50 points plus padding";
+    // 50 points plus padding at the least, wider where the font needs it for -999.999.
+    const QSize box = x->field()->parentWidget()->size();
+    EXPECT_EQ(box.height(), 21);
+    EXPECT_GE(box.width(), 57);
+    EXPECT_GT(box.width(), x->field()->fontMetrics().horizontalAdvance(QStringLiteral("-999.999")));
     type(*x, "1,5");
     EXPECT_TRUE(ws.fieldFocused());
     QTest::keyClick(x->field(), Qt::Key_Return);

@@ -77,6 +77,36 @@ TEST_F(PELKORAppTest, TheMainWindowHostsTheRootViewAndTakesOthersWithItWhenClose
     EXPECT_EQ(app->mainWindow(), nullptr);
 }
 
+// A window maximised when it closed comes back maximised at the next start; one shown in its
+// normal size comes back so.
+TEST_F(PELKORAppTest, AMaximisedMainWindowComesBackMaximised) {
+    MainWindow& first = app->showMainWindow();
+    EXPECT_FALSE(first.isMaximized());
+    first.showMaximized();
+    settle();
+    ASSERT_TRUE(first.isMaximized());
+    first.close();
+    settle();
+    app.reset();
+    settle();
+
+    app = std::make_unique<PELKORApp>(*store);
+    MainWindow& second = app->showMainWindow();
+    settle();
+    EXPECT_TRUE(second.isMaximized());
+    second.showNormal();
+    settle();
+    second.close();
+    settle();
+    app.reset();
+    settle();
+
+    app = std::make_unique<PELKORApp>(*store);
+    MainWindow& third = app->showMainWindow();
+    settle();
+    EXPECT_FALSE(third.isMaximized());
+}
+
 TEST_F(PELKORAppTest, ThePreferencesAttachWhenTheWorkspaceFirstShows) {
     MainWindow& main = app->showMainWindow();
     ASSERT_TRUE(main.rootView()->showsWizard());

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <memory>
@@ -33,6 +37,7 @@
 #include "desktop/workspace_window_fixture.h"
 #include "geometry/region_fixtures.h"
 #include "geometry/text_measure.h"
+#include "i18n/contrast.h"
 #include "model/project.h"
 #include "phone/create/cases_catalog_view.h"
 #include "phone/create/create_controls.h"
@@ -312,6 +317,12 @@ TEST_F(WorkspaceWindowTest, ConfirmingWithAShapeHalfOutsideShowsTheNoticeAndCanc
     EXPECT_EQ(toast.text(),
               "Some shapes are outside the work area; those parts will not be engraved.");
     saveShot(*question, "start-question-en-light.png");
+    // Wide enough for its title with the frame's buttons beside it.
+    QFont titleFont = question->font();
+    titleFont.setBold(true);
+    EXPECT_EQ(question->windowTitle(), QStringLiteral("PELKOR Studio"));
+    EXPECT_GE(question->width(),
+              QFontMetrics(titleFont).horizontalAdvance(question->windowTitle()) + 160);
 
     for (QAbstractButton* b : question->buttons()) {
         if (b->text() == QStringLiteral("Cancel")) {
@@ -441,6 +452,17 @@ TEST_F(WorkspaceWindowTest, ThePhoneStyleCoverReturnsToTheDesktop) {
     EXPECT_TRUE(cover->isVisible());
     EXPECT_EQ(cover->size(), view.size());
     EXPECT_EQ(view.presenter().desktopButton()->text(), QStringLiteral("Desktop"));
+    // The button covers nothing of the phone screens (their bell sits in the same corner).
+    const QWidget* phone = nullptr;
+    for (QWidget* child : cover->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != view.presenter().desktopButton()) {
+            phone = child;
+        }
+    }
+    ASSERT_NE(phone, nullptr);
+    EXPECT_FALSE(phone->geometry().intersects(view.presenter().desktopButton()->geometry()));
+    EXPECT_GT(view.presenter().desktopButton()->x(), cover->width() / 2) << "top trailing";
+    saveShot(*main, "phone-home-en-light.png");
     view.presenter().desktopButton()->click();
     settle();
     EXPECT_FALSE(app->workspace().showClassic());
@@ -498,6 +520,124 @@ TEST_F(WorkspaceWindowTest, ScreenshotsWithOneShapeSelectedInEnglishLightAndArab
     EXPECT_EQ(view.layoutDirection(), Qt::RightToLeft);
     EXPECT_NE(view.toolbar()->button("new")->item().title, "New");
     saveShot(*main, "workspace-ar-dark.png");
+}
+
+// What a text widget is drawn on: the nearest widget that fills its background, up to the window.
+QColor backgroundBehind(const QWidget& widget) {
+    for (const QWidget* w = &widget; w != nullptr; w = w->parentWidget()) {
+        if (w->autoFillBackground() || w->isWindow()) {
+            return w->palette().color(w->backgroundRole());
+        }
+    }
+    return widget.palette().color(QPalette::Window);
+}
+
+Rgba rgba(const QColor& c) {
+    return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
+}
+
+// The contrast of every enabled label and field of the workspace, from the palette it draws with.
+std::vector<std::string> unreadableTexts(QWidget& window) {
+    std::vector<std::string> found;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window) || !widget->isEnabled()) {
+            continue;
+        }
+        QString text;
+        QColor ink;
+        QColor behind;
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->text().trimmed().isEmpty() || label->textFormat() == Qt::RichText) {
+                continue;
+            }
+            text = label->text();
+            ink = label->palette().color(label->foregroundRole());
+            behind = backgroundBehind(*label);
+        } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            text = field->text().isEmpty() ? field->placeholderText() : field->text();
+            ink = field->palette().color(field->text().isEmpty() ? QPalette::PlaceholderText
+                                                                 : QPalette::Text);
+            // A transparent field shows the box it sits in, which draws the base colour.
+            for (const QWidget* w = field; w != nullptr; w = w->parentWidget()) {
+                behind = w->palette().color(QPalette::Base);
+                if (behind.alpha() == 255) {
+                    break;
+                }
+            }
+        } else {
+            continue;
+        }
+        if (text.isEmpty()) {
+            continue;
+        }
+        const double ratio = contrastRatio(rgba(ink), rgba(behind));
+        if (ratio < kReadableContrast) {
+            found.push_back(text.toStdString() + " (" + widget->objectName().toStdString() +
+                            "): " + std::to_string(ratio));
+        }
+    }
+    return found;
+}
+
+// Every label and field of the workspace reads at 4.5:1 or more in both themes, and after going
+// back from dark to light nothing keeps a colour of the dark palette.
+TEST_F(WorkspaceWindowTest, EveryLabelAndFieldIsReadableInBothThemes) {
+    openWorkspace("en", "light");
+    app->workspace().setSel({"tag"});
+    settle();
+    for (const char* theme : {"light", "dark", "light"}) {
+        SCOPED_TRACE(theme);
+        store->edit([theme](AppState& s) { s.settings.theme = theme; });
+        settle();
+        ASSERT_EQ(isDarkPalette(QApplication::palette()), std::string(theme) == "dark");
+        for (const std::string& text : unreadableTexts(*main)) {
+            ADD_FAILURE() << text;
+        }
+        for (QLabel* label : main->findChildren<QLabel*>()) {
+            EXPECT_EQ(isDarkPalette(label->palette()), std::string(theme) == "dark")
+                << label->text().toStdString();
+        }
+    }
+}
+
+// The workspace in English light and dark, Arabic and Chinese, at the two common laptop sizes.
+TEST_F(WorkspaceWindowTest, ScreenshotsOfTheWorkspaceAtLaptopSizes) {
+    struct Case {
+        const char* language;
+        const char* theme;
+    };
+    for (const Case& c :
+         {Case{"en", "light"}, Case{"en", "dark"}, Case{"ar", "light"}, Case{"zh", "light"}}) {
+        for (const QSize size : {QSize(1280, 800), QSize(1366, 768)}) {
+            const std::string name = std::string("workspace-") + c.language + "-" + c.theme + "-" +
+                                     std::to_string(size.width()) + "x" +
+                                     std::to_string(size.height()) + ".png";
+            SCOPED_TRACE(name);
+            app.reset();
+            settle();
+            store.reset();
+            executor.runReady();
+            MacWorkspaceView& view = openWorkspace(c.language, c.theme);
+            main->resize(size);
+            app->workspace().setSel({"tag"});
+            settle();
+            saveShot(*main, name);
+            // A strip that scrolls says so at the end that has more, and only there.
+            auto* strip = view.toolStrip()->findChild<QScrollArea*>();
+            ASSERT_NE(strip, nullptr);
+            QScrollBar* bar = strip->verticalScrollBar();
+            QWidget* after = strip->findChild<QWidget*>(QStringLiteral("scrollHintAfter"));
+            QWidget* before = strip->findChild<QWidget*>(QStringLiteral("scrollHintBefore"));
+            ASSERT_NE(after, nullptr);
+            EXPECT_EQ(after->isVisible(), bar->maximum() > 0);
+            EXPECT_FALSE(before->isVisible());
+            if (bar->maximum() > 0) {
+                QTest::mouseClick(after, Qt::LeftButton);
+                EXPECT_GT(bar->value(), 0);
+                EXPECT_TRUE(before->isVisible());
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -88,10 +88,16 @@ TEST(RightDock, TheLowerAreaGrowsToItsPanelWithinTheDock) {
         {1000, 430, 600, 616},  // the measured panel and its margin
         {700, 430, 600, 480},   // never beyond dockH - 220
         {1000, 430, 100, 430},  // the stored height when the panel is smaller
+        {1200, 430, 900, 640},  // grown no further than the stored height may be
+        {1200, 600, 100, 600},  // the user's own height
     };
     for (const Case& c : cases) {
         EXPECT_EQ(lowerAreaHeight(c.dockH, c.laserH, c.contentH), c.expected) << c.dockH;
     }
+    // Taller titles and strips than the rules count on: the lower area gives way first, so the
+    // upper panel keeps its 150.
+    EXPECT_EQ(lowerAreaHeight(700, 430, 600, 160), 390);
+    EXPECT_EQ(lowerAreaHeight(500, 430, 600, 160), 220) << "but never under 220";
 }
 
 TEST(RightDock, UnknownTabsShowTheCutsPanelAndSelectNoTab) {

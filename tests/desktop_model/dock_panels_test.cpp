@@ -62,6 +62,19 @@ TEST_F(DockPanels, StatusTextsFollowPointerSelectionUnitAndConnection) {
     device.connected = false;
     EXPECT_EQ(statusConnectionText(device), "Disconnected");
     EXPECT_EQ(statusMachineText(device), std::nullopt) << "the position goes with the link";
+
+    // The simulator is named in the interface language; technical link names stand as they are.
+    device.connected = true;
+    device.connectionType = "simulator";
+    EXPECT_EQ(statusConnectionText(device), "Connected \u00b7 Simulator");
+    for (const auto& [language, simulator] :
+         {std::pair{"zh", "\u6a21\u62df\u5668"},
+          std::pair{"ar", "\u0627\u0644\u0645\u062d\u0627\u0643\u064a"}}) {
+        const std::string code = language;
+        store->edit([code](AppState& s) { s.settings.language = code; });
+        EXPECT_EQ(linkLabel("simulator"), simulator) << language;
+        EXPECT_EQ(linkLabel("wifi"), "Wi-Fi") << language;
+    }
 }
 
 TEST_F(DockPanels, TheShearSwitchOutlivesARestartAndTheOthersDoNot) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "desktop/model/icon_style.h"
+#include "i18n/contrast.h"
 
 namespace pelkor {
 namespace {
@@ -51,7 +52,11 @@ TEST(IconStyles, TableRowsInOrder) {
 
 TEST(IconStyles, DimmedAndPlainInks) {
     const std::optional<IconStyle> trash = paletteStyle("trash");
-    EXPECT_EQ(iconInks(trash, true, false), (IconInks{red, lightRed}));
+    // The fill keeps the style's colour; the outline is only made readable (see below).
+    EXPECT_EQ(iconInks(trash, true, false).secondary, lightRed);
+    EXPECT_EQ(iconInks(trash, true, true).secondary, lightRed);
+    EXPECT_EQ(iconInks(paletteStyle("rectangle"), true, true).primary, lightBlue)
+        << "light blue reads on dark as it is";
     const IconInks dimmed = iconInks(trash, false, false);
     EXPECT_EQ(dimmed.primary, Palette::inkFaint(false));
     EXPECT_DOUBLE_EQ(dimmed.secondary.a, Palette::inkFaint(false).a * 0.6);
@@ -60,6 +65,40 @@ TEST(IconStyles, DimmedAndPlainInks) {
               (IconInks{Palette::ink(true), Palette::ink(true)}));
     EXPECT_EQ(iconInks(std::nullopt, false, false),
               (IconInks{Palette::inkFaint(false), Palette::inkFaint(false)}));
+}
+
+// Every styled icon's outline reads at 4.5:1 on the bars in both themes, and a disabled icon is
+// dimmer than an enabled one, so that it never looks the brighter of the two.
+TEST(IconStyles, EveryOutlineIsReadableAndDisabledIsDimmer) {
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const AppearanceColors& bars = appearanceColors(dark);
+        for (const char* name :
+             {"textformat", "cursorarrow", "camera", "slider.horizontal.3", "folder", "hand.raised",
+              "ruler", "eraser", "trash", "doc", "plus.magnifyingglass", "rectangle", "align.left",
+              "gearshape", "wand.and.stars", "square.grid.3x3"}) {
+            SCOPED_TRACE(name);
+            const IconInks enabled = iconInks(paletteStyle(name), true, dark);
+            const IconInks disabled = iconInks(paletteStyle(name), false, dark);
+            for (const Rgba& background : {bars.window, bars.alternateBase, bars.button}) {
+                EXPECT_GE(contrastRatio(enabled.primary, background), kReadableContrast);
+                EXPECT_LT(contrastRatio(disabled.primary, background),
+                          contrastRatio(enabled.primary, background));
+            }
+        }
+    }
+}
+
+TEST(Contrast, AColourIsMovedOnlyAsFarAsItMustBe) {
+    const Rgba white{1, 1, 1};
+    const Rgba navy{0.05, 0.07, 0.1};
+    EXPECT_EQ(readableOn(Rgba{0, 0, 0}, white), (Rgba{0, 0, 0})) << "readable already";
+    const Rgba grey{0.22, 0.22, 0.22};
+    const Rgba lifted = readableOn(grey, navy);
+    EXPECT_GE(contrastRatio(lifted, navy), kReadableContrast);
+    EXPECT_GT(lifted.r, grey.r) << "lightened on a dark background";
+    EXPECT_LT(contrastRatio(readableOn(grey, navy, 3.0), navy), kReadableContrast)
+        << "a lower ratio asks for less";
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// palette_test.cpp - Stored colour texts, appearance colours and the theme's interface styles.
+// palette_test.cpp - Stored colour texts, appearance colours and their contrast, and the theme's
+// interface styles.
 #include "i18n/palette.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "i18n/contrast.h"
 
 namespace pelkor {
 namespace {
@@ -71,6 +74,57 @@ TEST(AppearanceColors, TextFollowsTheInkOfEachAppearanceOverItsOwnBackground) {
         const double luminanceGap = (colors.text.r + colors.text.g + colors.text.b) / 3 -
                                     (colors.window.r + colors.window.g + colors.window.b) / 3;
         EXPECT_GT(dark ? luminanceGap : -luminanceGap, 0.6);
+    }
+}
+
+TEST(Contrast, RatiosOfKnownPairs) {
+    const Rgba black{0, 0, 0};
+    const Rgba white{1, 1, 1};
+    EXPECT_NEAR(contrastRatio(black, white), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(white, black), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(white, white), 1.0, 1e-9);
+    // #777777 on white is the well-known borderline grey: 4.48.
+    EXPECT_NEAR(contrastRatio(Rgba{0x77 / 255.0, 0x77 / 255.0, 0x77 / 255.0}, white), 4.48, 0.01);
+    // Half-transparent black over white is seen as a mid grey.
+    EXPECT_EQ(blendOver(Rgba{0, 0, 0, 0.5}, white), (Rgba{0.5, 0.5, 0.5, 1}));
+    EXPECT_NEAR(contrastRatio(Rgba{0, 0, 0, 0.5}, white), contrastRatio(Rgba{0.5, 0.5, 0.5}, white),
+                1e-9);
+}
+
+// Every text colour of both appearances is readable over every background it is drawn on, and a
+// disabled text stands out less than an enabled one.
+TEST(AppearanceColors, EveryTextIsReadableOverItsBackgrounds) {
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const AppearanceColors& c = appearanceColors(dark);
+        const struct {
+            const char* name;
+            Rgba colour;
+        } texts[] = {{"text", c.text},
+                     {"windowText", c.windowText},
+                     {"buttonText", c.buttonText},
+                     {"placeholderText", c.placeholderText},
+                     {"link", c.link}};
+        const struct {
+            const char* name;
+            Rgba colour;
+        } backgrounds[] = {{"window", c.window},
+                           {"base", c.base},
+                           {"alternateBase", c.alternateBase},
+                           {"button", c.button}};
+        for (const auto& text : texts) {
+            for (const auto& background : backgrounds) {
+                EXPECT_GE(contrastRatio(text.colour, background.colour), kReadableContrast)
+                    << text.name << " on " << background.name;
+            }
+        }
+        EXPECT_GE(contrastRatio(c.toolTipText, c.toolTipBase), kReadableContrast);
+        EXPECT_GE(contrastRatio(c.highlightedText, c.highlight), 3.0) << "selected rows";
+        for (const auto& background : backgrounds) {
+            EXPECT_LT(contrastRatio(c.disabledText, background.colour),
+                      contrastRatio(c.buttonText, background.colour))
+                << "disabled is dimmer on " << background.name;
+        }
     }
 }
 

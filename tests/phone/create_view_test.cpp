@@ -169,6 +169,15 @@ TEST_F(CreateViewTest, TheCatalogueSheetItsDetailAndApplyAndOpen) {
     EXPECT_TRUE(view->editorShown());
 }
 
+TEST_F(CreateViewTest, PictureInArabic) {
+    openTabs("ar", "light");
+    view->setLayoutDirection(Qt::RightToLeft);
+    settle();
+    EXPECT_EQ(create().templateCards().size(), 16);
+    EXPECT_FALSE(labelTexts(create()).contains(QStringLiteral("16 designs"))) << "in Arabic";
+    saveShot(*view, "create-ar-light.png");
+}
+
 TEST_F(CreateViewTest, TheCatalogueCloseAndChineseDark) {
     applyInterfaceStyle(InterfaceStyle::Dark);
     openTabs("zh", "dark");

@@ -86,6 +86,13 @@ TEST_F(DeviceViewTest, APadClickSendsOneRelativeJogAndTheCentreNoJog) {
     const std::vector<std::string> lines = responder.lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "$J=G91 X5.000 Y0.000 F3000"), lines.end());
 
+    // The centre's caption shows whole, on as many lines as it needs.
+    const QToolButton* centre = view->padButton(0, 0);
+    for (const QString& line : centre->text().split(QLatin1Char('\n'))) {
+        EXPECT_LE(centre->fontMetrics().horizontalAdvance(line), centre->width() - 8)
+            << line.toStdString();
+    }
+    EXPECT_EQ(centre->text().simplified(), QStringLiteral("Work origin"));
     QTest::mouseClick(view->padButton(0, 0), Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return responder.lines().size() > lines.size(); }));
     settleQt(executor);

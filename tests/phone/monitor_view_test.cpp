@@ -172,6 +172,20 @@ TEST_F(MonitorViewTest, AFinishedJobInChineseDark) {
     saveShot(*view, "monitor_done_zh_dark.png");
 }
 
+TEST_F(MonitorViewTest, AFinishedJobInArabic) {
+    open(programOf(300));
+    show("ar", "light");
+    view->setLayoutDirection(Qt::RightToLeft);
+    runner->start();
+    finishJob();
+    ASSERT_TRUE(executor.runUntil([this] { return statusIs("done"); }));
+    ASSERT_TRUE(executor.runUntil([this] { return view->preview()->packer().ready(); }));
+    settle();
+    EXPECT_EQ(view->closeButton()->text(), phoneText(*store, "close"));
+    EXPECT_NE(view->closeButton()->text(), QStringLiteral("Close"));
+    saveShot(*view, "monitor_done_ar_light.png");
+}
+
 TEST_F(MonitorViewTest, AnInterruptedJobOffersItsResumeThroughTheSafetySheet) {
     open();
     JobState job;

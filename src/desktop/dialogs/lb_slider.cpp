@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
+#include <algorithm>
 #include <cassert>
 
 #include "desktop/dialogs/house_text.h"
@@ -28,8 +29,13 @@ LBSlider::LBSlider(const QString& label, QStringList names, int labelWidth, QWid
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    label_->setFixedWidth(labelWidth);
-    name_->setFixedWidth(kNameWidth);
+    // The columns keep their widths, or grow where a language's text needs more.
+    label_->setFixedWidth(std::max(labelWidth, label_->sizeHint().width()));
+    int nameWidth = kNameWidth;
+    for (const QString& name : names_) {
+        nameWidth = std::max(nameWidth, name_->fontMetrics().horizontalAdvance(name) + 4);
+    }
+    name_->setFixedWidth(nameWidth);
     name_->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     slider_->setFixedWidth(kSliderWidth);
     slider_->setRange(0, sliderMaximum(static_cast<std::size_t>(names_.size())));

@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_store.h"
 #include "desktop/dialogs/house_style.h"
@@ -180,7 +181,7 @@ QWidget* editorPage(SettingsPageContext& c) {
     auto* textGroup = new LBGroup(c.text({"文字设置", "Text Settings"}));
     auto* fontRow = line(10);
     auto* fontLabel = caption(c.text({"默认字体", "Default Font"}));
-    fontLabel->setFixedWidth(110);
+    fontLabel->setFixedWidth(std::max(110, fontLabel->sizeHint().width()));
     fontLabel->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     fontRow->addWidget(fontLabel);
     auto* font = new LBPicker(SettingsDialog::fontItems(installedFontFamilies()),
@@ -398,7 +399,7 @@ QWidget* importPage(SettingsPageContext& c) {
 QHBoxLayout* cameraLine(SettingsPageContext& c, const NumRow& row, QWidget* control) {
     auto* layout = line(6);
     auto* label = caption(c.text(*row.label));
-    label->setFixedWidth(300);
+    label->setFixedWidth(std::max(300, label->sizeHint().width()));
     label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     label->setEnabled(false);
     layout->addWidget(label);

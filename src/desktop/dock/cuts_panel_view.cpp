@@ -2,6 +2,7 @@
 // the settings of the picked layer or of the shapes without one.
 #include "desktop/dock/cuts_panel_view.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_store.h"
@@ -35,6 +37,8 @@ constexpr int kNameCell = 46;
 constexpr int kSpeedCell = 78;
 constexpr int kSwitchCell = 34;
 constexpr int kFieldWidth = 72;
+// A layer's name longer than this is cut short, with the whole name as its hover help.
+constexpr int kNameCellMax = 120;
 
 QString wsText(const char* key) {
     return qs(macWorkspaceText(key));
@@ -52,6 +56,11 @@ QFrame* rule(QWidget* parent) {
     return line;
 }
 
+// A text's width in `font`, with a pixel either side for antialiasing.
+int textWidth(const QFont& font, const QString& text) {
+    return QFontMetrics(font).horizontalAdvance(text) + 2;
+}
+
 QLabel* cell(const QString& text, int width, Qt::Alignment align, const QFont& font,
              QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -59,6 +68,10 @@ QLabel* cell(const QString& text, int width, Qt::Alignment align, const QFont& f
     label->setAlignment(align | Qt::AlignVCenter);
     if (width > 0) {
         label->setFixedWidth(width);
+        if (textWidth(font, text) > width) {
+            label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width - 2));
+            label->setToolTip(text);
+        }
     }
     return label;
 }
@@ -128,18 +141,24 @@ MacCutsPanel::MacCutsPanel(AppStore& store, MacWS& ws, double fontScale, QWidget
     boxColumn->setContentsMargins(0, 0, 0, 0);
     boxColumn->setSpacing(0);
 
-    const QFont headerFont = houseFont(static_cast<int>(std::lround(13 * fontScale_)), true);
+    headerFont_ = houseFont(static_cast<int>(std::lround(13 * fontScale_)), true);
     auto* header = new QWidget(box);
+    header->setObjectName(QStringLiteral("layerHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(4, 4, 4, 4);
     headerRow->setSpacing(4);
     const Qt::Alignment lead = Qt::AlignLeading;
-    headerRow->addWidget(cell(QStringLiteral("#"), kChipCell, lead, headerFont, header));
-    headerRow->addWidget(cell(wsText("layer"), kNameCell, lead, headerFont, header));
-    headerRow->addWidget(cell(wsText("mode"), 0, lead, headerFont, header), 1);
-    headerRow->addWidget(cell(wsText("spdPwr"), kSpeedCell, lead, headerFont, header));
+    // The cells take their widths from the titles and the rows (see fitColumns).
+    headerRow->addWidget(cell(QStringLiteral("#"), kChipCell, lead, headerFont_, header));
+    headerName_ = cell(wsText("layer"), 0, lead, headerFont_, header);
+    headerRow->addWidget(headerName_);
+    headerRow->addWidget(cell(wsText("mode"), 0, lead, headerFont_, header), 1);
+    headerSpeed_ = cell(wsText("spdPwr"), 0, lead, headerFont_, header);
+    headerRow->addWidget(headerSpeed_);
     for (const char* key : {"output", "show", "air"}) {
-        headerRow->addWidget(cell(wsText(key), kSwitchCell, Qt::AlignHCenter, headerFont, header));
+        QLabel* title = cell(wsText(key), 0, Qt::AlignHCenter, headerFont_, header);
+        headerSwitches_.push_back(title);
+        headerRow->addWidget(title);
     }
     for (QLabel* label : header->findChildren<QLabel*>()) {
         label->setForegroundRole(QPalette::PlaceholderText);
@@ -254,7 +273,34 @@ void MacCutsPanel::refresh() {
     }
 }
 
+// The name, speed and switch columns are as wide as their titles and every row's text need, so
+// that the header and the rows line up and nothing is cut; only a long layer name is shortened.
+void MacCutsPanel::fitColumns() {
+    const QFont font = rowFont();
+    columns_.name = std::max(kNameCell, textWidth(headerFont_, headerName_->text()));
+    columns_.speed = std::max(kSpeedCell, textWidth(headerFont_, headerSpeed_->text()));
+    for (const CutsRow& row : view_.rows) {
+        columns_.name =
+            std::max(columns_.name, std::min(kNameCellMax, textWidth(font, qs(row.name))));
+        columns_.speed = std::max(columns_.speed, textWidth(font, qs(row.speedPower)));
+    }
+    columns_.toggle = kSwitchCell;
+    for (QLabel* title : headerSwitches_) {
+        columns_.toggle = std::max(columns_.toggle, textWidth(headerFont_, title->text()));
+    }
+    headerName_->setFixedWidth(columns_.name);
+    headerSpeed_->setFixedWidth(columns_.speed);
+    for (QLabel* title : headerSwitches_) {
+        title->setFixedWidth(columns_.toggle);
+    }
+}
+
+QFont MacCutsPanel::rowFont() const {
+    return houseFont(static_cast<int>(std::lround(14 * fontScale_)));
+}
+
 void MacCutsPanel::buildRows() {
+    fitColumns();
     rowWidgets_.clear();
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
         delete item->widget();
@@ -291,7 +337,7 @@ QWidget* MacCutsPanel::rowWidget(const CutsRow& row) {
         rowsHost_);
     widget->setObjectName(layer ? QStringLiteral("layerRow") : QStringLiteral("defaultRow"));
     widget->setProperty("layer", layer ? QVariant::fromValue<qlonglong>(*layer) : QVariant());
-    const QFont font = houseFont(static_cast<int>(std::lround(14 * fontScale_)));
+    const QFont font = rowFont();
     QFont chipFont = houseFont(static_cast<int>(std::lround(13 * fontScale_)));
     chipFont.setBold(true);
     auto* cells = new QHBoxLayout(widget);
@@ -306,7 +352,7 @@ QWidget* MacCutsPanel::rowWidget(const CutsRow& row) {
         new ChipView(toColor(row.chip), qs(row.chipLabel), QSize(30, 18), chipFont, chipCell));
     chipRow->addStretch(1);
     cells->addWidget(chipCell);
-    cells->addWidget(cell(qs(row.name), kNameCell, Qt::AlignLeading, font, widget));
+    cells->addWidget(cell(qs(row.name), columns_.name, Qt::AlignLeading, font, widget));
 
     if (layer) {
         auto* mode = new QPushButton(qs(row.modeText), widget);
@@ -325,7 +371,7 @@ QWidget* MacCutsPanel::rowWidget(const CutsRow& row) {
     } else {
         cells->addWidget(cell(qs(row.modeText), 0, Qt::AlignLeading, font, widget), 1);
     }
-    cells->addWidget(cell(qs(row.speedPower), kSpeedCell, Qt::AlignLeading, font, widget));
+    cells->addWidget(cell(qs(row.speedPower), columns_.speed, Qt::AlignLeading, font, widget));
 
     const struct {
         LayerSwitch which;
@@ -337,12 +383,12 @@ QWidget* MacCutsPanel::rowWidget(const CutsRow& row) {
     for (const auto& s : switches) {
         if (!s.on) {
             auto* empty = new QWidget(widget);
-            empty->setFixedWidth(kSwitchCell);
+            empty->setFixedWidth(columns_.toggle);
             cells->addWidget(empty);
             continue;
         }
         auto* button = new GlyphButton(*s.on ? DockGlyph::CheckOn : DockGlyph::CheckOff, 16,
-                                       QSize(kSwitchCell, 22), false, widget);
+                                       QSize(columns_.toggle, 22), false, widget);
         button->setObjectName(QString::fromLatin1(s.name));
         if (layer) {
             QObject::connect(

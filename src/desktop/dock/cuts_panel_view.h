@@ -2,6 +2,7 @@
 // settings of the picked layer or of the shapes without one.
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 #include <map>
 
@@ -9,6 +10,7 @@
 #include "platform/signal.h"
 
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -37,6 +39,8 @@ class MacCutsPanel : public QWidget {
   private:
     void scheduleRefresh();
     void refresh();
+    void fitColumns();
+    QFont rowFont() const;
     void buildRows();
     void buildSettings();
     void releaseFieldFocus();
@@ -50,6 +54,15 @@ class MacCutsPanel : public QWidget {
     CutsPanelView view_;
     bool built_ = false;
     bool refreshPending_ = false;
+    QFont headerFont_;
+    QLabel* headerName_ = nullptr;
+    QLabel* headerSpeed_ = nullptr;
+    std::vector<QLabel*> headerSwitches_;
+    struct Columns {
+        int name = 0;
+        int speed = 0;
+        int toggle = 0;
+    } columns_;
     QWidget* rowsHost_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     QWidget* settingsHost_ = nullptr;

@@ -21,12 +21,28 @@
 #include "desktop/model/mac_move.h"
 #include "desktop/model/move_panel.h"
 #include "desktop/num_field.h"
+#include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {
 
 namespace {
+
+// Secondary text, or red for an alarm. The secondary colour is a role, not a copied colour,
+// so that the text follows a later change of theme.
+void showAsAlarm(QLabel& label, bool alarm) {
+    label.setPalette(QPalette());
+    if (!alarm) {
+        label.setForegroundRole(QPalette::PlaceholderText);
+        return;
+    }
+    QPalette red = label.palette();
+    red.setColor(QPalette::WindowText,
+                 isDarkPalette(red) ? QColor(255, 107, 107) : QColor(198, 40, 40));
+    label.setForegroundRole(QPalette::WindowText);
+    label.setPalette(red);
+}
 
 int cellIndex(int dx, int dy) {
     return (1 - dy) * 3 + (dx + 1);
@@ -205,7 +221,12 @@ QWidget* MacMovePanel::build(double fontScale) {
     jogArea->setSpacing(8);
     auto* padColumn = new QVBoxLayout;
     padColumn->setSpacing(3);
-    auto* grid = new QGridLayout;
+    // The pad keeps the machine's directions in every language: X+ stays to the right, as on
+    // the bed itself.
+    auto* pad = new QWidget(content);
+    pad->setLayoutDirection(Qt::LeftToRight);
+    auto* grid = new QGridLayout(pad);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(3);
     Executor& executor = store_.executor();
@@ -214,7 +235,7 @@ QWidget* MacMovePanel::build(double fontScale) {
             const int row = 1 - dy;
             const int col = dx + 1;
             if (dx == 0 && dy == 0) {
-                home_ = new QPushButton(content);
+                home_ = new QPushButton(pad);
                 home_->setObjectName(QStringLiteral("moveHome"));
                 home_->setIcon(glyphIcon(*content, 0, 0, false));
                 home_->setFixedSize(40, 34);
@@ -228,13 +249,13 @@ QWidget* MacMovePanel::build(double fontScale) {
                 dx, dy, executor,
                 {[&m, dx, dy] { m.padTap(dx, dy); }, [&m, dx, dy] { m.padHoldStart(dx, dy); },
                  [&m] { m.padHoldEnd(); }, [&m] { return m.holdAllowed(); }},
-                content);
+                pad);
             cell->setObjectName(QStringLiteral("jog_%1_%2").arg(dx).arg(dy));
             pad_[static_cast<std::size_t>(cellIndex(dx, dy))] = cell;
             grid->addWidget(cell, row, col);
         }
     }
-    padColumn->addLayout(grid);
+    padColumn->addWidget(pad);
     stop_ = new QPushButton(qs(macTextWithStoreLanguage("停止 (Esc)", "Stop (Esc)")), content);
     stop_->setObjectName(QStringLiteral("moveStop"));
     stop_->setFont(small);
@@ -359,20 +380,12 @@ void MacMovePanel::refresh() {
     }
     stateWord_->setVisible(connected);
     stateWord_->setText(qs(m.stateWord()));
-    QPalette statePalette = stateWord_->palette();
-    statePalette.setColor(QPalette::WindowText, m.inAlarm()
-                                                    ? QColor(Qt::red)
-                                                    : palette().color(QPalette::PlaceholderText));
-    stateWord_->setPalette(statePalette);
+    showAsAlarm(*stateWord_, m.inAlarm());
 
     const MoveNotice notice = m.notice();
     notice_->setVisible(notice != MoveNotice::None);
     notice_->setText(qs(m.noticeText()));
-    QPalette noticePalette = notice_->palette();
-    noticePalette.setColor(QPalette::WindowText, notice == MoveNotice::Alarm
-                                                     ? QColor(Qt::red)
-                                                     : palette().color(QPalette::PlaceholderText));
-    notice_->setPalette(noticePalette);
+    showAsAlarm(*notice_, notice == MoveNotice::Alarm);
     unlock_->setVisible(notice == MoveNotice::Alarm);
 
     gx_->setValue(m.gx());

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/app_store.h"
@@ -262,7 +263,15 @@ void MacRightPanels::resizeEvent(QResizeEvent* event) {
 }
 
 void MacRightPanels::sizeLowerArea() {
-    const double h = lowerAreaHeight(height(), menu_.laserH(), laserContentH_);
+    // The titles, strips and splitter as this toolkit draws them (a wrapped strip is taller).
+    int chrome = 0;
+    for (QWidget* part : std::initializer_list<QWidget*>{upperTitle_, upperTabs_, splitter_,
+                                                         lowerTitle_, lowerTabs_}) {
+        const int wanted =
+            part->hasHeightForWidth() ? part->heightForWidth(width()) : part->sizeHint().height();
+        chrome += std::max(wanted, part->height());
+    }
+    const double h = lowerAreaHeight(height(), menu_.laserH(), laserContentH_, chrome);
     lowerArea_->setFixedHeight(static_cast<int>(std::lround(h)));
 }
 

@@ -19,13 +19,13 @@
 #include "desktop/model/mac_optimize.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/sim_playback.h"
+#include "desktop/model/status_bar.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "gcode/precision_live.h"
 #include "i18n/mac_i18n.h"
 #include "model/default_process_params.h"
-#include "model/transport_label.h"
 #include "phone/device/job_path_preview.h"
 #include "phone/model/job_texts.h"
 
@@ -53,8 +53,8 @@ std::string machineLabel(const DeviceState& device) {
     if (!device.connected) {
         return macWorkspaceText("noMachine");
     }
-    return transportLabel(device.isVirtual ? std::optional<std::string>("simulator")
-                                           : device.connectionType);
+    return linkLabel(device.isVirtual ? std::optional<std::string>("simulator")
+                                      : device.connectionType);
 }
 
 constexpr double kSpeeds[] = {1, 2, 5, 10};
@@ -119,10 +119,19 @@ MacSimPlaybackView::MacSimPlaybackView(AppStore& store, MacWS& ws, MacOptimize& 
     play_->setFont(houseFont(px(14, fontScale)));
     play_->setMinimumHeight(26);
     play_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Disabled, the faint ink keeps its transparency: a dim button on either theme, never a
+    // solid black or white one brighter than the enabled accent.
+    const QColor faint = toQColor(Palette::inkFaint(dark));
     play_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; "
-                       "padding: 4px 8px; } QPushButton:disabled { background: %2; }")
-            .arg(toQColor(Palette::accent).name(), toQColor(Palette::inkFaint(dark)).name()));
+                       "padding: 4px 8px; } QPushButton:disabled { background: rgba(%2, %3, %4, "
+                       "%5); color: %6; }")
+            .arg(toQColor(Palette::accent).name())
+            .arg(faint.red())
+            .arg(faint.green())
+            .arg(faint.blue())
+            .arg(faint.alpha())
+            .arg(palette().color(QPalette::Disabled, QPalette::ButtonText).name(QColor::HexArgb)));
     controls->addWidget(play_);
     reset_ = new QPushButton(qs(macSimPanelText("reset")), content);
     reset_->setObjectName(QStringLiteral("simReset"));
@@ -295,9 +304,12 @@ void MacSimPlaybackView::showState() {
     const double total = m.total();
     const bool playing = m.playing();
     play_->setText(qs(macSimPanelText(playing ? "pausePlay" : "play")));
-    play_->setIcon(QIcon(QPixmap::fromImage(styledIconImage(playing ? "pause.fill" : "play.fill",
-                                                            14, true, true, devicePixelRatioF()))));
-    play_->setEnabled(total > 0);
+    // White on the accent while it can play; the theme's faint ink on the dim button when not.
+    const bool canPlay = total > 0;
+    play_->setIcon(QIcon(QPixmap::fromImage(
+        styledIconImage(playing ? "pause.fill" : "play.fill", 14, canPlay,
+                        canPlay || isDarkPalette(palette()), devicePixelRatioF()))));
+    play_->setEnabled(canPlay);
     reset_->setEnabled(m.simMs() > 0);
     for (int i = 0; i < 4; ++i) {
         if (m.speed() == kSpeeds[i] && !speeds_->button(i)->isChecked()) {

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <span>
 
+#include "i18n/contrast.h"
+
 namespace pelkor {
 
 namespace {
@@ -112,7 +114,14 @@ IconInks iconInks(const std::optional<IconStyle>& style, bool enabled, bool dark
     if (!style) {
         return {Palette::ink(dark), Palette::ink(dark)};
     }
-    return {style->primary, style->secondary};
+    // The outline layer must read on the bars the icons sit on, in either theme: a dark grey
+    // on the dark bars, or a yellow on the light ones, is made darker or lighter until it does.
+    const AppearanceColors& bars = appearanceColors(dark);
+    Rgba primary = style->primary;
+    for (const Rgba& background : {bars.window, bars.alternateBase, bars.button}) {
+        primary = readableOn(primary, background);
+    }
+    return {primary, style->secondary};
 }
 
 }  // namespace pelkor

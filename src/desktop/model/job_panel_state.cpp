@@ -4,13 +4,13 @@
 
 #include "app/app_store.h"
 #include "desktop/model/job_panel.h"
+#include "desktop/model/status_bar.h"
 #include "gcode/precision_live.h"
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "job/job_file_name.h"
 #include "model/material_preset.h"
 #include "model/number_text.h"
-#include "model/transport_label.h"
 #include "phone/model/job_progress.h"
 
 namespace pelkor {
@@ -119,7 +119,7 @@ std::string jobPanelDeviceText(const AppStore& store) {
     if (device.name && !device.name->empty()) {
         return *device.name;
     }
-    return transportLabel(device.connectionType);
+    return linkLabel(device.connectionType);
 }
 
 std::string serialPortTitle(const std::string& path) {

@@ -37,6 +37,8 @@ class NumFieldModel {
     const std::string& text() const { return text_; }
     bool focused() const { return focused_; }
     int digits() const { return digits_; }
+    // The text the field is sized for: the widest of the values a user meets, -999.999.
+    std::string widestText() const { return format(-999.999); }
 
     void setText(std::string typed) { text_ = std::move(typed); }
     // The owner's value changed: the text follows unless the field has focus.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "desktop/model/mac_menu.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {
@@ -68,8 +69,9 @@ std::string dockTitle(const std::vector<DockTab>& tabs, std::string_view id) {
     return tabs.empty() ? std::string() : tabs.front().title;
 }
 
-double lowerAreaHeight(double dockH, double laserH, double laserContentH) {
-    return std::max(220.0, std::min(dockH - 70 - 150, std::max(laserH, laserContentH + 16)));
+double lowerAreaHeight(double dockH, double laserH, double laserContentH, double chromeH) {
+    const double wanted = std::max(laserH, std::min(laserContentH + 16, MacMenu::kLaserMax));
+    return std::max(MacMenu::kLaserMin, std::min(dockH - chromeH - kUpperPanelMinH, wanted));
 }
 
 double tabRowWidth(const std::vector<double>& textWidths, double margin) {

@@ -32,9 +32,17 @@ std::optional<std::size_t> selectedTabIndex(const std::vector<DockTab>& tabs, st
 // The title of the tab with the id, or of the first tab when none has it.
 std::string dockTitle(const std::vector<DockTab>& tabs, std::string_view id);
 
+// The height of the titles, tab strips and splitter of the dock together, as the rules size them.
+inline constexpr double kDockChromeH = 70;
+// The least height the upper panel keeps while the lower area is sized.
+inline constexpr double kUpperPanelMinH = 150;
+
 // The height of the lower area in a dock `dockH` high: the stored height, grown to the laser
-// panel's measured height plus 16, never beyond dockH - 220 and never under 220.
-double lowerAreaHeight(double dockH, double laserH, double laserContentH);
+// panel's measured height plus 16 but not beyond the stored height's limit (640), never so
+// tall that the upper panel gets less than 150 beside `chromeH` of titles, strips and splitter,
+// and never under 220.
+double lowerAreaHeight(double dockH, double laserH, double laserContentH,
+                       double chromeH = kDockChromeH);
 
 // The strip's layouts, in the order they are tried.
 enum class TabStripLayout { Full = 0, Tight = 1, Short = 2, Wrapped = 3 };

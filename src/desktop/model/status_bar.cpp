@@ -60,11 +60,16 @@ std::optional<std::string> statusSelectionText(const MacWS& ws) {
            ws.formatLength(box->height) + " " + unitOf(ws);
 }
 
+std::string linkLabel(const std::optional<std::string>& transport) {
+    const std::string label = transportLabel(transport);
+    return label == transportLabel("simulator") ? macWorkspaceText("simulator") : label;
+}
+
 std::string statusConnectionText(const DeviceState& device) {
     if (!device.connected) {
         return macWorkspaceText("disconnected");
     }
-    return macWorkspaceText("connected") + " \u00b7 " + transportLabel(device.connectionType);
+    return macWorkspaceText("connected") + " \u00b7 " + linkLabel(device.connectionType);
 }
 
 std::optional<std::string> statusMachineText(const DeviceState& device) {

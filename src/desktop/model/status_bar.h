@@ -28,6 +28,9 @@ std::string statusPointerText(const MacWS& ws);
 // "Selection: W × H unit", or none when nothing is selected.
 std::optional<std::string> statusSelectionText(const MacWS& ws);
 // "Connected · <link>" or "Disconnected".
+// A link's name as the desktop shows it: the simulator in the interface language, the other
+// links by their technical names (Wi-Fi, USB, ...).
+std::string linkLabel(const std::optional<std::string>& transport);
 std::string statusConnectionText(const DeviceState& device);
 // "<state> · X<x> Y<y>" while connected, else none.
 std::optional<std::string> statusMachineText(const DeviceState& device);

@@ -1,6 +1,7 @@
 // device_view.cpp - The Device tab.
 #include "phone/device/device_view.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,6 +91,21 @@ QToolButton* symbolButton(QWidget* parent, const char* symbol, const QColor& col
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     return b;
+}
+
+// `text` broken at its spaces into lines that each fit `width` in `metrics`; a button shows
+// a short caption whole this way instead of cutting its middle out.
+QString wrappedToWidth(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty() &&
+            metrics.horizontalAdvance(lines.back() + QLatin1Char(' ') + word) <= width) {
+            lines.back() += QLatin1Char(' ') + word;
+        } else {
+            lines.push_back(word);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -445,7 +461,10 @@ void DeviceView::sync() {
     for (std::size_t i = 0; i < kPad.size(); ++i) {
         pad_[i]->setEnabled(padOn);
         if (kPad[i].dx == 0 && kPad[i].dy == 0) {
-            pad_[i]->setText(phoneText(store_, "workOrigin"));
+            QToolButton* origin = pad_[i];
+            origin->setText(wrappedToWidth(phoneText(store_, "workOrigin"), origin->fontMetrics(),
+                                           origin->width() - 8));
+            origin->setAccessibleName(phoneText(store_, "workOrigin"));
         } else {
             pad_[i]->setAccessibleName(phoneText(store_, "jog"));
         }
