@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -128,5 +129,57 @@ void BM_DecodeLargePng(benchmark::State& state) {
     state.counters["file_MiB"] = static_cast<double>(png.size()) / (1 << 20);
 }
 BENCHMARK(BM_DecodeLargePng)->Unit(benchmark::kMillisecond);
+
+// A 4000 × 4000 photo-like RGB PNG in the temporary folder, written once and kept, so that a
+// run alone measures the peak memory of reading and dithering without the writing.
+std::filesystem::path largePhotoFile() {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "pelkor-bench-photo-4000.png";
+    if (!std::filesystem::exists(file)) {
+        const GreyBitmap grey = photoLike(4000, 4000);
+        std::vector<std::uint8_t> rgb;
+        rgb.reserve(grey.bytes().size() * 3);
+        for (const std::uint8_t v : grey.bytes()) {
+            rgb.insert(rgb.end(), {v, static_cast<std::uint8_t>(255 - v / 2), v});
+        }
+        const std::filesystem::path part = file.string() + ".part";
+        stbi_write_png(part.c_str(), 4000, 4000, 3, rgb.data(), 4000 * 3);
+        std::filesystem::rename(part, file);
+    }
+    return file;
+}
+
+// The file read straight to grey over white and dithered by Floyd-Steinberg into a grey
+// picture, as a photo preview is made. Run it alone
+// (--benchmark_filter=BM_ReadAndDitherPng4000, a second time once the file exists) under
+// /usr/bin/time -v for the peak memory.
+void BM_ReadAndDitherPng4000(benchmark::State& state) {
+    const std::filesystem::path file = largePhotoFile();
+    ImageAdjust adjust;
+    adjust.dither = "floyd";
+    for (auto _ : state) {
+        const GreyBitmap grey = loadGreyImageFile(file);
+        benchmark::DoNotOptimize(VectorOps::ditheredImage(grey, adjust));
+    }
+}
+BENCHMARK(BM_ReadAndDitherPng4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Its two halves apart: the read, and the dithering of the grey picture.
+void BM_ReadPngGrey4000(benchmark::State& state) {
+    const std::filesystem::path file = largePhotoFile();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(loadGreyImageFile(file));
+    }
+}
+BENCHMARK(BM_ReadPngGrey4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DitheredImage4000(benchmark::State& state) {
+    ImageAdjust adjust;
+    adjust.dither = "floyd";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(VectorOps::ditheredImage(fourThousand(), adjust));
+    }
+}
+BENCHMARK(BM_DitheredImage4000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -2,12 +2,15 @@
 // thumbnail of a 2,000-element project.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <cmath>
 #include <numbers>
 #include <string>
 
 #include "bench_workspace.h"
+#include "phone/home/home_view.h"
 #include "phone/home/project_thumb_view.h"
 #include "phone/model/home_model.h"
 
@@ -133,5 +136,101 @@ BENCHMARK(BM_ThumbnailOf2000Elements)
     ->Args({1, 1})
     ->Args({0, 2})
     ->Unit(benchmark::kMillisecond);
+
+// What a row's paint costs once its thumbnail is drawn: the key and the cache look-up.
+void BM_ThumbnailFromCache(benchmark::State& state) {
+    Project project;
+    project.id = "proj_cached";
+    for (int i = 0; i < kElements; ++i) {
+        project.elements.push_back(shape(i));
+    }
+    const qreal pixelRatio = static_cast<qreal>(state.range(0));
+    projectThumbImage(project, {56, 56}, pixelRatio);
+    for (auto _ : state) {
+        QImage image = projectThumbImage(project, {56, 56}, pixelRatio);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_ThumbnailFromCache)->ArgName("pixelRatio")->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The Home tab shown over 300 projects of 500 elements, a machine connected and a job running.
+struct ShownHome : bench::BenchWorkspace {
+    ShownHome() : BenchWorkspace(Project{}) {
+        store->editProjects([](ProjectList& projects) {
+            projects.clear();
+            for (int i = 0; i < 300; ++i) {
+                Project p;
+                p.id = "proj_" + std::to_string(i);
+                p.name = "Project " + std::to_string(i);
+                p.updatedAt = 1.7e12 + i;
+                for (int e = 0; e < 500; ++e) {
+                    p.elements.push_back(shape(e + i));
+                }
+                projects.push_back(std::make_shared<const Project>(std::move(p)));
+            }
+        });
+        store->edit([](AppState& s) {
+            s.settings.homeProjectsView = "list";
+            s.device.connected = true;
+            s.device.connectionType = "simulator";
+            JobState job;
+            job.projectName = "Project 1";
+            job.status = "running";
+            job.total = 100000;
+            s.job = job;
+        });
+        view = std::make_unique<HomeView>(*store, HomeActions{});
+        view->resize(390, 844);
+        view->show();
+        settle();
+        view->grab();
+        QElapsedTimer waited;
+        waited.start();
+        while (projectThumbsDrawing() > 0 && waited.elapsed() < 60'000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        settle();
+    }
+    ~ShownHome() { view.reset(); }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            executor.runReady();
+        }
+    }
+
+    std::unique_ptr<HomeView> view;
+};
+
+// One machine status report and one progress step of the running job, and the event loop's
+// turns that follow them (the device card's refresh and its paint included).
+void BM_HomeStatusReport300x500(benchmark::State& state) {
+    ShownHome home;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        home.store->editDevice([step](DeviceState& d) {
+            d.state = step % 2 == 0 ? "Run" : "Idle";
+            d.mposX = step;
+        });
+        home.store->editJobProgress([step](std::optional<JobState>& job,
+                                           std::optional<JobCheckpoint>&) { job->sent = step; });
+        home.settle();
+    }
+}
+BENCHMARK(BM_HomeStatusReport300x500)->Unit(benchmark::kMillisecond);
+
+// One project changed by another screen: its row updated in place, the other 299 kept.
+void BM_HomeOneProjectChanged300x500(benchmark::State& state) {
+    ShownHome home;
+    int step = 0;
+    for (auto _ : state) {
+        home.store->editProject("proj_7", [&step](Project& p) { p.name = std::to_string(++step); });
+        home.settle();
+    }
+}
+BENCHMARK(BM_HomeOneProjectChanged300x500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

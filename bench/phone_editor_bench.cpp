@@ -110,7 +110,27 @@ void BM_EditorCanvasPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorCanvasPaint)->Unit(benchmark::kMillisecond);
 
-// A frame after a zoom step: every outline stroked and drawn again at the new scale.
+// Opening the editor on the design: the model and the canvas made, then its first two frames
+// (every element's path and outline built once).
+void BM_EditorOpening(benchmark::State& state) {
+    bench::BenchWorkspace workspace(editorProject());
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        EditorModel model(
+            *workspace.store, [] {}, [] {});
+        model.setShown(true);
+        EditorCanvas canvas(model);
+        canvas.resize(kWidth, kHeight);
+        for (int frame = 0; frame < 2; ++frame) {
+            QPainter painter(&image);
+            canvas.render(&painter);
+        }
+    }
+}
+BENCHMARK(BM_EditorOpening)->Unit(benchmark::kMillisecond);
+
+// A frame after a zoom step: the outlines kept at the other zoom drawn scaled, until a frame
+// at a zoom that holds strokes them again.
 void BM_EditorCanvasZoomFrame(benchmark::State& state) {
     Editor c;
     c.paint();
@@ -122,6 +142,22 @@ void BM_EditorCanvasZoomFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditorCanvasZoomFrame)->Unit(benchmark::kMillisecond);
+
+// The frame once a zoom holds: every element stroked again at the new zoom.
+void BM_EditorCanvasFrameAfterZoomHolds(benchmark::State& state) {
+    Editor c;
+    c.paint();
+    double factor = EditorModel::kZoomStep;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.model->zoomBy(factor);
+        factor = 1 / factor;
+        c.paint();
+        state.ResumeTiming();
+        c.paint();
+    }
+}
+BENCHMARK(BM_EditorCanvasFrameAfterZoomHolds)->Unit(benchmark::kMillisecond);
 
 // A press on the bottom element: the hit test passes all 2,000 from the top, then selects.
 void BM_EditorDragBeginHitTest(benchmark::State& state) {

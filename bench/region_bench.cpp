@@ -90,4 +90,15 @@ void BM_TraceManyShapes(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceManyShapes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same without kept working memory: what the first trace of a picture costs.
+void BM_TraceManyShapesFirstUse(benchmark::State& state) {
+    const std::vector<std::uint8_t> image = ringsImage();
+    const VectorOps::TraceParams params{128, 0, 2, 0};
+    for (auto _ : state) {
+        VectorOps::TraceBuffers fresh;
+        benchmark::DoNotOptimize(VectorOps::trace(image, 2000, 2000, params, fresh));
+    }
+}
+BENCHMARK(BM_TraceManyShapesFirstUse)->Unit(benchmark::kMillisecond);
+
 }  // namespace

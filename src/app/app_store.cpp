@@ -183,6 +183,17 @@ void AppStore::edit(const std::function<void(AppState&)>& change) {
     notify(StoreChange::State);
 }
 
+void AppStore::editDevice(const std::function<void(DeviceState&)>& change) {
+    change(state_.device);
+    notify(StoreChange::Device);
+}
+
+void AppStore::editJobProgress(
+    const std::function<void(std::optional<JobState>&, std::optional<JobCheckpoint>&)>& change) {
+    change(state_.job, state_.jobCheckpoint);
+    notify(StoreChange::JobProgress);
+}
+
 void AppStore::adoptStrayProjects() {
     if (state_.projects.empty()) {
         return;

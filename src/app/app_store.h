@@ -115,6 +115,12 @@ class AppStore {
 
     // Changes the state in place, projects excepted; callers then ask for a save.
     void edit(const std::function<void(AppState&)>& change);
+    // Changes the device state alone (a status report); notifies `StoreChange::Device` only.
+    void editDevice(const std::function<void(DeviceState&)>& change);
+    // Changes the running job's record and checkpoint alone (progress, status, the line a
+    // resume starts at); notifies `StoreChange::JobProgress` only.
+    void editJobProgress(
+        const std::function<void(std::optional<JobState>&, std::optional<JobCheckpoint>&)>& change);
     // Changes the list of projects (order, insertions, removals); callers then ask for a save.
     void editProjects(const std::function<void(ProjectList&)>& change);
     // Changes a copy of the first project with the id and puts it in its place; false when

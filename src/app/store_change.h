@@ -8,13 +8,20 @@ namespace pelkor {
 // Bits of a notification; one batch of changes sends them together.
 enum class StoreChange : std::uint32_t {
     None = 0,
-    State = 1u << 0,     // the persisted state, its projects excepted
-    Projects = 1u << 1,  // the project list or a project in it
+    OtherState = 1u << 0,  // the persisted state besides the device state and the projects
+    Projects = 1u << 1,    // the project list or a project in it
     Flash = 1u << 2,
     Job = 1u << 3,  // preparing, progress, keep-awake, streaming, estimate, job project
     SdUpload = 1u << 4,
     Bluetooth = 1u << 5,  // scan results and the scanning flag
     Resetting = 1u << 6,
+    // The device state alone, as a machine status report changes it (every second while
+    // connected): views that show no machine leave it alone.
+    Device = 1u << 7,
+    // The running job's record and its checkpoint line as its progress moves (several times a
+    // second in a job).
+    JobProgress = 1u << 8,
+    State = OtherState | Device | JobProgress,  // the persisted state, its projects excepted
 };
 
 constexpr StoreChange operator|(StoreChange a, StoreChange b) {

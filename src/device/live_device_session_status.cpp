@@ -36,7 +36,7 @@ void LiveDeviceSession::parseStatusReport(std::string_view text) {
         return;
     }
     wco_ = offset;
-    store_.edit([&](AppState& s) { s.device = std::move(device); });
+    store_.editDevice([&](DeviceState& d) { d = std::move(device); });
 }
 
 void LiveDeviceSession::restartHeartbeat() {

@@ -346,7 +346,7 @@ bool segmentRows(const KeyValueStore& store, Writer& w, const ValueGrid& values,
 
 std::optional<GreyBitmap> loadGrid(const DesignElement& e, GridSize size) {
     try {
-        RgbaImage picture = loadImageFile(*e.src);
+        const GreyBitmap picture = loadGreyImageFile(*e.src);
         return grayBitmap(picture, e, size.columns, size.rows);
     } catch (const Error&) {
         return std::nullopt;

@@ -52,21 +52,28 @@ constexpr std::array<std::array<Side, 4>, 16> kPartner = [] {
 }();
 
 // The selection with a one-pixel unselected border, so that cells at the edge need no checks.
+// It is written into `cells`, whose memory is kept from one trace to the next: every byte is
+// written, so nothing is cleared first.
 class Selection {
   public:
-    Selection(std::span<const std::uint8_t> grey, int width, int height, int lo, int hi)
-        : stride_(static_cast<std::size_t>(width) + 2),
-          cells_(stride_ * (static_cast<std::size_t>(height) + 2), 0) {
+    Selection(std::span<const std::uint8_t> grey, int width, int height, int lo, int hi,
+              std::vector<std::uint8_t>& cells)
+        : stride_(static_cast<std::size_t>(width) + 2), cells_(cells) {
+        cells_.resize(stride_ * (static_cast<std::size_t>(height) + 2));
         std::array<std::uint8_t, 256> in{};
         for (int v = 0; v < 256; ++v) {
             in[static_cast<std::size_t>(v)] = lo <= v && v <= hi ? 1 : 0;
         }
+        std::fill_n(cells_.begin(), stride_, 0);
+        std::fill(cells_.end() - static_cast<std::ptrdiff_t>(stride_), cells_.end(), 0);
         for (int r = 0; r < height; ++r) {
             const std::uint8_t* src = grey.data() + static_cast<std::size_t>(r) * width;
-            std::uint8_t* dst = cells_.data() + (static_cast<std::size_t>(r) + 1) * stride_ + 1;
+            std::uint8_t* dst = cells_.data() + (static_cast<std::size_t>(r) + 1) * stride_;
+            dst[0] = 0;
             for (int c = 0; c < width; ++c) {
-                dst[c] = in[src[c]];
+                dst[c + 1] = in[src[c]];
             }
+            dst[width + 1] = 0;
         }
     }
 
@@ -84,7 +91,7 @@ class Selection {
 
   private:
     std::size_t stride_;
-    std::vector<std::uint8_t> cells_;
+    std::vector<std::uint8_t>& cells_;
 };
 
 // A boundary point in doubled pixel coordinates, exact for the half-pixel positions.
@@ -174,19 +181,27 @@ std::vector<Point> finishLoop(std::vector<Point> loop, double smooth) {
 
 std::vector<std::vector<Point>> trace(std::span<const std::uint8_t> grey, int width, int height,
                                       const TraceParams& params) {
+    // A dialog traces the same picture again at every change of its limits.
+    thread_local TraceBuffers buffers;
+    return trace(grey, width, height, params, buffers);
+}
+
+std::vector<std::vector<Point>> trace(std::span<const std::uint8_t> grey, int width, int height,
+                                      const TraceParams& params, TraceBuffers& buffers) {
     if (width < 1 || height < 1 ||
         grey.size() / static_cast<std::size_t>(width) < static_cast<std::size_t>(height)) {
         return {};
     }
     const Selection sel(grey, width, height, std::min(params.threshold, params.cutoff),
-                        std::max(params.threshold, params.cutoff));
+                        std::max(params.threshold, params.cutoff), buffers.cells);
     const double minArea =
         params.ignoreLess > kSmallestLoopArea ? params.ignoreLess : kSmallestLoopArea;
 
     // Every loop passes a boundary between two pixels of one row, so those points (x on a
     // pixel edge, y at a pixel centre) serve as starts; they are the only ones marked.
     const auto columns = static_cast<std::size_t>(width) + 1;
-    std::vector<bool> visited(columns * static_cast<std::size_t>(height), false);
+    std::vector<bool>& visited = buffers.visited;
+    visited.assign(columns * static_cast<std::size_t>(height), false);
     auto mark = [&](Twice p) {  // p.x even, p.y odd
         visited[static_cast<std::size_t>(p.y / 2) * columns + static_cast<std::size_t>(p.x / 2)] =
             true;

@@ -21,6 +21,15 @@ namespace pelkor::VectorOps {
 std::vector<std::vector<Point>> trace(std::span<const std::uint8_t> grey, int width, int height,
                                       const TraceParams& params);
 
+// The working memory of a trace, kept for the next one (the plain `trace` keeps one per thread).
+struct TraceBuffers {
+    std::vector<std::uint8_t> cells;  // the selection with its border
+    std::vector<bool> visited;        // the start points walked
+};
+// The same with the caller's working memory.
+std::vector<std::vector<Point>> trace(std::span<const std::uint8_t> grey, int width, int height,
+                                      const TraceParams& params, TraceBuffers& buffers);
+
 // Each edge of the loop (the last back to the first) replaced by its points at one and three
 // quarters; fewer than 3 points come back unchanged.
 std::vector<Point> chaikinSmooth(std::span<const Point> loop);

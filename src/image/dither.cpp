@@ -97,65 +97,104 @@ inline void spreadBelow(double* row, std::ptrdiff_t w, int c, double err,
     (one.template operator()<I>(), ...);
 }
 
-// One pass; the error of each sample goes to later samples only, so the buffer is its own
-// error store. The shares for the next two samples of the row travel in registers rather than
-// through memory, which keeps the chain from one sample to the next short; they are added in
-// the order the samples were visited, so the sums are the same as adding into the buffer.
-// Away from the edges the taps below need no bounds checks.
+// One row of one pass; the error of each sample goes to later samples only, so the buffer is
+// its own error store, and the rows a kernel reaches below must follow `row` in memory. The
+// shares for the next two samples of the row travel in registers rather than through memory,
+// which keeps the chain from one sample to the next short; they are added in the order the
+// samples were visited, so the sums are the same as adding into the buffer. Away from the
+// edges the taps below need no bounds checks.
 template <const auto& kTaps>
-void diffuse(std::span<double> values, int width, int height) {
+void diffuseRow(double* row, int width, int r, int height) {
     constexpr int kReach = 2;  // no kernel reaches farther in any direction
     constexpr double kRight1 = sameRowWeight(kTaps, 1);
     constexpr double kRight2 = sameRowWeight(kTaps, 2);
     const auto w = static_cast<std::ptrdiff_t>(width);
-    double* data = values.data();
-    for (int r = 0; r < height; ++r) {
-        double* row = data + r * w;
-        const bool belowInside = r + kReach < height;
-        double fromTwoBack = 0;  // share for this sample from two samples back
-        double fromOneBack = 0;  // share for this sample from the previous one
-        double nextFromTwoBack = 0;
-        for (int c = 0; c < width; ++c) {
-            const double old = (row[c] + fromTwoBack) + fromOneBack;
-            const double next = old < 0.5 ? 0.0 : 1.0;
-            row[c] = next;
-            const double err = old - next;
-            fromTwoBack = nextFromTwoBack;
-            fromOneBack = kRight1 * err;
-            nextFromTwoBack = kRight2 * err;
-            if (belowInside && c >= kReach && c + kReach < width) {
-                spreadBelow<kTaps>(row, w, c, err, std::make_index_sequence<kTaps.size()>());
-                continue;
-            }
-            for (const Tap& t : kTaps) {
-                const int cc = c + t.dc;
-                if (t.dr > 0 && cc >= 0 && cc < width && r + t.dr < height) {
-                    row[t.dr * w + cc] += t.weight * err;
-                }
+    const bool belowInside = r + kReach < height;
+    double fromTwoBack = 0;  // share for this sample from two samples back
+    double fromOneBack = 0;  // share for this sample from the previous one
+    double nextFromTwoBack = 0;
+    for (int c = 0; c < width; ++c) {
+        const double old = (row[c] + fromTwoBack) + fromOneBack;
+        const double next = old < 0.5 ? 0.0 : 1.0;
+        row[c] = next;
+        const double err = old - next;
+        fromTwoBack = nextFromTwoBack;
+        fromOneBack = kRight1 * err;
+        nextFromTwoBack = kRight2 * err;
+        if (belowInside && c >= kReach && c + kReach < width) {
+            spreadBelow<kTaps>(row, w, c, err, std::make_index_sequence<kTaps.size()>());
+            continue;
+        }
+        for (const Tap& t : kTaps) {
+            const int cc = c + t.dc;
+            if (t.dr > 0 && cc >= 0 && cc < width && r + t.dr < height) {
+                row[t.dr * w + cc] += t.weight * err;
             }
         }
     }
 }
 
-void ordered(std::span<double> values, int width, int height) {
-    for (int r = 0; r < height; ++r) {
-        const auto& bayer = kBayer[static_cast<std::size_t>(r % 8)];
-        double* row = values.data() + static_cast<std::ptrdiff_t>(r) * width;
-        for (int c = 0; c < width; ++c) {
-            const double limit = (bayer[static_cast<std::size_t>(c % 8)] + 0.5) / 64;
-            row[c] = row[c] < limit ? 0.0 : 1.0;
-        }
+void orderedRow(double* row, int width, int r) {
+    const auto& bayer = kBayer[static_cast<std::size_t>(r % 8)];
+    for (int c = 0; c < width; ++c) {
+        const double limit = (bayer[static_cast<std::size_t>(c % 8)] + 0.5) / 64;
+        row[c] = row[c] < limit ? 0.0 : 1.0;
     }
 }
 
-void halftone(std::span<double> values, int width, int height) {
-    for (int r = 0; r < height; ++r) {
-        const auto& screen = kHalftone[static_cast<std::size_t>(r % 6)];
-        double* row = values.data() + static_cast<std::ptrdiff_t>(r) * width;
-        for (int c = 0; c < width; ++c) {
-            const double level = (screen[static_cast<std::size_t>(c % 6)] + 0.5) / 36;
-            row[c] = level < 1 - row[c] ? 0.0 : 1.0;
+void halftoneRow(double* row, int width, int r) {
+    const auto& screen = kHalftone[static_cast<std::size_t>(r % 6)];
+    for (int c = 0; c < width; ++c) {
+        const double level = (screen[static_cast<std::size_t>(c % 6)] + 0.5) / 36;
+        row[c] = level < 1 - row[c] ? 0.0 : 1.0;
+    }
+}
+
+enum class Mode { Threshold, Floyd, Jarvis, Stucki, Atkinson, Ordered, Halftone, Clamp };
+
+Mode modeOf(std::string_view mode) {
+    constexpr std::array<std::pair<std::string_view, Mode>, 7> kModes{{
+        {"threshold", Mode::Threshold},
+        {"floyd", Mode::Floyd},
+        {"jarvis", Mode::Jarvis},
+        {"stucki", Mode::Stucki},
+        {"atkinson", Mode::Atkinson},
+        {"ordered", Mode::Ordered},
+        {"halftone", Mode::Halftone},
+    }};
+    for (const auto& [name, value] : kModes) {
+        if (name == mode) {
+            return value;
         }
+    }
+    return Mode::Clamp;
+}
+
+// Row `r` of `height`, the rows below it following in memory (two at most are reached).
+void ditherRow(Mode mode, double* row, int width, int r, int height, double threshold) {
+    switch (mode) {
+        case Mode::Threshold:
+            for (int c = 0; c < width; ++c) {
+                row[c] = row[c] < threshold ? 0.0 : 1.0;
+            }
+            return;
+        case Mode::Floyd:
+            return diffuseRow<kFloyd>(row, width, r, height);
+        case Mode::Jarvis:
+            return diffuseRow<kJarvis>(row, width, r, height);
+        case Mode::Stucki:
+            return diffuseRow<kStucki>(row, width, r, height);
+        case Mode::Atkinson:
+            return diffuseRow<kAtkinson>(row, width, r, height);
+        case Mode::Ordered:
+            return orderedRow(row, width, r);
+        case Mode::Halftone:
+            return halftoneRow(row, width, r);
+        case Mode::Clamp:
+            for (int c = 0; c < width; ++c) {
+                row[c] = std::clamp(row[c], 0.0, 1.0);
+            }
+            return;
     }
 }
 
@@ -171,47 +210,37 @@ void dither(std::span<double> values, int width, int height, std::string_view mo
         values.size() / static_cast<std::size_t>(width) < static_cast<std::size_t>(height)) {
         return;
     }
-    values = values.first(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    if (mode == "threshold") {
-        for (double& v : values) {
-            v = v < threshold ? 0.0 : 1.0;
-        }
-    } else if (mode == "floyd") {
-        diffuse<kFloyd>(values, width, height);
-    } else if (mode == "jarvis") {
-        diffuse<kJarvis>(values, width, height);
-    } else if (mode == "stucki") {
-        diffuse<kStucki>(values, width, height);
-    } else if (mode == "atkinson") {
-        diffuse<kAtkinson>(values, width, height);
-    } else if (mode == "ordered") {
-        ordered(values, width, height);
-    } else if (mode == "halftone") {
-        halftone(values, width, height);
-    } else {
-        for (double& v : values) {
-            v = std::clamp(v, 0.0, 1.0);
-        }
+    const Mode kind = modeOf(mode);
+    for (int r = 0; r < height; ++r) {
+        ditherRow(kind, values.data() + static_cast<std::ptrdiff_t>(r) * width, width, r, height,
+                  threshold);
     }
 }
 
-ValueGrid ditherAdjusted(const GreyBitmap& grid, const ImageAdjust& adjust) {
-    if (grid.empty()) {
-        return {};
-    }
+namespace {
+
+// The adjustment depends on the byte alone, so it is worked out once per grey level.
+std::array<double, 256> toneTable(const ImageAdjust& adjust) {
     const double contrast = finiteOr(adjust.contrast, 0);
     const double k = contrast >= 0 ? contrast / 25 + 1 : std::max(0.0, contrast / 100 + 1);
     const double g = std::clamp(finiteOr(adjust.gamma, 1), 0.1, 5.0);
     const double b = finiteOr(adjust.brightness, 0) / 100;
-
-    // The adjustment depends on the byte alone, so it is worked out once per grey level.
     std::array<double, 256> tone{};
     for (std::size_t byte = 0; byte < tone.size(); ++byte) {
         const double m = std::clamp((byte / 255.0 - 0.5) * k + 0.5 + b, 0.0, 1.0);
         const double v = std::pow(m, 1 / g);
         tone[byte] = adjust.invert ? 1 - v : v;
     }
-    ValueGrid out = valuesOf(grid, tone);
+    return tone;
+}
+
+}  // namespace
+
+ValueGrid ditherAdjusted(const GreyBitmap& grid, const ImageAdjust& adjust) {
+    if (grid.empty()) {
+        return {};
+    }
+    ValueGrid out = valuesOf(grid, toneTable(adjust));
     dither(out.values, out.width, out.height, adjust.dither, finiteOr(adjust.threshold, 128) / 255);
     if (adjust.negative) {
         for (double& v : out.values) {
@@ -221,16 +250,43 @@ ValueGrid ditherAdjusted(const GreyBitmap& grid, const ImageAdjust& adjust) {
     return out;
 }
 
+// The same values as `ditherAdjusted`, row by row through a window of the three rows a kernel
+// reaches: a large photo never needs its whole grid of values.
 std::optional<GreyBitmap> ditheredImage(const GreyBitmap& grid, const ImageAdjust& adjust) {
-    const ValueGrid values = ditherAdjusted(grid, adjust);
-    if (values.empty()) {
+    if (grid.empty()) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(values.values.size());
-    std::transform(values.values.begin(), values.values.end(), bytes.begin(), [](double v) {
-        return static_cast<std::uint8_t>(std::clamp(v * 255, 0.0, 255.0));
-    });
-    return GreyBitmap(values.width, values.height, std::move(bytes));
+    constexpr int kWindow = 3;
+    const std::array<double, 256> tone = toneTable(adjust);
+    const Mode mode = modeOf(adjust.dither);
+    const double threshold = finiteOr(adjust.threshold, 128) / 255;
+    const int width = grid.width();
+    const int height = grid.height();
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<double> window(kWindow * w);
+    auto load = [&](int r, std::size_t slot) {
+        const std::span<const std::uint8_t> bytes = grid.row(r);
+        std::transform(bytes.begin(), bytes.end(),
+                       window.begin() + static_cast<std::ptrdiff_t>(slot * w),
+                       [&tone](std::uint8_t byte) { return tone[byte]; });
+    };
+    for (int r = 0; r < std::min(kWindow, height); ++r) {
+        load(r, static_cast<std::size_t>(r));
+    }
+    std::vector<std::uint8_t> bytes(w * static_cast<std::size_t>(height));
+    for (int r = 0; r < height; ++r) {
+        ditherRow(mode, window.data(), width, r, height, threshold);
+        std::uint8_t* out = bytes.data() + static_cast<std::size_t>(r) * w;
+        for (std::size_t c = 0; c < w; ++c) {
+            const double v = adjust.negative ? 1 - window[c] : window[c];
+            out[c] = static_cast<std::uint8_t>(std::clamp(v * 255, 0.0, 255.0));
+        }
+        std::copy(window.begin() + static_cast<std::ptrdiff_t>(w), window.end(), window.begin());
+        if (r + kWindow < height) {
+            load(r + kWindow, kWindow - 1);
+        }
+    }
+    return GreyBitmap(width, height, std::move(bytes));
 }
 
 }  // namespace pelkor::VectorOps

@@ -74,19 +74,28 @@ std::optional<GreyBitmap> GreyBitmap::resampled(int width, int height) const {
     return GreyBitmap(width, height, std::move(out));
 }
 
-std::optional<GreyBitmap> drawOnWhite(const RgbaImage& image, int width, int height) {
+void greyRowOnWhite(const std::uint8_t* rgba, std::size_t count, std::uint8_t* grey) {
+    for (std::size_t i = 0; i < count; ++i, rgba += 4) {
+        grey[i] = greyOnWhite(rgba);
+    }
+}
+
+std::optional<GreyBitmap> greyOnWhite(const RgbaImage& image) {
     if (image.width < 1 || image.height < 1 ||
         image.pixels.size() < area(image.width, image.height) * 4) {
         return std::nullopt;
     }
     std::vector<std::uint8_t> grey(area(image.width, image.height));
-    const std::uint8_t* px = image.pixels.data();
-    for (std::size_t i = 0; i < grey.size(); ++i, px += 4) {
-        const unsigned luma = (299u * px[0] + 587u * px[1] + 114u * px[2] + 500u) / 1000u;
-        const unsigned alpha = px[3];
-        grey[i] = static_cast<std::uint8_t>((luma * alpha + 255u * (255u - alpha) + 127u) / 255u);
+    greyRowOnWhite(image.pixels.data(), grey.size(), grey.data());
+    return GreyBitmap(image.width, image.height, std::move(grey));
+}
+
+std::optional<GreyBitmap> drawOnWhite(const RgbaImage& image, int width, int height) {
+    const std::optional<GreyBitmap> grey = greyOnWhite(image);
+    if (!grey) {
+        return std::nullopt;
     }
-    return GreyBitmap(image.width, image.height, std::move(grey)).resampled(width, height);
+    return grey->resampled(width, height);
 }
 
 }  // namespace pelkor

@@ -46,6 +46,20 @@ class GreyBitmap {
     std::vector<std::uint8_t> bytes_;
 };
 
+// One RGBA pixel over opaque white, in grey (luma of ITU-R BT.601): transparent parts count
+// as white.
+inline std::uint8_t greyOnWhite(const std::uint8_t* rgba) {
+    const unsigned luma = (299u * rgba[0] + 587u * rgba[1] + 114u * rgba[2] + 500u) / 1000u;
+    const unsigned alpha = rgba[3];
+    return static_cast<std::uint8_t>((luma * alpha + 255u * (255u - alpha) + 127u) / 255u);
+}
+
+// `count` RGBA pixels over white into as many grey bytes.
+void greyRowOnWhite(const std::uint8_t* rgba, std::size_t count, std::uint8_t* grey);
+
+// The picture over white, at its own size; nothing for an empty picture.
+std::optional<GreyBitmap> greyOnWhite(const RgbaImage& image);
+
 // The picture drawn over opaque white and scaled into width × height, in grey (luma of
 // ITU-R BT.601), so transparent parts count as white; nothing for an empty picture or size.
 std::optional<GreyBitmap> drawOnWhite(const RgbaImage& image, int width, int height);

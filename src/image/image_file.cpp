@@ -181,4 +181,26 @@ RgbaImage loadImageFile(const std::filesystem::path& file, const ImageLimits& li
                   "The picture " + file.string());
 }
 
+namespace {
+
+GreyBitmap decodeGrey(std::span<const std::uint8_t> data, const ImageLimits& limits,
+                      const std::string& what) {
+    if (isPngData(data)) {
+        return decodePngGrey(data, limits.maxPixels, what);
+    }
+    return greyOnWhite(decode(data, limits, what)).value_or(GreyBitmap());
+}
+
+}  // namespace
+
+GreyBitmap decodeGreyImage(std::span<const std::uint8_t> data, const ImageLimits& limits) {
+    return decodeGrey(data, limits, "The picture");
+}
+
+GreyBitmap loadGreyImageFile(const std::filesystem::path& file, const ImageLimits& limits) {
+    const std::string bytes = readFileLimited(file, limits.maxFileBytes);
+    return decodeGrey({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, limits,
+                      "The picture " + file.string());
+}
+
 }  // namespace pelkor

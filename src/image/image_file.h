@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 
+#include "image/grey_bitmap.h"
 #include "image/rgba_image.h"
 
 namespace pelkor {
@@ -25,5 +26,11 @@ RgbaImage decodeImage(std::span<const std::uint8_t> data, const ImageLimits& lim
 
 // The same for a file, which must be a regular file no larger than the limit.
 RgbaImage loadImageFile(const std::filesystem::path& file, const ImageLimits& limits = {});
+
+// The picture over white in grey (`greyOnWhite`), upright, at its own size: what
+// `drawOnWhite` makes of the decoded picture, without an RGBA copy of a PNG. Throws as
+// `decodeImage` does.
+GreyBitmap decodeGreyImage(std::span<const std::uint8_t> data, const ImageLimits& limits = {});
+GreyBitmap loadGreyImageFile(const std::filesystem::path& file, const ImageLimits& limits = {});
 
 }  // namespace pelkor

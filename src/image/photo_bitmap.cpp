@@ -25,16 +25,25 @@ std::optional<GreyBitmap> grayBitmap(const RgbaImage& picture, const DesignEleme
     if (columns <= 0 || rows <= 0 || picture.width <= 1 || picture.height <= 1) {
         return std::nullopt;
     }
+    const std::optional<GreyBitmap> grey = greyOnWhite(picture);
+    return grey ? grayBitmap(*grey, element, columns, rows) : std::nullopt;
+}
+
+std::optional<GreyBitmap> grayBitmap(const GreyBitmap& picture, const DesignElement& element,
+                                     int columns, int rows) {
+    if (columns <= 0 || rows <= 0 || picture.width() <= 1 || picture.height() <= 1) {
+        return std::nullopt;
+    }
     const double left = cropShare(element.cropL);
     const double top = cropShare(element.cropT);
     const double right = cropShare(element.cropR);
     const double bottom = cropShare(element.cropB);
 
-    const double longest = std::max(picture.width, picture.height);
+    const double longest = std::max(picture.width(), picture.height());
     const double scale = std::min(1.0, 2.0 * std::max(columns, rows) / longest);
-    const int width = atLeastOne(std::floor(picture.width * scale));
-    const int height = atLeastOne(std::floor(picture.height * scale));
-    const std::optional<GreyBitmap> base = drawOnWhite(picture, width, height);
+    const int width = atLeastOne(std::floor(picture.width() * scale));
+    const int height = atLeastOne(std::floor(picture.height() * scale));
+    const std::optional<GreyBitmap> base = picture.resampled(width, height);
     if (!base) {
         return std::nullopt;
     }

@@ -15,5 +15,8 @@ namespace pelkor::Gcode {
 // size below 1, a picture of 1 pixel or less on a side, or an empty crop.
 std::optional<GreyBitmap> grayBitmap(const RgbaImage& picture, const DesignElement& element,
                                      int columns, int rows);
+// The same from the picture already over white in grey (`greyOnWhite`).
+std::optional<GreyBitmap> grayBitmap(const GreyBitmap& picture, const DesignElement& element,
+                                     int columns, int rows);
 
 }  // namespace pelkor::Gcode

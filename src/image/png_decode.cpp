@@ -158,8 +158,10 @@ struct PngRead {
     bool tooManyPixels = false;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
+    bool grey = false;  // into `greyPixels`, one row at a time, when not interlaced
     std::vector<std::uint8_t> pixels;
     std::vector<png_bytep> rows;
+    std::vector<std::uint8_t> greyPixels;
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
@@ -198,11 +200,22 @@ bool readRows(png_structp png, png_infop info, PngRead& r) {
         png_set_gray_to_rgb(png);
     }
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const std::size_t stride = std::size_t{r.width} * 4;
     if (png_get_rowbytes(png, info) != stride) {
         png_error(png, "unexpected row size");
+    }
+    if (r.grey && passes == 1) {
+        r.pixels.resize(stride);
+        r.greyPixels.resize(std::size_t{r.width} * r.height);
+        for (png_uint_32 y = 0; y < r.height; ++y) {
+            png_read_row(png, r.pixels.data(), nullptr);
+            greyRowOnWhite(r.pixels.data(), r.width,
+                           r.greyPixels.data() + std::size_t{r.width} * y);
+        }
+        r.pixels = {};
+        return true;
     }
     r.pixels.resize(stride * r.height);
     r.rows.resize(r.height);
@@ -226,8 +239,12 @@ std::optional<std::uint64_t> pngAllowedImageBytes(std::span<const std::uint8_t> 
     return chunks ? std::optional<std::uint64_t>(allowedBytes(chunks->header)) : std::nullopt;
 }
 
-RgbaImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
-                    const std::string& what) {
+namespace {
+
+// Reads the whole picture into `r` (RGBA, or grey rows when `r.grey`), refusing what the
+// limits or the data do not allow.
+void readPng(std::span<const std::uint8_t> data, std::uint64_t maxPixels, const std::string& what,
+             PngRead& r) {
     const std::optional<Chunks> chunks = readChunks(data);
     if (!chunks) {
         refuse(what, "is not a PNG picture this program can read");
@@ -239,7 +256,6 @@ RgbaImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
     }
     checkImageDataSize(*chunks, allowedBytes(h), what);
 
-    PngRead r;
     r.data = data;
     r.maxPixels = maxPixels;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onError, onWarning);
@@ -255,11 +271,35 @@ RgbaImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
         }
         refuse(what, "is damaged and cannot be decoded (" + r.error + ")");
     }
+}
+
+}  // namespace
+
+RgbaImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
+                    const std::string& what) {
+    PngRead r;
+    readPng(data, maxPixels, what, r);
     RgbaImage image;
     image.width = static_cast<int>(r.width);
     image.height = static_cast<int>(r.height);
     image.pixels = std::move(r.pixels);
     return image;
+}
+
+GreyBitmap decodePngGrey(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
+                         const std::string& what) {
+    PngRead r;
+    r.grey = true;
+    readPng(data, maxPixels, what, r);
+    if (r.greyPixels.empty()) {  // interlaced: read whole as RGBA
+        RgbaImage image;
+        image.width = static_cast<int>(r.width);
+        image.height = static_cast<int>(r.height);
+        image.pixels = std::move(r.pixels);
+        return greyOnWhite(image).value_or(GreyBitmap());
+    }
+    return GreyBitmap(static_cast<int>(r.width), static_cast<int>(r.height),
+                      std::move(r.greyPixels));
 }
 
 }  // namespace pelkor

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "image/grey_bitmap.h"
 #include "image/rgba_image.h"
 
 namespace pelkor {
@@ -23,5 +24,11 @@ std::optional<std::uint64_t> pngAllowedImageBytes(std::span<const std::uint8_t> 
 // description that follows `what`.
 RgbaImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
                     const std::string& what);
+
+// The same picture over white in grey (`greyOnWhite`), decoded one row at a time into the
+// grey rows, so that no RGBA copy of the whole picture is made (an interlaced picture, which
+// arrives in passes, is read whole first). 16-bit samples are scaled to 8 bits.
+GreyBitmap decodePngGrey(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
+                         const std::string& what);
 
 }  // namespace pelkor

@@ -81,14 +81,14 @@ std::int64_t LiveJobRunner::machineLine() const {
 }
 
 void LiveJobRunner::keepJobLineInCheckpoint() {
-    store_.edit([](AppState& s) {
-        if (!s.job || !s.jobCheckpoint || s.jobCheckpoint->projectId != s.job->projectId) {
-            return;
-        }
-        JobCheckpoint& checkpoint = *s.jobCheckpoint;
-        const std::int64_t line = std::clamp<std::int64_t>(s.job->sent, 0, checkpoint.total);
-        checkpoint.sent = std::max(checkpoint.sent, line);
-    });
+    store_.editJobProgress(
+        [](std::optional<JobState>& job, std::optional<JobCheckpoint>& checkpoint) {
+            if (!job || !checkpoint || checkpoint->projectId != job->projectId) {
+                return;
+            }
+            const std::int64_t line = std::clamp<std::int64_t>(job->sent, 0, checkpoint->total);
+            checkpoint->sent = std::max(checkpoint->sent, line);
+        });
 }
 
 void LiveJobRunner::dropCheckpoint() {

@@ -64,7 +64,7 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
     }
     auto batch = store_.batch();
     if (reply.state && !reply.state->empty()) {
-        store_.edit([&reply](AppState& s) { s.device.state = *reply.state; });
+        store_.editDevice([&reply](DeviceState& device) { device.state = *reply.state; });
     }
     const MachineStateClass kind =
         classifyState(reply.state ? *reply.state : store_.state().device.state);
@@ -76,8 +76,8 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
 
     const std::optional<std::int64_t> percent = progressPercent(reply.progress);
     const bool userPaused = shared_->paused;
-    store_.edit([&](AppState& s) {
-        JobState& job = *s.job;
+    store_.editJobProgress([&](std::optional<JobState>& running, std::optional<JobCheckpoint>&) {
+        JobState& job = *running;
         if (!percent || *percent < 0) {
             if (held && job.status == "running") {
                 job.status = "paused";

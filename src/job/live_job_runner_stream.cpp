@@ -173,20 +173,20 @@ void LiveJobRunner::publishStreamProgress(const StreamProgress::Publication& pub
     }
     auto batch = store_.batch();
     const bool estimated = tickerRunning();
-    store_.edit([&](AppState& s) {
-        s.job->status = paused ? "paused" : "running";
+    store_.editJobProgress([&](std::optional<JobState>& job, std::optional<JobCheckpoint>&) {
+        job->status = paused ? "paused" : "running";
         if (!estimated) {
-            s.job->sent = publication.sent;
-            s.job->progress = std::min(publication.percent, 100);
+            job->sent = publication.sent;
+            job->progress = std::min(publication.percent, 100);
             return;
         }
         // The estimate owns the line, but the machine is never further back than its queue,
         // even before the estimate's tables are built.
         const std::int64_t floor = tickerLineFloor(0, publication.sent, publication.total);
-        if (s.job->sent < floor) {
-            s.job->sent = floor;
-            s.job->progress = std::max<std::int64_t>(s.job->progress,
-                                                     std::min(percentOf(floor, s.job->total), 99));
+        if (job->sent < floor) {
+            job->sent = floor;
+            job->progress =
+                std::max<std::int64_t>(job->progress, std::min(percentOf(floor, job->total), 99));
         }
     });
     keepJobLineInCheckpoint();

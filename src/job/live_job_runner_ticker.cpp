@@ -84,14 +84,16 @@ Task<void> LiveJobRunner::progressTick(Alive alive, Lines lines, std::int64_t st
             clock.raiseTo(estimate->execMs - (*tables)->timeline.cum[first]);
         }
         if (estimate && tickerChangesJob(*job, *estimate)) {
-            store_.edit([&](AppState& s) {
-                applyTickerEstimate(*s.job, *estimate, total);
-                // A resume restarts at the line the machine was executing, not the last one sent.
-                if (s.jobCheckpoint && s.jobCheckpoint->projectId == s.job->projectId) {
-                    s.jobCheckpoint->sent = estimate->line;
-                    s.jobCheckpoint->total = total;
-                }
-            });
+            store_.editJobProgress(
+                [&](std::optional<JobState>& running, std::optional<JobCheckpoint>& checkpoint) {
+                    applyTickerEstimate(*running, *estimate, total);
+                    // A resume restarts at the line the machine was executing, not the last one
+                    // sent.
+                    if (checkpoint && checkpoint->projectId == running->projectId) {
+                        checkpoint->sent = estimate->line;
+                        checkpoint->total = total;
+                    }
+                });
         }
         auto nap = sleepWhileAlive(alive, kTickerPeriod);
         if (!co_await nap) {

@@ -40,7 +40,7 @@ FirstConnectView::FirstConnectView(AppStore& store, std::filesystem::path config
     layout_->addWidget(scroll_);
     model_.setOnChange([this] { queueRebuild(); });
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State | StoreChange::Bluetooth)) {
+        if (touches(change, StoreChange::OtherState | StoreChange::Bluetooth)) {
             queueRebuild();
         }
     });

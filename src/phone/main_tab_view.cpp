@@ -176,7 +176,7 @@ MainTabView::MainTabView(AppStore& store, QWidget* parent)
 
     modelConnection_ = model_.changed().connect([this] { sync(); });
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State | StoreChange::Projects)) {
+        if (touches(change, StoreChange::OtherState)) {
             retranslate();
         }
     });

@@ -22,6 +22,20 @@ TEST_F(SessionTest, HeartbeatPollsOnceASecondAndPassesEachReportOn) {
     EXPECT_EQ(store->state().consoleLog.front(), "< <Alarm|MPos:1,2,3>");
 }
 
+// A report changes the device state alone and says so, so that screens without a machine on
+// them stay as they are.
+TEST_F(SessionTest, AStatusReportNotifiesADeviceChangeOnly) {
+    connectWifi();
+    ASSERT_TRUE(responder.waitForRealtime(1));
+    responder.onRealtime([](char) { return std::string("<Run|MPos:4,5,6>\r\n"); });
+    StoreChange seen = StoreChange::None;
+    Connection watch = store->changed().connect([&](StoreChange change) { seen |= change; });
+    heartbeatTick([&] { return device().mposY == 5; });
+    EXPECT_TRUE(touches(seen, StoreChange::Device));
+    EXPECT_FALSE(touches(seen, StoreChange::OtherState | StoreChange::Projects));
+    EXPECT_EQ(device().state, "Run");
+}
+
 TEST_F(SessionTest, HeartbeatStandsAsideWhileAJobStreams) {
     connectWifi();
     ASSERT_TRUE(responder.waitForRealtime(1));

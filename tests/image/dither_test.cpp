@@ -1,6 +1,7 @@
 // dither_test.cpp - Image adjustment and every dithering mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -221,6 +222,44 @@ TEST(Dither, PreviewImage) {
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->at(1, 0), 255);
     EXPECT_FALSE(ditheredImage(GreyBitmap(), a));
+}
+
+// The preview is made row by row; it must give, sample for sample, what the whole grid gives,
+// in every mode, at sizes around the kernels' reach and with the adjustments on.
+TEST(Dither, PreviewRowByRowMatchesTheWholeGrid) {
+    std::uint32_t seed = 7;
+    auto photo = [&seed](int width, int height) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[i] = static_cast<std::uint8_t>((i * 7 + (seed >> 26)) % 256);
+        }
+        return GreyBitmap(width, height, std::move(bytes));
+    };
+    for (const char* mode : {"floyd", "jarvis", "stucki", "atkinson", "ordered", "halftone",
+                             "threshold", "grayscale"}) {
+        for (auto [width, height] : {std::pair{1, 1}, {1, 7}, {7, 1}, {2, 3}, {5, 4}, {37, 23}}) {
+            for (bool negative : {false, true}) {
+                ImageAdjust a = neutral(mode);
+                a.contrast = 20;
+                a.gamma = 1.3;
+                a.threshold = 100;
+                a.negative = negative;
+                const GreyBitmap grid = photo(width, height);
+                const ValueGrid whole = ditherAdjusted(grid, a);
+                const std::optional<GreyBitmap> preview = ditheredImage(grid, a);
+                ASSERT_TRUE(preview);
+                for (int r = 0; r < height; ++r) {
+                    for (int c = 0; c < width; ++c) {
+                        const auto expected =
+                            static_cast<std::uint8_t>(std::clamp(whole.at(c, r) * 255, 0.0, 255.0));
+                        ASSERT_EQ(preview->at(c, r), expected)
+                            << mode << " " << width << "x" << height << " at " << c << "," << r;
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

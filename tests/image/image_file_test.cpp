@@ -74,6 +74,31 @@ TEST(ImageFile, PngsOfEveryKindDecodeThroughLibpng) {
     }
 }
 
+// A PNG read straight to grey gives what the RGBA picture drawn on white gives, for every
+// kind of PNG (interlaced ones included) and for the other formats.
+TEST(ImageFile, GreyDecodingMatchesTheRgbaPictureOnWhite) {
+    using namespace std::string_literals;
+    RgbaImage translucent = test::gradient(9, 5);
+    translucent.pixels[3] = 0;
+    translucent.pixels[7] = 100;
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"RGBA with alpha", test::pngBytes(translucent)},
+        {"grey and alpha", test::handMadePng(2, 1, 8, 4, "\0\x80\x7F\x20\xF0"s)},
+        {"grey, one bit", test::handMadePng(3, 2, 1, 0, "\0\xA0\0\x40"s)},
+        {"RGB, 16 bits", test::handMadePng(1, 1, 16, 2, "\0\xFF\xFF\x80\x80\x00\x00"s)},
+        {"interlaced grey", test::handMadePng(1, 1, 8, 0, "\0\x55"s, 0, true)},
+        {"JPEG", test::jpegBytes(marked())},
+    };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        const GreyBitmap grey = decodeGreyImage(bytesOf(file));
+        const std::optional<GreyBitmap> expected = greyOnWhite(decodeImage(bytesOf(file)));
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(grey, *expected);
+    }
+    EXPECT_THROW(decodeGreyImage(bytesOf("not a picture")), Error);
+}
+
 TEST(ImageFile, TheImageDataAPngHeaderAllowsCountsEveryInterlacePass) {
     // 8 × 8 RGB in seven passes: 1×1, 1×1, 2×1, 2×2, 4×2, 4×4 and 8×4 pixels, a filter byte a row.
     const std::string eight = test::handMadePng(8, 8, 8, 2, "", 0, true);

@@ -95,6 +95,37 @@ TEST_F(EditorViewTest, CtrlWheelAndTheZoomButtonsZoom) {
     EXPECT_EQ(percent->text(), QStringLiteral("87%"));
 }
 
+// The frame after a zoom step draws the outlines kept at the former zoom, scaled; once the
+// zoom rests the canvas paints again by itself, stroked afresh, as a canvas that never saw the
+// former zoom paints it.
+TEST_F(EditorViewTest, AZoomStepReusesTheOutlinesThenSettles) {
+    show({shapeAt("r", "rect", 50, 50, 40, 30), shapeAt("e", "ellipse", 150, 50, 40, 30),
+          shapeAt("l", "line", 10, 10, 40, 30)});
+    (void)canvas().grab();
+    (void)canvas().grab();
+    EXPECT_FALSE(canvas().painter().provisional());
+    model().zoomBy(EditorModel::kZoomStep);
+    const QImage scaled = canvas().grab().toImage();
+    EXPECT_TRUE(canvas().painter().provisional());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !canvas().painter().provisional(); }, 2000))
+        << "no frame came once the zoom rested";
+    const QImage settled = canvas().grab().toImage();
+
+    EditorCanvas fresh(model());
+    fresh.resize(canvas().size());
+    (void)fresh.grab();
+    const QImage expected = fresh.grab().toImage();
+    EXPECT_EQ(expected.size(), settled.size());
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            differing += expected.pixel(x, y) != settled.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(scaled, settled) << "the scaled frame is a stand-in, lines a little off";
+}
+
 TEST_F(EditorViewTest, CancelCommitsAndTheCameraFlashes) {
     show({});
     click("tool_camera");

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -119,6 +120,27 @@ class HomeViewTest : public UiTest {
         return *tile;
     }
 
+    // Paints once, so that every shown thumbnail is asked for, and waits for the worker's
+    // drawings to reach the cache and their views.
+    void drawThumbnails() {
+        view->grab();
+        ASSERT_TRUE(QTest::qWaitFor([] { return projectThumbsDrawing() == 0; }, 10'000));
+        settle();
+    }
+
+    // What the session does with each machine status report.
+    void statusReports(int count) {
+        for (int i = 0; i < count; ++i) {
+            store->editDevice([i](DeviceState& d) {
+                d.state = i % 2 == 0 ? "Run" : "Idle";
+                d.mposX = i;
+            });
+            store->editJobProgress([i](std::optional<JobState>& job,
+                                       std::optional<JobCheckpoint>&) { job->sent = i; });
+            settle();
+        }
+    }
+
     void drag(QWidget& widget, int dx) {
         const QPoint from(widget.width() / 2, widget.height() / 2);
         QTest::mousePress(&widget, Qt::LeftButton, {}, from);
@@ -196,6 +218,85 @@ TEST_F(HomeViewTest, ARowDragShowsItsSwipeButtons) {
     EXPECT_TRUE(farLeft.deleteButton()->isVisible());
 }
 
+// Status reports come every second while a machine is connected: they reach the device card
+// and nothing else, so a row's revealed swipe button and the rename field the user types in
+// stay. A change of another project updates its row in place.
+TEST_F(HomeViewTest, ARevealedSwipeAndARenameFieldOutlastStatusReports) {
+    openFixture();
+    ProjectTile& row = tileOf(tag);
+    drag(row, -80);
+    ASSERT_TRUE(row.deleteButton()->isVisible());
+    ProjectTile* coasterRow = view->tileOf(coaster);
+    ProjectTile* signRow = view->tileOf(sign);
+    statusReports(10);
+    EXPECT_EQ(view->tileOf(tag), &row);
+    EXPECT_TRUE(row.deleteButton()->isVisible());
+    EXPECT_EQ(view->tileOf(coaster), coasterRow);
+    EXPECT_EQ(view->tileOf(sign), signRow);
+
+    store->editProject(coaster, [](Project& p) {
+        p.name = "Cork coaster";
+        p.updatedAt += 1;
+    });
+    settle();
+    EXPECT_EQ(view->tileOf(coaster), coasterRow) << "the changed project's row is kept";
+    EXPECT_TRUE(coasterRow->findChild<QLabel*>() != nullptr);
+    bool renamed = false;
+    for (const QLabel* label : coasterRow->findChildren<QLabel*>()) {
+        renamed = renamed || label->text() == QStringLiteral("Cork coaster");
+    }
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(view->tileOf(tag), &row);
+    EXPECT_TRUE(row.deleteButton()->isVisible());
+
+    view->model().openCategories();
+    settle();
+    auto* manager = dynamic_cast<CategoryManagerDialog*>(view->sheet());
+    ASSERT_NE(manager, nullptr);
+    QTest::mouseClick(manager->findChild<QPushButton*>(QStringLiteral("editCategory")),
+                      Qt::LeftButton);
+    settle();
+    QPointer<QLineEdit> field = manager->findChild<QLineEdit*>(QStringLiteral("editCategoryName"));
+    ASSERT_TRUE(field);
+    manager->activateWindow();
+    field->setFocus();
+    QTest::keyClicks(field, "Oak");
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), field.data());
+    statusReports(10);
+    ASSERT_TRUE(field) << "the rename field was built again";
+    EXPECT_EQ(QApplication::focusWidget(), field.data());
+    EXPECT_TRUE(field->text().endsWith(QStringLiteral("Oak")));
+}
+
+// A thumbnail missing from the cache is drawn on a worker while the wood tone stands in; once
+// drawn, another view of the same version and size takes it from the cache.
+TEST_F(HomeViewTest, ThumbnailsAreDrawnOnAWorkerThenServedFromTheCache) {
+    openFixture();
+    store->editProject(sign, [](Project& p) { p.updatedAt += 7; });  // a version never drawn
+    SharedProject shown;
+    for (const SharedProject& p : store->projects()) {
+        shown = p->id == sign ? p : shown;
+    }
+    ASSERT_TRUE(shown);
+    ProjectThumbView thumb(*store, shown, 56);
+    thumb.grab();
+    EXPECT_GE(projectThumbsDrawing(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([] { return projectThumbsDrawing() == 0; }, 10'000));
+    settle();
+    const QImage drawn = thumb.grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            inked += drawn.pixelColor(x, y).red() < 150;
+        }
+    }
+    EXPECT_GT(inked, 20);
+    ProjectThumbView again(*store, shown, 56);
+    again.grab();
+    EXPECT_EQ(projectThumbsDrawing(), 0u);
+}
+
 TEST_F(HomeViewTest, MenuEditSheetSaves) {
     openFixture();
     rightClick(tileOf(coaster));
@@ -241,6 +342,7 @@ TEST_F(HomeViewTest, CreateSheetLeadsIntoTheEditor) {
 TEST_F(HomeViewTest, TheLayoutSwitchAndTheChips) {
     openFixture();
     EXPECT_FALSE(view->findChild<QWidget*>(QStringLiteral("emptyState")));
+    drawThumbnails();
     saveShot(*view, "home-list-en-light.png");
     QTest::mouseClick(view->gridButton(), Qt::LeftButton);
     settle();
@@ -251,6 +353,7 @@ TEST_F(HomeViewTest, TheLayoutSwitchAndTheChips) {
     // Two columns of equal width.
     EXPECT_NEAR(card.width(), view->tileOf(sign)->width(), 1);
     EXPECT_NE(card.x(), view->tileOf(sign)->x());
+    drawThumbnails();
     saveShot(*view, "home-grid-en-light.png");
     QTest::mouseClick(view->listButton(), Qt::LeftButton);
     settle();
@@ -473,6 +576,7 @@ TEST_F(HomeViewTest, GridInArabicDark) {
     EXPECT_EQ(view->layoutDirection(), Qt::RightToLeft);
     EXPECT_NE(view->tileOf(coaster), nullptr);
     EXPECT_EQ(view->tile(3)->text(), QString::fromStdString(I18n::text("quickCamera", "ar")));
+    drawThumbnails();
     saveShot(*view, "home-grid-ar-dark.png");
 }
 

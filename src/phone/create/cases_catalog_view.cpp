@@ -103,7 +103,7 @@ CasesCatalogView::CasesCatalogView(AppStore& store, std::function<void()> dismis
     column->addWidget(scroll, 1);
 
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             scheduleRebuild();
         }
     });
@@ -237,7 +237,7 @@ QDialog* CasesCatalogView::makeDetail() {
     sheet->body()->addWidget(rowsCard);
     // A unit change while the sheet is up shows the speed in the new unit.
     detailConnection_ = store_.changed().connect([fillRows](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             fillRows();
         }
     });

@@ -128,7 +128,7 @@ CreateView::CreateView(AppStore& store, std::function<void()> openEditor, QWidge
     outer->addWidget(scroll);
 
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             scheduleRebuild();
         }
     });

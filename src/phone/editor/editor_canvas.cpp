@@ -32,6 +32,9 @@ EditorCanvas::EditorCanvas(EditorModel& editor, QWidget* parent)
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setMinimumSize(120, 120);
     decodedConnection_ = imageCache_->decoded().connect([this] { update(); });
+    settle_.setSingleShot(true);
+    settle_.setInterval(150);
+    connect(&settle_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 EditorCanvas::~EditorCanvas() = default;
@@ -44,6 +47,9 @@ void EditorCanvas::paintEvent(QPaintEvent*) {
     const Project& project = editor_.draft ? *editor_.draft : blank;
     painter_->paint(painter,
                     editorScene(project, editor_, editor_.store().state().settings.showGrid));
+    if (painter_->provisional()) {
+        settle_.start();
+    }
 }
 
 void EditorCanvas::resizeEvent(QResizeEvent* event) {

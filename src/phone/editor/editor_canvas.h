@@ -1,6 +1,7 @@
 // editor_canvas.h - The phone editor's canvas: draws the draft, turns mouse input into touches.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -37,6 +38,7 @@ class EditorCanvas : public QWidget {
     std::unique_ptr<EditorCanvasPainter> painter_;
     std::optional<Point> pressAt_;
     double pinch_ = 1;  // the zoom gesture's magnification so far
+    QTimer settle_;     // a frame at the zoom reached, once a zoom rests
     Connection decodedConnection_;
 };
 

@@ -187,6 +187,7 @@ void EditorCanvasPainter::paint(QPainter& painter, const EditorScene& scene) {
     }
 
     ++frame_;
+    scaledOutlines_ = 0;
     paths_.beginFrame(nullptr);
     painter.save();
     for (const EditorElementDraw& draw : scene.elements) {
@@ -267,10 +268,13 @@ void EditorCanvasPainter::paintElement(QPainter& painter, const EditorScene& sce
                 points ? (draw.selected ? 2.2 : 1.5) : (draw.selected ? 2.4 : 1.5),
                 points || e.type == "line" ? Qt::RoundCap : Qt::SquareCap,
                 points ? Qt::RoundJoin : Qt::MiterJoin};
-            if (Outline* o =
-                    outlineOf(e.id, paths.stroke, v.scale, turnAbout(centre - corner), style)) {
+            const OutlineUse use =
+                outlineOf(e.id, paths.stroke, v.scale, turnAbout(centre - corner), style);
+            if (use.outline != nullptr && use.ratio != 1) {
+                paintScaledOutline(painter, *use.outline, use.ratio, corner, color);
+            } else if (use.outline != nullptr) {
                 painter.resetTransform();
-                paintOutline(painter, *o, corner, color);
+                paintOutline(painter, *use.outline, corner, color);
             } else {
                 painter.setTransform(mm * frame);
                 painter.strokePath(paths.stroke, pen(color, style.width, style.cap, style.join));
@@ -288,21 +292,32 @@ void EditorCanvasPainter::paintElement(QPainter& painter, const EditorScene& sce
     }
 }
 
-EditorCanvasPainter::Outline* EditorCanvasPainter::outlineOf(const std::string& id,
-                                                             const QPainterPath& path, double scale,
-                                                             const QTransform& turn,
-                                                             const OutlineStyle& style) {
+EditorCanvasPainter::OutlineUse EditorCanvasPainter::outlineOf(const std::string& id,
+                                                               const QPainterPath& path,
+                                                               double scale, const QTransform& turn,
+                                                               const OutlineStyle& style) {
     Outline& o = outlines_[id];
     o.frame = frame_;
     // A path the cache did not rebuild shares its data with the copy kept here, so the
     // comparison ends at once.
-    if (o.scale == scale && o.turn == turn && o.style == style && o.source == path) {
-        return &o;
-    }
-    // A scale seen for the first time may be a zoom under way: stroke directly until it holds.
-    if (o.pendingScale != scale) {
+    const bool sameShape = o.style == style && o.source == path;
+    if (o.scale == scale && o.turn == turn && sameShape) {
         o.pendingScale = scale;
-        return nullptr;
+        return {&o, 1};
+    }
+    // A scale seen for the first time may be a zoom under way: the outline kept at another
+    // scale is drawn scaled (the same turn at another scale differs only in its offset) until
+    // the zoom holds, else the path is stroked directly. An element without any outline yet
+    // (the editor opening) gets its outline at once rather than being stroked twice.
+    if (o.pendingScale != scale && o.scale > 0) {
+        o.pendingScale = scale;
+        const bool sameTurn = o.turn.m11() == turn.m11() && o.turn.m12() == turn.m12() &&
+                              o.turn.m21() == turn.m21() && o.turn.m22() == turn.m22();
+        if (sameShape && sameTurn) {
+            ++scaledOutlines_;
+            return {&o, scale / o.scale};
+        }
+        return {};
     }
     QPainterPathStroker stroker;
     stroker.setWidth(style.width);
@@ -326,7 +341,21 @@ EditorCanvasPainter::Outline* EditorCanvasPainter::outlineOf(const std::string& 
     o.bounds = flat.boundingRect();
     o.outline = std::move(flat);
     o.frame = frame_;
-    return &o;
+    return {&o, 1};
+}
+
+void EditorCanvasPainter::paintScaledOutline(QPainter& painter, const Outline& o, double ratio,
+                                             QPointF corner, const QColor& color) {
+    painter.setTransform(QTransform::fromScale(ratio, ratio) *
+                         QTransform::fromTranslate(corner.x(), corner.y()));
+    if (o.sprite.isNull() || o.spriteColor != color) {
+        painter.fillPath(o.outline, color);
+        return;
+    }
+    // The sprite's pixels stand where they stood at its own scale, relative to the corner.
+    const double dpr = o.sprite.devicePixelRatioF();
+    const QRectF target((QPointF(o.spriteAt) - o.spritePhase) / dpr, QSizeF(o.sprite.size()) / dpr);
+    painter.drawImage(target, o.sprite);
 }
 
 void EditorCanvasPainter::paintOutline(QPainter& painter, Outline& o, QPointF corner,

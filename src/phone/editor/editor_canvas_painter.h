@@ -29,6 +29,9 @@ class EditorCanvasPainter {
 
     void paint(QPainter& painter, const EditorScene& scene);
     const ElementPathCache& paths() const { return paths_; }
+    // Whether the last frame drew outlines kept at another zoom, scaled (a zoom under way):
+    // a frame at the same zoom then strokes them afresh.
+    bool provisional() const { return scaledOutlines_ > 0; }
 
   private:
     void paintElement(QPainter& painter, const EditorScene& scene, const EditorElementDraw& draw);
@@ -55,15 +58,23 @@ class EditorCanvasPainter {
     };
     static constexpr double kSpriteSide = 160;  // device pixels
 
-    // The kept outline, or null while the scale is new (then the path is stroked directly).
-    Outline* outlineOf(const std::string& id, const QPainterPath& path, double scale,
-                       const QTransform& turn, const OutlineStyle& style);
+    // The kept outline, with the ratio of the scale asked for to its own; null while the scale
+    // is new and nothing is kept of the shape (then the path is stroked directly).
+    struct OutlineUse {
+        Outline* outline = nullptr;
+        double ratio = 1;
+    };
+    OutlineUse outlineOf(const std::string& id, const QPainterPath& path, double scale,
+                         const QTransform& turn, const OutlineStyle& style);
     void paintOutline(QPainter& painter, Outline& o, QPointF corner, const QColor& color);
+    void paintScaledOutline(QPainter& painter, const Outline& o, double ratio, QPointF corner,
+                            const QColor& color);
 
     CanvasPhotos& photos_;
     ElementPathCache paths_;
     std::unordered_map<std::string, Outline> outlines_;
     std::size_t frame_ = 0;
+    std::size_t scaledOutlines_ = 0;  // in the last frame
     std::unordered_map<const RgbaImage*, std::pair<std::shared_ptr<const RgbaImage>, QImage>>
         images_;
 };

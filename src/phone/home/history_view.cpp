@@ -56,7 +56,7 @@ HistoryView::HistoryView(AppStore& store, std::function<void()> dismiss, QWidget
     column->addLayout(bar);
     column->addWidget(scroll, 1);
     storeConnection_ = store.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             rebuild();
         }
     });

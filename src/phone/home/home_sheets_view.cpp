@@ -232,7 +232,7 @@ CategoryManagerDialog::CategoryManagerDialog(HomeModel& model, QWidget* parent)
     body()->addWidget(add_);
     add_->setEnabled(false);
     storeConnection_ = model.store().changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State | StoreChange::Projects)) {
+        if (touches(change, StoreChange::OtherState | StoreChange::Projects)) {
             rebuild();
         }
     });
@@ -386,7 +386,7 @@ MessagesDialog::MessagesDialog(AppStore& store, QWidget* parent)
     QScrollArea* scroll = scrollingList(list_, this);
     body()->addWidget(scroll, 1);
     storeConnection_ = store.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             rebuild();
         }
     });

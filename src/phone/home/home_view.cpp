@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/app_store.h"
 #include "desktop/card_style.h"
@@ -114,7 +116,7 @@ HomeView::HomeView(AppStore& store, HomeActions actions, QWidget* parent)
         if (touches(change, StoreChange::State | StoreChange::Job)) {
             card_->refresh();
         }
-        if (touches(change, StoreChange::State | StoreChange::Projects)) {
+        if (touches(change, StoreChange::OtherState | StoreChange::Projects)) {
             scheduleRebuild();
         }
     });
@@ -277,99 +279,152 @@ void HomeView::rebuildChips() {
     row->addStretch(1);
 }
 
-ProjectTile* HomeView::addTile(const Project& project, const std::vector<ProjectCategory>& ordered,
-                               bool archived, QWidget* parent) {
-    auto* tile = new ProjectTile(*model_, project, qs(model_->subtitle(project, ordered)),
-                                 model_->isGrid(), archived, parent);
-    tile->setMenuRequest([this](const Project& p, const QPoint& at) { showMenu(p, at); });
-    shownTiles_.emplace_back(tile);
-    return tile;
+void HomeView::makeGroupBoxes(bool grid) {
+    auto* column = static_cast<QVBoxLayout*>(projects_->layout());
+    if (archiveToggle_ == nullptr) {
+        archiveToggle_ = new QPushButton(projects_);
+        archiveToggle_->setObjectName(QStringLiteral("archiveToggle"));
+        archiveToggle_->setFlat(true);
+        archiveToggle_->setStyleSheet(QStringLiteral("text-align:left;font-weight:600;"));
+        connect(archiveToggle_, &QPushButton::clicked, this, [this] { model_->toggleArchived(); });
+        column->addWidget(archiveToggle_);
+    }
+    for (TileGroup* group : {&active_, &archived_}) {
+        auto* box = new QWidget(projects_);
+        if (grid) {
+            auto* cells = new QGridLayout(box);
+            cells->setContentsMargins(0, 0, 0, 0);
+            cells->setSpacing(10);
+            cells->setColumnStretch(0, 1);
+            cells->setColumnStretch(1, 1);
+        } else {
+            auto* rows = new QVBoxLayout(box);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(column->spacing());
+        }
+        if (group->box != nullptr) {
+            delete column->replaceWidget(group->box, box);
+            delete group->box;
+        } else {
+            column->insertWidget(
+                group == &active_ ? column->indexOf(archiveToggle_) : column->count(), box);
+        }
+        group->box = box;
+        group->tiles.clear();
+    }
+    groupsAreGrids_ = grid;
 }
 
+void HomeView::placeEmptyState(bool shown) {
+    if (emptyState_) {
+        emptyState_->hide();
+        emptyState_->deleteLater();
+    }
+    if (!shown) {
+        return;
+    }
+    auto* empty = new CardStyle(projects_);
+    empty->setObjectName(QStringLiteral("emptyState"));
+    auto* inner = new QVBoxLayout(empty);
+    inner->setSpacing(10);
+    auto* folder = new QLabel(empty);
+    folder->setPixmap(symbolIcon("folder", *this).pixmap(28, 28));
+    inner->addWidget(folder, 0, Qt::AlignHCenter);
+    auto* title = new QLabel(qs(model_->text("noProjects")), empty);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    inner->addWidget(title, 0, Qt::AlignHCenter);
+    auto* hint = new QLabel(qs(model_->text("noProjectsHint")), empty);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setForegroundRole(QPalette::PlaceholderText);
+    inner->addWidget(hint);
+    auto* create = new QPushButton(glyphIcon(Glyph::Plus, Qt::white),
+                                   qs(model_->text("createProject")), empty);
+    create->setObjectName(QStringLiteral("emptyCreate"));
+    create->setStyleSheet(
+        QStringLiteral("QPushButton{background:#4F7CFF;color:white;border:none;border-radius:8px;"
+                       "padding:8px;font-weight:600;}"));
+    connect(create, &QPushButton::clicked, this, [this] { model_->tapNewProject(); });
+    inner->addWidget(create);
+    auto* import = new QPushButton(glyphIcon(Glyph::Import, toQColor(Palette::accent)),
+                                   qs(model_->text("quickImport")), empty);
+    import->setObjectName(QStringLiteral("emptyImport"));
+    connect(import, &QPushButton::clicked, this, [this] { model_->tapImport(); });
+    inner->addWidget(import);
+    static_cast<QVBoxLayout*>(projects_->layout())->insertWidget(0, empty);
+    emptyState_ = empty;
+}
+
+void HomeView::placeGroup(TileGroup& group, const ProjectList& projects,
+                          const std::vector<ProjectCategory>& ordered, bool archived) {
+    std::unordered_map<std::string_view, ProjectTile*> kept;
+    for (const QPointer<ProjectTile>& tile : group.tiles) {
+        if (tile) {
+            kept.emplace(tile->project().id, tile.data());
+        }
+    }
+    std::vector<QPointer<ProjectTile>> tiles;
+    tiles.reserve(projects.size());
+    for (const SharedProject& project : projects) {
+        const QString subtitle = qs(model_->subtitle(*project, ordered));
+        ProjectTile* tile = nullptr;
+        if (auto found = kept.find(project->id); found != kept.end()) {
+            tile = found->second;
+            kept.erase(found);
+            tile->refresh(project, subtitle);
+        } else {
+            tile =
+                new ProjectTile(*model_, project, subtitle, *groupsAreGrids_, archived, group.box);
+            tile->setMenuRequest([this](const Project& p, const QPoint& at) { showMenu(p, at); });
+        }
+        tiles.emplace_back(tile);
+    }
+    for (const auto& [id, gone] : kept) {
+        gone->hide();
+        gone->deleteLater();
+    }
+    if (tiles != group.tiles) {
+        QLayout* layout = group.box->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item;
+        }
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            if (auto* cells = qobject_cast<QGridLayout*>(layout)) {
+                cells->addWidget(tiles[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
+            } else {
+                layout->addWidget(tiles[i]);
+            }
+        }
+    }
+    group.tiles = std::move(tiles);
+    group.box->setVisible(!projects.empty());
+}
+
+// Rows and cards are updated in place, so what the user holds (a revealed swipe button, a press
+// under way, the focus) stays across the changes of other projects.
 void HomeView::rebuildProjects() {
-    auto* column = static_cast<QVBoxLayout*>(projects_->layout());
-    clearLayout(column);
-    shownTiles_.clear();
     const std::vector<ProjectCategory> ordered = model_->orderedCategories();
     const ProjectList active = model_->activeProjects();
     const ProjectList archived = model_->archivedProjects();
-    const bool grid = model_->isGrid();
-
-    if (active.empty()) {
-        auto* empty = new CardStyle(projects_);
-        empty->setObjectName(QStringLiteral("emptyState"));
-        auto* inner = new QVBoxLayout(empty);
-        inner->setSpacing(10);
-        auto* folder = new QLabel(empty);
-        folder->setPixmap(symbolIcon("folder", *this).pixmap(28, 28));
-        inner->addWidget(folder, 0, Qt::AlignHCenter);
-        auto* title = new QLabel(qs(model_->text("noProjects")), empty);
-        QFont bold = title->font();
-        bold.setBold(true);
-        title->setFont(bold);
-        inner->addWidget(title, 0, Qt::AlignHCenter);
-        auto* hint = new QLabel(qs(model_->text("noProjectsHint")), empty);
-        hint->setWordWrap(true);
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setForegroundRole(QPalette::PlaceholderText);
-        inner->addWidget(hint);
-        auto* create = new QPushButton(glyphIcon(Glyph::Plus, Qt::white),
-                                       qs(model_->text("createProject")), empty);
-        create->setObjectName(QStringLiteral("emptyCreate"));
-        create->setStyleSheet(QStringLiteral(
-            "QPushButton{background:#4F7CFF;color:white;border:none;border-radius:8px;"
-            "padding:8px;font-weight:600;}"));
-        connect(create, &QPushButton::clicked, this, [this] { model_->tapNewProject(); });
-        inner->addWidget(create);
-        auto* import = new QPushButton(glyphIcon(Glyph::Import, toQColor(Palette::accent)),
-                                       qs(model_->text("quickImport")), empty);
-        import->setObjectName(QStringLiteral("emptyImport"));
-        connect(import, &QPushButton::clicked, this, [this] { model_->tapImport(); });
-        inner->addWidget(import);
-        column->addWidget(empty);
+    if (groupsAreGrids_ != model_->isGrid()) {
+        makeGroupBoxes(model_->isGrid());
     }
-
-    auto addGroup = [&](const ProjectList& projects, bool archivedGroup) {
-        if (!grid) {
-            for (const SharedProject& p : projects) {
-                column->addWidget(addTile(*p, ordered, archivedGroup, projects_));
-            }
-            return;
-        }
-        auto* gridWidget = new QWidget(projects_);
-        auto* cells = new QGridLayout(gridWidget);
-        cells->setContentsMargins(0, 0, 0, 0);
-        cells->setSpacing(10);
-        cells->setColumnStretch(0, 1);
-        cells->setColumnStretch(1, 1);
-        int index = 0;
-        for (const SharedProject& p : projects) {
-            cells->addWidget(addTile(*p, ordered, archivedGroup, gridWidget), index / 2, index % 2);
-            ++index;
-        }
-        column->addWidget(gridWidget);
-    };
-    addGroup(active, false);
-
-    if (!archived.empty()) {
-        auto* toggle = new QPushButton(projects_);
-        toggle->setObjectName(QStringLiteral("archiveToggle"));
-        toggle->setFlat(true);
-        toggle->setText(qs(model_->archivedHeader(archived.size())) + QStringLiteral("  ") +
-                        (model_->showArchived() ? QStringLiteral("▴") : QStringLiteral("▾")));
-        toggle->setStyleSheet(QStringLiteral("text-align:left;font-weight:600;"));
-        connect(toggle, &QPushButton::clicked, this, [this] { model_->toggleArchived(); });
-        column->addWidget(toggle);
-        if (model_->showArchived()) {
-            addGroup(archived, true);
-        }
-    }
+    placeEmptyState(active.empty());
+    placeGroup(active_, active, ordered, false);
+    archiveToggle_->setVisible(!archived.empty());
+    archiveToggle_->setText(qs(model_->archivedHeader(archived.size())) + QStringLiteral("  ") +
+                            (model_->showArchived() ? QStringLiteral("▴") : QStringLiteral("▾")));
+    placeGroup(archived_, model_->showArchived() ? archived : ProjectList{}, ordered, true);
 }
 
 ProjectTile* HomeView::tileOf(const std::string& projectId) const {
-    for (const QPointer<ProjectTile>& tile : shownTiles_) {
-        if (tile && tile->project().id == projectId) {
-            return tile;
+    for (const TileGroup* group : {&active_, &archived_}) {
+        for (const QPointer<ProjectTile>& tile : group->tiles) {
+            if (tile && tile->project().id == projectId) {
+                return tile;
+            }
         }
     }
     return nullptr;

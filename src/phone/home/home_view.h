@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "phone/model/home_model.h"
 
@@ -60,8 +61,15 @@ class HomeView : public QWidget {
     void rebuildProjects();
     void syncSheets();
     void showMenu(const Project& project, const QPoint& at);
-    ProjectTile* addTile(const Project& project, const std::vector<ProjectCategory>& ordered,
-                         bool archived, QWidget* parent);
+    // The rows or cards of one section, kept by project id from one build to the next.
+    struct TileGroup {
+        QWidget* box = nullptr;
+        std::vector<QPointer<ProjectTile>> tiles;
+    };
+    void makeGroupBoxes(bool grid);
+    void placeEmptyState(bool shown);
+    void placeGroup(TileGroup& group, const ProjectList& projects,
+                    const std::vector<ProjectCategory>& ordered, bool archived);
 
     AppStore& store_;
     std::unique_ptr<HomeModel> model_;
@@ -77,7 +85,11 @@ class HomeView : public QWidget {
     QPushButton* gridButton_ = nullptr;
     QWidget* chips_ = nullptr;
     QWidget* projects_ = nullptr;
-    std::vector<QPointer<ProjectTile>> shownTiles_;  // the rows or cards of the last build
+    QPointer<QWidget> emptyState_;
+    TileGroup active_;
+    QPushButton* archiveToggle_ = nullptr;
+    TileGroup archived_;
+    std::optional<bool> groupsAreGrids_;
     QPointer<QMenu> menu_;
     // One open surface of each kind, by the model's view state.
     QPointer<QDialog> create_, edit_, categories_, move_, messages_, cases_, confirm_, importer_;

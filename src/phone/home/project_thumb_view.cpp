@@ -6,12 +6,15 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QSvgRenderer>
+#include <QThreadPool>
 #include <QtMath>
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "app/app_store.h"
 #include "app/design_library.h"
@@ -172,6 +175,68 @@ LruCache<QImage>& thumbCache() {
     return cache;
 }
 
+std::string thumbCacheKey(const Project& project, ThumbSize size, qreal pixelRatio) {
+    return projectThumbKey(project, size) + "@" + std::to_string(qRound(pixelRatio * 100));
+}
+
+// Draws missing thumbnails on the shared thread pool and hands them to the cache on the main
+// thread, where the views that asked repaint. Main thread only, but for the drawing itself.
+class ThumbDrawer {
+  public:
+    static ThumbDrawer& instance() {
+        static ThumbDrawer drawer;
+        return drawer;
+    }
+
+    // The cached picture, else null, with the drawing asked for `waiter`.
+    const QImage* findOrDraw(const SharedProject& project, ThumbSize size, qreal pixelRatio,
+                             QWidget* waiter) {
+        std::string key = thumbCacheKey(*project, size, pixelRatio);
+        if (const QImage* cached = thumbCache().find(key)) {
+            return cached;
+        }
+        auto [slot, fresh] = waiting_.try_emplace(key);
+        slot->second.emplace_back(waiter);
+        if (fresh) {
+            QThreadPool::globalInstance()->start(
+                [this, key = std::move(key), project, size, pixelRatio]() mutable {
+                    QImage image = renderProjectThumb(*project, size, pixelRatio);
+                    QMetaObject::invokeMethod(
+                        hub_,
+                        [this, key = std::move(key), image = std::move(image)]() mutable {
+                            finished(key, std::move(image));
+                        },
+                        Qt::QueuedConnection);
+                });
+        }
+        return nullptr;
+    }
+
+    std::size_t drawing() const { return waiting_.size(); }
+
+  private:
+    // Never deleted: a drawing may finish while the program ends.
+    ThumbDrawer() : hub_(new QObject) {}
+
+    void finished(const std::string& key, QImage image) {
+        thumbCache().put(key, std::move(image));
+        auto found = waiting_.find(key);
+        if (found == waiting_.end()) {
+            return;
+        }
+        const std::vector<QPointer<QWidget>> waiters = std::move(found->second);
+        waiting_.erase(found);
+        for (const QPointer<QWidget>& waiter : waiters) {
+            if (waiter) {
+                waiter->update();
+            }
+        }
+    }
+
+    QObject* hub_;
+    std::unordered_map<std::string, std::vector<QPointer<QWidget>>> waiting_;
+};
+
 // A folder outline, filled lightly, standing for a project with nothing to draw.
 void paintFolder(QPainter& painter, const QRectF& frame, double symbolSize, const QColor& color) {
     const QRectF box(frame.center().x() - symbolSize / 2, frame.center().y() - symbolSize * 0.4,
@@ -210,8 +275,7 @@ QImage renderProjectThumb(const Project& project, ThumbSize size, qreal pixelRat
 }
 
 QImage projectThumbImage(const Project& project, ThumbSize size, qreal pixelRatio) {
-    const std::string key =
-        projectThumbKey(project, size) + "@" + std::to_string(qRound(pixelRatio * 100));
+    const std::string key = thumbCacheKey(project, size, pixelRatio);
     if (const QImage* cached = thumbCache().find(key)) {
         return *cached;
     }
@@ -220,6 +284,10 @@ QImage projectThumbImage(const Project& project, ThumbSize size, qreal pixelRati
 
 std::size_t projectThumbCacheSize() {
     return thumbCache().size();
+}
+
+std::size_t projectThumbsDrawing() {
+    return ThumbDrawer::instance().drawing();
 }
 
 QString templatePicturePath(const AppStore& store, const Project& project) {
@@ -234,20 +302,29 @@ QString templatePicturePath(const AppStore& store, const Project& project) {
     return homePicturePath(templatePictureName(generator->id));
 }
 
-ProjectThumbView::ProjectThumbView(const AppStore& store, const Project& project,
+ProjectThumbView::ProjectThumbView(const AppStore& store, SharedProject project,
                                    std::optional<int> side, QWidget* parent)
-    : QWidget(parent),
-      project_(project),
-      side_(side),
-      picture_(templatePicturePath(store, project)),
-      placeholderColor_(
-          toQColor(colorFromHex(thumbCategoryColor(store.state().categories, project)))) {
+    : QWidget(parent), side_(side) {
+    setProject(store, std::move(project));
     if (side_) {
         setFixedSize(*side_, *side_);
     } else {
         setFixedHeight(96);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+}
+
+void ProjectThumbView::setProject(const AppStore& store, SharedProject project) {
+    QString picture = templatePicturePath(store, *project);
+    const QColor placeholder =
+        toQColor(colorFromHex(thumbCategoryColor(store.state().categories, *project)));
+    if (project == project_ && picture == picture_ && placeholder == placeholderColor_) {
+        return;
+    }
+    project_ = std::move(project);
+    picture_ = std::move(picture);
+    placeholderColor_ = placeholder;
+    update();
 }
 
 QSize ProjectThumbView::sizeHint() const {
@@ -276,9 +353,12 @@ void ProjectThumbView::paintEvent(QPaintEvent*) {
         return;
     }
     painter.fillRect(frame, kBackground);
-    if (hasVisibleElement(project_)) {
+    if (hasVisibleElement(*project_)) {
         const ThumbSize size = thumbSize(frame.width(), frame.height());
-        painter.drawImage(frame, projectThumbImage(project_, size, devicePixelRatioF()));
+        if (const QImage* image =
+                ThumbDrawer::instance().findOrDraw(project_, size, devicePixelRatioF(), this)) {
+            painter.drawImage(frame, *image);
+        }
         return;
     }
     paintFolder(painter, frame, 0.32 * (side_ ? *side_ : 96), placeholderColor_);

@@ -37,35 +37,39 @@ QPushButton* swipeButton(const QString& text, const QColor& color, QWidget* pare
 
 }  // namespace
 
-ProjectTile::ProjectTile(HomeModel& model, const Project& project, const QString& subtitle,
+ProjectTile::ProjectTile(HomeModel& model, SharedProject project, const QString& subtitle,
                          bool card, bool archivedRow, QWidget* parent)
-    : QWidget(parent), model_(model), project_(project), card_(card), archivedRow_(archivedRow) {
-    setObjectName(QString::fromStdString("project:" + project.id));
+    : QWidget(parent),
+      model_(model),
+      project_(std::move(project)),
+      card_(card),
+      archivedRow_(archivedRow) {
+    setObjectName(QString::fromStdString("project:" + project_->id));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
-    auto* name = new QLabel(qs(project.name), this);
-    QFont bold = name->font();
+    name_ = new QLabel(qs(project_->name), this);
+    QFont bold = name_->font();
     bold.setBold(true);
-    name->setFont(bold);
-    auto* sub = new QLabel(subtitle, this);
-    sub->setForegroundRole(QPalette::PlaceholderText);
-    QFont small = sub->font();
+    name_->setFont(bold);
+    subtitle_ = new QLabel(subtitle, this);
+    subtitle_->setForegroundRole(QPalette::PlaceholderText);
+    QFont small = subtitle_->font();
     small.setPointSizeF(small.pointSizeF() * (card ? 0.8 : 0.9));
-    sub->setFont(small);
-    for (QLabel* label : {name, sub}) {
+    subtitle_->setFont(small);
+    for (QLabel* label : {name_, subtitle_}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setMinimumWidth(0);
     }
     if (card) {
-        sub->setWordWrap(true);
+        subtitle_->setWordWrap(true);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(10, 10, 10, 10);
         column->setSpacing(8);
-        auto* thumb = new ProjectThumbView(model.store(), project, std::nullopt, this);
-        thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
-        column->addWidget(thumb);
-        column->addWidget(name);
-        column->addWidget(sub);
+        thumb_ = new ProjectThumbView(model.store(), project_, std::nullopt, this);
+        thumb_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(thumb_);
+        column->addWidget(name_);
+        column->addWidget(subtitle_);
         return;
     }
     archive_ = swipeButton(qs(model.archiveSwipeText(archivedRow)), QColor(255, 149, 0), this);
@@ -73,29 +77,43 @@ ProjectTile::ProjectTile(HomeModel& model, const Project& project, const QString
     delete_ = swipeButton(qs(model.text("delete")), toQColor(Palette::danger), this);
     delete_->setObjectName(QStringLiteral("swipeDelete"));
     connect(archive_, &QPushButton::clicked, this,
-            [this] { model_.swipeArchive(project_, archivedRow_); });
+            [this] { model_.swipeArchive(*project_, archivedRow_); });
     connect(delete_, &QPushButton::clicked, this, [this] {
         hideSwipe();
-        model_.swipeDelete(project_);
+        model_.swipeDelete(*project_);
     });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(12);
     row->addWidget(archive_);
-    auto* thumb = new ProjectThumbView(model.store(), project, 56, this);
-    thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(thumb);
+    thumb_ = new ProjectThumbView(model.store(), project_, 56, this);
+    thumb_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(thumb_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(name);
-    texts->addWidget(sub);
+    texts->addWidget(name_);
+    texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
-    auto* chevron = new QLabel(
-        layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), this);
-    chevron->setForegroundRole(QPalette::PlaceholderText);
-    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(chevron);
+    chevron_ = new QLabel(this);
+    chevron_->setForegroundRole(QPalette::PlaceholderText);
+    chevron_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(chevron_);
     row->addWidget(delete_);
+    refresh(project_, subtitle);
+}
+
+void ProjectTile::refresh(SharedProject project, const QString& subtitle) {
+    project_ = std::move(project);
+    name_->setText(qs(project_->name));
+    subtitle_->setText(subtitle);
+    thumb_->setProject(model_.store(), project_);
+    if (card_) {
+        return;
+    }
+    archive_->setText(qs(model_.archiveSwipeText(archivedRow_)));
+    delete_->setText(qs(model_.text("delete")));
+    chevron_->setText(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹")
+                                                           : QStringLiteral("›"));
 }
 
 bool ProjectTile::swipeShown() const {
@@ -135,7 +153,7 @@ void ProjectTile::mouseReleaseEvent(QMouseEvent* event) {
             hideSwipe();  // a click on a revealed row puts its buttons away first
             return;
         }
-        model_.openProject(project_);
+        model_.openProject(*project_);
         return;
     }
     // The leading edge is the left in left-to-right text, the right in Arabic.
@@ -144,7 +162,7 @@ void ProjectTile::mouseReleaseEvent(QMouseEvent* event) {
     if (towardTrailing) {
         // A full swipe archives (or restores) at once; a shorter one shows the button.
         if (std::abs(dx) > width() * 0.5) {
-            model_.swipeArchive(project_, archivedRow_);
+            model_.swipeArchive(*project_, archivedRow_);
             return;
         }
         archive_->show();
@@ -155,7 +173,7 @@ void ProjectTile::mouseReleaseEvent(QMouseEvent* event) {
 
 void ProjectTile::contextMenuEvent(QContextMenuEvent* event) {
     if (menuRequest_) {
-        menuRequest_(project_, event->globalPos());
+        menuRequest_(*project_, event->globalPos());
     }
 }
 

@@ -6,21 +6,29 @@
 #include <functional>
 #include <optional>
 
+#include "app/project_order.h"
 #include "model/project.h"
 
+class QLabel;
 class QPushButton;
 
 namespace pelkor {
 
 class HomeModel;
+class ProjectThumbView;
 
 class ProjectTile : public QWidget {
   public:
     // A row (`card` false) of the list, in the archive section when `archivedRow`, or a card.
-    ProjectTile(HomeModel& model, const Project& project, const QString& subtitle, bool card,
+    ProjectTile(HomeModel& model, SharedProject project, const QString& subtitle, bool card,
                 bool archivedRow, QWidget* parent = nullptr);
 
-    const Project& project() const { return project_; }
+    const Project& project() const { return *project_; }
+    bool isCard() const { return card_; }
+    bool archivedRow() const { return archivedRow_; }
+    // Shows the project's current version and texts in place: a revealed swipe button, a press
+    // under way and the focus stay.
+    void refresh(SharedProject project, const QString& subtitle);
     // Asked for the project's menu at a global position.
     void setMenuRequest(std::function<void(const Project&, const QPoint&)> request) {
         menuRequest_ = std::move(request);
@@ -41,9 +49,13 @@ class ProjectTile : public QWidget {
     void hideSwipe();
 
     HomeModel& model_;
-    Project project_;
+    SharedProject project_;
     bool card_;
     bool archivedRow_;
+    QLabel* name_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QLabel* chevron_ = nullptr;
+    ProjectThumbView* thumb_ = nullptr;
     QPushButton* archive_ = nullptr;
     QPushButton* delete_ = nullptr;
     std::optional<QPointF> pressAt_;
