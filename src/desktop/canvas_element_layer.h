@@ -1,0 +1,71 @@
+// canvas_element_layer.h - The canvas's part under the overlays kept as a picture, and mended
+// only where elements changed.
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <QRegion>
+#include <QSizeF>
+#include <cstddef>
+#include <vector>
+
+#include "desktop/model/canvas_scene.h"
+
+namespace pelkor {
+
+class CanvasPainter;
+struct CanvasHooks;
+
+// The background, bed, grid, border, origin ring and elements of the last frame, at the
+// screen's pixel density. Drawn whole when the view, the size, those layers or the pictures
+// change; when only elements changed (same ones, same order), only their old and new boxes
+// are drawn again.
+class CanvasElementLayer {
+  public:
+    explicit CanvasElementLayer(CanvasPainter& painter) : painter_(painter) {}
+
+    // The next bring-up draws the picture whole (a decoded photo, a new look).
+    void invalidate() { valid_ = false; }
+    // Whether the scene's view and under layers are those of the picture; false also before
+    // the first picture. Elements are not compared.
+    bool sameView(const CanvasScene& scene, QSizeF size, double dpr) const;
+    // Brings the picture up to the scene, which holds every drawn element; gives the view
+    // region that changed (everything when drawn whole, empty when nothing changed).
+    QRegion bringUp(const CanvasScene& scene, QSizeF size, double dpr, const CanvasHooks& hooks);
+    const QImage& image() const { return image_; }
+    // Whether the picture was drawn from this (immutable) project.
+    bool drawnFrom(const SharedProject& project) const {
+        return valid_ && project != nullptr && project_ == project;
+    }
+
+    std::size_t wholeDraws() const { return wholeDraws_; }
+    std::size_t partDraws() const { return partDraws_; }
+
+  private:
+    struct Drawn {
+        ElementDraw draw;
+        QRectF bounds;  // view points, with the stroke and antialiasing
+    };
+
+    void drawWhole(const CanvasScene& scene, QSizeF size, double dpr, const CanvasHooks& hooks);
+    // The changed elements' old and new boxes, or none when the element list changed shape.
+    std::optional<QRegion> changedRegion(const CanvasScene& scene);
+    QRectF boundsOf(const ElementDraw& draw, const CanvasViewMap& map);
+    void remember(const CanvasScene& scene);
+
+    CanvasPainter& painter_;
+    QImage image_;
+    bool valid_ = false;
+    CanvasViewMap map_;
+    QSizeF size_;
+    double dpr_ = 1;
+    Rgba background_;
+    std::vector<SceneLayer> under_;
+    SharedProject project_;  // keeps the drawn elements alive
+    std::vector<Drawn> drawn_;
+    std::vector<Drawn> next_;  // reused between bring-ups
+    std::size_t wholeDraws_ = 0;
+    std::size_t partDraws_ = 0;
+};
+
+}  // namespace pelkor
