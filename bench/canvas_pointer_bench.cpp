@@ -246,10 +246,8 @@ void BM_DragStep100Of2000(benchmark::State& state) {
         ++i;
     }
     reportPaintedShare(state, d);
-    state.PauseTiming();
     d.send(QEvent::MouseButtonRelease, from, Qt::NoButton);
     d.settle();
-    state.ResumeTiming();
 }
 BENCHMARK(BM_DragStep100Of2000)->Unit(benchmark::kMillisecond);
 
@@ -264,5 +262,17 @@ void BM_ZoomFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ZoomFrame)->ArgName("shapes")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A pan step by whole points through the widget: the picture moved, the uncovered strip drawn.
+void BM_PanFrame(benchmark::State& state) {
+    Desk d(starProject(static_cast<int>(state.range(0))));
+    int i = 0;
+    for (auto _ : state) {
+        d.ws->pan({i % 2 == 0 ? 12.0 : -12.0, 0});
+        d.settle();
+        ++i;
+    }
+}
+BENCHMARK(BM_PanFrame)->ArgName("shapes")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -66,6 +66,9 @@ bool CanvasElementLayer::sameView(const CanvasScene& scene, QSizeF size, double 
 QRegion CanvasElementLayer::bringUp(const CanvasScene& scene, QSizeF size, double dpr,
                                     const CanvasHooks& hooks) {
     const QRect everything(QPoint(0, 0), size.toSize());
+    if (const std::optional<QPoint> shift = panOf(scene, size, dpr)) {
+        return pan(scene, *shift, hooks);
+    }
     if (!sameView(scene, size, dpr)) {
         drawWhole(scene, size, dpr, hooks);
         return everything;
@@ -96,6 +99,14 @@ QRegion CanvasElementLayer::bringUp(const CanvasScene& scene, QSizeF size, doubl
         drawWhole(scene, size, dpr, hooks);
         return everything;
     }
+    mend(scene, region, hooks);
+    remember(scene);
+    ++partDraws_;
+    return region;
+}
+
+void CanvasElementLayer::mend(const CanvasScene& scene, const QRegion& region,
+                              const CanvasHooks& hooks) {
     CanvasScene part;
     part.project = scene.project;
     part.map = scene.map;
@@ -109,11 +120,57 @@ QRegion CanvasElementLayer::bringUp(const CanvasScene& scene, QSizeF size, doubl
     }
     QPainter painter(&image_);
     painter.setClipRegion(region);
-    painter_.paintUnder(painter, part, size, hooks, false);
-    painter.end();
+    painter_.paintUnder(painter, part, size_, hooks, false);
+}
+
+std::optional<QPoint> CanvasElementLayer::panOf(const CanvasScene& scene, QSizeF size,
+                                                double dpr) const {
+    if (!valid_ || size != size_ || dpr != dpr_ || scene.background != background_ ||
+        scene.map.scale != map_.scale || scene.map.bedW != map_.bedW ||
+        scene.map.bedH != map_.bedH || scene.map.offset == map_.offset ||
+        !drawnFrom(scene.project) || scene.elements.size() != drawn_.size()) {
+        return std::nullopt;
+    }
+    // Only a shift by whole device pixels draws every pixel as a whole frame would.
+    const double dx = (scene.map.offset.x - map_.offset.x) * dpr;
+    const double dy = (scene.map.offset.y - map_.offset.y) * dpr;
+    if (dx != std::round(dx) || dy != std::round(dy) || std::abs(dx) >= size.width() * dpr ||
+        std::abs(dy) >= size.height() * dpr) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < drawn_.size(); ++i) {
+        const ElementDraw& was = drawn_[i].draw;
+        const ElementDraw& is = scene.elements[i];
+        if (was.element != is.element || was.photo.has_value() || is.photo.has_value() ||
+            !sameLook(was, is)) {
+            return std::nullopt;  // photos are placed in view points: drawn whole
+        }
+    }
+    return QPoint(static_cast<int>(dx), static_cast<int>(dy));
+}
+
+QRegion CanvasElementLayer::pan(const CanvasScene& scene, QPoint shift, const CanvasHooks& hooks) {
+    const QImage before = image_.copy();
+    {
+        QPainter painter(&image_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPointF(shift.x() / dpr_, shift.y() / dpr_), before);
+    }
+    const QPointF moved(shift.x() / dpr_, shift.y() / dpr_);
+    next_.clear();
+    next_.reserve(drawn_.size());
+    for (std::size_t i = 0; i < drawn_.size(); ++i) {
+        next_.push_back({scene.elements[i], drawn_[i].bounds.translated(moved)});
+    }
+    const QRect everything(QPoint(0, 0), size_.toSize());
+    const QRegion exposed =
+        QRegion(everything) - QRectF(moved, size_).toAlignedRect().adjusted(1, 1, -1, -1);
+    map_ = scene.map;
+    under_ = underLayers(scene);
+    mend(scene, exposed, hooks);
     remember(scene);
-    ++partDraws_;
-    return region;
+    ++panDraws_;
+    return everything;
 }
 
 void CanvasElementLayer::drawWhole(const CanvasScene& scene, QSizeF size, double dpr,

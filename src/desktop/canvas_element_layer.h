@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRectF>
 #include <QRegion>
 #include <QSizeF>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "desktop/model/canvas_scene.h"
@@ -19,7 +21,7 @@ struct CanvasHooks;
 // The background, bed, grid, border, origin ring and elements of the last frame, at the
 // screen's pixel density. Drawn whole when the view, the size, those layers or the pictures
 // change; when only elements changed (same ones, same order), only their old and new boxes
-// are drawn again.
+// are drawn again; a pan by whole pixels moves the picture and draws the uncovered strip.
 class CanvasElementLayer {
   public:
     explicit CanvasElementLayer(CanvasPainter& painter) : painter_(painter) {}
@@ -40,6 +42,7 @@ class CanvasElementLayer {
 
     std::size_t wholeDraws() const { return wholeDraws_; }
     std::size_t partDraws() const { return partDraws_; }
+    std::size_t panDraws() const { return panDraws_; }
 
   private:
     struct Drawn {
@@ -48,6 +51,12 @@ class CanvasElementLayer {
     };
 
     void drawWhole(const CanvasScene& scene, QSizeF size, double dpr, const CanvasHooks& hooks);
+    // Draws the under layers and the elements of `next_` that touch the region, clipped to it.
+    void mend(const CanvasScene& scene, const QRegion& region, const CanvasHooks& hooks);
+    // The shift in device pixels when the scene is the picture's, panned by whole pixels.
+    std::optional<QPoint> panOf(const CanvasScene& scene, QSizeF size, double dpr) const;
+    // Moves the picture and draws the strip it uncovered.
+    QRegion pan(const CanvasScene& scene, QPoint shift, const CanvasHooks& hooks);
     // The changed elements' old and new boxes, or none when the element list changed shape.
     std::optional<QRegion> changedRegion(const CanvasScene& scene);
     QRectF boundsOf(const ElementDraw& draw, const CanvasViewMap& map);
@@ -66,6 +75,7 @@ class CanvasElementLayer {
     std::vector<Drawn> next_;  // reused between bring-ups
     std::size_t wholeDraws_ = 0;
     std::size_t partDraws_ = 0;
+    std::size_t panDraws_ = 0;
 };
 
 }  // namespace pelkor

@@ -100,6 +100,13 @@ void paintSelection(QPainter& painter, const std::vector<SelectionDraw>& selecti
     }
 }
 
+// A label's widest box: the text is at most this many characters of the widest digit.
+QRectF labelBox(const QFontMetricsF& metrics, const RulerLabel& label) {
+    const double w = metrics.maxWidth() * static_cast<double>(label.text.size() + 1);
+    const double h = metrics.height();
+    return {label.at.x - w, label.at.y - h, 2 * w, 2 * h};
+}
+
 void paintLabel(QPainter& painter, const QFontMetricsF& metrics, const RulerLabel& label) {
     const QString text = QString::fromStdString(label.text);
     const double w = metrics.horizontalAdvance(text) + 1;
@@ -140,7 +147,13 @@ void paintRulers(QPainter& painter, const RulerDrawing& rulers) {
     painter.setFont(font);
     painter.setPen(toQColor(rulers.label));
     const QFontMetricsF metrics(font);
+    // Laying out a label costs more than its pixels: those outside a small repaint are skipped.
+    const bool skipping = painter.hasClipping();
+    const QRectF clip = skipping ? painter.clipBoundingRect() : QRectF();
     for (const RulerLabel& label : rulers.labels) {
+        if (skipping && !clip.intersects(labelBox(metrics, label))) {
+            continue;
+        }
         paintLabel(painter, metrics, label);
     }
     QPainterPath ticks;

@@ -158,6 +158,7 @@ void MacCanvasView::paintEvent(QPaintEvent* event) {
         }
     }
     QPainter painter(this);
+    painter.setClipRegion(event->region());  // lets the painter pass over what lies outside
     painter.drawImage(QPointF(0, 0), elements_.image());
     painter_.paintOver(painter, over_, drawings_);
     paintTextEntry(painter, *textEntry_);

@@ -365,6 +365,12 @@ TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
     ws->setSel({"r3"});
     expectSameAsWhole("another selection");
 
+    ws->pan({37, -21});
+    expectSameAsWhole("panned by whole points");
+    ws->pan({-250, 0});
+    expectSameAsWhole("panned far");
+    EXPECT_GE(canvas.elementLayer().panDraws(), 2u);
+
     canvas.setPalette(appearancePalette(true));
     expectSameAsWhole("dark");
     CanvasLook filled;
