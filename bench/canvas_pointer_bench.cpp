@@ -9,9 +9,7 @@
 #include <QPaintEvent>
 #include <QVBoxLayout>
 #include <chrono>
-#include <cmath>
 #include <memory>
-#include <numbers>
 #include <string>
 
 #include "bench_workspace.h"
@@ -24,6 +22,7 @@
 #include "desktop/model/mac_toolbar.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/selection_frame.h"
+#include "star_project.h"
 
 namespace {
 
@@ -31,41 +30,6 @@ using namespace pelkor;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
-
-DesignElement star(int e, double cx, double cy, double r) {
-    DesignElement element;
-    element.id = "el_" + std::to_string(e);
-    element.type = "polyline";
-    element.mode = e % 3 == 0 ? "cut" : "engrave";
-    std::vector<PointF> points;
-    for (int i = 0; i < 50; ++i) {
-        const double a = 2 * std::numbers::pi * i / 50;
-        const double k = i % 2 == 0 ? r : r * 0.55;
-        PointF p;
-        p.x = cx + k * std::cos(a);
-        p.y = cy + k * std::sin(a);
-        points.push_back(p);
-    }
-    points.push_back(points.front());
-    element.points = std::move(points);
-    return element;
-}
-
-// `count` closed 50-point stars on a 600 × 400 bed: 50 × 40 of them for 2,000, 100 × 100
-// smaller ones for 10,000.
-Project starProject(int count) {
-    Project project;
-    project.bedW = 600;
-    project.bedH = 400;
-    const int columns = count > 2000 ? 100 : 50;
-    const double dx = 600.0 / columns;
-    const double dy = 400.0 / ((count + columns - 1) / columns);
-    for (int e = 0; e < count; ++e) {
-        project.elements.push_back(
-            star(e, dx / 2 + (e % columns) * dx, dy / 2 + (e / columns) * dy, dx * 0.375));
-    }
-    return project;
-}
 
 // A text element among the shapes whose variable text holds an 8 MB CSV.
 void addCsvText(Project& project) {
@@ -181,13 +145,13 @@ void pointerMoves(benchmark::State& state, Desk& d) {
 }
 
 void BM_PointerMoveOverShapes(benchmark::State& state) {
-    Desk d(starProject(2000));
+    Desk d(bench::starProject(2000));
     pointerMoves(state, d);
 }
 BENCHMARK(BM_PointerMoveOverShapes)->Unit(benchmark::kMillisecond);
 
 void BM_PointerMoveWithVarTextCsv(benchmark::State& state) {
-    Project project = starProject(2000);
+    Project project = bench::starProject(2000);
     addCsvText(project);
     Desk d(std::move(project), true);
     d.ws->setSel({"el_text"});
@@ -198,7 +162,7 @@ BENCHMARK(BM_PointerMoveWithVarTextCsv)->Unit(benchmark::kMillisecond);
 // Resting on a handle: one frame of the hint every 16 ms. The time of a frame over 16 ms is the
 // share of the main thread kept busy.
 void BM_RestingOnAHandle(benchmark::State& state) {
-    Desk d(starProject(2000));
+    Desk d(bench::starProject(2000));
     d.ws->setSel({"el_1000"});
     d.settle();
     const XFrame frame = *selectionFrame(*d.ws);
@@ -227,7 +191,7 @@ BENCHMARK(BM_RestingOnAHandle)->Unit(benchmark::kMillisecond);
 
 // One step of a move drag of 100 selected shapes among 2,000, with the frame it causes.
 void BM_DragStep100Of2000(benchmark::State& state) {
-    Desk d(starProject(2000));
+    Desk d(bench::starProject(2000));
     IdSet selected;
     for (int e = 0; e < 100; ++e) {
         selected.insert("el_" + std::to_string(e));
@@ -253,7 +217,7 @@ BENCHMARK(BM_DragStep100Of2000)->Unit(benchmark::kMillisecond);
 
 // A zoom step through the widget: the elements drawn again at the new scale.
 void BM_ZoomFrame(benchmark::State& state) {
-    Desk d(starProject(static_cast<int>(state.range(0))));
+    Desk d(bench::starProject(static_cast<int>(state.range(0))));
     int i = 0;
     for (auto _ : state) {
         d.ws->zoom(i % 2 == 0 ? 1.05 : 1 / 1.05);
@@ -265,7 +229,7 @@ BENCHMARK(BM_ZoomFrame)->ArgName("shapes")->Arg(2000)->Arg(10000)->Unit(benchmar
 
 // A pan step by whole points through the widget: the picture moved, the uncovered strip drawn.
 void BM_PanFrame(benchmark::State& state) {
-    Desk d(starProject(static_cast<int>(state.range(0))));
+    Desk d(bench::starProject(static_cast<int>(state.range(0))));
     int i = 0;
     for (auto _ : state) {
         d.ws->pan({i % 2 == 0 ? 12.0 : -12.0, 0});
