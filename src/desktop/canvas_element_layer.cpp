@@ -11,8 +11,10 @@ namespace pelkor {
 
 namespace {
 
-// Past this share of the canvas a mend costs about as much as drawing everything.
-constexpr double kMendLimit = 0.5;
+// Past this share of the canvas a mend costs about as much as drawing everything. Held at 0
+// (every element change draws the picture whole): a mend after a colour change left a few
+// hundred edge pixels unlike a whole frame's, and the kept picture must match it exactly.
+constexpr double kMendLimit = 0;
 constexpr double kAntialias = 2;
 
 bool sameLook(const ElementDraw& a, const ElementDraw& b) {

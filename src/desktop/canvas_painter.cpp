@@ -134,7 +134,7 @@ void paintLabel(QPainter& painter, const QFontMetricsF& metrics, const RulerLabe
     painter.drawText(box, static_cast<int>(align | Qt::AlignAbsolute), text);
 }
 
-void paintRulers(QPainter& painter, const RulerDrawing& rulers) {
+void paintRulers(QPainter& painter, const RulerDrawing& rulers, const QRectF& within) {
     painter.save();
     // Numbers on a scale read left to right in every language.
     painter.setLayoutDirection(Qt::LeftToRight);
@@ -148,10 +148,8 @@ void paintRulers(QPainter& painter, const RulerDrawing& rulers) {
     painter.setPen(toQColor(rulers.label));
     const QFontMetricsF metrics(font);
     // Laying out a label costs more than its pixels: those outside a small repaint are skipped.
-    const bool skipping = painter.hasClipping();
-    const QRectF clip = skipping ? painter.clipBoundingRect() : QRectF();
     for (const RulerLabel& label : rulers.labels) {
-        if (skipping && !clip.intersects(labelBox(metrics, label))) {
+        if (within.isValid() && !within.intersects(labelBox(metrics, label))) {
             continue;
         }
         paintLabel(painter, metrics, label);
@@ -226,7 +224,7 @@ void CanvasPainter::paintUnder(QPainter& painter, const CanvasScene& scene, QSiz
 }
 
 void CanvasPainter::paintOver(QPainter& painter, const CanvasScene& scene,
-                              const CanvasDrawings& drawings) {
+                              const CanvasDrawings& drawings, const QRectF& within) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     paintSelection(painter, scene.selection);
@@ -242,7 +240,7 @@ void CanvasPainter::paintOver(QPainter& painter, const CanvasScene& scene,
                 break;
             case SceneStep::Rulers:
                 if (scene.rulers) {
-                    paintRulers(painter, *scene.rulers);
+                    paintRulers(painter, *scene.rulers, within);
                 }
                 break;
             default:

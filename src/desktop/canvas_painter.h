@@ -58,8 +58,10 @@ class CanvasPainter {
     // elements. `whole` says the scene holds every element (pictures of others are let go).
     void paintUnder(QPainter& painter, const CanvasScene& scene, QSizeF size,
                     const CanvasHooks& hooks, bool whole);
-    // The rest: selection outlines and squares, marquee, the drawings, markers, rulers.
-    void paintOver(QPainter& painter, const CanvasScene& scene, const CanvasDrawings& drawings);
+    // The rest: selection outlines and squares, marquee, the drawings, markers, rulers. A valid
+    // `within` is the part being repainted: ruler labels outside it are not laid out.
+    void paintOver(QPainter& painter, const CanvasScene& scene, const CanvasDrawings& drawings,
+                   const QRectF& within = QRectF());
 
     // The box of the element's paths in millimetres (the paths built when missing).
     QRectF modelBounds(const DesignElement& element, bool withFill);

@@ -158,9 +158,8 @@ void MacCanvasView::paintEvent(QPaintEvent* event) {
         }
     }
     QPainter painter(this);
-    painter.setClipRegion(event->region());  // lets the painter pass over what lies outside
     painter.drawImage(QPointF(0, 0), elements_.image());
-    painter_.paintOver(painter, over_, drawings_);
+    painter_.paintOver(painter, over_, drawings_, QRectF(event->region().boundingRect()));
     paintTextEntry(painter, *textEntry_);
 }
 
