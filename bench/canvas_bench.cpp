@@ -12,42 +12,20 @@
 #include "bench_workspace.h"
 #include "desktop/mac_canvas_view.h"
 #include "desktop/model/canvas_photos.h"
+#include "star_project.h"
 
 namespace {
 
 using namespace pelkor;
 
 constexpr int kElements = 2000;
-constexpr int kPointsPerElement = 50;  // closed: 50 edges each, 100,000 in all
+constexpr int kPointsPerElement = bench::kStarPoints;  // 100,000 edges in all
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1000;
 
 // 2,000 closed star polylines of 50 points on a 600 × 400 bed, 50 × 40 of them.
 Project canvasProject() {
-    Project project;
-    project.bedW = 600;
-    project.bedH = 400;
-    for (int e = 0; e < kElements; ++e) {
-        DesignElement element;
-        element.id = "el_" + std::to_string(e);
-        element.type = "polyline";
-        element.mode = e % 3 == 0 ? "cut" : "engrave";
-        const double cx = 6 + (e % 50) * 12.0;
-        const double cy = 5 + (e / 50) * 10.0;
-        std::vector<PointF> points;
-        for (int i = 0; i < kPointsPerElement; ++i) {
-            const double a = 2 * std::numbers::pi * i / kPointsPerElement;
-            const double r = i % 2 == 0 ? 4.5 : 2.5;
-            PointF p;
-            p.x = cx + r * std::cos(a);
-            p.y = cy + r * std::sin(a);
-            points.push_back(p);
-        }
-        points.push_back(points.front());
-        element.points = std::move(points);
-        project.elements.push_back(std::move(element));
-    }
-    return project;
+    return bench::starProject(kElements);
 }
 
 struct Canvas : bench::BenchWorkspace {

@@ -12,7 +12,9 @@
 
 #include "desktop/model/canvas_colors.h"
 #include "desktop/model/canvas_photos.h"
+#include "desktop/overlay_painter.h"
 #include "desktop/theme_palette.h"
+#include "desktop/tool_overlay_painter.h"
 
 namespace pelkor {
 
@@ -98,6 +100,13 @@ void paintSelection(QPainter& painter, const std::vector<SelectionDraw>& selecti
     }
 }
 
+// A label's widest box: the text is at most this many characters of the widest digit.
+QRectF labelBox(const QFontMetricsF& metrics, const RulerLabel& label) {
+    const double w = metrics.maxWidth() * static_cast<double>(label.text.size() + 1);
+    const double h = metrics.height();
+    return {label.at.x - w, label.at.y - h, 2 * w, 2 * h};
+}
+
 void paintLabel(QPainter& painter, const QFontMetricsF& metrics, const RulerLabel& label) {
     const QString text = QString::fromStdString(label.text);
     const double w = metrics.horizontalAdvance(text) + 1;
@@ -125,7 +134,7 @@ void paintLabel(QPainter& painter, const QFontMetricsF& metrics, const RulerLabe
     painter.drawText(box, static_cast<int>(align | Qt::AlignAbsolute), text);
 }
 
-void paintRulers(QPainter& painter, const RulerDrawing& rulers) {
+void paintRulers(QPainter& painter, const RulerDrawing& rulers, const QRectF& within) {
     painter.save();
     // Numbers on a scale read left to right in every language.
     painter.setLayoutDirection(Qt::LeftToRight);
@@ -138,7 +147,11 @@ void paintRulers(QPainter& painter, const RulerDrawing& rulers) {
     painter.setFont(font);
     painter.setPen(toQColor(rulers.label));
     const QFontMetricsF metrics(font);
+    // Laying out a label costs more than its pixels: those outside a small repaint are skipped.
     for (const RulerLabel& label : rulers.labels) {
+        if (within.isValid() && !within.intersects(labelBox(metrics, label))) {
+            continue;
+        }
         paintLabel(painter, metrics, label);
     }
     QPainterPath ticks;
@@ -157,28 +170,40 @@ void paintRulers(QPainter& painter, const RulerDrawing& rulers) {
 
 }  // namespace
 
+CanvasDrawings canvasDrawingsOf(const CanvasHooks& hooks, bool dark) {
+    CanvasDrawings d;
+    if (hooks.toolOverlay) {
+        d.tool = hooks.toolOverlay();
+    }
+    if (hooks.transformFrame) {
+        d.frame = hooks.transformFrame(dark);
+    }
+    if (hooks.measureOverlay) {
+        d.measure = hooks.measureOverlay();
+    }
+    return d;
+}
+
 CanvasPainter::CanvasPainter(CanvasPhotos& photos) : photos_(photos) {}
 
 void CanvasPainter::paint(QPainter& painter, const CanvasScene& scene, QSizeF size,
                           const CanvasHooks& hooks) {
+    paintUnder(painter, scene, size, hooks, true);
+    paintOver(painter, scene, canvasDrawingsOf(hooks, scene.dark));
+}
+
+void CanvasPainter::paintUnder(QPainter& painter, const CanvasScene& scene, QSizeF size,
+                               const CanvasHooks& hooks, bool whole) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillRect(QRectF(QPointF(0, 0), size), toQColor(scene.background));
     for (const SceneLayer& layer : scene.layers) {
+        if (layer.step > SceneStep::Elements) {
+            continue;
+        }
         switch (layer.step) {
             case SceneStep::Elements:
-                paintElements(painter, scene, hooks);
-                break;
-            case SceneStep::ToolOverlays:
-                if (hooks.toolOverlay) {
-                    hooks.toolOverlay(painter);
-                }
-                if (hooks.transformFrame) {
-                    hooks.transformFrame(painter, scene.dark);
-                }
-                if (hooks.measureOverlay) {
-                    hooks.measureOverlay(painter);
-                }
+                paintElements(painter, scene, hooks, whole);
                 break;
             case SceneStep::Grid:
                 for (const SceneFigure& figure : layer.figures) {
@@ -188,9 +213,34 @@ void CanvasPainter::paint(QPainter& painter, const CanvasScene& scene, QSizeF si
                                     painter.device()->devicePixelRatioF()));
                 }
                 break;
+            default:
+                for (const SceneFigure& figure : layer.figures) {
+                    paintFigure(painter, figure);
+                }
+                break;
+        }
+    }
+    painter.restore();
+}
+
+void CanvasPainter::paintOver(QPainter& painter, const CanvasScene& scene,
+                              const CanvasDrawings& drawings, const QRectF& within) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    paintSelection(painter, scene.selection);
+    for (const SceneLayer& layer : scene.layers) {
+        if (layer.step <= SceneStep::Elements) {
+            continue;
+        }
+        switch (layer.step) {
+            case SceneStep::ToolOverlays:
+                paintToolOverlay(painter, drawings.tool);
+                paintOverlay(painter, drawings.frame);
+                paintOverlay(painter, drawings.measure);
+                break;
             case SceneStep::Rulers:
                 if (scene.rulers) {
-                    paintRulers(painter, *scene.rulers);
+                    paintRulers(painter, *scene.rulers, within);
                 }
                 break;
             default:
@@ -204,7 +254,7 @@ void CanvasPainter::paint(QPainter& painter, const CanvasScene& scene, QSizeF si
 }
 
 void CanvasPainter::paintElements(QPainter& painter, const CanvasScene& scene,
-                                  const CanvasHooks& hooks) {
+                                  const CanvasHooks& hooks, bool whole) {
     const QTransform toView = viewTransform(scene.map);
     // The paths are in millimetres; line widths are view points, so they shrink with the zoom.
     // A hair under the exact width keeps Qt on its fast path for one-point lines.
@@ -237,13 +287,28 @@ void CanvasPainter::paintElements(QPainter& painter, const CanvasScene& scene,
         painter.strokePath(paths.stroke, pen);
     }
     painter.restore();
-    paths_.endFrame();
+    paths_.endFrame(whole);
+    if (!whole) {
+        return;  // a mended part: the others' paths and pictures stay
+    }
     // Pictures no element showed in this frame are let go.
     std::erase_if(images_, [](const auto& item) { return !item.second.used; });
     for (auto& [key, image] : images_) {
         image.used = false;
     }
-    paintSelection(painter, scene.selection);
+}
+
+QRectF CanvasPainter::modelBounds(const DesignElement& element, bool withFill) {
+    const ElementPathCache::Paths& paths = paths_.paths(element, withFill);
+    QRectF box = paths.stroke.controlPointRect();
+    if (withFill && !paths.fill.isEmpty()) {
+        box = box.united(paths.fill.controlPointRect());
+    }
+    return box;
+}
+
+QTransform canvasViewTransform(const CanvasViewMap& map) {
+    return viewTransform(map);
 }
 
 void CanvasPainter::paintPhoto(QPainter& painter, const ElementDraw& draw,

@@ -62,7 +62,10 @@ const ElementPathCache::Paths& ElementPathCache::paths(const DesignElement& elem
     return entry.paths;
 }
 
-void ElementPathCache::endFrame() {
+void ElementPathCache::endFrame(bool dropUndrawn) {
+    if (!dropUndrawn) {
+        return;
+    }
     std::erase_if(entries_, [this](const auto& item) { return item.second.frame != frame_; });
 }
 

@@ -13,7 +13,8 @@ namespace pelkor {
 
 // Paths in bed millimetres (y up), drawn through the frame's view transform, so that zooming
 // and panning rebuild nothing. An entry is rebuilt when its element differs in any field from
-// the copy it was built from; entries of elements not drawn in a frame are dropped at its end.
+// the copy it was built from; entries of elements not drawn in a whole frame are dropped at its
+// end.
 // The builders default to the workspace canvas's figures.
 class ElementPathCache {
   public:
@@ -31,7 +32,9 @@ class ElementPathCache {
     void beginFrame(SharedProject project);
     // The paths of the element, with the fill built when `withFill`.
     const Paths& paths(const DesignElement& element, bool withFill);
-    void endFrame();
+    // Entries of elements not drawn since beginFrame are dropped unless `dropUndrawn` is false
+    // (a frame that drew only some elements).
+    void endFrame(bool dropUndrawn = true);
 
     // Stroke paths built since the cache was made (fill paths are not counted).
     std::size_t rebuilds() const { return rebuilds_; }

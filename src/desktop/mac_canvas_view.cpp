@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include "app/app_store.h"
+#include "desktop/canvas_damage.h"
 #include "desktop/canvas_text_input.h"
 #include "desktop/model/canvas_photos.h"
 #include "desktop/model/canvas_text_entry.h"
@@ -60,9 +61,9 @@ MacCanvasView::MacCanvasView(AppStore& store, MacWS& ws, CanvasPhotos& photos, Q
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
-    wsConnection_ = ws.changed().connect([this](WsChange) { update(); });
-    storeConnection_ = store.changed().connect([this](StoreChange) { update(); });
-    photosConnection_ = photos.decoded().connect([this] { update(); });
+    wsConnection_ = ws.changed().connect([this](WsChange) { scheduleRefresh(); });
+    storeConnection_ = store.changed().connect([this](StoreChange) { scheduleRefresh(); });
+    photosConnection_ = photos.decoded().connect([this] { redrawElements(); });
     textEntry_ = std::make_unique<CanvasTextEntry>(ws, store.executor());
     textEntryConnection_ = textEntry_->began().connect([this] { textEditBegan(); });
 }
@@ -74,7 +75,40 @@ void MacCanvasView::setLook(const CanvasLook& look) {
         return;
     }
     look_ = look;
-    update();
+    redrawElements();
+}
+
+void MacCanvasView::redrawElements() {
+    elements_.invalidate();
+    scheduleRefresh();
+}
+
+void MacCanvasView::scheduleRefresh() {
+    stale_ = true;
+    if (refreshPosted_) {
+        return;
+    }
+    refreshPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshPosted_ = false;
+            if (!stale_ || !isVisible()) {
+                return;  // a paint brought it up already, or will when shown
+            }
+            const QRegion changed = bringUp();
+            if (!changed.isEmpty()) {
+                update(changed);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void MacCanvasView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        redrawElements();  // the window's appearance may have turned
+    }
 }
 
 CanvasLook MacCanvasView::currentLook() const {
@@ -89,9 +123,43 @@ void MacCanvasView::render(QPainter& painter, QSizeF size) {
     painter_.paint(painter, scene, size, hooks_);
 }
 
-void MacCanvasView::paintEvent(QPaintEvent*) {
+QRegion MacCanvasView::bringUp() {
+    stale_ = false;
+    const CanvasLook look = currentLook();
+    const QSizeF area = size();
+    const double dpr = devicePixelRatioF();
+    CanvasScene scene = buildCanvasScene(ws_, look, area.width(), area.height(), false);
+    CanvasDrawings drawings = canvasDrawingsOf(hooks_, scene.dark);
+    const QRect everything = rect();
+    QRegion changed;
+    if (!elements_.sameView(scene, area, dpr) || !elements_.drawnFrom(scene.project) ||
+        hiddenDrawn_ != ws_.hiddenLayers()) {
+        scene.elements = canvasElementPass(ws_, look);
+        changed += elements_.bringUp(scene, area, dpr, hooks_);
+        hiddenDrawn_ = ws_.hiddenLayers();
+        scene.elements.clear();  // they point into the project, kept by the picture
+    }
+    if (ws_.textEdit() || textEntry_->entry() != nullptr) {
+        changed = everything;  // the caret and the edited text follow every change
+    } else if (changed != QRegion(everything)) {
+        changed += canvasOverlayDamage(over_, scene, drawings_, drawings, everything);
+    }
+    over_ = std::move(scene);
+    drawings_ = std::move(drawings);
+    return changed;
+}
+
+void MacCanvasView::paintEvent(QPaintEvent* event) {
+    if (stale_) {
+        const QRegion changed = bringUp();
+        const QRegion missed = changed - event->region();
+        if (!missed.isEmpty()) {
+            update(missed);
+        }
+    }
     QPainter painter(this);
-    render(painter, size());
+    painter.drawImage(QPointF(0, 0), elements_.image());
+    painter_.paintOver(painter, over_, drawings_, QRectF(event->region().boundingRect()));
     paintTextEntry(painter, *textEntry_);
 }
 
@@ -146,6 +214,7 @@ void MacCanvasView::focusOutEvent(QFocusEvent* event) {
 void MacCanvasView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     canvasSizeChanged(ws_, width(), height());
+    scheduleRefresh();
 }
 
 CanvasDrag MacCanvasView::dragTo(QMouseEvent* event) const {

@@ -4,8 +4,10 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "desktop/canvas_element_layer.h"
 #include "desktop/canvas_painter.h"
 #include "desktop/model/canvas_input.h"
 #include "desktop/model/canvas_scene.h"
@@ -21,18 +23,26 @@ class MacWS;
 // The Qt shape of a pointer cursor name (cursorShapeOf); the arrow for a name it does not know.
 Qt::CursorShape qtCursorOf(const std::string& name);
 
-// Repaints on every change of the workspace, the store and the decoded photos. The window's
-// light or dark look comes from the widget's palette; the rest of the look is set by the
-// preferences' owner. Drags, hover, wheel and pinch go to the input, which holds the rules;
-// size changes go to the workspace. While a text is open for editing, the canvas is its editor:
-// it draws the caret and selection and hands keys, input-method events and presses in the
-// editor's box to the text entry.
+// Keeps its elements drawn in a picture (see CanvasElementLayer) and, after a change of the
+// workspace, the store, the tools or the decoded photos, repaints only where something drawn
+// changed: the overlays' old and new boxes, the changed elements' boxes; a new view, size or
+// look repaints everything. The window's light or dark look comes from the widget's palette; the
+// rest of the look is set by the preferences' owner. Drags, hover, wheel and pinch go to the input,
+// which holds the rules; size changes go to the workspace. While a text is open for editing, the
+// canvas is its editor: it draws the caret and selection and hands keys, input-method events and
+// presses in the editor's box to the text entry.
 class MacCanvasView : public QWidget {
   public:
     MacCanvasView(AppStore& store, MacWS& ws, CanvasPhotos& photos, QWidget* parent = nullptr);
     ~MacCanvasView() override;
 
     void setLook(const CanvasLook& look);
+    // Something the elements are drawn from changed outside the workspace and the store (an
+    // adjusted photo preview): they are drawn again.
+    void redrawElements();
+    // Looks for what changed since the last frame once the current event is handled; every
+    // change the canvas shows ends here.
+    void scheduleRefresh();
     const CanvasLook& look() const { return look_; }
     void setInput(CanvasInput* input) { input_ = input; }
     CanvasHooks& hooks() { return hooks_; }
@@ -40,6 +50,7 @@ class MacCanvasView : public QWidget {
     // The frame the widget shows, painted at `size` points (for pictures and measurements).
     void render(QPainter& painter, QSizeF size);
     const ElementPathCache& pathCache() const { return painter_.paths(); }
+    const CanvasElementLayer& elementLayer() const { return elements_; }
     const GridLayer& gridLayer() const { return painter_.grid(); }
     CanvasTextEntry& textEntry() { return *textEntry_; }
 
@@ -57,9 +68,12 @@ class MacCanvasView : public QWidget {
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     CanvasLook currentLook() const;
+    // Brings the element picture and the overlays up to date; gives the region that changed.
+    QRegion bringUp();
     CanvasDrag dragTo(QMouseEvent* event) const;
     // The pointer shape the input asks for.
     void showInputCursor();
@@ -71,6 +85,12 @@ class MacCanvasView : public QWidget {
     CanvasInput* input_ = nullptr;
     CanvasHooks hooks_;
     CanvasPainter painter_;
+    CanvasElementLayer elements_{painter_};
+    CanvasScene over_;  // the last frame without its elements: selection, overlays, rulers
+    CanvasDrawings drawings_;
+    std::set<std::string> hiddenDrawn_;  // the hidden layers of the element picture
+    bool stale_ = true;                  // something may have changed since bringUp
+    bool refreshPosted_ = false;
     std::optional<Point> dragStart_;
     std::unique_ptr<CanvasTextEntry> textEntry_;
     bool editorPress_ = false;  // the press went to the text editor

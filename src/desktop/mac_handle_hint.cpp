@@ -7,11 +7,20 @@
 #include "desktop/mac_canvas_view.h"
 #include "desktop/model/frame_drawing.h"
 #include "desktop/model/mac_ws.h"
+#include "desktop/model/overlay_bounds.h"
 #include "desktop/model/selection_frame.h"
 #include "desktop/overlay_painter.h"
 #include "platform/clock.h"
 
 namespace pelkor {
+
+namespace {
+
+QRect boxOf(const Rect& r) {
+    return r.isNull() ? QRect() : QRectF(r.x, r.y, r.width, r.height).toAlignedRect();
+}
+
+}  // namespace
 
 MacHandleHint::MacHandleHint(MacWS& ws, Executor& executor, QWidget* parent)
     : QWidget(parent), ws_(ws), executor_(executor) {
@@ -34,15 +43,17 @@ void MacHandleHint::sync() {
         animating_ = true;
         raise();
         tick();
-    } else if (!ws_.hoverHandle() && animating_) {
+        return;
+    }
+    if (!ws_.hoverHandle() && animating_) {
         animating_ = false;
         timer_.cancel();
     }
-    update();
+    repaintHint();
 }
 
 void MacHandleHint::tick() {
-    update();
+    repaintHint();
     if (!ws_.hoverHandle()) {
         animating_ = false;
         return;
@@ -50,13 +61,22 @@ void MacHandleHint::tick() {
     timer_ = executor_.after(kFrameInterval, [this] { tick(); });
 }
 
+void MacHandleHint::repaintHint() {
+    hint_ = hoverHintDrawing(ws_, nowMs(), handleScaleOf(ws_));
+    const QRect box = hint_ ? boxOf(overlayBounds(*hint_)) : QRect();
+    // Only the hint's last and new boxes: what lies under them is the canvas's picture.
+    if (box != shown_ || hint_) {
+        update(QRegion(shown_) + box);
+    }
+    shown_ = box;
+}
+
 void MacHandleHint::paintEvent(QPaintEvent*) {
-    const std::optional<OverlayDrawing> hint = hoverHintDrawing(ws_, nowMs(), handleScaleOf(ws_));
-    if (!hint) {
+    if (!hint_) {
         return;
     }
     QPainter painter(this);
-    paintOverlay(painter, *hint);
+    paintOverlay(painter, *hint_);
 }
 
 bool MacHandleHint::eventFilter(QObject* watched, QEvent* event) {
@@ -67,10 +87,10 @@ bool MacHandleHint::eventFilter(QObject* watched, QEvent* event) {
 }
 
 MacHandleHint* showTransformFrame(MacCanvasView& canvas, MacWS& ws, Executor& executor) {
-    canvas.hooks().transformFrame = [&ws](QPainter& painter, bool dark) {
-        paintOverlay(painter, transformFrameDrawing(ws, dark, handleScaleOf(ws)));
+    canvas.hooks().transformFrame = [&ws](bool dark) {
+        return transformFrameDrawing(ws, dark, handleScaleOf(ws));
     };
-    canvas.update();
+    canvas.scheduleRefresh();
     return new MacHandleHint(ws, executor, &canvas);  // owned by the canvas
 }
 

@@ -3,6 +3,10 @@
 
 #include <QWidget>
 
+#include <QRect>
+#include <optional>
+
+#include "desktop/model/frame_drawing.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 
@@ -12,8 +16,8 @@ class MacCanvasView;
 class MacWS;
 
 // A transparent layer over its parent (the canvas) that takes no input. While the workspace has
-// a hovered handle it redraws about 60 times a second on the executor's timer; otherwise its
-// timer stays off.
+// a hovered handle it redraws the hint's box about 60 times a second on the executor's timer;
+// otherwise its timer stays off.
 class MacHandleHint : public QWidget {
   public:
     static constexpr Millis kFrameInterval{16};
@@ -31,11 +35,15 @@ class MacHandleHint : public QWidget {
   private:
     void sync();
     void tick();
+    // The hint at this moment, and the repaint of its old and new boxes.
+    void repaintHint();
 
     MacWS& ws_;
     Executor& executor_;
     TimerHandle timer_;
     bool animating_ = false;
+    std::optional<OverlayDrawing> hint_;
+    QRect shown_;  // the box of the hint last drawn
     Connection wsConnection_;
 };
 

@@ -41,7 +41,12 @@ ToolbarButton::ToolbarButton(double iconScale, QWidget* parent)
 }
 
 void ToolbarButton::setItem(const ToolbarItem& item) {
+    const bool same = item.icon == item_.icon && item.title == item_.title &&
+                      item.tipId == item_.tipId && item.enabled == item_.enabled;
     item_ = item;
+    if (same) {
+        return;  // the new action only: nothing drawn changes
+    }
     setToolTip(QString::fromStdString(item.title));
     setAccessibleName(QString::fromStdString(item.title));
     update();
@@ -110,7 +115,13 @@ MacToolbarView::MacToolbarView(AppStore& store, MacWS& ws, const MacToolbar& mod
     setAutoFillBackground(true);
     // Shapes copied in another window enable Paste.
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { sync(); });
-    wsConnection_ = ws.changed().connect([this](WsChange) { sync(); });
+    // What the buttons' rules read: the selection, the history, the clipboard, the project.
+    wsConnection_ = ws.changed().connect([this](WsChange change) {
+        if (touches(change, WsChange::Selection | WsChange::History | WsChange::Clipboard |
+                                WsChange::Project)) {
+            sync();
+        }
+    });
     storeConnection_ = store.changed().connect([this](StoreChange change) {
         if (touches(change, StoreChange::State | StoreChange::Projects)) {
             sync();

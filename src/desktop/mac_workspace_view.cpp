@@ -37,8 +37,6 @@
 #include "desktop/model/project_switch_watch.h"
 #include "desktop/model/tool_overlay.h"
 #include "desktop/node_bar_view.h"
-#include "desktop/overlay_painter.h"
-#include "desktop/tool_overlay_painter.h"
 #include "desktop/tools/mac_tools_host.h"
 #include "desktop/workspace_presenter.h"
 #include "i18n/mac_i18n.h"
@@ -201,22 +199,21 @@ void MacWorkspaceView::build() {
     canvas_->setMinimumSize(200, 200);
     showTransformFrame(*canvas_, ws, store_.executor());
     if (MacTools* tools = parts_.tools) {
-        canvas_->hooks().toolOverlay = [&ws, tools](QPainter& painter) {
-            paintToolOverlay(painter, toolOverlayDrawing(ws, *tools));
-        };
-        toolsConnection_ = tools->changed().connect([canvas = canvas_] { canvas->update(); });
+        canvas_->hooks().toolOverlay = [&ws, tools] { return toolOverlayDrawing(ws, *tools); };
+        toolsConnection_ =
+            tools->changed().connect([canvas = canvas_] { canvas->scheduleRefresh(); });
     }
     if (MacMeasure* measure = parts_.measure) {
         strip_->setMeasure(measure);
-        canvas_->hooks().measureOverlay = [measure](QPainter& painter) {
-            paintOverlay(painter, measure->overlay());
-        };
-        measureConnection_ = measure->changed().connect([canvas = canvas_] { canvas->update(); });
+        canvas_->hooks().measureOverlay = [measure] { return measure->overlay(); };
+        measureConnection_ =
+            measure->changed().connect([canvas = canvas_] { canvas->scheduleRefresh(); });
     }
     canvas_->hooks().adjustedPhoto = [previews = previews_.get()](const DesignElement& e) {
         return previews->adjustedPreview(e, kCanvasPreviewLimit);
     };
-    previewConnection_ = previews_->ready().connect([canvas = canvas_] { canvas->update(); });
+    previewConnection_ =
+        previews_->ready().connect([canvas = canvas_] { canvas->redrawElements(); });
     row->addWidget(canvas_, 1);
     toastView_ = nullptr;
     if (MacOOBToast* toast = MacOOBToast::shared()) {

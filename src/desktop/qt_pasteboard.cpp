@@ -45,4 +45,9 @@ std::optional<std::string> QtPasteboard::readShapes() const {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+bool QtPasteboard::hasShapes() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasFormat(kShapesFormat);
+}
+
 }  // namespace pelkor

@@ -21,6 +21,7 @@ class QtPasteboard final : public SystemPasteboard {
     std::int64_t changeCount() const override { return count_; }
     void writeShapes(const std::string& json, const std::string& plainText) override;
     std::optional<std::string> readShapes() const override;
+    bool hasShapes() const override;
 
   private:
     std::int64_t count_ = 0;

@@ -307,5 +307,84 @@ TEST_F(CanvasViewTest, PicturesInEnglishLightAndArabicDark) {
     EXPECT_TRUE(isGrey(dark.pixelColor(60, 300), 0.16));
 }
 
+// The widget keeps its elements in a picture and mends it where elements change; what it shows
+// must be exactly what a whole frame draws, light, dark and filled, after every kind of change.
+TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
+    std::vector<DesignElement> elements;
+    for (int i = 0; i < 40; ++i) {
+        DesignElement e = rectAt("r" + std::to_string(i), 10 + (i % 8) * 34, 10 + (i / 8) * 36,
+                                 24 + (i % 3) * 6, 20);
+        e.type = i % 4 == 1 ? "ellipse" : "rect";
+        e.mode = i % 3 == 0 ? "cut" : "engrave";
+        e.rotation = i % 5 == 0 ? 15 : 0;
+        elements.push_back(e);
+    }
+    elements.push_back(ringAt("ring", 120, 60));
+    MacCanvasView& canvas = canvasWith(elements);
+    canvas.show();
+    settle();
+    ws->setScale(2);
+    ws->setOffset({100, 80});
+    settle();
+    const auto expectSameAsWhole = [&](const char* step) {
+        SCOPED_TRACE(step);
+        settle();
+        const QImage grabbed = canvas.grab().toImage();
+        const QImage shown = grabbed.convertToFormat(QImage::Format_RGB32);
+        // The same kind of surface: Qt renders text differently on opaque and on alpha ones.
+        QImage whole(kW, kH, grabbed.format());
+        QPainter painter(&whole);
+        canvas.render(painter, QSizeF(kW, kH));
+        painter.end();
+        const QImage expected = whole.convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                differing += shown.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    };
+    expectSameAsWhole("first frame");
+
+    const std::size_t wholeDraws = canvas.elementLayer().wholeDraws();
+    ws->setSel({"r9", "r10", "ring"});
+    ws->moveSelection(false, 3.5, -2.25);
+    expectSameAsWhole("three elements moved");
+    ws->moveSelection(false, 40, 0);  // over their neighbours
+    expectSameAsWhole("moved over others");
+    ws->editSelection(false, {"r20"}, [](DesignElement& e) { e.mode = "cut"; });
+    expectSameAsWhole("a colour changed");
+    EXPECT_GT(canvas.elementLayer().wholeDraws(), wholeDraws);
+
+    ws->setCursor(Point{150, 100});
+    expectSameAsWhole("the pointer on the canvas");
+    ws->setMarquee(Rect{150, 150, 120, 80});
+    expectSameAsWhole("a marquee");
+    ws->setMarquee(std::nullopt);
+    ws->setSel({"r3"});
+    expectSameAsWhole("another selection");
+
+    ws->pan({37, -21});
+    expectSameAsWhole("panned by whole points");
+    ws->pan({-250, 0});
+    expectSameAsWhole("panned far");
+    EXPECT_GE(canvas.elementLayer().panDraws(), 2u);
+
+    canvas.setPalette(appearancePalette(true));
+    expectSameAsWhole("dark");
+    CanvasLook filled;
+    filled.filled = true;
+    canvas.setLook(filled);
+    expectSameAsWhole("filled");
+    ws->moveSelection(false, -6, 5);
+    expectSameAsWhole("filled, one moved");
+    ws->setHiddenLayers({"cut"});
+    expectSameAsWhole("a layer hidden");
+    ws->zoom(1.3);
+    expectSameAsWhole("zoomed");
+}
+
 }  // namespace
 }  // namespace pelkor

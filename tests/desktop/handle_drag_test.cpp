@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
 #include <memory>
 
 #include "canvas_fixture.h"
 #include "desktop/mac_handle_hint.h"
+#include "desktop/mac_toolbar_view.h"
 #include "desktop/model/mac_pointer.h"
+#include "desktop/model/mac_toolbar.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/selection_frame.h"
 #include "desktop/model/xform_drag.h"
@@ -24,6 +27,28 @@ namespace {
 using test::saveShot;
 
 using test::rectAt;
+
+// Counts the paint events of the widgets it watches and the area they cover.
+class PaintCounter : public QObject {
+  public:
+    void watch(QWidget* widget) { widget->installEventFilter(this); }
+    void reset() {
+        paints = 0;
+        area = 0;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
+                area += static_cast<double>(r.width()) * r.height();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    int paints = 0;
+    double area = 0;  // square points
+};
 
 class HandleDragTest : public test::CanvasTest {
   protected:
@@ -109,6 +134,63 @@ TEST_F(HandleDragTest, HoverSetsTheCursorAndStartsTheHintWhichAPressEnds) {
     EXPECT_FALSE(hint->animating()) << "the press ends the hint";
     QTest::mouseRelease(&canvas, Qt::LeftButton, {}, handleAt(0));
     EXPECT_TRUE(ws->undoStack().empty()) << "a press without a move changes nothing";
+}
+
+TEST_F(HandleDragTest, APointerMoveRepaintsLittleOfTheCanvasAndNoneOfTheToolbar) {
+    std::vector<DesignElement> shapes;
+    for (int i = 0; i < 200; ++i) {
+        shapes.push_back(
+            rectAt("s" + std::to_string(i), 5 + (i % 20) * 14, 5 + (i / 20) * 18, 10, 12));
+    }
+    MacCanvasView& canvas = frameCanvasWith(shapes, {"s0"});
+    const MacToolbar model(*ws, nullptr, nullptr);
+    MacToolbarView toolbar(*store, *ws, model, 1.0);
+    toolbar.show();
+    settle();
+    PaintCounter onCanvas;
+    onCanvas.watch(&canvas);
+    PaintCounter onToolbar;
+    for (ToolbarButton* b : toolbar.buttons()) {
+        onToolbar.watch(b);
+    }
+    constexpr int kMoves = 20;
+    for (int i = 0; i < kMoves; ++i) {
+        QTest::mouseMove(&canvas, at(100 + i * 5.3, 60 + i * 3.1));
+        settle();
+    }
+    ASSERT_TRUE(ws->cursor());
+    const double canvasArea = static_cast<double>(kW) * kH;
+    // Each move repaints the rulers' pointer marks, nothing of the elements or the toolbar.
+    EXPECT_LE(onCanvas.paints, kMoves + 2);
+    EXPECT_LT(onCanvas.area / kMoves, canvasArea * 0.05);
+    EXPECT_LT(onToolbar.paints, kMoves);
+
+    // A change the toolbar shows still repaints it; the canvas repaints the selection's place.
+    onCanvas.reset();
+    ws->setSel({});
+    settle();
+    EXPECT_GT(onToolbar.paints, 0);
+    EXPECT_GT(onCanvas.paints, 0);
+    EXPECT_LT(onCanvas.area, canvasArea * 0.05);
+}
+
+TEST_F(HandleDragTest, RestingOnAHandleRepaintsOnlyTheHintsBox) {
+    MacCanvasView& canvas = frameCanvasWith({rectAt("r", 50, 50, 40, 20)}, {"r"});
+    QTest::mouseMove(&canvas, handleAt(8));
+    settle();
+    ASSERT_TRUE(hint->animating());
+    PaintCounter onCanvas;
+    onCanvas.watch(&canvas);
+    onCanvas.watch(hint);
+    constexpr int kFrames = 60;
+    for (int i = 0; i < kFrames; ++i) {
+        executor.advance(MacHandleHint::kFrameInterval);
+        settle();
+    }
+    EXPECT_TRUE(hint->animating());
+    EXPECT_GT(onCanvas.paints, 0) << "the hint is animated";
+    // The canvas and the hint layer both paint the hint's box only, a few hundred points.
+    EXPECT_LT(onCanvas.area / kFrames, static_cast<double>(kW) * kH * 0.02);
 }
 
 // Pictures of a turned selection being resized, with its handles and readout, light and dark.

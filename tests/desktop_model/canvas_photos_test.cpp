@@ -92,5 +92,43 @@ TEST_F(CanvasPhotoFiles, RefusedAndBrokenFilesGiveNoPictureAndAreNotRetried) {
     EXPECT_EQ(photos.decodesStarted(), 1u);
 }
 
+TEST_F(CanvasPhotoFiles, PicturesPastTheByteBudgetAreLetGoLeastRecentlyAskedFirst) {
+    // Each 4 × 2 picture holds 32 bytes; the budget holds two.
+    std::string src[3];
+    for (int i = 0; i < 3; ++i) {
+        src[i] = writePhoto(imports() / ("img_" + std::to_string(i) + ".jpg")).string();
+    }
+    CanvasPhotos photos(executor, dataDir(), 64);
+    int decoded = 0;
+    Connection c = photos.decoded().connect([&] { ++decoded; });
+    const auto decode = [&](const std::string& s) {
+        const int before = decoded;
+        EXPECT_EQ(photos.picture(s), nullptr);
+        EXPECT_TRUE(executor.runUntil([&] { return decoded == before + 1; }));
+        return photos.picture(s);
+    };
+
+    std::shared_ptr<const RgbaImage> first = decode(src[0]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(decode(src[1]), nullptr);
+    EXPECT_EQ(photos.heldBytes(), 64u);
+    ASSERT_NE(photos.picture(src[0]), nullptr);  // now asked for after the second
+    ASSERT_NE(decode(src[2]), nullptr);
+    EXPECT_EQ(photos.heldBytes(), 64u);
+    EXPECT_EQ(photos.decodesStarted(), 3u);
+
+    // The second was let go: asked for again, it is decoded again.
+    EXPECT_EQ(photos.picture(src[1]), nullptr);
+    EXPECT_EQ(photos.decodesStarted(), 4u);
+    ASSERT_TRUE(executor.runUntil([&] { return decoded == 4; }));
+    ASSERT_NE(photos.picture(src[1]), nullptr);
+    EXPECT_EQ(photos.heldBytes(), 64u);
+
+    // The first was let go for it, but is still shown elsewhere: taken back, not decoded.
+    EXPECT_EQ(photos.picture(src[0]), first);
+    EXPECT_EQ(photos.decodesStarted(), 4u);
+    EXPECT_EQ(photos.heldBytes(), 64u);
+}
+
 }  // namespace
 }  // namespace pelkor

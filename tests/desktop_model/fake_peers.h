@@ -76,7 +76,11 @@ class FakePasteboard final : public SystemPasteboard {
         text = plainText;
         ++count;
     }
-    std::optional<std::string> readShapes() const override { return shapes; }
+    std::optional<std::string> readShapes() const override {
+        ++reads;
+        return shapes;
+    }
+    bool hasShapes() const override { return shapes.has_value(); }
     // Another program puts something on the clipboard.
     void putFromElsewhere(std::optional<std::string> json, std::string plain = "") {
         shapes = std::move(json);
@@ -86,6 +90,7 @@ class FakePasteboard final : public SystemPasteboard {
     std::int64_t count = 0;
     std::optional<std::string> shapes;
     std::string text;
+    mutable int reads = 0;  // payloads read
 };
 
 }  // namespace pelkor::test

@@ -271,7 +271,11 @@ TEST_F(WorkspaceWindowTest, PasteIsEnabledByShapesNewOnTheSystemClipboard) {
         encodeJsonText(std::vector<DesignElement>{rectAt("z", 1, 1, 5, 5)}));
     ToolbarItem item = paste();
     ASSERT_TRUE(item.enabled);
+    // The toolbar looks at the clipboard's formats only: the payload (up to 32 MiB) is read by
+    // the paste.
+    EXPECT_EQ(pasteboard.reads, 0);
     EXPECT_TRUE(toolbar.press(item));
+    EXPECT_EQ(pasteboard.reads, 1);
     EXPECT_EQ(active().elements.size(), 4u);
 }
 

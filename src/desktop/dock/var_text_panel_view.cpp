@@ -53,11 +53,23 @@ MacVarTextPanel::MacVarTextPanel(AppStore& store, MacWS& ws, double fontScale, Q
     setObjectName(QStringLiteral("varTextPanel"));
     build();
     refresh();
-    wsConnection_ = ws_.changed().connect([this](WsChange) { refresh(); });
+    // What the panel shows: the one selected text and its record in the project.
+    wsConnection_ = ws_.changed().connect([this](WsChange change) {
+        if (touches(change, WsChange::Selection | WsChange::Project)) {
+            refresh();
+        }
+    });
+    // The job's advance writes the project through the store.
+    storeConnection_ = store_.changed().connect([this](StoreChange change) {
+        if (touches(change, StoreChange::Projects)) {
+            refresh();
+        }
+    });
 }
 
 MacVarTextPanel::~MacVarTextPanel() {
     wsConnection_.reset();
+    storeConnection_.reset();
 }
 
 QSpinBox* MacVarTextPanel::integerRow(QVBoxLayout* column, const QString& label,

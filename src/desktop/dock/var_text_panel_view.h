@@ -80,6 +80,7 @@ class MacVarTextPanel : public QWidget {
     DlgSwitch* autoAdvance_ = nullptr;
     std::function<QString()> chooseFile_;
     Connection wsConnection_;
+    Connection storeConnection_;
 };
 
 }  // namespace pelkor

@@ -65,16 +65,57 @@ bool isImportedPhoto(std::string_view src, const std::filesystem::path& dataDir)
     return !inside.empty() && *inside.begin() != ".." && *inside.begin() != ".";
 }
 
-CanvasPhotos::CanvasPhotos(Executor& main, std::filesystem::path dataDir)
-    : main_(main), dataDir_(std::move(dataDir)), self_(std::make_shared<CanvasPhotos*>(this)) {}
+CanvasPhotos::CanvasPhotos(Executor& main, std::filesystem::path dataDir, std::size_t byteBudget)
+    : main_(main),
+      dataDir_(std::move(dataDir)),
+      budget_(byteBudget),
+      self_(std::make_shared<CanvasPhotos*>(this)) {}
 
 CanvasPhotos::~CanvasPhotos() = default;
 
+void CanvasPhotos::hold(Entry& entry, std::shared_ptr<const RgbaImage> picture) {
+    entry.letGo.reset();
+    entry.wasLetGo = false;
+    if (picture) {
+        held_ += picture->pixels.size();
+    }
+    entry.picture = std::move(picture);
+    trim(entry);
+}
+
+void CanvasPhotos::trim(const Entry& keep) {
+    while (held_ > budget_) {
+        Entry* oldest = nullptr;
+        for (auto& [src, entry] : entries_) {
+            if (entry.picture && &entry != &keep &&
+                (oldest == nullptr || entry.lastAsked < oldest->lastAsked)) {
+                oldest = &entry;
+            }
+        }
+        if (oldest == nullptr) {
+            return;
+        }
+        held_ -= oldest->picture->pixels.size();
+        oldest->letGo = oldest->picture;
+        oldest->wasLetGo = true;
+        oldest->picture.reset();
+    }
+}
+
 std::shared_ptr<const RgbaImage> CanvasPhotos::picture(const std::string& src) {
     if (const auto found = entries_.find(src); found != entries_.end()) {
-        return found->second.picture;
+        Entry& entry = found->second;
+        entry.lastAsked = ++asks_;
+        if (!entry.wasLetGo) {
+            return entry.picture;  // decoded, on its way or refused for good
+        }
+        if (std::shared_ptr<const RgbaImage> alive = entry.letGo.lock()) {
+            hold(entry, std::move(alive));
+            return entry.picture;
+        }
+        entries_.erase(found);  // let go and gone: decoded again
     }
-    entries_[src] = Entry{};
+    entries_[src] = Entry{{}, {}, false, ++asks_};
     if (!isImportedPhoto(src, dataDir_)) {
         return nullptr;
     }
@@ -88,7 +129,7 @@ std::shared_ptr<const RgbaImage> CanvasPhotos::picture(const std::string& src) {
                                               return;
                                           }
                                           CanvasPhotos& photos = **alive;
-                                          photos.entries_[key].picture = std::move(picture);
+                                          photos.hold(photos.entries_[key], std::move(picture));
                                           photos.decoded_.emit();
                                       }));
     return nullptr;

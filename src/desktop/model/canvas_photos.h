@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -21,10 +22,15 @@ bool isImportedPhoto(std::string_view src, const std::filesystem::path& dataDir)
 // Decoded photos by their stored path. The first ask of a path starts its decoding on a worker;
 // the picture comes back on the main executor, `decoded()` tells the canvas to draw again. A
 // path outside the imports, or a file that fails to decode, gives no picture, and is not tried
-// again. Main thread only.
+// again. The pictures held add up to at most `byteBudget`: past it, the least recently asked
+// for are let go (a picture still shown elsewhere is taken back without decoding; one that is
+// gone is decoded again when asked for). Main thread only.
 class CanvasPhotos {
   public:
-    CanvasPhotos(Executor& main, std::filesystem::path dataDir);
+    static constexpr std::size_t kByteBudget = std::size_t{256} << 20;
+
+    CanvasPhotos(Executor& main, std::filesystem::path dataDir,
+                 std::size_t byteBudget = kByteBudget);
     ~CanvasPhotos();
     CanvasPhotos(const CanvasPhotos&) = delete;
     CanvasPhotos& operator=(const CanvasPhotos&) = delete;
@@ -34,16 +40,28 @@ class CanvasPhotos {
     Signal<>& decoded() { return decoded_; }
     // Files handed to the decoder so far.
     std::size_t decodesStarted() const { return started_; }
+    // The bytes of the pictures held.
+    std::size_t heldBytes() const { return held_; }
 
   private:
     struct Entry {
         std::shared_ptr<const RgbaImage> picture;  // null until decoded, or for good
+        std::weak_ptr<const RgbaImage> letGo;      // after it was let go
+        bool wasLetGo = false;
+        std::uint64_t lastAsked = 0;
     };
+
+    void hold(Entry& entry, std::shared_ptr<const RgbaImage> picture);
+    // Lets the least recently asked for go until the budget holds (`keep` stays).
+    void trim(const Entry& keep);
 
     Executor& main_;
     std::filesystem::path dataDir_;
+    std::size_t budget_;
     std::map<std::string, Entry, std::less<>> entries_;
     std::size_t started_ = 0;
+    std::size_t held_ = 0;
+    std::uint64_t asks_ = 0;
     Signal<> decoded_;
     std::shared_ptr<CanvasPhotos*> self_;
 };

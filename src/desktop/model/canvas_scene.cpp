@@ -203,12 +203,19 @@ std::vector<SelectionDraw> canvasSelectionPass(const MacWS& ws, const CanvasLook
         return draws;
     }
     const CanvasViewMap map = CanvasViewMap::of(ws);
-    const std::vector<DesignElement> selected = ws.selectedElements();
+    // Pointers, not copies: an element may carry megabytes (a photo's path, a CSV's rows).
+    std::vector<const DesignElement*> selected;
+    for (const DesignElement& e : ws.project()->elements) {
+        if (ws.sel().contains(e.id)) {
+            selected.push_back(&e);
+        }
+    }
     // Without a transform frame every outline is dashed; the frame marks a single element.
     const bool outlined = !look.selectionFrame || selected.size() >= 2;
     const double tone = look.selectionFrame ? 0.55 : canvasIsDark(look) ? 0.88 : 0.25;
     const std::optional<std::string> nodeId = nodeElementId(ws);
-    for (const DesignElement& e : selected) {
+    for (const DesignElement* selectedElement : selected) {
+        const DesignElement& e = *selectedElement;
         const Rect box = elementLocalBounds(e);
         const Point c{box.x + box.width / 2, box.y + box.height / 2};
         const double a = e.rotation * std::numbers::pi / 180;
@@ -238,7 +245,8 @@ std::vector<SelectionDraw> canvasSelectionPass(const MacWS& ws, const CanvasLook
     return draws;
 }
 
-CanvasScene buildCanvasScene(const MacWS& ws, const CanvasLook& look, double w, double h) {
+CanvasScene buildCanvasScene(const MacWS& ws, const CanvasLook& look, double w, double h,
+                             bool elements) {
     CanvasScene scene;
     scene.project = sharedProject(ws);
     scene.map = CanvasViewMap::of(ws);
@@ -246,7 +254,9 @@ CanvasScene buildCanvasScene(const MacWS& ws, const CanvasLook& look, double w, 
     scene.background = white(scene.dark ? 0.16 : 0.8);
     addUnderLayers(scene, ws, look);
     if (ws.project() != nullptr) {
-        scene.elements = canvasElementPass(ws, look);
+        if (elements) {
+            scene.elements = canvasElementPass(ws, look);
+        }
         scene.selection = canvasSelectionPass(ws, look);
         addLayer(scene, SceneStep::Elements, {});
     }

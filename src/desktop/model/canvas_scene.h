@@ -80,6 +80,8 @@ struct SceneFigure {
 struct SceneLayer {
     SceneStep step;
     std::vector<SceneFigure> figures;
+
+    bool operator==(const SceneLayer&) const = default;
 };
 
 // A photo's picture: stretched over its box, then mirrored and turned about the box centre.
@@ -106,6 +108,8 @@ struct SelectionDraw {
     std::array<Point, 4> corners;  // view points, turned with the element
     std::optional<Rgba> outline;   // dashed [4, 3]; none when the transform frame marks it
     std::optional<Rgba> squares;   // 7 × 7 at each corner; none when skipped
+
+    bool operator==(const SelectionDraw&) const = default;
 };
 
 struct CanvasScene {
@@ -125,8 +129,10 @@ inline constexpr double kElementFillOpacity = 0.35;
 // Whether the canvas is dark: the preference, or the window's appearance.
 bool canvasIsDark(const CanvasLook& look);
 
-// The frame of a canvas w × h points.
-CanvasScene buildCanvasScene(const MacWS& ws, const CanvasLook& look, double w, double h);
+// The frame of a canvas w × h points; without `elements` the element pass is left empty (for
+// a canvas that keeps its elements drawn).
+CanvasScene buildCanvasScene(const MacWS& ws, const CanvasLook& look, double w, double h,
+                             bool elements = true);
 
 // The element pass and the selection pass alone (nothing without a project).
 std::vector<ElementDraw> canvasElementPass(const MacWS& ws, const CanvasLook& look);

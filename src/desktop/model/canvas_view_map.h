@@ -21,6 +21,8 @@ struct CanvasViewMap {
         return {model.x * scale + offset.x, (bedH - model.y) * scale + offset.y};
     }
     Point toModel(Point view) const;
+
+    bool operator==(const CanvasViewMap&) const = default;
 };
 
 // A straight line in view points.

@@ -29,9 +29,12 @@ std::vector<ToolbarItem> MacToolbar::items() const {
     MacWS& ws = ws_;
     const std::size_t selected = ws.sel().size();
     const bool hasSelection = selected > 0;
-    const std::vector<DesignElement> chosen = ws.selectedElements();
-    const bool anyGrouped = std::any_of(
-        chosen.begin(), chosen.end(), [](const DesignElement& e) { return e.groupId.has_value(); });
+    const Project* project = ws.project();
+    const bool anyGrouped = hasSelection && project != nullptr &&
+                            std::any_of(project->elements.begin(), project->elements.end(),
+                                        [&ws](const DesignElement& e) {
+                                            return e.groupId.has_value() && ws.sel().contains(e.id);
+                                        });
     const bool canPaste = !ws.clipboard().empty() ||
                           (systemClipboard_ != nullptr && systemClipboard_->hasNewShapes());
     MacFile* file = file_;

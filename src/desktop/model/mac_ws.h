@@ -262,10 +262,12 @@ class MacWS {
     const WorkspacePeers& peers() const { return peers_; }
     void setPeers(WorkspacePeers peers) { peers_ = peers; }
 
-    // ---- Clipboard (not observed) and its commands; none of them acts while a text field
-    // has the keyboard.
+    // ---- Clipboard and its commands; none of them acts while a text field has the keyboard.
     const std::vector<DesignElement>& clipboard() const { return clipboard_; }
-    void setClipboard(std::vector<DesignElement> elements) { clipboard_ = std::move(elements); }
+    void setClipboard(std::vector<DesignElement> elements) {
+        clipboard_ = std::move(elements);
+        notify(WsChange::Clipboard);
+    }
     // The selected elements into the clipboard and onto the system clipboard.
     void copy();
     // Copy, then deleteSelection.

@@ -78,6 +78,7 @@ void MacWS::copy() {
     if (peers_.systemClipboard != nullptr) {
         peers_.systemClipboard->copyShapesToSystemClipboard(clipboard_);
     }
+    notify(WsChange::Clipboard);
 }
 
 void MacWS::cut() {
@@ -92,6 +93,7 @@ void MacWS::paste(double offset) {
     if (peers_.systemClipboard != nullptr) {
         if (auto shapes = peers_.systemClipboard->pasteShapesFromSystemClipboard()) {
             clipboard_ = std::move(*shapes);
+            notify(WsChange::Clipboard);
         }
     }
     if (clipboard_.empty() || project() == nullptr) {
@@ -114,6 +116,7 @@ void MacWS::duplicate() {
     copy();
     paste(5);
     clipboard_ = std::move(kept);
+    notify(WsChange::Clipboard);
 }
 
 void MacWS::deleteSelection() {

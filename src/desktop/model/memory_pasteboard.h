@@ -19,6 +19,7 @@ class MemoryPasteboard final : public SystemPasteboard {
         ++count_;
     }
     std::optional<std::string> readShapes() const override { return shapes_; }
+    bool hasShapes() const override { return shapes_.has_value(); }
     const std::string& plainText() const { return plainText_; }
 
   private:

@@ -74,8 +74,7 @@ bool ShapeClipboard::hasNewShapes() const {
     if (!enabled_() || pasteboard_.changeCount() == shapesChangeCount_) {
         return false;
     }
-    std::optional<std::string> data = pasteboard_.readShapes();
-    return data && !data->empty() && data->size() <= kMaxBytes;
+    return pasteboard_.hasShapes();
 }
 
 std::optional<std::vector<DesignElement>> ShapeClipboard::pasteShapesFromSystemClipboard() {

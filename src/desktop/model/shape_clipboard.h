@@ -26,6 +26,8 @@ class SystemPasteboard {
     virtual void writeShapes(const std::string& json, const std::string& plainText) = 0;
     // The data under kShapesType, or none when the clipboard holds something else.
     virtual std::optional<std::string> readShapes() const = 0;
+    // Whether the clipboard offers data under kShapesType, without reading it.
+    virtual bool hasShapes() const = 0;
 };
 
 // Copies shapes to the system clipboard and takes shapes that arrived there from elsewhere,
@@ -50,8 +52,8 @@ class ShapeClipboard {
     // The shapes that arrived since our last write or read; none when there are none, they
     // do not decode, or none of them is usable.
     std::optional<std::vector<DesignElement>> pasteShapesFromSystemClipboard();
-    // Whether shapes arrived since our last write or read (not yet decoded), so that a paste
-    // may find some.
+    // Whether shapes arrived since our last write or read, so that a paste may find some; only
+    // the clipboard's formats are looked at, the data is read by the paste.
     bool hasNewShapes() const;
 
     // Whether every number of the element is finite and within the coordinate range, and its

@@ -69,8 +69,8 @@ Rect outlineBox(const DesignElement& e) {
 void groupBoxes(OverlayDrawing& d, const MacWS& ws, const Project& project,
                 const std::optional<std::string>& entered) {
     std::set<std::string> groups;
-    for (const DesignElement& e : ws.selectedElements()) {
-        if (e.groupId && e.groupId != entered) {
+    for (const DesignElement& e : project.elements) {
+        if (ws.sel().contains(e.id) && e.groupId && e.groupId != entered) {
             groups.insert(*e.groupId);
         }
     }

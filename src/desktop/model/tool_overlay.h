@@ -32,6 +32,8 @@ struct ToolOverlay {
     OverlayDrawing below;
     std::vector<NodeMarker> markers;
     OverlayDrawing above;
+
+    bool operator==(const ToolOverlay&) const = default;
 };
 ToolOverlay toolOverlayDrawing(const MacWS& ws, const MacTools& tools);
 

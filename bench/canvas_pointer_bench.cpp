@@ -1,0 +1,242 @@
+// canvas_pointer_bench.cpp - The design canvas as the user drives it, through the real widgets
+// offscreen: pointer moves with the toolbar (and the Variable Text tab) beside it, resting on a
+// handle, a drag step of 100 shapes, a zoom frame. Each step is timed with the events and paints
+// it causes.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QVBoxLayout>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "bench_workspace.h"
+#include "desktop/dock/var_text_panel_view.h"
+#include "desktop/mac_canvas_view.h"
+#include "desktop/mac_handle_hint.h"
+#include "desktop/mac_toolbar_view.h"
+#include "desktop/model/canvas_photos.h"
+#include "desktop/model/mac_pointer.h"
+#include "desktop/model/mac_toolbar.h"
+#include "desktop/model/mac_tools.h"
+#include "desktop/model/selection_frame.h"
+#include "star_project.h"
+
+namespace {
+
+using namespace pelkor;
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1000;
+
+// A text element among the shapes whose variable text holds an 8 MB CSV.
+void addCsvText(Project& project) {
+    DesignElement text;
+    text.id = "el_text";
+    text.type = "text";
+    text.text = "Ann";
+    text.x = 20;
+    text.y = 380;
+    text.w = 40;
+    text.h = 10;
+    VarText vt;
+    vt.mode = "csv";
+    vt.templateText = "%0";
+    vt.csvHeader = {"name", "city", "code", "note"};
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 100'000; ++i) {
+        rows.push_back({"name " + std::to_string(i) + "xxxxxxxx", "city of somewhere", "code-12345",
+                        "a note about the row"});
+    }
+    vt.csvRows = std::move(rows);
+    text.vt = std::move(vt);
+    project.elements.push_back(std::move(text));
+}
+
+// The canvas with its pointer, the editing tools, the frame and its hint, the toolbar and,
+// when asked, the Variable Text tab, in one window shown offscreen.
+struct Desk : bench::BenchWorkspace {
+    explicit Desk(Project project, bool varText = false) : BenchWorkspace(std::move(project)) {
+        photos = std::make_unique<CanvasPhotos>(executor, folder);
+        tools = std::make_unique<MacTools>(*ws, *arrange);
+        pointer = std::make_unique<MacPointer>(*ws, executor);
+        pointer->setTools(tools.get());
+        toolbarModel = std::make_unique<MacToolbar>(*ws, nullptr, nullptr);
+        window = std::make_unique<QWidget>();
+        auto* column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new MacToolbarView(*store, *ws, *toolbarModel, 1.0, window.get()));
+        canvas = new MacCanvasView(*store, *ws, *photos, window.get());
+        canvas->setFixedSize(kWidth, kHeight);
+        canvas->setInput(pointer.get());
+        showTransformFrame(*canvas, *ws, executor);
+        column->addWidget(canvas);
+        if (varText) {
+            column->addWidget(new MacVarTextPanel(*store, *ws, 1.0, window.get()));
+        }
+        canvas->installEventFilter(&painted);
+        window->show();
+        settle();
+    }
+    ~Desk() {
+        window.reset();
+        pointer.reset();
+        tools.reset();
+    }
+
+    void settle() {
+        for (int i = 0; i < 2; ++i) {
+            QApplication::processEvents();
+            executor.runReady();
+        }
+    }
+    void send(QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, canvas->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+    }
+    QPointF viewOf(Point model) const {
+        const Point p = ws->toView(model);
+        return {p.x, p.y};
+    }
+
+    // Counts the canvas's paints and the area they cover.
+    struct PaintedArea : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
+                    area += static_cast<double>(r.width()) * r.height();
+                }
+            }
+            return QObject::eventFilter(watched, event);
+        }
+        double area = 0;
+    } painted;
+
+    std::unique_ptr<CanvasPhotos> photos;
+    std::unique_ptr<MacTools> tools;
+    std::unique_ptr<MacPointer> pointer;
+    std::unique_ptr<MacToolbar> toolbarModel;
+    std::unique_ptr<QWidget> window;
+    MacCanvasView* canvas = nullptr;
+};
+
+void reportPaintedShare(benchmark::State& state, const Desk& d) {
+    state.counters["paintedShare"] = d.painted.area / (static_cast<double>(kWidth) * kHeight *
+                                                       static_cast<double>(state.iterations()));
+}
+
+// The pointer moving over the shapes with the select tool, no button down: the hover, the
+// rulers' marks and whatever the toolbar or the tab repaint.
+void pointerMoves(benchmark::State& state, Desk& d) {
+    d.settle();
+    d.painted.area = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const double x = 100 + (i % 400) * 1.37;
+        const double y = 300 + (i % 97) * 2.11;
+        d.send(QEvent::MouseMove, {x, y}, Qt::NoButton);
+        d.settle();
+        ++i;
+    }
+    reportPaintedShare(state, d);
+}
+
+void BM_PointerMoveOverShapes(benchmark::State& state) {
+    Desk d(bench::starProject(2000));
+    pointerMoves(state, d);
+}
+BENCHMARK(BM_PointerMoveOverShapes)->Unit(benchmark::kMillisecond);
+
+void BM_PointerMoveWithVarTextCsv(benchmark::State& state) {
+    Project project = bench::starProject(2000);
+    addCsvText(project);
+    Desk d(std::move(project), true);
+    d.ws->setSel({"el_text"});
+    pointerMoves(state, d);
+}
+BENCHMARK(BM_PointerMoveWithVarTextCsv)->Unit(benchmark::kMillisecond);
+
+// Resting on a handle: one frame of the hint every 16 ms. The time of a frame over 16 ms is the
+// share of the main thread kept busy.
+void BM_RestingOnAHandle(benchmark::State& state) {
+    Desk d(bench::starProject(2000));
+    d.ws->setSel({"el_1000"});
+    d.settle();
+    const XFrame frame = *selectionFrame(*d.ws);
+    const Point handle = handleScreenPoint(*d.ws, frame, frameAxes(*d.ws, frame), 8);
+    d.send(QEvent::MouseMove, {handle.x, handle.y}, Qt::NoButton);
+    d.settle();
+    if (!d.ws->hoverHandle()) {
+        state.SkipWithError("the pointer is on no handle");
+        return;
+    }
+    d.painted.area = 0;
+    double busy = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        d.executor.advance(MacHandleHint::kFrameInterval);
+        d.settle();
+        busy += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+    }
+    state.counters["busyShare"] =
+        busy / (static_cast<double>(MacHandleHint::kFrameInterval.count()) *
+                static_cast<double>(state.iterations()));
+    reportPaintedShare(state, d);
+}
+BENCHMARK(BM_RestingOnAHandle)->Unit(benchmark::kMillisecond);
+
+// One step of a move drag of 100 selected shapes among 2,000, with the frame it causes.
+void BM_DragStep100Of2000(benchmark::State& state) {
+    Desk d(bench::starProject(2000));
+    IdSet selected;
+    for (int e = 0; e < 100; ++e) {
+        selected.insert("el_" + std::to_string(e));
+    }
+    d.ws->setSel(selected);
+    d.settle();
+    const QPointF from = d.viewOf({6, 5});  // the middle of the first star
+    d.send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    d.settle();
+    d.painted.area = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const double dx = 10 + (i % 40) * 2;
+        d.send(QEvent::MouseMove, from + QPointF(dx, dx / 2), Qt::LeftButton);
+        d.settle();
+        ++i;
+    }
+    reportPaintedShare(state, d);
+    d.send(QEvent::MouseButtonRelease, from, Qt::NoButton);
+    d.settle();
+}
+BENCHMARK(BM_DragStep100Of2000)->Unit(benchmark::kMillisecond);
+
+// A zoom step through the widget: the elements drawn again at the new scale.
+void BM_ZoomFrame(benchmark::State& state) {
+    Desk d(bench::starProject(static_cast<int>(state.range(0))));
+    int i = 0;
+    for (auto _ : state) {
+        d.ws->zoom(i % 2 == 0 ? 1.05 : 1 / 1.05);
+        d.settle();
+        ++i;
+    }
+}
+BENCHMARK(BM_ZoomFrame)->ArgName("shapes")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A pan step by whole points through the widget: the picture moved, the uncovered strip drawn.
+void BM_PanFrame(benchmark::State& state) {
+    Desk d(bench::starProject(static_cast<int>(state.range(0))));
+    int i = 0;
+    for (auto _ : state) {
+        d.ws->pan({i % 2 == 0 ? 12.0 : -12.0, 0});
+        d.settle();
+        ++i;
+    }
+}
+BENCHMARK(BM_PanFrame)->ArgName("shapes")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,81 @@
+// canvas_element_layer.h - The canvas's part under the overlays kept as a picture, and mended
+// only where elements changed.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRectF>
+#include <QRegion>
+#include <QSizeF>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "desktop/model/canvas_scene.h"
+
+namespace pelkor {
+
+class CanvasPainter;
+struct CanvasHooks;
+
+// The background, bed, grid, border, origin ring and elements of the last frame, at the
+// screen's pixel density. Drawn whole when the view, the size, those layers or the pictures
+// change; when only elements changed (same ones, same order), only their old and new boxes
+// are drawn again; a pan by whole pixels moves the picture and draws the uncovered strip.
+class CanvasElementLayer {
+  public:
+    explicit CanvasElementLayer(CanvasPainter& painter) : painter_(painter) {}
+
+    // The next bring-up draws the picture whole (a decoded photo, a new look).
+    void invalidate() { valid_ = false; }
+    // Whether the scene's view and under layers are those of the picture; false also before
+    // the first picture. Elements are not compared.
+    bool sameView(const CanvasScene& scene, QSizeF size, double dpr) const;
+    // Brings the picture up to the scene, which holds every drawn element; gives the view
+    // region that changed (everything when drawn whole, empty when nothing changed).
+    QRegion bringUp(const CanvasScene& scene, QSizeF size, double dpr, const CanvasHooks& hooks);
+    const QImage& image() const { return image_; }
+    // Whether the picture was drawn from this (immutable) project.
+    bool drawnFrom(const SharedProject& project) const {
+        return valid_ && project != nullptr && project_ == project;
+    }
+
+    std::size_t wholeDraws() const { return wholeDraws_; }
+    std::size_t partDraws() const { return partDraws_; }
+    std::size_t panDraws() const { return panDraws_; }
+
+  private:
+    struct Drawn {
+        ElementDraw draw;
+        QRectF bounds;  // view points, with the stroke and antialiasing
+    };
+
+    void drawWhole(const CanvasScene& scene, QSizeF size, double dpr, const CanvasHooks& hooks);
+    // Draws the under layers and the elements of `next_` that touch the region, clipped to it.
+    void mend(const CanvasScene& scene, const QRegion& region, const CanvasHooks& hooks);
+    // The shift in device pixels when the scene is the picture's, panned by whole pixels.
+    std::optional<QPoint> panOf(const CanvasScene& scene, QSizeF size, double dpr) const;
+    // Moves the picture and draws the strip it uncovered.
+    QRegion pan(const CanvasScene& scene, QPoint shift, const CanvasHooks& hooks);
+    // The changed elements' old and new boxes, or none when the element list changed shape.
+    std::optional<QRegion> changedRegion(const CanvasScene& scene);
+    QRectF boundsOf(const ElementDraw& draw, const CanvasViewMap& map);
+    void remember(const CanvasScene& scene);
+
+    CanvasPainter& painter_;
+    QImage image_;
+    bool valid_ = false;
+    CanvasViewMap map_;
+    QSizeF size_;
+    double dpr_ = 1;
+    Rgba background_;
+    std::vector<SceneLayer> under_;
+    SharedProject project_;  // keeps the drawn elements alive
+    std::vector<Drawn> drawn_;
+    std::vector<Drawn> next_;  // reused between bring-ups
+    std::size_t wholeDraws_ = 0;
+    std::size_t partDraws_ = 0;
+    std::size_t panDraws_ = 0;
+};
+
+}  // namespace pelkor
