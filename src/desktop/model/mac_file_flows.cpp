@@ -53,8 +53,13 @@ std::string notProjectText() {
     return macText("该文件不是有效的 PELKOR 项目。", "The file is not a valid PELKOR project.");
 }
 
+// Saves killed mid-write leave their temporary files beside the user's; a recent one may be a
+// save under way.
+constexpr std::chrono::seconds kStaleSaveTempAge{600};
+
 // The file's bytes written atomically; the error's text when that fails.
 std::optional<std::string> writeOrError(const fs::path& file, const std::string& bytes) {
+    removeStaleWriteTempsBeside(file, ".pelkor", kStaleSaveTempAge);
     try {
         writeFileAtomically(file, bytes);
         return std::nullopt;
