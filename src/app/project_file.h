@@ -40,7 +40,7 @@ class PKProjectFile {
         std::size_t picturesTooLarge = 0;
         std::size_t picturesUnreadable = 0;
         std::size_t picturesOutside = 0;
-        bool restored = true;  // false: more projects than asked for; no picture was restored
+        bool restored = true;    // false: more projects than asked for; no picture was restored
         std::size_t listed = 1;  // the projects the file lists, readable or not
     };
     using ImageTable = std::map<std::string, std::string>;  // image key to base64 text

@@ -26,8 +26,8 @@ SaveOutcome StateWriter::save(const StateSnapshot& snapshot, std::uint64_t gener
         // Written, it would make the next start set the whole library aside: the stored state
         // stays as it is.
         return {SaveOutcome::Kind::TooLarge,
-                "the state would take " + std::to_string(json->size()) +
-                    " bytes, more than the " + std::to_string(maxBytes_) + " that start-up reads",
+                "the state would take " + std::to_string(json->size()) + " bytes, more than the " +
+                    std::to_string(maxBytes_) + " that start-up reads",
                 json->size()};
     }
     return write(*json, generation);

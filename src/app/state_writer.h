@@ -16,9 +16,9 @@ class KeyValueStore;
 // What became of one save.
 struct SaveOutcome {
     enum class Kind {
-        Written,  // the state is stored
-        Dropped,  // a newer request came first, or the writer was closed
-        Failed,   // encoding or the key-value store failed: `error` says why
+        Written,   // the state is stored
+        Dropped,   // a newer request came first, or the writer was closed
+        Failed,    // encoding or the key-value store failed: `error` says why
         TooLarge,  // the encoded state is over the limit start-up reads: nothing was written
     };
     Kind kind = Kind::Dropped;

@@ -156,11 +156,11 @@ int main(int argc, char* argv[]) {
             application.setOnWorkspaceAppear([&dispatcher] { dispatcher->dispatch(); });
         }
         pelkor::MainWindow& window = application.showMainWindow();
-        pelkor::showStartNotice(*store, window, findings,
-                                [&application](const std::filesystem::path& file,
-                                               std::uintmax_t maxBytes) {
-                                    application.file().openFile(file, false, {}, maxBytes);
-                                });
+        pelkor::showStartNotice(
+            *store, window, findings,
+            [&application](const std::filesystem::path& file, std::uintmax_t maxBytes) {
+                application.file().openFile(file, false, {}, maxBytes);
+            });
         pelkor::quitOnTerminationSignals();
         status = QApplication::exec();
     }

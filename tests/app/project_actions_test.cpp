@@ -58,8 +58,9 @@ TEST_F(ProjectActions, AFullLibraryRefusesEveryNewProjectAndSaysSo) {
         full.push_back(projectNamed("p" + std::to_string(i), i));
     }
     AppStore& s = openWith(full);
-    const std::string refusal = "The library is full: it holds at most 200 projects. Delete "
-                                "some to make room.";
+    const std::string refusal =
+        "The library is full: it holds at most 200 projects. Delete "
+        "some to make room.";
     ImportBlob gcode;
     gcode.name = "job.nc";
     gcode.ext = "nc";
@@ -83,7 +84,8 @@ TEST_F(ProjectActions, AFullLibraryRefusesEveryNewProjectAndSaysSo) {
         EXPECT_EQ(s.projects().size(), 200u);
         EXPECT_EQ(s.projects()[0]->name, "p0");
     }
-    EXPECT_EQ(s.state().consoleLog[0], "! the library holds at most 200 projects: nothing was added");
+    EXPECT_EQ(s.state().consoleLog[0],
+              "! the library holds at most 200 projects: nothing was added");
     finishSaves();
     std::optional<AppState> after = storedState();
     ASSERT_TRUE(after);

@@ -156,7 +156,8 @@ TEST_F(StoreTest, AStateLargerThanStartUpReadsIsNeverWrittenAndSaysSo) {
         EXPECT_EQ(storedText(), before) << "the stored state stays the one that loads";
         EXPECT_TRUE(s.state().consoleLog[0].starts_with("save failed: the state would take "));
         ASSERT_TRUE(s.flash());
-        EXPECT_TRUE(s.flash()->starts_with("Not saved: your projects would take 1 MB")) << *s.flash();
+        EXPECT_TRUE(s.flash()->starts_with("Not saved: your projects would take 1 MB"))
+            << *s.flash();
     }
 
     // Made smaller again, it saves; and it loads.

@@ -2,9 +2,9 @@
 // that fit the screen.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QAbstractButton>
 #include <QScreen>
 #include <QTest>
 
@@ -88,13 +88,14 @@ TEST_F(StartNoticeTest, ProjectsPastTheLimitAreNamedAndOpenFromTheNotice) {
     ASSERT_TRUE(store->projectsSetAside());
     const std::string file = store->projectsSetAside()->file;
     MainWindow& main = showMain();
-    QMessageBox* notice = showStartNotice(
-        *store, main, StartFindings(), [this](const std::filesystem::path& kept, std::uintmax_t max) {
-            app->file().openFile(kept, false, {}, max);
-        });
+    QMessageBox* notice =
+        showStartNotice(*store, main, StartFindings(),
+                        [this](const std::filesystem::path& kept, std::uintmax_t max) {
+                            app->file().openFile(kept, false, {}, max);
+                        });
     ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->text().contains(
-        QStringLiteral("50 projects past the library's limit of 200 were set aside unchanged in:")));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral(
+        "50 projects past the library's limit of 200 were set aside unchanged in:")));
     EXPECT_TRUE(notice->text().contains(QString::fromStdString(file)));
     QAbstractButton* openKept = nullptr;
     for (QAbstractButton* button : notice->buttons()) {

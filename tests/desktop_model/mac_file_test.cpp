@@ -174,11 +174,11 @@ TEST_F(MacFileTest, ProblemsOfOpeningChangeNothing) {
         fs::path path;
         std::string message;
     };
-    for (const Case& c : {Case{folder() / "missing.pelkor",
-                               "The file can't be found. It may have been moved or deleted."},
-                          Case{folder() / "bad.pelkor", "The file is not a valid PELKOR project."},
-                          Case{tooLarge,
-                               "The file is too large to open (65 MB; at most 64 MB)."}}) {
+    for (const Case& c :
+         {Case{folder() / "missing.pelkor",
+               "The file can't be found. It may have been moved or deleted."},
+          Case{folder() / "bad.pelkor", "The file is not a valid PELKOR project."},
+          Case{tooLarge, "The file is too large to open (65 MB; at most 64 MB)."}}) {
         bool opened = true;
         file->openFile(c.path, true, [&](bool result) { opened = result; });
         settle();
@@ -194,8 +194,9 @@ TEST_F(MacFileTest, ProblemsOfOpeningChangeNothing) {
 // Nothing is placed past the library's limit: a list of more projects than fit opens nothing,
 // however long it is, and writes none of its pictures.
 TEST_F(MacFileTest, AListOfMoreProjectsThanTheLibraryTakesOpensNothingAndSaysSo) {
-    const std::string png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJ"
-                            "AAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+    const std::string png =
+        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJ"
+        "AAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
     for (const std::size_t count : {std::size_t{200}, std::size_t{100'000}}) {
         SCOPED_TRACE(count);
         JsonValue list = JsonValue::array();

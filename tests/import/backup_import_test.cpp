@@ -151,8 +151,9 @@ TEST_F(BackupImport, AStateReplacesEverything) {
     }
     ASSERT_TRUE(importFileNamed("b.json", envelopeOf(*encodeJsonText(backup), "")));
     // What happened: the library was replaced, and the backup itself was over the limit.
-    EXPECT_EQ(s.flash(), "Backup imported: it replaced your library and settings; 10 of its "
-                         "projects were not imported (at most 200)");
+    EXPECT_EQ(s.flash(),
+              "Backup imported: it replaced your library and settings; 10 of its "
+              "projects were not imported (at most 200)");
     const AppState& now = s.state();
     EXPECT_TRUE(now.onboardingDone);
     EXPECT_EQ(now.settings.wifiHost, "192.168.4.9");

@@ -93,8 +93,7 @@ TEST_F(FileImport, DispatchByExtensionAndContent) {
         {"no extension, G-code", "program", "; hi\nG0 X1", true, "NC imported (2 lines)"},
         {"no extension, G-code after 41 lines", "program", lines("X1 Y1", 41) + "G1 X2", false,
          "Unsupported file"},
-        {"no extension, Latin-1", "program", "(\xE9t\xE9)\nG0 X1", true,
-         "NC imported (2 lines)"},
+        {"no extension, Latin-1", "program", "(\xE9t\xE9)\nG0 X1", true, "NC imported (2 lines)"},
         {"no extension, empty", "program", "", false, "Unsupported file"},
         {"another extension sniffed as G-code", "drawing.dxf", "\n g0 x1", true,
          "NC imported (1 lines)"},
@@ -292,7 +291,8 @@ TEST_F(FileImport, ImportsStopAtTheStateLimitAndTheStoredStateStaysAsItWas) {
         const std::size_t count = s.projects().size();
         if (!s.importFile(blobOf("d" + std::to_string(imported) + ".svg", svg), false)) {
             ASSERT_TRUE(s.flash());
-            EXPECT_TRUE(s.flash()->starts_with("Not added: your projects would take ")) << *s.flash();
+            EXPECT_TRUE(s.flash()->starts_with("Not added: your projects would take "))
+                << *s.flash();
             EXPECT_EQ(s.projects().size(), count);
             finishSaves();
             EXPECT_EQ(storedState()->projects.size(), count);

@@ -281,7 +281,8 @@ TEST_F(KeyValueStoreTest, ALargeValueIsMeasuredAndCopiedInPiecesAndCanMoveToAnot
     EXPECT_EQ(copied, big);
     EXPECT_EQ(pieces, 4);
     std::string number;
-    EXPECT_TRUE(store.readValueInPieces("number", [&](std::string_view piece) { number += piece; }));
+    EXPECT_TRUE(
+        store.readValueInPieces("number", [&](std::string_view piece) { number += piece; }));
     EXPECT_EQ(number, "7");
     EXPECT_FALSE(store.readValueInPieces("missing", [](std::string_view) {}));
 

@@ -129,8 +129,7 @@ class MacFile {
     // Reads, decodes and opens; `done` (when given) learns whether a project was opened. A file
     // larger than `maxBytes` is refused as too large (the program's own files set aside at
     // start are opened with the limit they were saved under).
-    void openFile(const std::filesystem::path& file, bool link,
-                  std::function<void(bool)> done = {},
+    void openFile(const std::filesystem::path& file, bool link, std::function<void(bool)> done = {},
                   std::uintmax_t maxBytes = kMaxProjectFileBytes);
     void openRecent(const Recent& entry);
     void openLibraryProject(const std::string& projectId);

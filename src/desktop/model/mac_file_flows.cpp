@@ -401,9 +401,8 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
     const bool reloadsLinked = isProjectFile && linkedId.has_value();
     const std::size_t adding = projects.size() - (reloadsLinked ? 1 : 0);
     if (adding > s->roomForProjects() || !opened.decoded.restored) {
-        showProblem(readFailureTitle(),
-                    tooManyProjectsText(std::max(adding, opened.decoded.listed),
-                                        s->roomForProjects()));
+        showProblem(readFailureTitle(), tooManyProjectsText(std::max(adding, opened.decoded.listed),
+                                                            s->roomForProjects()));
         co_return false;
     }
     if (adding > 0 && s->refuseWhenStateWouldPass(opened.bytes)) {

@@ -76,10 +76,12 @@ std::vector<std::string> reportStartFindings(AppStore& store, const StartFinding
                           "Open that file when the library has room for them.", language));
     }
     if (found.readOnly && found.diskFull) {
-        std::fprintf(stderr, "pelkor-studio: the disk holding %s is full; changes will not be "
-                             "saved\n",
+        std::fprintf(stderr,
+                     "pelkor-studio: the disk holding %s is full; changes will not be "
+                     "saved\n",
                      store.dataDir().c_str());
-        store.appendConsole("! the disk holding the data folder is full; changes will not be saved");
+        store.appendConsole(
+            "! the disk holding the data folder is full; changes will not be saved");
         paragraphs.push_back(MacI18n::text(
             "存放应用数据的磁盘已满：本次所做的更改无法保存。",
             "The disk holding the app's data is full: changes made now cannot be saved.",
