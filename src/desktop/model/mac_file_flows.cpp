@@ -305,8 +305,10 @@ void MacFile::openFile(const fs::path& file, bool link, std::function<void(bool)
 Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)> done,
                              std::uintmax_t maxBytes) {
     std::weak_ptr<Life> life = life_;
-    // A file of more projects than fit is refused whole: its pictures need not be written.
-    const std::size_t room = store() != nullptr ? store()->roomForProjects() : 0;
+    // A file of more projects than fit is refused whole: its pictures need not be written. A
+    // project file may reload its linked project, which takes no room.
+    const std::size_t room = (store() != nullptr ? store()->roomForProjects() : 0) +
+                             (lowerExtension(file) == PKProjectFile::kExtension ? 1 : 0);
     auto read = onWorker([file, imports = imports_, maxBytes, room] {
         Opened opened;
         std::error_code ec;
@@ -329,7 +331,7 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
         }
         opened.bytes = bytes.size();
         std::optional<PKProjectFile::Decoded> decoded =
-            PKProjectFile::decode(bytes, imports, room + 1);
+            PKProjectFile::decode(bytes, imports, room);
         if (!decoded) {
             opened.outcome = Opened::Outcome::NotProject;
             return opened;
