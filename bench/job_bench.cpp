@@ -1,9 +1,11 @@
 // job_bench.cpp - A 300,000-line job streamed to a GRBL machine on loopback TCP: the main
-// thread's time per acknowledged line, and how soon Stop's reset byte reaches the machine.
+// thread's time per acknowledged line, how soon Stop's reset byte reaches the machine, and the
+// longest single piece of work the main thread does from the start to the end of a job.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -44,24 +46,62 @@ std::vector<std::string> rasterProgram(int lines) {
     return program;
 }
 
+// The main executor with every piece of work it runs timed: the longest one is how long the
+// window could not answer.
+class TimedExecutor final : public Executor {
+  public:
+    explicit TimedExecutor(VirtualExecutor& inner) : inner_(inner) {}
+    ~TimedExecutor() override { retirePoster(); }
+    void post(std::function<void()> work) override {
+        inner_.post([this, work = std::move(work)] { timed(work); });
+    }
+    TimerHandle after(Millis delay, std::function<void()> work) override {
+        return inner_.after(delay, [this, work = std::move(work)] { timed(work); });
+    }
+    Millis now() const override { return inner_.now(); }
+
+    double longestMs() const { return longestMs_; }
+    void resetLongest() { longestMs_ = 0; }
+
+  private:
+    void timed(const std::function<void()>& work) {
+        const auto began = SteadyClock::now();
+        work();
+        longestMs_ =
+            std::max(longestMs_,
+                     std::chrono::duration<double, std::milli>(SteadyClock::now() - began).count());
+    }
+    VirtualExecutor& inner_;
+    double longestMs_ = 0;
+};
+
 // The store, the real job runner and a Wi-Fi link to the responder; virtual time follows the
-// real time the stream takes, so the runner's watchers tick as they would.
+// real time the stream takes, so the runner's watchers tick as they would. The machine reports
+// Run until it has every line, and Idle once it has run them.
 struct StreamingJob {
     StreamingJob() : responder(false) {
-        responder.onLine([](const std::string& line) {
-            return line == "[ESP210]" ? std::string("No SD card [SD Free: 0 B]\r\n")
-                                      : std::string("ok\r\n");
+        responder.onLine([this](const std::string& line) {
+            if (line == "[ESP210]") {
+                return std::string("No SD card [SD Free: 0 B]\r\n");
+            }
+            ++received;
+            return std::string("ok\r\n");
         });
         responder.onRealtime([this](char byte) {
             if (byte == '\x18' && !resetAt.load().time_since_epoch().count()) {
                 resetAt = SteadyClock::now();
             }
-            return byte == '?' ? std::string("<Run|MPos:0,0,0|FS:3000,500>\r\n") : std::string();
+            if (byte != '?') {
+                return std::string();
+            }
+            const bool running = received.load() < kLines || ++reportsAfterEnd <= 2;
+            return running ? std::string("<Run|MPos:0,0,0|FS:3000,500>\r\n")
+                           : std::string("<Idle|MPos:0,0,0|FS:0,0>\r\n");
         });
         link = std::make_shared<WifiTransport>("127.0.0.1", responder.port(), 2s);
         // Status reports reach the store's device state as the session would put them there;
         // without them the runner's watch would take the machine for silent.
-        test::reportStatusToStore(*link, executor.poster(), store);
+        test::reportStatusToStore(*link, timed.poster(), store);
         CancelToken token;
         link->connect(token);
         responder.waitForClient();
@@ -79,7 +119,7 @@ struct StreamingJob {
             return made;
         };
         services.dataDir = temp.path() / "data";
-        store = std::make_unique<AppStore>(executor, kv, std::move(services));
+        store = std::make_unique<AppStore>(timed, kv, std::move(services));
         store->edit([](AppState& st) { st.settings.preferSdJob = false; });
         Project project;
         project.id = "proj_BENCH00001";
@@ -116,8 +156,11 @@ struct StreamingJob {
 
     pelkor::testing::GrblResponder responder;
     std::atomic<SteadyClock::time_point> resetAt{};
+    std::atomic<int> received{0};
+    std::atomic<int> reportsAfterEnd{0};
     std::shared_ptr<WifiTransport> link;
     VirtualExecutor executor;
+    TimedExecutor timed{executor};
     test::TempDir temp;
     KeyValueStore kv{temp.path() / "store.sqlite3"};
     test::FakeDesignLibrary designs;
@@ -152,32 +195,77 @@ void BM_StreamMainThreadPerLine(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamMainThreadPerLine)->Iterations(1)->Unit(benchmark::kSecond);
 
-// Stop pressed with half of the job acknowledged: until the machine has the reset byte.
+// Stop pressed on the running job, until the machine has the reset byte: 20 jobs, each
+// stopped once it has streamed a few thousand lines more than the one before.
 void BM_StopLatency(benchmark::State& state) {
+    constexpr int kStops = 20;
     for (auto _ : state) {
-        StreamingJob job;
-        job.runner->start();
-        if (!job.runFor(
-                [&job] {
-                    return job.runner->streamSent() >= kLines / 2 || !job.runner->jobTaskRunning();
-                },
-                600s) ||
-            !job.store->jobStreaming()) {
-            state.SkipWithError("the job did not stream half of its lines");
-            break;
+        std::vector<double> stops;
+        for (int i = 0; i < kStops; ++i) {
+            StreamingJob job;
+            job.runner->start();
+            const std::int64_t at = std::min<std::int64_t>(5000 + 2000 * i, kLines / 2);
+            if (!job.runFor(
+                    [&job, at] {
+                        return job.runner->streamSent() >= at || !job.runner->jobTaskRunning();
+                    },
+                    600s) ||
+                !job.store->jobStreaming()) {
+                state.SkipWithError("the job did not stream");
+                return;
+            }
+            const auto pressed = SteadyClock::now();
+            job.runner->requestStop();
+            const bool reset = job.runFor(
+                [&job] { return job.resetAt.load().time_since_epoch().count() != 0; }, 30s);
+            if (!reset) {
+                state.SkipWithError("no reset byte reached the machine");
+                return;
+            }
+            stops.push_back(
+                std::chrono::duration<double, std::milli>(job.resetAt.load() - pressed).count());
         }
-        const auto pressed = SteadyClock::now();
-        job.runner->requestStop();
-        const bool reset =
-            job.runFor([&job] { return job.resetAt.load().time_since_epoch().count() != 0; }, 30s);
-        if (!reset) {
-            state.SkipWithError("no reset byte reached the machine");
-            break;
-        }
-        state.counters["stop_ms"] =
-            std::chrono::duration<double, std::milli>(job.resetAt.load() - pressed).count();
+        std::sort(stops.begin(), stops.end());
+        state.counters["p50_ms"] = stops[stops.size() / 2];
+        state.counters["p100_ms"] = stops.back();
     }
 }
-BENCHMARK(BM_StopLatency)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StopLatency)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The longest single piece of main-thread work from Start to the job's end: /0 runs the whole
+// job to "done" (start, checks, checkpoint, stream, supervision, history), /1 stops it half-way.
+void BM_LongestMainThreadItem(benchmark::State& state) {
+    const bool stopHalfWay = state.range(0) == 1;
+    for (auto _ : state) {
+        StreamingJob job;
+        job.timed.resetLongest();
+        job.runner->start();
+        if (stopHalfWay) {
+            if (!job.runFor(
+                    [&job] {
+                        return job.runner->streamSent() >= kLines / 2 ||
+                               !job.runner->jobTaskRunning();
+                    },
+                    600s)) {
+                state.SkipWithError("the job did not stream half of its lines");
+                return;
+            }
+            job.runner->requestStop();
+        }
+        const bool ended = job.runFor(
+            [&job] {
+                return !job.runner->jobTaskRunning() && !job.store->jobPreparing() &&
+                       !job.store->savePending();
+            },
+            900s);
+        const std::optional<JobState>& record = job.store->state().job;
+        if (!ended || !record || record->status != (stopHalfWay ? "error" : "done")) {
+            state.SkipWithError("the job did not end as it should");
+            return;
+        }
+        state.counters["longest_ms"] = job.timed.longestMs();
+    }
+}
+BENCHMARK(BM_LongestMainThreadItem)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

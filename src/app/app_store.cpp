@@ -316,7 +316,7 @@ void AppStore::setJobEstimateMs(std::int64_t ms) {
     }
 }
 
-void AppStore::setJobProject(std::optional<Project> project) {
+void AppStore::setJobProject(SharedProject project) {
     if (assign(jobProject_, std::move(project))) {
         notify(StoreChange::Job);
     }

@@ -168,8 +168,9 @@ class AppStore {
     void setJobEstimate(std::string estimate);
     std::int64_t jobEstimateMs() const { return jobEstimateMs_; }
     void setJobEstimateMs(std::int64_t ms);
-    const std::optional<Project>& jobProject() const { return jobProject_; }
-    void setJobProject(std::optional<Project> project);
+    // The project of the running job as it started; shared with the job, never copied.
+    const SharedProject& jobProject() const { return jobProject_; }
+    void setJobProject(SharedProject project);
     const std::vector<BleScanDevice>& btDevices() const { return btDevices_; }
     void setBtDevices(std::vector<BleScanDevice> devices);
     bool btScanning() const { return btScanning_; }
@@ -362,7 +363,7 @@ class AppStore {
     SdUploadState sdUpload_;
     std::string jobEstimate_;
     std::int64_t jobEstimateMs_ = 0;
-    std::optional<Project> jobProject_;
+    SharedProject jobProject_;
     std::vector<BleScanDevice> btDevices_;
     bool btScanning_ = false;
     bool resetting_ = false;

@@ -96,6 +96,7 @@ std::int64_t LiveDeviceSession::beginConnectAttempt() {
 void LiveDeviceSession::clearHubStatusHandler() {
     if (options_.ble) {
         options_.ble->setOnStatus(nullptr);
+        options_.ble->setOnDropped(nullptr);
     }
 }
 
@@ -110,6 +111,16 @@ std::function<void(const std::string&)> LiveDeviceSession::statusHandler() {
             }
             s->parseStatusReport(line);
             s->store_.jobs().onMachineStatus(line);
+        });
+    };
+}
+
+std::function<void(const std::string&)> LiveDeviceSession::droppedHandler() {
+    return [self = Self(self_), poster = store_.executor().poster()](const std::string& junk) {
+        poster.post([self, junk] {
+            if (LiveDeviceSession* s = alive(self)) {
+                s->log("! dropped before a reply: " + junk);
+            }
         });
     };
 }

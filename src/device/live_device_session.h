@@ -167,6 +167,8 @@ class LiveDeviceSession final : public DeviceSession {
     void failConnect(std::string_view kind, const std::string& text, const ConnectDone& done);
     // Handlers given to a link; they keep the session weakly and hop to the main executor.
     std::function<void(const std::string&)> statusHandler();
+    // Junk the link dropped before a reply, as a console line.
+    std::function<void(const std::string&)> droppedHandler();
     std::function<void()> closeHandler();
     void clearHubStatusHandler();
     void reconnectBound(const BoundDevice& device);
@@ -204,6 +206,9 @@ class LiveDeviceSession final : public DeviceSession {
     void endBleAttempt(const BleConnectRequest& request, bool droppedPrevious,
                        const std::optional<std::string>& error);
     static Task<void> heartbeat(Self self);
+    // A machine that stopped answering the heartbeat: the link is closed and the machine shown
+    // disconnected (a station link goes to its recovery instead).
+    static Task<void> dropSilentLink(Self self, std::shared_ptr<DeviceTransport> link);
     static Task<void> runCommand(Self self, std::shared_ptr<DeviceTransport> link,
                                  std::string command);
     static Task<std::optional<std::string>> askAndWait(Self self, std::string command);

@@ -165,6 +165,7 @@ Task<void> LiveDeviceSession::runBleConnect(Self self, std::int64_t generation,
     }
     auto link = std::make_shared<BleNusTransport>(*hub, request.id, request.name);
     hub->setOnStatus(s->statusHandler());
+    hub->setOnDropped(s->droppedHandler());
     phase("services");
 
     bool cancelled = false;

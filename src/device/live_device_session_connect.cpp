@@ -266,6 +266,7 @@ Task<void> LiveDeviceSession::runWifiConnect(Self self, std::int64_t generation,
                                                 s->options_.wifi);
     s->clearHubStatusHandler();
     link->setOnStatus(s->statusHandler());
+    link->setOnDropped(s->droppedHandler());
     if (station) {
         link->setOnUnexpectedClose(s->closeHandler());
     }
@@ -337,6 +338,7 @@ Task<void> LiveDeviceSession::runUsbConnect(Self self, std::int64_t generation, 
                                                   s->options_.serial, s->options_.serialRoot);
     s->clearHubStatusHandler();
     link->setOnStatus(s->statusHandler());
+    link->setOnDropped(s->droppedHandler());
 
     Task<bool> up = bringUp(
         self, generation, link, [link](const CancelToken& token) { link->connect(token); }, "usb",

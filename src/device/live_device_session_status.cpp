@@ -5,6 +5,7 @@
 #include "app/app_store.h"
 #include "app/job_runner.h"
 #include "device/live_device_session.h"
+#include "i18n/i18n.h"
 #include "link/device_transport.h"
 #include "link/line_protocol.h"
 #include "link/line_text.h"
@@ -19,6 +20,10 @@ namespace pelkor {
 namespace {
 
 constexpr Millis kHeartbeatPeriod{1000};
+// A machine that answered no poll for this long, and no fewer polls than kSilentPolls in a
+// row, has stopped answering (a streaming job's watch gives up after the same time).
+constexpr Millis kSilentSpan{8000};
+constexpr int kSilentPolls = 3;
 constexpr std::chrono::milliseconds kMarlinQueryWindow{900};
 constexpr std::string_view kMarlinQuery = "M997";
 
@@ -65,6 +70,12 @@ void LiveDeviceSession::linkLostByHeartbeat() {
 }
 
 Task<void> LiveDeviceSession::heartbeat(Self self) {
+    // Unanswered polls in a row, and when the machine was last heard (executor time).
+    int unanswered = 0;
+    Millis heardAt{0};
+    if (LiveDeviceSession* s = alive(self)) {
+        heardAt = s->store_.executor().now();
+    }
     while (true) {
         try {
             co_await sleepFor(kHeartbeatPeriod);
@@ -78,6 +89,9 @@ Task<void> LiveDeviceSession::heartbeat(Self self) {
             co_return;
         }
         if (s->jobOwnsLink()) {
+            // The job watches the link itself; the silence counts from its end.
+            unanswered = 0;
+            heardAt = s->store_.executor().now();
             continue;
         }
         const std::shared_ptr<DeviceTransport> link = s->transport_;
@@ -89,6 +103,11 @@ Task<void> LiveDeviceSession::heartbeat(Self self) {
             s->log("! " + notConnectedError().description());
             s->linkLostByHeartbeat();
             co_return;
+        }
+        if (!s->currentProfile().query || s->marlinBoard()) {
+            // Silence counts only between "?" polls.
+            unanswered = 0;
+            heardAt = s->store_.executor().now();
         }
         if (!s->currentProfile().query) {
             continue;
@@ -129,8 +148,20 @@ Task<void> LiveDeviceSession::heartbeat(Self self) {
         if (!s) {
             co_return;
         }
-        if (!failure) {
+        if (!failure && !reply.empty()) {
+            unanswered = 0;
+            heardAt = s->store_.executor().now();
             s->takeHeartbeatReply(reply);
+            continue;
+        }
+        if (!failure) {
+            // An open link with nobody answering behind it must not show a connected machine.
+            if (++unanswered >= kSilentPolls &&
+                s->store_.executor().now() - heardAt >= kSilentSpan) {
+                auto drop = dropSilentLink(self, link);
+                co_await drop;
+                co_return;
+            }
             continue;
         }
         if (containsIgnoringCase(*failure, "timed out")) {
@@ -142,6 +173,32 @@ Task<void> LiveDeviceSession::heartbeat(Self self) {
         }
         co_return;
     }
+}
+
+Task<void> LiveDeviceSession::dropSilentLink(Self self, std::shared_ptr<DeviceTransport> link) {
+    LiveDeviceSession* s = alive(self);
+    if (!s) {
+        co_return;
+    }
+    {
+        auto batch = s->store_.batch();
+        s->log("! machine stopped answering");
+        s->flashText(I18n::text("machineNoAnswer", s->store_.state().settings.language));
+    }
+    if (s->store_.state().device.connectionType == std::optional<std::string>("wifi-sta")) {
+        s->onStaLinkLost();  // the station link's own recovery connects again
+        co_return;
+    }
+    auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
+    co_await close;
+    if (!(s = alive(self)) || s->transport_ != link) {
+        co_return;  // a newer link took over meanwhile
+    }
+    s->transport_ = nullptr;
+    auto batch = s->store_.batch();
+    s->resetDeviceState();
+    s->store_.updateKeepAwake();
+    s->store_.persist(false);
 }
 
 Task<void> LiveDeviceSession::refreshStatus() {

@@ -2,6 +2,7 @@
 #include "job/job_files.h"
 
 #include <system_error>
+#include <thread>
 
 #include "job/job_file_name.h"
 #include "platform/files.h"
@@ -47,6 +48,32 @@ void deleteJobFile(const std::filesystem::path& dataDir, std::string_view name) 
     }
     std::error_code ignored;
     std::filesystem::remove(dataDir / "gcode" / cleaned, ignored);
+}
+
+void JobFileRemover::remove(std::filesystem::path dataDir, std::string name) {
+    {
+        std::lock_guard lock(mutex_);
+        ++pending_;
+    }
+    std::thread([self = shared_from_this(), dataDir = std::move(dataDir), name = std::move(name)] {
+        deleteJobFile(dataDir, name);
+        std::lock_guard lock(self->mutex_);
+        if (--self->pending_ == 0) {
+            self->idle_.notify_all();
+        }
+    }).detach();
+}
+
+void JobFileRemover::waitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return pending_ == 0; });
+}
+
+std::optional<std::filesystem::path> JobFileRemover::write(const std::filesystem::path& dataDir,
+                                                           std::string_view name,
+                                                           const std::vector<std::string>& lines) {
+    waitIdle();
+    return writeJobFile(dataDir, name, lines);
 }
 
 }  // namespace pelkor

@@ -23,6 +23,7 @@ LiveJobRunner::LiveJobRunner(AppStore& store, Hooks hooks)
 LiveJobRunner::~LiveJobRunner() {
     // A stream asks isCancelled before each line; tasks resuming later see the flag and end.
     shared_->alive = false;
+    stopToken_.cancel();
     for (const TaskHandle<void>* task : {&jobTask_, &prepTicker_, &stopTask_, &uploadClear_,
                                          &cutWatch_, &execTicker_, &abortTask_}) {
         task->cancel();

@@ -13,6 +13,7 @@
 #include "app/job_runner.h"
 #include "gcode/cut_optimize.h"
 #include "job/cut_decision.h"
+#include "job/job_files.h"
 #include "job/start_snapshot.h"
 #include "job/stream_progress.h"
 #include "model/job_checkpoint.h"
@@ -108,6 +109,9 @@ class LiveJobRunner final : public JobRunner {
     bool checkBed(const std::vector<std::string>& lines, const Project& project);
     void setEstimate(std::int64_t ms);
 
+    // The machine commands of a stop, under way on a worker (live_job_runner_control.cpp).
+    struct StopCommands;
+
     // ---- Read-only views
     bool abortedFlag() const { return shared_->aborted.load(); }
     std::int64_t streamSent() const { return shared_->progress.sent(); }
@@ -123,8 +127,11 @@ class LiveJobRunner final : public JobRunner {
     // a row that brought no new report.
     bool machineJobSeenMotion() const { return machineJobSeenMotion_; }
     std::int64_t statusMisses() const { return statusMisses_; }
-    // Lines of the last stream that the machine rejected.
+    // Lines of the job that the machine rejected, in all its runs (a resumed job counts those
+    // of the runs before, as its checkpoint kept them).
     std::int64_t rejectedLines() const { return rejectedLines_; }
+    // Waits until the program copies asked to go are gone (they go on workers).
+    void waitForFileRemovals() const { files_->waitIdle(); }
     // The program of the last streamed job and a counter bumped when it is replaced.
     const std::shared_ptr<const std::vector<std::string>>& liveLines() const { return liveLines_; }
     std::uint64_t liveLinesGen() const { return liveLinesGen_; }
@@ -199,8 +206,12 @@ class LiveJobRunner final : public JobRunner {
         std::string reply;
     };
     void noteRejection(const Rejection& rejection);
+    // The counts of a new job start at none; a resumed one takes those of its checkpoint.
+    void beginRejections(bool resume);
     // "<n> lines rejected; the first…" in the user's language; empty when none was rejected.
     std::string rejectionSummary() const;
+    // `text` with the rejection summary after it, when lines were rejected.
+    std::string withRejections(const std::string& text) const;
     // Watchers beside the stream
     void startCutWatch(const Transport& transport);
     Task<void> cutWatchLoop(Alive alive);
@@ -234,8 +245,9 @@ class LiveJobRunner final : public JobRunner {
     Task<void> pauseOrResume(bool pausing);
     void recordPause(bool pausing);
     // Stop
-    // `closeCardFile`: an upload to the card was under way when the stop came (M29 first).
-    Task<void> stop(Alive alive, bool closeCardFile);
+    // The stop's bookkeeping once its machine commands, already under way on a worker since
+    // the press, are done.
+    Task<void> stop(Alive alive, std::shared_ptr<StopCommands> commands);
     Task<void> abortUpload(Alive alive, bool closeCardFile);
     // Resume
     Task<void> resumeFromCheckpoint(Alive alive, JobCheckpoint checkpoint);
@@ -261,11 +273,14 @@ class LiveJobRunner final : public JobRunner {
     TaskHandle<void> prepTicker_;
     TaskHandle<void> stopTask_;
     TaskHandle<void> uploadClear_;
-    // Lines of the current stream the machine rejected, and the first of them.
+    // Lines of the current job the machine rejected, and the first of them.
     std::int64_t rejectedLines_ = 0;
     std::optional<Rejection> firstRejection_;
     Lines liveLines_;
     std::uint64_t liveLinesGen_ = 0;
+    std::shared_ptr<JobFileRemover> files_ = std::make_shared<JobFileRemover>();
+    // Ends the machine commands of a stop still under way when the runner goes.
+    CancelToken stopToken_;
 };
 
 // The program of a snapshot as a job checks it: the photo grids, then Gcode::generateForProject.

@@ -1,6 +1,9 @@
 // live_job_runner_control.cpp - The user's controls over a running job: pause, resume, stop and
 // cancelling an upload, with the machine commands of each board.
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <variant>
 
 #include "app/app_store.h"
@@ -29,33 +32,41 @@ struct CloseCardFile {
 };
 using MachineStep = std::variant<Line, Realtime, Reset, CloseCardFile>;
 
-// Sends the steps in order, each awaited, their answers and failures ignored: the job record
-// follows the user's intent whether or not the machine heard it. Nothing without a link.
-// RunnerGone when the runner went meanwhile.
+// Sends the steps in order, their answers and failures ignored: the job record follows the
+// user's intent whether or not the machine heard it. Blocks the calling thread.
+void sendMachineSteps(DeviceTransport& transport, const std::vector<MachineStep>& steps,
+                      const CancelToken& token) {
+    for (const MachineStep& step : steps) {
+        try {
+            if (const auto* line = std::get_if<Line>(&step)) {
+                transport.send(line->text, token);
+            } else if (const auto* bytes = std::get_if<Realtime>(&step)) {
+                transport.sendRealtime(bytes->text, token);
+            } else if (const auto* close = std::get_if<CloseCardFile>(&step)) {
+                std::lock_guard write(*close->cardWrite);
+                transport.send("M29", token);
+            } else {
+                transport.softReset(token);
+            }
+        } catch (const Error&) {
+        } catch (const CancelledError&) {
+            return;  // the runner went
+        }
+    }
+}
+
+// The steps sent on a worker and awaited. Nothing without a link. RunnerGone when the runner
+// went meanwhile.
 Task<void> sendSteps(std::shared_ptr<const std::atomic<bool>> alive,
                      std::shared_ptr<DeviceTransport> transport, std::vector<MachineStep> steps) {
     if (!transport || steps.empty()) {
         co_return;
     }
-    auto sending = whileAlive(
-        std::move(alive), [transport, steps = std::move(steps)](const CancelToken& token) {
-            for (const MachineStep& step : steps) {
-                try {
-                    if (const auto* line = std::get_if<Line>(&step)) {
-                        transport->send(line->text, token);
-                    } else if (const auto* bytes = std::get_if<Realtime>(&step)) {
-                        transport->sendRealtime(bytes->text, token);
-                    } else if (const auto* close = std::get_if<CloseCardFile>(&step)) {
-                        std::lock_guard write(*close->cardWrite);
-                        transport->send("M29", token);
-                    } else {
-                        transport->softReset(token);
-                    }
-                } catch (const Error&) {
-                }
-            }
-            return true;
-        });
+    auto sending = whileAlive(std::move(alive),
+                              [transport, steps = std::move(steps)](const CancelToken& token) {
+                                  sendMachineSteps(*transport, steps, token);
+                                  return true;
+                              });
     co_await sending;
 }
 
@@ -88,6 +99,43 @@ std::vector<MachineStep> stopSteps(bool marlin, std::shared_ptr<std::mutex> card
         steps.emplace_back(Reset{});
     }
     return steps;
+}
+
+}  // namespace
+
+// The machine commands of a stop, on a worker thread from the moment Stop is pressed: nothing
+// queued on the main thread (progress publications, a save's snapshot) goes before them.
+struct LiveJobRunner::StopCommands {
+    std::mutex mutex;
+    std::condition_variable sent;
+    bool done = false;
+
+    void finish() {
+        std::lock_guard lock(mutex);
+        done = true;
+        sent.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        sent.wait(lock, [this] { return done; });
+    }
+};
+
+namespace {
+
+std::shared_ptr<LiveJobRunner::StopCommands> startStopCommands(
+    std::shared_ptr<DeviceTransport> transport, std::vector<MachineStep> steps, CancelToken token) {
+    auto commands = std::make_shared<LiveJobRunner::StopCommands>();
+    if (!transport) {
+        commands->finish();
+        return commands;
+    }
+    std::thread([commands, transport = std::move(transport), steps = std::move(steps),
+                 token = std::move(token)] {
+        sendMachineSteps(*transport, steps, token);
+        commands->finish();
+    }).detach();
+    return commands;
 }
 
 }  // namespace
@@ -148,24 +196,31 @@ void LiveJobRunner::requestStop() {
     uploadAborted_ = true;
     shared_->aborted = true;
     shared_->paused = false;
+    // The machine first: the reset leaves before any bookkeeping here. Read now: the upload's
+    // own task clears the flag when it sees the stop.
+    const bool closeCardFile = sdUploading_;
+    std::shared_ptr<StopCommands> commands = startStopCommands(
+        linkTransport(), stopSteps(isMarlin(), closeCardFile ? cardWriteLock() : nullptr),
+        stopToken_);
     auto batch = store_.batch();
     store_.setJobStreaming(false);
     machineJobSeenMotion_ = false;
     jobTask_.cancel();
-    // Read now: the upload's own task clears the flag when it sees the stop.
-    stopTask_ = spawn(store_.executor(), stop(aliveFlag(), sdUploading_));
-    // Saved off this thread: the stop's bytes must not wait for the encoding of a large state.
+    stopTask_ = spawn(store_.executor(), stop(aliveFlag(), std::move(commands)));
+    // The copy goes on a worker and the save is encoded on one: neither holds this thread.
     dropCheckpoint();
     store_.persistInBackground();
 }
 
-Task<void> LiveJobRunner::stop(Alive alive, bool closeCardFile) {
+Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> commands) {
     if (!alive->load()) {
         co_return;
     }
-    auto commands = sendSteps(alive, linkTransport(),
-                              stopSteps(isMarlin(), closeCardFile ? cardWriteLock() : nullptr));
-    co_await commands;
+    auto sent = whileAlive(alive, [commands] {
+        commands->wait();
+        return true;
+    });
+    co_await sent;
     sdUploading_ = false;
     auto batch = store_.batch();
     if (store_.jobPreparing()) {
@@ -185,7 +240,7 @@ Task<void> LiveJobRunner::stop(Alive alive, bool closeCardFile) {
     store_.flashKey("flashJobStopped");
     setEstimate(0);
     store_.updateKeepAwake();
-    store_.persist(true);
+    store_.persistInBackground();
     if (linkUsable()) {
         store_.device().restartHeartbeat();
     }

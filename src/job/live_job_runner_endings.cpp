@@ -31,9 +31,10 @@ bool isRunningStatus(const std::string& status) {
 // ---- The checkpoint
 
 Task<void> LiveJobRunner::writeStartCheckpoint(Lines lines, StartSnap snap) {
-    const std::string name = resumeFileName(snap.project.id);
-    auto write = whileAlive(aliveFlag(), [dir = store_.dataDir(), name, lines] {
-        return writeJobFile(dir, name, *lines);
+    const std::string name = resumeFileName(snap.project->id);
+    // After the removals asked before it: a late one must not take this copy of the name.
+    auto write = whileAlive(aliveFlag(), [files = files_, dir = store_.dataDir(), name, lines] {
+        return files->write(dir, name, *lines);
     });
     std::optional<std::filesystem::path> location;
     try {
@@ -43,8 +44,8 @@ Task<void> LiveJobRunner::writeStartCheckpoint(Lines lines, StartSnap snap) {
     }
 
     JobCheckpoint checkpoint;
-    checkpoint.projectId = snap.project.id;
-    checkpoint.projectName = snap.project.name;
+    checkpoint.projectId = snap.project->id;
+    checkpoint.projectName = snap.project->name;
     // Only a copy that was written is named: an older file of the same name is another job's.
     checkpoint.gcodeFileName = location ? location->filename().string() : std::string();
     checkpoint.sent = 0;
@@ -61,9 +62,9 @@ Task<void> LiveJobRunner::writeStartCheckpoint(Lines lines, StartSnap snap) {
     const std::string newFile = checkpoint.gcodeFileName;
     store_.edit([&checkpoint](AppState& s) { s.jobCheckpoint = std::move(checkpoint); });
     if (isResumeFileName(oldFile) && safeJobFileName(oldFile, "") != safeJobFileName(newFile, "")) {
-        deleteJobFile(store_.dataDir(), oldFile);
+        files_->remove(store_.dataDir(), oldFile);
     }
-    store_.persist(true);
+    store_.persistInBackground();
 }
 
 std::int64_t LiveJobRunner::machineLine() const {
@@ -95,13 +96,13 @@ void LiveJobRunner::dropCheckpoint() {
         store_.state().jobCheckpoint ? store_.state().jobCheckpoint->gcodeFileName : "";
     store_.edit([](AppState& s) { s.jobCheckpoint.reset(); });
     if (isResumeFileName(name)) {
-        deleteJobFile(store_.dataDir(), name);
+        files_->remove(store_.dataDir(), name);
     }
 }
 
 void LiveJobRunner::clearCheckpoint() {
     dropCheckpoint();
-    store_.persist(true);
+    store_.persistInBackground();
 }
 
 void LiveJobRunner::discardCheckpoint() {
@@ -110,11 +111,11 @@ void LiveJobRunner::discardCheckpoint() {
     auto batch = store_.batch();
     store_.edit([](AppState& s) { s.jobCheckpoint.reset(); });
     if (!name.empty()) {
-        deleteJobFile(store_.dataDir(), name);
+        files_->remove(store_.dataDir(), name);
     }
     store_.flashKey("flashJobDiscarded");
     store_.appendConsole("> job checkpoint discarded");
-    store_.persist(true);
+    store_.persistInBackground();
 }
 
 void LiveJobRunner::pruneCheckpoint() {
@@ -135,7 +136,7 @@ void LiveJobRunner::dismissJob() {
     store_.edit([](AppState& s) { s.job.reset(); });
     setEstimate(0);
     store_.updateKeepAwake();
-    store_.persist(true);
+    store_.persistInBackground();
 }
 
 bool LiveJobRunner::canResume() const {
@@ -198,16 +199,18 @@ void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
         });
         keepJobLineInCheckpoint();
         store_.appendConsole("> job interrupted (recoverable)");
-        postMessage("Job interrupted", text, "warn");
-        store_.setFlash(text);
+        postMessage("Job interrupted", withRejections(text), "warn");
+        store_.setFlash(withRejections(text));
         return;
     }
     if (cancelled) {
         if (aborted) {
             clearCheckpoint();
         } else {
-            postMessage("Job interrupted",
-                        "Tap Resume on Device to continue \u201c" + projectName + "\u201d", "warn");
+            postMessage(
+                "Job interrupted",
+                withRejections("Tap Resume on Device to continue \u201c" + projectName + "\u201d"),
+                "warn");
         }
         store_.edit([&](AppState& s) {
             if (s.job && isRunningStatus(s.job->status)) {
@@ -233,9 +236,11 @@ void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
     });
     keepJobLineInCheckpoint();
     store_.appendConsole("! job error: " + message);
-    postMessage("Job interrupted",
-                linkLost ? text : message + " \u2014 reconnect and resume if needed", "warn");
-    store_.setFlash(text);
+    postMessage(
+        "Job interrupted",
+        withRejections(linkLost ? text : message + " \u2014 reconnect and resume if needed"),
+        "warn");
+    store_.setFlash(withRejections(text));
 }
 
 void LiveJobRunner::markIncomplete(std::int64_t sent, std::int64_t total,
@@ -260,21 +265,45 @@ void LiveJobRunner::markIncomplete(std::int64_t sent, std::int64_t total,
     store_.appendConsole(resume ? "! job incomplete (resume): " + reason
                                 : "! job incomplete: " + reason + " \u2014 resume available");
     postMessage("Job incomplete",
-                "Sent " + std::to_string(sent) + " of " + std::to_string(total) +
-                    " \u2014 tap Resume to continue \u201c" + projectName + "\u201d",
+                withRejections("Sent " + std::to_string(sent) + " of " + std::to_string(total) +
+                               " \u2014 tap Resume to continue \u201c" + projectName + "\u201d"),
                 "warn");
     store_.flashWith("flashJobIncomplete",
                      {{"{sent}", std::to_string(sent)}, {"{total}", std::to_string(total)}});
-    store_.persist(true);
+    store_.persistInBackground();
 }
 
 // ---- Finished jobs
+
+void LiveJobRunner::beginRejections(bool resume) {
+    rejectedLines_ = 0;
+    firstRejection_.reset();
+    const std::optional<JobCheckpoint>& checkpoint = store_.state().jobCheckpoint;
+    if (!resume || !checkpoint || !checkpoint->rejectedLines || *checkpoint->rejectedLines <= 0) {
+        return;
+    }
+    rejectedLines_ = *checkpoint->rejectedLines;
+    firstRejection_ = Rejection{checkpoint->firstRejectedLine.value_or(0),
+                                checkpoint->firstRejectedText.value_or(""),
+                                checkpoint->firstRejectedReply.value_or("")};
+}
 
 void LiveJobRunner::noteRejection(const Rejection& rejection) {
     ++rejectedLines_;
     if (!firstRejection_) {
         firstRejection_ = rejection;
     }
+    // Kept with the checkpoint, so that a resumed job still tells them when it ends.
+    store_.edit([this](AppState& s) {
+        if (!s.jobCheckpoint || !s.job || s.jobCheckpoint->projectId != s.job->projectId) {
+            return;
+        }
+        JobCheckpoint& checkpoint = *s.jobCheckpoint;
+        checkpoint.rejectedLines = rejectedLines_;
+        checkpoint.firstRejectedLine = firstRejection_->line;
+        checkpoint.firstRejectedText = firstRejection_->text;
+        checkpoint.firstRejectedReply = firstRejection_->reply;
+    });
     store_.appendConsole("! line " + std::to_string(rejection.line) +
                          " rejected: " + rejection.text + " \u2192 " + rejection.reply);
 }
@@ -288,6 +317,11 @@ std::string LiveJobRunner::rejectionSummary() const {
     text = replacePlaceholder(text, "{line}", std::to_string(firstRejection_->line));
     text = replacePlaceholder(text, "{text}", firstRejection_->text);
     return replacePlaceholder(text, "{reply}", firstRejection_->reply);
+}
+
+std::string LiveJobRunner::withRejections(const std::string& text) const {
+    const std::string rejected = rejectionSummary();
+    return rejected.empty() ? text : text + " " + rejected;
 }
 
 void LiveJobRunner::recordFinished(std::int64_t total, const std::string& projectName,
@@ -325,7 +359,7 @@ void LiveJobRunner::recordFinished(std::int64_t total, const std::string& projec
         std::to_string(total) + " lines" +
         (rejectedLines_ > 0 ? ", " + std::to_string(rejectedLines_) + " rejected" : ""));
     setEstimate(0);
-    store_.persist(true);
+    store_.persistInBackground();
 }
 
 void LiveJobRunner::finishFromStatus(const std::string& reason) {
@@ -356,7 +390,7 @@ void LiveJobRunner::finishFromStatus(const std::string& reason) {
     store_.flashKey("flashJobDone");
     setEstimate(0);
     store_.updateKeepAwake();
-    store_.persist(true);
+    store_.persistInBackground();
 }
 
 }  // namespace pelkor

@@ -91,7 +91,7 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
 
     const Settings& settings = store_.state().settings;
     StartSnap snap;
-    snap.project = std::move(project);
+    snap.project = std::make_shared<const Project>(std::move(project));
     snap.params = checkpoint.params;
     snap.matName = checkpoint.materialName;
     snap.presetId = checkpoint.materialPresetId;

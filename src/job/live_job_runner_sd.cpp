@@ -423,8 +423,8 @@ Task<void> LiveJobRunner::runSdJob(Transport transport, std::string fileName, St
     machineJobSeenMotion_ = false;
     clearCheckpoint();
     JobState job;
-    job.projectId = snap.project.id;
-    job.projectName = snap.project.name;
+    job.projectId = snap.project->id;
+    job.projectName = snap.project->name;
     job.status = "running";
     job.total = std::max<std::int64_t>(lineCount, 0);
     job.params = snap.params;

@@ -79,7 +79,7 @@ Task<bool> LiveJobRunner::routeViaSd(Transport transport, Lines lines, StartSnap
         co_return true;
     }
 
-    const std::string name = sanitizeSdFileName(snap.project.name, nowMs());
+    const std::string name = sanitizeSdFileName(snap.project->name, nowMs());
     const auto count = std::to_string(lines->size());
     auto writing = whileAlive(aliveFlag(), [dir = store_.dataDir(), name, lines] {
         return writeJobFile(dir, name, *lines);

@@ -67,6 +67,40 @@ std::string joined(const std::vector<std::string>& items, std::string_view separ
     return out;
 }
 
+// The checks of a job's program, on a worker: the G-code check, the bed, then the machine's
+// adaptation and its line breaks and real-time bytes.
+ProgramReview reviewProgram(const std::vector<std::string>& program, const KeyValueStore& kv,
+                            const StartSnap& start, const std::string& language) {
+    ProgramReview review;
+    review.check = Gcode::check(program, kv);
+    if (!review.check.ok) {
+        return review;
+    }
+    const bool imported = hasImportedGcode(*start.project);
+    const bool swapXY = imported && DeviceProfile::load(kv, precisionDeviceType(kv)).swapXY;
+    review.offBed = offBedText(
+        firstPointOffBed(program, start.project->bedW, start.project->bedH, swapXY), language);
+    if (review.offBed) {
+        return review;
+    }
+    std::vector<std::string> sent = Gcode::adaptToMachine(kv, *start.project, program);
+    std::erase_if(sent, isBlank);
+    if (std::optional<std::size_t> at = firstLineWithBreak(sent)) {
+        review.check.ok = false;
+        review.check.errors = {I18n::text("flashInvalidGcode", language),
+                               "line " + std::to_string(*at + 1) + " holds a line break"};
+        return review;
+    }
+    // GRBL would act on such a byte wherever it stands: refused before any line goes out.
+    if (std::optional<std::string> held = realtimeByteProblem(sent)) {
+        review.check.ok = false;
+        review.check.errors = {*held};
+        return review;
+    }
+    review.sent = std::make_shared<const std::vector<std::string>>(std::move(sent));
+    return review;
+}
+
 }  // namespace
 
 std::vector<std::string> generateJobProgram(const StartSnap& snap, const KeyValueStore& store) {
@@ -75,9 +109,9 @@ std::vector<std::string> generateJobProgram(const StartSnap& snap, const KeyValu
         const int power = static_cast<int>(std::clamp<std::int64_t>(snap.params.power, 0, 1000));
         const auto profile = Gcode::PhotoRaster::effectiveProfile(
             snap.presetId, snap.matName, power, Gcode::PhotoRaster::rasterPrecision(store));
-        grids = Gcode::imageSampleGrids(snap.project, profile);
+        grids = Gcode::imageSampleGrids(*snap.project, profile);
     }
-    return Gcode::generateForProject(store, snap.project, snap.params, snap.maxS, snap.laserMode,
+    return Gcode::generateForProject(store, *snap.project, snap.params, snap.maxS, snap.laserMode,
                                      snap.presetId, snap.matName, grids, snap.optimize);
 }
 
@@ -87,17 +121,23 @@ void LiveJobRunner::start() {
         store_.flashKey(store_.jobPreparing() ? "flashStillPreparing" : "flashJobAlreadyRunning");
         return;
     }
-    const Project* active = store_.activeProject();
-    if (active == nullptr) {
+    SharedProject active = store_.activeShared();
+    if (!active) {
         store_.flashKey("flashNoProject");
         return;
     }
-    Project project = *active;
-    keepOnlySelected(project, store_.jobOnlyIds());
-    if (!hasImportedGcode(project) && store_.jobShift() && !store_.jobShift()(project)) {
-        return;  // the shift said why, if it wanted to
+    // An imported program runs as it stands: the store's project is shared, never copied (a
+    // copy of a large program would hold this thread for a good part of a second).
+    std::shared_ptr<const Project> project = active;
+    if (!hasImportedGcode(*active)) {
+        Project own = *active;
+        keepOnlySelected(own, store_.jobOnlyIds());
+        if (store_.jobShift() && !store_.jobShift()(own)) {
+            return;  // the shift said why, if it wanted to
+        }
+        project = std::make_shared<const Project>(std::move(own));
     }
-    if (!hasSomethingToCut(project)) {
+    if (!hasSomethingToCut(*project)) {
         postMessage("Empty project", "Add objects before starting", "warn");
         store_.flashKey("flashAddObjectsFirst");
         store_.persist(false);
@@ -206,36 +246,12 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
     const std::string language = store_.state().settings.language;
     // Units and the bed are judged on the program as written for the project: the machine
     // profile's adaptation (inches, mirrored or exchanged axes) is ours and comes after.
-    auto checking = whileAlive(aliveFlag(), [lines, &kv, snap, language] {
-        ProgramReview review;
-        review.check = Gcode::check(*lines, kv);
-        if (!review.check.ok) {
-            return review;
-        }
-        const bool imported = hasImportedGcode(snap->project);
-        const bool swapXY = imported && DeviceProfile::load(kv, precisionDeviceType(kv)).swapXY;
-        review.offBed = offBedText(
-            firstPointOffBed(*lines, snap->project.bedW, snap->project.bedH, swapXY), language);
-        if (review.offBed) {
-            return review;
-        }
-        std::vector<std::string> sent = Gcode::adaptToMachine(kv, snap->project, *lines);
-        std::erase_if(sent, isBlank);
-        if (std::optional<std::size_t> at = firstLineWithBreak(sent)) {
-            review.check.ok = false;
-            review.check.errors = {I18n::text("flashInvalidGcode", language),
-                                   "line " + std::to_string(*at + 1) + " holds a line break"};
-            return review;
-        }
-        // GRBL would act on such a byte wherever it stands: refused before any line goes out.
-        if (std::optional<std::string> held = realtimeByteProblem(sent)) {
-            review.check.ok = false;
-            review.check.errors = {*held};
-            return review;
-        }
-        review.sent = std::make_shared<const std::vector<std::string>>(std::move(sent));
+    auto checking = whileAlive(aliveFlag(), [lines, &kv, snap, language]() mutable {
+        ProgramReview review = reviewProgram(*lines, kv, *snap, language);
+        lines.reset();  // the last of the unadapted program may go here, off the main thread
         return review;
     });
+    releaseOnWorker(std::move(lines));
     std::optional<ProgramReview> review;
     try {
         review = co_await checking;

@@ -113,7 +113,7 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
         machineJobSeenMotion_ = false;
         // A checkpoint stays for a resume once the machine is unlocked.
         store_.updateKeepAwake();
-        store_.persist(true);
+        store_.persistInBackground();
     }
 }
 

@@ -27,11 +27,11 @@ Task<void> LiveJobRunner::startStream(Transport transport, Lines lines, StartSna
     }
     const auto total = static_cast<std::int64_t>(lines->size());
     const std::int64_t start = std::clamp<std::int64_t>(fromLine, 0, total);
-    const std::string projectName = snap.project.name;
+    const std::string projectName = snap.project->name;
     {
         auto batch = store_.batch();
         JobState job;
-        job.projectId = snap.project.id;
+        job.projectId = snap.project->id;
         job.projectName = projectName;
         job.status = "running";
         job.progress = total == 0 ? 0 : start * 100 / total;
@@ -80,8 +80,7 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
     }
     shared_->progress.begin(start, total);
     shared_->silent = false;
-    rejectedLines_ = 0;
-    firstRejection_.reset();
+    beginRejections(resume);
     startCutWatch(transport);
     startExecTicker(lines, start, transport->isVirtual());
 
@@ -159,7 +158,7 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
     cutWatch_.cancel();
     store_.setJobStreaming(false);
     store_.updateKeepAwake();
-    store_.persist(true);
+    store_.persistInBackground();
     if (linkUsable()) {
         store_.device().restartHeartbeat();
     }

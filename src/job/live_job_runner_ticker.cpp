@@ -54,9 +54,9 @@ Task<void> LiveJobRunner::progressTick(Alive alive, Lines lines, std::int64_t st
         tables.pathSim = buildTickerPathSim(*lines, limits);
         return tables;
     });
-    TickerTables tables;
+    std::optional<ReleasedOnWorker<TickerTables>> tables;
     try {
-        tables = co_await building;
+        tables.emplace(co_await building);
     } catch (const CancelledError&) {
         co_return;
     }
@@ -70,18 +70,18 @@ Task<void> LiveJobRunner::progressTick(Alive alive, Lines lines, std::int64_t st
             co_return;
         }
         TickerInput input;
-        input.timeline = tables.timeline.cum;
+        input.timeline = (*tables)->timeline.cum;
         input.total = total;
         input.startLine = startLine;
         input.streamSent = streamSent();
         input.clockMs = clock.elapsedMs();
         input.factor = factor;
-        input.pathSim = tables.pathSim ? &*tables.pathSim : nullptr;
+        input.pathSim = (*tables)->pathSim ? &*(*tables)->pathSim : nullptr;
         const std::optional<TickerEstimate> estimate = estimateProgress(input);
-        if (estimate && !tables.timeline.cum.empty()) {
+        if (estimate && !(*tables)->timeline.cum.empty()) {
             const auto first = static_cast<std::size_t>(
-                std::clamp<std::int64_t>(startLine, 0, std::ssize(tables.timeline.cum) - 1));
-            clock.raiseTo(estimate->execMs - tables.timeline.cum[first]);
+                std::clamp<std::int64_t>(startLine, 0, std::ssize((*tables)->timeline.cum) - 1));
+            clock.raiseTo(estimate->execMs - (*tables)->timeline.cum[first]);
         }
         if (estimate && tickerChangesJob(*job, *estimate)) {
             store_.edit([&](AppState& s) {

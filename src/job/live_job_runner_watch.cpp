@@ -243,10 +243,10 @@ void LiveJobRunner::recordAlarm() {
     auto batch = store_.batch();
     store_.edit([](AppState& s) { markRunningJobFailed(s, "ALARM"); });
     store_.appendConsole("! job alarm while finishing");
-    store_.flashKey("flashMachineAlarm");
+    store_.setFlash(withRejections(store_.localText("flashMachineAlarm")));
     // The lines the machine still held did not run: the checkpoint stays for a resume once
     // the machine is unlocked.
-    store_.persist(true);
+    store_.persistInBackground();
 }
 
 void LiveJobRunner::recordUncertain(std::int64_t total) {
@@ -261,9 +261,9 @@ void LiveJobRunner::recordUncertain(std::int64_t total) {
     const std::string language = store_.state().settings.language;
     const std::string text = I18n::text("jobMayStillCut", language);
     store_.appendConsole("! job not confirmed finished");
-    store_.setFlash(text);
-    postMessage(I18n::text("jobUncertainTitle", language), text, "warn");
-    store_.persist(true);
+    store_.setFlash(withRejections(text));
+    postMessage(I18n::text("jobUncertainTitle", language), withRejections(text), "warn");
+    store_.persistInBackground();
 }
 
 void LiveJobRunner::recordInterrupted(const std::string& projectName) {
@@ -271,9 +271,10 @@ void LiveJobRunner::recordInterrupted(const std::string& projectName) {
     store_.edit([](AppState& s) { markRunningJobFailed(s, "interrupted"); });
     // The checkpoint stays as the stream last saved it: the job resumes from there.
     const std::string text = lineText("jobLinkLost");
-    postMessage("Job interrupted", text + " \u201c" + projectName + "\u201d", "warn");
-    store_.setFlash(text);
-    store_.persist(true);
+    postMessage("Job interrupted", withRejections(text + " \u201c" + projectName + "\u201d"),
+                "warn");
+    store_.setFlash(withRejections(text));
+    store_.persistInBackground();
 }
 
 }  // namespace pelkor

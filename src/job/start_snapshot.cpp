@@ -38,6 +38,11 @@ bool hasPhoto(const Project& project) {
 
 StartSnap takeStartSnapshot(const AppState& state, Project project,
                             const Gcode::CutOptimize& optimize) {
+    return takeStartSnapshot(state, std::make_shared<const Project>(std::move(project)), optimize);
+}
+
+StartSnap takeStartSnapshot(const AppState& state, std::shared_ptr<const Project> project,
+                            const Gcode::CutOptimize& optimize) {
     StartSnap snap;
     const MaterialPreset& preset = materialPresetFor(state.activePresetId);
     if (state.customParams) {
@@ -54,7 +59,7 @@ StartSnap takeStartSnapshot(const AppState& state, Project project,
     }
     snap.maxS = state.settings.grblMaxS;
     snap.laserMode = state.settings.laserMode;
-    snap.hasPhoto = hasPhoto(project);
+    snap.hasPhoto = hasPhoto(*project);
     snap.preferSd = state.settings.preferSdJob;
     snap.presetId = state.activePresetId;
     snap.optimize = optimize;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,7 +15,9 @@
 namespace pelkor {
 
 struct StartSnap {
-    Project project;       // after the Cut Selected filter and the job-origin shift
+    // After the Cut Selected filter and the job-origin shift; never null. Shared, not copied:
+    // an imported program of a few hundred thousand lines is the store's own.
+    std::shared_ptr<const Project> project = std::make_shared<const Project>();
     ProcessParams params;  // the custom parameters, else the material preset's
     std::string matName;   // "Custom · <mode>", else the preset's name
     std::int64_t maxS = 1000;
@@ -37,6 +40,8 @@ bool hasSomethingToCut(const Project& project);
 
 // The snapshot of `project` (already filtered and shifted) with the parameters, material and
 // machine settings of `state`.
+StartSnap takeStartSnapshot(const AppState& state, std::shared_ptr<const Project> project,
+                            const Gcode::CutOptimize& optimize);
 StartSnap takeStartSnapshot(const AppState& state, Project project,
                             const Gcode::CutOptimize& optimize);
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -57,5 +58,33 @@ inline Task<bool> sleepWhileAlive(std::shared_ptr<const std::atomic<bool>> alive
     }
     co_return slept;
 }
+
+// Frees `value` on a thread of its own: the many small blocks of a large program or table take
+// tens of milliseconds to free, which the main thread must not spend.
+template <class T>
+void releaseOnWorker(T value) {
+    std::thread([gone = std::move(value)] {}).detach();
+}
+
+// Owns a large value that the main thread uses and a worker frees.
+template <class T>
+class ReleasedOnWorker {
+  public:
+    explicit ReleasedOnWorker(T value) : value_(std::make_unique<T>(std::move(value))) {}
+    ~ReleasedOnWorker() {
+        if (value_) {
+            releaseOnWorker(std::move(value_));
+        }
+    }
+    ReleasedOnWorker(ReleasedOnWorker&&) noexcept = default;
+    ReleasedOnWorker& operator=(ReleasedOnWorker&&) = delete;
+    ReleasedOnWorker(const ReleasedOnWorker&) = delete;
+    ReleasedOnWorker& operator=(const ReleasedOnWorker&) = delete;
+    T* operator->() const { return value_.get(); }
+    T& operator*() const { return *value_; }
+
+  private:
+    std::unique_ptr<T> value_;
+};
 
 }  // namespace pelkor

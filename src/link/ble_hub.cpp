@@ -140,6 +140,11 @@ void BleHub::setOnStatus(std::function<void(const std::string&)> handler) {
     onStatus_.set(std::move(handler));
 }
 
+void BleHub::setOnDropped(std::function<void(const std::string&)> handler) {
+    std::lock_guard lock(mutex_);
+    buffer_.setOnDropped(std::move(handler));
+}
+
 std::string BleHub::peripheralId() const {
     std::lock_guard lock(mutex_);
     return peripheral_;

@@ -102,6 +102,8 @@ class BleHub final : private BleCentralEvents {
     // Gets every status report of the connected machine, on the central's thread. It may not
     // destroy the hub.
     void setOnStatus(std::function<void(const std::string&)> handler);
+    // Gets the junk the machine let out before a reply (see ReceiveBuffer).
+    void setOnDropped(std::function<void(const std::string&)> handler);
 
     // Writes the text's bytes (a real-time character from U+0080 to U+00FF as its one byte),
     // split to the connection's largest write: without response, with a 12 ms pause after each

@@ -1,6 +1,9 @@
 // receive_buffer.cpp - Cuts a received byte stream into reply lines and status reports.
 #include "link/receive_buffer.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "link/line_protocol.h"
 #include "link/line_text.h"
 
@@ -14,24 +17,110 @@ bool beginsWithOkLine(std::string_view bytes) {
            (bytes.size() == 2 || bytes[2] == '\r' || bytes[2] == '\n');
 }
 
-// Junk the machine let out ahead of an "ok" on the same line: bytes that are no text (not
-// UTF-8, or control characters), then "ok". A reply never holds such bytes.
-bool isJunkThenOk(std::string_view raw) {
-    raw = spaceTrimmed(raw);
-    if (raw.size() <= 2 || !startsWithIgnoringCase(raw.substr(raw.size() - 2), "ok")) {
-        return false;
-    }
-    const std::string_view before = raw.substr(0, raw.size() - 2);
-    if (!isValidUtf8(before)) {
+// Bytes that no reply holds: not UTF-8, or control characters.
+bool isNoText(std::string_view bytes) {
+    if (!isValidUtf8(bytes)) {
         return true;
     }
-    for (char c : before) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
-            return true;
+        return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+    });
+}
+
+// What the machine let out before a reply on the same line and is no line of its own: bytes
+// that are no text, or a status report or bracketed message cut short. Plain text ("Grbl ok")
+// and whole lines are not junk.
+bool isJunk(std::string_view before) {
+    if (before.empty()) {
+        return false;
+    }
+    if (isNoText(before)) {
+        return true;
+    }
+    return (before.front() == '<' && before.find('>') == std::string_view::npos) ||
+           (before.front() == '[' && before.find(']') == std::string_view::npos);
+}
+
+// Where a reply that ends `text` begins: an "ok", or an "error:" and its code. None when the
+// text ends in neither.
+std::optional<std::size_t> trailingReplyAt(std::string_view text) {
+    if (text.size() >= 2 && startsWithIgnoringCase(text.substr(text.size() - 2), "ok")) {
+        return text.size() - 2;
+    }
+    std::size_t digits = text.size();
+    while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') {
+        --digits;
+    }
+    constexpr std::string_view kError = "error:";
+    if (digits == text.size() || digits < kError.size() ||
+        !startsWithIgnoringCase(text.substr(digits - kError.size()), kError)) {
+        return std::nullopt;
+    }
+    return digits - kError.size();
+}
+
+// A reply the machine's junk stands before, and that junk; none when the line is no such pair.
+struct JunkThenReply {
+    std::string_view junk;
+    std::string_view reply;
+};
+std::optional<JunkThenReply> junkThenReply(std::string_view raw) {
+    raw = spaceTrimmed(raw);
+    const std::optional<std::size_t> at = trailingReplyAt(raw);
+    if (!at || *at == 0) {
+        return std::nullopt;
+    }
+    const std::string_view before = raw.substr(0, *at);
+    if (!isJunk(before)) {
+        return std::nullopt;
+    }
+    return JunkThenReply{before, raw.substr(*at)};
+}
+
+// The first status report inside `line` glued to other text ("ok<Run|...>", "<Idle|...>ok"):
+// where it begins and its length.
+std::optional<std::pair<std::size_t, std::size_t>> gluedReport(std::string_view line) {
+    std::size_t open = line.find('<');
+    while (open != std::string_view::npos) {
+        const std::size_t close = line.find('>', open);
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        if (isStatusReport(line.substr(open, close + 1 - open))) {
+            return std::pair{open, close + 1 - open};
+        }
+        open = line.find('<', open + 1);
+    }
+    return std::nullopt;
+}
+
+// `text` without the status reports glued into it, which go to `reports`.
+std::string takeGluedReports(std::string_view text, std::vector<std::string>& reports) {
+    std::string rest(text);
+    while (auto glued = gluedReport(rest)) {
+        reports.emplace_back(rest.substr(glued->first, glued->second));
+        rest.erase(glued->first, glued->second);
+    }
+    return rest;
+}
+
+// Junk as a console shows it: text kept, other bytes as "\xNN".
+std::string shownJunk(std::string_view junk) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    const bool text = isValidUtf8(junk);
+    for (char c : junk) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F || (!text && byte >= 0x80)) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0x0F];
+        } else {
+            shown += c;
         }
     }
-    return false;
+    return shown;
 }
 
 }  // namespace
@@ -40,6 +129,7 @@ std::vector<std::string> ReceiveBuffer::append(std::string_view bytes) {
     // An unfinished line that an "ok" line follows was junk without a line end: left in place
     // it would swallow the acknowledgement, and the command would wait for a reply that came.
     if (!bytes_.empty() && !hasLineEnd() && beginsWithOkLine(bytes)) {
+        noteDropped(bytes_);
         bytes_.clear();
     }
     bytes_.append(bytes);
@@ -64,7 +154,8 @@ void ReceiveBuffer::extractStatusReports(std::vector<std::string>& reports) {
             if (isStatusReport(text)) {
                 reports.emplace_back(text);
             } else {
-                kept.append(rest);
+                kept.append(isValidUtf8(rest) ? takeGluedReports(rest, reports)
+                                              : std::string(rest));
             }
             break;
         }
@@ -76,6 +167,14 @@ void ReceiveBuffer::extractStatusReports(std::vector<std::string>& reports) {
         std::string_view text = spaceTrimmed(decodedLine(line));
         if (isStatusReport(text)) {
             reports.emplace_back(text);
+        } else if (isValidUtf8(line) && gluedReport(line)) {
+            // A reply without its line end that a report followed, or the other way round: the
+            // report leaves, the reply stays a line of its own.
+            const std::string rest = takeGluedReports(line, reports);
+            if (!spaceTrimmed(rest).empty()) {
+                kept.append(rest);
+                kept.append(bytes_, end, after - end);
+            }
         } else {
             kept.append(bytes_, pos, after - pos);
         }
@@ -98,10 +197,22 @@ std::optional<std::string> ReceiveBuffer::takeLine() {
         return line;
     }
     const std::string_view raw = std::string_view(bytes_).substr(0, end);
-    std::string line =
-        isJunkThenOk(raw) ? std::string("ok") : std::string(spaceTrimmed(decodedLine(raw)));
+    std::string line;
+    if (const std::optional<JunkThenReply> split = junkThenReply(raw)) {
+        noteDropped(split->junk);
+        line = lowerCased(split->reply);
+    } else {
+        line = std::string(spaceTrimmed(decodedLine(raw)));
+    }
     bytes_.erase(0, end + 1);
     return line;
+}
+
+void ReceiveBuffer::noteDropped(std::string_view junk) {
+    junk = spaceTrimmed(junk);
+    if (!junk.empty() && onDropped_) {
+        onDropped_(shownJunk(junk.substr(0, 200)));
+    }
 }
 
 bool ReceiveBuffer::hasLineEnd() const {

@@ -57,6 +57,11 @@ void SerialTransport::setOnStatus(std::function<void(const std::string&)> handle
     onStatus_.set(std::move(handler));
 }
 
+void SerialTransport::setOnDropped(std::function<void(const std::string&)> handler) {
+    std::lock_guard lock(mutex_);
+    buffer_.setOnDropped(std::move(handler));
+}
+
 // --- Connection -------------------------------------------------------------------------
 
 void SerialTransport::connect(const CancelToken& token) {

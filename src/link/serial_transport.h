@@ -59,6 +59,8 @@ class SerialTransport final : public DeviceTransport {
     // Set it before connect(): gets every status report, in order, on the reader thread. It
     // may not destroy the link.
     void setOnStatus(std::function<void(const std::string&)> handler);
+    // Gets the junk the machine let out before a reply (see ReceiveBuffer).
+    void setOnDropped(std::function<void(const std::string&)> handler);
 
     std::string_view type() const override { return linkkind::kUsb; }
     bool isVirtual() const override { return false; }

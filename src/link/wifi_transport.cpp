@@ -72,6 +72,11 @@ void WifiTransport::setOnStatus(std::function<void(const std::string&)> handler)
     onStatus_.set(std::move(handler));
 }
 
+void WifiTransport::setOnDropped(std::function<void(const std::string&)> handler) {
+    std::lock_guard lock(mutex_);
+    buffer_.setOnDropped(std::move(handler));
+}
+
 void WifiTransport::setOnUnexpectedClose(std::function<void()> handler) {
     std::lock_guard lock(closeHandlerMutex_);
     onUnexpectedClose_ = std::move(handler);

@@ -64,6 +64,8 @@ class WifiTransport final : public DeviceTransport {
     // caller's waiting for a reply); `onUnexpectedClose` runs once on the link's own thread when
     // an established link is lost (not after disconnect()). Neither may destroy the link.
     void setOnStatus(std::function<void(const std::string&)> handler);
+    // `onDropped` gets the junk the machine let out before a reply (see ReceiveBuffer).
+    void setOnDropped(std::function<void(const std::string&)> handler);
     void setOnUnexpectedClose(std::function<void()> handler);
 
     std::string_view type() const override { return linkkind::kWifi; }

@@ -13,7 +13,10 @@ constexpr auto kCoding = jsonRecord<C>(
     jsonField("sent", &C::sent), jsonField("total", &C::total), jsonField("params", &C::params),
     jsonField("materialPresetId", &C::materialPresetId),
     jsonField("materialName", &C::materialName), jsonField("interruptedAtMs", &C::interruptedAtMs),
-    jsonField("reason", &C::reason));
+    jsonField("reason", &C::reason), jsonField("rejectedLines", &C::rejectedLines),
+    jsonField("firstRejectedLine", &C::firstRejectedLine),
+    jsonField("firstRejectedText", &C::firstRejectedText),
+    jsonField("firstRejectedReply", &C::firstRejectedReply));
 }  // namespace
 
 bool writeJson(JsonWriter& out, const JobCheckpoint& value, const JsonPath& path) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/json_path.h"
@@ -9,7 +10,7 @@
 
 namespace pelkor {
 
-// Decoded strictly: all ten keys are required.
+// Decoded strictly: the first ten keys are required.
 struct JobCheckpoint {
     std::string projectId;
     std::string projectName;
@@ -21,6 +22,13 @@ struct JobCheckpoint {
     std::string materialName;
     double interruptedAtMs = 0;
     std::string reason = "unexpected";
+    // Lines the machine rejected in the runs of this job so far, and the first of them (its
+    // program line number, the line as sent and the reply): a resumed job still tells them.
+    // Absent while none was rejected.
+    std::optional<std::int64_t> rejectedLines;
+    std::optional<std::int64_t> firstRejectedLine;
+    std::optional<std::string> firstRejectedText;
+    std::optional<std::string> firstRejectedReply;
 
     bool operator==(const JobCheckpoint&) const = default;
 };

@@ -211,5 +211,13 @@ TEST_F(CommandTest, SendAndWaitGivesTheReply) {
     EXPECT_EQ(console(), (std::vector<std::string>{"> $I", "< error:3"}));
 }
 
+TEST_F(CommandTest, JunkBeforeTheReplyIsDroppedAndTold) {
+    responder.onLine([](const std::string&) { return std::string("<Idle|MPos:0.000,0ok\r\n"); });
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(await(executor, session->sendAndWait("G0 X1")), "ok");
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+    ASSERT_TRUE(settle([&] { return consoleHas("! dropped before a reply: <Idle|MPos:0.000,0"); }));
+}
+
 }  // namespace
 }  // namespace pelkor::test

@@ -76,6 +76,29 @@ TEST_F(SessionTest, AFailedPollOnADroppedLinkEndsTheHeartbeatAndTheConnection) {
     EXPECT_FALSE(device().connected) << "the machine no longer shows as connected";
 }
 
+TEST_F(SessionTest, AMachineThatStopsAnsweringIsShownDisconnected) {
+    connectWifi("ap");
+    ASSERT_TRUE(responder.waitForRealtime(1));
+    responder.onRealtime([](char) { return std::string(); });  // the link stays, nobody answers
+    int seconds = 0;
+    while (seconds < 20 && device().connected) {
+        const std::size_t asked = responder.realtimeBytes().size();
+        executor.advance(1s);
+        ++seconds;
+        ASSERT_TRUE(responder.waitForRealtime(asked + 1));
+        // The poll's wait for an answer runs out, and its end comes back.
+        executor.runUntil([&] { return !device().connected; }, 500ms);
+    }
+    EXPECT_FALSE(device().connected);
+    EXPECT_LE(seconds, 9) << "no report for 8 s: the machine counts as gone";
+    EXPECT_TRUE(consoleHas("! machine stopped answering"));
+    EXPECT_EQ(store->flash(),
+              "The machine did not answer. Check that it is on and runs GRBL, "
+              "then connect again.");
+    ASSERT_TRUE(settle([&] { return session->transport() == nullptr; }));
+    EXPECT_FALSE(session->heartbeatRunning());
+}
+
 TEST_F(SessionTest, PushedReportsReachTheParserThenTheRunner) {
     connectWifi();
     responder.sendRaw("<Run|WPos:4,5,6|FS:900,300>\r\n");

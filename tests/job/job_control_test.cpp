@@ -248,6 +248,7 @@ TEST_F(ControlTest, AnAlarmEndsACardJobButKeepsItsCheckpoint) {
     EXPECT_EQ(state().job->error, "ALARM");
     ASSERT_TRUE(state().jobCheckpoint);
     EXPECT_EQ(state().jobCheckpoint->sent, 10);
+    settleSaves();
     EXPECT_EQ(storedState()->jobCheckpoint, state().jobCheckpoint);
     EXPECT_EQ(state().consoleLog.front(), "! job alarm from machine");
     runner->onMachineStatus("<Run|SD:50,a.nc>");

@@ -132,12 +132,19 @@ class JobTest : public ::testing::Test {
             ASSERT_TRUE(executor.runUntil(
                 [this] { return !runner->jobTaskRunning() || runner->supervising(); }));
             if (!runner->jobTaskRunning()) {
-                executor.runReady();
+                settleSaves();
                 return;
             }
             executor.advance(step);
         }
         FAIL() << "the job's supervision never ended";
+    }
+    // Lets the saves and file removals that left the main thread finish (a debounced save
+    // waiting for its virtual time stays pending).
+    void settleSaves() {
+        executor.runReady();
+        executor.runUntil([this] { return !store->savePending(); }, std::chrono::seconds(2));
+        runner->waitForFileRemovals();
     }
     void startAndFinish() {
         runner->start();

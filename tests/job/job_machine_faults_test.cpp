@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
+#include "job/job_file_name.h"
 #include "job/resume_preamble.h"
 #include "job_fixture.h"
 
@@ -105,6 +107,95 @@ TEST_F(MachineFaultTest, RejectedLinesAreToldAndTheJobIsNoPlainSuccess) {
     ASSERT_EQ(s.jobHistory.size(), 1u);
     EXPECT_EQ(s.jobHistory.front().status, "rejected");
     EXPECT_EQ(s.jobHistory.front().progress, 98);
+}
+
+TEST_F(MachineFaultTest, RejectionsBeforeADropAreToldWhenTheResumedJobEnds) {
+    const std::vector<std::string> program = programOf(996);
+    // Lines 10 to 38 are refused, then the machine drops off after line 500.
+    startOn(program, [](std::size_t number, const std::string&) {
+        if (number > 500) {
+            return std::string();
+        }
+        return number >= 10 && number <= 38 ? std::string("error:20\r\n") : std::string("ok\r\n");
+    });
+    ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 500; }));
+    responder.dropClient();
+    finishJob();
+    const std::string told =
+        "The machine rejected 29 lines; the first was line 10: " + program[9] + " (error:20)";
+    ASSERT_TRUE(state().jobCheckpoint);
+    EXPECT_EQ(state().jobCheckpoint->rejectedLines, 29);
+    EXPECT_EQ(state().jobCheckpoint->firstRejectedLine, 10);
+    // The interrupted ending tells them too, and they are stored with the checkpoint.
+    EXPECT_NE(store->flash()->find(told), std::string::npos) << *store->flash();
+    EXPECT_NE(state().messages.front().body.find(told), std::string::npos);
+    ASSERT_TRUE(executor.runUntil([this] { return !store->savePending(); }));
+    ASSERT_TRUE(storedState());
+    EXPECT_EQ(storedState()->jobCheckpoint->rejectedLines, 29);
+
+    // The machine comes back and takes every remaining line.
+    const std::int64_t from = state().jobCheckpoint->sent;
+    received = 0;
+    reportsAfterEnd = 0;
+    responder.onLine([this](const std::string&) {
+        ++received;
+        return std::string("ok\r\n");
+    });
+    reportRunUntil(preambleOf(program, from).size() + program.size() - from);
+    session->installedLink = wifiTo(responder);
+    runner->resumeInterrupted();
+    finishRunningThenIdle();
+    const AppState& s = state();
+    EXPECT_EQ(s.job->status, "done");
+    EXPECT_EQ(s.job->error, told);
+    EXPECT_EQ(store->flash(), told);
+    EXPECT_EQ(s.messages.front().title, "Job ended with rejected lines");
+    EXPECT_EQ(s.messages.front().body, "Coaster (resumed): " + told);
+    ASSERT_EQ(s.jobHistory.size(), 1u);
+    EXPECT_EQ(s.jobHistory.front().status, "rejected");
+    EXPECT_EQ(s.jobHistory.front().progress, 97);
+}
+
+TEST_F(MachineFaultTest, JunkBeforeAnOkPassesAtOnce) {
+    // A status report cut short before the "ok"; a bare "ok" that a report followed.
+    const std::vector<std::string> program = programOf(16);
+    startOn(program, [](std::size_t number, const std::string&) {
+        switch (number) {
+            case 5:
+                return std::string("<Idle|MPos:0.000,0ok\r\n");
+            case 7:
+                return std::string("ok<Run|MPos:1.000,2.000,0.000|FS:3000,500>\r\n");
+            case 9:
+                return std::string("[MSG:Reset to conterror:20\r\n");
+            default:
+                return std::string("ok\r\n");
+        }
+    });
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 20; }, 1s));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+    finishRunningThenIdle();
+    EXPECT_EQ(state().job->status, "done");
+    EXPECT_EQ(runner->rejectedLines(), 1);
+    EXPECT_TRUE(consoleHas(state(), "! line 9 rejected: " + program[8] + " \u2192 error:20"));
+}
+
+TEST_F(MachineFaultTest, StopsResetLeavesBeforeTheMainThreadRunsAgain) {
+    startOn(programOf(2996), [](std::size_t, const std::string&) { return std::string("ok\r\n"); });
+    ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 200; }));
+    runner->requestStop();
+    // Nothing more runs on the main thread, yet the machine gets its reset.
+    bool reset = false;
+    for (int i = 0; i < 500 && !reset; ++i) {
+        reset = responder.realtimeBytes().find('\x18') != std::string::npos;
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(reset);
+    finishJob();
+    EXPECT_EQ(state().job->error, "stopped");
+    EXPECT_FALSE(state().jobCheckpoint);
+    runner->waitForFileRemovals();
+    EXPECT_FALSE(std::filesystem::exists(jobFolder() / resumeFileName("proj_ABCDEF1234")));
 }
 
 TEST_F(MachineFaultTest, AnAlarmLockStopsTheStreamLikeError8) {

@@ -186,6 +186,7 @@ TEST_F(ResumeTest, ACheckpointCoveringTheWholeProgramIsCleared) {
     resumeAndStream();
     EXPECT_EQ(store->flash(), "Job already complete");
     EXPECT_FALSE(state().jobCheckpoint);
+    runner->waitForFileRemovals();
     EXPECT_FALSE(std::filesystem::exists(jobFolder() / "resume_CDEF1234.gcode"));
     EXPECT_TRUE(scripted->calls().empty());
 }

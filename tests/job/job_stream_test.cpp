@@ -83,11 +83,11 @@ TEST_F(JobTest, TenThousandLinesStreamEndToEndWithProgressAndCountedSaves) {
         EXPECT_EQ(progress[i], static_cast<std::int64_t>(i));
     }
     // The checkpoint's save and the debounced one at the start; the stream's saves at the
-    // first line and at each 150th, taken off the main thread and merged while one is under
-    // way (at least the first, at most all 67); the checkpoint's clearing, the finished record
-    // and the stream's end.
+    // first line and at each 150th, the checkpoint's clearing, the finished record and the
+    // stream's end, all taken off the main thread and merged while one is under way (at least
+    // the first of the stream's and one after the last line, at most every one).
     const std::uint64_t saves = store->persistGeneration() - savesBefore;
-    EXPECT_GE(saves, 2u + 1u + 3u);
+    EXPECT_GE(saves, 1u + 1u + 1u);
     EXPECT_LE(saves, 2u + 1u + 66u + 3u);
 
     // A long job would try the card, but the simulated machine always streams.
@@ -460,6 +460,7 @@ TEST_F(JobTest, CheckpointQuestionsAndTheirClearing) {
     EXPECT_TRUE(state().jobCheckpoint);
     runner->discardCheckpoint();
     EXPECT_FALSE(state().jobCheckpoint);
+    runner->waitForFileRemovals();
     EXPECT_FALSE(std::filesystem::exists(jobFolder() / "plate.gcode"));
     EXPECT_EQ(store->flash(), "Interrupted job discarded");
     EXPECT_EQ(state().consoleLog.front(), "> job checkpoint discarded");
@@ -486,6 +487,7 @@ TEST_F(JobTest, ADoneCheckpointIsPrunedAtLaunch) {
     store.reset();
     open();
     EXPECT_FALSE(state().jobCheckpoint);
+    runner->waitForFileRemovals();
     EXPECT_FALSE(std::filesystem::exists(jobFolder() / "resume_DONE0001.gcode"));
 }
 

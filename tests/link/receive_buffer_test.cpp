@@ -103,6 +103,50 @@ TEST(ReceiveBufferTest, JunkAheadOfAnOkIsDroppedAndTheOkKept) {
     EXPECT_EQ(drain(buffer), std::vector<std::string>{"Grbl ok"});
 }
 
+TEST(ReceiveBufferTest, TextJunkBeforeAReplyIsDroppedAndTold) {
+    struct Case {
+        std::string received;
+        std::string line;     // what takeLine gives
+        std::string dropped;  // what the link is told; "" for nothing
+    };
+    const std::vector<Case> cases = {
+        {"<Idle|MPos:0.000,0ok\r\n", "ok", "<Idle|MPos:0.000,0"},
+        {"<Idle|MPos:0.0ERROR:20\n", "error:20", "<Idle|MPos:0.0"},
+        {"[MSG:Reset to contok\n", "ok", "[MSG:Reset to cont"},
+        {"\x01\xFEok\n", "ok", "\\x01\\xFE"},
+        // Whole lines and plain text that end in "ok" stay what they are.
+        {"Grbl ok\n", "Grbl ok", ""},
+        {">G54:ok\n", ">G54:ok", ""},
+        {"[MSG:ok]\n", "[MSG:ok]", ""},
+        {"<Idle>ok\n", "<Idle>ok", ""},
+        {"error:20\n", "error:20", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.received);
+        ReceiveBuffer buffer;
+        std::vector<std::string> dropped;
+        buffer.setOnDropped([&dropped](const std::string& junk) { dropped.push_back(junk); });
+        EXPECT_TRUE(buffer.append(c.received).empty());
+        EXPECT_EQ(buffer.takeLine(), c.line);
+        EXPECT_EQ(dropped, c.dropped.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{c.dropped});
+    }
+}
+
+TEST(ReceiveBufferTest, AReportGluedToAReplyLeavesAndTheReplyStays) {
+    ReceiveBuffer buffer;
+    // A bare "ok" whose line end never came, then a report in the same read.
+    EXPECT_EQ(buffer.append("ok" + kReport + "\r\n"), Reports{kReport});
+    EXPECT_EQ(drain(buffer), (std::vector<std::string>{"ok", ""}));
+    // The other way round, and split over reads.
+    EXPECT_TRUE(buffer.append("<Idle|MPos:0.000,0.000,").empty());
+    EXPECT_EQ(buffer.append("0.000|FS:0,0>ok\n"), Reports{kReport});
+    EXPECT_EQ(drain(buffer), std::vector<std::string>{"ok"});
+    // Without any line end: the report leaves and the "ok" is taken as it stands.
+    EXPECT_EQ(buffer.append("ok" + kReport), Reports{kReport});
+    EXPECT_EQ(buffer.takeLine(), "ok");
+}
+
 TEST(ReceiveBufferTest, LineEndsAndClear) {
     ReceiveBuffer buffer;
     buffer.append("ok");

@@ -293,6 +293,10 @@ inline JobCheckpoint sampleCheckpoint() {
     c.materialName = "Kraft paper";
     c.interruptedAtMs = 1'700'000'020'000.5;
     c.reason = "link lost";
+    c.rejectedLines = 3;
+    c.firstRejectedLine = 41;
+    c.firstRejectedText = "G1 X5 Y5 S500";
+    c.firstRejectedReply = "error:20";
     return c;
 }
 
