@@ -9,6 +9,7 @@
 #include "app/app_store.h"
 #include "app/job_runner.h"
 #include "app/state_writer.h"
+#include "app/stored_state.h"
 #include "app/template_design_library.h"
 #include "app/unavailable_services.h"
 #include "platform/key_value_store.h"
@@ -130,7 +131,7 @@ BENCHMARK(BM_CopyWholeState)->Unit(benchmark::kMillisecond);
 // The worker's share: encoding the snapshot and writing it to the key-value store.
 void BM_SaveEncodeAndWrite(benchmark::State& state) {
     LargeStore large;
-    StateWriter writer(*large.kv, "bench.state");
+    StateWriter writer(*large.kv, "bench.state", kMaxStoredStateBytes);
     const StateSnapshot snapshot = large.store->snapshot();
     std::uint64_t generation = 0;
     std::size_t bytes = encodeSnapshot(snapshot)->size();

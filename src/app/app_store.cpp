@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -29,7 +30,9 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
       kv_(store),
       services_(std::move(services)),
       storageKey_(kAppStateKey),
-      writer_(std::make_shared<StateWriter>(store, storageKey_)),
+      writer_(std::make_shared<StateWriter>(
+          store, storageKey_,
+          services_.maxStateBytes > 0 ? services_.maxStateBytes : kMaxStoredStateBytes)),
       self_(std::make_shared<AppStore*>(this)) {
     if (services_.designs == nullptr || !services_.makeJobRunner) {
         throw std::invalid_argument("AppStore needs a design library and a job runner factory");
@@ -61,12 +64,23 @@ AppStore::~AppStore() {
 }
 
 void AppStore::load() {
-    StoredState stored = readStoredState(
-        kv_, storageKey_,
-        services_.maxStateBytes > 0 ? services_.maxStateBytes : kMaxStoredStateBytes);
+    StoredState stored = readStoredState(kv_, storageKey_, writer_->maxBytes());
     if (stored.state) {
         cleanLoadedState(*stored.state);
+        writer_->noteStoredBytes(stored.bytes);
+        std::vector<Project> excess = takeExcessProjects(*stored.state);
+        std::optional<std::string> keptIn;
+        if (!excess.empty() && !(keptIn = keepExcessProjects(excess, services_.dataDir))) {
+            // Nothing is dropped unkept: they stay in the library until they can be set aside.
+            std::move(excess.begin(), excess.end(), std::back_inserter(stored.state->projects));
+        }
         install(std::move(*stored.state));
+        if (keptIn) {
+            projectsSetAside_ = ProjectsSetAside{*keptIn, excess.size()};
+            appendConsole("! " + std::to_string(excess.size()) + " projects past the library's " +
+                          std::to_string(kMaxProjects) + " were set aside in " + *keptIn);
+            persist(true);  // else the next start would set them aside once more
+        }
         return;
     }
     AppState welcome = makeWelcomeState(*services_.designs);

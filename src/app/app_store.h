@@ -59,6 +59,12 @@ struct StateKeptAside {
     std::uint64_t tooLargeBytes = 0;  // its size when it was too large to read; else 0
 };
 
+// Projects of a stored state past the library's limit, written to a file at start.
+struct ProjectsSetAside {
+    std::string file;       // "projects-set-aside-<ms>.json" in the data folder
+    std::size_t count = 0;  // how many
+};
+
 // Owns the one AppState and the flags of the job, upload and Bluetooth screens; every screen
 // reads the state from it and changes it only through it. Bound to the main executor: every
 // member is called on its thread. A change batch sends one `changed()` notification.
@@ -189,6 +195,8 @@ class AppStore {
     const std::string& storageKey() const { return storageKey_; }
     // Set when the stored state could not be used at start.
     const std::optional<StateKeptAside>& stateKeptAside() const { return keptAside_; }
+    // Set when the stored state held more projects than the library keeps.
+    const std::optional<ProjectsSetAside>& projectsSetAside() const { return projectsSetAside_; }
     const std::filesystem::path& dataDir() const { return services_.dataDir; }
     // Where imported pictures are kept: "imports" in the data folder, absolute.
     std::filesystem::path importsFolder() const;
@@ -226,11 +234,20 @@ class AppStore {
         return (persistTask_.valid() && !persistTask_.done()) ||
                (backgroundSave_.valid() && !backgroundSave_.done());
     }
+    // When the stored state grown by `addedBytes` would pass the size start-up reads, tells
+    // the user so (flash and console) and gives true: the addition must not be made.
+    bool refuseWhenStateWouldPass(std::uint64_t addedBytes);
     // Adds a line at the front of the console log (at most 200 lines); does not save.
     void appendConsole(std::string line);
 
     // ---- Project actions
-    // A blank project at the front, made active. A blank name gives "Project <n>".
+    // How many more projects the library takes (it holds at most kMaxProjects).
+    std::size_t roomForProjects() const;
+    // When the library has no room for `adding` more projects, tells the user so (flash and
+    // console) and gives true; nothing is added then.
+    bool refuseWhenFull(std::size_t adding = 1);
+    // A blank project at the front, made active. A blank name gives "Project <n>". Null when
+    // the library is full (refuseWhenFull has told the user); the same for the two below.
     SharedProject createProject(std::optional<std::string> name = std::nullopt,
                                 std::optional<std::string> categoryId = std::nullopt);
     bool updateProjectInfo(std::string_view id, std::optional<std::string> name,
@@ -277,8 +294,10 @@ class AppStore {
                   std::optional<double> pixelWidth = std::nullopt,
                   std::optional<double> pixelHeight = std::nullopt);
     // Replaces the state or merges projects, by what the backup holds; `notImported` (when
-    // given) counts the backup's projects left out by the library's limit. Does not flash.
-    bool importBackup(std::string_view data, std::size_t* notImported = nullptr);
+    // given) counts the backup's projects left out by the library's limit, `replaced` tells
+    // whether the backup replaced the state. Does not flash.
+    bool importBackup(std::string_view data, std::size_t* notImported = nullptr,
+                      bool* replaced = nullptr);
     // Both give the number of the backup's projects left out by the library's limit.
     std::size_t replaceStateFromBackup(AppState state);
     // Adds only what fits beside the projects already there; none of those goes.
@@ -325,7 +344,8 @@ class AppStore {
     void endBatch();
     void adoptStrayProjects();
     void keepPrecisionDeviceType();
-    void reportSaveFailure(const std::string& error);
+    // Tells the failure of the newest save request, if it failed.
+    void reportSaveFailure(const SaveOutcome& outcome);
     void finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome);
 
     std::ptrdiff_t indexOfProject(std::string_view id) const;
@@ -343,6 +363,7 @@ class AppStore {
     ProjectList projects_;
 
     std::optional<StateKeptAside> keptAside_;
+    std::optional<ProjectsSetAside> projectsSetAside_;
     std::optional<std::string> flash_;
     bool jobPreparing_ = false;
     double jobPrepareProgress_ = 0;

@@ -15,6 +15,7 @@
 #include "app/text_decoding.h"
 #include "gcode/sanitize_imported.h"
 #include "i18n/i18n.h"
+#include "model/json_record.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -86,6 +87,13 @@ std::string svgLeftOutText(const SvgReadNotes& notes) {
     return text;
 }
 
+// The size the elements add to the saved state; a list that cannot be encoded adds nothing
+// (its save fails and says so).
+std::uint64_t encodedSize(const std::vector<DesignElement>& elements) {
+    std::optional<std::string> json = encodeJsonText(elements);
+    return json ? json->size() : 0;
+}
+
 double pixelSize(std::optional<double> given, int decoded) {
     if (given && std::isfinite(*given)) {
         return std::max(*given, 1.0);
@@ -148,6 +156,12 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
         }
         co_return;
     }
+    if ((*alive)->refuseWhenFull()) {
+        if (done) {
+            done(false);
+        }
+        co_return;
+    }
     // Decoding and encoding a large picture takes seconds: a worker does it, and the store
     // takes the stored file here, on the main thread.
     const std::filesystem::path photoFile = (*alive)->newPhotoFile();
@@ -190,6 +204,9 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
         return false;
     }
     if (isPhotoImport(blob, asPhoto)) {
+        if (refuseWhenFull()) {
+            return false;
+        }
         const bool added = addPhoto(blob.data, blob.name);
         if (!added) {
             flashKey("importFailed");
@@ -214,7 +231,25 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
             flashKey("flashSvgTooLarge");
             return false;
         }
-        Project project = *createProject(importTitle(blob.name, "SVG"));
+        // A small drawing of many curves can flatten into hundreds of megabytes of points.
+        const std::uint64_t designBytes = encodedSize(elements);
+        if (designBytes > kMaxImportedDesignBytes) {
+            appendConsole("! SVG import: " + blob.name + " refused: its design would take " +
+                          std::to_string(designBytes) + " bytes, more than " +
+                          std::to_string(kMaxImportedDesignBytes));
+            flashWith("flashDesignTooLarge",
+                      {{"{mb}", std::to_string(wholeMegabytes(designBytes))},
+                       {"{max}", std::to_string(kMaxImportedDesignBytes >> 20)}});
+            return false;
+        }
+        if (refuseWhenStateWouldPass(designBytes)) {
+            return false;
+        }
+        SharedProject made = createProject(importTitle(blob.name, "SVG"));
+        if (!made) {
+            return false;
+        }
+        Project project = *made;
         project.elements = std::move(elements);
         const std::size_t count = project.elements.size();
         updateProject(std::move(project));
@@ -227,9 +262,16 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
     }
     if (blob.ext == "json") {
         std::size_t notImported = 0;
-        const bool imported = importBackup(blob.data, &notImported);
+        bool replaced = false;
+        const bool imported = importBackup(blob.data, &notImported, &replaced);
+        const std::string max = std::to_string(kMaxProjects);
         if (!imported) {
             flashKey("importFailed");
+        } else if (replaced && notImported > 0) {
+            flashWith("flashBackupReplacedPartial",
+                      {{"{n}", std::to_string(notImported)}, {"{max}", max}});
+        } else if (replaced) {
+            flashKey("flashBackupReplaced");
         } else if (notImported > 0) {
             flashCount("flashBackupPartial", notImported);
         } else {
@@ -237,19 +279,17 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
         }
         return imported;
     }
-    // ASCII text is UTF-8 text: one check serves both.
-    const std::optional<std::string> text = decodeUtf8(blob.data);
     if (isGcodeExtension(blob.ext) || blob.ext.empty()) {
-        if (!text) {
-            flashKey("importFailed");
-            return false;
-        }
-        if (blob.ext.empty() && !looksLikeGcode(*text)) {
+        // A comment in an old code page must not cost the program: its words are ASCII.
+        const std::string program = decodeUtf8OrLatin1(blob.data);
+        if (blob.ext.empty() && !looksLikeGcode(program)) {
             flashKey("flashUnsupported");
             return false;
         }
-        return importGcode(*text, blob.name);
+        return importGcode(program, blob.name);
     }
+    // ASCII text is UTF-8 text: one check serves both.
+    const std::optional<std::string> text = decodeUtf8(blob.data);
     if (!text || !looksLikeGcode(*text)) {
         flashKey("flashUnsupported");
         return false;
@@ -291,7 +331,11 @@ bool AppStore::addPhoto(std::string_view data, std::string_view name,
 bool AppStore::addStoredPhoto(const StoredPicture& stored, std::string_view name,
                               std::optional<double> pixelWidth, std::optional<double> pixelHeight) {
     Batch batch(*this);
-    Project project = *createProject(importTitle(name, "Photo"));
+    SharedProject made = createProject(importTitle(name, "Photo"));
+    if (!made) {
+        return false;
+    }
+    Project project = *made;
     project.elements = {
         photoElement(stored, name, project.bedW, project.bedH, pixelWidth, pixelHeight)};
     updateProject(std::move(project));
@@ -301,8 +345,11 @@ bool AppStore::addStoredPhoto(const StoredPicture& stored, std::string_view name
 
 // ---- Backups
 
-bool AppStore::importBackup(std::string_view data, std::size_t* notImported) {
+bool AppStore::importBackup(std::string_view data, std::size_t* notImported, bool* replaced) {
     BackupContents contents = readBackup(data);
+    if (replaced != nullptr) {
+        *replaced = contents.kind == BackupContents::Kind::ReplaceState;
+    }
     Batch batch(*this);
     std::size_t left = 0;
     switch (contents.kind) {
@@ -401,7 +448,18 @@ bool AppStore::importGcode(std::string_view text, std::string_view fileName) {
     std::size_t changed = 0;
     (void)Gcode::sanitizeImported(imported.lines, &changed);
     Batch batch(*this);
-    Project project = *createProject(importTitle(fileName, "NC"));
+    std::uint64_t programBytes = 0;
+    for (const std::string& line : imported.lines) {
+        programBytes += line.size() + 3;  // quotes and comma
+    }
+    if (refuseWhenStateWouldPass(programBytes)) {
+        return false;
+    }
+    SharedProject made = createProject(importTitle(fileName, "NC"));
+    if (!made) {
+        return false;
+    }
+    Project project = *made;
     project.elements = {gcodeLabel(gcodeLabelText(imported))};
     project.importedGcode = std::move(imported.lines);
     updateProject(std::move(project));

@@ -93,22 +93,44 @@ Task<void> AppStore::encodeAndWrite(std::weak_ptr<AppStore*> self,
 }
 
 void AppStore::finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome) {
-    if (outcome.kind == SaveOutcome::Kind::Failed && generation == persistGen_) {
-        reportSaveFailure(outcome.error);
+    if (generation == persistGen_) {
+        reportSaveFailure(outcome);
     }
 }
 
 void AppStore::saveNow(std::uint64_t generation, const StateSnapshot& snapshot) {
     const SaveOutcome outcome = writer_->save(snapshot, generation);
-    if (outcome.kind == SaveOutcome::Kind::Failed && generation == persistGen_) {
-        reportSaveFailure(outcome.error);
+    if (generation == persistGen_) {
+        reportSaveFailure(outcome);
     }
 }
 
-void AppStore::reportSaveFailure(const std::string& error) {
+void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
+    if (outcome.kind != SaveOutcome::Kind::Failed && outcome.kind != SaveOutcome::Kind::TooLarge) {
+        return;
+    }
     Batch batch(*this);
-    appendConsole("save failed: " + error);
+    appendConsole("save failed: " + outcome.error);
+    if (outcome.kind == SaveOutcome::Kind::TooLarge) {
+        flashWith("saveTooLarge", {{"{mb}", std::to_string(wholeMegabytes(outcome.bytes))},
+                                   {"{max}", std::to_string(writer_->maxBytes() >> 20)}});
+        return;
+    }
     setFlash(I18n::text("saveFailed", state_.settings.language));
+}
+
+bool AppStore::refuseWhenStateWouldPass(std::uint64_t addedBytes) {
+    const std::uint64_t would = writer_->storedBytes() + addedBytes;
+    if (would <= writer_->maxBytes()) {
+        return false;
+    }
+    Batch batch(*this);
+    appendConsole("! not added: the saved projects would take " + std::to_string(would) +
+                  " bytes, more than the " + std::to_string(writer_->maxBytes()) +
+                  " that start-up reads");
+    flashWith("flashStateFull", {{"{mb}", std::to_string(wholeMegabytes(would))},
+                                 {"{max}", std::to_string(writer_->maxBytes() >> 20)}});
+    return true;
 }
 
 void AppStore::appendConsole(std::string line) {

@@ -5,6 +5,7 @@
 #include "app/avatar_store.h"
 #include "app/design_library.h"
 #include "app/name_text.h"
+#include "app/stored_state.h"
 #include "gcode/precision_settings.h"
 #include "i18n/i18n.h"
 #include "model/device_profile.h"
@@ -72,6 +73,21 @@ bool AppStore::interfaceIsChinese() const {
     return resolveLanguage(state_.settings.language).starts_with("zh");
 }
 
+std::size_t AppStore::roomForProjects() const {
+    return kMaxProjects - std::min(projects_.size(), kMaxProjects);
+}
+
+bool AppStore::refuseWhenFull(std::size_t adding) {
+    if (adding <= roomForProjects()) {
+        return false;
+    }
+    Batch batch(*this);
+    appendConsole("! the library holds at most " + std::to_string(kMaxProjects) +
+                  " projects: nothing was added");
+    flashWith("flashLibraryFull", {{"{max}", std::to_string(kMaxProjects)}});
+    return true;
+}
+
 SharedProject AppStore::addProject(Project project) {
     auto shared = std::make_shared<const Project>(std::move(project));
     projects_.insert(projects_.begin(), shared);
@@ -83,6 +99,9 @@ SharedProject AppStore::addProject(Project project) {
 SharedProject AppStore::createProject(std::optional<std::string> name,
                                       std::optional<std::string> categoryId) {
     Batch batch(*this);
+    if (refuseWhenFull()) {
+        return nullptr;
+    }
     normalizeCategories();
 
     std::string category = selectedCategoryForNew();
@@ -199,6 +218,9 @@ SharedProject AppStore::createProjectFromCase(std::string_view caseId, bool make
         return nullptr;
     }
     Batch batch(*this);
+    if (makeProject && refuseWhenFull()) {
+        return nullptr;
+    }
     if (item->presetId && !item->presetId->empty()) {
         state_.activePresetId = *item->presetId;
     }
@@ -231,6 +253,9 @@ SharedProject AppStore::createProjectFromGenerator(std::string_view generatorId,
         return nullptr;
     }
     Batch batch(*this);
+    if (refuseWhenFull()) {
+        return nullptr;
+    }
     normalizeCategories();
     const std::string& title = interfaceIsChinese() ? generator->titleZh : generator->titleEn;
     Project project = newProject(firstCharacters(title, kProjectNameLength),

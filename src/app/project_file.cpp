@@ -256,6 +256,7 @@ Project PKProjectFile::restoreImages(Project project, const ImageTable* images,
             // A picture from anywhere else is not taken from a file someone handed over.
             if (element.type == "image" && !isInsideFolder(src, imports)) {
                 element.src.reset();
+                ++budget.outside;
             }
             continue;
         }
@@ -265,8 +266,8 @@ Project PKProjectFile::restoreImages(Project project, const ImageTable* images,
         }
         std::optional<std::string> path;
         std::optional<std::string> ext = bytes ? pictureExtension(*bytes) : std::nullopt;
-        if (ext && bytes->size() <= budget.perImage && bytes->size() <= budget.left &&
-            decodePicture(*bytes)) {
+        const bool fits = bytes && bytes->size() <= budget.perImage && bytes->size() <= budget.left;
+        if (ext && fits && decodePicture(*bytes)) {
             std::string uuid = makeUuid();
             uuid.erase(std::remove(uuid.begin(), uuid.end(), '-'), uuid.end());
             const fs::path file =
@@ -277,6 +278,9 @@ Project PKProjectFile::restoreImages(Project project, const ImageTable* images,
                 path = file.string();
             } catch (const Error&) {
             }
+        }
+        if (!path) {
+            ++(bytes && !fits ? budget.tooLarge : budget.unreadable);
         }
         written.emplace(src, path);
         element.src = path;
@@ -337,8 +341,22 @@ std::optional<Project> PKProjectFile::decodeProjectLenient(const JsonValue& cand
     return project;
 }
 
+namespace {
+
+// The pictures left out, as counted while they were restored.
+PKProjectFile::Decoded& withLeftOut(PKProjectFile::Decoded& decoded,
+                                    const PKProjectFile::RestoreBudget& budget) {
+    decoded.picturesTooLarge = budget.tooLarge;
+    decoded.picturesUnreadable = budget.unreadable;
+    decoded.picturesOutside = budget.outside;
+    return decoded;
+}
+
+}  // namespace
+
 std::optional<PKProjectFile::Decoded> PKProjectFile::decode(std::string_view bytes,
-                                                            const fs::path& imports) {
+                                                            const fs::path& imports,
+                                                            std::size_t maxProjects) {
     std::optional<JsonValue> json = parseJsonText(bytes);
     if (!json) {
         return std::nullopt;
@@ -357,14 +375,14 @@ std::optional<PKProjectFile::Decoded> PKProjectFile::decode(std::string_view byt
             decoded.newer = version != json->end() && isIntegerAtLeast(*version, 2);
             decoded.projects.push_back(
                 restoreImages(std::move(*project), images ? &*images : nullptr, imports, budget));
-            return decoded;
+            return withLeftOut(decoded, budget);
         }
     }
     // A bare project.
     if (std::optional<Project> project = decodeJson<Project>(*json)) {
         Decoded decoded;
         decoded.projects.push_back(restoreImages(std::move(*project), nullptr, imports, budget));
-        return decoded;
+        return withLeftOut(decoded, budget);
     }
 
     // Older and hand-made forms.
@@ -399,15 +417,27 @@ std::optional<PKProjectFile::Decoded> PKProjectFile::decode(std::string_view byt
     }
     Decoded decoded;
     decoded.newer = newer;
+    decoded.listed = candidates.size();
     for (const JsonValue* candidate : candidates) {
+        if (decoded.projects.size() > maxProjects) {
+            break;  // too many to open: the rest need not be read
+        }
         if (std::optional<Project> project = decodeProjectLenient(*candidate)) {
-            decoded.projects.push_back(
-                restoreImages(std::move(*project), images ? &*images : nullptr, imports, budget));
+            decoded.projects.push_back(std::move(*project));
         }
     }
     if (decoded.projects.empty()) {
         return std::nullopt;
     }
+    // Pictures are written only for projects that can be opened.
+    decoded.restored = decoded.projects.size() <= maxProjects;
+    if (decoded.restored) {
+        for (Project& project : decoded.projects) {
+            project =
+                restoreImages(std::move(project), images ? &*images : nullptr, imports, budget);
+        }
+    }
+    withLeftOut(decoded, budget);
     if (activeId) {
         auto active = std::find_if(decoded.projects.begin(), decoded.projects.end(),
                                    [&](const Project& p) { return p.id == *activeId; });

@@ -1,6 +1,7 @@
 // project_file.h - The ".pelkor" project file: writer, reader, embedded images, fingerprint.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -34,6 +35,13 @@ class PKProjectFile {
     struct Decoded {
         std::vector<Project> projects;
         bool newer = false;
+        // Pictures left out, by why: over the caps, not readable as a picture (or not
+        // written), a path outside "imports".
+        std::size_t picturesTooLarge = 0;
+        std::size_t picturesUnreadable = 0;
+        std::size_t picturesOutside = 0;
+        bool restored = true;    // false: more projects than asked for; no picture was restored
+        std::size_t listed = 1;  // the projects the file lists, readable or not
     };
     using ImageTable = std::map<std::string, std::string>;  // image key to base64 text
 
@@ -41,9 +49,11 @@ class PKProjectFile {
     // that is not finite); nothing is written then.
     static std::string encode(const Project& project, const std::filesystem::path& imports);
     // The projects of a wrapper, a bare project or a loose form; none when no project could be
-    // read ("not a valid project").
+    // read ("not a valid project"). More than `maxProjects` are given without restoring their
+    // pictures: they will not be opened.
     static std::optional<Decoded> decode(std::string_view bytes,
-                                         const std::filesystem::path& imports);
+                                         const std::filesystem::path& imports,
+                                         std::size_t maxProjects = SIZE_MAX);
     // SHA-256 (64 lower-case hex digits) of the project without its selection and update time.
     static std::string fingerprint(const Project& project);
 
@@ -54,6 +64,10 @@ class PKProjectFile {
     struct RestoreBudget {
         std::uintmax_t perImage;
         std::uintmax_t left;
+        // What was left out, counted per picture.
+        std::size_t tooLarge = 0;
+        std::size_t unreadable = 0;
+        std::size_t outside = 0;
     };
     static RestoreBudget defaultBudget();
     // Embedded and data-URL pictures become files in `imports`; an image element's other

@@ -6,8 +6,8 @@
 
 namespace pelkor {
 
-StateWriter::StateWriter(KeyValueStore& store, std::string key)
-    : store_(store), key_(std::move(key)) {}
+StateWriter::StateWriter(KeyValueStore& store, std::string key, std::uint64_t maxBytes)
+    : store_(store), key_(std::move(key)), maxBytes_(maxBytes) {}
 
 void StateWriter::setNewest(std::uint64_t generation) {
     newest_.store(generation);
@@ -21,6 +21,14 @@ SaveOutcome StateWriter::save(const StateSnapshot& snapshot, std::uint64_t gener
     std::optional<std::string> json = encodeSnapshot(snapshot, &error);
     if (!json) {
         return {SaveOutcome::Kind::Failed, error.empty() ? std::string("encode") : error};
+    }
+    if (json->size() > maxBytes_) {
+        // Written, it would make the next start set the whole library aside: the stored state
+        // stays as it is.
+        return {SaveOutcome::Kind::TooLarge,
+                "the state would take " + std::to_string(json->size()) + " bytes, more than the " +
+                    std::to_string(maxBytes_) + " that start-up reads",
+                json->size()};
     }
     return write(*json, generation);
 }
@@ -36,7 +44,8 @@ SaveOutcome StateWriter::write(std::string_view json, std::uint64_t generation) 
         return {SaveOutcome::Kind::Failed, e.description()};
     }
     written_ = generation;
-    return {SaveOutcome::Kind::Written, {}};
+    storedBytes_.store(json.size());
+    return {SaveOutcome::Kind::Written, {}, json.size()};
 }
 
 bool StateWriter::wrote(std::uint64_t generation) const {

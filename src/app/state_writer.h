@@ -16,12 +16,14 @@ class KeyValueStore;
 // What became of one save.
 struct SaveOutcome {
     enum class Kind {
-        Written,  // the state is stored
-        Dropped,  // a newer request came first, or the writer was closed
-        Failed,   // encoding or the key-value store failed: `error` says why
+        Written,   // the state is stored
+        Dropped,   // a newer request came first, or the writer was closed
+        Failed,    // encoding or the key-value store failed: `error` says why
+        TooLarge,  // the encoded state is over the limit start-up reads: nothing was written
     };
     Kind kind = Kind::Dropped;
     std::string error;
+    std::uint64_t bytes = 0;  // the encoded size, when known
 };
 
 // Shared by the store (main thread) and its save workers. Every save carries the generation
@@ -30,7 +32,8 @@ struct SaveOutcome {
 // one, whichever thread finishes first.
 class StateWriter {
   public:
-    StateWriter(KeyValueStore& store, std::string key);
+    // A state encoded larger than `maxBytes` is never written: start-up would not read it.
+    StateWriter(KeyValueStore& store, std::string key, std::uint64_t maxBytes);
     StateWriter(const StateWriter&) = delete;
     StateWriter& operator=(const StateWriter&) = delete;
 
@@ -41,6 +44,10 @@ class StateWriter {
     SaveOutcome save(const StateSnapshot& snapshot, std::uint64_t generation);
     // Whether the state of `generation` was written.
     bool wrote(std::uint64_t generation) const;
+    // The size of the state stored last: written here, or found at start (noteStoredBytes).
+    std::uint64_t storedBytes() const { return storedBytes_.load(); }
+    void noteStoredBytes(std::uint64_t bytes) { storedBytes_.store(bytes); }
+    std::uint64_t maxBytes() const { return maxBytes_; }
     // No write starts after this returns; one under way finishes first.
     void close();
 
@@ -49,7 +56,9 @@ class StateWriter {
 
     KeyValueStore& store_;
     const std::string key_;
+    const std::uint64_t maxBytes_;
     std::atomic<std::uint64_t> newest_{0};
+    std::atomic<std::uint64_t> storedBytes_{0};
     mutable std::mutex mutex_;
     bool closed_ = false;
     std::uint64_t written_ = 0;  // generation of the last write

@@ -21,29 +21,15 @@ namespace pelkor {
 
 namespace {
 
-// The stored value as text; values that are neither bytes nor text are written out so that
-// they can be kept aside too.
+// The stored value, bytes or text, as text.
 std::string storedText(const KvValue& value) {
-    return std::visit(
-        [](const auto& v) -> std::string {
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, KvBytes>) {
-                return std::string(v.begin(), v.end());
-            } else if constexpr (std::is_same_v<V, std::string>) {
-                return v;
-            } else if constexpr (std::is_same_v<V, bool>) {
-                return v ? "true" : "false";
-            } else if constexpr (std::is_same_v<V, double>) {
-                return formatGeneral(v);
-            } else {
-                return std::to_string(v);
-            }
-        },
-        value);
-}
-
-bool isBytesOrText(const KvValue& value) {
-    return std::holds_alternative<KvBytes>(value) || std::holds_alternative<std::string>(value);
+    if (const auto* bytes = std::get_if<KvBytes>(&value)) {
+        return std::string(bytes->begin(), bytes->end());
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return *text;
+    }
+    return {};
 }
 
 template <class List>
@@ -101,24 +87,28 @@ std::optional<std::string> keepInFile(const std::filesystem::path& dataDir, std:
 StoredState readStoredState(const KeyValueStore& store, std::string_view key,
                             std::uint64_t maxBytes) {
     StoredState result;
-    const std::optional<std::uint64_t> size = store.valueSize(key);
-    if (size && *size > maxBytes) {
-        result.present = true;
-        result.tooLargeBytes = *size;
-        result.error = "too large: " + std::to_string(*size) + " bytes";
-        return result;
-    }
-    std::optional<KvValue> value = size ? store.get(key) : std::nullopt;
-    if (!value) {
+    const std::optional<KvKind> kind = store.kindOf(key);
+    if (!kind) {
         return result;
     }
     result.present = true;
-    std::string text = storedText(*value);
-    if (!isBytesOrText(*value)) {
-        result.error = "not a JSON value";
-        result.raw = std::move(text);
+    const std::uint64_t size = store.valueSize(key).value_or(0);
+    result.bytes = size;
+    if (size > maxBytes) {
+        result.tooLargeBytes = size;
+        result.error = "too large: " + std::to_string(size) + " bytes";
         return result;
     }
+    if (*kind != KvKind::Bytes && *kind != KvKind::String) {
+        // Whatever the row says it holds, its bytes are kept whole: a typed read would give a
+        // number in place of the state, or fail on a kind it does not know.
+        result.error = *kind == KvKind::Unknown ? "stored under an unknown kind"
+                                                : "not stored as a JSON value";
+        store.readValueInPieces(key, [&result](std::string_view piece) { result.raw += piece; });
+        return result;
+    }
+    std::optional<KvValue> value = store.get(key);
+    std::string text = value ? storedText(*value) : std::string();
     result.state = decodeJsonText<AppState>(text, &result.error);
     if (!result.state) {
         result.raw = std::move(text);
@@ -132,16 +122,37 @@ void cleanLoadedState(AppState& state) {
     if (state.categories.empty()) {
         state.categories.push_back(ProjectCategory::builtInDefault());
     }
-    if (state.projects.size() > kMaxProjects) {
-        sortProjectsByUpdated(state.projects);
-        cutTo(state.projects, kMaxProjects);
-    }
     cutTo(state.consoleLog, kConsoleLinesKeptAtLoad);
     for (std::string& line : state.consoleLog) {
         cutLine(line, kMaxLoadedConsoleLineBytes);
     }
     cutTo(state.messages, kMaxMessages);
     cutTo(state.jobHistory, kMaxHistory);
+}
+
+std::vector<Project> takeExcessProjects(AppState& state) {
+    std::vector<Project> excess;
+    if (state.projects.size() <= kMaxProjects) {
+        return excess;
+    }
+    sortProjectsByUpdated(state.projects);
+    const auto first = state.projects.begin() + static_cast<std::ptrdiff_t>(kMaxProjects);
+    excess.assign(std::make_move_iterator(first), std::make_move_iterator(state.projects.end()));
+    state.projects.erase(first, state.projects.end());
+    return excess;
+}
+
+std::optional<std::string> keepExcessProjects(const std::vector<Project>& projects,
+                                              const std::filesystem::path& dataDir) {
+    std::optional<std::string> list = encodeJsonText(projects);
+    if (!list) {
+        return std::nullopt;
+    }
+    return keepInFile(dataDir, "projects-set-aside-", [&list](const FilePieceWriter& write) {
+        write("{\"projects\":");
+        write(*list);
+        write("}");
+    });
 }
 
 std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std::string_view raw,

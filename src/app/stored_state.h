@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/app_state.h"
 
@@ -26,6 +27,15 @@ inline constexpr std::size_t kMaxLoadedConsoleLineBytes = 2000;
 // A stored state larger than this is not read: 200 projects with their pictures stay well
 // below it, and reading much more would stall the start and exhaust memory.
 inline constexpr std::uint64_t kMaxStoredStateBytes = std::uint64_t{256} << 20;
+// An imported design that would take more than this in the saved state is refused: a small
+// drawing of large curves can flatten into tens of megabytes of points, and a few such designs
+// would pass the state's limit.
+inline constexpr std::uint64_t kMaxImportedDesignBytes = std::uint64_t{16} << 20;
+
+// A size in whole megabytes, rounded up, as the user is told it.
+inline std::uint64_t wholeMegabytes(std::uint64_t bytes) {
+    return (bytes + (std::uint64_t{1} << 20) - 1) >> 20;
+}
 
 // What storage held under the state's key.
 struct StoredState {
@@ -34,6 +44,7 @@ struct StoredState {
     std::string raw;                  // the stored value, when it could not be decoded
     std::string error;                // why it could not be decoded
     std::uint64_t tooLargeBytes = 0;  // the size of a value over the limit, which was not read
+    std::uint64_t bytes = 0;          // the stored value's size
 };
 
 // Reads and decodes the value under `key`: stored as bytes (as the store writes it) or as
@@ -42,10 +53,19 @@ StoredState readStoredState(const KeyValueStore& store, std::string_view key,
                             std::uint64_t maxBytes = kMaxStoredStateBytes);
 
 // A loaded state made ready for a fresh run: the machine idle and not connected, no current
-// job (its checkpoint stays), the default category when there is none, and the lists cut to
-// their limits (more than 200 projects sorted newest first first, 80 console lines, each cut
-// to kMaxLoadedConsoleLineBytes).
+// job (its checkpoint stays), the default category when there is none, and the lists other
+// than the projects cut to their limits (80 console lines, each cut to
+// kMaxLoadedConsoleLineBytes).
 void cleanLoadedState(AppState& state);
+
+// More than kMaxProjects projects: sorts them newest first and takes out those past the limit.
+std::vector<Project> takeExcessProjects(AppState& state);
+
+// Writes projects into a fresh file "projects-set-aside-<ms>.json" in `dataDir` as the object
+// {"projects": [...]}, which the desktop's Open reads; its path, or none when it could not be
+// written.
+std::optional<std::string> keepExcessProjects(const std::vector<Project>& projects,
+                                              const std::filesystem::path& dataDir);
 
 // Keeps a stored value that could not be read, so that installing a fresh state loses
 // nothing: the file "state-unreadable-<ms>.json" in `dataDir`, or when that cannot be written,

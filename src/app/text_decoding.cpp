@@ -2,6 +2,7 @@
 #include "app/text_decoding.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace pelkor {
 
@@ -87,6 +88,24 @@ std::optional<std::string> decodeUtf8(std::string_view bytes) {
         bytes.remove_prefix(3);
     }
     return std::string(bytes);
+}
+
+std::string decodeUtf8OrLatin1(std::string_view bytes) {
+    if (std::optional<std::string> text = decodeUtf8(bytes)) {
+        return std::move(*text);
+    }
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 8);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
 }
 
 std::optional<std::string> decodeUtf16(std::string_view bytes) {

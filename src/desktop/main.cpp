@@ -93,6 +93,7 @@ int main(int argc, char* argv[]) {
         return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
     }
     findings.readOnly = kv->readOnly();
+    findings.diskFull = findings.readOnly && pelkor::diskIsFull(dataDir);
 
     // The process's one Bluetooth hub; it outlives every link and the session.
     pelkor::BleHub bleHub(std::make_shared<pelkor::QtBleCentral>(), executor);
@@ -155,7 +156,11 @@ int main(int argc, char* argv[]) {
             application.setOnWorkspaceAppear([&dispatcher] { dispatcher->dispatch(); });
         }
         pelkor::MainWindow& window = application.showMainWindow();
-        pelkor::showStartNotice(*store, window, findings);
+        pelkor::showStartNotice(
+            *store, window, findings,
+            [&application](const std::filesystem::path& file, std::uintmax_t maxBytes) {
+                application.file().openFile(file, false, {}, maxBytes);
+            });
         pelkor::quitOnTerminationSignals();
         status = QApplication::exec();
     }

@@ -45,7 +45,8 @@ QString alreadyRunningHeadline() {
     return systemText("PELKOR Studio 已在运行。", "PELKOR Studio is already running.");
 }
 
-QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindings& found) {
+QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindings& found,
+                             OpenKeptFile openKept) {
     QStringList parts;
     for (const std::string& paragraph : reportStartFindings(store, found)) {
         parts << QString::fromStdString(paragraph);
@@ -56,6 +57,12 @@ QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindin
     auto* notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("PELKOR Studio"),
                                    parts.join(QStringLiteral("\n\n")), QMessageBox::Ok, &window);
     notice->button(QMessageBox::Ok)->setText(macTextFor(store, "好", "OK"));
+    if (std::optional<KeptFile> kept = keptFileToOpen(store); kept && openKept) {
+        QPushButton* open = notice->addButton(
+            macTextFor(store, "打开保留的文件", "Open the kept file"), QMessageBox::AcceptRole);
+        QObject::connect(open, &QPushButton::clicked, notice,
+                         [openKept, kept = *kept] { openKept(kept.file, kept.maxBytes); });
+    }
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->open();
     return notice;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "desktop/model/start_findings.h"
@@ -23,9 +25,15 @@ QString cannotStartHeadline();
 // The headline of a second instance, in the system's language.
 QString alreadyRunningHeadline();
 
-// One notice over `window` for everything start-up found (the settings file set aside, the
-// stored state kept aside, a store that cannot be written), also written to standard error
-// and the console log; null when all was well. The notice deletes itself when closed.
-QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindings& found);
+// Opens a file start-up kept aside, with the size limit it may be opened under.
+using OpenKeptFile = std::function<void(const std::filesystem::path&, std::uintmax_t)>;
+
+// One notice over `window` for everything start-up found (the store file set aside, the
+// stored state kept aside, projects set aside, a store that cannot be written), also written
+// to standard error and the console log; null when all was well. When a kept file can be
+// opened and `openKept` is given, the notice offers to open it. The notice deletes itself when
+// closed.
+QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindings& found,
+                             OpenKeptFile openKept = {});
 
 }  // namespace pelkor

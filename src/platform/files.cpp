@@ -32,14 +32,20 @@ bool isLetterOrDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Removes the stale temporary files directly in `folder`; gives how many went.
-std::size_t removeStaleTempsIn(const fs::path& folder, fs::file_time_type writtenBefore) {
+// Removes the stale temporary files directly in `folder` (of targets ending in
+// `targetExtension`); gives how many went.
+std::size_t removeStaleTempsIn(const fs::path& folder, fs::file_time_type writtenBefore,
+                               std::string_view targetExtension = {}) {
     std::size_t removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::directory_entry& entry = *it;
         std::error_code entryError;
-        if (!isAtomicWriteTempName(entry.path().filename().string()) ||
+        const std::string name = entry.path().filename().string();
+        if (!isAtomicWriteTempName(name) ||
+            !std::string_view(name)
+                 .substr(0, name.size() - kTempSuffixLength - kTempMark.size())
+                 .ends_with(targetExtension) ||
             !entry.is_regular_file(entryError) || entry.is_symlink(entryError)) {
             continue;
         }
@@ -169,6 +175,12 @@ bool isAtomicWriteTempName(std::string_view name) {
     const std::size_t mark = name.size() - kTempSuffixLength - kTempMark.size();
     return name.substr(mark, kTempMark.size()) == kTempMark &&
            std::all_of(name.end() - kTempSuffixLength, name.end(), isLetterOrDigit);
+}
+
+std::size_t removeStaleWriteTempsBeside(const fs::path& file, std::string_view targetExtension,
+                                        std::chrono::seconds minAge) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return removeStaleTempsIn(folder, fs::file_time_type::clock::now() - minAge, targetExtension);
 }
 
 std::size_t removeStaleWriteTemps(const fs::path& folder, std::chrono::seconds minAge) {

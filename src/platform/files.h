@@ -35,4 +35,11 @@ bool isAtomicWriteTempName(std::string_view name);
 // subfolders (one level, links not followed). Gives how many went; errors are skipped.
 std::size_t removeStaleWriteTemps(const std::filesystem::path& folder, std::chrono::seconds minAge);
 
+// The same in the folder of `file` alone (a user's folder: nothing below it), and only for
+// targets whose names end in `targetExtension` (".pelkor"): the temporary files this program
+// leaves beside its own kind of file, never another program's.
+std::size_t removeStaleWriteTempsBeside(const std::filesystem::path& file,
+                                        std::string_view targetExtension,
+                                        std::chrono::seconds minAge);
+
 }  // namespace pelkor

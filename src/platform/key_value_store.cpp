@@ -328,19 +328,41 @@ std::optional<std::uint64_t> KeyValueStore::valueSize(std::string_view key) cons
     if (!row) {
         return std::nullopt;
     }
-    const auto kind = static_cast<Kind>(row->second);
-    if (kind != Kind::Bytes && kind != Kind::String) {
-        return 0;
-    }
-    // A blob handle knows the length from the record header; the value stays on disk.
+    // A blob handle knows the length from the record header; the value stays on disk. It opens
+    // on any row whose value is held as bytes or text, whatever its kind says.
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(db_, "main", "kv", "value", row->first, 0, &blob) != SQLITE_OK) {
         sqlite3_blob_close(blob);
-        return 0;  // an empty value stored as nothing at all
+        // A number, or an empty value stored as nothing at all: small, read through SQL.
+        Statement select(db_, "SELECT length(CAST(value AS BLOB)) FROM kv WHERE rowid = ?1");
+        select.bindInt(1, row->first);
+        return select.step() ? static_cast<std::uint64_t>(sqlite3_column_int64(select.get(), 0))
+                             : 0;
     }
     const int size = sqlite3_blob_bytes(blob);
     sqlite3_blob_close(blob);
     return static_cast<std::uint64_t>(size);
+}
+
+std::optional<KvKind> KeyValueStore::kindOf(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    auto row = rowOf(key);
+    if (!row) {
+        return std::nullopt;
+    }
+    switch (static_cast<Kind>(row->second)) {
+        case Kind::Bytes:
+            return KvKind::Bytes;
+        case Kind::Bool:
+            return KvKind::Bool;
+        case Kind::Double:
+            return KvKind::Double;
+        case Kind::Int:
+            return KvKind::Int;
+        case Kind::String:
+            return KvKind::String;
+    }
+    return KvKind::Unknown;
 }
 
 bool KeyValueStore::readValueInPieces(std::string_view key,
@@ -350,14 +372,20 @@ bool KeyValueStore::readValueInPieces(std::string_view key,
     if (!row) {
         return false;
     }
-    const auto kind = static_cast<Kind>(row->second);
-    if (kind != Kind::Bytes && kind != Kind::String) {
-        return false;
-    }
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(db_, "main", "kv", "value", row->first, 0, &blob) != SQLITE_OK) {
         sqlite3_blob_close(blob);
-        fail(db_, "read");
+        // A number, or nothing at all: its text form is what the row holds.
+        Statement select(db_, "SELECT CAST(value AS BLOB) FROM kv WHERE rowid = ?1");
+        select.bindInt(1, row->first);
+        if (select.step()) {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(select.get(), 0));
+            const int size = sqlite3_column_bytes(select.get(), 0);
+            if (data != nullptr && size > 0) {
+                piece(std::string_view(data, static_cast<std::size_t>(size)));
+            }
+        }
+        return true;
     }
     struct Closer {
         sqlite3_blob* blob;

@@ -19,6 +19,8 @@ namespace pelkor {
 using KvBytes = std::vector<std::uint8_t>;
 // The stored type is kept: a number never reads back as a text, nor a text as a number.
 using KvValue = std::variant<KvBytes, bool, double, std::int64_t, std::string>;
+// The kind a row is stored under; Unknown for a kind this program does not know.
+enum class KvKind { Bytes, Bool, Double, Int, String, Unknown };
 
 // Every member is safe from several threads; each write is one atomic transaction.
 // Failures of the file throw Error with the code errc::kStorageFailed.
@@ -46,11 +48,14 @@ class KeyValueStore {
     std::optional<KvValue> get(std::string_view key) const;
     bool has(std::string_view key) const;
 
-    // The size in bytes of the value under `key` without reading it: none when the key is
-    // missing, 0 for a value that is neither bytes nor text.
+    // The kind of the row under `key`, without reading its value; none when it is missing.
+    std::optional<KvKind> kindOf(std::string_view key) const;
+    // The size in bytes of the value under `key` as it is stored, whatever its kind, without
+    // reading it; none when the key is missing.
     std::optional<std::uint64_t> valueSize(std::string_view key) const;
-    // Hands the bytes of the bytes or text value under `key` to `piece` a part at a time, so
-    // that a large value is never held whole. False when there is no such value.
+    // Hands the stored bytes of the value under `key`, whatever its kind (a number as its
+    // text), to `piece` a part at a time, so that a large value is never held whole. False
+    // when there is no such value.
     bool readValueInPieces(std::string_view key,
                            const std::function<void(std::string_view)>& piece) const;
 

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "app/app_store.h"
+#include "app/import_blob.h"
 #include "app/project_order.h"
 #include "gcode/precision_settings.h"
 #include "i18n/i18n.h"
@@ -45,6 +48,52 @@ TEST_F(ProjectActions, ABlankNameGivesANumberedProjectAtTheFrontMadeActive) {
     EXPECT_EQ(s.createProject()->name, "Project 5");
     EXPECT_EQ(s.flash(), std::nullopt);  // the calling screen flashes
     EXPECT_TRUE(s.savePending());
+}
+
+// The library holds at most 200 projects while the program runs too: at the next start nothing
+// would be cut.
+TEST_F(ProjectActions, AFullLibraryRefusesEveryNewProjectAndSaysSo) {
+    std::vector<Project> full;
+    for (int i = 0; i < 200; ++i) {
+        full.push_back(projectNamed("p" + std::to_string(i), i));
+    }
+    AppStore& s = openWith(full);
+    const std::string refusal =
+        "The library is full: it holds at most 200 projects. Delete "
+        "some to make room.";
+    ImportBlob gcode;
+    gcode.name = "job.nc";
+    gcode.ext = "nc";
+    gcode.data = "G0 X1\n";
+    ImportBlob svg;
+    svg.name = "a.svg";
+    svg.ext = "svg";
+    svg.data = R"(<rect x="1" y="1" width="5" height="5"/>)";
+    const std::pair<const char*, std::function<bool()>> additions[] = {
+        {"a blank project", [&] { return s.createProject("new") != nullptr; }},
+        {"a generator", [&] { return s.createProjectFromGenerator("kid-star", "x") != nullptr; }},
+        {"a case", [&] { return s.createProjectFromCase("case-plain", true) != nullptr; }},
+        {"G-code", [&] { return s.importFile(gcode, false); }},
+        {"a drawing", [&] { return s.importFile(svg, false); }},
+    };
+    for (const auto& [name, add] : additions) {
+        SCOPED_TRACE(name);
+        s.setFlash(std::nullopt);
+        EXPECT_FALSE(add());
+        EXPECT_EQ(s.flash(), refusal);
+        EXPECT_EQ(s.projects().size(), 200u);
+        EXPECT_EQ(s.projects()[0]->name, "p0");
+    }
+    EXPECT_EQ(s.state().consoleLog[0],
+              "! the library holds at most 200 projects: nothing was added");
+    finishSaves();
+    std::optional<AppState> after = storedState();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->projects.size(), 200u);
+
+    s.deleteProject(s.projects()[0]->id);
+    EXPECT_TRUE(s.createProject("room again"));
+    EXPECT_EQ(s.projects().size(), 200u);
 }
 
 TEST_F(ProjectActions, NamesAreTrimmedAndCutToFortyEightCharacters) {

@@ -1,9 +1,12 @@
 // store_loading_test.cpp - Start-up: the first-run state, unreadable states kept aside, cleaning.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <fstream>
+#include <set>
 
+#include "app/project_file.h"
 #include "app/stored_state.h"
 #include "app/welcome_state.h"
 #include "i18n/i18n.h"
@@ -27,6 +30,25 @@ std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) 
 std::string fileText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes a row as another program (or a damaged write) might have left it: any kind tag, any
+// value, past the store's typed writes.
+void writeRawRow(const std::filesystem::path& file, std::string_view key, int kind,
+                 std::string_view value) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?1, ?2, ?3)",
+                           -1, &stmt, nullptr),
+        SQLITE_OK);
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(stmt, 2, kind);
+    sqlite3_bind_text(stmt, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
 }
 
 TEST_F(StoreTest, FirstLaunchSavesTheWelcomeStateBeforeTheStoreIsReady) {
@@ -81,6 +103,27 @@ TEST_F(StoreTest, AValidStateOfTheWrongShapeIsKeptAsideToo) {
     EXPECT_EQ(s.state().profile.name, "Maker");
 }
 
+TEST_F(StoreTest, AStateRowOfAnotherKindIsKeptAsideWholeAndTheProgramStarts) {
+    AppState state;
+    state.profile.name = "Ada";
+    state.projects.push_back(projectNamed("mine"));
+    const std::string json = *encodeJsonText(state);
+    const struct {
+        const char* name;
+        int kind;
+    } cases[] = {{"the integer kind", 3}, {"the bool kind", 1}, {"an unknown kind", 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dataDir());
+        writeRawRow(kv.file(), kAppStateKey, c.kind, json);
+        AppStore& s = open();
+        ASSERT_TRUE(s.stateKeptAside());
+        EXPECT_EQ(fileText(s.stateKeptAside()->keptIn), json) << "the row's bytes, whole";
+        EXPECT_EQ(s.projects()[0]->name, "Welcome PELKOR");
+        EXPECT_TRUE(storedState()) << "the first-run state was saved in its place";
+    }
+}
+
 TEST_F(StoreTest, WithoutAWritableFolderTheUnreadableValueStaysInTheStoreUnderItsOwnKey) {
     std::ofstream(dataDir()) << "a file where the folder should be";
     kv.setString(kAppStateKey, "{broken");
@@ -107,6 +150,9 @@ TEST_F(StoreTest, AStateOverTheSizeLimitIsKeptAsideUnreadAndTold) {
     AppState state;
     state.onboardingDone = true;
     state.profile.name = "Ada";
+    Project big = projectNamed("big");
+    big.importedGcode = std::vector<std::string>(20000, "G1 X1 Y1");  // larger than the welcome
+    state.projects.push_back(big);
     storeState(state);
     const std::string stored = *storedText();
     maxStateBytes = stored.size() - 1;
@@ -128,11 +174,11 @@ TEST_F(StoreTest, AStateOverTheSizeLimitIsKeptAsideUnreadAndTold) {
 
 TEST_F(StoreTest, WithoutAWritableFolderAnOversizedStateMovesToAKeyOfItsOwn) {
     std::ofstream(dataDir()) << "a file where the folder should be";
-    kv.setString(kAppStateKey, std::string(64, 'x'));
-    maxStateBytes = 10;
+    kv.setString(kAppStateKey, std::string(200000, 'x'));
+    maxStateBytes = 100000;
     AppStore& s = open();
     const std::string asideKey = std::string(kAppStateKey) + ".too-large-1700000000000";
-    EXPECT_EQ(kv.getString(asideKey), std::string(64, 'x'));
+    EXPECT_EQ(kv.getString(asideKey), std::string(200000, 'x'));
     EXPECT_EQ(s.stateKeptAside()->keptIn, asideKey);
     EXPECT_TRUE(storedState());
 }
@@ -259,7 +305,7 @@ TEST_F(StoreTest, ALoadedStateIsCleanedForAFreshRunAndNotSaved) {
     EXPECT_EQ(storedText(), before);
 }
 
-TEST_F(StoreTest, MoreThan200ProjectsKeepTheNewest200NewestFirst) {
+TEST_F(StoreTest, MoreThan200ProjectsKeepTheNewest200AndTheRestGoToAFileOpenReads) {
     AppState state;
     for (int i = 0; i < 250; ++i) {
         state.projects.push_back(projectNamed("p" + std::to_string(i), i / 2));  // pairs tie
@@ -270,6 +316,40 @@ TEST_F(StoreTest, MoreThan200ProjectsKeepTheNewest200NewestFirst) {
     EXPECT_EQ(s.projects()[0]->name, "p248");  // the earlier of a tied pair stays first
     EXPECT_EQ(s.projects()[1]->name, "p249");
     EXPECT_EQ(s.projects()[199]->name, "p51");
+
+    ASSERT_TRUE(s.projectsSetAside());
+    EXPECT_EQ(s.projectsSetAside()->count, 50u);
+    const std::filesystem::path kept = s.projectsSetAside()->file;
+    EXPECT_EQ(kept, dataDir() / "projects-set-aside-1700000000000.json");
+    EXPECT_NE(s.state().consoleLog[0].find(kept.string()), std::string::npos);
+    std::optional<PKProjectFile::Decoded> reopened =
+        PKProjectFile::decode(fileText(kept), dataDir() / "imports");
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->projects.size(), 50u);
+    std::set<std::string> names;
+    for (const Project& p : reopened->projects) {
+        names.insert(p.name);
+    }
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(names.count("p" + std::to_string(i))) << "p" << i << " is in the file";
+    }
+
+    // The library of 200 was saved at once: the next start sets nothing aside again.
+    EXPECT_EQ(storedState()->projects.size(), 200u);
+    EXPECT_FALSE(open().projectsSetAside());
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "projects-set-aside-1700000000001.json"));
+}
+
+TEST_F(StoreTest, ExcessProjectsStayInTheLibraryWhenTheyCannotBeSetAside) {
+    std::ofstream(dataDir()) << "a file where the folder should be";
+    AppState state;
+    for (int i = 0; i < 201; ++i) {
+        state.projects.push_back(projectNamed("p" + std::to_string(i), i));
+    }
+    storeState(state);
+    AppStore& s = open();
+    EXPECT_EQ(s.projects().size(), 201u) << "none is dropped unkept";
+    EXPECT_FALSE(s.projectsSetAside());
 }
 
 TEST_F(StoreTest, AStaleCheckpointIsPrunedByTheRunnerAtStart) {

@@ -5,12 +5,15 @@
 #include <limits>
 
 #include "app/state_writer.h"
+#include "app/stored_state.h"
 #include "gcode/precision_settings.h"
 #include "i18n/i18n.h"
 #include "store_fixture.h"
 
 namespace pelkor {
 namespace {
+
+using test::projectNamed;
 
 using namespace std::chrono_literals;
 using test::StoreTest;
@@ -124,6 +127,47 @@ TEST_F(StoreTest, ANumberThatIsNotFiniteCannotBeSavedAndSaysSo) {
     EXPECT_EQ(*storedState(), s.fullState());
 }
 
+// Every save passes the writer: an edit that makes the state larger than start-up reads is not
+// written, whichever way it is saved, and the stored state stays the one that loads.
+TEST_F(StoreTest, AStateLargerThanStartUpReadsIsNeverWrittenAndSaysSo) {
+    AppState state;
+    state.settings.language = "en";
+    state.projects.push_back(projectNamed("mine"));
+    storeState(state);
+    maxStateBytes = storedText()->size() + 4000;
+    AppStore& s = open();
+    s.persist(true);
+    const std::optional<std::string> before = storedText();
+
+    Project grown = *s.projects()[0];
+    grown.importedGcode = std::vector<std::string>(500, "G1 X10 Y10");  // about 6000 bytes
+    s.updateProject(grown);
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        s.setFlash(std::nullopt);
+        if (way == 0) {
+            finishSaves();
+        } else if (way == 1) {
+            s.persist(true);
+        } else {
+            s.persistInBackground();
+            ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+        }
+        EXPECT_EQ(storedText(), before) << "the stored state stays the one that loads";
+        EXPECT_TRUE(s.state().consoleLog[0].starts_with("save failed: the state would take "));
+        ASSERT_TRUE(s.flash());
+        EXPECT_TRUE(s.flash()->starts_with("Not saved: your projects would take 1 MB"))
+            << *s.flash();
+    }
+
+    // Made smaller again, it saves; and it loads.
+    grown.importedGcode.reset();
+    s.updateProject(grown);
+    finishSaves();
+    EXPECT_EQ(*storedState(), s.fullState());
+    EXPECT_FALSE(open().stateKeptAside());
+}
+
 TEST_F(StoreTest, APendingSaveIsWrittenWhenTheStoreGoes) {
     AppStore& s = open();
     s.edit([](AppState& st) { st.profile.name = "Last words"; });
@@ -208,7 +252,7 @@ TEST_F(StoreTest, ASnapshotEncodesAsTheWholeStateAndSharesTheProjects) {
 TEST(StateWriter, OnlyTheNewestRequestIsWritten) {
     test::TempDir temp;
     KeyValueStore kv(temp.path() / "kv.sqlite3");
-    StateWriter writer(kv, "state");
+    StateWriter writer(kv, "state", kMaxStoredStateBytes);
     StateSnapshot older;
     older.state.profile.name = "older";
     StateSnapshot newer;

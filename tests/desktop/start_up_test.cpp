@@ -2,9 +2,13 @@
 // that fit the screen.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTest>
+
+#include <set>
 
 #include "desktop/command_line.h"
 #include "desktop/main_window.h"
@@ -70,6 +74,82 @@ TEST_F(StartNoticeTest, AnOversizedStateAndAReadOnlyStoreAreToldTooAndAGoodStart
     app.reset();
     open();
     EXPECT_EQ(showStartNotice(*store, showMain(), StartFindings()), nullptr);
+}
+
+// A state of more projects than the library keeps: every one is kept, the rest in a file the
+// notice names and offers to open; opened once there is room, they come back.
+TEST_F(StartNoticeTest, ProjectsPastTheLimitAreNamedAndOpenFromTheNotice) {
+    AppState state;
+    for (int i = 0; i < 250; ++i) {
+        state.projects.push_back(projectNamed("p" + std::to_string(i), i));
+    }
+    storeState(state);
+    open();
+    ASSERT_TRUE(store->projectsSetAside());
+    const std::string file = store->projectsSetAside()->file;
+    MainWindow& main = showMain();
+    QMessageBox* notice =
+        showStartNotice(*store, main, StartFindings(),
+                        [this](const std::filesystem::path& kept, std::uintmax_t max) {
+                            app->file().openFile(kept, false, {}, max);
+                        });
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().contains(QStringLiteral(
+        "50 projects past the library's limit of 200 were set aside unchanged in:")));
+    EXPECT_TRUE(notice->text().contains(QString::fromStdString(file)));
+    QAbstractButton* openKept = nullptr;
+    for (QAbstractButton* button : notice->buttons()) {
+        if (button->text() == QStringLiteral("Open the kept file")) {
+            openKept = button;
+        }
+    }
+    ASSERT_NE(openKept, nullptr);
+    const std::filesystem::path shot =
+        std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / "start-notice-projects-set-aside-en.png";
+    EXPECT_TRUE(notice->grab().save(QString::fromStdString(shot.string()), "PNG"));
+
+    // Room for them first: the 50 oldest of the library go.
+    std::vector<std::string> oldest;
+    for (std::size_t i = 150; i < 200; ++i) {
+        oldest.push_back(store->projects()[i]->id);
+    }
+    for (const std::string& id : oldest) {
+        store->deleteProject(id);
+    }
+    QTest::mouseClick(openKept, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        settle();
+        return store->projects().size() == 200 && !app->file().busy();
+    }));
+    std::set<std::string> names;
+    for (const SharedProject& p : store->projects()) {
+        names.insert(p->name);
+    }
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_TRUE(names.count("p" + std::to_string(i))) << i;
+    }
+}
+
+TEST_F(StartNoticeTest, ADamagedStoreSaysTheLibraryWasSetAsideAndAFullDiskSaysSo) {
+    open();
+    MainWindow& main = showMain();
+    StartFindings found;
+    found.settingsSetAside = dataDir() / "store.sqlite3.unreadable-1700000000000";
+    found.readOnly = true;
+    found.diskFull = true;
+    QMessageBox* notice = showStartNotice(*store, main, found);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().contains(QStringLiteral(
+        "The stored projects and settings could not be read. The whole library was set aside "
+        "unchanged as:\n")));
+    EXPECT_TRUE(notice->text().contains(QString::fromStdString(found.settingsSetAside.string())));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral(
+        "The disk holding the app's data is full: changes made now cannot be saved.")));
+    EXPECT_FALSE(notice->text().contains(QStringLiteral("folder cannot be written")));
+    const std::filesystem::path shot =
+        std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / "start-notice-library-set-aside-en.png";
+    EXPECT_TRUE(notice->grab().save(QString::fromStdString(shot.string()), "PNG"));
+    notice->close();
 }
 
 TEST(LaunchArguments, HelpAndVersionAreAnsweredAndUnknownOptionsNamed) {

@@ -2,6 +2,7 @@
 // linking, saving, the save-changes question, recent files and quitting.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -175,10 +176,11 @@ TEST_F(MacFileTest, ProblemsOfOpeningChangeNothing) {
         fs::path path;
         std::string message;
     };
-    for (const Case& c : {Case{folder() / "missing.pelkor",
-                               "The file can't be found. It may have been moved or deleted."},
-                          Case{folder() / "bad.pelkor", "The file is not a valid PELKOR project."},
-                          Case{tooLarge, "The file is not a valid PELKOR project."}}) {
+    for (const Case& c :
+         {Case{folder() / "missing.pelkor",
+               "The file can't be found. It may have been moved or deleted."},
+          Case{folder() / "bad.pelkor", "The file is not a valid PELKOR project."},
+          Case{tooLarge, "The file is too large to open (65 MB; at most 64 MB)."}}) {
         bool opened = true;
         file->openFile(c.path, true, [&](bool result) { opened = result; });
         settle();
@@ -189,6 +191,78 @@ TEST_F(MacFileTest, ProblemsOfOpeningChangeNothing) {
         EXPECT_EQ(libraryIds(), (std::vector<std::string>{"proj_main"}));
         EXPECT_TRUE(file->recent().empty());
     }
+}
+
+// Nothing is placed past the library's limit: a list of more projects than fit opens nothing,
+// however long it is, and writes none of its pictures.
+TEST_F(MacFileTest, AListOfMoreProjectsThanTheLibraryTakesOpensNothingAndSaysSo) {
+    const std::string png =
+        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJ"
+        "AAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+    for (const std::size_t count : {std::size_t{200}, std::size_t{100'000}}) {
+        SCOPED_TRACE(count);
+        JsonValue list = JsonValue::array();
+        for (std::size_t i = 0; i < count; ++i) {
+            list.push_back({{"name", "p" + std::to_string(i)},
+                            {"elements", JsonValue::array({{{"type", "image"}, {"src", png}}})}});
+        }
+        const fs::path path = folder() / "many.json";
+        writeFileAtomically(path, JsonValue{{"projects", list}}.dump());
+        bool opened = true;
+        file->openFile(path, true, [&](bool result) { opened = result; });
+        settle();
+        EXPECT_FALSE(opened);
+        ASSERT_TRUE(file->problem());
+        EXPECT_EQ(file->problem()->message,
+                  "The file holds " + std::to_string(count) +
+                      " projects, but the library has room for 199 more (it holds at most "
+                      "200). Nothing was opened.");
+        EXPECT_EQ(libraryIds(), (std::vector<std::string>{"proj_main"}));
+        EXPECT_FALSE(fs::exists(dataDir() / "imports") && !fs::is_empty(dataDir() / "imports"));
+    }
+}
+
+// Pictures that cannot come with the file are counted, and why, rather than dropped unsaid.
+TEST_F(MacFileTest, PicturesLeftOutOfAnOpenedFileAreCountedAndTold) {
+    Project p = active();
+    p.id = "proj_pictures";
+    DesignElement missing = rectAt("el_m", 0, 0, 5, 5);
+    missing.type = "image";
+    missing.src = "embedded:img1.png";  // no such entry
+    DesignElement outside = rectAt("el_o", 0, 0, 5, 5);
+    outside.type = "image";
+    outside.src = (folder() / "elsewhere.png").string();
+    p.elements = {missing, outside};
+    JsonValue wrapper = *parseJsonText(PKProjectFile::encode(p, dataDir() / "imports"));
+    const fs::path path = folder() / "Pictures.pelkor";
+    writeFileAtomically(path, wrapper.dump());
+    bool opened = false;
+    file->openFile(path, true, [&](bool result) { opened = result; });
+    settle();
+    EXPECT_TRUE(opened);
+    ASSERT_TRUE(file->problem());
+    EXPECT_EQ(file->problem()->title, "Opened Pictures");
+    EXPECT_EQ(file->problem()->message,
+              "2 pictures were left out (too large: 0, unreadable: 1, outside the app's picture "
+              "folder: 1).");
+}
+
+// A killed save leaves its temporary file beside the user's; the next save there removes the
+// program's own old ones and nothing else.
+TEST_F(MacFileTest, ASaveRemovesStaleTemporaryFilesOfEarlierSavesBesideIt) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const fs::path stale = folder() / "Other.pelkor.tmp-Ab12Cd";
+    const fs::path fresh = folder() / "Coaster.pelkor.tmp-Zz99Yy";
+    const fs::path foreign = folder() / "notes.txt.tmp-Ab12Cd";
+    for (const fs::path& f : {stale, fresh, foreign}) {
+        std::ofstream(f) << "part";
+    }
+    fs::last_write_time(stale, old);
+    fs::last_write_time(foreign, old);
+    saveActiveAs("Coaster.pelkor");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh)) << "it may be a save under way";
+    EXPECT_TRUE(fs::exists(foreign)) << "not this program's";
 }
 
 TEST_F(MacFileTest, AProblemClearedAndAQuestionSetDirectly) {

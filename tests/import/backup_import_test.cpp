@@ -150,7 +150,10 @@ TEST_F(BackupImport, AStateReplacesEverything) {
         backup.consoleLog.push_back("line " + std::to_string(i));
     }
     ASSERT_TRUE(importFileNamed("b.json", envelopeOf(*encodeJsonText(backup), "")));
-    EXPECT_EQ(s.flash(), "Backup imported; 10 projects not imported: the library is full");
+    // What happened: the library was replaced, and the backup itself was over the limit.
+    EXPECT_EQ(s.flash(),
+              "Backup imported: it replaced your library and settings; 10 of its "
+              "projects were not imported (at most 200)");
     const AppState& now = s.state();
     EXPECT_TRUE(now.onboardingDone);
     EXPECT_EQ(now.settings.wifiHost, "192.168.4.9");

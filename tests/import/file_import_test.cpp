@@ -88,11 +88,12 @@ TEST_F(FileImport, DispatchByExtensionAndContent) {
          "NC imported (1 lines)"},
         {"an empty G-code file", "empty.TXT", "", false, "Import failed"},
         {"a blank G-code file", "blank.nc", "  \n\t\n", false, "Import failed"},
-        {"G-code bytes that are not UTF-8", "latin.nc", "G0 \xE9", false, "Import failed"},
+        {"a Latin-1 comment in G-code", "latin.nc", "; caf\xE9\nG0 X1", true,
+         "NC imported (2 lines)"},
         {"no extension, G-code", "program", "; hi\nG0 X1", true, "NC imported (2 lines)"},
         {"no extension, G-code after 41 lines", "program", lines("X1 Y1", 41) + "G1 X2", false,
          "Unsupported file"},
-        {"no extension, not UTF-8", "program", "G0 \xE9", false, "Import failed"},
+        {"no extension, Latin-1", "program", "(\xE9t\xE9)\nG0 X1", true, "NC imported (2 lines)"},
         {"no extension, empty", "program", "", false, "Unsupported file"},
         {"another extension sniffed as G-code", "drawing.dxf", "\n g0 x1", true,
          "NC imported (1 lines)"},
@@ -115,6 +116,10 @@ TEST_F(FileImport, DispatchByExtensionAndContent) {
         EXPECT_EQ(s.projects().size(), before + (c.imported ? 1 : 0));
     }
     EXPECT_TRUE(importedFiles().empty());
+    // The comment's bytes read as the characters they were meant as.
+    ASSERT_TRUE(s.importFile(blobOf("latin.nc", "(\xE9t\xE9)\nG0 X1"), false));
+    EXPECT_EQ(s.activeProject()->importedGcode,
+              (std::vector<std::string>{"(\u00E9t\u00E9)", "G0 X1"}));
 }
 
 TEST_F(FileImport, ATooBigFileFails) {
@@ -243,6 +248,65 @@ TEST_F(FileImport, SvgDrawingsTooLargeAreRefusedAndWhatWasLeftOutIsTold) {
     EXPECT_EQ(s.flash(), "SVG imported (1)");
     EXPECT_EQ(s.state().consoleLog.front(),
               "! SVG import: 1 shapes of some.svg imported; 1 shapes beyond ±100 m were left out");
+}
+
+// A small file of large curves flattens into far more points than its size suggests: such a
+// design would make the saved state too large to load.
+TEST_F(FileImport, ADrawingThatWouldMakeAHugeDesignIsRefusedAndSaysHowLarge) {
+    AppStore& s = openWithAProject();
+    std::string svg;
+    for (int i = 0; i < 100; ++i) {
+        svg += "<path d=\"";
+        for (int ring = 0; ring < 10; ++ring) {
+            const std::string r = std::to_string(90000 - ring);
+            svg += "M-" + r + " 0A" + r + " " + r + " 0 1 1 " + r + " 0A" + r + " " + r +
+                   " 0 1 1 -" + r + " 0";
+        }
+        svg += "\"/>";
+    }
+    ASSERT_LT(svg.size(), 80'000u);
+    EXPECT_FALSE(s.importFile(blobOf("rings.svg", svg), false));
+    ASSERT_TRUE(s.flash());
+    EXPECT_TRUE(s.flash()->starts_with("Not imported: this drawing would make a design of "))
+        << *s.flash();
+    EXPECT_TRUE(s.flash()->ends_with(" MB, more than 16 MB.")) << *s.flash();
+    ASSERT_FALSE(s.state().consoleLog.empty());
+    EXPECT_TRUE(s.state().consoleLog.front().starts_with("! SVG import: rings.svg refused: "));
+    EXPECT_EQ(s.projects().size(), 1u);
+}
+
+// Imports one after another until the saved state would pass what start-up reads: the last is
+// refused with a message, and the stored state stays the one before it.
+TEST_F(FileImport, ImportsStopAtTheStateLimitAndTheStoredStateStaysAsItWas) {
+    std::string svg;
+    for (int i = 0; i < 60; ++i) {
+        svg += "<rect x=\"" + std::to_string(i) + "\" y=\"1\" width=\"5\" height=\"5\"/>";
+    }
+    openWithAProject();
+    maxStateBytes = storedText()->size() + 150'000;
+    AppStore& s = open();
+    int imported = 0;
+    for (; imported < 100; ++imported) {
+        const std::optional<std::string> before = storedText();
+        const std::size_t count = s.projects().size();
+        if (!s.importFile(blobOf("d" + std::to_string(imported) + ".svg", svg), false)) {
+            ASSERT_TRUE(s.flash());
+            EXPECT_TRUE(s.flash()->starts_with("Not added: your projects would take "))
+                << *s.flash();
+            EXPECT_EQ(s.projects().size(), count);
+            finishSaves();
+            EXPECT_EQ(storedState()->projects.size(), count);
+            EXPECT_EQ(storedState()->profile, AppState().profile);
+            EXPECT_LE(storedText()->size(), maxStateBytes);
+            (void)before;
+            break;
+        }
+        finishSaves();
+        ASSERT_EQ(storedState()->projects.size(), count + 1);
+    }
+    EXPECT_GT(imported, 1);
+    EXPECT_LT(imported, 100);
+    EXPECT_FALSE(open().stateKeptAside()) << "what was saved loads";
 }
 
 TEST_F(FileImport, SvgFilesMakeAProjectEvenWhenEmpty) {

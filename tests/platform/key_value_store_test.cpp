@@ -269,7 +269,7 @@ TEST_F(KeyValueStoreTest, ALargeValueIsMeasuredAndCopiedInPiecesAndCanMoveToAnot
     store.setInt("number", 7);
     EXPECT_EQ(store.valueSize("big"), big.size());
     EXPECT_EQ(store.valueSize("text"), 6u);
-    EXPECT_EQ(store.valueSize("number"), 0u);
+    EXPECT_EQ(store.valueSize("number"), 1u);  // "7"
     EXPECT_EQ(store.valueSize("missing"), std::nullopt);
 
     std::string copied;
@@ -280,7 +280,10 @@ TEST_F(KeyValueStoreTest, ALargeValueIsMeasuredAndCopiedInPiecesAndCanMoveToAnot
     }));
     EXPECT_EQ(copied, big);
     EXPECT_EQ(pieces, 4);
-    EXPECT_FALSE(store.readValueInPieces("number", [](std::string_view) {}));
+    std::string number;
+    EXPECT_TRUE(
+        store.readValueInPieces("number", [&](std::string_view piece) { number += piece; }));
+    EXPECT_EQ(number, "7");
     EXPECT_FALSE(store.readValueInPieces("missing", [](std::string_view) {}));
 
     store.setString("aside", "old");

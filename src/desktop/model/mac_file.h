@@ -129,9 +129,11 @@ class MacFile {
     void showOpenPanel();
     // Project and JSON files: the question, then opening with a link; others: the store's import.
     void openURL(const std::filesystem::path& file);
-    // Reads, decodes and opens; `done` (when given) learns whether a project was opened.
-    void openFile(const std::filesystem::path& file, bool link,
-                  std::function<void(bool)> done = {});
+    // Reads, decodes and opens; `done` (when given) learns whether a project was opened. A file
+    // larger than `maxBytes` is refused as too large (the program's own files set aside at
+    // start are opened with the limit they were saved under).
+    void openFile(const std::filesystem::path& file, bool link, std::function<void(bool)> done = {},
+                  std::uintmax_t maxBytes = kMaxProjectFileBytes);
     void openRecent(const Recent& entry);
     void openLibraryProject(const std::string& projectId);
     void save(Action after = {});
@@ -162,7 +164,8 @@ class MacFile {
     void run(Task<void> task);
     Task<void> refreshTask();
     Task<void> gateTask(Action action);
-    Task<void> openTask(std::filesystem::path file, bool link, std::function<void(bool)> done);
+    Task<void> openTask(std::filesystem::path file, bool link, std::function<void(bool)> done,
+                        std::uintmax_t maxBytes);
     Task<bool> openDecoded(Opened opened, std::filesystem::path file, bool link);
     Task<void> saveTask(Action after);
     Task<void> saveAsTask(Action after);

@@ -2,11 +2,14 @@
 // save, save as, quit and the library copy.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <set>
 #include <system_error>
 #include <utility>
 
 #include "app/app_store.h"
+#include "app/stored_state.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_ws.h"
 #include "i18n/mac_i18n.h"
@@ -52,9 +55,46 @@ std::string notFoundText() {
 std::string notProjectText() {
     return macText("该文件不是有效的 PELKOR 项目。", "The file is not a valid PELKOR project.");
 }
+std::string tooLargeText(std::uintmax_t bytes, std::uintmax_t maxBytes) {
+    const std::string mb = std::to_string(wholeMegabytes(bytes));
+    const std::string max = std::to_string(maxBytes >> 20);
+    return macText("该文件过大，无法打开（" + mb + " MB，最多 " + max + " MB）。",
+                   "The file is too large to open (" + mb + " MB; at most " + max + " MB).");
+}
+// The file holds more projects than the library has room for: nothing is placed.
+std::string tooManyProjectsText(std::size_t adding, std::size_t room) {
+    const std::string n = std::to_string(adding);
+    const std::string r = std::to_string(room);
+    const std::string max = std::to_string(kMaxProjects);
+    return macText("该文件包含 " + n + " 个项目，但项目库只能再容纳 " + r + " 个（最多 " + max +
+                       " 个）。未打开任何项目。",
+                   "The file holds " + n + " projects, but the library has room for " + r +
+                       " more (it holds at most " + max + "). Nothing was opened.");
+}
+// Pictures the file's projects referred to that were left out, and why; empty when none was.
+std::string leftOutPicturesText(const PKProjectFile::Decoded& decoded) {
+    const std::size_t all =
+        decoded.picturesTooLarge + decoded.picturesUnreadable + decoded.picturesOutside;
+    if (all == 0) {
+        return {};
+    }
+    const std::string n = std::to_string(all);
+    const std::string large = std::to_string(decoded.picturesTooLarge);
+    const std::string unreadable = std::to_string(decoded.picturesUnreadable);
+    const std::string outside = std::to_string(decoded.picturesOutside);
+    return macText("有 " + n + " 张图片未打开（过大：" + large + "，无法读取：" + unreadable +
+                       "，位于应用图片文件夹之外：" + outside + "）。",
+                   n + " pictures were left out (too large: " + large + ", unreadable: " +
+                       unreadable + ", outside the app's picture folder: " + outside + ").");
+}
+
+// Saves killed mid-write leave their temporary files beside the user's; a recent one may be a
+// save under way.
+constexpr std::chrono::seconds kStaleSaveTempAge{600};
 
 // The file's bytes written atomically; the error's text when that fails.
 std::optional<std::string> writeOrError(const fs::path& file, const std::string& bytes) {
+    removeStaleWriteTempsBeside(file, ".pelkor", kStaleSaveTempAge);
     try {
         writeFileAtomically(file, bytes);
         return std::nullopt;
@@ -100,6 +140,7 @@ struct MacFile::Opened {
     Outcome outcome = Outcome::Failed;
     std::string message;
     PKProjectFile::Decoded decoded;
+    std::uintmax_t bytes = 0;  // the file's size
 };
 
 // ---- The question
@@ -271,13 +312,19 @@ Task<void> MacFile::importTask(fs::path file) {
     s->importPickedFile(file, false, std::move(finished), std::move(addPhoto));
 }
 
-void MacFile::openFile(const fs::path& file, bool link, std::function<void(bool)> done) {
-    run(openTask(file, link, std::move(done)));
+void MacFile::openFile(const fs::path& file, bool link, std::function<void(bool)> done,
+                       std::uintmax_t maxBytes) {
+    run(openTask(file, link, std::move(done), maxBytes));
 }
 
-Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)> done) {
+Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)> done,
+                             std::uintmax_t maxBytes) {
     std::weak_ptr<Life> life = life_;
-    auto read = onWorker([file, imports = imports_] {
+    // A file of more projects than fit is refused whole: its pictures need not be written. A
+    // project file may reload its linked project, which takes no room.
+    const std::size_t room = (store() != nullptr ? store()->roomForProjects() : 0) +
+                             (lowerExtension(file) == PKProjectFile::kExtension ? 1 : 0);
+    auto read = onWorker([file, imports = imports_, maxBytes, room] {
         Opened opened;
         std::error_code ec;
         const fs::file_status status = fs::status(file, ec);
@@ -285,19 +332,21 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
             opened.outcome = Opened::Outcome::NotFound;
             return opened;
         }
-        // A file too large for a project is no project.
-        if (fs::is_regular_file(status) && fs::file_size(file, ec) > kMaxProjectFileBytes) {
-            opened.outcome = Opened::Outcome::NotProject;
+        const std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(file, ec) : 0;
+        if (size > maxBytes) {
+            opened.message = tooLargeText(size, maxBytes);
             return opened;
         }
         std::string bytes;
         try {
-            bytes = readFileLimited(file, kMaxProjectFileBytes);
+            bytes = readFileLimited(file, maxBytes);
         } catch (const Error& error) {
             opened.message = error.description();
             return opened;
         }
-        std::optional<PKProjectFile::Decoded> decoded = PKProjectFile::decode(bytes, imports);
+        opened.bytes = bytes.size();
+        std::optional<PKProjectFile::Decoded> decoded =
+            PKProjectFile::decode(bytes, imports, room);
         if (!decoded) {
             opened.outcome = Opened::Outcome::NotProject;
             return opened;
@@ -365,6 +414,18 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
     }
 
     std::vector<Project>& projects = opened.decoded.projects;
+    // Counted before anything is placed: a file of more projects than fit opens nothing.
+    const bool reloadsLinked = isProjectFile && linkedId.has_value();
+    const std::size_t adding = projects.size() - (reloadsLinked ? 1 : 0);
+    if (adding > s->roomForProjects() || !opened.decoded.restored) {
+        showProblem(readFailureTitle(), tooManyProjectsText(std::max(adding, opened.decoded.listed),
+                                                            s->roomForProjects()));
+        co_return false;
+    }
+    if (adding > 0 && s->refuseWhenStateWouldPass(opened.bytes)) {
+        showProblem(readFailureTitle(), s->flash().value_or(std::string()));
+        co_return false;
+    }
     std::string openId;
     std::vector<SharedProject> placed;
     {
@@ -441,10 +502,15 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
     const std::string name = opened0 != nullptr ? documentName(*opened0) : std::string();
     const std::string flash = macText("已打开 " + name, "Opened " + name);
     s->setFlash(flash);
+    std::string problem = leftOutPicturesText(opened.decoded);
     if (opened.decoded.newer) {
-        showProblem(flash, macText("该文件由较新版本的 PELKOR 创建，部分内容可能无法显示。",
-                                   "This file was made by a newer version of PELKOR. Some "
-                                   "content may not show."));
+        problem.insert(0, macText("该文件由较新版本的 PELKOR 创建，部分内容可能无法显示。",
+                                  "This file was made by a newer version of PELKOR. Some "
+                                  "content may not show.") +
+                              (problem.empty() ? "" : "\n"));
+    }
+    if (!problem.empty()) {
+        showProblem(flash, problem);
     }
     co_return true;
 }
@@ -655,6 +721,9 @@ void MacFile::saveProjectCopyAs(const std::string& name) {
     }
     const std::string trimmed = name.substr(first, name.find_last_not_of(" \t") - first + 1);
     SharedProject made = s->createProject(trimmed);
+    if (!made) {
+        return;  // the library is full: the store said so
+    }
     Project copy = *active;
     copy.id = made->id;
     copy.name = trimmed;

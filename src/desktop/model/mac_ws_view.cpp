@@ -204,7 +204,10 @@ void MacWS::newProject() {
         return;
     }
     Batch batch(*this);
-    store_->createProject();  // made active and saved by the store
+    // Made active and saved by the store; a full library refuses it and says so.
+    if (!store_->createProject()) {
+        return;
+    }
     clearHistory();
     setSel({});
     setSelLayer(std::nullopt);  // the picked layer was the other project's

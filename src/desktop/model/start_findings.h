@@ -1,7 +1,9 @@
 // start_findings.h - What start-up found wrong with the stored data, as the user is told it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,13 +13,27 @@ class AppStore;
 
 // What start-up found that the user must know about.
 struct StartFindings {
-    std::filesystem::path settingsSetAside;  // the unreadable settings file, moved here
+    std::filesystem::path settingsSetAside;  // the unreadable store file, moved here
     bool readOnly = false;                   // the store can be read but not written
+    bool diskFull = false;                   // ... because the disk holding it is full
 };
 
-// Writes each finding (the settings file set aside, the stored state kept aside, a store that
-// cannot be written) to standard error and the console log, and gives the notice's
-// paragraphs in the store's language; none when all was well.
+// Whether the disk holding `folder` has no room left to write to.
+bool diskIsFull(const std::filesystem::path& folder);
+
+// Writes each finding (the store file set aside, the stored state kept aside, projects past
+// the library's limit set aside, a store that cannot be written) to standard error and the
+// console log, and gives the notice's paragraphs in the store's language; none when all was
+// well.
 std::vector<std::string> reportStartFindings(AppStore& store, const StartFindings& found);
+
+// A file start-up wrote aside that Open can bring back, with the size limit to open it under
+// (the limit the state was saved with, or its own size when larger).
+struct KeptFile {
+    std::filesystem::path file;
+    std::uintmax_t maxBytes = 0;
+};
+// The projects set aside, else the stored state kept aside as a file; none when neither is.
+std::optional<KeptFile> keptFileToOpen(const AppStore& store);
 
 }  // namespace pelkor

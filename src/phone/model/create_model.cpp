@@ -109,7 +109,9 @@ void CreateModel::openGeneratedProject(const DesignGenerator& entry) {
 }
 
 void CreateModel::createBlankAndOpen() {
-    store_.createProject();
+    if (!store_.createProject()) {
+        return;  // the library is full: the store said so
+    }
     store_.flashKey("flashProjectCreated");
     if (openEditor_) {
         openEditor_();

@@ -220,10 +220,13 @@ void HomeModel::createConfirmed() {
     }
     const std::string name = createSheet_->createName(text("projUntitled"));
     const std::string categoryId = createSheet_->categoryId();
-    store_.createProject(name, categoryId);
-    store_.flashKey("flashProjectCreated");
+    const bool made = store_.createProject(name, categoryId) != nullptr;
     createSheet_.reset();
     notify();
+    if (!made) {
+        return;  // the library is full: the store said so
+    }
+    store_.flashKey("flashProjectCreated");
     openEditor();
 }
 
