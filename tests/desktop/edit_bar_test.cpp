@@ -37,15 +37,25 @@ using test::saveShot;
 class EditBarTest : public UiTest {
   protected:
     ~EditBarTest() override {
-        bar.reset();
-        if (ws) {
-            ws->setStore(nullptr);
-        }
+        closeBar();
         applyInterfaceStyle(InterfaceStyle::Unspecified);
         settle();
     }
+    // The bar and its workspace go, last made first; the workspace lets go of the store before
+    // the store does.
+    void closeBar() {
+        bar.reset();
+        jog.reset();
+        move.reset();
+        menu.reset();
+        if (ws) {
+            ws->setStore(nullptr);
+        }
+        ws.reset();
+    }
     // A store in `language` and `theme` holding a text and a rectangle, and the bar over it.
     void openBar(const std::string& language, const std::string& theme, int width) {
+        closeBar();
         openWorkspaceStore(language, theme, [](Project& p) {
             DesignElement text = textAt("t", 20, 30, "PELKOR");
             text.fontFamily = "DejaVu Sans";
@@ -153,7 +163,6 @@ TEST_F(EditBarTest, PicturesOfTheFullAndCompactBar) {
     };
     for (const Case& c : {Case{"en", "light"}, Case{"zh", "dark"}}) {
         SCOPED_TRACE(c.language);
-        bar.reset();
         openBar(c.language, c.theme, 2400);
         ws->setSel({"t"});
         bar->resize(bar->row(0)->sizeHint().width() + 8, bar->height());

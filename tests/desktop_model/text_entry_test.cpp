@@ -176,19 +176,28 @@ TEST_F(TextEntryTest, ReturnBreaksTheLineAndCtrlReturnEnds) {
     EXPECT_EQ(element("a").text, "one\ntwo\nthree\nfour");
 }
 
+// The canvas fetches the entry for each event, as these do.
 TEST_F(TextEntryTest, EventsOfAnEditThatIsOverChangeNothing) {
-    TextEntry& old = openOn("Word");
-    ws->beginTextEdit("b");  // commits "a" and opens "b"
+    TextEntry& a = openOn("Word");
+    a.type("s");
+    a.finish();  // the focus went: the commit waits for the next turn
+    EXPECT_EQ(entries->entry(), nullptr) << "an ended edit takes no more events";
+    // Another text opens in the same turn; the end still queued is not its end.
+    ws->beginTextEdit("b");
     executor.runReady();
-    old.type("zzz");
-    old.finish();
-    executor.runReady();
-    EXPECT_EQ(element("a").text, "Word");
-    EXPECT_EQ(element("b").text, "Other");
+    EXPECT_EQ(element("a").text, "Words");
     ASSERT_TRUE(ws->textEdit());
     EXPECT_EQ(ws->textEdit()->elId, "b");
     ASSERT_NE(entries->entry(), nullptr);
     EXPECT_EQ(entries->entry()->elId(), "b");
+
+    // Opening a third over it: events reach the new edit only.
+    ws->beginTextEdit("a");  // commits "b" and opens "a"
+    executor.runReady();
+    ASSERT_NE(entries->entry(), nullptr);
+    entries->entry()->type("!");
+    EXPECT_EQ(element("a").text, "Words!");
+    EXPECT_EQ(element("b").text, "Other");
 }
 
 TEST_F(TextEntryTest, PickingAnotherToolEndsTheEdit) {

@@ -78,7 +78,7 @@ void SettingsView::showPage() {
         store_, frames_, "settings." + std::string(page), content, [this] { model_.cancel(); },
         [this] { model_.commit(); }, this);
     if (body_ != nullptr) {
-        layout()->replaceWidget(body_, body);
+        delete layout()->replaceWidget(body_, body);  // the old item is ours to free
         delete body_;
     } else {
         layout()->addWidget(body);

@@ -102,10 +102,12 @@ void HomeModel::openEditor() {
 }
 
 void HomeModel::openProject(const Project& project) {
+    // `project` may be the store's own copy, which restoring replaces.
+    const std::string id = project.id;
     if (project.archived) {
-        store_.restoreProject(project.id);
+        store_.restoreProject(id);
     }
-    store_.edit([&project](AppState& s) { s.activeProjectId = project.id; });
+    store_.edit([&id](AppState& s) { s.activeProjectId = id; });
     store_.persist(false);
     openEditor();
 }
