@@ -1,9 +1,11 @@
 // project_file_test.cpp - The project file: writer, reader forms, pictures and the fingerprint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
