@@ -19,6 +19,10 @@ MainWindow::MainWindow(AppStore& store, OpenWindowAction openWindow, WorkspaceMa
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closeRequest_ && !closeRequest_()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted() && onClose_) {
         onClose_();

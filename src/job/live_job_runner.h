@@ -56,6 +56,7 @@ class LiveJobRunner final : public JobRunner {
     void pruneCheckpoint() override;
     // Ends the job, its stream and an upload; the machine stop and the texts follow in a task.
     void requestStop() override;
+    void stopKeepingCheckpoint(std::function<void()> stopped) override;
     // Card jobs follow the machine's status; while a program streams nothing happens.
     void onMachineStatus(const std::string& line) override;
     // Also while an uploaded file is checked and started: the heartbeat stands aside then too.
@@ -235,7 +236,9 @@ class LiveJobRunner final : public JobRunner {
     void recordPause(bool pausing);
     // Stop
     // `closeCardFile`: an upload to the card was under way when the stop came (M29 first).
-    Task<void> stop(Alive alive, bool closeCardFile);
+    Task<void> stop(Alive alive, bool closeCardFile, std::function<void()> stopped = {});
+    // requestStop's steps; `keepCheckpoint` leaves the checkpoint at the machine's line.
+    void beginStop(bool keepCheckpoint, std::function<void()> stopped);
     Task<void> abortUpload(Alive alive, bool closeCardFile);
     // Resume
     Task<void> resumeFromCheckpoint(Alive alive, JobCheckpoint checkpoint);
@@ -249,6 +252,8 @@ class LiveJobRunner final : public JobRunner {
     Hooks hooks_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     bool uploadAborted_ = false;
+    // A stop for quitting: the checkpoint outlives the stop.
+    bool keepCheckpointOnStop_ = false;
     bool sdUploading_ = false;
     bool cardSteps_ = false;  // an uploaded file is being checked or started
     bool machineJobSeenMotion_ = false;

@@ -145,21 +145,42 @@ void LiveJobRunner::recordPause(bool pausing) {
 // ---- Stopping
 
 void LiveJobRunner::requestStop() {
+    beginStop(false, {});
+}
+
+void LiveJobRunner::stopKeepingCheckpoint(std::function<void()> stopped) {
+    beginStop(true, std::move(stopped));
+}
+
+void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped) {
     uploadAborted_ = true;
     shared_->aborted = true;
     shared_->paused = false;
+    keepCheckpointOnStop_ = keepCheckpoint;
     auto batch = store_.batch();
+    if (keepCheckpoint && store_.jobStreaming()) {
+        // Where the machine stands, read before the stream's state goes.
+        const std::int64_t line = machineLine();
+        store_.edit([&](AppState& s) {
+            if (s.job) {
+                s.job->sent = std::max(s.job->sent, line);
+            }
+        });
+        keepJobLineInCheckpoint();
+    }
     store_.setJobStreaming(false);
     machineJobSeenMotion_ = false;
     jobTask_.cancel();
     // Read now: the upload's own task clears the flag when it sees the stop.
-    stopTask_ = spawn(store_.executor(), stop(aliveFlag(), sdUploading_));
+    stopTask_ = spawn(store_.executor(), stop(aliveFlag(), sdUploading_, std::move(stopped)));
+    if (!keepCheckpoint) {
+        dropCheckpoint();
+    }
     // Saved off this thread: the stop's bytes must not wait for the encoding of a large state.
-    dropCheckpoint();
     store_.persistInBackground();
 }
 
-Task<void> LiveJobRunner::stop(Alive alive, bool closeCardFile) {
+Task<void> LiveJobRunner::stop(Alive alive, bool closeCardFile, std::function<void()> stopped) {
     if (!alive->load()) {
         co_return;
     }
@@ -188,6 +209,9 @@ Task<void> LiveJobRunner::stop(Alive alive, bool closeCardFile) {
     store_.persist(true);
     if (linkUsable()) {
         store_.device().restartHeartbeat();
+    }
+    if (stopped) {
+        stopped();
     }
 }
 

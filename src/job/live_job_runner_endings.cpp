@@ -204,7 +204,9 @@ void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
     }
     if (cancelled) {
         if (aborted) {
-            clearCheckpoint();
+            if (!keepCheckpointOnStop_) {
+                clearCheckpoint();
+            }
         } else {
             postMessage("Job interrupted",
                         "Tap Resume on Device to continue \u201c" + projectName + "\u201d", "warn");
