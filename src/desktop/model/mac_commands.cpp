@@ -600,6 +600,7 @@ void MacCommands::build() {
                                                         : prefs.nudge;
                     nudge(n.dx, n.dy, step.jog, mm);
                 }));
+            a.back().yieldsToFields = true;
         }
     }
     struct ZJog {
@@ -621,6 +622,7 @@ void MacCommands::build() {
                 move->arrowJog(0, 0, z.count);
             }
         }));
+        a.back().yieldsToFields = true;
     }
     menus_.push_back({"arrange", pair("排列", "Arrange"), std::move(a)});
 
