@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/app_store.h"
@@ -252,16 +250,6 @@ class FakeJobRunner final : public JobRunner {
         }
     }
     void requestStop() override { ++stops; }
-    // Holds the stop's end until the test lets it go (`finishStop`).
-    void stopKeepingCheckpoint(std::function<void()> stopped) override {
-        ++checkpointStops;
-        pendingStop = std::move(stopped);
-    }
-    void finishStop() {
-        if (auto stopped = std::exchange(pendingStop, {})) {
-            stopped();
-        }
-    }
     void onMachineStatus(const std::string& line) override { statusLines.push_back(line); }
     bool sdUploading() const override { return false; }
     void start() override { ++starts; }
@@ -281,8 +269,6 @@ class FakeJobRunner final : public JobRunner {
     int prunes = 0;
     int starts = 0;
     int stops = 0;
-    int checkpointStops = 0;
-    std::function<void()> pendingStop;
 
   private:
     AppStore& store_;

@@ -254,8 +254,8 @@ TEST_F(MacFileHostTest, TheCloseButtonAsksToSaveAsQuitDoes) {
     finish();
     EXPECT_TRUE(window.isVisible());
     executor.advance(MacFile::kAnswerDelay);
-    finish();
-    EXPECT_FALSE(window.isVisible());
+    settle();
+    EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
 }
 
 TEST_F(MacFileHostTest, QuittingDuringAJobAsksAndStopsItBeforeTheProgramEnds) {
@@ -278,20 +278,16 @@ TEST_F(MacFileHostTest, QuittingDuringAJobAsksAndStopsItBeforeTheProgramEnds) {
     clickButton(*question, QStringLiteral("Cancel"));
     finish();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(runner().checkpointStops, 0);
     EXPECT_EQ(runner().stops, 0);
 
-    // Ctrl+Q asks the same; stopping ends the program only once the stop went out.
+    // Ctrl+Q asks the same; stopping stops the job, then the program ends.
     app->file().quitApp();
     finish();
     ASSERT_NE(host->jobQuitQuestion(), nullptr);
     clickButton(*host->jobQuitQuestion(), QStringLiteral("Stop Job and Quit"));
-    finish();
-    EXPECT_EQ(runner().checkpointStops, 1);
-    EXPECT_TRUE(window.isVisible());
-    runner().finishStop();
-    finish();
-    EXPECT_FALSE(window.isVisible());
+    settle();
+    EXPECT_EQ(runner().stops, 1);
+    EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
 }
 
 TEST_F(MacFileHostTest, TheJobQuestionInArabicOnADarkWindow) {
