@@ -1,14 +1,24 @@
 // menu_bench.cpp - Refreshing every menu row's enabled and ticked state after a change.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "app/picture.h"
 #include "bench_workspace.h"
+#include "desktop/model/job_panel.h"
 #include "desktop/model/mac_commands.h"
 #include "desktop/model/mac_file.h"
+#include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_menu.h"
+#include "desktop/model/mac_move.h"
+#include "desktop/model/mac_optimize.h"
 #include "desktop/model/mac_tools.h"
+#include "gcode/precision_live.h"
 #include "large_project.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -33,5 +43,78 @@ void BM_MenuStatesRefresh(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(commands.entries().size());
 }
 BENCHMARK(BM_MenuStatesRefresh)->Unit(benchmark::kMicrosecond);
+
+// File › Save GCode… for a 100 × 100 mm photo (a 1000 × 1000 pixel JPEG): the main thread's
+// longest turn from the menu row until the program is handed to the exporter. Decoding and
+// rasterising the photo run on the job panel's worker; the executor's turns that ran something
+// are timed one by one (target: every turn under 50 ms). "program_ms" is the whole wait, the
+// time the window used to stand still.
+void BM_MenuSaveGcodePhotoLongestTurn(benchmark::State& state) {
+    bench::BenchWorkspace w(Project{});
+    Picture photo{1000, 1000, std::vector<std::uint8_t>(1000 * 1000 * 4)};
+    for (int y = 0; y < 1000; ++y) {
+        for (int x = 0; x < 1000; ++x) {
+            std::uint8_t* p = &photo.pixels[(static_cast<std::size_t>(y) * 1000 + x) * 4];
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);
+            p[3] = 255;
+        }
+    }
+    const std::filesystem::path file = w.store->importsFolder() / "photo.jpg";
+    std::filesystem::create_directories(file.parent_path());
+    writeFileAtomically(file, *encodeJpeg(photo, 90));
+    w.store->editProject(w.store->projects()[0]->id, [&](Project& p) {
+        DesignElement image;
+        image.id = "photo";
+        image.type = "image";
+        image.src = file.string();
+        image.x = 10;
+        image.y = 10;
+        image.w = 100;
+        image.h = 100;
+        p.elements = {image};
+    });
+    MacMenu menu(*w.kv, *w.ws, 1440);
+    MacFile document(w.executor, *w.kv, w.folder / "imports");
+    MacMove move(*w.kv, *w.ws);
+    MacJog jog(*w.ws, move);
+    MacOptimize optimize(*w.kv);
+    PrecisionLive precision(*w.kv);
+    JobPanel panel(*w.ws, move, jog, optimize, precision);
+    MenuParts parts{*w.store, *w.ws, menu, document, *w.arrange};
+    parts.jobPanel = &panel;
+    MacCommands commands(parts);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{};
+    Clock::duration wait{};
+    for (auto _ : state) {
+        Clock::duration turn{};
+        const Clock::time_point begin = Clock::now();
+        commands.trigger("file.saveGcode");
+        turn = std::max(turn, Clock::now() - begin);
+        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(60);
+        while (panel.saving() && Clock::now() < giveUp) {
+            const Clock::time_point start = Clock::now();
+            if (w.executor.runReady() > 0) {
+                turn = std::max(turn, Clock::now() - start);
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        wait = Clock::now() - begin;
+        if (!menu.showExport() || !menu.exportDoc() || menu.exportDoc()->data.empty()) {
+            state.SkipWithError("no program was made");
+            break;
+        }
+        menu.closeExport();
+        longest = std::max(longest, turn);
+        state.SetIterationTime(std::chrono::duration<double>(turn).count());
+    }
+    state.counters["longest_turn_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+    state.counters["program_ms"] = std::chrono::duration<double, std::milli>(wait).count();
+}
+BENCHMARK(BM_MenuSaveGcodePhotoLongestTurn)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@ class JobRunner {
     virtual void pruneCheckpoint() = 0;
     // Stops the job and the upload; returns at once, the stop finishes on the main executor.
     virtual void requestStop() = 0;
+    // The same stop (the laser off), but the checkpoint stays at the line the machine took
+    // last, so that the job can be resumed once the program runs again; `stopped` runs when
+    // the stop's commands went out and the state is saved. For quitting during a job.
+    virtual void stopKeepingCheckpoint(std::function<void()> stopped) {
+        requestStop();
+        if (stopped) {
+            stopped();
+        }
+    }
     // Each status report the machine pushed, after the session parsed it; lets a running job
     // react to alarm, run and idle. Ignored while a program streams. Never fails.
     virtual void onMachineStatus(const std::string& line) = 0;

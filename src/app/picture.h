@@ -20,6 +20,11 @@ inline constexpr std::uintmax_t kMaxPictureFileBytes = 32ULL * 1024 * 1024;
 // Stored picture paths longer than this (in user-perceived characters) are not used.
 inline constexpr std::size_t kMaxPicturePathLength = 512;
 
+// The extensions of the picture files decodePicture reads, for file pickers to offer (no
+// HEIC, no WebP: such files would only be refused after they were picked).
+inline constexpr std::string_view kDecodablePictureExtensions[] = {"png", "jpg", "jpeg", "bmp",
+                                                                   "gif"};
+
 // RGBA, 4 bytes a pixel, rows top to bottom; decoded by the image engine.
 using Picture = RgbaImage;
 

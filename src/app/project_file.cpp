@@ -66,6 +66,20 @@ bool isInsideFolder(std::string_view file, const fs::path& folder) {
     return inRoot == root.end() && inFile != resolved.end();
 }
 
+// Whether `file` is a regular file holding exactly `bytes` (a picture restored before).
+bool holdsBytes(const fs::path& file, std::string_view bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec)) ||
+        fs::file_size(file, ec) != bytes.size() || ec) {
+        return false;
+    }
+    try {
+        return readFileLimited(file, bytes.size()) == bytes;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 // The extension a picture's bytes call for, or none for anything else.
 std::optional<std::string> pictureExtension(std::string_view bytes) {
     if (startsWith(bytes, "\x89PNG\r\n\x1a\n")) {
@@ -268,12 +282,14 @@ Project PKProjectFile::restoreImages(Project project, const ImageTable* images,
         std::optional<std::string> ext = bytes ? pictureExtension(*bytes) : std::nullopt;
         const bool fits = bytes && bytes->size() <= budget.perImage && bytes->size() <= budget.left;
         if (ext && fits && decodePicture(*bytes)) {
-            std::string uuid = makeUuid();
-            uuid.erase(std::remove(uuid.begin(), uuid.end(), '-'), uuid.end());
+            // Named by content, so reopening the same file reuses the picture it restored
+            // before instead of adding another copy.
             const fs::path file =
-                fs::absolute(imports, ec) / ("img_" + uuid.substr(0, 10) + "." + *ext);
+                fs::absolute(imports, ec) / ("img_" + sha256Hex(*bytes).substr(0, 20) + "." + *ext);
             try {
-                writeFileAtomically(file, *bytes);
+                if (!holdsBytes(file, *bytes)) {
+                    writeFileAtomically(file, *bytes);
+                }
                 budget.left -= bytes->size();
                 path = file.string();
             } catch (const Error&) {

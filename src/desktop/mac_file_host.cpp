@@ -99,6 +99,7 @@ void MacFileHost::sync() {
     syncSaveDialog();
     syncQuestion();
     syncProblem();
+    syncJobQuit();
 }
 
 void MacFileHost::syncOpenDialog() {
@@ -223,6 +224,37 @@ void MacFileHost::syncProblem() {
     problem_->button(QMessageBox::Ok)->setText(macTextFor(store_, "好", "OK"));
     connect(problem_, &QMessageBox::finished, this, [this] { file_.closeProblem(); });
     problem_->open();
+}
+
+void MacFileHost::syncJobQuit() {
+    if (!file_.jobQuitShown()) {
+        if (jobQuit_) {
+            jobQuit_->close();
+        }
+        return;
+    }
+    if (jobQuit_) {
+        return;
+    }
+    jobQuit_ = new QMessageBox(&window_);
+    jobQuit_->setObjectName(QStringLiteral("jobQuitQuestion"));
+    jobQuit_->setAttribute(Qt::WA_DeleteOnClose);
+    jobQuit_->setIcon(QMessageBox::Warning);
+    jobQuit_->setText(fromStd(MacFile::jobQuitMessage()));
+    jobQuit_->setInformativeText(fromStd(MacFile::jobQuitDetail()));
+    QPushButton* stop =
+        jobQuit_->addButton(fromStd(MacFile::jobQuitButton()), QMessageBox::DestructiveRole);
+    QPushButton* cancel =
+        jobQuit_->addButton(fromStd(macWorkspaceText("cancel")), QMessageBox::RejectRole);
+    // Return keeps the job running: stopping it takes a deliberate click.
+    jobQuit_->setDefaultButton(cancel);
+    jobQuit_->setEscapeButton(cancel);
+    connect(jobQuit_, &QMessageBox::finished, this, [this, box = jobQuit_.data(), stop] {
+        if (file_.jobQuitShown()) {
+            file_.answerJobQuit(box->clickedButton() == stop);
+        }
+    });
+    jobQuit_->open();
 }
 
 }  // namespace pelkor

@@ -35,6 +35,7 @@ class MacFileHost : public QObject {
     QFileDialog* saveDialog() const { return saveDialog_; }
     QMessageBox* question() const { return question_; }
     QMessageBox* problemAlert() const { return problem_; }
+    QMessageBox* jobQuitQuestion() const { return jobQuit_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +46,7 @@ class MacFileHost : public QObject {
     void syncSaveDialog();
     void syncQuestion();
     void syncProblem();
+    void syncJobQuit();
 
     MacFile& file_;
     AppStore& store_;
@@ -54,6 +56,7 @@ class MacFileHost : public QObject {
     QPointer<QFileDialog> saveDialog_;
     QPointer<QMessageBox> question_;
     QPointer<QMessageBox> problem_;
+    QPointer<QMessageBox> jobQuit_;
 };
 
 }  // namespace pelkor

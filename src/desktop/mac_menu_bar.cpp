@@ -1,10 +1,18 @@
 // mac_menu_bar.cpp - The main window's menu bar drawn from the menu commands.
 #include "desktop/mac_menu_bar.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 
@@ -32,10 +40,29 @@ QString rowText(const MenuEntry& entry, const std::string& title) {
     return text;
 }
 
+// Fields and lists that move their text caret, value or current row with the arrow and page
+// keys.
+bool isEditableField(const QWidget& widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(&widget)) {
+        return !line->isReadOnly();
+    }
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&widget)) {
+        return !spin->isReadOnly();
+    }
+    if (const auto* text = qobject_cast<const QTextEdit*>(&widget)) {
+        return !text->isReadOnly();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) {
+        return !plain->isReadOnly();
+    }
+    return qobject_cast<const QComboBox*>(&widget) != nullptr ||
+           qobject_cast<const QAbstractItemView*>(&widget) != nullptr;
+}
+
 }  // namespace
 
 MacMenuBar::MacMenuBar(MacCommands& commands, const MenuParts& parts, QMainWindow& window)
-    : QObject(&window), commands_(commands) {
+    : QObject(&window), commands_(commands), window_(window) {
     commands_.refresh(true);
     language_ = macLanguageSetting();
     actions_.assign(commands_.entries().size(), nullptr);
@@ -50,6 +77,9 @@ MacMenuBar::MacMenuBar(MacCommands& commands, const MenuParts& parts, QMainWindo
     for (std::size_t i = 0; i < actions_.size(); ++i) {
         apply(i);
     }
+    // A shortcut is offered to the focused widget first, as a ShortcutOverride event; the
+    // fields of Qt do not claim these keys, so they are claimed for them here.
+    qApp->installEventFilter(this);
     auto later = [this] { schedule(); };
     connections_.push_back(parts.store.changed().connect([later](StoreChange) { later(); }));
     connections_.push_back(parts.ws.changed().connect([later](WsChange) { later(); }));
@@ -99,6 +129,9 @@ void MacMenuBar::addRows(QMenu& into, const std::vector<MenuEntry>& rows) {
                 }
             }
             action->setShortcuts(keys);
+            if (row.yieldsToFields) {
+                fieldKeys_.append(keys);
+            }
             action->setCheckable(static_cast<bool>(row.checked));
             const std::string id = row.id;
             connect(action, &QAction::triggered, this, [this, id] { commands_.trigger(id); });
@@ -127,6 +160,24 @@ void MacMenuBar::fillRecent(QMenu& into) {
             }
         });
     }
+}
+
+bool MacMenuBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != &window_ || !isEditableField(*widget)) {
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(QKeyCombination(
+        key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier), Qt::Key(key->key())));
+    if (!fieldKeys_.contains(pressed)) {
+        return false;
+    }
+    event->accept();  // the field takes the key
+    return true;
 }
 
 QAction* MacMenuBar::action(const std::string& id) const {

@@ -2,6 +2,8 @@
 // updated once per event-loop turn with only the titles and states that changed.
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <string>
@@ -19,6 +21,8 @@ class MacCommands;
 struct MenuEntry;
 struct MenuParts;
 
+// Rows whose keys yield to fields (the arrow and page keys) stand back while an editable
+// field or list of the window has focus: the key goes to the field.
 class MacMenuBar : public QObject {
   public:
     // Installs the bar on the window; lives as long as the window.
@@ -33,6 +37,9 @@ class MacMenuBar : public QObject {
     // How many times the states were refreshed (one per event-loop turn at most).
     int refreshes() const { return refreshes_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void addRows(QMenu& into, const std::vector<MenuEntry>& rows);
     void fillRecent(QMenu& into);
@@ -40,6 +47,8 @@ class MacMenuBar : public QObject {
     void apply(std::size_t index);
 
     MacCommands& commands_;
+    QMainWindow& window_;
+    QList<QKeySequence> fieldKeys_;  // the keys of the rows that yield to fields
     std::vector<QAction*> actions_;  // parallel to the commands' entries
     std::vector<std::pair<std::string, QMenu*>> menus_;
     std::vector<std::pair<std::string, QPointer<QMenu>>> topMenus_;

@@ -16,8 +16,6 @@
 #include "desktop/model/mac_menu.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
-#include "platform/error.h"
-#include "platform/files.h"
 
 namespace pelkor {
 
@@ -51,23 +49,17 @@ MacMenuHost::~MacMenuHost() {
 }
 
 void MacMenuHost::sync() {
-    if (menu_.showExport() && menu_.exportDoc() && !exportDialog_) {
+    if (menu_.showExport() && menu_.exportDoc() && !menu_.writing() && !exportDialog_) {
         exportDialog_ = openSaveFileDialog(
             &window_,
             {QStringLiteral("menuExportDialog"), exportFilters(menu_.exportType()),
              qs(menu_.exportName())},
-            [this](const QString& path) {
-                if (!menu_.exportDoc()) {
-                    return;
+            [this](const QString& path) { menu_.writeExport(path.toStdString()); },
+            [this] {
+                if (!menu_.writing()) {
+                    menu_.closeExport();  // the user's cancel says nothing
                 }
-                try {
-                    writeFileAtomically(path.toStdString(), menu_.exportDoc()->data);
-                } catch (const Error&) {
-                    return;  // the file stays as it was; cancelling says nothing either
-                }
-                menu_.exportSaved();
-            },
-            [this] { menu_.closeExport(); });
+            });
     }
     if (menu_.showRunGcode() && !runDialog_) {
         runDialog_ = openExistingFileDialog(

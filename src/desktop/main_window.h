@@ -22,6 +22,10 @@ class MainWindow : public QMainWindow {
     RootView* rootView() const { return rootView_; }
     // Called when the window closes, before it goes.
     void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+    // Asked first whenever the window is to close (its close button, the window manager, a
+    // close() call): true lets it close now; false keeps it open, the request having taken
+    // over (it closes the window itself once its questions are answered).
+    void setCloseRequest(std::function<bool()> request) { closeRequest_ = std::move(request); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -31,6 +35,7 @@ class MainWindow : public QMainWindow {
     AppStore& store_;
     RootView* rootView_;
     std::function<void()> onClose_;
+    std::function<bool()> closeRequest_;
 };
 
 }  // namespace pelkor

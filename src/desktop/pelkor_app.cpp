@@ -5,8 +5,11 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSessionManager>
 
 #include "app/app_store.h"
+#include "app/job_activity.h"
+#include "app/job_runner.h"
 #include "desktop/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_view.h"
@@ -87,7 +90,23 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
     file_.setPlaceImported([this](const std::optional<std::string>& svgText, const IdSet& newIds) {
         workspace_.placeImportedShapes(svgText, newIds);
     });
-    file_.setQuit([] { QCoreApplication::quit(); });
+    file_.setQuit([this] {
+        quitting_ = true;
+        if (MainWindow* main = mainWindow()) {
+            main->close();
+        }
+        QCoreApplication::quit();
+    });
+    // A logout asks what quitting asks; without leave to ask, the state is saved and a job is
+    // stopped with its checkpoint kept.
+    sessionGuard_ = std::make_unique<QObject>();
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, sessionGuard_.get(),
+                     [this](QSessionManager& manager) {
+                         if (!mayEndSession(manager.allowsInteraction())) {
+                             manager.cancel();
+                         }
+                         manager.release();
+                     });
     dialogs_.setContent("device", [this] {
         return new MacDeviceSettingsView(store_, prefs_, workspace_, &dialogs_.frames(),
                                          [this] { dialogs_.close("device"); });
@@ -114,6 +133,13 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
                                                 parent);
                 });
             window->setOnClose([this] { windows_.closeAll(); });
+            // The close button and the window manager's close quit the way the menu does.
+            window->setCloseRequest([this] {
+                if (!quitting_) {
+                    file_.quitApp();
+                }
+                return quitting_;
+            });
             window->rootView()->setOnWorkspaceAppear([this] {
                 prefs_.attach(store_, beep_);
                 if (onAppear_) {
@@ -164,6 +190,21 @@ PELKORApp::~PELKORApp() {
     storeConnection_.reset();
     workspace_.setStore(nullptr);
     applyLanguageDirection("en");
+}
+
+bool PELKORApp::mayEndSession(bool mayAsk) {
+    if (quitting_) {
+        return true;
+    }
+    if (mayAsk && file_.quitWouldAsk()) {
+        file_.quitApp();
+        return false;
+    }
+    if (jobIsBusy(store_)) {
+        store_.jobs().stopKeepingCheckpoint({});
+    }
+    store_.persist(true);
+    return true;
 }
 
 MenuParts PELKORApp::menuParts() {

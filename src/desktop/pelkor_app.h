@@ -30,6 +30,8 @@
 #include "gcode/precision_live.h"
 #include "platform/signal.h"
 
+class QObject;
+
 namespace pelkor {
 
 class AppStore;
@@ -83,6 +85,10 @@ class PELKORApp {
     ShapeClipboard& shapeClipboard() { return shapeClipboard_; }
     // The clipboard under it (in memory in a self-test run).
     const SystemPasteboard& pasteboard() const { return *pasteboard_; }
+    // Whether the desktop session may end now (a logout): with unsaved changes or a running
+    // job and leave to ask (`mayAsk`), the quit questions come up and the answer is no;
+    // otherwise the state is saved, a running job stopped with its checkpoint kept, and yes.
+    bool mayEndSession(bool mayAsk);
     // Runs each time the workspace appears, after the preferences attached.
     void setOnWorkspaceAppear(std::function<void()> appear) { onAppear_ = std::move(appear); }
 
@@ -117,6 +123,9 @@ class PELKORApp {
     WindowRegistry windows_;
     Connection storeConnection_;
     std::function<void()> onAppear_;
+    // Set once the quit flows let the program end: the main window then closes.
+    bool quitting_ = false;
+    std::unique_ptr<QObject> sessionGuard_;
 };
 
 // Whether the desktop lets windows gather in tabs: Linux desktops offer no such switch, so there

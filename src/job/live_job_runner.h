@@ -57,6 +57,7 @@ class LiveJobRunner final : public JobRunner {
     void pruneCheckpoint() override;
     // Ends the job, its stream and an upload; the machine stop and the texts follow in a task.
     void requestStop() override;
+    void stopKeepingCheckpoint(std::function<void()> stopped) override;
     // Card jobs follow the machine's status; while a program streams nothing happens.
     void onMachineStatus(const std::string& line) override;
     // Also while an uploaded file is checked and started: the heartbeat stands aside then too.
@@ -246,8 +247,11 @@ class LiveJobRunner final : public JobRunner {
     void recordPause(bool pausing);
     // Stop
     // The stop's bookkeeping once its machine commands, already under way on a worker since
-    // the press, are done.
-    Task<void> stop(Alive alive, std::shared_ptr<StopCommands> commands);
+    // the press, are done; `stopped` runs after it (a quit waits for it).
+    Task<void> stop(Alive alive, std::shared_ptr<StopCommands> commands,
+                    std::function<void()> stopped);
+    // requestStop's steps; `keepCheckpoint` leaves the checkpoint at the machine's line.
+    void beginStop(bool keepCheckpoint, std::function<void()> stopped);
     Task<void> abortUpload(Alive alive, bool closeCardFile);
     // Resume
     Task<void> resumeFromCheckpoint(Alive alive, JobCheckpoint checkpoint);
@@ -261,6 +265,8 @@ class LiveJobRunner final : public JobRunner {
     Hooks hooks_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     bool uploadAborted_ = false;
+    // A stop for quitting: the checkpoint outlives the stop.
+    bool keepCheckpointOnStop_ = false;
     bool sdUploading_ = false;
     bool cardSteps_ = false;  // an uploaded file is being checked or started
     bool machineJobSeenMotion_ = false;

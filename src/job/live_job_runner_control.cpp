@@ -193,6 +193,14 @@ void LiveJobRunner::recordPause(bool pausing) {
 // ---- Stopping
 
 void LiveJobRunner::requestStop() {
+    beginStop(false, {});
+}
+
+void LiveJobRunner::stopKeepingCheckpoint(std::function<void()> stopped) {
+    beginStop(true, std::move(stopped));
+}
+
+void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped) {
     uploadAborted_ = true;
     shared_->aborted = true;
     shared_->paused = false;
@@ -202,17 +210,32 @@ void LiveJobRunner::requestStop() {
     std::shared_ptr<StopCommands> commands = startStopCommands(
         linkTransport(), stopSteps(isMarlin(), closeCardFile ? cardWriteLock() : nullptr),
         stopToken_);
+    keepCheckpointOnStop_ = keepCheckpoint;
     auto batch = store_.batch();
+    if (keepCheckpoint && store_.jobStreaming()) {
+        // Where the machine stands, read before the stream's state goes.
+        const std::int64_t line = machineLine();
+        store_.edit([&](AppState& s) {
+            if (s.job) {
+                s.job->sent = std::max(s.job->sent, line);
+            }
+        });
+        keepJobLineInCheckpoint();
+    }
     store_.setJobStreaming(false);
     machineJobSeenMotion_ = false;
     jobTask_.cancel();
-    stopTask_ = spawn(store_.executor(), stop(aliveFlag(), std::move(commands)));
+    stopTask_ =
+        spawn(store_.executor(), stop(aliveFlag(), std::move(commands), std::move(stopped)));
     // The copy goes on a worker and the save is encoded on one: neither holds this thread.
-    dropCheckpoint();
+    if (!keepCheckpoint) {
+        dropCheckpoint();
+    }
     store_.persistInBackground();
 }
 
-Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> commands) {
+Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> commands,
+                               std::function<void()> stopped) {
     if (!alive->load()) {
         co_return;
     }
@@ -240,9 +263,17 @@ Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> comman
     store_.flashKey("flashJobStopped");
     setEstimate(0);
     store_.updateKeepAwake();
-    store_.persistInBackground();
+    // A quit waits for this stop: its checkpoint must be on disk before the program ends.
+    if (stopped) {
+        store_.persist(true);
+    } else {
+        store_.persistInBackground();
+    }
     if (linkUsable()) {
         store_.device().restartHeartbeat();
+    }
+    if (stopped) {
+        stopped();
     }
 }
 

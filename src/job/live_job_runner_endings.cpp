@@ -205,7 +205,9 @@ void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
     }
     if (cancelled) {
         if (aborted) {
-            clearCheckpoint();
+            if (!keepCheckpointOnStop_) {
+                clearCheckpoint();
+            }
         } else {
             postMessage(
                 "Job interrupted",

@@ -37,6 +37,7 @@ void LiveJobRunner::resumeInterrupted() {
     uploadAborted_ = false;
     shared_->paused = false;
     shared_->aborted = false;
+    keepCheckpointOnStop_ = false;
     jobTask_ = spawn(store_.executor(), resumeFromCheckpoint(aliveFlag(), *checkpoint));
 }
 

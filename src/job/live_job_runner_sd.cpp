@@ -420,6 +420,7 @@ Task<void> LiveJobRunner::runSdJob(Transport transport, std::string fileName, St
     store_.appendConsole("> " + command);
     shared_->paused = false;
     shared_->aborted = false;
+    keepCheckpointOnStop_ = false;
     machineJobSeenMotion_ = false;
     clearCheckpoint();
     JobState job;

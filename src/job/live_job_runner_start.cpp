@@ -155,6 +155,7 @@ void LiveJobRunner::start() {
     StartSnap snap = takeStartSnapshot(store_.state(), std::move(project), optimize);
     shared_->paused = false;
     shared_->aborted = false;
+    keepCheckpointOnStop_ = false;
     uploadAborted_ = false;
     machineJobSeenMotion_ = false;
     store_.setJobPreparing(true);

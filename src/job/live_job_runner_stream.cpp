@@ -143,7 +143,9 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
     if (returned) {
         shared_->paused = false;
         if (shared_->aborted) {
-            clearCheckpoint();
+            if (!keepCheckpointOnStop_) {
+                clearCheckpoint();
+            }
         } else if (streamSent() >= total) {
             auto finish = superviseFinish(total, projectName, matName, transport, resume);
             co_await finish;

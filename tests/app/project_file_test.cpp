@@ -1,9 +1,11 @@
 // project_file_test.cpp - The project file: writer, reader forms, pictures and the fingerprint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,40 @@ TEST_F(ProjectFileTest, WritesOneEntryForAPictureShownTwiceAndSortsTheKeys) {
     const auto& elements = back.projects[0].elements;
     expectRestoredPicture(elements[0].src, "png");
     EXPECT_EQ(elements[0].src, elements[1].src);
+}
+
+TEST_F(ProjectFileTest, ReopeningAFileReusesThePicturesItRestoredBefore) {
+    const fs::path picture = importFile("logo.png", pngBytes(40));
+    Project p;
+    p.elements = {imageOf("el_a", picture.string()), imageOf("el_b", picture.string())};
+    const std::string text = PKProjectFile::encode(p, imports());
+    fs::remove(picture);
+
+    const auto filesInImports = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(imports())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::optional<std::string> first = read(text).projects.at(0).elements[0].src;
+    expectRestoredPicture(first, "png");
+    const std::vector<std::string> once = filesInImports();
+    ASSERT_EQ(once.size(), 1u);
+    for (int reopen = 0; reopen < 3; ++reopen) {
+        EXPECT_EQ(read(text).projects.at(0).elements[1].src, first);
+    }
+    EXPECT_EQ(filesInImports(), once);
+
+    // A damaged file under that name is written again, and a different picture gets its own.
+    writeFileAtomically(*first, "not the picture");
+    EXPECT_EQ(read(text).projects.at(0).elements[0].src, first);
+    EXPECT_EQ(readFileLimited(*first, 1 << 20), pngBytes(40));
+    Project other;
+    other.elements = {imageOf("el_c", importFile("other.png", pngBytes(41)).string())};
+    const std::string otherText = PKProjectFile::encode(other, imports());
+    EXPECT_NE(read(otherText).projects.at(0).elements[0].src, first);
 }
 
 TEST_F(ProjectFileTest, WithoutPicturesTheImagesKeyIsLeftOut) {

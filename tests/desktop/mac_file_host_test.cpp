@@ -244,6 +244,110 @@ TEST_F(MacFileHostTest, TheQuestionInArabicOnADarkWindow) {
     shoot(*question, "save-question-ar-dark.png");
 }
 
+// Clicks the button of `box` with `text`.
+void clickButton(QMessageBox& box, const QString& text) {
+    for (QAbstractButton* b : box.buttons()) {
+        if (b->text() == text) {
+            b->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+TEST_F(MacFileHostTest, TheCloseButtonAsksToSaveAsQuitDoes) {
+    MainWindow& window = start();
+    makeDirty();
+    executor.advance(MacFile::kWatchDelay);
+    finish();
+
+    // The window manager's close arrives as a close event, as close() sends it.
+    EXPECT_FALSE(window.close());
+    finish();
+    EXPECT_TRUE(window.isVisible());
+    QMessageBox* question = host->question();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+
+    // Cancel keeps the window; a second close asks again and Don't Save ends the program.
+    clickButton(*question, QStringLiteral("Cancel"));
+    finish();
+    executor.advance(Millis(1000));
+    finish();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.close());
+    finish();
+    ASSERT_NE(host->question(), nullptr);
+    clickButton(*host->question(), QStringLiteral("Don't Save"));
+    finish();
+    EXPECT_TRUE(window.isVisible());
+    executor.advance(MacFile::kAnswerDelay);
+    settle();
+    EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
+}
+
+TEST_F(MacFileHostTest, QuittingDuringAJobAsksAndStopsItBeforeTheProgramEnds) {
+    MainWindow& window = start();
+    store->edit([](AppState& s) {
+        JobState job;
+        job.status = "running";
+        s.job = job;
+    });
+    EXPECT_FALSE(window.close());
+    finish();
+    QMessageBox* question = host->jobQuitQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->text(), QStringLiteral("A job is running. Stop the job and quit?"));
+    EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("Cancel"));
+    shoot(*question, "job-quit-question-en-light.png");
+
+    // Cancel: the job goes on, nothing stopped.
+    clickButton(*question, QStringLiteral("Cancel"));
+    finish();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(runner().stops, 0);
+
+    // Ctrl+Q asks the same; stopping stops the job, then the program ends.
+    app->file().quitApp();
+    finish();
+    ASSERT_NE(host->jobQuitQuestion(), nullptr);
+    clickButton(*host->jobQuitQuestion(), QStringLiteral("Stop Job and Quit"));
+    settle();
+    EXPECT_EQ(runner().stops, 1);
+    EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
+}
+
+TEST_F(MacFileHostTest, TheJobQuestionInArabicOnADarkWindow) {
+    MainWindow& window = start("ar", "dark");
+    store->edit([](AppState& s) {
+        JobState job;
+        job.status = "paused";
+        s.job = job;
+    });
+    EXPECT_FALSE(window.close());
+    finish();
+    QMessageBox* question = host->jobQuitQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->layoutDirection(), Qt::RightToLeft);
+    EXPECT_NE(question->text(), QStringLiteral("A job is running. Stop the job and quit?"));
+    shoot(*question, "job-quit-question-ar-dark.png");
+}
+
+TEST_F(MacFileHostTest, ALogoutAsksWhenQuittingWouldAndOtherwiseSavesAndEnds) {
+    MainWindow& window = start();
+    EXPECT_TRUE(app->mayEndSession(true));
+    makeDirty();
+    executor.advance(MacFile::kWatchDelay);
+    finish();
+    EXPECT_TRUE(app->mayEndSession(false));  // no leave to ask: the library keeps the edit
+    EXPECT_FALSE(app->mayEndSession(true));
+    finish();
+    ASSERT_NE(host->question(), nullptr);
+    EXPECT_TRUE(host->question()->isVisible());
+    EXPECT_TRUE(window.isVisible());
+}
+
 TEST_F(MacFileHostTest, AProblemIsShownUntilItsOkIsClicked) {
     start();
     app->file().openFile(temp.path() / "missing.pelkor", true);

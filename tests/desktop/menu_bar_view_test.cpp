@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
@@ -142,6 +143,56 @@ TEST_F(MenuBarViewTest, KeysAndRowsReachTheWorkspace) {
     saveShot(*main, "menu-bar-window-en-light.png");
     shootMenu("file", "menu-file-en-light.png");
     shootMenu("tools", "menu-tools-en-light.png");
+}
+
+TEST_F(MenuBarViewTest, ArrowAndPageKeysGoToAFocusedFieldNotToTheMenu) {
+    MacWS& ws = app->workspace();
+    ws.setSel({"sq"});
+    settleUi();
+    const auto square = [this] { return store->activeProject()->elements.at(0); };
+    // Without a field in focus Up nudges the selection through the menu.
+    main->setFocus();
+    settleUi();
+    QTest::keyClick(main, Qt::Key_Up);
+    settleUi();
+    ASSERT_GT(square().y, 20);
+    const DesignElement before = square();
+
+    // The property bar's first number field, the X position.
+    QLineEdit* field = nullptr;
+    for (auto* edit : main->findChildren<QLineEdit*>()) {
+        if (edit->isVisible() && !edit->isReadOnly() && edit->text() == QStringLiteral("20.000")) {
+            field = edit;
+            break;
+        }
+    }
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    settleUi();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown}) {
+        QTest::keyClick(field, key);
+        QTest::keyClick(field, key, Qt::ShiftModifier);
+    }
+    settleUi();
+    EXPECT_EQ(square().y, before.y) << "the menu nudged the selection";
+
+    // A list takes its keys too: Down moves its current row, not the selection.
+    QComboBox* box = nullptr;
+    for (auto* combo : main->findChildren<QComboBox*>()) {
+        if (combo->isVisible() && combo->isEnabled() && combo->count() > 1) {
+            box = combo;
+            break;
+        }
+    }
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(0);
+    box->setFocus();
+    settleUi();
+    QTest::keyClick(box, Qt::Key_Down);
+    settleUi();
+    EXPECT_EQ(box->currentIndex(), 1);
+    EXPECT_EQ(square().y, before.y);
 }
 
 TEST_F(MenuBarViewTest, ALanguageRenamesTheMenusRightToLeftInArabic) {

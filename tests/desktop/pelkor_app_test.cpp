@@ -71,9 +71,12 @@ TEST_F(PELKORAppTest, TheMainWindowHostsTheRootViewAndTakesOthersWithItWhenClose
     ASSERT_NE(phone, nullptr);
     EXPECT_EQ(app->windows().openCount(), 3);
 
+    // The close quits as the menu does: once nothing is left to ask, every window goes.
     main.close();
-    settle();
-    EXPECT_EQ(app->windows().openCount(), 0);
+    EXPECT_TRUE(executor.runUntil([this] {
+        settle();
+        return app->windows().openCount() == 0;
+    }));
     EXPECT_EQ(app->mainWindow(), nullptr);
 }
 

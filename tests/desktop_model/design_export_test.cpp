@@ -8,6 +8,7 @@
 #include "geometry/bezier_flatten.h"
 #include "image/png_decode.h"
 #include "menu_fixture.h"
+#include "platform/files.h"
 
 namespace pelkor {
 namespace {
@@ -124,7 +125,11 @@ TEST_F(MenuTest, HiddenLayersAndImagesStayOutOfBothPictures) {
 
 TEST_F(MenuTest, ThePngIs3000By2000WhiteWithBlackEdges) {
     open({test::rectAt("r", 10, 10, 10, 10)});
-    menu->exportPNG();
+    // The picture is drawn and encoded on the job panel's worker, under its busy mark.
+    commands->trigger("file.export.png");
+    EXPECT_TRUE(jobPanel->saving());
+    EXPECT_FALSE(menu->showExport());
+    ASSERT_TRUE(executor.runUntil([this] { return !jobPanel->saving(); }));
     ASSERT_TRUE(menu->showExport());
     EXPECT_EQ(menu->exportName(), "Untitled.png");
     const std::string& data = menu->exportDoc()->data;
@@ -144,35 +149,67 @@ TEST_F(MenuTest, ThePngIs3000By2000WhiteWithBlackEdges) {
 TEST_F(MenuTest, AHugeBedGetsFewerPixelsAndSaysSo) {
     EXPECT_EQ(pngDensity(300, 200), 10);
     EXPECT_EQ(pngDensity(2000, 2000), std::sqrt(40e6 / 4e6));
-    Project p;
-    p.id = "big";
-    p.bedW = 2000;
-    p.bedH = 2000;
-    openWith({p});
-    MacMenu m(kv, *ws, 1440);
-    m.exportPNG();
+    open({});
+    store->editProject(store->activeProject()->id, [](Project& p) {
+        p.bedW = 2000;
+        p.bedH = 2000;
+    });
+    triggerAndWait("file.export.png");
     const PngPicture png = designPicture(*ws);
     EXPECT_LE(double(png.picture.width()) * png.picture.height(), kPngMaxPixels);
     EXPECT_EQ(png.picture.width(), 6324);
+    EXPECT_TRUE(menu->showExport());
     ASSERT_TRUE(store->flash().has_value());
     EXPECT_EQ(*store->flash(), "PNG lowered to 3.2 pixels per mm");
 }
 
-TEST_F(MenuTest, GcodeEndsInOneLineFeedOrSaysEmpty) {
-    open({test::rectAt("r", 10, 10, 10, 10)});
-    menu->exportGcode();
-    ASSERT_TRUE(menu->showExport()) << store->flash().value_or("no flash");
-    EXPECT_EQ(menu->exportName(), "Untitled.gcode");
-    const std::string& text = menu->exportDoc()->data;
-    ASSERT_GE(text.size(), 2u);
-    EXPECT_EQ(text.back(), '\n');
-    EXPECT_NE(text[text.size() - 2], '\n');
+TEST_F(MenuTest, GcodeIsMadeOnTheWorkerAndEndsInOneLineFeedOrSaysEmpty) {
+    for (const char* row : {"file.saveGcode", "file.export.gcode"}) {
+        open({test::rectAt("r", 10, 10, 10, 10)});
+        commands->trigger(row);
+        EXPECT_TRUE(jobPanel->saving()) << row;
+        EXPECT_FALSE(menu->showExport()) << row;
+        ASSERT_TRUE(executor.runUntil([this] { return !jobPanel->saving(); }));
+        ASSERT_TRUE(menu->showExport()) << store->flash().value_or("no flash");
+        EXPECT_EQ(menu->exportName(), "Untitled.gcode");
+        const std::string& text = menu->exportDoc()->data;
+        ASSERT_GE(text.size(), 2u);
+        EXPECT_EQ(text.back(), '\n');
+        EXPECT_NE(text[text.size() - 2], '\n');
+        EXPECT_FALSE(jobPanel->exportDoc().has_value()) << "the panel's own dialog stays shut";
 
-    open({});
-    menu->exportGcode();
+        open({});
+        triggerAndWait(row);
+        EXPECT_FALSE(menu->showExport());
+        ASSERT_TRUE(store->flash().has_value());
+        EXPECT_EQ(*store->flash(), "Empty G-code");
+    }
+}
+
+TEST_F(MenuTest, APhotoThatCannotBeReadFailsTheGcodeInsteadOfCallingItEmpty) {
+    const std::filesystem::path photo = store->importsFolder() / "broken.jpg";
+    std::filesystem::create_directories(photo.parent_path());
+    writeFileAtomically(photo, "\xFF\xD8\xFF not a picture after all");
+    open({test::imageAt("i", 10, 10, 100, 100, photo.string())});
+    triggerAndWait("file.saveGcode");
     EXPECT_FALSE(menu->showExport());
-    ASSERT_TRUE(store->flash().has_value());
-    EXPECT_EQ(*store->flash(), "Empty G-code");
+    EXPECT_EQ(store->flash(), "Could not save the G-code file.");
+}
+
+TEST_F(MenuTest, TheExportIsWrittenOnAWorkerAndAFailedWriteSaysSo) {
+    open({});
+    menu->beginExport("G21\n", ExportType::PlainText, "gcode");
+    menu->writeExport(temp.path() / "missing" / "out.gcode");
+    EXPECT_TRUE(menu->writing());
+    ASSERT_TRUE(executor.runUntil([this] { return !menu->writing(); }));
+    EXPECT_EQ(store->flash(), "Couldn't save the file");
+    EXPECT_FALSE(menu->showExport());
+
+    menu->beginExport("G21\n", ExportType::PlainText, "gcode");
+    menu->writeExport(temp.path() / "out.gcode");
+    ASSERT_TRUE(executor.runUntil([this] { return !menu->writing(); }));
+    EXPECT_EQ(store->flash(), "Exported");
+    EXPECT_EQ(readFileLimited(temp.path() / "out.gcode", 100), "G21\n");
 }
 
 TEST(LogFile, HeaderTimeAndConsoleOldestFirstMasked) {

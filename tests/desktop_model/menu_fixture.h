@@ -2,13 +2,19 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "desktop/model/job_panel.h"
 #include "desktop/model/mac_commands.h"
 #include "desktop/model/mac_file.h"
+#include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_menu.h"
+#include "desktop/model/mac_move.h"
+#include "desktop/model/mac_optimize.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/mac_ws.h"
+#include "gcode/precision_live.h"
 #include "workspace_fixture.h"
 
 namespace pelkor::test {
@@ -35,21 +41,37 @@ class RecordingMove final : public MoveControls {
 
 class MenuTest : public WorkspaceTest {
   protected:
-    ~MenuTest() override { commands.reset(); }
+    ~MenuTest() override {
+        commands.reset();
+        jobPanel.reset();
+    }
+    // Runs a menu row that makes its file on the job panel's worker, until it is made.
+    void triggerAndWait(std::string_view id) {
+        commands->trigger(id);
+        ASSERT_TRUE(executor.runUntil([this] { return !jobPanel->saving(); }));
+    }
 
     // A project of the elements and the whole menu bar over it.
     MacCommands& open(std::vector<DesignElement> elements) {
+        commands.reset();
+        jobPanel.reset();
+        macJog.reset();
+        macMove.reset();
         MacWS& w = openWithElements(std::move(elements));
         menu = std::make_unique<MacMenu>(kv, w, 1440);
         file = std::make_unique<MacFile>(executor, kv, store->importsFolder());
         tools = std::make_unique<MacTools>(w, arrange);
+        macMove = std::make_unique<MacMove>(kv, w);
+        macJog = std::make_unique<MacJog>(w, *macMove);
+        jobPanel = std::make_unique<JobPanel>(w, *macMove, *macJog, optimize, precision);
         WorkspacePeers peers = w.peers();
         peers.move = &move;
         peers.menu = menu.get();
         peers.tools = tools.get();
         w.setPeers(peers);
-        commands =
-            std::make_unique<MacCommands>(MenuParts{*store, w, *menu, *file, arrange, tools.get()});
+        MenuParts parts{*store, w, *menu, *file, arrange, tools.get()};
+        parts.jobPanel = jobPanel.get();
+        commands = std::make_unique<MacCommands>(parts);
         return *commands;
     }
     bool enabled(std::string_view id) {
@@ -65,6 +87,11 @@ class MenuTest : public WorkspaceTest {
     }
 
     RecordingMove move;
+    MacOptimize optimize{kv};
+    PrecisionLive precision{kv};
+    std::unique_ptr<MacMove> macMove;
+    std::unique_ptr<MacJog> macJog;
+    std::unique_ptr<JobPanel> jobPanel;
     std::unique_ptr<MacMenu> menu;
     std::unique_ptr<MacFile> file;
     std::unique_ptr<MacTools> tools;

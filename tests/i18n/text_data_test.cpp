@@ -35,8 +35,8 @@ const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", 
 const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
                                                 "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
 
-constexpr std::size_t kEnglishLines = 1022;
-constexpr std::size_t kLanguageLines = 1029;  // the English lines and seven extra Chinese keys
+constexpr std::size_t kEnglishLines = 1025;
+constexpr std::size_t kLanguageLines = 1032;  // the English lines and seven extra Chinese keys
 
 TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);

@@ -258,6 +258,37 @@ TEST_F(JobTest, StoppingAStreamClearsTheCheckpointAndItsCopy) {
     EXPECT_FALSE(runner->canResume());
 }
 
+TEST_F(JobTest, AStopForQuittingResetsTheMachineAndKeepsTheCheckpointWhereItStands) {
+    open(programOf(996));
+    auto held =
+        std::make_shared<ScriptedStream>(simulator, 300, ScriptedStream::End::holdUntilCancelled);
+    session->installedLink = held;
+    runner->start();
+    ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 300; }));
+    executor.runReady();
+    ASSERT_TRUE(state().jobCheckpoint);
+    const auto copy = jobFolder() / state().jobCheckpoint->gcodeFileName;
+
+    int stopped = 0;
+    runner->stopKeepingCheckpoint([&] {
+        ++stopped;
+        // The laser is off before the program may end, and the saved state holds the job.
+        EXPECT_EQ(held->softResets.load(), 1);
+        ASSERT_TRUE(storedState() && storedState()->jobCheckpoint);
+        EXPECT_GT(storedState()->jobCheckpoint->sent, 0);
+    });
+    EXPECT_FALSE(store->jobStreaming());
+    finishJob();
+    ASSERT_TRUE(executor.runUntil([&] { return stopped == 1; }));
+    executor.runReady();
+    EXPECT_EQ(state().job->error, "stopped");
+    ASSERT_TRUE(state().jobCheckpoint);
+    EXPECT_GT(state().jobCheckpoint->sent, 0);
+    EXPECT_LE(state().jobCheckpoint->sent, 300);
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(stopped, 1);
+}
+
 TEST_F(JobTest, TheStoreMayGoWhileAJobStreams) {
     open(programOf(996));
     auto held =

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include "desktop/ui_fixture.h"
+#include "phone/editor/editor_view.h"
 
 namespace pelkor::test {
 namespace {
@@ -57,6 +60,28 @@ TEST_F(MainTabViewTest, TheEditorCoversTheTabsAndHandsOverToTheMonitorSheet) {
     ASSERT_NE(monitor, nullptr);
     EXPECT_TRUE(monitor->isVisible());
     EXPECT_EQ(monitor->windowModality(), Qt::WindowModal);
+}
+
+TEST_F(MainTabViewTest, AProjectRenamedWhileTheEditorWasClosedKeepsItsNameThroughCancel) {
+    const std::string id = store->createProject("Coaster")->id;
+    const auto cancelEditor = [this] {
+        auto* cancel = view->editorView()->findChild<QPushButton*>(QStringLiteral("editorCancel"));
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        settle();
+    };
+    view->model().openEditor();
+    settle();
+    ASSERT_TRUE(view->editorShown());
+    cancelEditor();
+    EXPECT_FALSE(view->editorShown());
+
+    ASSERT_TRUE(store->updateProjectInfo(id, "Coaster for Ann", std::nullopt));
+    view->model().openEditor();
+    settle();
+    ASSERT_TRUE(view->editorShown());
+    cancelEditor();
+    EXPECT_EQ(store->project(id)->name, "Coaster for Ann");
 }
 
 TEST_F(MainTabViewTest, ClosingASheetClearsItsFlag) {

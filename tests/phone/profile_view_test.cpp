@@ -22,6 +22,8 @@
 #include "model/product_profile.h"
 #include "phone/me/avatar_view.h"
 #include "phone/me/help_sheet.h"
+#include "phone/me/profile_info_sheet.h"
+#include "phone/model/avatar_pick.h"
 #include "phone/model/help_texts.h"
 
 namespace pelkor::test {
@@ -103,7 +105,13 @@ TEST_F(ProfileViewTest, APickedAvatarIsStoredInTheAvatarsFolderAndShowsOnceSaved
     ProfileInfoSheet* sheet = view->profileSheet();
     ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(sheet->changePhotoButton(), Qt::LeftButton);
-    ASSERT_TRUE(sheet->avatarPath());
+    // Read, fitted and written on a worker: the window goes on meanwhile.
+    EXPECT_TRUE(sheet->avatarPick().working());
+    EXPECT_FALSE(sheet->changePhotoButton()->isEnabled());
+    ASSERT_TRUE(executor.runUntil([&] { return sheet->avatarPath().has_value(); }));
+    settle();
+    EXPECT_TRUE(sheet->changePhotoButton()->isEnabled());
+    EXPECT_FALSE(sheet->problemLabel()->isVisible());
     const std::filesystem::path stored(*sheet->avatarPath());
     EXPECT_EQ(stored.parent_path(), dataDir() / "avatars");
     EXPECT_TRUE(std::regex_match(stored.filename().string(), std::regex("avatar_[0-9]+\\.jpg")));
@@ -120,6 +128,32 @@ TEST_F(ProfileViewTest, APickedAvatarIsStoredInTheAvatarsFolderAndShowsOnceSaved
     settle();
     EXPECT_EQ(view->nameLabel()->text(), QStringLiteral("Grace"));
     saveShot(*view, "me_avatar_en_light.png");
+}
+
+TEST_F(ProfileViewTest, APickedFileThatIsNoUsablePictureIsRefusedAndSaysSo) {
+    EXPECT_EQ(AvatarPick::filePatterns(), "*.png *.jpg *.jpeg *.bmp *.gif");
+    const std::filesystem::path heic = temp.path() / "IMG_0001.heic";
+    writeFile(heic, std::string("\0\0\0\x18"
+                                "ftypheic\0\0\0\0mif1heic",
+                                24));
+    picked = QString::fromStdString(heic.string());
+    view->openProfileSheet(true);
+    settle();
+    ProfileInfoSheet* sheet = view->profileSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->problemLabel()->isVisible());
+    QTest::mouseClick(sheet->changePhotoButton(), Qt::LeftButton);
+    ASSERT_TRUE(executor.runUntil([&] { return !sheet->avatarPick().working(); }));
+    settle();
+    EXPECT_TRUE(sheet->avatarPick().refused());
+    EXPECT_FALSE(sheet->avatarPath());
+    EXPECT_TRUE(sheet->problemLabel()->isVisible());
+    EXPECT_EQ(sheet->problemLabel()->text(),
+              QStringLiteral("This file can't be used as a photo. Choose a PNG, JPEG, BMP or "
+                             "GIF picture."));
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "avatars") &&
+                 !std::filesystem::is_empty(dataDir() / "avatars"));
+    saveShot(*sheet, "me_avatar_refused_en_light.png");
 }
 
 TEST_F(ProfileViewTest, AnAvatarOutsideItsFolderShowsTheInitial) {

@@ -82,6 +82,40 @@ TEST_F(EditorHistory, LoadingEmptiesBothStacksAndReopeningKeepsThem) {
     EXPECT_EQ(editor->bottomTab, 0);
 }
 
+TEST_F(EditorHistory, AChangeMadeElsewhereWhileHiddenIsNeverWrittenOverOnReopening) {
+    openWithElements({});
+    store->editProjects([](ProjectList& list) {
+        Project other;
+        other.id = "proj_other";
+        list.push_back(std::make_shared<const Project>(other));
+    });
+    addRects(1);
+    editor->closeEditor();
+    editor->setShown(false);
+
+    // Home renames the project and moves it to another category while the editor is hidden.
+    const std::string category = store->createCategory("Gifts", "#ff8800")->id;
+    ASSERT_TRUE(store->updateProjectInfo("proj_main", "Renamed", category));
+    editor->setShown(true);
+    EXPECT_EQ(editor->draft->name, "Renamed");
+    EXPECT_TRUE(editor->undoStack.empty());
+    editor->closeEditor();
+    EXPECT_EQ(stored().name, "Renamed");
+    EXPECT_EQ(stored().categoryId, category);
+    EXPECT_EQ(stored().elements.size(), 1u);
+
+    // A restore that puts back the same id with other content: the editor shows and keeps it.
+    editor->setShown(false);
+    store->editProject("proj_main", [](Project& p) {
+        p.name = "Restored";
+        p.elements.clear();
+    });
+    editor->setShown(true);
+    addRects(1);
+    EXPECT_EQ(stored().name, "Restored");
+    EXPECT_EQ(stored().elements.size(), 1u);
+}
+
 TEST_F(EditorHistory, ClosingTheConnectSheetTakesTheBedWithoutASnapshot) {
     openWithElements({});
     store->editProject("proj_main", [](Project& p) {

@@ -6,14 +6,10 @@
 #include <cmath>
 #include <ctime>
 
-#include "app/app_store.h"
-#include "desktop/model/mac_optimize.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/workspace_export.h"
 #include "device/console_mask.h"
 #include "geometry/bezier_edit.h"
-#include "job/live_job_runner.h"
-#include "job/start_snapshot.h"
 #include "model/number_text.h"
 
 namespace pelkor {
@@ -145,16 +141,24 @@ double pngDensity(double bedW, double bedH) {
     return std::sqrt(kPngMaxPixels / area);
 }
 
-PngPicture designPicture(const MacWS& ws) {
-    const double w = ws.bedW();
-    const double h = ws.bedH();
+PngPlan pngPlan(const MacWS& ws) {
+    PngPlan plan;
+    plan.bedW = ws.bedW();
+    plan.bedH = ws.bedH();
+    plan.pixelsPerMm = pngDensity(plan.bedW, plan.bedH);
+    plan.edges = visibleEdgeSegments(ws, false);
+    return plan;
+}
+
+PngPicture drawPng(const PngPlan& plan) {
+    const double h = plan.bedH;
     PngPicture out;
-    out.pixelsPerMm = pngDensity(w, h);
+    out.pixelsPerMm = plan.pixelsPerMm;
     const double k = out.pixelsPerMm;
-    const int width = std::max(1, static_cast<int>(std::floor(w * k)));
+    const int width = std::max(1, static_cast<int>(std::floor(plan.bedW * k)));
     const int height = std::max(1, static_cast<int>(std::floor(h * k)));
     out.picture = GreyBitmap(width, height, 255);
-    for (const Polyline& chain : visibleEdgeSegments(ws, false)) {
+    for (const std::vector<Point>& chain : plan.edges) {
         for (std::size_t i = 1; i < chain.size(); ++i) {
             strokeSegment(out.picture, {chain[i - 1].x * k, (h - chain[i - 1].y) * k},
                           {chain[i].x * k, (h - chain[i].y) * k});
@@ -163,40 +167,8 @@ PngPicture designPicture(const MacWS& ws) {
     return out;
 }
 
-std::optional<std::string> designGcode(MacWS& ws) {
-    AppStore* store = ws.store();
-    if (store == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<Project> project = desktopJobProject(ws);
-    if (!project) {
-        return std::nullopt;
-    }
-    if (!hasSomethingToCut(*project)) {
-        store->flashKey("flashEmptyGcode");
-        return std::nullopt;
-    }
-    const MacOptimize* optimize = MacOptimize::shared();
-    StartSnap snap =
-        takeStartSnapshot(store->state(), std::move(*project),
-                          optimize != nullptr ? optimize->options() : Gcode::CutOptimize{});
-    snap.matName.clear();
-    std::vector<std::string> lines;
-    try {
-        lines = generateJobProgram(snap, store->keyValueStore());
-    } catch (const std::exception&) {
-        lines.clear();  // a picture that cannot be read, for one
-    }
-    if (lines.empty()) {
-        store->flashKey("flashEmptyGcode");
-        return std::nullopt;
-    }
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += '\n';
-    }
-    return text;
+PngPicture designPicture(const MacWS& ws) {
+    return drawPng(pngPlan(ws));
 }
 
 std::string exportFileName(std::string_view projectName, std::string_view extension) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/point.h"
 #include "image/grey_bitmap.h"
 
 namespace pelkor {
@@ -42,10 +43,16 @@ struct PngPicture {
     double pixelsPerMm = kPngPixelsPerMm;
 };
 PngPicture designPicture(const MacWS& ws);
-
-// The program a job would run now, each line ended by a line feed; none without a store or a
-// job project, or with no lines ("Empty G-code" then shows).
-std::optional<std::string> designGcode(MacWS& ws);
+// The same in two steps: what is drawn, taken from the workspace on the main thread, then the
+// drawing, on any thread.
+struct PngPlan {
+    std::vector<std::vector<Point>> edges;  // world-space polylines, y up
+    double bedW = 0;
+    double bedH = 0;
+    double pixelsPerMm = kPngPixelsPerMm;
+};
+PngPlan pngPlan(const MacWS& ws);
+PngPicture drawPng(const PngPlan& plan);
 
 // The suggested file name: the project's name without path separators and NUL ("export"
 // when nothing is left), a point and the extension.

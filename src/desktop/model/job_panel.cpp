@@ -182,7 +182,7 @@ std::optional<Project> JobPanel::frameProject() {
 
 // ---- G-code
 
-void JobPanel::saveGcode() {
+void JobPanel::saveGcode(std::function<void(GcodeDoc)> take) {
     if (saving_) {
         return;
     }
@@ -197,52 +197,68 @@ void JobPanel::saveGcode() {
     }
     StartSnap snap = takeStartSnapshot(s.state(), std::move(*project), optimize_.options());
     snap.matName.clear();
+    exportDoc_.reset();
+    const KeyValueStore* settings = &s.keyValueStore();
+    makeExport(
+        [snap = std::move(snap), settings]() -> std::optional<std::string> {
+            std::string text;
+            for (const std::string& line : generateJobProgram(snap, *settings)) {
+                text += line;
+                text += '\n';
+            }
+            return text.empty() ? std::nullopt : std::optional(std::move(text));
+        },
+        [this, take = std::move(take)](ExportOutcome outcome) {
+            if (!outcome.bytes) {
+                if (AppStore* st = store()) {
+                    st->flashKey(outcome.failed ? "flashGcodeSaveFailed" : "flashEmptyGcode");
+                }
+                return;
+            }
+            if (take) {
+                take(GcodeDoc{std::move(*outcome.bytes)});
+                return;
+            }
+            exportDoc_ = GcodeDoc{std::move(*outcome.bytes)};
+            changed_.emit();
+        });
+}
+
+void JobPanel::makeExport(ExportMake make, ExportTake take) {
+    AppStore* s = store();
+    if (saving_ || s == nullptr) {
+        return;
+    }
     saving_ = true;
     savingShown_ = false;
-    exportDoc_.reset();
-    savingTimer_ = s.executor().after(kBusyShown, [this] {
+    savingTimer_ = s->executor().after(kBusyShown, [this] {
         savingShown_ = saving_;
         changed_.emit();
     });
     changed_.emit();
-    spawn(s.executor(), makeProgram(std::move(snap)));
+    spawn(s->executor(), exportTask(std::move(make), std::move(take)));
 }
 
-Task<void> JobPanel::makeProgram(StartSnap snap) {
+Task<void> JobPanel::exportTask(ExportMake make, ExportTake take) {
     const std::weak_ptr<int> life = life_;
-    const KeyValueStore* settings = &store()->keyValueStore();
     // Named: GCC 12 may destroy a temporary of a co_await expression twice.
-    auto make = onWorker(
-        [snap = std::move(snap), settings] { return generateJobProgram(snap, *settings); });
-    std::optional<std::vector<std::string>> lines;
+    auto made = onWorker(std::move(make));
+    ExportOutcome outcome;
     try {
-        lines = co_await make;
+        outcome.bytes = co_await made;
     } catch (const std::exception&) {
-        lines.reset();  // a picture that cannot be read, for one
+        outcome.failed = true;  // a picture that cannot be read, for one
     }
-    if (!life.expired()) {
-        savingDone(std::move(lines));
+    if (life.expired()) {
+        co_return;
     }
-}
-
-void JobPanel::savingDone(std::optional<std::vector<std::string>> lines) {
     saving_ = false;
     savingShown_ = false;
     savingTimer_.cancel();
-    if (!lines || lines->empty()) {
-        if (AppStore* s = store()) {
-            s->flashKey(lines ? "flashEmptyGcode" : "flashGcodeSaveFailed");
-        }
-        changed_.emit();
-        return;
-    }
-    GcodeDoc doc;
-    for (const std::string& line : *lines) {
-        doc.text += line;
-        doc.text += '\n';
-    }
-    exportDoc_ = std::move(doc);
     changed_.emit();
+    if (take) {
+        take(std::move(outcome));
+    }
 }
 
 void JobPanel::clearExport() {

@@ -118,10 +118,23 @@ class JobPanel {
     void applyCutSelected();
     std::optional<Project> frameProject();
 
-    // ---- G-code: the program to save is made on a worker ("Empty G-code" and none without
-    // lines); exportDoc() holds it for the file dialog, which writes it to the path it gave.
-    // A press while one is being made is ignored.
-    void saveGcode();
+    // ---- Exports made on a worker under the panel's busy mark (saving(), savingShown()); a
+    // request while one is being made is ignored. `make` runs on the worker and gives the
+    // file's bytes, none when there is nothing to write, or throws when they cannot be made;
+    // `take` hears the outcome on the main thread while the panel lives.
+    struct ExportOutcome {
+        std::optional<std::string> bytes;
+        bool failed = false;
+    };
+    using ExportMake = std::function<std::optional<std::string>()>;
+    using ExportTake = std::function<void(ExportOutcome)>;
+    void makeExport(ExportMake make, ExportTake take);
+
+    // ---- G-code: the program to save is made that way ("Empty G-code" and none without lines,
+    // "Could not save the G-code file." when it cannot be made, a picture that cannot be read
+    // for one); it goes to `take` when given (the menu's exporter), else exportDoc() holds it
+    // for the panel's file dialog, which writes it to the path it gave.
+    void saveGcode(std::function<void(GcodeDoc)> take = {});
     bool saving() const { return saving_; }
     // Saving for kBusyShown or longer.
     bool savingShown() const { return savingShown_; }
@@ -171,8 +184,7 @@ class JobPanel {
     void jobEnded(const std::string& status);
     void traceStep();
     void cancelTrace();
-    Task<void> makeProgram(StartSnap snap);
-    void savingDone(std::optional<std::vector<std::string>> lines);
+    Task<void> exportTask(ExportMake make, ExportTake take);
 
     MacWS& ws_;
     MacMove& move_;

@@ -18,6 +18,7 @@
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/menu_edit_steps.h"
+#include "desktop/model/menu_exports.h"
 #include "desktop/model/node_bar.h"
 #include "desktop/model/shape_ops.h"
 #include "desktop/model/workspace_export.h"
@@ -298,11 +299,24 @@ void MacCommands::build() {
     file_rows.push_back(
         submenu("file.export", pair("导出", "Export"),
                 {item("file.export.svg", same("SVG…"), "⌥⌘E", [&mm] { mm.exportSVG(); }),
-                 item("file.export.png", same("PNG…"), "", [&mm] { mm.exportPNG(); }),
-                 item("file.export.gcode", same("G-code…"), "", [&mm] { mm.exportGcode(); })}));
+                 item("file.export.png", same("PNG…"), "",
+                      [&mm, &ws, job] {
+                          if (job != nullptr) {
+                              exportPngFromMenu(*job, mm, ws);
+                          }
+                      }),
+                 item("file.export.gcode", same("G-code…"), "", [&mm, job] {
+                     if (job != nullptr) {
+                         exportGcodeFromMenu(*job, mm);
+                     }
+                 })}));
     file_rows.push_back(separator());
-    file_rows.push_back(item("file.saveGcode", pair("保存 GCode…", "Save GCode…"), "⌥⌘G",
-                             [&mm] { mm.exportGcode(); }));
+    file_rows.push_back(
+        item("file.saveGcode", pair("保存 GCode…", "Save GCode…"), "⌥⌘G", [&mm, job] {
+            if (job != nullptr) {
+                exportGcodeFromMenu(*job, mm);
+            }
+        }));
     file_rows.push_back(item(
         "file.runGcode", pair("运行 GCode…", "Run GCode…"), "", [&mm] { mm.setShowRunGcode(true); },
         ready));
@@ -600,6 +614,7 @@ void MacCommands::build() {
                                                         : prefs.nudge;
                     nudge(n.dx, n.dy, step.jog, mm);
                 }));
+            a.back().yieldsToFields = true;
         }
     }
     struct ZJog {
@@ -621,6 +636,7 @@ void MacCommands::build() {
                 move->arrowJog(0, 0, z.count);
             }
         }));
+        a.back().yieldsToFields = true;
     }
     menus_.push_back({"arrange", pair("排列", "Arrange"), std::move(a)});
 

@@ -40,6 +40,9 @@ struct MenuEntry {
     std::function<bool()> checked;  // none: not a toggle
     std::function<void()> run;
     std::vector<MenuEntry> children;  // a submenu's rows
+    // The key is a field's own while an editable field or list has focus (the arrow and page
+    // keys of nudging and Z-jogging): the row does nothing then and the field gets the key.
+    bool yieldsToFields = false;
 };
 
 struct MenuTop {

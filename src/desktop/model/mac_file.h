@@ -141,8 +141,20 @@ class MacFile {
     // Writes the prepared document atomically to the chosen file, then ends the export.
     void exportTo(const std::filesystem::path& file);
     void handleExportResult(const ExportResult& result);
+    // The save-changes gate, then, while a job holds the machine, the job question; then ends.
     void quitApp();
     void terminate();
+    // Quitting while a job runs: the question is up (prepared only in test mode); the answer
+    // true stops the job, laser off and its checkpoint kept for a later resume, then ends the
+    // program; false keeps both running.
+    bool jobQuitAsked() const { return jobQuitAsked_; }
+    bool jobQuitShown() const { return jobQuitShown_; }
+    void answerJobQuit(bool stopAndQuit);
+    static std::string jobQuitMessage();
+    static std::string jobQuitDetail();
+    static std::string jobQuitButton();
+    // Whether quitting now would ask something: unsaved changes or a job holding the machine.
+    bool quitWouldAsk() const;
     // The save-changes gate around any action.
     void askToSaveThen(Action action);
     void saveFromPrompt(bool save);
@@ -173,6 +185,7 @@ class MacFile {
     Task<void> finishExport(std::filesystem::path file, std::string id, Action after);
     Task<void> importTask(std::filesystem::path file);
     void runPending();
+    void stopJobThenTerminate();
     void setRecent(std::vector<Recent> list);
     void removeRecent(const std::string& path);
     void loadSettings();
@@ -194,6 +207,8 @@ class MacFile {
     PKProjectDoc saveDoc_;
     std::string saveName_ = "Untitled.pelkor";
     bool askShown_ = false;
+    bool jobQuitAsked_ = false;
+    bool jobQuitShown_ = false;
     bool problemShown_ = false;
     std::optional<Ask> ask_;
     std::optional<Problem> problem_;

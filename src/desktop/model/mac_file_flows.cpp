@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "app/app_store.h"
+#include "app/job_activity.h"
+#include "app/job_runner.h"
 #include "app/stored_state.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_ws.h"
@@ -345,8 +347,7 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
             return opened;
         }
         opened.bytes = bytes.size();
-        std::optional<PKProjectFile::Decoded> decoded =
-            PKProjectFile::decode(bytes, imports, room);
+        std::optional<PKProjectFile::Decoded> decoded = PKProjectFile::decode(bytes, imports, room);
         if (!decoded) {
             opened.outcome = Opened::Outcome::NotProject;
             return opened;
@@ -697,7 +698,62 @@ Task<void> MacFile::finishExport(fs::path file, std::string id, Action after) {
 // ---- Quit and the library copy
 
 void MacFile::quitApp() {
-    askToSaveThen([this] { terminate(); });
+    askToSaveThen([this] { stopJobThenTerminate(); });
+}
+
+void MacFile::stopJobThenTerminate() {
+    AppStore* s = store();
+    if (s == nullptr || !jobIsBusy(*s)) {
+        terminate();
+        return;
+    }
+    jobQuitAsked_ = true;
+    jobQuitShown_ = !testMode_;
+    notify();
+}
+
+void MacFile::answerJobQuit(bool stopAndQuit) {
+    if (!jobQuitAsked_) {
+        return;
+    }
+    jobQuitAsked_ = false;
+    jobQuitShown_ = false;
+    notify();
+    if (!stopAndQuit) {
+        return;
+    }
+    AppStore* s = store();
+    if (s == nullptr) {
+        terminate();
+        return;
+    }
+    // The program ends only once the machine was told to stop and the checkpoint is saved.
+    std::weak_ptr<Life> life = life_;
+    s->jobs().stopKeepingCheckpoint([this, life] {
+        if (!life.expired()) {
+            terminate();
+        }
+    });
+}
+
+std::string MacFile::jobQuitMessage() {
+    return macText("作业正在运行。要停止作业并退出吗？",
+                   "A job is running. Stop the job and quit?");
+}
+
+std::string MacFile::jobQuitDetail() {
+    return macText("激光将关闭。再次启动 PELKOR Studio 后，可以从停止处继续该作业。",
+                   "The laser is switched off. You can resume the job where it stopped when "
+                   "you start PELKOR Studio again.");
+}
+
+std::string MacFile::jobQuitButton() {
+    return macText("停止作业并退出", "Stop Job and Quit");
+}
+
+bool MacFile::quitWouldAsk() const {
+    AppStore* s = store();
+    return s != nullptr && ((dirty_ && activeShared()) || jobIsBusy(*s));
 }
 
 void MacFile::terminate() {

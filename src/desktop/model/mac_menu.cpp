@@ -11,10 +11,10 @@
 #include "desktop/model/menu_edit_steps.h"
 #include "desktop/model/stored_settings.h"
 #include "desktop/model/workspace_helpers.h"
-#include "image/png_encode.h"
-#include "model/number_text.h"
 #include "phone/model/help_texts.h"
+#include "platform/awaitables.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {
@@ -107,27 +107,6 @@ void MacMenu::exportSVG() {
     beginExport(designSvg(ws_), ExportType::Svg, "svg");
 }
 
-void MacMenu::exportPNG() {
-    PngPicture picture = designPicture(ws_);
-    std::string bytes;
-    try {
-        bytes = encodeGreyPng(picture.picture);
-    } catch (const Error&) {
-        return;  // nothing to offer
-    }
-    if (picture.pixelsPerMm < kPngPixelsPerMm) {
-        macFlash(ws_, "PNG 已降为每毫米 " + formatFixed(picture.pixelsPerMm, 1) + " 像素",
-                 "PNG lowered to " + formatFixed(picture.pixelsPerMm, 1) + " pixels per mm");
-    }
-    beginExport(std::move(bytes), ExportType::Png, "png");
-}
-
-void MacMenu::exportGcode() {
-    if (std::optional<std::string> text = designGcode(ws_)) {
-        beginExport(std::move(*text), ExportType::PlainText, "gcode");
-    }
-}
-
 void MacMenu::sendLogs() {
     const AppStore* store = ws_.store();
     const std::vector<std::string> none;
@@ -145,6 +124,43 @@ void MacMenu::sendLogs() {
 void MacMenu::exportSaved() {
     macFlash(ws_, "已导出", "Exported");
     closeExport();
+}
+
+void MacMenu::exportFailed() {
+    macFlash(ws_, "无法保存文件", "Couldn't save the file");
+    closeExport();
+}
+
+void MacMenu::writeExport(const std::filesystem::path& file) {
+    AppStore* store = ws_.store();
+    if (!exportDoc_ || writing_ || store == nullptr) {
+        return;
+    }
+    writing_ = true;
+    changed_.emit();
+    spawn(store->executor(), writeTask(file, exportDoc_->data));
+}
+
+Task<void> MacMenu::writeTask(std::filesystem::path file, std::string bytes) {
+    const std::weak_ptr<int> life = life_;
+    auto write = onWorker([file = std::move(file), bytes = std::move(bytes)] {
+        try {
+            writeFileAtomically(file, bytes);
+            return true;
+        } catch (const Error&) {
+            return false;
+        }
+    });
+    const bool written = co_await write;
+    if (life.expired()) {
+        co_return;
+    }
+    writing_ = false;
+    if (written) {
+        exportSaved();
+    } else {
+        exportFailed();
+    }
 }
 
 void MacMenu::setShowRunGcode(bool value) {

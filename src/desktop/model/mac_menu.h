@@ -2,7 +2,9 @@
 // and its two sizes, the tool strip's captions.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "desktop/model/design_export.h"
 #include "desktop/model/workspace_peers.h"
 #include "platform/signal.h"
+#include "platform/task.h"
 
 namespace pelkor {
 
@@ -70,13 +73,16 @@ class MacMenu : public DesktopMenu {
     // The bytes under the project's name (or "export") with the extension.
     void beginExport(std::string data, ExportType type, std::string_view extension);
     void exportSVG();
-    // The picture at 10 px/mm, fewer on a bed that would pass 40 megapixels (said in a flash).
-    void exportPNG();
-    void exportGcode();
     // The console log as "pelkor-log.txt".
     void sendLogs();
+    // Writes the exporter's bytes to the file on a worker, then "Exported", or "Couldn't save
+    // the file" when the write failed (the file then stays as it was); the exporter closes.
+    void writeExport(const std::filesystem::path& file);
+    bool writing() const { return writing_; }
     // "Exported" once the file is written.
     void exportSaved();
+    // "Couldn't save the file": a write or the making of the bytes failed.
+    void exportFailed();
 
     // ---- Run GCode… and the grid prompt
     bool showRunGcode() const { return showRunGcode_; }
@@ -106,6 +112,7 @@ class MacMenu : public DesktopMenu {
 
   private:
     void setFlag(bool& member, std::string_view key, bool value);
+    Task<void> writeTask(std::filesystem::path file, std::string bytes);
 
     KeyValueStore& settings_;
     MacWS& ws_;
@@ -126,7 +133,10 @@ class MacMenu : public DesktopMenu {
     std::string gridGap_ = "5";
     std::function<void(const std::string&)> opener_;
     std::function<void()> measureStarter_;
+    bool writing_ = false;
     Signal<> changed_;
+    // A write on a worker reports back only while this lives.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace pelkor

@@ -9,6 +9,7 @@
 
 #include "app/app_store.h"
 #include "app/device_session.h"
+#include "app/job_activity.h"
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/clipboard_commands.h"
 #include "desktop/model/element_offset.h"
@@ -52,14 +53,6 @@ std::optional<std::vector<PointF>> joined(const std::vector<PointF>& p,
         return std::nullopt;
     }
     return out;
-}
-
-bool jobIsBusy(const AppStore& store) {
-    if (store.jobPreparing() || store.jobStreaming() || store.sdUpload().active) {
-        return true;
-    }
-    const std::optional<JobState>& job = store.state().job;
-    return job && (job->status == "running" || job->status == "paused");
 }
 
 bool inAlarm(const AppStore& store) {

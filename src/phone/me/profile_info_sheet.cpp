@@ -1,7 +1,6 @@
 // profile_info_sheet.cpp - The profile sheet.
 #include "phone/me/profile_info_sheet.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,13 +8,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <span>
 
 #include "app/app_store.h"
-#include "app/avatar_store.h"
 #include "desktop/principal_title.h"
 #include "desktop/ui_text.h"
 #include "phone/me/avatar_view.h"
+#include "phone/model/avatar_pick.h"
 #include "phone/model/profile_texts.h"
 #include "phone/phone_widgets.h"
 
@@ -52,9 +50,10 @@ class AvatarClicks : public QObject {
 
 PickImageFile imageFileDialog() {
     return [](QWidget* parent) {
+        // Only the formats that decode: a picked file that cannot be read is refused anyway.
         return QFileDialog::getOpenFileName(
             parent, QString(), QString(),
-            QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.heic)"));
+            QStringLiteral("Images (%1)").arg(QString::fromStdString(AvatarPick::filePatterns())));
     };
 }
 
@@ -73,7 +72,9 @@ ProfileInfoSheet::ProfileInfoSheet(AppStore& store, const Profile& profile, bool
       name_(new QLineEdit(qs(profile.name), this)),
       email_(new QLineEdit(qs(profile.email), this)),
       shownName_(styled(this, 1.3, true, QPalette::WindowText)),
-      shownEmail_(styled(this, 1.0, false, QPalette::PlaceholderText)) {
+      shownEmail_(styled(this, 1.0, false, QPalette::PlaceholderText)),
+      problem_(styled(this, 0.9, false, QPalette::PlaceholderText)),
+      avatarPick_(std::make_unique<AvatarPick>(store.executor(), store.dataDir())) {
     auto* column = new QVBoxLayout(this);
     column->addLayout(titleBar(close_, title_, confirm_, 110));
     auto* content = new QVBoxLayout;
@@ -81,6 +82,10 @@ ProfileInfoSheet::ProfileInfoSheet(AppStore& store, const Profile& profile, bool
     content->setSpacing(16);
     content->addWidget(avatar_, 0, Qt::AlignHCenter);
     content->addWidget(changePhoto_, 0, Qt::AlignHCenter);
+    problem_->setObjectName(QStringLiteral("avatarProblem"));
+    problem_->setWordWrap(true);
+    problem_->setText(phoneText(store, "avatarUnusable"));
+    content->addWidget(problem_);
     name_->setPlaceholderText(phoneText(store, "nickname"));
     email_->setPlaceholderText(phoneText(store, "email"));
     content->addWidget(name_);
@@ -107,9 +112,12 @@ ProfileInfoSheet::ProfileInfoSheet(AppStore& store, const Profile& profile, bool
     connect(changePhoto_, &QPushButton::clicked, this, [this] { pickPhoto(); });
     connect(name_, &QLineEdit::textChanged, this, [this] { sync(); });
     connect(email_, &QLineEdit::textChanged, this, [this] { sync(); });
+    pickConnection_ = avatarPick_->changed().connect([this] { pickChanged(); });
     resize(420, 520);
     sync();
 }
+
+ProfileInfoSheet::~ProfileInfoSheet() = default;
 
 QString ProfileInfoSheet::shownTitle() const {
     return title_->title();
@@ -120,21 +128,15 @@ bool ProfileInfoSheet::pickPhoto() {
     if (file.isEmpty()) {
         return false;
     }
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly) || in.size() > static_cast<qint64>(kMaxAvatarFileBytes)) {
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
-    const std::optional<std::string> stored = saveAvatar(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                      static_cast<std::size_t>(bytes.size())),
-        store_.dataDir());
-    if (!stored) {
-        return false;
-    }
-    avatarPath_ = stored;
-    sync();
+    avatarPick_->pick(file.toStdString());
     return true;
+}
+
+void ProfileInfoSheet::pickChanged() {
+    if (avatarPick_->stored()) {
+        avatarPath_ = avatarPick_->stored();
+    }
+    sync();
 }
 
 void ProfileInfoSheet::save() {
@@ -147,6 +149,8 @@ void ProfileInfoSheet::sync() {
     setWindowTitle(title_->title());
     confirm_->setText(phoneText(store_, editing_ ? "saveProfile" : "editProfile"));
     changePhoto_->setVisible(editing_);
+    changePhoto_->setEnabled(!avatarPick_->working());
+    problem_->setVisible(editing_ && avatarPick_->refused());
     name_->setVisible(editing_);
     email_->setVisible(editing_);
     shownName_->setVisible(!editing_);

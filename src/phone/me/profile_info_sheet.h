@@ -4,10 +4,12 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "model/profile.h"
+#include "platform/signal.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,6 +18,7 @@ class QPushButton;
 namespace pelkor {
 
 class AppStore;
+class AvatarPick;
 class AvatarView;
 class PrincipalTitle;
 
@@ -30,6 +33,7 @@ class ProfileInfoSheet : public QDialog {
   public:
     ProfileInfoSheet(AppStore& store, const Profile& profile, bool editing, PickImageFile pick,
                      QWidget* parent = nullptr);
+    ~ProfileInfoSheet() override;
 
     bool editing() const { return editing_; }
     const std::optional<std::string>& avatarPath() const { return avatarPath_; }
@@ -41,12 +45,17 @@ class ProfileInfoSheet : public QDialog {
     QLineEdit* emailField() const { return email_; }
     QString shownTitle() const;
 
-    // Stores what the user picked as the new avatar file; false when it is no usable picture.
+    // Stores what the user picked as the new avatar file on a worker; a file that is no usable
+    // picture is refused and the sheet says so. False when nothing was picked.
     bool pickPhoto();
+    const AvatarPick& avatarPick() const { return *avatarPick_; }
+    // The refusal's text under the photo; hidden while there is none.
+    QLabel* problemLabel() const { return problem_; }
     void save();
 
   private:
     void sync();
+    void pickChanged();
 
     AppStore& store_;
     PickImageFile pick_;
@@ -61,6 +70,9 @@ class ProfileInfoSheet : public QDialog {
     QLineEdit* email_;
     QLabel* shownName_;
     QLabel* shownEmail_;
+    QLabel* problem_;
+    std::unique_ptr<AvatarPick> avatarPick_;
+    Connection pickConnection_;
 };
 
 }  // namespace pelkor

@@ -70,9 +70,10 @@ void EditorModel::loadDraft(bool force) {
         notify();
         return;
     }
-    if (!force && draft && draft->id == active->id) {
+    if (!force && draft && draft->id == active->id && synced_ == store_.activeShared()) {
         return;
     }
+    synced_ = store_.activeShared();
     draft = refitDraftBoxes(*active);
     undoStack.clear();
     redoStack.clear();
@@ -133,6 +134,8 @@ void EditorModel::stepHistory(std::vector<Project>& from, std::vector<Project>& 
 void EditorModel::commit() {
     if (draft) {
         store_.updateProject(*draft);
+        SharedProject stored = store_.activeShared();
+        synced_ = stored && stored->id == draft->id ? std::move(stored) : nullptr;
     }
 }
 

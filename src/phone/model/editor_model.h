@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/project_order.h"
 #include "geometry/point.h"
 #include "model/design_element.h"
 #include "model/point_f.h"
@@ -194,8 +195,10 @@ class EditorModel {
     void setEraserMm(double mm);
 
     // ---- Showing
-    // Coming on screen loads the draft (keeping one of the same project); while shown, a change
-    // of the active project reloads it and each new flash is cleared 2.4 s later.
+    // Coming on screen loads the draft, keeping the one it has only while the store still holds
+    // the project the editor last loaded or committed (a rename, a category move or a restore
+    // elsewhere loads it afresh); while shown, a change of the active project reloads it and
+    // each new flash is cleared 2.4 s later.
     void setShown(bool shown);
     bool shown() const { return shown_; }
 
@@ -358,6 +361,9 @@ class EditorModel {
     std::function<void()> onMonitor_;
     bool shown_ = false;
     std::optional<std::string> activeId_;
+    // The store's copy of the draft's project as the editor last loaded or committed it: the
+    // store replaces a project on every change, so another copy means someone else changed it.
+    SharedProject synced_;
     std::optional<std::string> lastFlash_;
     std::string lastKind_ = "none";
     int photoImports_ = 0;
