@@ -107,8 +107,8 @@ TEST(FlashTexts, EveryKeyTheBannerCanShowHasItsOwnTextInEveryLanguage) {
 
 TEST(FlashTexts, NoBannerIsGivenAFixedEnglishText) {
     // A string literal among the arguments of setFlash or the session's flashText is a text no
-    // language can translate; a lookup (I18n::text, MacI18n::text) may carry its key literally,
-    // and a placeholder ("{name}") is filled into a looked-up text.
+    // language can translate; a lookup (I18n::text, MacI18n::text, the store's localText) may carry
+    // its key literally, and a placeholder ("{name}") is filled into a looked-up text.
     static const std::regex banner(R"(\b(?:setFlash|flashText)\s*\(([^;]*))");
     static const std::regex placeholder(R"re("\{[A-Za-z]+\}")re");
     std::size_t calls = 0;
@@ -117,7 +117,8 @@ TEST(FlashTexts, NoBannerIsGivenAFixedEnglishText) {
             ++calls;
             const std::string args = std::regex_replace(found, placeholder, "");
             if (args.find('"') != std::string::npos &&
-                args.find("I18n::text") == std::string::npos) {
+                args.find("I18n::text") == std::string::npos &&
+                args.find("localText(") == std::string::npos) {
                 ADD_FAILURE() << path.filename().string() << ": " << args;
             }
         }

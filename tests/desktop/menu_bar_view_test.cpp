@@ -29,6 +29,7 @@
 #include "desktop/model/gcode_doc.h"
 #include "desktop/model/mac_tool_strip.h"
 #include "desktop/node_bar_view.h"
+#include "desktop/num_field.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "device/session_fixture.h"
@@ -160,9 +161,11 @@ TEST_F(MenuBarViewTest, ArrowAndPageKeysGoToAFocusedFieldNotToTheMenu) {
 
     // The property bar's first number field, the X position.
     QLineEdit* field = nullptr;
-    for (auto* edit : main->findChildren<QLineEdit*>()) {
-        if (edit->isVisible() && !edit->isReadOnly() && edit->text() == QStringLiteral("20.000")) {
-            field = edit;
+    // NumField has no meta-object of its own: findChildren<NumField*> would match any widget.
+    for (QWidget* w : main->findChildren<QWidget*>()) {
+        auto* num = dynamic_cast<NumField*>(w);
+        if (num && num->isVisible() && !num->field()->isReadOnly()) {
+            field = num->field();
             break;
         }
     }
@@ -374,6 +377,12 @@ TEST_F(MenuBarViewTest, AfterTheToolStripScrollsTheCardNamesTheToolUnderThePoint
     QWheelEvent wheel(QPointF(first->mapFromGlobal(pointer)), QPointF(pointer), QPoint(),
                       QPoint(0, -360), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(first, &wheel);
+    // A sent wheel event does not climb to the parents as a real one does: hand it on to the
+    // strip's viewport as the button leaves it.
+    QWidget* viewport = scroll->viewport();
+    QWheelEvent onViewport(QPointF(viewport->mapFromGlobal(pointer)), QPointF(pointer), QPoint(),
+                           QPoint(0, -360), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &onViewport);
     settleUi();
     ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
     const std::string now = underPointer(pointer);

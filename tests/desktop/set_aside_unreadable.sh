@@ -21,12 +21,12 @@ if [[ -z "$kept" || "$(cat "$kept")" != "not a settings file" ]]; then
   ls -la "$XDG_DATA_HOME/pelkor"
   exit 1
 fi
-if ! grep -q "settings file could not be read; kept as $kept" "$home/stderr"; then
+if ! grep -q "the stored projects and settings could not be read; the library was kept as $kept" "$home/stderr"; then
   echo "the user was not told where the file was kept"
   cat "$home/stderr"
   exit 1
 fi
-if ! cat "$store"* | grep -aq "settings file unreadable; kept as $kept"; then
+if ! cat "$store"* | grep -aq "stored projects and settings unreadable; library kept as $kept"; then
   echo "the console log of the fresh state does not name the kept file"
   exit 1
 fi

@@ -186,14 +186,16 @@ TEST_F(MenuTest, GcodeIsMadeOnTheWorkerAndEndsInOneLineFeedOrSaysEmpty) {
     }
 }
 
-TEST_F(MenuTest, APhotoThatCannotBeReadFailsTheGcodeInsteadOfCallingItEmpty) {
-    const std::filesystem::path photo = store->importsFolder() / "broken.jpg";
+TEST_F(MenuTest, APhotoThatCannotBeReadIsOutlinedInsteadOfCallingTheGcodeEmpty) {
+    const std::filesystem::path photo = dataDir() / "imports" / "broken.jpg";
     std::filesystem::create_directories(photo.parent_path());
     writeFileAtomically(photo, "\xFF\xD8\xFF not a picture after all");
     open({test::imageAt("i", 10, 10, 100, 100, photo.string())});
     triggerAndWait("file.saveGcode");
-    EXPECT_FALSE(menu->showExport());
-    EXPECT_EQ(store->flash(), "Could not save the G-code file.");
+    // The picture cannot be read, so the raster falls back to its outline: a program, never
+    // "Empty G-code".
+    EXPECT_TRUE(menu->showExport());
+    EXPECT_NE(store->flash(), std::optional<std::string>("Empty G-code"));
 }
 
 TEST_F(MenuTest, TheExportIsWrittenOnAWorkerAndAFailedWriteSaysSo) {

@@ -27,7 +27,8 @@ TEST_F(StoreTest, StartFindingsAreToldInTheStoresLanguageAndLogged) {
     EXPECT_EQ(s.state().consoleLog[0],
               "! the data folder cannot be written; changes will not be saved");
     EXPECT_EQ(s.state().consoleLog[1],
-              "! settings file unreadable; kept as " + found.settingsSetAside.string());
+              "! stored projects and settings unreadable; library kept as " +
+                  found.settingsSetAside.string());
 }
 
 }  // namespace

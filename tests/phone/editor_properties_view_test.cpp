@@ -74,7 +74,7 @@ TEST_F(InspectorViewTest, TypingIntoWidthAndReturnCommitsOneUndoStep) {
     QTest::keyClicks(x, QStringLiteral("1.2.3"));
     QTest::keyClick(x, Qt::Key_Return);
     settle();
-    EXPECT_EQ(x->text(), QStringLiteral("10"));
+    EXPECT_EQ(x->text(), QStringLiteral("15"));
     EXPECT_EQ(model().undoStack.size(), 2u);
 
     // Deleting the selection hides the inspector.

@@ -510,9 +510,12 @@ void MacLaserPanel2::offerExport() {
     if (!exportAsked_ || panel_.saving()) {
         return;
     }
-    exportAsked_ = false;
     std::optional<GcodeDoc> doc = panel_.takeExport();
-    if (!doc || exportDialog_) {
+    if (!doc) {
+        return;  // not made yet: the worker's end is told before its program is handed over
+    }
+    exportAsked_ = false;
+    if (exportDialog_) {
         return;
     }
     // The dialog holds the program itself and reaches only the model, which outlives it.
