@@ -205,4 +205,69 @@ void BM_EditorHandleDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorHandleDragStep)->Unit(benchmark::kMicrosecond);
 
+// A press on the selected element (so small at this zoom that it lands on a corner grip: a
+// resize, whose undo snapshot is taken at the press), a move and the release: `timePress`
+// picks which of the two is timed. `fresh` opens the editor again every 30 gestures, so that
+// every gesture meets an undo history that is still filling.
+void gestures(benchmark::State& state, bool timePress, bool fresh) {
+    bench::BenchWorkspace workspace(editorProject());
+    auto open = [&] {
+        auto model = std::make_unique<EditorModel>(
+            *workspace.store, [] {}, [] {});
+        model->setShown(true);
+        model->canvasSizeChanged({kWidth, kHeight});
+        return model;
+    };
+    std::unique_ptr<EditorModel> model = open();
+    const Point home = model->mmToScreen({3, 3});
+    Point at = home;
+    model->canvasDragChanged({at, at});  // selects
+    model->canvasDragEnded({at, at});
+    std::size_t gesture = 0;
+    double dx = 6;
+    auto timed = [&](bool on, auto&& step) {
+        if (!on) {
+            state.PauseTiming();
+        }
+        step();
+        if (!on) {
+            state.ResumeTiming();
+        }
+    };
+    for (auto _ : state) {
+        if (fresh && ++gesture % EditorModel::kHistory == 0) {
+            state.PauseTiming();
+            model.reset();
+            model = open();
+            at = home;
+            model->canvasDragChanged({at, at});
+            model->canvasDragEnded({at, at});
+            state.ResumeTiming();
+        }
+        timed(timePress, [&] { model->canvasDragChanged({at, at}); });
+        timed(false, [&] { model->canvasDragChanged({at, {at.x + dx, at.y}}); });
+        timed(!timePress, [&] { model->canvasDragEnded({at, {at.x + dx, at.y}}); });
+        at.x += dx;  // the element went along
+        dx = -dx;
+    }
+    state.counters["history"] = static_cast<double>(model->undoStack.size());
+}
+
+void BM_EditorPressOnSelected(benchmark::State& state) {
+    gestures(state, true, state.range(0) == 0);
+}
+BENCHMARK(BM_EditorPressOnSelected)
+    ->ArgName("historyFull")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EditorDragRelease(benchmark::State& state) {
+    gestures(state, false, state.range(0) == 0);
+}
+BENCHMARK(BM_EditorDragRelease)
+    ->ArgName("historyFull")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 }  // namespace

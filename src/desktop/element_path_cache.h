@@ -42,7 +42,8 @@ class ElementPathCache {
 
   private:
     struct Entry {
-        DesignElement element;
+        // Not a default element: that would draw a fresh random id for every new entry.
+        DesignElement element{ForDecoding{}};
         Paths paths;
         std::size_t frame = 0;
     };

@@ -126,6 +126,30 @@ TEST_F(EditorViewTest, AZoomStepReusesTheOutlinesThenSettles) {
     EXPECT_NE(scaled, settled) << "the scaled frame is a stand-in, lines a little off";
 }
 
+// Small outlines are drawn through one scratch picture in turn: a sprite drawn after a larger
+// one carries nothing of it, so each element looks as it does alone.
+TEST_F(EditorViewTest, AnOutlineDrawnAfterAnotherCarriesNothingOfIt) {
+    const DesignElement small = shapeAt("s", "rect", 160, 60, 12, 8);
+    show({shapeAt("e", "ellipse", 20, 20, 110, 110), small});
+    (void)canvas().grab();
+    const QImage both = canvas().grab().toImage();
+
+    EditorCanvas alone(model());
+    model().draft->elements.erase(model().draft->elements.begin());
+    alone.resize(canvas().size());
+    const QImage expected = alone.grab().toImage();
+    const QPoint a = at(160, 60 + 8), b = at(160 + 12, 60);
+    const QRect around = QRect(a, b).normalized().adjusted(-4, -4, 4, 4);
+    ASSERT_GT(around.width(), 12);
+    int differing = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            differing += expected.pixel(x, y) != both.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(EditorViewTest, CancelCommitsAndTheCameraFlashes) {
     show({});
     click("tool_camera");

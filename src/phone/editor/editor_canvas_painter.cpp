@@ -195,6 +195,7 @@ void EditorCanvasPainter::paint(QPainter& painter, const EditorScene& scene) {
     }
     painter.restore();
     painter.resetTransform();
+    spritePainter_.reset();
     paths_.endFrame();
     std::erase_if(outlines_, [this](const auto& item) { return item.second.frame != frame_; });
 
@@ -377,14 +378,17 @@ void EditorCanvasPainter::paintOutline(QPainter& painter, Outline& o, QPointF co
         const QPoint from((o.bounds.topLeft() * dpr + phase).toPoint() - QPoint(2, 2));
         const QSize size(static_cast<int>(std::ceil(o.bounds.width() * dpr)) + 4,
                          static_cast<int>(std::ceil(o.bounds.height() * dpr)) + 4);
-        o.sprite = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        o.sprite.fill(Qt::transparent);
-        QPainter p(&o.sprite);
-        p.setRenderHint(QPainter::Antialiasing);
+        // Drawn on one scratch picture kept open for the frame and copied out: a painter
+        // begun on a picture of its own for each sprite cost more than the drawing.
+        QPainter& p = spritePainter();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.resetTransform();
+        p.fillRect(QRect(QPoint(0, 0), size), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.translate(phase - QPointF(from));
         p.scale(dpr, dpr);
         p.fillPath(o.outline, color);
-        p.end();
+        o.sprite = spriteScratch_.copy(QRect(QPoint(0, 0), size));
         o.sprite.setDevicePixelRatio(dpr);
         o.spriteAt = from;
         o.spriteColor = color;
@@ -393,6 +397,18 @@ void EditorCanvasPainter::paintOutline(QPainter& painter, Outline& o, QPointF co
     const QPoint at(static_cast<int>(std::floor(device.x())) + o.spriteAt.x(),
                     static_cast<int>(std::floor(device.y())) + o.spriteAt.y());
     painter.drawImage(QPointF(at) / dpr, o.sprite);
+}
+
+QPainter& EditorCanvasPainter::spritePainter() {
+    if (!spritePainter_) {
+        if (spriteScratch_.isNull()) {
+            const int side = static_cast<int>(kSpriteSide) + 8;
+            spriteScratch_ = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        }
+        spritePainter_ = std::make_unique<QPainter>(&spriteScratch_);
+        spritePainter_->setRenderHint(QPainter::Antialiasing);
+    }
+    return *spritePainter_;
 }
 
 void EditorCanvasPainter::paintPicture(QPainter& painter, const EditorElementDraw& draw) {

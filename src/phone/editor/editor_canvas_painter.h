@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 #include <memory>
@@ -11,8 +12,6 @@
 #include "desktop/element_path_cache.h"
 #include "image/rgba_image.h"
 #include "phone/model/editor_scene.h"
-
-class QPainter;
 
 namespace pelkor {
 
@@ -70,7 +69,12 @@ class EditorCanvasPainter {
     void paintScaledOutline(QPainter& painter, const Outline& o, double ratio, QPointF corner,
                             const QColor& color);
 
+    // Open from the first sprite drawn in a frame to the frame's end.
+    QPainter& spritePainter();
+
     CanvasPhotos& photos_;
+    QImage spriteScratch_;
+    std::unique_ptr<QPainter> spritePainter_;
     ElementPathCache paths_;
     std::unordered_map<std::string, Outline> outlines_;
     std::size_t frame_ = 0;
