@@ -250,41 +250,48 @@ ValueGrid ditherAdjusted(const GreyBitmap& grid, const ImageAdjust& adjust) {
     return out;
 }
 
-// The same values as `ditherAdjusted`, row by row through a window of the three rows a kernel
-// reaches: a large photo never needs its whole grid of values.
+// The same values as `ditherAdjusted`, through a window of rows: a large photo never needs
+// its whole grid of values. Each row's error reaches the two rows below, which must follow it in
+// memory, so a band of rows is dithered and only its last two are carried to the window's top
+// (carrying them after every row copied twice the picture's values per row).
 std::optional<GreyBitmap> ditheredImage(const GreyBitmap& grid, const ImageAdjust& adjust) {
     if (grid.empty()) {
         return std::nullopt;
     }
-    constexpr int kWindow = 3;
+    constexpr int kCarried = 2;  // the rows below that a kernel reaches
+    constexpr int kBand = 64;
     const std::array<double, 256> tone = toneTable(adjust);
     const Mode mode = modeOf(adjust.dither);
     const double threshold = finiteOr(adjust.threshold, 128) / 255;
     const int width = grid.width();
     const int height = grid.height();
     const auto w = static_cast<std::size_t>(width);
-    std::vector<double> window(kWindow * w);
-    auto load = [&](int r, std::size_t slot) {
+    std::vector<double> window((kBand + kCarried) * w);
+    auto load = [&](int r, int slot) {
         const std::span<const std::uint8_t> bytes = grid.row(r);
         std::transform(bytes.begin(), bytes.end(),
-                       window.begin() + static_cast<std::ptrdiff_t>(slot * w),
+                       window.begin() + static_cast<std::ptrdiff_t>(slot) * width,
                        [&tone](std::uint8_t byte) { return tone[byte]; });
     };
-    for (int r = 0; r < std::min(kWindow, height); ++r) {
-        load(r, static_cast<std::size_t>(r));
-    }
     std::vector<std::uint8_t> bytes(w * static_cast<std::size_t>(height));
-    for (int r = 0; r < height; ++r) {
-        ditherRow(mode, window.data(), width, r, height, threshold);
-        std::uint8_t* out = bytes.data() + static_cast<std::size_t>(r) * w;
-        for (std::size_t c = 0; c < w; ++c) {
-            const double v = adjust.negative ? 1 - window[c] : window[c];
-            out[c] = static_cast<std::uint8_t>(std::clamp(v * 255, 0.0, 255.0));
+    int loaded = 0;  // rows of the picture in the window so far
+    for (int top = 0; top < height; top += kBand) {
+        const int band = std::min(kBand, height - top);
+        // The window holds rows top … top + band + 1 (those that exist).
+        for (; loaded < std::min(top + band + kCarried, height); ++loaded) {
+            load(loaded, loaded - top);
         }
-        std::copy(window.begin() + static_cast<std::ptrdiff_t>(w), window.end(), window.begin());
-        if (r + kWindow < height) {
-            load(r + kWindow, kWindow - 1);
+        for (int i = 0; i < band; ++i) {
+            double* row = window.data() + static_cast<std::size_t>(i) * w;
+            ditherRow(mode, row, width, top + i, height, threshold);
+            std::uint8_t* out = bytes.data() + static_cast<std::size_t>(top + i) * w;
+            for (std::size_t c = 0; c < w; ++c) {
+                const double v = adjust.negative ? 1 - row[c] : row[c];
+                out[c] = static_cast<std::uint8_t>(std::clamp(v * 255, 0.0, 255.0));
+            }
         }
+        const auto from = window.begin() + static_cast<std::ptrdiff_t>(band) * width;
+        std::copy(from, from + kCarried * width, window.begin());
     }
     return GreyBitmap(width, height, std::move(bytes));
 }

@@ -238,7 +238,19 @@ TEST(Dither, PreviewRowByRowMatchesTheWholeGrid) {
     };
     for (const char* mode : {"floyd", "jarvis", "stucki", "atkinson", "ordered", "halftone",
                              "threshold", "grayscale"}) {
-        for (auto [width, height] : {std::pair{1, 1}, {1, 7}, {7, 1}, {2, 3}, {5, 4}, {37, 23}}) {
+        // Heights around multiples of 64 cross the bands that the preview works through.
+        for (auto [width, height] : {std::pair{1, 1},
+                                     {1, 7},
+                                     {7, 1},
+                                     {2, 3},
+                                     {5, 4},
+                                     {37, 23},
+                                     {9, 63},
+                                     {9, 64},
+                                     {9, 65},
+                                     {9, 66},
+                                     {6, 129},
+                                     {6, 130}}) {
             for (bool negative : {false, true}) {
                 ImageAdjust a = neutral(mode);
                 a.contrast = 20;
