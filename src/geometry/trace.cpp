@@ -292,41 +292,60 @@ std::vector<Point> chaikinSmooth(std::span<const Point> loop) {
     return out;
 }
 
-std::vector<std::size_t> simplifiedIndices(std::span<const Point> points, double tolerance) {
-    const std::size_t n = points.size();
-    std::vector<std::size_t> out;
+namespace {
+
+// The working memory of a simplification, kept between the many loops of a trace.
+struct SimplifyScratch {
+    std::vector<std::uint8_t> keep;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+};
+
+// Marks in `scratch.keep` the points that Douglas–Peucker keeps of the `n` points `at(i)`.
+template <class At>
+void markSimplified(std::size_t n, const At& at, double tolerance, SimplifyScratch& scratch) {
+    std::vector<std::uint8_t>& keep = scratch.keep;
     if (n <= 2 || !(tolerance > 0)) {
-        for (std::size_t i = 0; i < n; ++i) {
-            out.push_back(i);
-        }
-        return out;
+        keep.assign(n, 1);
+        return;
     }
-    std::vector<bool> keep(n, false);
-    keep[0] = keep[n - 1] = true;
-    std::vector<std::pair<std::size_t, std::size_t>> ranges{{0, n - 1}};
+    keep.assign(n, 0);
+    keep[0] = keep[n - 1] = 1;
+    std::vector<std::pair<std::size_t, std::size_t>>& ranges = scratch.ranges;
+    ranges.assign(1, {0, n - 1});
     while (!ranges.empty()) {
         const auto [a, b] = ranges.back();
         ranges.pop_back();
         if (b - a < 2) {
             continue;
         }
+        const Point pa = at(a);
+        const Point pb = at(b);
         std::size_t far = a;
         double farDistance = -1;
         for (std::size_t i = a + 1; i < b; ++i) {
-            const double d = pointSegmentDistance(points[i], points[a], points[b]);
+            const double d = pointSegmentDistance(at(i), pa, pb);
             if (d > farDistance) {
                 far = i;
                 farDistance = d;
             }
         }
         if (farDistance > tolerance) {
-            keep[far] = true;
+            keep[far] = 1;
             ranges.emplace_back(a, far);
             ranges.emplace_back(far, b);
         }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (keep[i]) {
+}
+
+}  // namespace
+
+std::vector<std::size_t> simplifiedIndices(std::span<const Point> points, double tolerance) {
+    SimplifyScratch scratch;
+    markSimplified(
+        points.size(), [&points](std::size_t i) { return points[i]; }, tolerance, scratch);
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (scratch.keep[i] != 0) {
             out.push_back(i);
         }
     }
@@ -355,12 +374,31 @@ std::vector<Point> simplifyLoop(std::span<const Point> loop, double tolerance) {
             farDistance = d;
         }
     }
-    std::vector<Point> second(loop.begin() + static_cast<std::ptrdiff_t>(far), loop.end());
-    second.push_back(loop[0]);
-    std::vector<Point> out = simplifyPolyline(loop.subspan(0, far + 1), tolerance);
-    out.pop_back();
-    std::vector<Point> back = simplifyPolyline(second, tolerance);
-    out.insert(out.end(), back.begin(), back.end() - 1);
+    // Both halves simplified in place, the second read on round to the first point; a trace
+    // calls this for every loop, so the working memory stays with the thread.
+    thread_local std::array<SimplifyScratch, 2> halves;
+    const std::size_t second = n - far + 1;
+    markSimplified(
+        far + 1, [&loop](std::size_t i) { return loop[i]; }, tolerance, halves[0]);
+    markSimplified(
+        second, [&loop, far, n](std::size_t i) { return far + i < n ? loop[far + i] : loop[0]; },
+        tolerance, halves[1]);
+    const std::vector<std::uint8_t>& first = halves[0].keep;
+    const std::vector<std::uint8_t>& rest = halves[1].keep;
+    // The far point comes with the second half, whose last (the first point) is not repeated.
+    std::vector<Point> out;
+    out.reserve(static_cast<std::size_t>(std::count(first.begin(), first.end() - 1, 1) +
+                                         std::count(rest.begin(), rest.end() - 1, 1)));
+    for (std::size_t i = 0; i < far; ++i) {
+        if (first[i] != 0) {
+            out.push_back(loop[i]);
+        }
+    }
+    for (std::size_t i = 0; i + 1 < second; ++i) {
+        if (rest[i] != 0) {
+            out.push_back(loop[far + i]);
+        }
+    }
     return out;
 }
 

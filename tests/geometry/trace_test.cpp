@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <span>
 
 #include "geometry/contour_area.h"
 #include "geometry/trace.h"
@@ -153,6 +155,43 @@ TEST(Simplify, SquareOfEightPointsKeepsItsCorners) {
     // Fewer than five points stay as they are.
     const std::vector<Point> four{{0, 0}, {5, 0}, {10, 0}, {5, 5}};
     EXPECT_EQ(simplifyLoop(four, 1), four);
+}
+
+// The loop cut at its first point and at the point farthest from it, each half simplified as a
+// polyline and joined without repeating a point: checked on wobbly rings whose farthest point
+// falls at different places, including the last, with tolerances from none to coarse.
+TEST(Simplify, ALoopIsItsTwoHalvesSimplified) {
+    auto reference = [](const std::vector<Point>& loop, double tolerance) {
+        std::size_t far = 0;
+        double farDistance = -1;
+        for (std::size_t i = 1; i < loop.size(); ++i) {
+            if (distance(loop[0], loop[i]) > farDistance) {
+                far = i;
+                farDistance = distance(loop[0], loop[i]);
+            }
+        }
+        std::vector<Point> out = simplifyPolyline(std::span(loop).subspan(0, far + 1), tolerance);
+        out.pop_back();
+        std::vector<Point> second(loop.begin() + static_cast<std::ptrdiff_t>(far), loop.end());
+        second.push_back(loop[0]);
+        const std::vector<Point> back = simplifyPolyline(second, tolerance);
+        out.insert(out.end(), back.begin(), back.end() - 1);
+        return out;
+    };
+    for (std::size_t n : {5u, 6u, 9u, 40u, 333u}) {
+        for (double phase : {0.0, 1.3, 3.1, 5.9}) {
+            std::vector<Point> ring;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double a = 2 * std::numbers::pi * static_cast<double>(i) / n + phase;
+                const double r = 10 + 2 * std::sin(7 * a) + (i % 3 == 0 ? 0.3 : 0);
+                ring.push_back({r * std::cos(a), r * std::sin(a)});
+            }
+            for (double tolerance : {0.0, 0.01, 0.35, 2.0, 50.0}) {
+                EXPECT_EQ(simplifyLoop(ring, tolerance), reference(ring, tolerance))
+                    << n << " points, phase " << phase << ", tolerance " << tolerance;
+            }
+        }
+    }
 }
 
 TEST(Simplify, DouglasPeucker) {
