@@ -35,6 +35,47 @@ TEST_F(EditorHistory, ThirtyOneEditsKeepThirtyUndoSteps) {
     EXPECT_EQ(editor->redoStack.size(), 29u);
 }
 
+// Once the history is full each new snapshot takes the oldest one's place: whatever the sizes of
+// the two, the snapshot is the draft as it was, and undoing walks back through exactly those
+// states, the store following. Changing the draft afterwards changes neither a snapshot nor
+// the store's project.
+TEST_F(EditorHistory, FullHistorySnapshotsAreTheDraftsAsTheyWere) {
+    DesignElement stroke = shapeAt("s", "draw", 10, 10, 20, 20);
+    stroke.points = std::vector<PointF>{
+        {10, 10, {}, {}, {}, {}}, {30, 10, {}, {}, {}, {}}, {30, 30, {}, {}, {}, {}}};
+    openWithElements({stroke});
+    std::vector<Project> before;
+    editor->toolTapped("rect");
+    for (int i = 0; i < 45; ++i) {
+        before.push_back(*editor->draft);
+        if (i % 4 == 3) {
+            editor->deleteSelected();  // the list shrinks below the oldest snapshot's size
+        } else {
+            editor->toolTapped("rect");
+            tap(at(5 + (i % 30) * 9, 20 + (i / 30) * 40));
+        }
+    }
+    ASSERT_EQ(editor->undoStack.size(), EditorModel::kHistory);
+    for (std::size_t k = 0; k < EditorModel::kHistory; ++k) {
+        EXPECT_EQ(editor->undoStack[k], before[before.size() - EditorModel::kHistory + k]) << k;
+    }
+
+    const Project newest = editor->undoStack.back();
+    const Project storedNow = stored();
+    editor->draft->elements.front().points->push_back({50, 50, {}, {}, {}, {}});
+    editor->draft->elements.back().x += 7;
+    EXPECT_EQ(editor->undoStack.back(), newest);
+    EXPECT_EQ(stored(), storedNow);
+
+    for (std::size_t k = 0; k < EditorModel::kHistory; ++k) {
+        editor->undoDraft();
+        const Project& expected = before[before.size() - 1 - k];
+        EXPECT_EQ(editor->draft->elements, expected.elements) << k;
+        EXPECT_EQ(editor->draft->selectedId, expected.selectedId) << k;
+        EXPECT_EQ(stored().elements, expected.elements) << k;
+    }
+}
+
 TEST_F(EditorHistory, AnEditAfterUndoEmptiesRedo) {
     openWithElements({});
     addRects(2);

@@ -103,7 +103,16 @@ void EditorModel::pushUndo() {
     if (!draft) {
         return;
     }
-    undoStack.push_back(*draft);
+    if (undoStack.size() >= kHistory) {
+        // The oldest snapshot gives way to the new one: assigned over, its element list and
+        // the elements' own storage are reused rather than freed and allocated again.
+        Project recycled = std::move(undoStack.front());
+        undoStack.erase(undoStack.begin());
+        recycled = *draft;
+        undoStack.push_back(std::move(recycled));
+    } else {
+        undoStack.push_back(*draft);
+    }
     trimOldest(undoStack, kHistory);
     redoStack.clear();
 }
