@@ -225,6 +225,19 @@ void gestures(benchmark::State& state, bool timePress, bool fresh) {
     model->canvasDragEnded({at, at});
     std::size_t gesture = 0;
     double dx = 6;
+    double resizes = 0;
+    auto oneGesture = [&] {
+        model->canvasDragChanged({at, at});
+        model->canvasDragChanged({at, {at.x + dx, at.y}});
+        model->canvasDragEnded({at, {at.x + dx, at.y}});
+        at.x += dx;
+        dx = -dx;
+    };
+    if (!fresh) {
+        for (std::size_t i = 0; i < EditorModel::kHistory; ++i) {
+            oneGesture();
+        }
+    }
     auto timed = [&](bool on, auto&& step) {
         if (!on) {
             state.PauseTiming();
@@ -245,12 +258,14 @@ void gestures(benchmark::State& state, bool timePress, bool fresh) {
             state.ResumeTiming();
         }
         timed(timePress, [&] { model->canvasDragChanged({at, at}); });
+        resizes += model->live && model->live->kind == LiveDrag::Kind::Resize ? 1 : 0;
         timed(false, [&] { model->canvasDragChanged({at, {at.x + dx, at.y}}); });
         timed(!timePress, [&] { model->canvasDragEnded({at, {at.x + dx, at.y}}); });
-        at.x += dx;  // the element went along
+        at.x += dx;  // the grabbed corner went along
         dx = -dx;
     }
     state.counters["history"] = static_cast<double>(model->undoStack.size());
+    state.counters["resizes"] = benchmark::Counter(resizes, benchmark::Counter::kAvgIterations);
 }
 
 void BM_EditorPressOnSelected(benchmark::State& state) {
