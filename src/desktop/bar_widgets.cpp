@@ -119,29 +119,64 @@ void BarSwitch::paintEvent(QPaintEvent*) {
 LinuxSwitch::LinuxSwitch(double fontScale, QWidget* parent)
     : OnOffSwitch(true, parent), size_(linuxSwitchSize(fontScale)) {
     setFixedSize(sizeHint());
+    clock_.start();
+    ticker_.setInterval(16);
+    connect(&ticker_, &QTimer::timeout, this, [this] { tick(); });
+    // The base class has taken the click already: slide from where the knob is shown now.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!ticker_.isActive()) {
+            knob_.jumpTo(isOn() ? 0 : 1);
+        }
+        knob_.moveTo(isOn() ? 1 : 0, now());
+        ticker_.start();
+        update();
+    });
 }
 
 QSize LinuxSwitch::sizeHint() const {
     return {size_.width, size_.height};
 }
 
+double LinuxSwitch::knobPosition() const {
+    return ticker_.isActive() ? knob_.valueAt(now()) : (isOn() ? 1.0 : 0.0);
+}
+
+void LinuxSwitch::tick() {
+    if (!knob_.movingAt(now())) {
+        ticker_.stop();
+    }
+    update();
+}
+
 void LinuxSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double h = size_.height;
-    QColor track;
+    const double at = knobPosition();
+    QColor onColour;
+    QColor offColour;
     if (isEnabled()) {
-        track = isOn() ? QColor(47, 178, 76) : QColor(138, 31, 31);
+        onColour = QColor(47, 178, 76);
+        offColour = QColor(138, 31, 31);
     } else {
-        track = isOn() ? QColor(159, 211, 173) : QColor(200, 200, 200);
+        onColour = QColor(159, 211, 173);
+        offColour = QColor(200, 200, 200);
     }
+    // The colour turns with the knob.
+    const auto mix = [at](int off, int on) {
+        return static_cast<int>(std::lround(off + (on - off) * at));
+    };
+    const QColor track(mix(offColour.red(), onColour.red()),
+                       mix(offColour.green(), onColour.green()),
+                       mix(offColour.blue(), onColour.blue()));
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.27f), 1));
     painter.setBrush(track);
     painter.drawRoundedRect(box, 0.25 * h, 0.25 * h);
     const double knob = h - 2;
-    const bool atEnd = isOn() != (layoutDirection() == Qt::RightToLeft);
-    const QRectF knobBox(atEnd ? width() - 1 - knob : 1, 1, knob, knob);
+    const double travel = width() - 2 - knob;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF knobBox(1 + travel * (rtl ? 1 - at : at), 1, knob, knob);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(244, 244, 244));
     painter.drawRoundedRect(knobBox, 0.2 * knob, 0.2 * knob);

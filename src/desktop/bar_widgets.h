@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -12,6 +14,7 @@
 
 #include "desktop/model/bar_controls.h"
 #include "desktop/model/edit_bar_text.h"
+#include "desktop/model/motion.h"
 
 namespace pelkor {
 
@@ -53,18 +56,28 @@ class BarSwitch : public OnOffSwitch {
 };
 
 // The laser panel's switch: a green (on) or red (off) track, pale while disabled, sized by the
-// font scale; it shows a click at once.
+// font scale. A click takes effect at once; the knob slides and the colour turns over
+// kSwitchSlide, with a timer running only while it moves.
 class LinuxSwitch : public OnOffSwitch {
   public:
     explicit LinuxSwitch(double fontScale, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    bool sliding() const { return ticker_.isActive(); }
+    // Where the knob is drawn: 0 at the off end, 1 at the on end.
+    double knobPosition() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    Millis now() const { return Millis(clock_.elapsed()); }
+    void tick();
+
     SwitchSize size_;
+    Slide knob_{kSwitchSlide};
+    QElapsedTimer clock_;
+    QTimer ticker_;
 };
 
 // The up/down pair beside a number field: a press steps at once, a hold repeats.

@@ -167,7 +167,7 @@ QVariant textEntryQuery(CanvasTextEntry& entries, Qt::InputMethodQuery query) {
     }
 }
 
-void paintTextEntry(QPainter& painter, CanvasTextEntry& entries) {
+void paintTextEntry(QPainter& painter, CanvasTextEntry& entries, bool caretShown) {
     const std::optional<TextEntryFigure> figure = entries.figure();
     if (!figure) {
         return;
@@ -187,9 +187,11 @@ void paintTextEntry(QPainter& painter, CanvasTextEntry& entries) {
     for (const auto& quad : figure->preedit) {
         painter.drawLine(QPointF(quad[0].x, quad[0].y), QPointF(quad[1].x, quad[1].y));
     }
-    painter.setPen(QPen(accent, kCaretWidth, Qt::SolidLine, Qt::FlatCap));
-    painter.drawLine(QPointF(figure->caret[0].x, figure->caret[0].y),
-                     QPointF(figure->caret[1].x, figure->caret[1].y));
+    if (caretShown) {
+        painter.setPen(QPen(accent, kCaretWidth, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(QPointF(figure->caret[0].x, figure->caret[0].y),
+                         QPointF(figure->caret[1].x, figure->caret[1].y));
+    }
     painter.restore();
 }
 

@@ -22,7 +22,8 @@ bool textEntryKey(TextEntry& entry, const QKeyEvent& event);
 void textEntryInputMethod(TextEntry& entry, const QInputMethodEvent& event);
 // What an input method asks of the editor; an invalid variant for what it leaves to the widget.
 QVariant textEntryQuery(CanvasTextEntry& entries, Qt::InputMethodQuery query);
-// Selection, composition underline and caret in the accent colour, view points.
-void paintTextEntry(QPainter& painter, CanvasTextEntry& entries);
+// Selection, composition underline and, while `caretShown`, the caret in the accent colour,
+// view points.
+void paintTextEntry(QPainter& painter, CanvasTextEntry& entries, bool caretShown = true);
 
 }  // namespace pelkor

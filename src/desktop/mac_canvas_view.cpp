@@ -13,6 +13,7 @@
 #include "app/app_store.h"
 #include "desktop/canvas_damage.h"
 #include "desktop/canvas_text_input.h"
+#include "desktop/caret_blinker.h"
 #include "desktop/model/canvas_photos.h"
 #include "desktop/model/canvas_text_entry.h"
 #include "desktop/model/handle_cursor.h"
@@ -50,6 +51,8 @@ Qt::CursorShape qtCursorOf(const std::string& name) {
             return Qt::SizeFDiagCursor;
         case CursorShape::SizeBDiag:
             return Qt::SizeBDiagCursor;
+        case CursorShape::IBeam:
+            return Qt::IBeamCursor;
         case CursorShape::Arrow:
             break;
     }
@@ -65,6 +68,7 @@ MacCanvasView::MacCanvasView(AppStore& store, MacWS& ws, CanvasPhotos& photos, Q
     storeConnection_ = store.changed().connect([this](StoreChange) { scheduleRefresh(); });
     photosConnection_ = photos.decoded().connect([this] { redrawElements(); });
     textEntry_ = std::make_unique<CanvasTextEntry>(ws, store.executor());
+    blink_ = std::make_unique<CaretBlinker>(*this, *textEntry_);
     textEntryConnection_ = textEntry_->began().connect([this] { textEditBegan(); });
 }
 
@@ -160,17 +164,19 @@ void MacCanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), elements_.image());
     painter_.paintOver(painter, over_, drawings_, QRectF(event->region().boundingRect()));
-    paintTextEntry(painter, *textEntry_);
+    paintTextEntry(painter, *textEntry_, blink_->shown());
 }
 
 void MacCanvasView::textEditBegan() {
     setFocus(Qt::OtherFocusReason);
+    blink_->restart();
     QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
 }
 
 void MacCanvasView::keyPressEvent(QKeyEvent* event) {
     TextEntry* entry = textEntry_->entry();
     if (entry != nullptr && textEntryKey(*entry, *event)) {
+        blink_->restart();
         update();
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
         return;
@@ -181,6 +187,7 @@ void MacCanvasView::keyPressEvent(QKeyEvent* event) {
 void MacCanvasView::inputMethodEvent(QInputMethodEvent* event) {
     if (TextEntry* entry = textEntry_->entry()) {
         textEntryInputMethod(*entry, *event);
+        blink_->restart();
         update();
         event->accept();
         return;
@@ -234,6 +241,7 @@ void MacCanvasView::mousePressEvent(QMouseEvent* event) {
         editorPress_ = true;
         setFocus(Qt::MouseFocusReason);
         textEntry_->pressAt(at, (event->modifiers() & Qt::ShiftModifier) != 0);
+        blink_->restart();
         update();
         return;
     }

@@ -17,6 +17,7 @@ namespace pelkor {
 
 class AppStore;
 class CanvasPhotos;
+class CaretBlinker;
 class CanvasTextEntry;
 class MacWS;
 
@@ -53,6 +54,7 @@ class MacCanvasView : public QWidget {
     const CanvasElementLayer& elementLayer() const { return elements_; }
     const GridLayer& gridLayer() const { return painter_.grid(); }
     CanvasTextEntry& textEntry() { return *textEntry_; }
+    const CaretBlinker& caretBlink() const { return *blink_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,6 +96,7 @@ class MacCanvasView : public QWidget {
     std::optional<Point> dragStart_;
     std::unique_ptr<CanvasTextEntry> textEntry_;
     bool editorPress_ = false;  // the press went to the text editor
+    std::unique_ptr<CaretBlinker> blink_;
     Connection wsConnection_;
     Connection storeConnection_;
     Connection photosConnection_;

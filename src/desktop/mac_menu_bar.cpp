@@ -119,6 +119,9 @@ void MacMenuBar::addRows(QMenu& into, const std::vector<MenuEntry>& rows) {
                 addRows(*sub, row.children);
             }
             action = sub->menuAction();
+            if (!row.key.empty()) {
+                addOpener(into, *sub, row.key);
+            }
         } else {
             action = into.addAction(QString());
             QList<QKeySequence> keys;
@@ -142,6 +145,25 @@ void MacMenuBar::addRows(QMenu& into, const std::vector<MenuEntry>& rows) {
             actions_[index] = action;
         }
     }
+}
+
+void MacMenuBar::addOpener(QMenu& parent, QMenu& sub, const std::string& key) {
+    // A submenu takes no shortcut of its own: a window-wide key opens its menu and the submenu
+    // in it, where the arrow keys and the rows' letters go on.
+    auto* opener = new QAction(&window_);
+    opener->setObjectName(sub.objectName() + QStringLiteral(".open"));
+    opener->setShortcut(
+        QKeySequence::fromString(QString::fromStdString(key), QKeySequence::PortableText));
+    opener->setShortcutContext(Qt::WindowShortcut);
+    window_.addAction(opener);
+    connect(opener, &QAction::triggered, this,
+            [this, menu = QPointer<QMenu>(&parent), sub = QPointer<QMenu>(&sub)] {
+                if (menu.isNull() || sub.isNull()) {
+                    return;
+                }
+                window_.menuBar()->setActiveAction(menu->menuAction());
+                menu->setActiveAction(sub->menuAction());
+            });
 }
 
 void MacMenuBar::fillRecent(QMenu& into) {

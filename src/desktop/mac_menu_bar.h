@@ -42,6 +42,8 @@ class MacMenuBar : public QObject {
 
   private:
     void addRows(QMenu& into, const std::vector<MenuEntry>& rows);
+    // The key that opens `sub`, a submenu of `parent`.
+    void addOpener(QMenu& parent, QMenu& sub, const std::string& key);
     void fillRecent(QMenu& into);
     void schedule();
     void apply(std::size_t index);

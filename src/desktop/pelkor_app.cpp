@@ -80,6 +80,12 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
     workspace_.setPeers(peers);
     tools_.setMeasure(&measure_);
     pointer_.setTools(&tools_);
+    // Scripted gestures carry no modifier flags: they read the keyboard as it is held now.
+    pointer_.setKeyboard([] {
+        const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+        return MacPointer::Modifiers{(held & Qt::ShiftModifier) != 0,
+                                     (held & Qt::AltModifier) != 0};
+    });
     if (MacOOBToast* toast = MacOOBToast::shared()) {
         jog_.setNotice(toast->showFunction());  // clamped jogs say so over the workspace
     }

@@ -13,6 +13,7 @@
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "model/ble_scan_device.h"
+#include "onboarding/busy_spinner.h"
 #include "onboarding/fc_symbol.h"
 #include "onboarding/first_connect_view.h"
 
@@ -66,11 +67,18 @@ void symbol(QVBoxLayout* col, FcSymbol::Kind kind, int size, QColor color) {
     col->addWidget(new FcSymbol(kind, size, color, col->parentWidget()), 0, Qt::AlignHCenter);
 }
 
-QLabel* busyLine(const QString& value, QWidget* parent) {
-    // A spinner stands for itself with an ellipsis-like marker; the text says what runs.
-    QLabel* l = text(QStringLiteral("◌  ") + value, parent, Look::headline);
+// The spinner over the text that says what runs.
+QWidget* busyLine(const QString& value, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    auto* col = new QVBoxLayout(line);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    col->addWidget(new BusySpinner(24, line->palette().color(QPalette::WindowText), line), 0,
+                   Qt::AlignHCenter);
+    QLabel* l = text(value, line, Look::headline);
     l->setObjectName(QStringLiteral("fcBusy"));
-    return l;
+    col->addWidget(l);
+    return line;
 }
 
 // Accent-coloured text without a frame, for the plain buttons of the steps.

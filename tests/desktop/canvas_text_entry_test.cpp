@@ -15,8 +15,10 @@
 #include <numbers>
 
 #include "canvas_fixture.h"
+#include "desktop/caret_blinker.h"
 #include "desktop/model/canvas_text_entry.h"
 #include "desktop/model/mac_pointer.h"
+#include "desktop/model/mac_tools.h"
 #include "desktop/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"
 #include "geometry/text_measure.h"
@@ -63,6 +65,7 @@ class CanvasTextEntryTest : public test::CanvasTest {
     }
 
     std::unique_ptr<MacPointer> pointer;
+    std::unique_ptr<MacTools> tools;
 };
 
 TEST_F(CanvasTextEntryTest, TypingIntoATurnedTextAndOneUndoRestoresIt) {
@@ -136,6 +139,42 @@ TEST_F(CanvasTextEntryTest, LeavingTheCanvasCommitsButAPopupDoesNot) {
     EXPECT_FALSE(ws->textEdit());
     EXPECT_EQ(element("t").text, "Laser!");
     EXPECT_EQ(ws->undoStack().size(), 1u);
+}
+
+// Over the editor's box the pointer is an I-beam; the caret blinks while the text is open, a key
+// shows it again at once, and the blink's timer stops once the edit has ended.
+TEST_F(CanvasTextEntryTest, AnIBeamOverTheBoxAndABlinkingCaret) {
+    MacCanvasView& canvas = editTurnedText();
+    tools = std::make_unique<MacTools>(*ws, arrange);
+    pointer->setTools(tools.get());
+    const CaretSegment second = entry()->layout()->caret(2);
+    const Point mid = ws->toView((second.top + second.bottom) * 0.5);
+    QTest::mouseMove(&canvas, QPoint(qRound(mid.x), qRound(mid.y)));
+    EXPECT_EQ(canvas.cursor().shape(), Qt::IBeamCursor);
+    QTest::mouseMove(&canvas, at(250, 20));
+    EXPECT_EQ(canvas.cursor().shape(), Qt::ArrowCursor);
+
+    const CaretBlinker& blink = canvas.caretBlink();
+    EXPECT_TRUE(blink.running());
+    const CaretSegment caret = entry()->layout()->caret(entry()->caret());
+    const Point c = ws->toView((caret.top + caret.bottom) * 0.5);
+    const auto caretPixel = [&] {
+        const QImage picture = canvas.grab().toImage();
+        return picture.pixelColor(qRound(c.x * picture.devicePixelRatio()),
+                                  qRound(c.y * picture.devicePixelRatio()));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!blink.shown(), 3000);
+    const QColor hidden = caretPixel();
+    EXPECT_LT(hidden.blueF(), hidden.redF() + 0.3) << "no accent blue while the caret is off";
+    QTest::keyClick(&canvas, Qt::Key_End);
+    EXPECT_TRUE(blink.shown()) << "a key shows the caret at once";
+    const QColor shown = caretPixel();
+    EXPECT_GT(shown.blueF(), shown.redF() + 0.3);
+
+    QTest::keyClick(&canvas, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(ws->textEdit());
+    QTRY_VERIFY_WITH_TIMEOUT(!blink.running(), 3000);
 }
 
 // A picture of a turned text being edited, with the caret and a selection, for people to look

@@ -355,5 +355,45 @@ TEST_F(EditBarTest, TheLaserPanelSwitchTogglesOnlyWhenEnabled) {
     EXPECT_FALSE(largest.isOn());
 }
 
+// A click takes effect at once while the knob slides over 0.12 s; a second click mid-way turns
+// it back from where it is; at rest no timer runs.
+TEST_F(EditBarTest, TheLaserPanelSwitchSlidesItsKnobOnlyWhileItMoves) {
+    open();
+    LinuxSwitch sw(1.0);
+    sw.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sw));
+    // The track beside the knob: at the on end while off, at the off end while on.
+    const auto trackColour = [&sw] {
+        return sw.grab().toImage().pixelColor(sw.isOn() ? 3 : sw.width() - 4, sw.height() / 2);
+    };
+    EXPECT_FALSE(sw.sliding());
+    EXPECT_EQ(sw.knobPosition(), 0);
+    EXPECT_GT(trackColour().red(), trackColour().green()) << "off: red";
+
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    EXPECT_TRUE(sw.isOn());
+    EXPECT_TRUE(sw.sliding());
+    QTRY_VERIFY_WITH_TIMEOUT(!sw.sliding(), 2000);
+    EXPECT_EQ(sw.knobPosition(), 1);
+    EXPECT_GT(trackColour().green(), trackColour().red()) << "on: green";
+
+    // Two clicks in a row: the second turns the slide back (the model's tests time it).
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    EXPECT_TRUE(sw.isOn());
+    EXPECT_TRUE(sw.sliding());
+    QTRY_VERIFY_WITH_TIMEOUT(!sw.sliding(), 2000);
+    EXPECT_EQ(sw.knobPosition(), 1);
+
+    // The owner setting the value shows it at once, without a slide.
+    sw.setOn(false);
+    EXPECT_FALSE(sw.sliding());
+    EXPECT_EQ(sw.knobPosition(), 0);
+    sw.setEnabled(false);
+    QTest::mouseClick(&sw, Qt::LeftButton);
+    EXPECT_FALSE(sw.sliding());
+    EXPECT_FALSE(sw.isOn());
+}
+
 }  // namespace
 }  // namespace pelkor::test

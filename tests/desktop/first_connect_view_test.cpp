@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "desktop/root_view.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
+#include "onboarding/busy_spinner.h"
 #include "onboarding_model/scripted_session.h"
 #include "ui_fixture.h"
 
@@ -112,6 +114,7 @@ class FirstConnectViewTest : public UiTest {
 
     std::unique_ptr<PELKORApp> app;
     std::unique_ptr<FirstConnectView> view;
+    QPointer<BusySpinner> connectingSpinner;
 
   private:
     ScriptedSession* session_ = nullptr;
@@ -156,12 +159,28 @@ TEST_F(FirstConnectViewTest, TheHotspotRoadWalksToTheFoundMachine) {
     ASSERT_EQ(step(), FcStep::apConnecting);
     EXPECT_EQ(dev().calls.back(), "connectWifi 192.168.4.1:8080 ap");
     shot(*view, "apConnecting");
+    // The spinner turns while it is shown, and its timer stops when it is not.
+    {
+        QPointer<BusySpinner> spinner = find<BusySpinner>("fcSpinner");
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_TRUE(spinner->spinning());
+        const int lead = spinner->lead();
+        QTRY_VERIFY_WITH_TIMEOUT(spinner->lead() != lead, 2000);
+        view->hide();
+        EXPECT_FALSE(spinner->spinning());
+        view->show();
+        settle();
+        EXPECT_TRUE(spinner->spinning());
+        connectingSpinner = spinner;
+    }
 
     dev().markConnected("wifi");
     dev().connectDone(true, std::nullopt);
     executor.advance(ScriptedSession::kAnswerDelay);
     settle();
     ASSERT_EQ(step(), FcStep::apReady);
+    EXPECT_EQ(connectingSpinner, nullptr) << "the spinner leaves with its step";
+    EXPECT_EQ(find<BusySpinner>("fcSpinner"), nullptr);
     ASSERT_NE(view->prompt(), nullptr) << "the station ask prompt";
     EXPECT_EQ(view->prompt()->text(), text("staAskTitle"));
     shot(*view, "apReady");

@@ -323,6 +323,27 @@ TEST_F(MenuBarViewTest, ATipCardShowsAfterHalfASecond) {
     EXPECT_FALSE(card->isVisible());
 }
 
+// A submenu takes no key in Qt: the Nodes submenu's key opens the Tools menu with the submenu
+// open in it, where its rows' letters work.
+TEST_F(MenuBarViewTest, TheNodesKeyOpensTheNodesSubmenu) {
+    QMenu* tools = bar().menu("tools");
+    QMenu* nodes = bar().menu("tools.nodeCommands");
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(nodes, nullptr);
+    EXPECT_FALSE(nodes->isVisible());
+    QTest::keyClick(main, Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier);
+    settleUi();
+    EXPECT_TRUE(tools->isVisible());
+    QTRY_VERIFY(nodes->isVisible());
+    EXPECT_EQ(tools->activeAction(), nodes->menuAction());
+    EXPECT_EQ(nodes->actions().front()->objectName(), QStringLiteral("tools.node.insert"));
+    saveShot(*nodes, "menu-nodes-opened-en-light.png");
+    QTest::keyClick(nodes, Qt::Key_Escape);
+    QTest::keyClick(tools, Qt::Key_Escape);
+    settleUi();
+    EXPECT_FALSE(nodes->isVisible());
+}
+
 TEST_F(MenuBarViewTest, TheNodeBarsCardsNameTheCommandAndItsLetter) {
     auto* view = dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
     ASSERT_NE(view, nullptr);

@@ -2,6 +2,8 @@
 // cap, the G-code text, the file names and the log file.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/app_store.h"
 #include "desktop/model/design_export.h"
 #include "geometry/bezier_edit.h"
@@ -144,6 +146,37 @@ TEST_F(MenuTest, ThePngIs3000By2000WhiteWithBlackEdges) {
     EXPECT_EQ(grey(150, 1900), 0) << "the rectangle's lower edge at y = 10 mm";
     EXPECT_EQ(grey(150, 1850), 255) << "inside, unfilled";
     EXPECT_FALSE(store->flash().has_value());
+}
+
+// Edges that fall between pixel centres are antialiased: the pixels they half cover are grey,
+// not black, and a slanted line shows a ramp of partial values along its sides.
+TEST_F(MenuTest, ThePngStrokesAreAntialiased) {
+    // The left edge at 10.25 mm lies on pixel 102.5: pixels 101 and 103 are half covered.
+    open({test::rectAt("r", 10.25, 10, 10, 10),
+          test::polylineOf("d", {test::anchor(50, 20), test::anchor(150, 57)})});
+    const GreyBitmap& picture = designPicture(*ws).picture;
+    auto grey = [&](int x, int y) {
+        return int(picture.bytes()[std::size_t(y) * picture.width() + x]);
+    };
+    const int row = 1850;  // halfway up the rectangle's side
+    struct Case {
+        int column;
+        int value;
+    };
+    for (const Case c :
+         {Case{100, 255}, Case{101, 128}, Case{102, 0}, Case{103, 128}, Case{104, 255}}) {
+        EXPECT_EQ(grey(c.column, row), c.value) << "column " << c.column;
+    }
+
+    // Across the slanted line, half way along: black in the middle, partial values beside it.
+    std::set<int> partial;
+    for (int y = 2000 - 400 - 10; y < 2000 - 370 + 10; ++y) {
+        const int v = grey(1000, y);
+        if (v > 0 && v < 255) {
+            partial.insert(v);
+        }
+    }
+    EXPECT_GE(partial.size(), 2u);
 }
 
 TEST_F(MenuTest, AHugeBedGetsFewerPixelsAndSaysSo) {

@@ -134,6 +134,7 @@ TEST_F(MenuTest, NodeLettersActOnlyInTheNodeToolOnAnEditedPath) {
         letters += row.key;
     }
     EXPECT_EQ(letters, "IDSVJCLA") << "the node bar's lettered commands but Break, in bar order";
+    EXPECT_EQ(nodes->key, "Ctrl+Alt+`") << "the submenu's own key, which opens it";
     EXPECT_EQ(commands->find("tools.breakNode")->key, "B");
 
     EXPECT_FALSE(enabled("tools.breakNode"));

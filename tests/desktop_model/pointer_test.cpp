@@ -272,6 +272,35 @@ TEST_F(PointerTest, ShiftOnEmptyCanvasKeepsTheSelection) {
     EXPECT_TRUE(ws->sel().empty());
 }
 
+// Scripted gestures bring no modifier flags: they read the keyboard as it is held; a real
+// event's own flags win over the keyboard, and without a keyboard nothing reads as held.
+TEST_F(PointerTest, ScriptedGesturesReadTheKeyboardsModifiers) {
+    MacPointer& p = pointerWith({rectAt("a", 10, 10, 20, 20)});
+    struct Case {
+        bool synthetic;
+        std::optional<bool> keyboardShift;  // none: no keyboard to read
+        bool eventShift;
+        bool keeps;  // a Shift press on the empty canvas keeps the selection
+    };
+    for (const Case c : {Case{true, true, false, true}, Case{true, false, false, false},
+                         Case{true, std::nullopt, false, false}, Case{false, true, false, false},
+                         Case{false, false, true, true}}) {
+        if (c.keyboardShift) {
+            p.setKeyboard([shift = *c.keyboardShift] {
+                return MacPointer::Modifiers{shift, false};
+            });
+        } else {
+            p.setKeyboard({});
+        }
+        ws->setSel({"a"});
+        DragEvent press{v(150, 150), v(150, 150), {0, 0}, c.synthetic, c.eventShift};
+        p.dragChanged(press);
+        p.dragEnded(press);
+        EXPECT_EQ(ws->sel().contains("a"), c.keeps)
+            << c.synthetic << " " << c.keyboardShift.value_or(false) << " " << c.eventShift;
+    }
+}
+
 // The plain move follows the pointer from its first moved step, even in steps of 1 point.
 TEST_F(PointerTest, APressOnAMemberOfASelectionMovesThemAllExactly) {
     MacPointer& p = pointerWith({rectAt("a", 10, 10, 20, 20), rectAt("b", 100, 100, 20, 20)});

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -169,6 +170,31 @@ TEST_F(ProfileViewTest, AnAvatarOutsideItsFolderShowsTheInitial) {
     EXPECT_EQ(view->avatar()->loader().decodes(), 0);
     EXPECT_EQ(view->avatar()->initial(), QStringLiteral("M"));
     EXPECT_EQ(view->nameLabel()->text(), QStringLiteral("Maker"));
+}
+
+// Help is pushed in from the trailing edge and popped back out; the slide's timer runs only
+// while it moves, and the screen beneath takes over when it ends.
+TEST_F(ProfileViewTest, HelpSlidesInAndBackOut) {
+    EXPECT_EQ(view->transition(), nullptr);
+    QTest::mouseClick(view->helpButton(), Qt::LeftButton);
+    QPointer<PushTransition> push = view->transition();
+    ASSERT_NE(push, nullptr);
+    EXPECT_TRUE(push->sliding());
+    EXPECT_TRUE(push->isVisible());
+    ASSERT_NE(view->helpView(), nullptr);
+    QTest::qWait(120);
+    saveShot(*view, "help_push_en_light.png");
+    QTRY_VERIFY_WITH_TIMEOUT(push.isNull(), 3000);
+    EXPECT_EQ(view->transition(), nullptr);
+    EXPECT_TRUE(view->helpView()->isVisible());
+
+    QTest::mouseClick(view->helpView()->backButton(), Qt::LeftButton);
+    QPointer<PushTransition> pop = view->transition();
+    ASSERT_NE(pop, nullptr);
+    EXPECT_TRUE(pop->sliding());
+    QTRY_VERIFY_WITH_TIMEOUT(pop.isNull(), 3000);
+    EXPECT_EQ(view->helpView(), nullptr);
+    EXPECT_TRUE(view->helpButton()->isVisible());
 }
 
 TEST_F(ProfileViewTest, HelpOpensManualsAndNoticeAndItsLinks) {

@@ -76,5 +76,7 @@ struct SwitchSize {
     bool operator==(const SwitchSize&) const = default;
 };
 SwitchSize linuxSwitchSize(double fontScale);
+// A click slides the switch's knob over this time, with ease-out.
+inline constexpr Millis kSwitchSlide{120};
 
 }  // namespace pelkor

@@ -61,17 +61,7 @@ bool CanvasTextEntry::containsView(Point view) const {
         return false;
     }
     const std::optional<TextOverlayGeo> geo = textOverlayGeometry(ws_);
-    if (!geo) {
-        return false;
-    }
-    const Point centre = geo->frame.center();
-    const Point d = view - centre;
-    const double c = std::cos(geo->angle);
-    const double s = std::sin(geo->angle);
-    // Turned back by the box's angle (view y points down, as the angle was measured).
-    const double along = d.x * c + d.y * s;
-    const double across = -d.x * s + d.y * c;
-    return std::abs(along) <= geo->frame.width / 2 && std::abs(across) <= geo->frame.height / 2;
+    return geo && textEditorContains(*geo, view);
 }
 
 void CanvasTextEntry::pressAt(Point view, bool extend) {

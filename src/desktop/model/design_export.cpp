@@ -55,8 +55,23 @@ bool shown(const DesignElement& e, const Project& p, const MacWS& ws) {
     return e.visible && MacWS::layerShown(e, p, ws.hiddenLayers());
 }
 
-// Sets the pixels whose centres lie within one pixel of the segment: a 2 px wide stroke.
+// Distance from p to the segment ab.
+double segmentDistance(Point p, Point a, Point b) {
+    const Point ab = b - a;
+    const double lengthSquared = ab.x * ab.x + ab.y * ab.y;
+    double t = 0;
+    if (lengthSquared > 0) {
+        t = std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / lengthSquared, 0.0, 1.0);
+    }
+    return distance(p, a + ab * t);
+}
+
+// A 2 px wide black stroke, antialiased: a pixel is covered by how far its centre lies inside
+// the stroke's edge, ramping over one pixel. Overlapping strokes keep the darker value, as one
+// stroked path would, rather than adding up.
 void strokeSegment(GreyBitmap& bitmap, Point a, Point b) {
+    constexpr double kHalfWidth = 1.0;
+    constexpr double kReach = kHalfWidth + 0.5;  // beyond this a pixel is untouched
     const double len = distance(a, b);
     const int steps = std::max(1, static_cast<int>(std::ceil(len / 0.5)));
     auto bytes = bitmap.bytes();
@@ -64,16 +79,21 @@ void strokeSegment(GreyBitmap& bitmap, Point a, Point b) {
         const double t = static_cast<double>(i) / steps;
         const double px = a.x + (b.x - a.x) * t;
         const double py = a.y + (b.y - a.y) * t;
-        for (int r = static_cast<int>(std::floor(py - 1)); r <= static_cast<int>(py + 1); ++r) {
-            for (int c = static_cast<int>(std::floor(px - 1)); c <= static_cast<int>(px + 1); ++c) {
+        for (int r = static_cast<int>(std::floor(py - kReach));
+             r <= static_cast<int>(std::floor(py + kReach)); ++r) {
+            for (int c = static_cast<int>(std::floor(px - kReach));
+                 c <= static_cast<int>(std::floor(px + kReach)); ++c) {
                 if (c < 0 || r < 0 || c >= bitmap.width() || r >= bitmap.height()) {
                     continue;
                 }
-                const double dx = c + 0.5 - px;
-                const double dy = r + 0.5 - py;
-                if (dx * dx + dy * dy <= 1.0) {
-                    bytes[static_cast<std::size_t>(r) * bitmap.width() + c] = 0;
+                const double d = segmentDistance({c + 0.5, r + 0.5}, a, b);
+                const double coverage = std::clamp(kReach - d, 0.0, 1.0);
+                if (coverage <= 0) {
+                    continue;
                 }
+                const auto grey = static_cast<std::uint8_t>(std::lround(255 * (1 - coverage)));
+                std::uint8_t& pixel = bytes[static_cast<std::size_t>(r) * bitmap.width() + c];
+                pixel = std::min(pixel, grey);
             }
         }
     }

@@ -68,6 +68,9 @@ CursorShape cursorShapeOf(const std::string& name) {
     if (name == "point") {
         return CursorShape::PointingHand;
     }
+    if (name == "text") {
+        return CursorShape::IBeam;
+    }
     if (!name.starts_with(kResize)) {
         return CursorShape::Arrow;
     }

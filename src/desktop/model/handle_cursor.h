@@ -20,7 +20,8 @@ std::string cursorNameAt(const MacWS& ws, Point view, double k,
 // The resize name of a view direction (y down), by the nearest of eight directions.
 std::string resizeCursorName(Point direction);
 
-// The shape a cursor name shows; a name the canvas does not know shows the arrow.
+// The shape a cursor name shows ("text" over the text being edited shows the I-beam); a name
+// the canvas does not know shows the arrow.
 enum class CursorShape {
     Arrow,
     OpenHand,
@@ -29,7 +30,8 @@ enum class CursorShape {
     SizeHor,
     SizeVer,
     SizeFDiag,
-    SizeBDiag
+    SizeBDiag,
+    IBeam
 };
 CursorShape cursorShapeOf(const std::string& name);
 

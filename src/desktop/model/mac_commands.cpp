@@ -104,7 +104,9 @@ void appendNodeRows(std::vector<MenuEntry>& rows, MacWS& ws, MacTools& tools) {
             item("tools.node." + n.id, nodeTitle(n.id), n.key, run(n.id),
                  [nodesTool, &tools] { return nodesTool() && tools.nodeElId().has_value(); }));
     }
-    rows.push_back(submenu("tools.nodeCommands", pair("节点", "Nodes"), std::move(commands)));
+    MenuEntry nodes = submenu("tools.nodeCommands", pair("节点", "Nodes"), std::move(commands));
+    nodes.key = linuxKeyText("⌥⌘`");  // opens the submenu; its rows keep their own letters
+    rows.push_back(std::move(nodes));
 }
 
 constexpr const char* kHelpAddress = "https://www.pelkor.com/pages/support";

@@ -75,12 +75,19 @@ void MacPointer::setCursorName(std::string name) {
     cursorName_ = std::move(name);
 }
 
+MacPointer::Modifiers MacPointer::flagsOf(const DragEvent& event) const {
+    if (!event.synthetic) {
+        return {event.shift, event.option};
+    }
+    return keyboard_ ? keyboard_() : Modifiers{};
+}
+
 bool MacPointer::eventShift(const DragEvent& event) const {
-    return testModifiers_ ? testModifiers_->shift : event.shift;
+    return testModifiers_ ? testModifiers_->shift : flagsOf(event).shift;
 }
 
 bool MacPointer::eventOption(const DragEvent& event) const {
-    return testModifiers_ ? testModifiers_->option : event.option;
+    return testModifiers_ ? testModifiers_->option : flagsOf(event).option;
 }
 
 bool MacPointer::selectionShift(const DragEvent& event) const {
@@ -100,8 +107,7 @@ void MacPointer::dragBegan(const DragEvent& event) {
 
     if (ws_.textEdit()) {
         // A press inside the editor leaves the edit open; any other commits it.
-        const std::optional<Rect> frame = tools_->textEditorFrame();
-        if (!frame || !frame->contains(s)) {
+        if (!tools_->insideTextEditor(s)) {
             ws_.commitTextEdit();
         }
         d.kind = "none";

@@ -1,6 +1,7 @@
 // mac_pointer.h - The canvas pointer: press, drag kinds, release and clicks, scroll, pinch, hover.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,6 +99,9 @@ class MacPointer final : public CanvasInput {
         bool option = false;
     };
     void setTestModifiers(std::optional<Modifiers> modifiers) { testModifiers_ = modifiers; }
+    // The keys held on the keyboard now, read for gestures that bring no modifier flags of
+    // their own (the self-tests' clicks and drags); without it they read as none held.
+    void setKeyboard(std::function<Modifiers()> read) { keyboard_ = std::move(read); }
 
   private:
     void dragBegan(const DragEvent& event);
@@ -112,6 +116,8 @@ class MacPointer final : public CanvasInput {
     bool selectionShift(const DragEvent& event) const;
     bool eventShift(const DragEvent& event) const;
     bool eventOption(const DragEvent& event) const;
+    // The event's own flags, or the keyboard's for a synthetic event.
+    Modifiers flagsOf(const DragEvent& event) const;
 
     MacWS& ws_;
     const Executor& clock_;
@@ -123,6 +129,7 @@ class MacPointer final : public CanvasInput {
     Point lastTapPos_;
     bool hoverShiftHeld_ = false;
     std::optional<Modifiers> testModifiers_;
+    std::function<Modifiers()> keyboard_;
     std::string cursorName_ = "arrow";
 };
 

@@ -48,7 +48,10 @@ void MacPointer::hover(std::optional<Point> location) {
         // During a drag only the position follows the pointer.
         if (!drag_) {
             pointerHover(*location);
-            setCursorName(tools_->cursorNameAt(*location));
+            // Over the text being edited the pointer is for placing the caret.
+            setCursorName(ws_.textEdit() && tools_->insideTextEditor(*location)
+                              ? "text"
+                              : tools_->cursorNameAt(*location));
             ws_.setHoverHandle(tools_->transformHandleAt(*location));
         }
         return;

@@ -242,6 +242,21 @@ std::optional<TextOverlayGeo> textOverlayGeometry(const MacWS& ws) {
     return geo;
 }
 
+bool textEditorContains(const TextOverlayGeo& geo, Point view) {
+    const Point d = view - geo.frame.center();
+    const double c = std::cos(geo.angle);
+    const double s = std::sin(geo.angle);
+    // Turned back by the box's angle (view y points down, as the angle was measured).
+    const double along = d.x * c + d.y * s;
+    const double across = -d.x * s + d.y * c;
+    return std::abs(along) <= geo.frame.width / 2 && std::abs(across) <= geo.frame.height / 2;
+}
+
+bool MacTools::insideTextEditor(Point view) const {
+    const std::optional<TextOverlayGeo> geo = textOverlayGeometry(ws_);
+    return geo && textEditorContains(*geo, view);
+}
+
 TimerHandle screenshotAfter(Executor& executor, std::string name, Millis delay,
                             std::function<void(const std::string&)> shoot,
                             std::function<void()> done) {

@@ -189,6 +189,7 @@ class MacTools final : public EditingTools, public PointerTools {
     void dragTransformHandle(Point model, bool shift, bool option) override;
     void endTransformDrag() override;
     bool insideSelectionFrame(Point model) const override;
+    bool insideTextEditor(Point view) const override;
     std::vector<std::string> groupMemberIds(const DesignElement& element) const override;
     void setEnteredGroup(std::optional<std::string> groupId) override;
     std::set<std::string> expandToGroups(std::set<std::string> ids) const override;
@@ -244,6 +245,9 @@ std::optional<DesignElement> activeElementById(const MacWS& ws,
                                                const std::optional<std::string>& id);
 // The editor's geometry for the text open for editing; none when no text is.
 std::optional<TextOverlayGeo> textOverlayGeometry(const MacWS& ws);
+// Whether a view point lies in the editor's box (the element's box with its margins, turned
+// with it).
+bool textEditorContains(const TextOverlayGeo& geo, Point view);
 // After `delay`, on the executor: `shoot(name)`, then `done`.
 TimerHandle screenshotAfter(Executor& executor, std::string name, Millis delay,
                             std::function<void(const std::string&)> shoot,

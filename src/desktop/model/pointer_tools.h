@@ -66,8 +66,8 @@ class PointerTools {
     virtual std::optional<int> pickMeasuredSegment(Point /*model*/) const { return std::nullopt; }
     virtual void setMeasuredSegment(int /*index*/) {}
 
-    // ---- The on-canvas text editor's frame in view points, when it is shown
-    virtual std::optional<Rect> textEditorFrame() const { return std::nullopt; }
+    // ---- Whether a view point lies in the on-canvas text editor, when it is shown
+    virtual bool insideTextEditor(Point /*view*/) const { return false; }
 
     // ---- Hover previews of the trim and tab tools
     virtual void updateTrimHover(Point /*model*/) {}

@@ -135,17 +135,34 @@ ProfileInfoSheet* ProfileView::profileSheet() const {
 
 void ProfileView::showHelp(bool shown) {
     if (shown && helpView_.isNull()) {
+        const QPixmap under = stack_->currentWidget()->grab();
         helpView_ = new HelpView(
             store_, [this] { showHelp(false); }, host_.onUseSimulator, host_.openUrl, stack_);
         stack_->addWidget(helpView_);
+        helpView_->resize(stack_->size());
         stack_->setCurrentWidget(helpView_);
+        slide(under, helpView_->grab(), PushTransition::Way::Push);
         return;
     }
     if (!shown && !helpView_.isNull()) {
+        const QPixmap over = helpView_->grab();
         stack_->setCurrentIndex(0);
         helpView_->deleteLater();
         helpView_ = nullptr;
+        slide(stack_->currentWidget()->grab(), over, PushTransition::Way::Pop);
     }
+}
+
+void ProfileView::slide(const QPixmap& under, const QPixmap& over, PushTransition::Way way) {
+    delete transition_.data();
+    if (!isVisible()) {
+        return;
+    }
+    transition_ = new PushTransition(this, stack_->geometry(), under, over, way);
+}
+
+PushTransition* ProfileView::transition() const {
+    return transition_.data();
 }
 
 void ProfileView::openProfileSheet(bool editing) {

@@ -7,6 +7,7 @@
 
 #include "phone/me/help_view.h"
 #include "phone/me/profile_info_sheet.h"
+#include "phone/me/push_transition.h"
 #include "platform/signal.h"
 
 class QLabel;
@@ -44,12 +45,15 @@ class ProfileView : public QWidget {
     // The help screen while it is pushed, else null.
     HelpView* helpView() const;
     ProfileInfoSheet* profileSheet() const;
+    // The help screen's push or pop while it slides, else null.
+    PushTransition* transition() const;
     // Opens the profile sheet in viewing or editing mode.
     void openProfileSheet(bool editing);
 
   private:
     void sync();
     void showHelp(bool shown);
+    void slide(const QPixmap& under, const QPixmap& over, PushTransition::Way way);
 
     AppStore& store_;
     ProfileHost host_;
@@ -67,6 +71,7 @@ class ProfileView : public QWidget {
     QPushButton* help_ = nullptr;
     QPointer<HelpView> helpView_;
     QPointer<ProfileInfoSheet> sheet_;
+    QPointer<PushTransition> transition_;
     Connection storeConnection_;
 };
 
