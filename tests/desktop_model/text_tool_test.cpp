@@ -94,6 +94,36 @@ TEST_F(TextTool, ReopeningWithoutAChangeMakesNoUndoStep) {
     EXPECT_EQ(element("t"), t);
 }
 
+// A box larger or smaller than its text draws the text centred in it; typing must not move it.
+TEST_F(TextTool, TypingInABoxThatDoesNotFitItsTextKeepsTheTextWhereItIsDrawn) {
+    DesignElement t = textAt("t", 70, 100, "PELKOR");
+    t.w = 40;
+    t.h = 30;
+    MacWS& w = openWithElements({t});
+    const DesignElement before = Gcode::textBoxOrigin(t);
+
+    w.beginTextEdit("t");
+    w.updateTextEdit("PELKORX");
+    const DesignElement typed = Gcode::textBoxOrigin(element("t"));
+    EXPECT_NEAR(typed.x, before.x, 1e-9);
+    EXPECT_NEAR(typed.y + typed.h, before.y + before.h, 1e-9);
+    EXPECT_GT(typed.w, before.w);
+    w.commitTextEdit();
+    EXPECT_NEAR(element("t").x, before.x, 1e-9);
+    EXPECT_NEAR(element("t").y + element("t").h, before.y + before.h, 1e-9);
+    EXPECT_EQ(w.undoStack().size(), 1u);
+
+    // Reopened and closed unchanged: the element stays exactly as it was, with no undo step.
+    w.undo();
+    ASSERT_EQ(element("t"), t);
+    w.beginTextEdit("t");
+    w.updateTextEdit("PELKORX");
+    w.updateTextEdit("PELKOR");
+    w.commitTextEdit();
+    EXPECT_EQ(element("t"), t);
+    EXPECT_TRUE(w.undoStack().empty());
+}
+
 TEST_F(TextTool, CleaningAndDeletingAnExistingText) {
     MacWS& w = openWithElements({textAt("t", 20, 20, "Word")});
     w.beginTextEdit("t");

@@ -111,9 +111,12 @@ void MacWS::beginTextEdit(std::string_view id) {
         return;
     }
     const DesignElement original = *it;
+    // The corner kept while typing is where the text is drawn: a box that does not fit its
+    // text (one made elsewhere, or resized) draws it by its alignment, not at the box's corner.
+    const DesignElement drawn = Gcode::textBoxOrigin(original);
     pushUndo();
     setSel({original.id});
-    setTextEdit(TextEdit{original.id, false, original.x, original.y + original.h, original});
+    setTextEdit(TextEdit{original.id, false, drawn.x, drawn.y + drawn.h, original});
     setFieldFocused(true);
 }
 
@@ -174,7 +177,16 @@ void MacWS::commitTextEdit() {
     if (!cleaned.empty()) {
         setText(*e, cleaned);
         fitToEdit(*e, edit);
-        const bool unchanged = !edit.isNew && edit.original && *e == *edit.original;
+        bool unchanged = false;
+        if (!edit.isNew && edit.original) {
+            // Reopened and left as it was: keep its box too, though it only fits the text now.
+            DesignElement fittedOriginal = *edit.original;
+            fitToEdit(fittedOriginal, edit);
+            unchanged = *e == fittedOriginal;
+            if (unchanged) {
+                *e = *edit.original;
+            }
+        }
         const std::string id = e->id;
         store_->updateProject(std::move(working));
         if (unchanged) {
