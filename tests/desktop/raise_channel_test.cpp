@@ -12,6 +12,7 @@
 
 #include "desktop/model/raise_request.h"
 #include "platform/temp_dir.h"
+#include "ui_fixture.h"
 
 namespace pelkor::test {
 namespace {
@@ -36,6 +37,8 @@ class RaiseChannelTest : public ::testing::Test {
         return peer.readAll();
     }
 
+    // The server's socket notifiers need the application before the server is made.
+    QApplication& app = qtApp();
     TempDir dir;
     QString socketPath = QString::fromStdString((dir.path() / "pelkor.sock").string());
     int raised = 0;
@@ -83,6 +86,7 @@ TEST_F(RaiseChannelTest, TheSocketIsTheUsersAloneAndAStaleOneIsReplaced) {
 }
 
 TEST(RaiseChannel, NobodyListeningIsNoAnswer) {
+    qtApp();
     TempDir dir;
     const QString path = QString::fromStdString((dir.path() / "pelkor.sock").string());
     EXPECT_FALSE(askRunningProgramToRaise(path, std::chrono::milliseconds(300)));
@@ -90,6 +94,7 @@ TEST(RaiseChannel, NobodyListeningIsNoAnswer) {
 }
 
 TEST(RaiseChannel, AMinimisedWindowComesBackShown) {
+    qtApp();
     QWidget window;
     window.showMinimized();
     bringWindowToFront(window);
