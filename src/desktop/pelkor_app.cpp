@@ -13,7 +13,6 @@
 #include "desktop/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_view.h"
-#include "desktop/mac_dialog_scene.h"
 #include "desktop/mac_file_host.h"
 #include "desktop/mac_menu_bar.h"
 #include "desktop/mac_menu_host.h"

@@ -29,7 +29,7 @@ using OpenWindowAction =
 class WindowRegistry {
   public:
     using KeyOf = std::function<std::string(const std::optional<std::string>& value)>;
-    // Makes the window for a key; the registry shows it.
+    // Makes the window for a key, or null when there is none for it; the registry shows it.
     using Make = std::function<QWidget*(const std::string& key)>;
 
     WindowRegistry() = default;
@@ -40,7 +40,7 @@ class WindowRegistry {
     void addGroup(std::string id, KeyOf keyOf, Make make);
 
     // Shows and raises the group's window for the value, making it first when there is none;
-    // null for an unknown group.
+    // null for an unknown group or a value the group makes no window for.
     QWidget* open(std::string_view id, const std::optional<std::string>& value = std::nullopt);
     // The open window of the group for the value, or null.
     QWidget* find(std::string_view id, const std::optional<std::string>& value) const;
