@@ -14,8 +14,6 @@ namespace pelkor {
 
 // The dialog windows, one per dialog kind ("settings", "device").
 inline constexpr std::string_view kDialogWindowGroup = "macdlg";
-// The phone-style tab view in a window of its own.
-inline constexpr std::string_view kPhoneWindowGroup = "phone";
 // The connection window.
 inline constexpr std::string_view kConnectWindowGroup = "connect";
 

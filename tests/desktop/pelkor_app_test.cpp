@@ -74,8 +74,7 @@ TEST_F(PELKORAppTest, TheMainWindowHostsTheRootViewAndTakesOthersWithItWhenClose
     ASSERT_NE(main.rootView(), nullptr);
     EXPECT_TRUE(main.rootView()->showsWizard());
     app->windows().open(kDialogWindowGroup, "device");
-    auto* phone = dynamic_cast<MainTabView*>(app->windows().open(kPhoneWindowGroup));
-    ASSERT_NE(phone, nullptr);
+    ASSERT_NE(app->windows().open(kConnectWindowGroup), nullptr);
     EXPECT_EQ(app->windows().openCount(), 3);
 
     // The close quits as the menu does: once nothing is left to ask, every window goes.
