@@ -462,6 +462,12 @@ QWidget* EditBarRow::buildArrange() {
     arrangeHandle_ = new HandleButton(holder);
     layout->addSpacing(3);
     layout->addWidget(arrangeHandle_);
+    // The options as the popover shows them, laid into the bar itself while the preview is on.
+    inlineArrangePanel_ = new ArrangeOptionsPanel(parts_, holder);
+    inlineArrangePanel_->layout()->setContentsMargins(8, 0, 0, 0);
+    inlineArrangePanel_->layout()->setSpacing(2);
+    inlineArrangePanel_->setVisible(false);
+    layout->addWidget(inlineArrangePanel_);
     arrangePanel_ = new ArrangeOptionsPanel(parts_);
     arrangePopover_ =
         new Popover(arrangePanel_, this, [this](bool shown) { parts_.arrange.setShowBar(shown); });
@@ -576,6 +582,12 @@ void EditBarRow::refresh() {
     }
     arrangeHandle_->setToolTip(pair("移到边缘 / 排列…", "Move to Edge / Arrange…"));
     arrangePanel_->refresh();
+    if (inlineArrangePanel_->isHidden() == parts_.arrange.previewInline()) {
+        inlineArrangePanel_->setVisible(parts_.arrange.previewInline());
+        // The bar sizes and picks its rows right after this, not a turn later.
+        inlineArrangePanel_->parentWidget()->updateGeometry();
+    }
+    inlineArrangePanel_->refresh();
 }
 
 }  // namespace pelkor

@@ -98,6 +98,8 @@ class EditBarRow : public QWidget {
     // The text-layout popover of the compact row; none in the full row.
     QWidget* textPopover() const { return textPopover_; }
     QWidget* arrangePopover() const { return arrangePopover_; }
+    // The arrange options inside the row, shown while the arrangement's inline preview is on.
+    ArrangeOptionsPanel* inlineArrangePanel() const { return inlineArrangePanel_; }
 
   private:
     QWidget* buildTextSection();
@@ -149,6 +151,7 @@ class EditBarRow : public QWidget {
     HandleButton* arrangeHandle_ = nullptr;
     QWidget* arrangePopover_ = nullptr;
     ArrangeOptionsPanel* arrangePanel_ = nullptr;
+    ArrangeOptionsPanel* inlineArrangePanel_ = nullptr;
 };
 
 }  // namespace pelkor

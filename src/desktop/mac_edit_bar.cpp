@@ -101,6 +101,10 @@ void MacEditBar::chooseLayout() {
     scroll_->setVisible(chosen == 2);
     if (chosen == 2) {
         scroll_->setGeometry(area);
+        if (parts_.arrange.previewInline()) {
+            // The options were asked for: bring them into the part of the row that shows.
+            scroll_->ensureWidgetVisible(rows_[2]->inlineArrangePanel(), 0, 0);
+        }
     } else {
         rows_[static_cast<std::size_t>(chosen)]->setGeometry(area);
     }

@@ -1,7 +1,9 @@
 // main.cpp - Starts PELKOR Studio: the launch arguments, the data folder's lock, the Qt
 // application, the main executor, the store and its windows.
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,8 +17,10 @@
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_optimize.h"
 #include "desktop/model/memory_pasteboard.h"
+#include "desktop/model/raise_request.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/quit_on_signal.h"
+#include "desktop/raise_channel.h"
 #include "desktop/start_notices.h"
 #include "device/live_device_session.h"
 #include "gcode/precision_live.h"
@@ -36,6 +40,16 @@ namespace {
 
 std::vector<std::string> argumentsOf(int argc, char* argv[]) {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+// The socket through which a second start reaches the program holding the lock in `dataDir`.
+QString raiseSocketFor(const std::filesystem::path& dataDir) {
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    return QString::fromStdString(
+        pelkor::raiseSocketPath(
+            dataDir / pelkor::DataFolderLock::kFileName,
+            runtimeDir ? std::filesystem::path(runtimeDir) : std::filesystem::path())
+            .string());
 }
 
 }  // namespace
@@ -76,7 +90,16 @@ int main(int argc, char* argv[]) {
         return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
     }
     if (!lock) {
-        // The notice names the folder in use; its headline says the rest in the user's language.
+        // The running program comes to the front instead; it may still be starting.
+        if (pelkor::askRunningProgramToRaise(raiseSocketFor(dataDir), std::chrono::seconds(3))) {
+            std::fprintf(stderr,
+                         "pelkor-studio: PELKOR Studio is already running with the data folder "
+                         "%s; its window was brought to the front\n",
+                         dataDir.string().c_str());
+            return 0;
+        }
+        // Nobody answered. The notice names the folder in use; its headline says the rest in
+        // the user's language.
         return pelkor::refuseToStart(
             pelkor::alreadyRunningHeadline(),
             "PELKOR Studio is already running with the data folder " + dataDir.string(),
@@ -156,6 +179,14 @@ int main(int argc, char* argv[]) {
             application.setOnWorkspaceAppear([&dispatcher] { dispatcher->dispatch(); });
         }
         pelkor::MainWindow& window = application.showMainWindow();
+        pelkor::RaiseServer raiseServer([&window] {
+            std::fputs("pelkor-studio: a second start brought the window to the front\n", stderr);
+            pelkor::bringWindowToFront(window);
+        });
+        if (QString reason; !raiseServer.listen(raiseSocketFor(dataDir), reason)) {
+            std::fprintf(stderr, "pelkor-studio: a second start cannot reach this window: %s\n",
+                         reason.toLocal8Bit().constData());
+        }
         pelkor::showStartNotice(
             *store, window, findings,
             [&application](const std::filesystem::path& file, std::uintmax_t maxBytes) {

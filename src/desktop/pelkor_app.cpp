@@ -13,7 +13,6 @@
 #include "desktop/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_view.h"
-#include "desktop/mac_dialog_scene.h"
 #include "desktop/mac_file_host.h"
 #include "desktop/mac_menu_bar.h"
 #include "desktop/mac_menu_host.h"
@@ -22,10 +21,8 @@
 #include "desktop/main_window.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/root_view.h"
-#include "desktop/screen_fit.h"
 #include "desktop/ui_text.h"
 #include "onboarding/first_connect_view.h"
-#include "phone/main_tab_view.h"
 
 namespace pelkor {
 
@@ -167,23 +164,12 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
     windows_.addGroup(std::string(kDialogWindowGroup), dialogKind,
                       [this](const std::string& kind) { return dialogs_.makeWindow(kind); });
     windows_.addGroup(
-        std::string(kPhoneWindowGroup),
-        [](const std::optional<std::string>&) { return std::string(); },
-        [this](const std::string&) {
-            auto* view = new MainTabView(store_);
-            view->setWindowTitle(
-                macTextFor(store_, "PELKOR Studio 手机版界面", "PELKOR Studio phone-style view"));
-            resizeToFitScreen(*view, QSize(430, 860));
-            return view;
-        });
-    windows_.addGroup(
         std::string(kConnectWindowGroup),
         [](const std::optional<std::string>&) { return std::string(); },
         [this](const std::string&) {
             return new ConnectWindow(store_, &workspace_, defaultConnectWindowServices());
         });
-    // Every window, the notices and the phone-style view included, follows the language's
-    // direction.
+    // Every window, the notices included, follows the language's direction.
     applyLanguageDirection(store_.state().settings.language);
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
         if (touches(change, StoreChange::State)) {

@@ -40,7 +40,7 @@ class MainWindow;
 // Made once, after the store; every window shares the store, and the desktop windows share the
 // one workspace, its arrangement options, the preferences and the jogging. The groups: the main
 // window with the root view, one dialog window per kind ("macdlg", made and sized by MacDialogs),
-// and the phone-style view. Closing the main window closes the others, so that the application
+// and the connection window. Closing the main window closes the others, so that the application
 // ends.
 class PELKORApp {
   public:

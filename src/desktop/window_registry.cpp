@@ -40,6 +40,9 @@ QWidget* WindowRegistry::open(std::string_view id, const std::optional<std::stri
     if (window == nullptr) {
         const std::string key = group->second.keyOf(value);
         window = group->second.make(key);
+        if (window == nullptr) {
+            return nullptr;  // the group has nothing to show for this key
+        }
         window->setAttribute(Qt::WA_DeleteOnClose);
         windows_[{std::string(id), key}] = window;
     }

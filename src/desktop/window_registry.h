@@ -14,8 +14,6 @@ namespace pelkor {
 
 // The dialog windows, one per dialog kind ("settings", "device").
 inline constexpr std::string_view kDialogWindowGroup = "macdlg";
-// The phone-style tab view in a window of its own.
-inline constexpr std::string_view kPhoneWindowGroup = "phone";
 // The connection window.
 inline constexpr std::string_view kConnectWindowGroup = "connect";
 
@@ -29,7 +27,7 @@ using OpenWindowAction =
 class WindowRegistry {
   public:
     using KeyOf = std::function<std::string(const std::optional<std::string>& value)>;
-    // Makes the window for a key; the registry shows it.
+    // Makes the window for a key, or null when there is none for it; the registry shows it.
     using Make = std::function<QWidget*(const std::string& key)>;
 
     WindowRegistry() = default;
@@ -40,7 +38,7 @@ class WindowRegistry {
     void addGroup(std::string id, KeyOf keyOf, Make make);
 
     // Shows and raises the group's window for the value, making it first when there is none;
-    // null for an unknown group.
+    // null for an unknown group or a value the group makes no window for.
     QWidget* open(std::string_view id, const std::optional<std::string>& value = std::nullopt);
     // The open window of the group for the value, or null.
     QWidget* find(std::string_view id, const std::optional<std::string>& value) const;

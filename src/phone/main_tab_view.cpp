@@ -2,18 +2,14 @@
 #include "phone/main_tab_view.h"
 
 #include <QDialog>
-#include <QGridLayout>
-#include <QPushButton>
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <utility>
 
 #include "app/app_store.h"
 #include "desktop/connect_window.h"
-#include "desktop/placeholder_view.h"
-#include "desktop/principal_title.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/palette.h"
@@ -34,44 +30,40 @@ namespace {
 
 using P = MainTabPresentation;
 
-struct ScreenText {
-    const char* titleKey;  // phone-screen text key of the title
-    const char* zh;
-    const char* en;
-};
-
-ScreenText tabScreen(MainTab tab) {
+// The phone-screen text key of each tab's title.
+const char* tabTitleKey(MainTab tab) {
     switch (tab) {
         case MainTab::Home:
-            return {"home", "", ""};  // the Home screen itself, not a placeholder
+            return "home";
         case MainTab::Create:
-            return {"create", "", ""};  // the Create screen itself, not a placeholder
+            return "create";
         case MainTab::Device:
-            return {"device", "", ""};  // the Device screen itself, not a placeholder
+            return "device";
         case MainTab::Me:
-            return {"me", "", ""};  // the Me screen itself, not a placeholder
+            return "me";
     }
-    return {"home", "", ""};
+    return "home";
 }
 
-ScreenText presentationScreen(P what) {
+// The phone-screen text key of each sheet's title.
+const char* presentationTitleKey(P what) {
     switch (what) {
         case P::Editor:
-            return {"editor", "", ""};  // the editor itself, not a placeholder
+            return "editor";
         case P::Connect:
-            return {"connect", "", ""};  // the connection window itself, not a placeholder
+            return "connect";
         case P::Monitor:
-            return {"jobMonitor", "", ""};  // the job monitor itself, not a placeholder
+            return "jobMonitor";
         case P::Settings:
-            return {"settings", "", ""};  // the settings screen itself, not a placeholder
+            return "settings";
         case P::History:
-            return {"history", "", ""};  // the history itself, not a placeholder
+            return "history";
         case P::Console:
-            return {"console", "", ""};  // the console itself, not a placeholder
+            return "console";
         case P::Presets:
-            return {"presets", "", ""};  // the preset picker itself, not a placeholder
+            return "presets";
     }
-    return {"editor", "", ""};
+    return "editor";
 }
 
 // Freedesktop icon names standing for the tabs' symbols.
@@ -87,27 +79,6 @@ const char* tabIconName(MainTab tab) {
             return "user-identity";
     }
     return "";
-}
-
-// A page with a centred title bar, an optional close button and a placeholder.
-QWidget* titledPage(PlaceholderView* placeholder, PrincipalTitle* title, QPushButton* close,
-                    QWidget* parent) {
-    auto* page = new QWidget(parent);
-    // The title sits in the middle of the whole bar: the button on one side is balanced by an
-    // empty space of its width on the other.
-    auto* bar = new QGridLayout;
-    bar->addWidget(title, 0, 1);
-    bar->setColumnStretch(1, 1);
-    if (close != nullptr) {
-        bar->addWidget(close, 0, 2, Qt::AlignTrailing);
-        const int side = std::max(96, close->sizeHint().width());
-        bar->setColumnMinimumWidth(0, side);
-        bar->setColumnMinimumWidth(2, side);
-    }
-    auto* column = new QVBoxLayout(page);
-    column->addLayout(bar);
-    column->addWidget(placeholder, 1);
-    return page;
 }
 
 }  // namespace
@@ -151,10 +122,6 @@ MainTabView::MainTabView(AppStore& store, QWidget* parent)
             host.onUseSimulator = [this] { model_.useSimulator(); };
             profile_ = new ProfileView(store_, std::move(host), tabs_);
             page = profile_;
-        } else {
-            auto* placeholder = new PlaceholderView(tabs_);
-            tabPages_[static_cast<std::size_t>(tab)] = placeholder;
-            page = placeholder;
         }
         tabs_->addTab(page, QIcon::fromTheme(QString::fromLatin1(tabIconName(tab))), QString());
     }
@@ -191,18 +158,13 @@ MainTabView::~MainTabView() {
 }
 
 QString MainTabView::tabText(MainTab tab, bool title) const {
-    return title ? phoneText(store_, tabScreen(tab).titleKey)
+    return title ? phoneText(store_, tabTitleKey(tab))
                  : QString::fromStdString(model_.tabLabel(tab));
 }
 
 void MainTabView::retranslate() {
     for (MainTab tab : kMainTabs) {
-        const auto index = static_cast<int>(tab);
-        const ScreenText text = tabScreen(tab);
-        tabs_->setTabText(index, QString::fromStdString(model_.tabLabel(tab)));
-        if (PlaceholderView* page = tabPages_[static_cast<std::size_t>(tab)]) {
-            page->setTexts(phoneText(store_, text.titleKey), macTextFor(store_, text.zh, text.en));
-        }
+        tabs_->setTabText(static_cast<int>(tab), QString::fromStdString(model_.tabLabel(tab)));
     }
 }
 
@@ -219,10 +181,9 @@ QDialog* MainTabView::sheet(MainTabPresentation what) const {
 }
 
 void MainTabView::openSheet(MainTabPresentation what) {
-    const ScreenText text = presentationScreen(what);
     auto* sheet = new QDialog(this);
     sheet->setWindowModality(Qt::WindowModal);
-    sheet->setWindowTitle(phoneText(store_, text.titleKey));
+    sheet->setWindowTitle(phoneText(store_, presentationTitleKey(what)));
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(0, 0, 0, 0);
     if (what == P::Connect) {
@@ -245,16 +206,6 @@ void MainTabView::openSheet(MainTabPresentation what) {
     } else if (what == P::Presets) {
         column->addWidget(new PresetsView(store_, [sheet] { sheet->reject(); }));
         sheet->resize(400, 640);
-    } else {
-        auto* placeholder = new PlaceholderView;
-        placeholder->setTexts(phoneText(store_, text.titleKey),
-                              macTextFor(store_, text.zh, text.en));
-        auto* close = new QPushButton(phoneText(store_, "close"));
-        connect(close, &QPushButton::clicked, sheet, &QDialog::reject);
-        column->addWidget(titledPage(placeholder,
-                                     principalTitleToolbarItem(phoneText(store_, text.titleKey)),
-                                     close, sheet));
-        sheet->resize(400, 520);
     }
     // However the sheet goes (its close button, Escape, the window's close), its flag goes too.
     connect(sheet, &QDialog::finished, this, [this, what] { model_.setOpen(what, false); });

@@ -17,7 +17,6 @@ class EditorView;
 class CreateView;
 class DeviceView;
 class HomeView;
-class PlaceholderView;
 class ProfileView;
 
 // Hosts the home, create, device and "me" screens as tabs, the editor over them, and the
@@ -56,7 +55,6 @@ class MainTabView : public QWidget {
     DeviceView* device_ = nullptr;
     ProfileView* profile_ = nullptr;
     // The placeholders of the tabs not built yet; null for the tabs built.
-    std::array<PlaceholderView*, kMainTabs.size()> tabPages_{};
     EditorView* editor_;
     std::array<QDialog*, kMainTabPresentations.size()> sheets_{};
     bool syncing_ = false;

@@ -1,6 +1,7 @@
 // node_test.cpp - Node editing on the open workspace: a rectangle's nodes dragged, clicked,
 // inserted and deleted, a rotated ellipse entered by double click, the node tool's hit test and
 // the node counts of other shapes (29 checks); "mac-nodes", then "node-selftest.txt".
+#include <QAbstractButton>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "app/app_store.h"
+#include "desktop/mac_tool_strip_view.h"
+#include "desktop/mac_workspace_view.h"
+#include "desktop/main_window.h"
 #include "desktop/model/element_offset.h"
 #include "desktop/model/mac_pointer.h"
-#include "desktop/model/mac_tool_strip.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/model/node_model.h"
@@ -119,12 +122,26 @@ bool nodeAt(const std::optional<Point>& p, Point expected) {
     return p && near(*p, expected);
 }
 
+// The window's own tool strip holds an Edit Nodes button that takes clicks.
+bool nodesButtonEnabled(PELKORApp& app) {
+    MainWindow* window = app.mainWindow();
+    if (window == nullptr) {
+        return false;
+    }
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (const auto* view = dynamic_cast<const MacWorkspaceView*>(child)) {
+            const MacToolStripView* strip = view->toolStrip();
+            const QAbstractButton* nodes = strip != nullptr ? strip->button("nodes") : nullptr;
+            return nodes != nullptr && nodes->isEnabled() && nodes->isVisibleTo(window);
+        }
+    }
+    return false;
+}
+
 // The index of the dragged corner.
-std::size_t checkRectangleDrag(NodeRun& run, const DesignElement& rect, const CheckLines& lines) {
-    const std::vector<ToolStripTool> strip = toolStripTools(run.ws, false);
-    recordSelfTestCheck(std::any_of(strip.begin(), strip.end(),
-                                    [](const ToolStripTool& t) { return t.id == "nodes"; }),
-                        "Edit Nodes is enabled in the tool strip", lines);
+std::size_t checkRectangleDrag(NodeRun& run, bool nodesEnabled, const DesignElement& rect,
+                               const CheckLines& lines) {
+    recordSelfTestCheck(nodesEnabled, "Edit Nodes is enabled in the tool strip", lines);
 
     run.load({rect});
     run.enter(rect);
@@ -351,7 +368,7 @@ void nodeSelfTest(const SelfTestContext& context) {
     NodeRun run(app, context.store());
     const Fixtures f;
 
-    const std::size_t d = checkRectangleDrag(run, f.rect, lines);
+    const std::size_t d = checkRectangleDrag(run, nodesButtonEnabled(app), f.rect, lines);
     checkRectangleClicks(run, f.rect, d, lines);
     checkEllipse(run, f.ellipse, lines);
     checkHitTest(run, f, lines);

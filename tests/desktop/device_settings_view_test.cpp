@@ -53,8 +53,8 @@ class DeviceSettingsViewTest : public UiTest {
     MacDeviceSettingsView& openDevice() {
         QWidget* window = app->dialogs().open("device");
         EXPECT_NE(window, nullptr);
-        auto* view = window->findChild<MacDeviceSettingsView*>();
-        EXPECT_NE(view, nullptr);
+        auto* view = dynamic_cast<MacDeviceSettingsView*>(window);
+        EXPECT_NE(view, nullptr) << "the window is the dialog itself";
         window->resize(980, 640);
         settle();
         return *view;

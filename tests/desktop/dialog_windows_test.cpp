@@ -17,7 +17,6 @@
 #include "desktop/dialogs/qt_dialog_window.h"
 #include "desktop/dialogs/settings_view.h"
 #include "desktop/dialogs/workspace_sheet.h"
-#include "desktop/mac_dialog_scene.h"
 #include "desktop/main_window.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
@@ -125,7 +124,7 @@ TEST_F(DialogWindowsTest, EscapeAndReturnTriggerCancelAndOk) {
 TEST_F(DialogWindowsTest, TheButtonsCloseTheWindowAndAreWideEnough) {
     QWidget* window = app->dialogs().open("device");
     ASSERT_NE(window, nullptr);
-    auto* device = window->findChild<MacDeviceSettingsView*>();
+    auto* device = dynamic_cast<MacDeviceSettingsView*>(window);
     ASSERT_NE(device, nullptr);
     LBFooter* footer = device->body()->footer();
     EXPECT_GE(footer->cancelButton()->minimumWidth(), 100);
@@ -138,11 +137,10 @@ TEST_F(DialogWindowsTest, TheButtonsCloseTheWindowAndAreWideEnough) {
 }
 
 TEST_F(DialogWindowsTest, TheBodyReportsItsHeightsAndTheFootersEdge) {
-    auto* settings = dynamic_cast<MacDialogScene*>(app->dialogs().open("settings"));
-    ASSERT_NE(settings, nullptr);
-    settle();
-    auto* view = dynamic_cast<SettingsView*>(settings->content());
+    auto* view = dynamic_cast<SettingsView*>(app->dialogs().open("settings"));
     ASSERT_NE(view, nullptr);
+    QWidget* settings = view;
+    settle();
     ASSERT_NE(view->body(), nullptr);
     const std::string key = "settings." + std::string(view->model().page());
     const DialogFrames& frames = app->dialogs().frames();

@@ -257,6 +257,45 @@ TEST_F(EditBarTest, ClosingTheTextPopoverElsewhereClearsItsFlag) {
     EXPECT_FALSE(arrange.showBar());
 }
 
+TEST_F(EditBarTest, TheInlinePreviewLaysTheArrangeOptionsIntoTheBar) {
+    openBar("en", "light", 2400);
+    ASSERT_EQ(bar->shownLayout(), 0);
+    EditBarRow* row = bar->row(0);
+    const int plainWidth = row->sizeHint().width();
+    EXPECT_FALSE(row->inlineArrangePanel()->isVisible());
+
+    arrange.setPreviewInline(true);
+    settle();
+    ASSERT_TRUE(row->inlineArrangePanel()->isVisible());
+    EXPECT_GT(row->sizeHint().width(), plainWidth) << "the options take room in the row";
+    arrange.setPadding(3.5);
+    settle();
+    EXPECT_EQ(row->inlineArrangePanel()->padding()->field()->text(), QStringLiteral("3.5"));
+    bar->resize(row->sizeHint().width(), bar->height());
+    settle();
+    saveShot(bar->grab().toImage(), "edit_bar_arrange_inline_en_light.png");
+
+    arrange.setPreviewInline(false);
+    settle();
+    EXPECT_FALSE(row->inlineArrangePanel()->isVisible());
+    EXPECT_EQ(row->sizeHint().width(), plainWidth);
+
+    // Where the compact row fits only without them, the bar scrolls the options into view.
+    bar->resize(bar->row(1)->sizeHint().width() + 10, bar->height());
+    settle();
+    ASSERT_EQ(bar->shownLayout(), 1);
+    arrange.setPreviewInline(true);
+    EXPECT_EQ(bar->shownLayout(), 2) << "chosen at once, with the options' width";
+    settle();
+    const ArrangeOptionsPanel* panel = bar->row(2)->inlineArrangePanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_GE(panel->width(), panel->sizeHint().width()) << "not squeezed";
+    const QRect inBar(panel->mapTo(bar.get(), QPoint(0, 0)), panel->size());
+    EXPECT_TRUE(bar->rect().contains(inBar))
+        << "wholly in view: " << inBar.x() << ".." << inBar.right() << " of " << bar->width();
+    saveShot(bar->grab().toImage(), "edit_bar_arrange_inline_scrolled_en_light.png");
+}
+
 TEST_F(EditBarTest, TextsFollowTheLanguage) {
     openBar("en", "light", 2400);
     auto switchTexts = [&] {

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "desktop/dialogs/mac_device_settings_view.h"
-#include "desktop/mac_dialog_scene.h"
+#include "desktop/dialogs/mac_dialogs.h"
+#include "desktop/dialogs/settings_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/selection_frame.h"
 #include "desktop/model/workspace_helpers.h"
@@ -36,12 +37,18 @@ TEST_F(PELKORAppTest, ADialogWindowWithoutAValueShowsSettings) {
     EXPECT_EQ(dialogKind(std::nullopt), "settings");
     EXPECT_EQ(dialogKind("device"), "device");
 
-    auto* plain = dynamic_cast<MacDialogScene*>(app->windows().open(kDialogWindowGroup));
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->kind(), "settings");
+    auto* plain = dynamic_cast<SettingsView*>(app->windows().open(kDialogWindowGroup));
+    ASSERT_NE(plain, nullptr) << "the window is the Settings dialog itself";
     EXPECT_EQ(plain->windowTitle(), QStringLiteral("Settings"));
     EXPECT_TRUE(plain->isWindow());
     EXPECT_TRUE(plain->isVisible());
+}
+
+TEST_F(PELKORAppTest, AKindWithoutADialogOpensNoWindow) {
+    EXPECT_EQ(app->dialogs().open("nosuch"), nullptr);
+    EXPECT_EQ(app->windows().open(kDialogWindowGroup, "nosuch"), nullptr);
+    EXPECT_EQ(app->windows().openCount(), 0);
+    EXPECT_EQ(app->dialogs().frames().window("nosuch"), nullptr);
 }
 
 TEST_F(PELKORAppTest, EachDialogKindHasOneWindowRaisedWhenAskedAgain) {
@@ -50,7 +57,7 @@ TEST_F(PELKORAppTest, EachDialogKindHasOneWindowRaisedWhenAskedAgain) {
     QWidget* device = app->windows().open(kDialogWindowGroup, "device");
     EXPECT_NE(device, settings);
     ASSERT_NE(device, nullptr);
-    EXPECT_NE(device->findChild<MacDeviceSettingsView*>(), nullptr);
+    EXPECT_NE(dynamic_cast<MacDeviceSettingsView*>(device), nullptr);
     EXPECT_EQ(app->windows().openCount(), 2);
 
     settings->close();
@@ -67,8 +74,7 @@ TEST_F(PELKORAppTest, TheMainWindowHostsTheRootViewAndTakesOthersWithItWhenClose
     ASSERT_NE(main.rootView(), nullptr);
     EXPECT_TRUE(main.rootView()->showsWizard());
     app->windows().open(kDialogWindowGroup, "device");
-    auto* phone = dynamic_cast<MainTabView*>(app->windows().open(kPhoneWindowGroup));
-    ASSERT_NE(phone, nullptr);
+    ASSERT_NE(app->windows().open(kConnectWindowGroup), nullptr);
     EXPECT_EQ(app->windows().openCount(), 3);
 
     // The close quits as the menu does: once nothing is left to ask, every window goes.

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "desktop/theme_palette.h"
 #include "i18n/i18n.h"
 #include "phone/main_tab_view.h"
+#include "phone_cover.h"
 #include "platform/key_value_store.h"
 #include "platform/qt/qt_executor.h"
 #include "platform/temp_dir.h"
@@ -81,6 +83,15 @@ int main(int argc, char* argv[]) {
     QtExecutor executor;
 
     const auto mainWindow = [](PELKORApp& app) -> QWidget& { return *app.mainWindow(); };
+    // The phone-style view as the program shows it, over the workspace.
+    const auto phoneCover = [](PELKORApp& app) -> QWidget& {
+        MainTabView* view = test::showPhoneCover(app, settle);
+        if (view == nullptr) {
+            std::fputs("root_view_shots: no phone-style cover over the workspace\n", stderr);
+            std::exit(1);
+        }
+        return *view;
+    };
     const auto settings = [](const char* language, const char* theme, bool onboarded) {
         return [=](AppStore& store) {
             store.edit([=](AppState& s) {
@@ -110,13 +121,12 @@ int main(int argc, char* argv[]) {
         mainWindow);
     ok &= shoot(executor, folder / "root-wizard-zh-dark.png", settings("zh", "dark", false),
                 mainWindow);
-    ok &= shoot(executor, folder / "phone-tabs-en.png", settings("en", "light", true),
-                [](PELKORApp& app) -> QWidget& { return *app.windows().open(kPhoneWindowGroup); });
+    ok &= shoot(executor, folder / "phone-tabs-en.png", settings("en", "light", true), phoneCover);
     ok &= shoot(executor, folder / "phone-editor-zh.png", settings("zh", "light", true),
-                [](PELKORApp& app) -> QWidget& {
-                    auto* view = static_cast<MainTabView*>(app.windows().open(kPhoneWindowGroup));
-                    view->model().openEditor();
-                    return *view;
+                [&phoneCover](PELKORApp& app) -> QWidget& {
+                    auto& view = static_cast<MainTabView&>(phoneCover(app));
+                    view.model().openEditor();
+                    return view;
                 });
     ok &= shoot(executor, folder / "dialog-default-en.png", settings("en", "system", true),
                 [](PELKORApp& app) -> QWidget& {

@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <filesystem>
 
@@ -18,8 +20,8 @@
 #include "desktop/dialogs/lb_tabs.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/settings_view.h"
-#include "desktop/mac_dialog_scene.h"
 #include "desktop/main_window.h"
+#include "desktop/model/dialog_geometry.h"
 #include "desktop/model/dialog_height.h"
 #include "desktop/model/mac_ws.h"
 #include "desktop/pelkor_app.h"
@@ -76,16 +78,15 @@ class SettingsDialogUiTest : public UiTest {
     }
 
     SettingsView* openWindow() {
-        auto* scene = dynamic_cast<MacDialogScene*>(app->dialogs().open("settings"));
-        EXPECT_NE(scene, nullptr);
-        if (scene == nullptr) {
+        auto* view = dynamic_cast<SettingsView*>(app->dialogs().open("settings"));
+        EXPECT_NE(view, nullptr) << "the window is the dialog itself";
+        if (view == nullptr) {
             return nullptr;
         }
-        EXPECT_EQ(scene->placeholder(), nullptr);
-        scene->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(scene));
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view));
         settle();
-        return dynamic_cast<SettingsView*>(scene->content());
+        return view;
     }
     bool windowOpen() const {
         return app->windows().find(kDialogWindowGroup, "settings") != nullptr;
@@ -121,7 +122,11 @@ TEST_F(SettingsDialogUiTest, TabsSwitchWithClicksAndEachPageShows) {
     SettingsView* view = openWindow();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->page()->objectName(), QStringLiteral("editor"));
-    EXPECT_GE(view->minimumWidth(), 780);
+    // The dialog is the window: it opens at the size the dialog rules give for this screen.
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const WindowSize opened =
+        dialogOpeningSize("settings", 0, {double(screen.width()), double(screen.height())});
+    EXPECT_EQ(view->minimumSize(), QSize(int(opened.width), int(opened.height)));
     EXPECT_GE(view->minimumHeight(), 420);
     EXPECT_EQ(lastDialogHeight(), view->height());
     for (const char* id : {"editor", "units", "display", "import", "camera"}) {
@@ -215,10 +220,7 @@ TEST_F(SettingsDialogUiTest, CtrlCommaOpensTheSettingsWindowFromTheWorkspace) {
     EXPECT_EQ(app->workspace().sheet(), std::nullopt) << "the name never reaches a sheet";
     ASSERT_TRUE(windowOpen());
     EXPECT_EQ(findUnder<QDialog>(&main), nullptr);
-    auto* scene =
-        dynamic_cast<MacDialogScene*>(app->windows().find(kDialogWindowGroup, "settings"));
-    ASSERT_NE(scene, nullptr);
-    auto* view = dynamic_cast<SettingsView*>(scene->content());
+    auto* view = dynamic_cast<SettingsView*>(app->windows().find(kDialogWindowGroup, "settings"));
     ASSERT_NE(view, nullptr);
     clickTab(*view, "display");
     QTest::mouseClick(controlNamed<LBSwitch>(view, QStringLiteral("Show Work Area Center Cross")),

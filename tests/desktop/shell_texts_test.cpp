@@ -21,6 +21,7 @@
 #include "library/generator_catalogue.h"
 #include "phone/main_tab_view.h"
 #include "phone/model/presets_model.h"
+#include "phone_cover.h"
 #include "ui_fixture.h"
 
 namespace pelkor::test {
@@ -192,9 +193,8 @@ TEST_F(ShellTextsTest, TheArabicShellShowsArabicTextsInEveryWindowAndMirrorsThem
         EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
     }
 
-    auto* phone = dynamic_cast<MainTabView*>(app->windows().open(kPhoneWindowGroup));
+    MainTabView* phone = showPhoneCover(*app, [this] { settle(); });
     ASSERT_NE(phone, nullptr);
-    settle();
     EXPECT_EQ(notArabic(*phone, *store), QStringList()) << "the phone-style tabs";
     EXPECT_EQ(phone->layoutDirection(), Qt::RightToLeft);
     const QTabBar* bar = phone->tabs()->tabBar();

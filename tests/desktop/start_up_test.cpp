@@ -17,6 +17,7 @@
 #include "desktop/start_notices.h"
 #include "desktop/theme_palette.h"
 #include "phone/main_tab_view.h"
+#include "phone_cover.h"
 #include "ui_fixture.h"
 
 namespace pelkor::test {
@@ -193,20 +194,19 @@ TEST(ScreenFit, WindowsFitTheAvailableScreenButKeepTheirMinimum) {
 
 class WindowSizeTest : public UiTest {};
 
-TEST_F(WindowSizeTest, ThePhoneStyleWindowFitsA1366By768Screen) {
-    open();
-    store->edit([](AppState& s) { s.settings.language = "en"; });
+TEST_F(WindowSizeTest, ThePhoneStyleCoverFitsA1366By768Screen) {
+    openWorkspaceStore("en", "light", [](Project&) {});
     PELKORApp app(*store);
-    auto* phone = dynamic_cast<MainTabView*>(app.windows().open(kPhoneWindowGroup));
-    ASSERT_NE(phone, nullptr);
+    MainWindow& main = app.showMainWindow();
     settle();
     const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
-    EXPECT_LE(phone->height() + kWindowFrameAllowance.height(), available.height());
+    EXPECT_LE(main.height() + kWindowFrameAllowance.height(), available.height());
+    MainTabView* phone = showPhoneCover(app, [this] { settle(); });
+    ASSERT_NE(phone, nullptr);
     // Its tab bar, its only way around, needs no more than such a screen holds.
-    const QSize onLaptop = fittedWindowSize({430, 860}, phone->minimumSizeHint(), {1366, 736});
+    const QSize onLaptop = fittedWindowSize({1280, 800}, main.minimumSizeHint(), {1366, 736});
     EXPECT_LE(onLaptop.height() + kWindowFrameAllowance.height(), 736);
-    EXPECT_GE(onLaptop.height(), phone->minimumSizeHint().height());
-    EXPECT_LE(app.showMainWindow().height() + kWindowFrameAllowance.height(), available.height());
+    EXPECT_LE(phone->minimumSizeHint().height(), onLaptop.height());
     app.windows().closeAll();
     applyInterfaceStyle(InterfaceStyle::Unspecified);
     settle();

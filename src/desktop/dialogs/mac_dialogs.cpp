@@ -8,7 +8,6 @@
 
 #include "app/app_store.h"
 #include "desktop/dialogs/qt_dialog_window.h"
-#include "desktop/mac_dialog_scene.h"
 #include "desktop/model/window_titles.h"
 #include "desktop/screen_fit.h"
 #include "desktop/window_registry.h"
@@ -32,7 +31,14 @@ MacDialogs::~MacDialogs() {
     storeConnection_.reset();
 }
 
+std::string dialogKind(const std::optional<std::string>& value) {
+    return value ? *value : std::string("settings");
+}
+
 QWidget* MacDialogs::open(std::string_view kind) {
+    if (!contents_.contains(kind)) {
+        return nullptr;
+    }
     frames_.request(kind);
     return windows_.open(kDialogWindowGroup, std::string(kind));
 }
@@ -50,23 +56,25 @@ void MacDialogs::setContent(std::string kind, ContentMaker make) {
 
 QWidget* MacDialogs::makeWindow(const std::string& kind) {
     const auto content = contents_.find(kind);
-    auto* scene = new MacDialogScene(store_, *this, kind,
-                                     content != contents_.end() ? content->second() : nullptr);
-    scene->setWindowTitle(
+    if (content == contents_.end()) {
+        return nullptr;
+    }
+    QWidget* window = content->second();
+    window->setWindowTitle(
         QString::fromStdString(dialogWindowTitle(kind, store_.state(), store_.keyValueStore())));
     // Only this program opens windows here (there is no restoring of an earlier run's), so each
     // window made is one asked for.
     frames_.request(kind);
-    made_[kind] = scene;
-    auto port = std::make_shared<QtDialogWindow>(*scene);
+    made_[kind] = window;
+    auto port = std::make_shared<QtDialogWindow>(*window);
     frames_.attach(kind, port);
     // Closed by any path, the window's own close control included, the kind is closed.
-    QObject::connect(scene, &QObject::destroyed, &guard_, [this, kind, port = port.get()] {
+    QObject::connect(window, &QObject::destroyed, &guard_, [this, kind, port = port.get()] {
         if (frames_.window(kind).get() == port) {
             frames_.close(kind);
         }
     });
-    return scene;
+    return window;
 }
 
 void MacDialogs::prepareAtLaunch(QWidget& main) {

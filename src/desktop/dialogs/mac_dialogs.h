@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ class AppStore;
 class MacWS;
 class WindowRegistry;
 
+// The kind a dialog window shows: its value, or "settings" when it carries none.
+std::string dialogKind(const std::optional<std::string>& value);
+
 // Owned by the application, over its window registry and its "macdlg" group. Main thread only.
 class MacDialogs {
   public:
@@ -27,13 +31,14 @@ class MacDialogs {
     MacDialogs(const MacDialogs&) = delete;
     MacDialogs& operator=(const MacDialogs&) = delete;
 
-    // Opens the kind's window, or raises it when it is open.
+    // Opens the kind's window, or raises it when it is open; null for a kind without content.
     QWidget* open(std::string_view kind);
     // Closes the kind's window and clears a matching pending sheet request of the workspace.
     void close(std::string_view kind);
-    // The window of the group's maker: requested, titled, sized, and centred by timed passes.
+    // The window of the group's maker, the kind's content itself: requested, titled, sized, and
+    // centred by timed passes. Null for a kind without content.
     QWidget* makeWindow(const std::string& kind);
-    // What a window of `kind` shows; a kind without one shows that it has no dialog.
+    // The window of `kind`; a kind without one has no window.
     using ContentMaker = std::function<QWidget*()>;
     void setContent(std::string kind, ContentMaker make);
 

@@ -23,6 +23,7 @@
 #include "phone/device/sheet_title_bar.h"
 #include "phone/model/job_clock.h"
 #include "phone/model/job_texts.h"
+#include "phone/model/monitor_job_card.h"
 #include "platform/checked_cast.h"
 #include "platform/clock.h"
 
@@ -33,10 +34,6 @@ namespace {
 constexpr Millis kLiveTick{100};
 constexpr Millis kIdleTick{60000};
 constexpr Millis kClockTick{80};
-
-bool isLive(const std::string& status) {
-    return status == "running" || status == "paused";
-}
 
 QLabel* label(QWidget* parent, double scale = 1, bool bold = false, bool secondary = false) {
     auto* l = new QLabel(parent);
@@ -346,28 +343,24 @@ void MonitorView::refreshBanner(const MonitorFacts& f) {
 
 void MonitorView::refreshJob(const MonitorFacts& f, const JobState& stored, double now) {
     const AppState& state = store_.state();
-    const JobState job = monitor_.displayJob(f, stored, now);
+    JobRunner& runner = store_.jobs();
+    MonitorJobCard card = monitorJobCard(monitor_, f, stored, now, runner.canResume());
+    const JobState& job = card.job;
     shown_ = job;
-    jobTitle_->setText(qs(job.projectName));
-    summary_->setText(qs(jobSummary(state, job)));
-    const bool failed = job.status == "error" && job.error && !job.error->empty();
-    error_->setVisible(failed);
-    error_->setText(failed ? qs(*job.error) : QString());
+    jobTitle_->setText(qs(card.title));
+    summary_->setText(qs(card.summary));
+    error_->setVisible(card.error.has_value());
+    error_->setText(card.error ? qs(*card.error) : QString());
 
-    const std::string presetId = jobPresetId(state, job);
-    const MaterialPreset& preset = materialPresetFor(presetId);
     swatch_->setStyleSheet(
         QStringLiteral(
             "background: %1; border-radius: 8px; border: 1px solid rgba(255,255,255,38);")
-            .arg(toQColor(materialSwatchColor(preset.swatch)).name()));
-    material_->setText(qs(materialLabel(state, job, preset)));
-    note_->setText(qs(preset.note));
-    note_->setVisible(!state.customParams && !preset.note.empty());
-    const double planned =
-        monitor_.pathFeed() > 1 ? monitor_.pathFeed() : static_cast<double>(job.params.speed);
-    const auto feed = clampedRound<std::int64_t>(shownFeed(f, planned, now));
-    paramsLine_->setText(qs(paramsLine(state, job.params, feed)));
-    laserLine_->setText(job.params.constantPower ? QStringLiteral("M3") : QStringLiteral("M4"));
+            .arg(toQColor(card.swatch).name()));
+    material_->setText(qs(card.material));
+    note_->setText(qs(card.note));
+    note_->setVisible(card.noteShown);
+    paramsLine_->setText(qs(card.params));
+    laserLine_->setText(qs(card.laserMode));
 
     // The preview: its path's identity, then the job at this moment.
     const Project* project = nullptr;
@@ -376,10 +369,10 @@ void MonitorView::refreshJob(const MonitorFacts& f, const JobState& stored, doub
     } else {
         project = store_.project(job.projectId);
     }
-    JobRunner& runner = store_.jobs();
+    const MaterialPreset& preset = materialPresetFor(card.presetId);
     auto lines = liveJobLines(job, runner.currentLines());
     PackRequest request;
-    request.simKey = previewSimKey(project, job.params, state.settings, presetId, preset.name,
+    request.simKey = previewSimKey(project, job.params, state.settings, card.presetId, preset.name,
                                    precisionSignature(store_.keyValueStore()));
     if (lines) {
         request.simKey += "|live" + std::to_string(runner.currentLinesGen());
@@ -394,38 +387,20 @@ void MonitorView::refreshJob(const MonitorFacts& f, const JobState& stored, doub
     request.params = job.params;
     request.maxS = state.settings.grblMaxS;
     request.laserMode = state.settings.laserMode;
-    request.presetId = presetId;
+    request.presetId = card.presetId;
     request.materialName = preset.name;
-    PreviewJob previewJob;
-    previewJob.sent = job.sent;
-    previewJob.total = job.total;
-    previewJob.progress = static_cast<double>(job.progress) / 100;
-    previewJob.running = job.status == "running";
-    previewJob.times = {job.startedAtMs, job.pausedTotalMs, job.pauseBeganMs};
-    previewJob.estimateMs = monitor_.previewEstimateMs(f, job);
-    previewJob.trackMachine = JobMonitor::tracksMachine(f, job);
-    previewJob.ovFeed = state.device.ovFeed;
-    previewJob.nowMs = now;
-    previewJob.execLineFrac = job.execLineFrac;
-    previewJob.execLenMm = job.execLenMm;
-    if (job.execMs && job.execTotalMs && *job.execTotalMs > 0) {
-        previewJob.execTimeFrac = std::clamp(*job.execMs / *job.execTotalMs, 0.0, 1.0);
-    }
-    previewJob.paramsSpeed = job.params.speed;
-    preview_->setJob(std::move(request), previewJob, project ? project->bedW : 300,
+    preview_->setJob(std::move(request), card.preview, project ? project->bedW : 300,
                      project ? project->bedH : 200);
 
-    progressBar_->setValue(static_cast<int>(std::clamp<std::int64_t>(job.progress, 0, 100)));
+    progressBar_->setValue(static_cast<int>(card.barPercent));
     progressBar_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }")
-                                    .arg(toQColor(jobStatusColor(job.status)).name()));
-    percent_->setText(QString::number(job.progress) + QStringLiteral("%"));
-    stats_->setText(qs(progressStats(state, job)));
-    clockTotalMs_ = monitor_.clockTotalMs(f, job, now);
+                                    .arg(toQColor(card.barColor).name()));
+    percent_->setText(qs(card.percent));
+    stats_->setText(qs(card.stats));
+    clockTotalMs_ = card.clockTotalMs;
 
-    const bool stopFlag = isLive(job.status) || isLive(stored.status);
-    const std::vector<JobControl> controls = jobControls(job, stopFlag, runner.canResume());
-    auto shows = [&controls](JobControl c) {
-        return std::find(controls.begin(), controls.end(), c) != controls.end();
+    auto shows = [&card](JobControl c) {
+        return std::find(card.controls.begin(), card.controls.end(), c) != card.controls.end();
     };
     pause_->setVisible(shows(JobControl::Pause));
     resume_->setVisible(shows(JobControl::Resume));

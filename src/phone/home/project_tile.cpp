@@ -10,7 +10,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "app/app_store.h"
 #include "desktop/theme_palette.h"
@@ -18,12 +17,11 @@
 #include "i18n/palette.h"
 #include "phone/home/project_thumb_view.h"
 #include "phone/model/home_model.h"
+#include "phone/model/tile_swipe.h"
 
 namespace pelkor {
 
 namespace {
-
-constexpr double kDragStart = 8;  // points before a press becomes a horizontal drag
 
 QPushButton* swipeButton(const QString& text, const QColor& color, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -147,27 +145,24 @@ void ProjectTile::mouseReleaseEvent(QMouseEvent* event) {
     }
     const double dx = event->position().x() - pressAt_->x();
     pressAt_.reset();
-    const bool dragged = std::abs(dx) >= kDragStart && !card_;
-    if (!dragged) {
-        if (swipeShown()) {
-            hideSwipe();  // a click on a revealed row puts its buttons away first
-            return;
-        }
-        model_.openProject(*project_);
-        return;
-    }
-    // The leading edge is the left in left-to-right text, the right in Arabic.
-    const bool towardTrailing = layoutDirection() == Qt::RightToLeft ? dx < 0 : dx > 0;
+    const TileRelease release =
+        tileRelease(dx, width(), layoutDirection() == Qt::RightToLeft, card_, swipeShown());
     hideSwipe();
-    if (towardTrailing) {
-        // A full swipe archives (or restores) at once; a shorter one shows the button.
-        if (std::abs(dx) > width() * 0.5) {
+    switch (release) {
+        case TileRelease::Open:
+            model_.openProject(*project_);
+            break;
+        case TileRelease::PutAway:
+            break;
+        case TileRelease::Archive:
             model_.swipeArchive(*project_, archivedRow_);
-            return;
-        }
-        archive_->show();
-    } else {
-        delete_->show();  // never a full swipe: deleting always asks
+            break;
+        case TileRelease::RevealArchive:
+            archive_->show();
+            break;
+        case TileRelease::RevealDelete:
+            delete_->show();
+            break;
     }
 }
 
