@@ -14,11 +14,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "desktop/bar_widgets.h"
 #include "desktop/dock/laser_panel_view.h"
@@ -342,6 +344,52 @@ TEST_F(LaserPanelViewTest, LongTitlesFitTheDock) {
     run->resize(40, run->height());
     run->grab();
     EXPECT_EQ(run->toolTip(), run->text());
+}
+
+// The first and last picture columns holding a button's label (icon and title): pixels far
+// from the button's face, looked for inside its border.
+std::pair<int, int> labelColumns(const QImage& picture) {
+    const QColor face = picture.pixelColor(picture.width() / 2, 3);
+    int first = picture.width();
+    int last = -1;
+    for (int y = 4; y < picture.height() - 4; ++y) {
+        for (int x = 2; x < picture.width() - 2; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            const int distance = std::abs(c.red() - face.red()) +
+                                 std::abs(c.green() - face.green()) +
+                                 std::abs(c.blue() - face.blue());
+            if (distance > 80) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return {first, last};
+}
+
+// The job buttons draw their icon and title as one block in the middle of the button, in
+// either direction, whether enabled or not.
+TEST_F(LaserPanelViewTest, TheJobButtonsCentreTheirLabelsInEitherDirection) {
+    openWorkspace();
+    for (const char* language : {"en", "ar"}) {
+        store->edit([&](AppState& s) { s.settings.language = language; });
+        settleUi();
+        ASSERT_EQ(laser().layoutDirection(),
+                  language == std::string("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        for (QPushButton* button :
+             {laser().pauseButton(), laser().stopButton(), laser().startButton()}) {
+            button->resize(std::max(button->sizeHint().width(), 130), button->height());
+            const QImage picture = button->grab().toImage();
+            const auto [first, last] = labelColumns(picture);
+            const std::string name = std::string(language) + " " + button->text().toStdString();
+            ASSERT_LT(first, last) << name;
+            const int before = first;
+            const int after = picture.width() - 1 - last;
+            EXPECT_GE(std::min(before, after), 6) << name;
+            EXPECT_LE(std::abs(before - after), 4) << name << " " << before << " | " << after;
+        }
+        saveShot(laser(), std::string("laser-job-buttons-") + language + ".png");
+    }
 }
 
 // In Arabic the panel fits the dock and its job buttons get the width they ask for.
