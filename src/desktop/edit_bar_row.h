@@ -99,7 +99,11 @@ class EditBarRow : public QWidget {
     QWidget* textPopover() const { return textPopover_; }
     QWidget* arrangePopover() const { return arrangePopover_; }
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    void refreshIcons();
     QWidget* buildTextSection();
     QWidget* buildTransformColumn();
     QWidget* buildArrange();
@@ -110,7 +114,7 @@ class EditBarRow : public QWidget {
     EditBarValues values_;
     NumField* x_;
     NumField* y_;
-    QToolButton* lock_;
+    QToolButton* lock_ = nullptr;
     NumField* w_;
     NumField* wPercent_;
     NumField* h_;

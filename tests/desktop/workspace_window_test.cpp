@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include "app/import_blob.h"
@@ -596,6 +597,50 @@ TEST_F(WorkspaceWindowTest, EveryLabelAndFieldIsReadableInBothThemes) {
         for (QLabel* label : main->findChildren<QLabel*>()) {
             EXPECT_EQ(isDarkPalette(label->palette()), std::string(theme) == "dark")
                 << label->text().toStdString();
+        }
+    }
+}
+
+// The mean colour of an icon's drawn pixels.
+QColor iconInk(const QIcon& icon) {
+    const QImage image = icon.pixmap(QSize(18, 18), 2.0).toImage();
+    double r = 0, g = 0, b = 0, weight = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.redF() * c.alphaF();
+            g += c.greenF() * c.alphaF();
+            b += c.blueF() * c.alphaF();
+            weight += c.alphaF();
+        }
+    }
+    return weight > 0
+               ? QColor::fromRgbF(static_cast<float>(r / weight), static_cast<float>(g / weight),
+                                  static_cast<float>(b / weight))
+               : QColor();
+}
+
+// The property bar draws its icons for the theme in use, also after going back from dark.
+TEST_F(WorkspaceWindowTest, ThePropertyBarIconsFollowTheTheme) {
+    openWorkspace("en", "light");
+    app->workspace().setSel({"tag"});
+    settle();
+    for (const char* theme : {"light", "dark", "light"}) {
+        SCOPED_TRACE(theme);
+        store->edit([theme](AppState& s) { s.settings.theme = theme; });
+        settle();
+        const QList<QToolButton*> locks =
+            main->findChildren<QToolButton*>(QStringLiteral("lockAspect"));
+        ASSERT_FALSE(locks.isEmpty());
+        for (QToolButton* lock : locks) {
+            if (!lock->isVisibleTo(main)) {
+                continue;
+            }
+            const QColor ink = iconInk(lock->icon());
+            ASSERT_TRUE(ink.isValid());
+            EXPECT_GE(contrastRatio(rgba(ink), rgba(backgroundBehind(*lock))), kReadableContrast)
+                << ink.name().toStdString() << " on "
+                << backgroundBehind(*lock).name().toStdString();
         }
     }
 }
