@@ -620,8 +620,9 @@ QColor iconInk(const QIcon& icon) {
                : QColor();
 }
 
-// The property bar draws its icons for the theme in use, also after going back from dark.
-TEST_F(WorkspaceWindowTest, ThePropertyBarIconsFollowTheTheme) {
+// The property bar and the dock draw their icons for the theme in use, also after going back
+// from dark.
+TEST_F(WorkspaceWindowTest, IconsFollowTheTheme) {
     openWorkspace("en", "light");
     app->workspace().setSel({"tag"});
     settle();
@@ -629,18 +630,22 @@ TEST_F(WorkspaceWindowTest, ThePropertyBarIconsFollowTheTheme) {
         SCOPED_TRACE(theme);
         store->edit([theme](AppState& s) { s.settings.theme = theme; });
         settle();
-        const QList<QToolButton*> locks =
-            main->findChildren<QToolButton*>(QStringLiteral("lockAspect"));
-        ASSERT_FALSE(locks.isEmpty());
-        for (QToolButton* lock : locks) {
-            if (!lock->isVisibleTo(main)) {
-                continue;
+        for (const char* name : {"lockAspect", "laserDeviceSettings"}) {
+            int seen = 0;
+            for (QAbstractButton* button :
+                 main->findChildren<QAbstractButton*>(QString::fromLatin1(name))) {
+                if (!button->isVisibleTo(main)) {
+                    continue;
+                }
+                ++seen;
+                const QColor ink = iconInk(button->icon());
+                ASSERT_TRUE(ink.isValid()) << name;
+                const QColor behind = backgroundBehind(*button);
+                EXPECT_GE(contrastRatio(rgba(ink), rgba(behind)), kReadableContrast)
+                    << name << ": " << ink.name().toStdString() << " on "
+                    << behind.name().toStdString();
             }
-            const QColor ink = iconInk(lock->icon());
-            ASSERT_TRUE(ink.isValid());
-            EXPECT_GE(contrastRatio(rgba(ink), rgba(backgroundBehind(*lock))), kReadableContrast)
-                << ink.name().toStdString() << " on "
-                << backgroundBehind(*lock).name().toStdString();
+            EXPECT_GT(seen, 0) << name;
         }
     }
 }
