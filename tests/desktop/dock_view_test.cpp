@@ -382,5 +382,44 @@ TEST_F(ConsolePanelTest, SendingG90LogsTheCommandAndTheReply) {
     EXPECT_TRUE(ws.fieldFocused());
 }
 
+// Each upper panel of the dock in English light and dark, Arabic and Chinese at 1366 × 768: the
+// picked tab shows its panel, with at least the upper area's least height, in the language's
+// direction.
+TEST_F(DockViewTest, PicturesOfTheUpperPanelsInEachLook) {
+    struct Look {
+        const char* language;
+        const char* theme;
+    };
+    for (const Look look :
+         {Look{"en", "light"}, Look{"en", "dark"}, Look{"ar", "light"}, Look{"zh", "light"}}) {
+        app.reset();
+        settle();
+        store.reset();
+        executor.runReady();
+        MacWorkspaceView& view = openWorkspace(look.language, look.theme);
+        main->resize(1366, 768);
+        settle();
+        MacRightPanels& dock = dockOf(view);
+        EXPECT_EQ(dock.layoutDirection(),
+                  std::string(look.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        for (std::size_t i = 0; i < dock.upperTabs()->buttons().size(); ++i) {
+            PanelTabButton* tab = dock.upperTabs()->buttons()[i];
+            const std::string id = tab->id();
+            const std::string name =
+                std::string("dock-upper-") + id + "-" + look.language + "-" + look.theme + ".png";
+            SCOPED_TRACE(name);
+            QTest::mouseClick(tab, Qt::LeftButton);
+            settle();
+            // Picking a tab rebuilds the strip; its buttons are asked for again.
+            EXPECT_TRUE(dock.upperTabs()->buttons()[i]->selected());
+            ASSERT_NE(dock.upperPanel(), nullptr);
+            EXPECT_TRUE(dock.upperPanel()->isVisible());
+            EXPECT_GE(dock.upperPanel()->height(), static_cast<int>(kUpperPanelMinH));
+            EXPECT_FALSE(dock.upperTitle()->title().isEmpty());
+            saveShot(dock, name);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelkor
