@@ -580,6 +580,48 @@ TEST_F(HomeViewTest, GridInArabicDark) {
     saveShot(*view, "home-grid-ar-dark.png");
 }
 
+// Home in English light and dark, Arabic and Chinese, switched while it shows: the tiles take
+// the language's texts and direction, the thumbnails are drawn for each look.
+TEST_F(HomeViewTest, PicturesInEachLook) {
+    openFixture();
+    store->setHomeProjectsView("grid");
+    settle();
+    struct Look {
+        const char* language;
+        const char* theme;
+    };
+    for (const Look look :
+         {Look{"en", "light"}, Look{"en", "dark"}, Look{"ar", "light"}, Look{"zh", "light"}}) {
+        SCOPED_TRACE(look.language + std::string(" ") + look.theme);
+        applyInterfaceStyle(std::string(look.theme) == "dark" ? InterfaceStyle::Dark
+                                                              : InterfaceStyle::Light);
+        applyLanguageDirection(look.language);
+        store->edit([&](AppState& s) {
+            s.settings.language = look.language;
+            s.settings.theme = look.theme;
+        });
+        settle();
+        EXPECT_EQ(view->layoutDirection(),
+                  std::string(look.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        for (int i = 0; i < 4; ++i) {
+            const char* keys[] = {"quickAi", "quickTemplates", "quickImport", "quickCamera"};
+            EXPECT_EQ(view->tile(i)->text(),
+                      QString::fromStdString(I18n::text(keys[i], look.language)));
+        }
+        EXPECT_NE(view->tileOf(coaster), nullptr);
+        // The layout switch sits on the theme's secondary background, not the one before.
+        auto* viewSwitch = view->findChild<QWidget*>(QStringLiteral("viewSwitch"));
+        ASSERT_NE(viewSwitch, nullptr);
+        const QImage switchPicture = viewSwitch->grab().toImage();
+        const QColor fill = switchPicture.pixelColor(6, switchPicture.height() / 2);
+        const QColor expected = view->palette().color(QPalette::AlternateBase);
+        EXPECT_LE(std::abs(fill.lightness() - expected.lightness()), 8)
+            << fill.name().toStdString() << " for " << expected.name().toStdString();
+        drawThumbnails();
+        saveShot(*view, std::string("home-grid-") + look.language + "-" + look.theme + "-look.png");
+    }
+}
+
 TEST_F(HomeViewTest, HistoryRowsAndItsCancel) {
     open();
     store->edit([](AppState& s) {
