@@ -186,6 +186,39 @@ TEST_F(MonitorViewTest, AFinishedJobInArabic) {
     saveShot(*view, "monitor_done_ar_light.png");
 }
 
+// A finished job's monitor in English light and dark, Arabic and Chinese, switched while it
+// shows.
+TEST_F(MonitorViewTest, PicturesInEachLook) {
+    open(programOf(300));
+    show("en", "light");
+    runner->start();
+    finishJob();
+    ASSERT_TRUE(executor.runUntil([this] { return statusIs("done"); }));
+    ASSERT_TRUE(executor.runUntil([this] { return view->preview()->packer().ready(); }));
+    struct Look {
+        const char* language;
+        const char* theme;
+    };
+    for (const Look look :
+         {Look{"en", "light"}, Look{"en", "dark"}, Look{"ar", "light"}, Look{"zh", "light"}}) {
+        SCOPED_TRACE(look.language + std::string(" ") + look.theme);
+        applyInterfaceStyle(std::string(look.theme) == "dark" ? InterfaceStyle::Dark
+                                                              : InterfaceStyle::Light);
+        applyLanguageDirection(look.language);
+        store->edit([&](AppState& s) {
+            s.settings.language = look.language;
+            s.settings.theme = look.theme;
+        });
+        settle();
+        EXPECT_EQ(view->layoutDirection(),
+                  std::string(look.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(view->closeButton()->text(), phoneText(*store, "close"));
+        EXPECT_EQ(view->percentText(), QStringLiteral("100%"));
+        saveShot(*view, std::string("monitor-done-") + look.language + "-" + look.theme + ".png");
+    }
+    applyLanguageDirection("en");
+}
+
 TEST_F(MonitorViewTest, AnInterruptedJobOffersItsResumeThroughTheSafetySheet) {
     open();
     JobState job;
