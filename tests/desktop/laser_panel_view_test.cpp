@@ -25,6 +25,7 @@
 #include "desktop/bar_widgets.h"
 #include "desktop/dock/laser_panel_view.h"
 #include "desktop/dock/opt_sheet_view.h"
+#include "desktop/label_ink.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/gcode_doc.h"
@@ -42,6 +43,7 @@
 namespace pelkor {
 namespace {
 
+using test::labelColumns;
 using test::saveShot;
 
 using namespace std::chrono_literals;
@@ -344,27 +346,6 @@ TEST_F(LaserPanelViewTest, LongTitlesFitTheDock) {
     run->resize(40, run->height());
     run->grab();
     EXPECT_EQ(run->toolTip(), run->text());
-}
-
-// The first and last picture columns holding a button's label (icon and title): pixels far
-// from the button's face, looked for inside its border.
-std::pair<int, int> labelColumns(const QImage& picture) {
-    const QColor face = picture.pixelColor(picture.width() / 2, 3);
-    int first = picture.width();
-    int last = -1;
-    for (int y = 4; y < picture.height() - 4; ++y) {
-        for (int x = 2; x < picture.width() - 2; ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            const int distance = std::abs(c.red() - face.red()) +
-                                 std::abs(c.green() - face.green()) +
-                                 std::abs(c.blue() - face.blue());
-            if (distance > 80) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-        }
-    }
-    return {first, last};
 }
 
 // The job buttons draw their icon and title as one block in the middle of the button, in

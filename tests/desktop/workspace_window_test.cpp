@@ -464,6 +464,13 @@ TEST_F(WorkspaceWindowTest, ThePhoneStyleCoverReturnsToTheDesktop) {
     EXPECT_FALSE(phone->geometry().intersects(view.presenter().desktopButton()->geometry()));
     EXPECT_GT(view.presenter().desktopButton()->x(), cover->width() / 2) << "top trailing";
     saveShot(*main, "phone-home-en-light.png");
+    // Its title follows the language while the cover shows.
+    store->edit([](AppState& s) { s.settings.language = "zh"; });
+    settle();
+    EXPECT_EQ(view.presenter().desktopButton()->text(), QStringLiteral("桌面版"));
+    store->edit([](AppState& s) { s.settings.language = "en"; });
+    settle();
+    EXPECT_EQ(view.presenter().desktopButton()->text(), QStringLiteral("Desktop"));
     view.presenter().desktopButton()->click();
     settle();
     EXPECT_FALSE(app->workspace().showClassic());

@@ -1,6 +1,7 @@
 // home_view_test.cpp - The Home tab as widgets: rows, swipes, menus, sheets, the layout switch,
 // the chips and the camera tile, with screenshots of its layouts and sheets.
 #include "phone/home/home_view.h"
+#include "desktop/label_ink.h"
 #include "desktop/shot_file.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 namespace pelkor::test {
 namespace {
 
+using test::labelColumns;
 using test::saveShot;
 
 DesignElement element(const std::string& type, double x, double y, double w, double h) {
@@ -609,6 +611,16 @@ TEST_F(HomeViewTest, PicturesInEachLook) {
                       QString::fromStdString(I18n::text(keys[i], look.language)));
         }
         EXPECT_NE(view->tileOf(coaster), nullptr);
+        // The categories button's folder and title sit whole in its middle, in either direction.
+        auto* manage = view->findChild<QPushButton*>(QStringLiteral("manageChips"));
+        ASSERT_NE(manage, nullptr);
+        manage->resize(manage->sizeHint().width() + 24, manage->height());
+        const QImage managePicture = manage->grab().toImage();
+        const auto [first, last] = labelColumns(managePicture);
+        ASSERT_LT(first, last);
+        const int after = managePicture.width() - 1 - last;
+        EXPECT_GE(std::min(first, after), 6) << first << " | " << after;
+        EXPECT_LE(std::abs(first - after), 4) << first << " | " << after;
         // The layout switch sits on the theme's secondary background, not the one before.
         auto* viewSwitch = view->findChild<QWidget*>(QStringLiteral("viewSwitch"));
         ASSERT_NE(viewSwitch, nullptr);

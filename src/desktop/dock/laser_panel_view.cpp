@@ -73,16 +73,15 @@ QIcon dotIcon(const QColor& colour, double pixelRatio) {
 }
 
 // A row button that may grow narrower than its title: the title is then drawn cut with "…"
-// and shown whole as the tooltip, so that longer languages still fit the dock. The icon and
-// title are laid out here as one centred block: the style's own label places a right-to-left
-// title against the far edge, past the button's border.
+// and shown whole as the tooltip, so that longer languages still fit the dock.
 class FittingButton final : public QPushButton {
   public:
     FittingButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
 
     QSize minimumSizeHint() const override {
         const QSize full = QPushButton::minimumSizeHint();
-        const int least = fontMetrics().horizontalAdvance(QStringLiteral("Mm…")) + 16 + iconRoom();
+        const int least = fontMetrics().horizontalAdvance(QStringLiteral("Mm…")) + 16 +
+                          (icon().isNull() ? 0 : iconSize().width() + 4);
         return {std::min(full.width(), least), full.height()};
     }
 
@@ -92,35 +91,13 @@ class FittingButton final : public QPushButton {
         QStyleOptionButton option;
         initStyleOption(&option);
         const QRect content = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight,
-                                                       std::max(content.width() - iconRoom(), 0));
-        if (shown != text() && toolTip() != text()) {
+        const int room = content.width() - (icon().isNull() ? 0 : iconSize().width() + 4);
+        option.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(room, 0));
+        if (option.text != text() && toolTip() != text()) {
             setToolTip(text());
         }
-        option.text.clear();
-        option.icon = QIcon();
         painter.drawControl(QStyle::CE_PushButton, option);
-
-        const int textWidth = fontMetrics().horizontalAdvance(shown);
-        const int blockWidth = std::min(iconRoom() + textWidth, content.width());
-        const int left = content.x() + (content.width() - blockWidth) / 2;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        QRect textRect(rtl ? left : left + iconRoom(), content.y(), blockWidth - iconRoom(),
-                       content.height());
-        if (!icon().isNull()) {
-            const QSize size = iconSize();
-            const int x = rtl ? left + blockWidth - size.width() : left;
-            const QRect iconRect(x, content.y() + (content.height() - size.height()) / 2,
-                                 size.width(), size.height());
-            icon().paint(&painter, iconRect, Qt::AlignCenter,
-                         isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        }
-        painter.drawItemText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
-                             isEnabled(), shown, QPalette::ButtonText);
     }
-
-  private:
-    int iconRoom() const { return icon().isNull() ? 0 : iconSize().width() + 4; }
 };
 
 QHBoxLayout* row(QVBoxLayout* column, int spacing) {
