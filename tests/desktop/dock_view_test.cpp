@@ -18,6 +18,7 @@
 #include "desktop/dock/right_dock_view.h"
 #include "desktop/dock/sim_panel_view.h"
 #include "desktop/dock/status_bar_view.h"
+#include "desktop/looks.h"
 #include "desktop/mac_splitter_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
@@ -386,12 +387,7 @@ TEST_F(ConsolePanelTest, SendingG90LogsTheCommandAndTheReply) {
 // picked tab shows its panel, with at least the upper area's least height, in the language's
 // direction.
 TEST_F(DockViewTest, PicturesOfTheUpperPanelsInEachLook) {
-    struct Look {
-        const char* language;
-        const char* theme;
-    };
-    for (const Look look :
-         {Look{"en", "light"}, Look{"en", "dark"}, Look{"ar", "light"}, Look{"zh", "light"}}) {
+    for (const test::Look& look : test::kLooks) {
         app.reset();
         settle();
         store.reset();
@@ -400,13 +396,11 @@ TEST_F(DockViewTest, PicturesOfTheUpperPanelsInEachLook) {
         main->resize(1366, 768);
         settle();
         MacRightPanels& dock = dockOf(view);
-        EXPECT_EQ(dock.layoutDirection(),
-                  std::string(look.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(dock.layoutDirection(), look.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         for (std::size_t i = 0; i < dock.upperTabs()->buttons().size(); ++i) {
             PanelTabButton* tab = dock.upperTabs()->buttons()[i];
             const std::string id = tab->id();
-            const std::string name =
-                std::string("dock-upper-") + id + "-" + look.language + "-" + look.theme + ".png";
+            const std::string name = "dock-upper-" + id + "-" + look.name() + ".png";
             SCOPED_TRACE(name);
             QTest::mouseClick(tab, Qt::LeftButton);
             settle();

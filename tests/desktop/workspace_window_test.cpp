@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/import_blob.h"
 #include "desktop/connect_window.h"
@@ -587,27 +589,6 @@ std::vector<std::string> unreadableTexts(QWidget& window) {
     return found;
 }
 
-// Every label and field of the workspace reads at 4.5:1 or more in both themes, and after going
-// back from dark to light nothing keeps a colour of the dark palette.
-TEST_F(WorkspaceWindowTest, EveryLabelAndFieldIsReadableInBothThemes) {
-    openWorkspace("en", "light");
-    app->workspace().setSel({"tag"});
-    settle();
-    for (const char* theme : {"light", "dark", "light"}) {
-        SCOPED_TRACE(theme);
-        store->edit([theme](AppState& s) { s.settings.theme = theme; });
-        settle();
-        ASSERT_EQ(isDarkPalette(QApplication::palette()), std::string(theme) == "dark");
-        for (const std::string& text : unreadableTexts(*main)) {
-            ADD_FAILURE() << text;
-        }
-        for (QLabel* label : main->findChildren<QLabel*>()) {
-            EXPECT_EQ(isDarkPalette(label->palette()), std::string(theme) == "dark")
-                << label->text().toStdString();
-        }
-    }
-}
-
 // The mean colour of an icon's drawn pixels.
 QColor iconInk(const QIcon& icon) {
     const QImage image = icon.pixmap(QSize(18, 18), 2.0).toImage();
@@ -627,9 +608,35 @@ QColor iconInk(const QIcon& icon) {
                : QColor();
 }
 
-// The property bar and the dock draw their icons for the theme in use, also after going back
-// from dark.
-TEST_F(WorkspaceWindowTest, IconsFollowTheTheme) {
+// The icons drawn as pictures in a theme's ink that a theme change must draw again.
+std::vector<std::string> iconsUnreadable(QWidget& window) {
+    std::vector<std::string> found;
+    for (const char* name : {"lockAspect", "laserDeviceSettings"}) {
+        int seen = 0;
+        for (QAbstractButton* button :
+             window.findChildren<QAbstractButton*>(QString::fromLatin1(name))) {
+            if (!button->isVisibleTo(&window)) {
+                continue;
+            }
+            ++seen;
+            const QColor ink = iconInk(button->icon());
+            const QColor behind = backgroundBehind(*button);
+            if (!ink.isValid() || contrastRatio(rgba(ink), rgba(behind)) < kReadableContrast) {
+                found.push_back(std::string(name) + ": " + ink.name().toStdString() + " on " +
+                                behind.name().toStdString());
+            }
+        }
+        if (seen == 0) {
+            found.push_back(std::string(name) + " not shown");
+        }
+    }
+    return found;
+}
+
+// Every label and field of the workspace reads at 4.5:1 or more in both themes, and after going
+// back from dark to light nothing keeps a colour of the dark palette; the icons drawn in the
+// theme's ink are drawn again for each.
+TEST_F(WorkspaceWindowTest, EveryLabelAndFieldIsReadableInBothThemes) {
     openWorkspace("en", "light");
     app->workspace().setSel({"tag"});
     settle();
@@ -637,22 +644,16 @@ TEST_F(WorkspaceWindowTest, IconsFollowTheTheme) {
         SCOPED_TRACE(theme);
         store->edit([theme](AppState& s) { s.settings.theme = theme; });
         settle();
-        for (const char* name : {"lockAspect", "laserDeviceSettings"}) {
-            int seen = 0;
-            for (QAbstractButton* button :
-                 main->findChildren<QAbstractButton*>(QString::fromLatin1(name))) {
-                if (!button->isVisibleTo(main)) {
-                    continue;
-                }
-                ++seen;
-                const QColor ink = iconInk(button->icon());
-                ASSERT_TRUE(ink.isValid()) << name;
-                const QColor behind = backgroundBehind(*button);
-                EXPECT_GE(contrastRatio(rgba(ink), rgba(behind)), kReadableContrast)
-                    << name << ": " << ink.name().toStdString() << " on "
-                    << behind.name().toStdString();
-            }
-            EXPECT_GT(seen, 0) << name;
+        ASSERT_EQ(isDarkPalette(QApplication::palette()), std::string(theme) == "dark");
+        for (const std::string& text : unreadableTexts(*main)) {
+            ADD_FAILURE() << text;
+        }
+        for (const std::string& icon : iconsUnreadable(*main)) {
+            ADD_FAILURE() << icon;
+        }
+        for (QLabel* label : main->findChildren<QLabel*>()) {
+            EXPECT_EQ(isDarkPalette(label->palette()), std::string(theme) == "dark")
+                << label->text().toStdString();
         }
     }
 }

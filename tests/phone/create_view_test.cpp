@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/template_design_library.h"
+#include "desktop/looks.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"
@@ -196,38 +197,24 @@ TEST_F(CreateViewTest, TheCatalogueCloseAndChineseDark) {
 // The Create tab in English light and dark, Arabic and Chinese: the fixed texts by key in the
 // language, the template titles in Chinese or English as the catalogue holds them.
 TEST_F(CreateViewTest, PicturesInEachLook) {
-    struct Look {
-        const char* language;
-        const char* theme;
-        const char* title;    // of the first template card
-        const char* designs;  // the count line
-    };
-    for (const Look look : {Look{"en", "light", "Name block puzzle", "16 designs"},
-                            Look{"en", "dark", "Name block puzzle", "16 designs"},
-                            Look{"ar", "light", "Name block puzzle", nullptr},
-                            Look{"zh", "light", nullptr, nullptr}}) {
-        SCOPED_TRACE(look.language + std::string(" ") + look.theme);
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name());
         view.reset();
-        applyInterfaceStyle(std::string(look.theme) == "dark" ? InterfaceStyle::Dark
-                                                              : InterfaceStyle::Light);
+        applyInterfaceStyle(look.dark() ? InterfaceStyle::Dark : InterfaceStyle::Light);
         applyLanguageDirection(look.language);
         openTabs(look.language, look.theme);
-        EXPECT_EQ(view->layoutDirection(),
-                  std::string(look.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(view->layoutDirection(), look.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         ASSERT_EQ(create().templateCards().size(), 16);
         const QStringList texts = labelTexts(create());
         const QString count =
             phoneText(*store, "genCount").replace(QStringLiteral("{n}"), QStringLiteral("16"));
         EXPECT_TRUE(texts.contains(count)) << count.toStdString();
-        if (look.designs == nullptr) {
-            EXPECT_FALSE(texts.contains(QStringLiteral("16 designs")));
-        }
-        if (look.title != nullptr) {
-            EXPECT_TRUE(texts.contains(QString::fromUtf8(look.title)));
-        } else {
-            EXPECT_FALSE(texts.contains(QStringLiteral("Name block puzzle")));
-        }
-        saveShot(*view, std::string("create-") + look.language + "-" + look.theme + "-look.png");
+        const bool english = std::string(look.language) == "en";
+        EXPECT_EQ(texts.contains(QStringLiteral("16 designs")), english);
+        // Chinese shows the Chinese members; every other language the English ones.
+        const bool chinese = std::string(look.language) == "zh";
+        EXPECT_EQ(texts.contains(QStringLiteral("Name block puzzle")), !chinese);
+        saveShot(*view, "create-" + look.name() + "-look.png");
     }
     applyLanguageDirection("en");
 }

@@ -2,6 +2,7 @@
 // the chips and the camera tile, with screenshots of its layouts and sheets.
 #include "phone/home/home_view.h"
 #include "desktop/label_ink.h"
+#include "desktop/looks.h"
 #include "desktop/shot_file.h"
 
 #include <gtest/gtest.h>
@@ -588,23 +589,11 @@ TEST_F(HomeViewTest, PicturesInEachLook) {
     openFixture();
     store->setHomeProjectsView("grid");
     settle();
-    struct Look {
-        const char* language;
-        const char* theme;
-    };
-    for (const Look look :
-         {Look{"en", "light"}, Look{"en", "dark"}, Look{"ar", "light"}, Look{"zh", "light"}}) {
-        SCOPED_TRACE(look.language + std::string(" ") + look.theme);
-        applyInterfaceStyle(std::string(look.theme) == "dark" ? InterfaceStyle::Dark
-                                                              : InterfaceStyle::Light);
-        applyLanguageDirection(look.language);
-        store->edit([&](AppState& s) {
-            s.settings.language = look.language;
-            s.settings.theme = look.theme;
-        });
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name());
+        applyLook(*store, look);
         settle();
-        EXPECT_EQ(view->layoutDirection(),
-                  std::string(look.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(view->layoutDirection(), look.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         for (int i = 0; i < 4; ++i) {
             const char* keys[] = {"quickAi", "quickTemplates", "quickImport", "quickCamera"};
             EXPECT_EQ(view->tile(i)->text(),
@@ -630,7 +619,7 @@ TEST_F(HomeViewTest, PicturesInEachLook) {
         EXPECT_LE(std::abs(fill.lightness() - expected.lightness()), 8)
             << fill.name().toStdString() << " for " << expected.name().toStdString();
         drawThumbnails();
-        saveShot(*view, std::string("home-grid-") + look.language + "-" + look.theme + "-look.png");
+        saveShot(*view, "home-grid-" + look.name() + "-look.png");
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <thread>
 
+#include "desktop/looks.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"
@@ -195,26 +196,14 @@ TEST_F(MonitorViewTest, PicturesInEachLook) {
     finishJob();
     ASSERT_TRUE(executor.runUntil([this] { return statusIs("done"); }));
     ASSERT_TRUE(executor.runUntil([this] { return view->preview()->packer().ready(); }));
-    struct Look {
-        const char* language;
-        const char* theme;
-    };
-    for (const Look look :
-         {Look{"en", "light"}, Look{"en", "dark"}, Look{"ar", "light"}, Look{"zh", "light"}}) {
-        SCOPED_TRACE(look.language + std::string(" ") + look.theme);
-        applyInterfaceStyle(std::string(look.theme) == "dark" ? InterfaceStyle::Dark
-                                                              : InterfaceStyle::Light);
-        applyLanguageDirection(look.language);
-        store->edit([&](AppState& s) {
-            s.settings.language = look.language;
-            s.settings.theme = look.theme;
-        });
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name());
+        applyLook(*store, look);
         settle();
-        EXPECT_EQ(view->layoutDirection(),
-                  std::string(look.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(view->layoutDirection(), look.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         EXPECT_EQ(view->closeButton()->text(), phoneText(*store, "close"));
         EXPECT_EQ(view->percentText(), QStringLiteral("100%"));
-        saveShot(*view, std::string("monitor-done-") + look.language + "-" + look.theme + ".png");
+        saveShot(*view, "monitor-done-" + look.name() + ".png");
     }
     applyLanguageDirection("en");
 }
