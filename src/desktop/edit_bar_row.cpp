@@ -2,6 +2,7 @@
 // transform menus, laser buttons and arrange actions, full or compact.
 #include "desktop/edit_bar_row.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -280,6 +281,7 @@ EditBarRow::EditBarRow(EditBarParts parts, bool full, QWidget* parent)
     y_->setCommit([this](double t) { parts_.model.commitY(t, values_); });
 
     lock_ = iconButton(this);
+    lock_->setObjectName(QStringLiteral("lockAspect"));
     lock_->setFixedSize(18, 30);
     connect(lock_, &QToolButton::clicked, this, [this] { parts_.model.toggleLockAspect(); });
     row->addWidget(lock_);
@@ -522,7 +524,6 @@ void EditBarRow::refresh() {
     h_->setValue(v.shown(v.bounds.height) * v.heightSign);
     wPercent_->setValue(100);
     hPercent_->setValue(100);
-    lock_->setIcon(barIcon(*this, ws.lockAspect() ? "lock.fill" : "lock.open.fill", true));
     anchor_->setValue(ws.anchor());
     rotation_->setValue(v.single ? v.single->rotation : 0);
     rotation_->setEnabled(v.hasSelection);
@@ -557,8 +558,6 @@ void EditBarRow::refresh() {
 
     rotateMenu_->setEnabled(v.hasSelection);
     alignMenu_->setEnabled(v.hasSelection);
-    rotateMenu_->setIcon(barIcon(*this, "rotate.right", v.hasSelection));
-    alignMenu_->setIcon(barIcon(*this, "align.horizontal.center", v.hasSelection));
     rotateMenu_->setToolTip(pair("旋转 / 翻转所选图形", "Rotate / flip the selection"));
     alignMenu_->setToolTip(pair("对齐所选图形", "Align the selection"));
     for (const MenuText& item : menuTexts_) {
@@ -568,8 +567,6 @@ void EditBarRow::refresh() {
     const bool laserUsable = v.hasSelection && v.connected;
     laserTo_->setEnabled(laserUsable);
     toLaser_->setEnabled(laserUsable);
-    laserTo_->setIcon(barIcon(*this, "scope", laserUsable));
-    toLaser_->setIcon(barIcon(*this, "arrow.down.right.and.arrow.up.left", laserUsable));
     laserTo_->setToolTip(pair("把激光头移动到所选图形（按定位点）",
                               "Move the laser to the selection (at the anchor point)"));
     toLaser_->setToolTip(pair("把所选图形移动到激光头位置（按定位点）",
@@ -588,6 +585,27 @@ void EditBarRow::refresh() {
         inlineArrangePanel_->parentWidget()->updateGeometry();
     }
     inlineArrangePanel_->refresh();
+    refreshIcons();
+}
+
+void EditBarRow::refreshIcons() {
+    const EditBarValues& v = values_;
+    const bool laserUsable = v.hasSelection && v.connected;
+    lock_->setIcon(
+        barIcon(*this, parts_.model.ws().lockAspect() ? "lock.fill" : "lock.open.fill", true));
+    rotateMenu_->setIcon(barIcon(*this, "rotate.right", v.hasSelection));
+    alignMenu_->setIcon(barIcon(*this, "align.horizontal.center", v.hasSelection));
+    laserTo_->setIcon(barIcon(*this, "scope", laserUsable));
+    toLaser_->setIcon(barIcon(*this, "arrow.down.right.and.arrow.up.left", laserUsable));
+}
+
+void EditBarRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The icons are pictures in the theme's ink: a theme switch reaches this row after the
+    // store's change has redrawn them in the old one.
+    if (event->type() == QEvent::PaletteChange && toLaser_ != nullptr) {
+        refreshIcons();
+    }
 }
 
 }  // namespace pelkor

@@ -101,7 +101,11 @@ class EditBarRow : public QWidget {
     // The arrange options inside the row, shown while the arrangement's inline preview is on.
     ArrangeOptionsPanel* inlineArrangePanel() const { return inlineArrangePanel_; }
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    void refreshIcons();
     QWidget* buildTextSection();
     QWidget* buildTransformColumn();
     QWidget* buildArrange();
@@ -112,7 +116,7 @@ class EditBarRow : public QWidget {
     EditBarValues values_;
     NumField* x_;
     NumField* y_;
-    QToolButton* lock_;
+    QToolButton* lock_ = nullptr;
     NumField* w_;
     NumField* wPercent_;
     NumField* h_;

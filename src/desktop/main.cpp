@@ -12,6 +12,7 @@
 
 #include "app/app_store.h"
 #include "app/template_design_library.h"
+#include "desktop/button_label_style.h"
 #include "desktop/command_line.h"
 #include "desktop/main_window.h"
 #include "desktop/model/mac_oob_toast.h"
@@ -78,6 +79,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PELKOR Studio"));
     QApplication::setOrganizationName(QStringLiteral("PELKOR"));
+    pelkor::installButtonLabelStyle();
 
     // One program per data folder: two would overwrite each other's saves. The lock goes with
     // the process, however it ends.

@@ -2,6 +2,7 @@
 #include "desktop/theme_palette.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace pelkor {
 
@@ -42,13 +43,27 @@ QPalette appearancePalette(bool dark) {
     return palette;
 }
 
-void applyInterfaceStyle(InterfaceStyle style) {
-    if (style == InterfaceStyle::Unspecified) {
-        // A palette with no role set resolves entirely to the desktop's.
-        QApplication::setPalette(QPalette());
-        return;
+namespace {
+
+// A style sheet's palette(...) colours are taken when the sheet is applied; applying it again
+// takes them from the palette in use now.
+void reapplyPaletteStyleSheets() {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const QString sheet = widget->styleSheet();
+        if (sheet.contains(QLatin1String("palette("))) {
+            widget->setStyleSheet(sheet);
+        }
     }
-    QApplication::setPalette(appearancePalette(style == InterfaceStyle::Dark));
+}
+
+}  // namespace
+
+void applyInterfaceStyle(InterfaceStyle style) {
+    // A palette with no role set resolves entirely to the desktop's.
+    QApplication::setPalette(style == InterfaceStyle::Unspecified
+                                 ? QPalette()
+                                 : appearancePalette(style == InterfaceStyle::Dark));
+    reapplyPaletteStyleSheets();
 }
 
 bool isDarkPalette(const QPalette& palette) {

@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -32,6 +33,7 @@
 #include "desktop/model/start_checklist.h"
 #include "desktop/model/workspace_sheets.h"
 #include "desktop/styled_icon.h"
+#include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 #include "phone/create/create_view.h"
@@ -42,6 +44,30 @@
 #include "phone/me/app_settings_view.h"
 
 namespace pelkor {
+
+namespace {
+
+// The phone-style view's way back: its title follows the language and its icon the theme.
+class DesktopButton final : public QPushButton {
+  public:
+    explicit DesktopButton(QWidget* parent) : QPushButton(parent) { refresh(); }
+
+    void refresh() {
+        setText(qs(macText("桌面版", "Desktop")));
+        setIcon(QIcon(
+            QPixmap::fromImage(styledIconImage("macwindow", 16, true, isDarkPalette(palette())))));
+    }
+
+  protected:
+    void changeEvent(QEvent* event) override {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            refresh();
+        }
+    }
+};
+
+}  // namespace
 
 WorkspacePresenter::WorkspacePresenter(AppStore& store, MacWS& ws, MacPrefs& prefs,
                                        MacDialogs& dialogs, MacFile& file, QWidget& host)
@@ -62,6 +88,7 @@ WorkspacePresenter::WorkspacePresenter(AppStore& store, MacWS& ws, MacPrefs& pre
 
 WorkspacePresenter::~WorkspacePresenter() {
     wsConnection_.reset();
+    classicConnection_.reset();
     delete sheet_.data();
     delete openSheet_.data();
     delete importer_.data();
@@ -263,11 +290,14 @@ void WorkspacePresenter::syncClassic() {
         auto* buttonRow = new QHBoxLayout;
         buttonRow->setContentsMargins(8, 8, 8, 4);
         buttonRow->addStretch(1);
-        desktopButton_ = new QPushButton(classic_);
+        auto* desktop = new DesktopButton(classic_);
+        desktopButton_ = desktop;
         desktopButton_->setObjectName(QStringLiteral("desktopButton"));
-        desktopButton_->setText(qs(macText("桌面版", "Desktop")));
-        desktopButton_->setIcon(
-            QIcon(QPixmap::fromImage(styledIconImage("macwindow", 16, true, false))));
+        classicConnection_ = store_.changed().connect([desktop](StoreChange change) {
+            if (touches(change, StoreChange::OtherState)) {
+                desktop->refresh();
+            }
+        });
         connect(desktopButton_, &QPushButton::clicked, this, [this] { ws_.setShowClassic(false); });
         buttonRow->addWidget(desktopButton_);
         layout->addLayout(buttonRow);
@@ -277,6 +307,7 @@ void WorkspacePresenter::syncClassic() {
         classic_->show();
         classic_->raise();
     } else if (!ws_.showClassic() && classic_) {
+        classicConnection_.reset();
         classic_->hide();
         classic_->deleteLater();
         classic_ = nullptr;

@@ -91,6 +91,7 @@ class WorkspacePresenter : public QObject {
     QPointer<QMessageBox> confirmation_;
     bool confirmShown_ = false;
     Connection wsConnection_;
+    Connection classicConnection_;  // the Desktop button's texts, while the cover shows
 };
 
 }  // namespace pelkor

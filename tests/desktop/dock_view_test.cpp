@@ -18,6 +18,7 @@
 #include "desktop/dock/right_dock_view.h"
 #include "desktop/dock/sim_panel_view.h"
 #include "desktop/dock/status_bar_view.h"
+#include "desktop/looks.h"
 #include "desktop/mac_splitter_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
@@ -380,6 +381,38 @@ TEST_F(ConsolePanelTest, SendingG90LogsTheCommandAndTheReply) {
     panel->field()->setFocus();
     settleUi();
     EXPECT_TRUE(ws.fieldFocused());
+}
+
+// Each upper panel of the dock in English light and dark, Arabic and Chinese at 1366 × 768: the
+// picked tab shows its panel, with at least the upper area's least height, in the language's
+// direction.
+TEST_F(DockViewTest, PicturesOfTheUpperPanelsInEachLook) {
+    for (const test::Look& look : test::kLooks) {
+        app.reset();
+        settle();
+        store.reset();
+        executor.runReady();
+        MacWorkspaceView& view = openWorkspace(look.language, look.theme);
+        main->resize(1366, 768);
+        settle();
+        MacRightPanels& dock = dockOf(view);
+        EXPECT_EQ(dock.layoutDirection(), look.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        for (std::size_t i = 0; i < dock.upperTabs()->buttons().size(); ++i) {
+            PanelTabButton* tab = dock.upperTabs()->buttons()[i];
+            const std::string id = tab->id();
+            const std::string name = "dock-upper-" + id + "-" + look.name() + ".png";
+            SCOPED_TRACE(name);
+            QTest::mouseClick(tab, Qt::LeftButton);
+            settle();
+            // Picking a tab rebuilds the strip; its buttons are asked for again.
+            EXPECT_TRUE(dock.upperTabs()->buttons()[i]->selected());
+            ASSERT_NE(dock.upperPanel(), nullptr);
+            EXPECT_TRUE(dock.upperPanel()->isVisible());
+            EXPECT_GE(dock.upperPanel()->height(), static_cast<int>(kUpperPanelMinH));
+            EXPECT_FALSE(dock.upperTitle()->title().isEmpty());
+            saveShot(dock, name);
+        }
+    }
 }
 
 }  // namespace

@@ -14,15 +14,18 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "desktop/bar_widgets.h"
 #include "desktop/dock/laser_panel_view.h"
 #include "desktop/dock/opt_sheet_view.h"
+#include "desktop/label_ink.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/gcode_doc.h"
@@ -40,6 +43,7 @@
 namespace pelkor {
 namespace {
 
+using test::labelColumns;
 using test::saveShot;
 
 using namespace std::chrono_literals;
@@ -342,6 +346,31 @@ TEST_F(LaserPanelViewTest, LongTitlesFitTheDock) {
     run->resize(40, run->height());
     run->grab();
     EXPECT_EQ(run->toolTip(), run->text());
+}
+
+// The job buttons draw their icon and title as one block in the middle of the button, in
+// either direction, whether enabled or not.
+TEST_F(LaserPanelViewTest, TheJobButtonsCentreTheirLabelsInEitherDirection) {
+    openWorkspace();
+    for (const char* language : {"en", "ar"}) {
+        store->edit([&](AppState& s) { s.settings.language = language; });
+        settleUi();
+        ASSERT_EQ(laser().layoutDirection(),
+                  language == std::string("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        for (QPushButton* button :
+             {laser().pauseButton(), laser().stopButton(), laser().startButton()}) {
+            button->resize(std::max(button->sizeHint().width(), 130), button->height());
+            const QImage picture = button->grab().toImage();
+            const auto [first, last] = labelColumns(picture);
+            const std::string name = std::string(language) + " " + button->text().toStdString();
+            ASSERT_LT(first, last) << name;
+            const int before = first;
+            const int after = picture.width() - 1 - last;
+            EXPECT_GE(std::min(before, after), 6) << name;
+            EXPECT_LE(std::abs(before - after), 4) << name << " " << before << " | " << after;
+        }
+        saveShot(laser(), std::string("laser-job-buttons-") + language + ".png");
+    }
 }
 
 // In Arabic the panel fits the dock and its job buttons get the width they ask for.

@@ -13,6 +13,7 @@
 #include "app/app_store.h"
 #include "app/template_design_library.h"
 #include "app/unavailable_services.h"
+#include "desktop/button_label_style.h"
 #include "desktop/job_safety_dialog.h"
 #include "desktop/main_window.h"
 #include "desktop/pelkor_app.h"
@@ -74,6 +75,7 @@ bool shoot(QtExecutor& executor, const std::filesystem::path& file,
 
 int main(int argc, char* argv[]) {
     QApplication qt(argc, argv);
+    installButtonLabelStyle();
     if (argc < 2) {
         std::fprintf(stderr, "usage: root_view_shots <folder>\n");
         return 2;

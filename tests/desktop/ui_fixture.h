@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/store_fixture.h"
+#include "desktop/button_label_style.h"
 
 namespace pelkor::test {
 
@@ -18,6 +19,7 @@ class QtAppEnvironment final : public ::testing::Environment {
     static QApplication& app() {
         if (!app_) {
             app_ = std::make_unique<QApplication>(argc_, argv_);
+            installButtonLabelStyle();
         }
         return *app_;
     }

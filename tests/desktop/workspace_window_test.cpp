@@ -14,7 +14,10 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/import_blob.h"
 #include "desktop/connect_window.h"
@@ -463,6 +466,13 @@ TEST_F(WorkspaceWindowTest, ThePhoneStyleCoverReturnsToTheDesktop) {
     EXPECT_FALSE(phone->geometry().intersects(view.presenter().desktopButton()->geometry()));
     EXPECT_GT(view.presenter().desktopButton()->x(), cover->width() / 2) << "top trailing";
     saveShot(*main, "phone-home-en-light.png");
+    // Its title follows the language while the cover shows.
+    store->edit([](AppState& s) { s.settings.language = "zh"; });
+    settle();
+    EXPECT_EQ(view.presenter().desktopButton()->text(), QStringLiteral("桌面版"));
+    store->edit([](AppState& s) { s.settings.language = "en"; });
+    settle();
+    EXPECT_EQ(view.presenter().desktopButton()->text(), QStringLiteral("Desktop"));
     view.presenter().desktopButton()->click();
     settle();
     EXPECT_FALSE(app->workspace().showClassic());
@@ -579,8 +589,53 @@ std::vector<std::string> unreadableTexts(QWidget& window) {
     return found;
 }
 
+// The mean colour of an icon's drawn pixels.
+QColor iconInk(const QIcon& icon) {
+    const QImage image = icon.pixmap(QSize(18, 18), 2.0).toImage();
+    double r = 0, g = 0, b = 0, weight = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.redF() * c.alphaF();
+            g += c.greenF() * c.alphaF();
+            b += c.blueF() * c.alphaF();
+            weight += c.alphaF();
+        }
+    }
+    return weight > 0
+               ? QColor::fromRgbF(static_cast<float>(r / weight), static_cast<float>(g / weight),
+                                  static_cast<float>(b / weight))
+               : QColor();
+}
+
+// The icons drawn as pictures in a theme's ink that a theme change must draw again.
+std::vector<std::string> iconsUnreadable(QWidget& window) {
+    std::vector<std::string> found;
+    for (const char* name : {"lockAspect", "laserDeviceSettings"}) {
+        int seen = 0;
+        for (QAbstractButton* button :
+             window.findChildren<QAbstractButton*>(QString::fromLatin1(name))) {
+            if (!button->isVisibleTo(&window)) {
+                continue;
+            }
+            ++seen;
+            const QColor ink = iconInk(button->icon());
+            const QColor behind = backgroundBehind(*button);
+            if (!ink.isValid() || contrastRatio(rgba(ink), rgba(behind)) < kReadableContrast) {
+                found.push_back(std::string(name) + ": " + ink.name().toStdString() + " on " +
+                                behind.name().toStdString());
+            }
+        }
+        if (seen == 0) {
+            found.push_back(std::string(name) + " not shown");
+        }
+    }
+    return found;
+}
+
 // Every label and field of the workspace reads at 4.5:1 or more in both themes, and after going
-// back from dark to light nothing keeps a colour of the dark palette.
+// back from dark to light nothing keeps a colour of the dark palette; the icons drawn in the
+// theme's ink are drawn again for each.
 TEST_F(WorkspaceWindowTest, EveryLabelAndFieldIsReadableInBothThemes) {
     openWorkspace("en", "light");
     app->workspace().setSel({"tag"});
@@ -592,6 +647,9 @@ TEST_F(WorkspaceWindowTest, EveryLabelAndFieldIsReadableInBothThemes) {
         ASSERT_EQ(isDarkPalette(QApplication::palette()), std::string(theme) == "dark");
         for (const std::string& text : unreadableTexts(*main)) {
             ADD_FAILURE() << text;
+        }
+        for (const std::string& icon : iconsUnreadable(*main)) {
+            ADD_FAILURE() << icon;
         }
         for (QLabel* label : main->findChildren<QLabel*>()) {
             EXPECT_EQ(isDarkPalette(label->palette()), std::string(theme) == "dark")

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "app/template_design_library.h"
+#include "desktop/looks.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"
@@ -191,6 +192,31 @@ TEST_F(CreateViewTest, TheCatalogueCloseAndChineseDark) {
     EXPECT_EQ(create().casesSheet(), nullptr);
     EXPECT_FALSE(create().model().showCases());
     EXPECT_FALSE(view->editorShown());
+}
+
+// The Create tab in English light and dark, Arabic and Chinese: the fixed texts by key in the
+// language, the template titles in Chinese or English as the catalogue holds them.
+TEST_F(CreateViewTest, PicturesInEachLook) {
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name());
+        view.reset();
+        applyInterfaceStyle(look.dark() ? InterfaceStyle::Dark : InterfaceStyle::Light);
+        applyLanguageDirection(look.language);
+        openTabs(look.language, look.theme);
+        EXPECT_EQ(view->layoutDirection(), look.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        ASSERT_EQ(create().templateCards().size(), 16);
+        const QStringList texts = labelTexts(create());
+        const QString count =
+            phoneText(*store, "genCount").replace(QStringLiteral("{n}"), QStringLiteral("16"));
+        EXPECT_TRUE(texts.contains(count)) << count.toStdString();
+        const bool english = std::string(look.language) == "en";
+        EXPECT_EQ(texts.contains(QStringLiteral("16 designs")), english);
+        // Chinese shows the Chinese members; every other language the English ones.
+        const bool chinese = std::string(look.language) == "zh";
+        EXPECT_EQ(texts.contains(QStringLiteral("Name block puzzle")), !chinese);
+        saveShot(*view, "create-" + look.name() + "-look.png");
+    }
+    applyLanguageDirection("en");
 }
 
 }  // namespace

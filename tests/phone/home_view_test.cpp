@@ -1,6 +1,8 @@
 // home_view_test.cpp - The Home tab as widgets: rows, swipes, menus, sheets, the layout switch,
 // the chips and the camera tile, with screenshots of its layouts and sheets.
 #include "phone/home/home_view.h"
+#include "desktop/label_ink.h"
+#include "desktop/looks.h"
 #include "desktop/shot_file.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@
 namespace pelkor::test {
 namespace {
 
+using test::labelColumns;
 using test::saveShot;
 
 DesignElement element(const std::string& type, double x, double y, double w, double h) {
@@ -578,6 +581,46 @@ TEST_F(HomeViewTest, GridInArabicDark) {
     EXPECT_EQ(view->tile(3)->text(), QString::fromStdString(I18n::text("quickCamera", "ar")));
     drawThumbnails();
     saveShot(*view, "home-grid-ar-dark.png");
+}
+
+// Home in English light and dark, Arabic and Chinese, switched while it shows: the tiles take
+// the language's texts and direction, the thumbnails are drawn for each look.
+TEST_F(HomeViewTest, PicturesInEachLook) {
+    openFixture();
+    store->setHomeProjectsView("grid");
+    settle();
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name());
+        applyLook(*store, look);
+        settle();
+        EXPECT_EQ(view->layoutDirection(), look.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        for (int i = 0; i < 4; ++i) {
+            const char* keys[] = {"quickAi", "quickTemplates", "quickImport", "quickCamera"};
+            EXPECT_EQ(view->tile(i)->text(),
+                      QString::fromStdString(I18n::text(keys[i], look.language)));
+        }
+        EXPECT_NE(view->tileOf(coaster), nullptr);
+        // The categories button's folder and title sit whole in its middle, in either direction.
+        auto* manage = view->findChild<QPushButton*>(QStringLiteral("manageChips"));
+        ASSERT_NE(manage, nullptr);
+        manage->resize(manage->sizeHint().width() + 24, manage->height());
+        const QImage managePicture = manage->grab().toImage();
+        const auto [first, last] = labelColumns(managePicture);
+        ASSERT_LT(first, last);
+        const int after = managePicture.width() - 1 - last;
+        EXPECT_GE(std::min(first, after), 6) << first << " | " << after;
+        EXPECT_LE(std::abs(first - after), 4) << first << " | " << after;
+        // The layout switch sits on the theme's secondary background, not the one before.
+        auto* viewSwitch = view->findChild<QWidget*>(QStringLiteral("viewSwitch"));
+        ASSERT_NE(viewSwitch, nullptr);
+        const QImage switchPicture = viewSwitch->grab().toImage();
+        const QColor fill = switchPicture.pixelColor(6, switchPicture.height() / 2);
+        const QColor expected = view->palette().color(QPalette::AlternateBase);
+        EXPECT_LE(std::abs(fill.lightness() - expected.lightness()), 8)
+            << fill.name().toStdString() << " for " << expected.name().toStdString();
+        drawThumbnails();
+        saveShot(*view, "home-grid-" + look.name() + "-look.png");
+    }
 }
 
 TEST_F(HomeViewTest, HistoryRowsAndItsCancel) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <thread>
 
+#include "desktop/looks.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"
@@ -184,6 +185,27 @@ TEST_F(MonitorViewTest, AFinishedJobInArabic) {
     EXPECT_EQ(view->closeButton()->text(), phoneText(*store, "close"));
     EXPECT_NE(view->closeButton()->text(), QStringLiteral("Close"));
     saveShot(*view, "monitor_done_ar_light.png");
+}
+
+// A finished job's monitor in English light and dark, Arabic and Chinese, switched while it
+// shows.
+TEST_F(MonitorViewTest, PicturesInEachLook) {
+    open(programOf(300));
+    show("en", "light");
+    runner->start();
+    finishJob();
+    ASSERT_TRUE(executor.runUntil([this] { return statusIs("done"); }));
+    ASSERT_TRUE(executor.runUntil([this] { return view->preview()->packer().ready(); }));
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name());
+        applyLook(*store, look);
+        settle();
+        EXPECT_EQ(view->layoutDirection(), look.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(view->closeButton()->text(), phoneText(*store, "close"));
+        EXPECT_EQ(view->percentText(), QStringLiteral("100%"));
+        saveShot(*view, "monitor-done-" + look.name() + ".png");
+    }
+    applyLanguageDirection("en");
 }
 
 TEST_F(MonitorViewTest, AnInterruptedJobOffersItsResumeThroughTheSafetySheet) {

@@ -2,6 +2,7 @@
 #include "desktop/dock/laser_panel_view.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -358,8 +359,8 @@ QWidget* MacLaserPanel2::buildPickers() {
     line->addWidget(devices);
     auto* settings = new QPushButton(pickers);
     settings->setObjectName(QStringLiteral("laserDeviceSettings"));
-    settings->setIcon(QIcon(QPixmap::fromImage(styledIconImage(
-        "slider.horizontal.3", 14, true, isDarkPalette(palette()), devicePixelRatioF()))));
+    deviceSettings_ = settings;
+    paintSettingsIcon();
     settings->setToolTip(qs(macTextWithStoreLanguage("设备设置…", "Device Settings…")));
     QObject::connect(settings, &QPushButton::clicked, pickers, [&m] { m.openSheet("device"); });
     line->addWidget(settings);
@@ -492,6 +493,19 @@ void MacLaserPanel2::refreshProgress() {
 void MacLaserPanel2::stopTicking() {
     tick_.cancel();
     ticking_ = false;
+}
+
+void MacLaserPanel2::paintSettingsIcon() {
+    deviceSettings_->setIcon(QIcon(QPixmap::fromImage(styledIconImage(
+        "slider.horizontal.3", 14, true, isDarkPalette(palette()), devicePixelRatioF()))));
+}
+
+void MacLaserPanel2::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The icon is a picture in the theme's inks; a theme switch changes the palette under it.
+    if (event->type() == QEvent::PaletteChange && deviceSettings_ != nullptr) {
+        paintSettingsIcon();
+    }
 }
 
 void MacLaserPanel2::showEvent(QShowEvent* event) {

@@ -67,8 +67,10 @@ class MacLaserPanel2 : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    void paintSettingsIcon();
     QWidget* build();
     QWidget* buildPrecision();
     QWidget* buildPickers();
@@ -96,6 +98,7 @@ class MacLaserPanel2 : public QWidget {
     QPushButton* frameHull_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* run_ = nullptr;
+    QPushButton* deviceSettings_ = nullptr;
     QPushButton* home_ = nullptr;
     QPushButton* origin_ = nullptr;
     QComboBox* startMode_ = nullptr;
