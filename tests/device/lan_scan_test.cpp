@@ -78,10 +78,12 @@ class LanScanTest : public ::testing::Test {
     }
 
     // Runs the scan to its end: work first, and virtual time only while it waits for a timer.
+    // Probes run on real threads, one per host: under a sanitizer on a busy machine they take
+    // far more than the executor's usual wait.
     void runToEnd() {
         while (!handle.done()) {
-            ASSERT_TRUE(
-                executor.runUntil([&] { return handle.done() || executor.pendingTimers() > 0; }));
+            ASSERT_TRUE(executor.runUntil(
+                [&] { return handle.done() || executor.pendingTimers() > 0; }, 120s));
             if (!handle.done()) {
                 executor.advance(1500ms);
             }
