@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     var.mode = "csv";
     if (!rows.empty()) {
         var.csvHeader = rows.front();
-        var.csvRows.assign(rows.begin() + 1, rows.end());
+        var.csvRows = CsvRows::List(rows.begin() + 1, rows.end());
         var.templateText = "{" + var.csvHeader.front() + "} %0 %1 %12";
     }
     (void)var.resolvedText();

@@ -277,7 +277,7 @@ void checkVarText(Lines& lines) {
     csv.current = 1;
     if (!rows.empty()) {
         csv.csvHeader = rows.front();
-        csv.csvRows.assign(rows.begin() + 1, rows.end());
+        csv.csvRows = CsvRows::List(rows.begin() + 1, rows.end());
     }
     csv.csvRow = 0;
     auto expected = [&](std::size_t row) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/csv_rows.h"
 #include "model/json_path.h"
 
 namespace pelkor {
@@ -24,7 +25,7 @@ struct VarText {
     std::int64_t current = 1;    // not kept inside start..end by the record itself
     std::string csvName;
     std::vector<std::string> csvHeader;
-    std::vector<std::vector<std::string>> csvRows;  // without the header row
+    CsvRows csvRows;  // without the header row; shared between copies
     std::int64_t csvRow = 0;
     bool autoAdvance = true;  // takes part in the advance after a job
 

@@ -139,6 +139,43 @@ TEST_F(VarTextPanelTest, CsvWithAndWithoutTheHeader) {
     EXPECT_EQ(panel.record().csvRows.front(), (std::vector<std::string>{"x", "y;z"}));
 }
 
+// Every edit keeps the element as it was for undo: the rows must be held once, not per copy.
+TEST_F(VarTextPanelTest, EditsAndUndoShareTheRowsInsteadOfCopyingThem) {
+    MacWS& w = openText("%0");
+    VarTextPanelModel panel(w);
+    panel.setMode("csv");
+    panel.setCsvHasHeader(false);
+    panel.loadCsv(write("abc.csv", "a\nb\nc\n"));
+    const std::string* first = &element("el_t").vt->csvRows[0][0];
+
+    panel.setCsvRowShown(2);
+    panel.setDigits(5);
+    panel.step(1);
+    ASSERT_GE(w.undoStack().size(), 2u);
+    EXPECT_EQ(element("el_t").text, "c");
+    EXPECT_EQ(&element("el_t").vt->csvRows[0][0], first);
+    EXPECT_EQ(&panel.record().csvRows[0][0], first);
+    for (const SharedProject& snapshot : w.undoStack()) {
+        const DesignElement& before = snapshot->elements.front();
+        if (before.vt && !before.vt->csvRows.empty()) {
+            EXPECT_EQ(&before.vt->csvRows[0][0], first);
+        }
+    }
+
+    while (!w.undoStack().empty() && element("el_t").text != "a") {
+        w.undo();
+    }
+    ASSERT_EQ(element("el_t").text, "a");
+    EXPECT_EQ(&element("el_t").vt->csvRows[0][0], first);
+
+    // A new file replaces the rows of this version only; the older versions keep theirs.
+    panel.loadCsv(write("xy.csv", "x\ny\n"));
+    EXPECT_EQ(element("el_t").text, "x");
+    w.undo();
+    EXPECT_EQ(element("el_t").vt->csvRows.size(), 3u);
+    EXPECT_EQ(element("el_t").vt->csvRows[2].front(), "c");
+}
+
 TEST_F(VarTextPanelTest, BadBytesBigFilesAndMissingFiles) {
     MacWS& w = openText();
     VarTextPanelModel panel(w);

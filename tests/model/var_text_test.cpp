@@ -165,6 +165,34 @@ TEST(VarText, CsvFileToTemplateAndAdvance) {
     EXPECT_FALSE(VarText().advance(1));
 }
 
+TEST(VarText, CopiesShareTheRowsAndStayValues) {
+    const VarText original = csv("%0 %1", {"name", "city"}, {{"Ann", "Oslo"}, {"Bo", "Lyon"}});
+    VarText copy = original;
+    EXPECT_EQ(&copy.csvRows[0][0], &original.csvRows[0][0]);
+    EXPECT_EQ(copy, original);
+
+    copy.csvRows = Rows{{"Cy", "Rome"}};
+    copy.csvRow = 0;
+    EXPECT_EQ(copy.resolvedText(), "Cy Rome");
+    EXPECT_EQ(original.csvRows.size(), 2u);
+    EXPECT_EQ(original.resolvedText(), "Ann Oslo");
+    EXPECT_NE(copy, original);
+
+    // Lists built apart compare by what they hold; the stored text is the same as before.
+    const std::optional<std::string> text = encodeJsonText(original);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(R"("csvRows":[["Ann","Oslo"],["Bo","Lyon"]])"), std::string::npos);
+    const std::optional<VarText> decoded = decodeJsonText<VarText>(*text);
+    ASSERT_TRUE(decoded);
+    EXPECT_NE(&decoded->csvRows[0][0], &original.csvRows[0][0]);
+    EXPECT_EQ(*decoded, original);
+    EXPECT_EQ(encodeJsonText(*decoded), text);
+
+    VarText none = csv("%0", {}, {});
+    EXPECT_EQ(decodeJsonText<VarText>(*encodeJsonText(none)), none);
+    EXPECT_EQ(decodeJsonText<VarText>(R"({"csvRows":[["a"],[1]]})"), std::nullopt);
+}
+
 TEST(VarText, ParseCsv) {
     struct Case {
         std::string name;
