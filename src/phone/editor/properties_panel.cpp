@@ -364,8 +364,8 @@ QWidget* PropertiesPanel::fontTab() {
             QStringLiteral("QPushButton { border: none; border-radius: 11px;"
                            " padding: 4px 8px; background: %1; }")
                 .arg(on ? cssRgba(accent, 0.16) : cssRgba(QColor(127, 127, 127), 0.1)));
-        const auto act = toggle;
-        connect(chip, &QPushButton::clicked, this, [this, id, act] { (model_.*act)(id); });
+        connect(chip, &QPushButton::clicked, this,
+                [&model = model_, id, act = toggle] { (model.*act)(id); });
         styles->addWidget(chip);
     }
     styles->addStretch(1);
