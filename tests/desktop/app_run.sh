@@ -26,12 +26,26 @@ stop_and_wait() {
   wait "$pid"
 }
 
-# Runs the command (the program, maybe behind a wrapper) for two seconds with its standard
-# error in $home/stderr, then stops it; fails the script when it ended early.
+# Waits up to 30 s until the process catches SIGTERM: before its window is up the signal still
+# ends it the default way, and a slow start (a sanitizer on a busy machine) takes that long.
+wait_until_it_catches_sigterm() {
+  local pid=$1 mask
+  for _ in $(seq 1 300); do
+    # An ended process (gone, or a zombie not yet waited for) catches nothing any more.
+    mask=$(awk '/^State:/ && $2 == "Z" { exit 1 } /^SigCgt:/ { print $2 }' \
+      "/proc/$pid/status" 2>/dev/null) || return 0
+    [[ -n $mask ]] && (((16#$mask >> 14) & 1)) && return 0
+    sleep 0.1
+  done
+}
+
+# Runs the command (the program, maybe behind a wrapper) for two seconds, or until it is up,
+# with its standard error in $home/stderr, then stops it; fails the script when it ended early.
 run_for_a_while() {
   "$@" 2> "$home/stderr" &
   local pid=$!
   sleep 2
+  wait_until_it_catches_sigterm "$pid"
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
     echo "pelkor-studio exited early with status $?"
