@@ -152,10 +152,17 @@ TEST_F(LaserPanelViewTest, TheOutlineFrameTracesTheSquareOnTheSimulator) {
     app->workspace().setCutSelected(true);
     settleUi();
     EXPECT_TRUE(laser().cutSelectedSwitch()->isOn());
+    clearConsole();
     QTest::mouseClick(laser().frameRectButton(), Qt::LeftButton);
     EXPECT_TRUE(store->jobOnlyIds().has_value());
     executor.advance(500ms);
     EXPECT_FALSE(store->jobOnlyIds().has_value());
+    // The frame's lines go out on worker threads that reach the machine's clock: the test
+    // ends only once the whole pass is answered.
+    EXPECT_TRUE(settleOnFlag([&] {
+        return std::ranges::any_of(console(),
+                                   [](const std::string& l) { return l.starts_with("> frame "); });
+    }));
 }
 
 TEST_F(LaserPanelViewTest, TheDeviceMenuListsTheFolderPortsAndConnectsTheSimulator) {
