@@ -11,6 +11,7 @@
 #include "large_project.h"
 #include "model/json_record.h"
 #include "platform/files.h"
+#include "star_project.h"
 
 namespace {
 
@@ -42,6 +43,25 @@ void BM_DragStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMicrosecond);
+
+// The same step on a design of 100,000 points: 100 of 2,000 closed 50-point stars moved, the
+// gesture's snapshot taken once before the steps. Only the moved stars' points are copied.
+void BM_DragStepLargeDesign(benchmark::State& state) {
+    bench::BenchWorkspace w(bench::starProject(2000));
+    IdSet sel;
+    for (int e = 0; e < 100; ++e) {
+        sel.insert("el_" + std::to_string(e * 20));
+    }
+    w.ws->setSel(sel);
+    w.ws->pushUndo();
+    for (auto _ : state) {
+        w.ws->moveSelection(false, 0.5, 0.25);
+        state.PauseTiming();
+        w.executor.runReady();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DragStepLargeDesign)->Unit(benchmark::kMicrosecond);
 
 // An undoable edit: the same with a snapshot taken and the redo stack emptied.
 void BM_UndoableEdit(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "model/image_adjust.h"
 #include "model/json_path.h"
 #include "model/point_f.h"
+#include "model/shared_list.h"
 #include "model/var_text.h"
 #include "platform/ids.h"
 
@@ -46,26 +47,26 @@ struct DesignElement {
     bool flipV = false;
     std::optional<std::string> src;  // an image's file; a barcode's symbology
     std::optional<std::string> name;
-    std::optional<std::vector<PointF>> points;  // design coordinates, not box-relative
-    double cropL = 0;                           // shares of the picture cut away
+    SharedList<PointF> points;  // design coordinates, not box-relative
+    double cropL = 0;           // shares of the picture cut away
     double cropT = 0;
     double cropR = 0;
     double cropB = 0;
     std::optional<std::int64_t> layer;  // index of the colour layer
     std::optional<std::string> groupId;
-    std::optional<std::vector<std::vector<PointF>>> paths;  // sub-paths of a "path"
+    SharedList<std::vector<PointF>> paths;  // sub-paths of a "path"
     std::optional<ImageAdjust> adjust;
     std::optional<VarText> vt;
     std::optional<double> textScaleX;
-    std::optional<std::vector<std::vector<PointF>>> bez;  // Bézier form, one list per sub-path
-    std::optional<std::vector<double>> tabs;              // holding tabs along the outline
-    std::optional<double> tabWidth;                       // mm
-    std::optional<double> hSpace;                         // extra letter spacing, mm
-    std::optional<double> vSpace;                         // extra line spacing, mm
-    std::optional<std::string> alignX;                    // "left", "right"; else centred
-    std::optional<std::string> alignY;                    // "top", "bottom"; else centred
-    std::optional<bool> distort;  // resizing stretches the text instead of scaling it
-    std::optional<bool> weld;     // glyph outlines merged into one
+    SharedList<std::vector<PointF>> bez;      // Bézier form, one list per sub-path
+    std::optional<std::vector<double>> tabs;  // holding tabs along the outline
+    std::optional<double> tabWidth;           // mm
+    std::optional<double> hSpace;             // extra letter spacing, mm
+    std::optional<double> vSpace;             // extra line spacing, mm
+    std::optional<std::string> alignX;        // "left", "right"; else centred
+    std::optional<std::string> alignY;        // "top", "bottom"; else centred
+    std::optional<bool> distort;              // resizing stretches the text instead of scaling it
+    std::optional<bool> weld;                 // glyph outlines merged into one
 
     bool operator==(const DesignElement&) const = default;
 

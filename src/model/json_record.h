@@ -30,6 +30,7 @@
 
 #include "model/json_path.h"
 #include "model/json_writer.h"
+#include "model/shared_list.h"
 
 namespace pelkor {
 
@@ -62,6 +63,8 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsOptional<SharedList<T>> : std::true_type {};
 }  // namespace json_detail
 
 template <class Int>

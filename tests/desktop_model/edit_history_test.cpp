@@ -71,6 +71,27 @@ TEST_F(EditHistory, UndoRestoresTheProjectAndRedoBringsTheEditBack) {
     EXPECT_TRUE(w.redoStack().empty());
 }
 
+// A drag's steps move the selection without undo after the one snapshot of the press: the
+// store's project shares the points of every element the steps left alone with that snapshot,
+// and the snapshot keeps the moved element's points as they were.
+TEST_F(EditHistory, DragStepsCopyOnlyThePointsTheyMove) {
+    using test::anchor;
+    using test::polylineOf;
+    MacWS& w = openWithElements({polylineOf("el_a", {anchor(0, 0), anchor(10, 0), anchor(10, 10)}),
+                                 polylineOf("el_b", {anchor(50, 0), anchor(60, 0)})});
+    w.setSel({"el_a"});
+    w.pushUndo();
+    for (int step = 0; step < 3; ++step) {
+        w.moveSelection(false, 2, 1);
+    }
+    ASSERT_EQ(w.undoStack().size(), 1u);
+    const Project& snapshot = *w.undoStack().back();
+    EXPECT_EQ(active().elements[1].points->data(), snapshot.elements[1].points->data());
+    EXPECT_EQ(snapshot.elements[0].points->front(), anchor(0, 0));
+    EXPECT_EQ(element("el_a").points->front(), anchor(6, 3));
+    EXPECT_EQ(element("el_a").points->size(), 3u);
+}
+
 TEST_F(EditHistory, AnEditAfterAnUndoEmptiesTheRedoStack) {
     MacWS& w = openWithElements({});
     addRect(w, "el_a");

@@ -44,7 +44,7 @@ TEST_F(LiveDrawingTest, FrameAndEnds) {
 
     // A line keeps its frame; a polyline fits its box to the ends, at least 1 mm a side.
     setElementEndsLive(w, "line", {10, 10}, {40, 10});
-    EXPECT_EQ(element("line").points, (std::vector<PointF>{anchor(10, 10), anchor(40, 10)}));
+    EXPECT_EQ(*element("line").points, (std::vector<PointF>{anchor(10, 10), anchor(40, 10)}));
     EXPECT_EQ(element("line").x, 5);
     EXPECT_EQ(element("line").w, 7);
     setElementEndsLive(w, "poly", {10, 10}, {40, 10});
@@ -58,7 +58,7 @@ TEST_F(LiveDrawingTest, FrameAndEnds) {
 TEST_F(LiveDrawingTest, PointsAppendedAndChangesInPlace) {
     MacWS& w = openLive();
     appendElementPointLive(w, "draw", {3, 4});
-    EXPECT_EQ(element("draw").points, (std::vector<PointF>{anchor(3, 4)}));
+    EXPECT_EQ(*element("draw").points, (std::vector<PointF>{anchor(3, 4)}));
     appendElementPointLive(w, "draw", {13, 9});
     EXPECT_EQ(element("draw").points->size(), 2u);
     EXPECT_EQ(element("draw").x, 3);
@@ -82,7 +82,7 @@ TEST_F(LiveDrawingTest, AClickPlacesTheKindsDefaultGeometry) {
     EXPECT_EQ(element("rect").w, 40);
     EXPECT_EQ(element("rect").h, 30);
     placeClickShapeLive(w, "line", "line", {70, 80});
-    EXPECT_EQ(element("line").points, (std::vector<PointF>{anchor(70, 80), anchor(100, 80)}));
+    EXPECT_EQ(*element("line").points, (std::vector<PointF>{anchor(70, 80), anchor(100, 80)}));
     placeClickShapeLive(w, "poly", "polygon", {70, 80});
     const std::vector<PointF>& hexagon = *element("poly").points;
     ASSERT_EQ(hexagon.size(), 7u);

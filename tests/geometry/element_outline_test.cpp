@@ -194,7 +194,8 @@ TEST(RebuildFromBez, PathsClosedOtherTypesOpen) {
     DesignElement line = element("polyline", 0, 0, 1, 1);
     line.bez = std::vector<std::vector<PointF>>{points({{1, 1}, {5, 1}}), points({{7, 7}})};
     rebuildFromBez(line);
-    EXPECT_EQ(line.points, points({{1, 1}, {5, 1}}));
+    ASSERT_TRUE(line.points);
+    EXPECT_EQ(*line.points, points({{1, 1}, {5, 1}}));
 
     DesignElement untouched = element("polyline", 3, 3, 1, 1);
     untouched.bez = std::vector<std::vector<PointF>>{};

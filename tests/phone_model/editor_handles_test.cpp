@@ -246,7 +246,7 @@ TEST(ElementScale, ScalingFromTheBaseByKind) {
     curved.ox = 1;
     shape.points = std::vector{pointAt(10, 20), curved};
     scaleElementFromBase(shape, {{10, 20, 4, 10}, shape.points, 16}, 2, &bed400);
-    EXPECT_EQ(shape.points, (std::vector{pointAt(10, 20), pointAt(18, 40)}));
+    EXPECT_EQ(*shape.points, (std::vector{pointAt(10, 20), pointAt(18, 40)}));
     EXPECT_EQ(shape.w, 8);
     // A line drawn right to left keeps its direction and its place.
     DesignElement line = shapeAt("l", "line", 50, 10, -10, 0);
@@ -318,7 +318,7 @@ TEST_F(EditorHandles, EachHandleTapIsOneUndoStep) {
     const DesignElement& copy = stored().elements[1];
     EXPECT_EQ(copy.x, 18);
     EXPECT_EQ(copy.y, 18);
-    EXPECT_EQ(copy.points, std::vector{pointAt(9, 10)});
+    EXPECT_EQ(*copy.points, std::vector{pointAt(9, 10)});
     EXPECT_TRUE(copy.locked);
     EXPECT_EQ(copy.id.rfind("el_", 0), 0u);
     EXPECT_EQ(copy.id.size(), 13u);

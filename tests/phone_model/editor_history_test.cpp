@@ -1,4 +1,6 @@
 // editor_history_test.cpp - Loading the draft, undo and redo, commits and the selection kind.
+#include <utility>
+
 #include "phone_model/editor_fixture.h"
 
 namespace pelkor::test {
@@ -74,6 +76,29 @@ TEST_F(EditorHistory, FullHistorySnapshotsAreTheDraftsAsTheyWere) {
         EXPECT_EQ(editor->draft->selectedId, expected.selectedId) << k;
         EXPECT_EQ(stored().elements, expected.elements) << k;
     }
+}
+
+// A move gesture takes one snapshot; the snapshot, the draft and the store's project share the
+// points of every element the gesture left alone, and the moved one's old points stay in the
+// snapshot.
+TEST_F(EditorHistory, AGestureCopiesOnlyThePointsItChanges) {
+    DesignElement moved = shapeAt("a", "draw", 10, 10, 20, 20);
+    moved.points = std::vector<PointF>{pointAt(10, 10), pointAt(30, 10), pointAt(30, 30)};
+    DesignElement left = shapeAt("b", "draw", 100, 100, 20, 20);
+    left.points = std::vector<PointF>{pointAt(100, 100), pointAt(120, 100), pointAt(120, 120)};
+    openWithElements({moved, left});
+    drag(at(20, 20), {at(25, 20), at(30, 20), at(40, 20)});
+
+    ASSERT_EQ(editor->undoStack.size(), 1u);
+    const Project& snapshot = editor->undoStack.back();
+    const Project& draft = std::as_const(*editor->draft);
+    const Project& kept = stored();
+    EXPECT_EQ(draft.elements[1].points->data(), snapshot.elements[1].points->data());
+    EXPECT_EQ(kept.elements[1].points->data(), snapshot.elements[1].points->data());
+    EXPECT_EQ(kept.elements[0].points->data(), draft.elements[0].points->data());
+    EXPECT_EQ(*snapshot.elements[0].points, *moved.points);
+    EXPECT_NEAR(draft.elements[0].points->front().x, 30, 1e-9);
+    EXPECT_EQ(kept.elements, draft.elements);
 }
 
 TEST_F(EditorHistory, AnEditAfterUndoEmptiesRedo) {

@@ -30,8 +30,7 @@ bool pointsInRange(const std::vector<PointF>& points, std::size_t& budget) {
     });
 }
 
-bool listsInRange(const std::optional<std::vector<std::vector<PointF>>>& lists,
-                  std::size_t& budget) {
+bool listsInRange(const SharedList<std::vector<PointF>>& lists, std::size_t& budget) {
     if (!lists) {
         return true;
     }

@@ -72,7 +72,7 @@ struct LiveDrag {
     double baseH = 1;
     double baseFont = 16;
     double baseRot = 0;
-    std::optional<std::vector<PointF>> basePoints;
+    SharedList<PointF> basePoints;
     double startAngle = 0;
     double fixedX = 0;
     double fixedY = 0;

@@ -15,7 +15,7 @@ namespace pelkor {
 // The element's base geometry when a gesture or step began: box, points and font size.
 struct ElementBase {
     Rect box;
-    std::optional<std::vector<PointF>> points;
+    SharedList<PointF> points;
     double font = 16;
 };
 
