@@ -1,6 +1,8 @@
 // memory_tuning.cpp - How the process keeps memory it has freed.
 #include "platform/memory_tuning.h"
 
+#include <cstdlib>  // defines __GLIBC__, which the test below needs
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
