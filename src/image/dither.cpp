@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/memory_tuning.h"
+
 namespace pelkor::VectorOps {
 
 namespace {
@@ -276,6 +278,7 @@ std::optional<GreyBitmap> ditheredImage(const GreyBitmap& grid, const ImageAdjus
     // Rows are appended, so the picture's memory is written once, not cleared first.
     std::vector<std::uint8_t> bytes;
     bytes.reserve(w * static_cast<std::size_t>(height));
+    adviseHugePages(bytes.data(), bytes.capacity());
     std::vector<std::uint8_t> line(w);
     int loaded = 0;  // rows of the picture in the window so far
     for (int top = 0; top < height; top += kBand) {

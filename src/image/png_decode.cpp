@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/memory_tuning.h"
 
 namespace pelkor {
 
@@ -260,6 +261,7 @@ bool readRows(png_structp png, png_infop info, PngRead& r) {
         r.pixels.resize(stride + r.width);
         std::uint8_t* grey = r.pixels.data() + stride;
         r.greyPixels.reserve(std::size_t{r.width} * r.height);
+        adviseHugePages(r.greyPixels.data(), r.greyPixels.capacity());
         for (png_uint_32 y = 0; y < r.height; ++y) {
             png_read_row(png, r.pixels.data(), nullptr);
             if (opaqueRgb) {
@@ -273,6 +275,8 @@ bool readRows(png_structp png, png_infop info, PngRead& r) {
         return true;
     }
 
+    r.pixels.reserve(stride * r.height);
+    adviseHugePages(r.pixels.data(), r.pixels.capacity());
     r.pixels.resize(stride * r.height);
     r.rows.resize(r.height);
     for (png_uint_32 y = 0; y < r.height; ++y) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/memory_tuning.h"
 
 namespace fs = std::filesystem;
 
@@ -152,6 +153,7 @@ std::string readFileLimited(const fs::path& file, std::uintmax_t maxBytes) {
     // rather than cleared first and then overwritten.
     std::string content;
     content.reserve(static_cast<std::size_t>(size));
+    adviseHugePages(content.data(), content.capacity());
     std::vector<char> piece(static_cast<std::size_t>(std::min<std::uintmax_t>(size, 256 * 1024)));
     while (content.size() < size) {
         const auto want = static_cast<std::streamsize>(
