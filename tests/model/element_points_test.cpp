@@ -1,6 +1,7 @@
 // element_points_test.cpp - An element's point lists: shared by copies, copied when written.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -119,23 +120,34 @@ TEST(ElementPoints, TheStoredFormIsUnchanged) {
     EXPECT_FALSE(nulled->points);
 }
 
-// A worker reads its copy of a project while the main thread edits its own.
+// A worker reads its copy of a project while the main thread edits its own, and reads it again
+// after the edit: it sees the points as they were handed over.
 TEST(ElementPoints, AWorkersCopyIsNotChangedByAnEdit) {
     Project project;
     project.elements = {pathElement()};
-    for (int round = 0; round < 50; ++round) {
-        Project handed = project;
-        double sum = 0;
-        std::thread worker([&sum, copy = std::move(handed)] {
-            for (const PointF& p : *copy.elements[0].points) {
-                sum += p.x;
-            }
+    for (int round = 0; round < 20; ++round) {
+        std::latch edited(1);
+        double before = 0;
+        double after = 0;
+        std::thread worker([&, copy = project] {
+            auto sum = [&copy] {
+                double total = 0;
+                for (const PointF& p : *copy.elements[0].points) {
+                    total += p.x;
+                }
+                return total;
+            };
+            before = sum();
+            edited.wait();
+            after = sum();
         });
         for (PointF& p : *project.elements[0].points) {
             p.x += 1;
         }
+        edited.count_down();
         worker.join();
-        EXPECT_EQ(sum, 4950 + 100.0 * round);
+        EXPECT_EQ(before, 4950 + 100.0 * round);
+        EXPECT_EQ(after, before);
     }
 }
 
