@@ -203,7 +203,7 @@ void CanvasPainter::paintUnder(QPainter& painter, const CanvasScene& scene, QSiz
         }
         switch (layer.step) {
             case SceneStep::Elements:
-                paintElements(painter, scene, hooks, whole);
+                drawElements(painter, scene, hooks, whole);
                 break;
             case SceneStep::Grid:
                 for (const SceneFigure& figure : layer.figures) {
@@ -255,6 +255,14 @@ void CanvasPainter::paintOver(QPainter& painter, const CanvasScene& scene,
 
 void CanvasPainter::paintElements(QPainter& painter, const CanvasScene& scene,
                                   const CanvasHooks& hooks, bool whole) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    drawElements(painter, scene, hooks, whole);
+    painter.restore();
+}
+
+void CanvasPainter::drawElements(QPainter& painter, const CanvasScene& scene,
+                                 const CanvasHooks& hooks, bool whole) {
     const QTransform toView = viewTransform(scene.map);
     // The paths are in millimetres; line widths are view points, so they shrink with the zoom.
     // A hair under the exact width keeps Qt on its fast path for one-point lines.

@@ -356,7 +356,14 @@ TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
     expectSameAsWhole("moved over others");
     ws->editSelection(false, {"r20"}, [](DesignElement& e) { e.mode = "cut"; });
     expectSameAsWhole("a colour changed");
-    EXPECT_GT(canvas.elementLayer().wholeDraws(), wholeDraws);
+    ws->setSel({"r12"});
+    ws->deleteSelection();
+    expectSameAsWhole("one deleted");
+    ws->addElement(false, ringAt("ring2", 130, 70));
+    expectSameAsWhole("one added over others");
+    // Each of those mended the picture where it changed; none drew it whole.
+    EXPECT_EQ(canvas.elementLayer().wholeDraws(), wholeDraws);
+    EXPECT_GE(canvas.elementLayer().partDraws(), 5u);
 
     ws->setCursor(Point{150, 100});
     expectSameAsWhole("the pointer on the canvas");
@@ -380,6 +387,8 @@ TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
     expectSameAsWhole("filled");
     ws->moveSelection(false, -6, 5);
     expectSameAsWhole("filled, one moved");
+    ws->editSelection(false, {"ring"}, [](DesignElement& e) { e.mode = "engrave"; });
+    expectSameAsWhole("filled, a colour changed");
     ws->setHiddenLayers({"cut"});
     expectSameAsWhole("a layer hidden");
     ws->zoom(1.3);
