@@ -189,6 +189,17 @@ void BM_RestingOnAHandle(benchmark::State& state) {
 }
 BENCHMARK(BM_RestingOnAHandle)->Unit(benchmark::kMillisecond);
 
+// The "Filled" preference when the benchmark's second argument asks for it; the first frame
+// after it is not timed.
+void fillIfAsked(const benchmark::State& state, Desk& d) {
+    if (state.range(1) != 0) {
+        CanvasLook look;
+        look.filled = true;
+        d.canvas->setLook(look);
+        d.settle();
+    }
+}
+
 // One step of a move drag of 100 selected shapes among 2,000, with the frame it causes.
 void BM_DragStep100Of2000(benchmark::State& state) {
     Desk d(bench::starProject(2000));
@@ -218,6 +229,7 @@ BENCHMARK(BM_DragStep100Of2000)->Unit(benchmark::kMillisecond);
 // A zoom step through the widget: the elements drawn again at the new scale.
 void BM_ZoomFrame(benchmark::State& state) {
     Desk d(bench::starProject(static_cast<int>(state.range(0))));
+    fillIfAsked(state, d);
     int i = 0;
     for (auto _ : state) {
         d.ws->zoom(i % 2 == 0 ? 1.05 : 1 / 1.05);
@@ -225,11 +237,17 @@ void BM_ZoomFrame(benchmark::State& state) {
         ++i;
     }
 }
-BENCHMARK(BM_ZoomFrame)->ArgName("shapes")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomFrame)
+    ->ArgNames({"shapes", "filled"})
+    ->Args({2000, 0})
+    ->Args({10000, 0})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A pan step by whole points through the widget: the picture moved, the uncovered strip drawn.
 void BM_PanFrame(benchmark::State& state) {
     Desk d(bench::starProject(static_cast<int>(state.range(0))));
+    fillIfAsked(state, d);
     int i = 0;
     for (auto _ : state) {
         d.ws->pan({i % 2 == 0 ? 12.0 : -12.0, 0});
@@ -237,6 +255,11 @@ void BM_PanFrame(benchmark::State& state) {
         ++i;
     }
 }
-BENCHMARK(BM_PanFrame)->ArgName("shapes")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanFrame)
+    ->ArgNames({"shapes", "filled"})
+    ->Args({2000, 0})
+    ->Args({10000, 0})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

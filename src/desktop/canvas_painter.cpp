@@ -285,8 +285,9 @@ void CanvasPainter::drawElements(QPainter& painter, const CanvasScene& scene,
             painter.setRenderHint(QPainter::Antialiasing, draw.antialias);
         }
         if (draw.fill && !paths.fill.isEmpty()) {
-            painter.fillPath(paths.fill,
-                             toQColor(CanvasColors::withAlpha(draw.color, kElementFillOpacity)));
+            fillThroughPicture(painter, paths.fill,
+                               toQColor(CanvasColors::withAlpha(draw.color, kElementFillOpacity)),
+                               paths.fillPicture);
         }
         if (!style || style->first != draw.color || style->second != draw.lineWidth) {
             style = std::pair(draw.color, draw.lineWidth);
