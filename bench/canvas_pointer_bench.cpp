@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -226,13 +227,18 @@ void BM_DragStep100Of2000(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStep100Of2000)->Unit(benchmark::kMillisecond);
 
-// A zoom step through the widget: the elements drawn again at the new scale.
+// A zoom step of the wheel (Ctrl held) through the widget: while the zoom goes on, the picture
+// of its start is drawn scaled; the frame once it rests costs a whole repaint.
 void BM_ZoomFrame(benchmark::State& state) {
     Desk d(bench::starProject(static_cast<int>(state.range(0))));
     fillIfAsked(state, d);
+    const QPointF at(kWidth / 2.0, kHeight / 2.0);
     int i = 0;
     for (auto _ : state) {
-        d.ws->zoom(i % 2 == 0 ? 1.05 : 1 / 1.05);
+        QWheelEvent wheel(at, d.canvas->mapToGlobal(at), QPoint(),
+                          QPoint(0, i % 2 == 0 ? 120 : -120), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(d.canvas, &wheel);
         d.settle();
         ++i;
     }

@@ -81,6 +81,19 @@ bool CanvasElementLayer::sameView(const CanvasScene& scene, QSizeF size, double 
            scene.background == background_ && sameUnder(under_, scene);
 }
 
+std::optional<QTransform> CanvasElementLayer::scaledTo(const CanvasScene& scene, QSizeF size,
+                                                       double dpr) const {
+    if (!valid_ || size != size_ || dpr != dpr_ || scene.background != background_ ||
+        scene.map.bedW != map_.bedW || scene.map.bedH != map_.bedH || map_.scale <= 0 ||
+        !drawnFrom(scene.project)) {
+        return std::nullopt;
+    }
+    // Both views map a model point as scale * point + offset (y from the bed's top edge).
+    const double k = scene.map.scale / map_.scale;
+    return QTransform(k, 0, 0, k, scene.map.offset.x - k * map_.offset.x,
+                      scene.map.offset.y - k * map_.offset.y);
+}
+
 QRegion CanvasElementLayer::bringUp(const CanvasScene& scene, QSizeF size, double dpr,
                                     const CanvasHooks& hooks) {
     const QRect everything(QPoint(0, 0), size.toSize());

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QSizeF>
+#include <QTransform>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -39,6 +40,9 @@ class CanvasElementLayer {
     // region that changed (everything when drawn whole, empty when nothing changed).
     QRegion bringUp(const CanvasScene& scene, QSizeF size, double dpr, const CanvasHooks& hooks);
     const QImage& image() const { return image_; }
+    // How the picture maps onto the scene's view when only the zoom (scale and offset) differs
+    // and the elements are those drawn; none otherwise.
+    std::optional<QTransform> scaledTo(const CanvasScene& scene, QSizeF size, double dpr) const;
     // Whether the picture was drawn from this (immutable) project.
     bool drawnFrom(const SharedProject& project) const {
         return valid_ && project != nullptr && project_ == project;

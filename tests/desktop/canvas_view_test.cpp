@@ -2,10 +2,12 @@
 // input hand-over, and pictures of it in English light and Arabic dark.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +62,24 @@ class CanvasInputLog final : public CanvasInput {
     std::vector<std::optional<Point>> hovers;
     std::vector<Point> scrolls;
     bool zoomed = false;
+};
+
+// Zooms the workspace for every zoom step of the wheel.
+class WheelZoom final : public CanvasInput {
+  public:
+    explicit WheelZoom(MacWS& ws) : ws_(ws) {}
+    void dragChanged(const CanvasDrag&) override {}
+    void dragEnded(const CanvasDrag&) override {}
+    void hover(std::optional<Point>) override {}
+    void scroll(double, double, bool zoom, Point) override {
+        if (zoom) {
+            ws_.zoom(1.1);
+        }
+    }
+    void pinch(double, Point) override {}
+
+  private:
+    MacWS& ws_;
 };
 
 class CanvasViewTest : public test::CanvasTest {
@@ -396,6 +416,23 @@ TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
     expectSameAsWhole("a layer hidden");
     ws->zoom(1.3);
     expectSameAsWhole("zoomed");
+    // Steps of one zoom show the picture of its start scaled; once the zoom rests, it is drawn
+    // afresh at the scale reached.
+    WheelZoom input(*ws);
+    canvas.setInput(&input);
+    settle();
+    const std::size_t beforeZoom = canvas.elementLayer().wholeDraws();
+    for (int step = 0; step < 3; ++step) {
+        QWheelEvent wheel(QPointF(300, 200), canvas.mapToGlobal(QPointF(300, 200)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(&canvas, &wheel);
+        settle();
+    }
+    EXPECT_EQ(canvas.elementLayer().wholeDraws(), beforeZoom);
+    QTest::qWait(400);
+    expectSameAsWhole("a zoom rested");
+    EXPECT_EQ(canvas.elementLayer().wholeDraws(), beforeZoom + 1);
 }
 
 // A filled element is copied from a picture of its fill; every pixel must blend exactly as
