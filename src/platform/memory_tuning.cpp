@@ -1,6 +1,8 @@
 // memory_tuning.cpp - How the process keeps memory it has freed.
 #include "platform/memory_tuning.h"
 
+#include <cstdlib>  // the C library's feature macros, __GLIBC__ among them
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
