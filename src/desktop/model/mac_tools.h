@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/model/node_drag.h"
 #include "desktop/model/node_model.h"
 #include "desktop/model/pointer_tools.h"
 #include "desktop/model/selection_frame.h"
@@ -95,6 +96,10 @@ struct ToolsScratch {
     Point dragStart;
     std::vector<NodeRef> dragRefs;
     Point grabOff;
+    // The drag's lists: dragBase with the moved nodes, kept between steps, and what writes them.
+    std::vector<NodeList> dragLists;
+    NodeDragWriter dragWriter;
+    std::weak_ptr<const Project> dragWritten;  // the project the last step stored
 };
 
 // The measure panel, as far as Exit Tool and the canvas pointer need it.
@@ -232,7 +237,14 @@ class MacTools final : public EditingTools, public PointerTools {
         std::shared_ptr<const Project> project;
         std::string id;
         std::vector<NodeContour> lists;
+        // While a drag step is stored: `lists` are those of the first project after `before`.
+        bool next = false;
+        std::shared_ptr<const Project> before;
     };
+    // Starts a node or handle drag from the lists.
+    void beginDrag(const std::vector<NodeContour>& lists);
+    // Stores the drag's lists, whose nodes at `moved` changed since the base.
+    void writeDragStep(const std::vector<NodeDragWriter::NodeIndex>& moved);
     mutable NodeListsMemo nodeMemo_;
     Signal<> changed_;
     Connection toolConnection_;
