@@ -11,6 +11,7 @@
 
 #include "desktop/model/node_drag.h"
 #include "desktop/model/node_model.h"
+#include "desktop/model/node_overlay.h"
 #include "desktop/model/pointer_tools.h"
 #include "desktop/model/selection_frame.h"
 #include "desktop/model/trim_tool.h"
@@ -182,6 +183,8 @@ class MacTools final : public EditingTools, public PointerTools {
     std::vector<NodeRef> selectedNodeRefs() const;
     // The selected nodes, then both ends of the selected segment.
     std::vector<NodeRef> highlightedNodeRefs() const;
+    // What the overlay keeps of the node editor's drawing between frames.
+    NodeOverlayCache& nodeOverlayCache() const { return nodeOverlay_; }
     // "move" over a node, "point" over a segment, else "arrow".
     std::string nodeCursorName(Point model) const;
     void clearNodeSelection();
@@ -246,6 +249,7 @@ class MacTools final : public EditingTools, public PointerTools {
     // Stores the drag's lists, whose nodes at `moved` changed since the base.
     void writeDragStep(const std::vector<NodeDragWriter::NodeIndex>& moved);
     mutable NodeListsMemo nodeMemo_;
+    mutable NodeOverlayCache nodeOverlay_;
     Signal<> changed_;
     Connection toolConnection_;
 };
