@@ -88,11 +88,11 @@ void FakeBleCentral::powerOn() {
         std::lock_guard lock(mutex_);
         script.poweredOn = true;
     }
-    events_->onPoweredOn();
+    events_.load()->onPoweredOn();
 }
 
 void FakeBleCentral::completeConnect(const std::string& id) {
-    events_->onConnected(id);
+    events_.load()->onConnected(id);
 }
 
 void FakeBleCentral::notify(const std::string& bytes) {
@@ -103,7 +103,7 @@ void FakeBleCentral::notify(const std::string& bytes) {
         id = connected_;
         characteristic = notifyChar_;
     }
-    events_->onValue(id, characteristic, bytes);
+    events_.load()->onValue(id, characteristic, bytes);
 }
 
 void FakeBleCentral::dropConnection(const BleStackError& error) {
@@ -121,7 +121,7 @@ void FakeBleCentral::dropConnection(const BleStackError& error) {
             }
         }
     }
-    events_->onDisconnected(id, error);
+    events_.load()->onDisconnected(id, error);
 }
 
 void FakeBleCentral::confirmWrite(const BleStackError& error) {
@@ -132,7 +132,7 @@ void FakeBleCentral::confirmWrite(const BleStackError& error) {
         id = connected_;
         characteristic = lastWriteChar_;
     }
-    events_->onWritten(id, characteristic, error);
+    events_.load()->onWritten(id, characteristic, error);
 }
 
 std::vector<std::string> FakeBleCentral::calls() const {
@@ -186,7 +186,7 @@ void FakeBleCentral::startScan() {
         reports = reports_;
     }
     for (const auto& report : reports) {
-        events_->onDiscovered(report);
+        events_.load()->onDiscovered(report);
     }
 }
 
@@ -209,9 +209,9 @@ void FakeBleCentral::connect(const std::string& id) {
         error = script.connectError;
     }
     if (step == Step::answer) {
-        events_->onConnected(id);
+        events_.load()->onConnected(id);
     } else if (step == Step::fail) {
-        events_->onConnectFailed(id, error);
+        events_.load()->onConnectFailed(id, error);
     }
 }
 
@@ -237,10 +237,10 @@ void FakeBleCentral::discoverServices(const std::string& id) {
         }
     }
     if (drop) {
-        events_->onDisconnected(id, std::nullopt);
+        events_.load()->onDisconnected(id, std::nullopt);
         return;
     }
-    events_->onServicesDiscovered(id, uuids, std::nullopt);
+    events_.load()->onServicesDiscovered(id, uuids, std::nullopt);
 }
 
 void FakeBleCentral::discoverCharacteristics(const std::string& id, const std::string& service) {
@@ -256,7 +256,7 @@ void FakeBleCentral::discoverCharacteristics(const std::string& id, const std::s
             }
         }
     }
-    events_->onCharacteristicsDiscovered(id, service, characteristics, std::nullopt);
+    events_.load()->onCharacteristicsDiscovered(id, service, characteristics, std::nullopt);
 }
 
 void FakeBleCentral::enableNotify(const std::string& id, const std::string&,
@@ -274,9 +274,9 @@ void FakeBleCentral::enableNotify(const std::string& id, const std::string&,
         }
     }
     if (step == Step::answer) {
-        events_->onNotifyEnabled(id, characteristic, std::nullopt);
+        events_.load()->onNotifyEnabled(id, characteristic, std::nullopt);
     } else if (step == Step::fail) {
-        events_->onNotifyEnabled(id, characteristic, error ? error : std::string());
+        events_.load()->onNotifyEnabled(id, characteristic, error ? error : std::string());
     }
 }
 
@@ -308,7 +308,7 @@ void FakeBleCentral::write(const std::string& id, const std::string&,
     }
     changed_.notify_all();
     if (confirm) {
-        events_->onWritten(id, characteristic, std::nullopt);
+        events_.load()->onWritten(id, characteristic, std::nullopt);
     }
     std::string reply;
     for (const auto& item : received) {

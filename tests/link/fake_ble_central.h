@@ -1,6 +1,7 @@
 // fake_ble_central.h - A Bluetooth LE central with scripted peripherals, for the hub's tests.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -109,7 +110,8 @@ class FakeBleCentral final : public BleCentral {
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    BleCentralEvents* events_ = nullptr;
+    // Set by the hub on the main thread, read by scripted deliveries on link workers.
+    std::atomic<BleCentralEvents*> events_{nullptr};
     std::vector<FakePeripheral> peripherals_;
     std::vector<BleAdvertisement> reports_;
     std::set<std::string> known_;
