@@ -25,27 +25,34 @@ constexpr double kMarker = 7;    // view points
 constexpr double kRim = 1;       // stroke width
 constexpr int kSpriteSide = 10;  // view points, the marker and its rim with room to spare
 
+// A square picture `viewSide` view points wide at the device's pixel ratio, drawn by `draw` with
+// antialiasing about its centre.
+template <class Draw>
+QPixmap sprite(double viewSide, double ratio, Draw draw) {
+    const int side = static_cast<int>(std::ceil(viewSide * ratio));
+    QPixmap picture(side, side);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    draw(p, QPointF(viewSide / 2, viewSide / 2));
+    return picture;
+}
+
 // The marker drawn once at the device's pixel ratio, centred in its picture.
 QPixmap markerSprite(bool round, bool selected, double ratio) {
-    const int side = static_cast<int>(std::ceil(kSpriteSide * ratio));
-    QPixmap sprite(side, side);
-    sprite.setDevicePixelRatio(ratio);
-    sprite.fill(Qt::transparent);
-    QPainter p(&sprite);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const QColor fill = toQColor(selected ? CanvasColors::systemRed : CanvasColors::white(1));
-    QPen rim(toQColor(selected ? CanvasColors::systemRed : Palette::accent), kRim);
-    rim.setJoinStyle(Qt::MiterJoin);
-    p.setPen(rim);
-    p.setBrush(fill);
-    const double c = kSpriteSide / 2.0;
-    const QRectF box(c - kMarker / 2, c - kMarker / 2, kMarker, kMarker);
-    if (round) {
-        p.drawEllipse(box);
-    } else {
-        p.drawRect(box);
-    }
-    return sprite;
+    return sprite(kSpriteSide, ratio, [&](QPainter& p, QPointF c) {
+        QPen rim(toQColor(selected ? CanvasColors::systemRed : Palette::accent), kRim);
+        rim.setJoinStyle(Qt::MiterJoin);
+        p.setPen(rim);
+        p.setBrush(toQColor(selected ? CanvasColors::systemRed : CanvasColors::white(1)));
+        const QRectF box(c.x() - kMarker / 2, c.y() - kMarker / 2, kMarker, kMarker);
+        if (round) {
+            p.drawEllipse(box);
+        } else {
+            p.drawRect(box);
+        }
+    });
 }
 
 void paintMarkers(QPainter& painter, const std::vector<NodeMarker>& markers) {
@@ -65,8 +72,9 @@ void paintMarkers(QPainter& painter, const std::vector<NodeMarker>& markers) {
         if (batches[k].empty()) {
             continue;
         }
-        const QPixmap sprite = markerSprite((k & 1) != 0, (k & 2) != 0, ratio);
-        painter.drawPixmapFragments(batches[k].data(), static_cast<int>(batches[k].size()), sprite);
+        const QPixmap picture = markerSprite((k & 1) != 0, (k & 2) != 0, ratio);
+        painter.drawPixmapFragments(batches[k].data(), static_cast<int>(batches[k].size()),
+                                    picture);
     }
 }
 
@@ -79,24 +87,19 @@ void stampCircles(QPainter& painter, const OverlayShape& dots) {
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
     const double radius = dots.circles.front().radius;
     const double viewSide = std::ceil(2 * radius + 2);
-    const int side = static_cast<int>(std::ceil(viewSide * ratio));
-    QPixmap sprite(side, side);
-    sprite.setDevicePixelRatio(ratio);
-    sprite.fill(Qt::transparent);
-    {
-        QPainter p(&sprite);
-        p.setRenderHint(QPainter::Antialiasing, true);
+    const double side = std::ceil(viewSide * ratio);
+    const QPixmap dot = sprite(viewSide, ratio, [&](QPainter& p, QPointF c) {
         p.setPen(Qt::NoPen);
         p.setBrush(toQColor(dots.color));
-        p.drawEllipse(QPointF(viewSide / 2, viewSide / 2), radius, radius);
-    }
+        p.drawEllipse(c, radius, radius);
+    });
     std::vector<QPainter::PixmapFragment> stamps;
     stamps.reserve(dots.circles.size());
     for (const OverlayShape::Circle& c : dots.circles) {
         stamps.push_back(QPainter::PixmapFragment::create(QPointF(c.centre.x, c.centre.y),
                                                           QRectF(0, 0, side, side)));
     }
-    painter.drawPixmapFragments(stamps.data(), static_cast<int>(stamps.size()), sprite);
+    painter.drawPixmapFragments(stamps.data(), static_cast<int>(stamps.size()), dot);
 }
 
 // Long open strokes go in pieces of kPiece points: Qt hands a stroke of more spans than about a
