@@ -8,10 +8,14 @@
 #include "geometry/boolean_op.h"
 #include "geometry/offset.h"
 #include "geometry/trace.h"
+#include "platform/memory_tuning.h"
 
 namespace {
 
 using namespace pelkor;
+
+// The allocator as the application sets it at start: freed memory stays in the process.
+const bool kKeepFreedMemory = (keepFreedMemory(), true);
 
 // 10,000 circles 4 mm across, 3 mm apart on a 100 × 100 grid: every one overlaps its
 // neighbours, so the union is one large outline full of small holes (about 50 points each).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "geometry/contour_area.h"
 
@@ -81,6 +82,10 @@ class Selection {
     int at(int c, int r) const {
         return cells_[static_cast<std::size_t>(r + 1) * stride_ + static_cast<std::size_t>(c + 1)];
     }
+    // Row r from pixel -1 on (width + 2 bytes).
+    const std::uint8_t* line(int r) const {
+        return &cells_[static_cast<std::size_t>(r + 1) * stride_];
+    }
     // The case of the cell whose top-left corner is pixel (c, r).
     int cellCase(int c, int r) const {
         const std::uint8_t* top =
@@ -130,13 +135,12 @@ class LoopPoints {
             pts_.pop_back();
         }
     }
-    std::vector<Point> points() const {
-        std::vector<Point> out;
-        out.reserve(pts_.size());
+    // Into `out`, whose memory is kept from one loop to the next.
+    void points(std::vector<Point>& out) const {
+        out.clear();
         for (Twice p : pts_) {
             out.push_back({p.x * 0.5, p.y * 0.5});
         }
-        return out;
     }
     void clear() { pts_.clear(); }
 
@@ -152,22 +156,87 @@ class LoopPoints {
     std::vector<Twice> pts_;
 };
 
-double pointSegmentDistance(Point p, Point a, Point b) {
+// A segment as `distanceToSegment` works it out for each point.
+struct Segment {
+    Point a;
+    Point ab;
+    double len2;
+};
+
+Segment segment(Point a, Point b) {
     const Point ab = b - a;
-    const double len2 = dot(ab, ab);
-    if (len2 <= 1e-12) {
-        return distance(p, a);
-    }
-    const double t = std::clamp(dot(p - a, ab) / len2, 0.0, 1.0);
-    return distance(p, a + ab * t);
+    return {a, ab, dot(ab, ab)};
 }
 
-std::vector<Point> finishLoop(std::vector<Point> loop, double smooth) {
+// The vector from p to its nearest point of the segment, so that its length is the number
+// `distanceToSegment` gives.
+inline Point towardSegment(Point p, const Segment& s) {
+    if (s.len2 <= 1e-12) {
+        return s.a - p;
+    }
+    const double t = std::clamp(dot(p - s.a, s.ab) / s.len2, 0.0, 1.0);
+    return (s.a + s.ab * t) - p;
+}
+
+// The first of the `n` points whose `length(offset(i))` is greatest, and that length; n and -1
+// when no length is a number. Squared lengths (in `squares`) come first: `hypot` is worked out
+// only for the points whose square lies within a hair of the greatest, which the winner's
+// always does (both are within an ulp or two of the true values), so the pick is the one
+// `hypot` alone makes, at a fraction of its cost.
+// When no length can exceed `beyond`, the answer is n and -1 without any `hypot`; when the pick
+// is surely beyond it, the length given is only known to be beyond it too.
+template <class Offset>
+std::pair<std::size_t, double> farthest(std::size_t n, const Offset& offset,
+                                        std::vector<double>& squares, double beyond = -1) {
+    squares.resize(n);
+    double most = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point v = offset(i);
+        squares[i] = v.x * v.x + v.y * v.y;
+        most = std::max(most, squares[i]);
+    }
+    // Squares below 1e-200 may have underflowed, but then every length is under 1e-99.
+    if (beyond > 1e-90 && most < 1e300 && most < beyond * beyond * (1 - 1e-12)) {
+        return {n, -1};
+    }
+    const bool plain = !(most > 1e-200 && most < 1e300);  // squares may underflow or overflow
+    const double floor = most * (1 - 1e-12);
+    if (!plain && beyond > 0 && most > beyond * beyond * (1 + 1e-12)) {
+        // A single candidate is the pick, and its length is surely beyond: its square root
+        // stands in for its `hypot`, which only that comparison reads.
+        const auto first = static_cast<std::size_t>(
+            std::find_if(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(n),
+                         [floor](double square) { return square >= floor; }) -
+            squares.begin());
+        const bool alone = std::none_of(squares.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                                        squares.begin() + static_cast<std::ptrdiff_t>(n),
+                                        [floor](double square) { return square >= floor; });
+        if (alone) {
+            return {first, std::sqrt(most)};
+        }
+    }
+    std::size_t far = n;
+    double farDistance = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!plain && !(squares[i] >= floor)) {
+            continue;
+        }
+        const Point v = offset(i);
+        const double d = std::hypot(v.x, v.y);
+        if (d > farDistance) {
+            far = i;
+            farDistance = d;
+        }
+    }
+    return {far, farDistance};
+}
+
+std::vector<Point> finishLoop(std::span<const Point> walked, double smooth) {
     const double s = std::isnan(smooth) ? 0 : std::min(smooth, kMaxSmooth);
     if (!(s > 0)) {
-        return simplifyLoop(loop, 0.01);
+        return simplifyLoop(walked, 0.01);
     }
-    loop = simplifyLoop(loop, 0.35 * s + 0.25);
+    std::vector<Point> loop = simplifyLoop(walked, 0.35 * s + 0.25);
     if (s >= 1 && loop.size() >= 4) {
         loop = chaikinSmooth(loop);
         if (s >= 3) {
@@ -213,9 +282,19 @@ std::vector<std::vector<Point>> trace(std::span<const std::uint8_t> grey, int wi
 
     std::vector<std::vector<Point>> loops;
     LoopPoints walk;
+    std::vector<Point>& walked = buffers.walked;
     for (int y = 0; y < height; ++y) {
+        const std::uint8_t* line = sel.line(y);  // line[x] is pixel x − 1
         for (int x = 0; x <= width; ++x) {
-            if (sel.at(x - 1, y) == sel.at(x, y) ||
+            // Most of a row lies inside or outside: eight points without a boundary at a time.
+            for (std::uint64_t left = 0, right = 0; x + 8 <= width; x += 8) {
+                std::memcpy(&left, line + x, 8);
+                std::memcpy(&right, line + x + 1, 8);
+                if (left != right) {
+                    break;
+                }
+            }
+            if (line[x] == line[x + 1] ||
                 visited[static_cast<std::size_t>(y) * columns + static_cast<std::size_t>(x)]) {
                 continue;
             }
@@ -263,11 +342,11 @@ std::vector<std::vector<Point>> trace(std::span<const std::uint8_t> grey, int wi
                 ++count;
             }
             walk.closeUp();
-            std::vector<Point> loop = walk.points();
-            if (loop.size() < 3 || std::abs(signedArea(loop)) < minArea) {
+            walk.points(walked);
+            if (walked.size() < 3 || std::abs(signedArea(walked)) < minArea) {
                 continue;
             }
-            loop = finishLoop(std::move(loop), params.smooth);
+            std::vector<Point> loop = finishLoop(walked, params.smooth);
             if (loop.size() > 2) {
                 loops.push_back(std::move(loop));
             }
@@ -298,6 +377,7 @@ namespace {
 struct SimplifyScratch {
     std::vector<std::uint8_t> keep;
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::vector<double> squares;
 };
 
 // Marks in `scratch.keep` the points that Douglas–Peucker keeps of the `n` points `at(i)`.
@@ -318,17 +398,11 @@ void markSimplified(std::size_t n, const At& at, double tolerance, SimplifyScrat
         if (b - a < 2) {
             continue;
         }
-        const Point pa = at(a);
-        const Point pb = at(b);
-        std::size_t far = a;
-        double farDistance = -1;
-        for (std::size_t i = a + 1; i < b; ++i) {
-            const double d = pointSegmentDistance(at(i), pa, pb);
-            if (d > farDistance) {
-                far = i;
-                farDistance = d;
-            }
-        }
+        const Segment ab = segment(at(a), at(b));
+        auto [offset, farDistance] = farthest(
+            b - a - 1, [&](std::size_t i) { return towardSegment(at(a + 1 + i), ab); },
+            scratch.squares, tolerance);
+        const std::size_t far = a + 1 + offset;
         if (farDistance > tolerance) {
             keep[far] = 1;
             ranges.emplace_back(a, far);
@@ -365,18 +439,14 @@ std::vector<Point> simplifyLoop(std::span<const Point> loop, double tolerance) {
     if (n < 5) {
         return {loop.begin(), loop.end()};
     }
-    std::size_t far = 0;
-    double farDistance = -1;
-    for (std::size_t i = 1; i < n; ++i) {
-        const double d = distance(loop[0], loop[i]);
-        if (d > farDistance) {
-            far = i;
-            farDistance = d;
-        }
-    }
     // Both halves simplified in place, the second read on round to the first point; a trace
     // calls this for every loop, so the working memory stays with the thread.
     thread_local std::array<SimplifyScratch, 2> halves;
+    const std::size_t found =
+        farthest(
+            n - 1, [&loop](std::size_t i) { return loop[i + 1] - loop[0]; }, halves[0].squares)
+            .first;
+    const std::size_t far = found < n - 1 ? found + 1 : 0;
     const std::size_t second = n - far + 1;
     markSimplified(
         far + 1, [&loop](std::size_t i) { return loop[i]; }, tolerance, halves[0]);

@@ -25,6 +25,7 @@ std::vector<std::vector<Point>> trace(std::span<const std::uint8_t> grey, int wi
 struct TraceBuffers {
     std::vector<std::uint8_t> cells;  // the selection with its border
     std::vector<bool> visited;        // the start points walked
+    std::vector<Point> walked;        // the loop being finished
 };
 // The same with the caller's working memory.
 std::vector<std::vector<Point>> trace(std::span<const std::uint8_t> grey, int width, int height,

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/memory_tuning.h"
+
 namespace pelkor::VectorOps {
 
 namespace {
@@ -273,7 +275,11 @@ std::optional<GreyBitmap> ditheredImage(const GreyBitmap& grid, const ImageAdjus
                        window.begin() + static_cast<std::ptrdiff_t>(slot) * width,
                        [&tone](std::uint8_t byte) { return tone[byte]; });
     };
-    std::vector<std::uint8_t> bytes(w * static_cast<std::size_t>(height));
+    // Rows are appended, so the picture's memory is written once, not cleared first.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(w * static_cast<std::size_t>(height));
+    adviseHugePages(bytes.data(), bytes.capacity());
+    std::vector<std::uint8_t> line(w);
     int loaded = 0;  // rows of the picture in the window so far
     for (int top = 0; top < height; top += kBand) {
         const int band = std::min(kBand, height - top);
@@ -284,11 +290,11 @@ std::optional<GreyBitmap> ditheredImage(const GreyBitmap& grid, const ImageAdjus
         for (int i = 0; i < band; ++i) {
             double* row = window.data() + static_cast<std::size_t>(i) * w;
             ditherRow(mode, row, width, top + i, height, threshold);
-            std::uint8_t* out = bytes.data() + static_cast<std::size_t>(top + i) * w;
             for (std::size_t c = 0; c < w; ++c) {
                 const double v = adjust.negative ? 1 - row[c] : row[c];
-                out[c] = static_cast<std::uint8_t>(std::clamp(v * 255, 0.0, 255.0));
+                line[c] = static_cast<std::uint8_t>(std::clamp(v * 255, 0.0, 255.0));
             }
+            bytes.insert(bytes.end(), line.begin(), line.end());
         }
         const auto from = window.begin() + static_cast<std::ptrdiff_t>(band) * width;
         std::copy(from, from + kCarried * width, window.begin());

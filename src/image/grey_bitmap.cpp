@@ -80,6 +80,12 @@ void greyRowOnWhite(const std::uint8_t* rgba, std::size_t count, std::uint8_t* g
     }
 }
 
+void greyRowOfRgb(const std::uint8_t* rgb, std::size_t count, std::uint8_t* grey) {
+    for (std::size_t i = 0; i < count; ++i, rgb += 3) {
+        grey[i] = luma(rgb);
+    }
+}
+
 std::optional<GreyBitmap> greyOnWhite(const RgbaImage& image) {
     if (image.width < 1 || image.height < 1 ||
         image.pixels.size() < area(image.width, image.height) * 4) {

@@ -48,14 +48,21 @@ class GreyBitmap {
 
 // One RGBA pixel over opaque white, in grey (luma of ITU-R BT.601): transparent parts count
 // as white.
+inline std::uint8_t luma(const std::uint8_t* rgb) {
+    return static_cast<std::uint8_t>((299u * rgb[0] + 587u * rgb[1] + 114u * rgb[2] + 500u) /
+                                     1000u);
+}
 inline std::uint8_t greyOnWhite(const std::uint8_t* rgba) {
-    const unsigned luma = (299u * rgba[0] + 587u * rgba[1] + 114u * rgba[2] + 500u) / 1000u;
+    const unsigned luma = pelkor::luma(rgba);
     const unsigned alpha = rgba[3];
     return static_cast<std::uint8_t>((luma * alpha + 255u * (255u - alpha) + 127u) / 255u);
 }
 
 // `count` RGBA pixels over white into as many grey bytes.
 void greyRowOnWhite(const std::uint8_t* rgba, std::size_t count, std::uint8_t* grey);
+// `count` opaque RGB pixels into as many grey bytes: what `greyRowOnWhite` gives them with
+// an alpha of 255.
+void greyRowOfRgb(const std::uint8_t* rgb, std::size_t count, std::uint8_t* grey);
 
 // The picture over white, at its own size; nothing for an empty picture.
 std::optional<GreyBitmap> greyOnWhite(const RgbaImage& image);

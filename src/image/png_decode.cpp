@@ -9,9 +9,12 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/memory_tuning.h"
 
 namespace pelkor {
 
@@ -148,6 +151,44 @@ void checkImageDataSize(const Chunks& chunks, std::uint64_t allowed, const std::
     }
 }
 
+// The bound on the image data (`checkImageDataSize`), worked out on a thread of its own for a
+// large picture while libpng decodes it; its verdict comes first, as if it had run before.
+class ImageDataSizeCheck {
+  public:
+    ImageDataSizeCheck(const Chunks& chunks, std::uint64_t allowed, const std::string& what) {
+        std::size_t compressed = 0;
+        for (std::span<const std::uint8_t> piece : chunks.imageData) {
+            compressed += piece.size();
+        }
+        if (compressed < kOwnThreadFrom) {
+            checkImageDataSize(chunks, allowed, what);
+            return;
+        }
+        thread_ = std::jthread([this, &chunks, allowed, &what] {
+            try {
+                checkImageDataSize(chunks, allowed, what);
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        });
+    }
+
+    // Waits for the check; throws what it found.
+    void verdict() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+    }
+
+  private:
+    static constexpr std::size_t kOwnThreadFrom = 1 << 20;
+    std::exception_ptr failure_;
+    std::jthread thread_;  // last, so that it is joined before the rest goes
+};
+
 // libpng reports errors by a long jump: everything it touches lives here, and the function
 // that sets the jump point holds nothing that needs destroying.
 struct PngRead {
@@ -193,30 +234,49 @@ bool readRows(png_structp png, png_infop info, PngRead& r) {
         r.tooManyPixels = true;
         return false;
     }
+    // The image data's checksum is checked by the pass that bounds its size, over the same
+    // bytes; libpng need not work it out again.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     const int colorType = png_get_color_type(png, info);
+    // Opaque RGB goes to grey as it comes, without an alpha filled in for every pixel.
+    const bool opaqueRgb = r.grey && colorType == PNG_COLOR_TYPE_RGB &&
+                           png_get_valid(png, info, PNG_INFO_tRNS) == 0 &&
+                           png_get_interlace_type(png, info) == PNG_INTERLACE_NONE;
     png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, transparency to alpha
     png_set_scale_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
         png_set_gray_to_rgb(png);
     }
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (!opaqueRgb) {
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    const std::size_t stride = std::size_t{r.width} * 4;
+    const std::size_t stride = std::size_t{r.width} * (opaqueRgb ? 3 : 4);
     if (png_get_rowbytes(png, info) != stride) {
         png_error(png, "unexpected row size");
     }
     if (r.grey && passes == 1) {
-        r.pixels.resize(stride);
-        r.greyPixels.resize(std::size_t{r.width} * r.height);
+        // Each grey row is appended, so the picture's memory is written once, not cleared first.
+        r.pixels.resize(stride + r.width);
+        std::uint8_t* grey = r.pixels.data() + stride;
+        r.greyPixels.reserve(std::size_t{r.width} * r.height);
+        adviseHugePages(r.greyPixels.data(), r.greyPixels.capacity());
         for (png_uint_32 y = 0; y < r.height; ++y) {
             png_read_row(png, r.pixels.data(), nullptr);
-            greyRowOnWhite(r.pixels.data(), r.width,
-                           r.greyPixels.data() + std::size_t{r.width} * y);
+            if (opaqueRgb) {
+                greyRowOfRgb(r.pixels.data(), r.width, grey);
+            } else {
+                greyRowOnWhite(r.pixels.data(), r.width, grey);
+            }
+            r.greyPixels.insert(r.greyPixels.end(), grey, grey + r.width);
         }
         r.pixels = {};
         return true;
     }
+
+    r.pixels.reserve(stride * r.height);
+    adviseHugePages(r.pixels.data(), r.pixels.capacity());
     r.pixels.resize(stride * r.height);
     r.rows.resize(r.height);
     for (png_uint_32 y = 0; y < r.height; ++y) {
@@ -254,17 +314,19 @@ void readPng(std::span<const std::uint8_t> data, std::uint64_t maxPixels, const 
         refuse(what, "has " + std::to_string(h.width) + " × " + std::to_string(h.height) +
                          " pixels; at most " + std::to_string(maxPixels) + " pixels are read");
     }
-    checkImageDataSize(*chunks, allowedBytes(h), what);
+    ImageDataSizeCheck check(*chunks, allowedBytes(h), what);
 
     r.data = data;
     r.maxPixels = maxPixels;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onError, onWarning);
     if (png == nullptr) {
+        check.verdict();
         refuse(what, "cannot be decoded: out of memory");
     }
     png_infop info = png_create_info_struct(png);
     const bool read = info != nullptr && readRows(png, info, r);
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    check.verdict();
     if (!read) {
         if (r.tooManyPixels) {
             refuse(what, "has more than " + std::to_string(maxPixels) + " pixels");

@@ -12,8 +12,10 @@
 #include <fstream>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/error.h"
+#include "platform/memory_tuning.h"
 
 namespace fs = std::filesystem;
 
@@ -147,11 +149,20 @@ std::string readFileLimited(const fs::path& file, std::uintmax_t maxBytes) {
     if (!in) {
         fail("Cannot open", file, errno);
     }
+    // Read through a small buffer and appended, so that a large file's memory is written once
+    // rather than cleared first and then overwritten.
     std::string content;
-    content.resize(static_cast<std::size_t>(size));
-    in.read(content.data(), static_cast<std::streamsize>(size));
-    if (in.gcount() != static_cast<std::streamsize>(size)) {
-        throw Error(errc::kStorageFailed, "File changed while being read: " + file.string());
+    content.reserve(static_cast<std::size_t>(size));
+    adviseHugePages(content.data(), content.capacity());
+    std::vector<char> piece(static_cast<std::size_t>(std::min<std::uintmax_t>(size, 256 * 1024)));
+    while (content.size() < size) {
+        const auto want = static_cast<std::streamsize>(
+            std::min<std::uintmax_t>(piece.size(), size - content.size()));
+        in.read(piece.data(), want);
+        if (in.gcount() != want) {
+            throw Error(errc::kStorageFailed, "File changed while being read: " + file.string());
+        }
+        content.append(piece.data(), static_cast<std::size_t>(want));
     }
     return content;
 }

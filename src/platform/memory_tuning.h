@@ -1,5 +1,7 @@
-// memory_tuning.h - How the process keeps memory it has freed.
+// memory_tuning.h - How the process keeps memory it has freed and backs large buffers.
 #pragma once
+
+#include <cstddef>
 
 namespace pelkor {
 
@@ -7,5 +9,10 @@ namespace pelkor {
 // editing steps replace multi-megabyte point lists on every pointer event, and memory fetched
 // afresh from the system is paid for again page by page.
 void keepFreedMemory();
+
+// Asks the system to back the whole 2 MiB pages inside the range with huge pages: a large
+// buffer about to be filled then costs a few page faults instead of one per 4 KiB, which on a
+// virtual machine is most of the cost of writing it. Call it before the range is first written.
+void adviseHugePages(const void* data, std::size_t bytes);
 
 }  // namespace pelkor

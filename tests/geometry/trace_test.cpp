@@ -1,6 +1,7 @@
 // trace_test.cpp - Bitmap tracing, loop smoothing and simplification.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -202,6 +203,55 @@ TEST(Simplify, DouglasPeucker) {
     EXPECT_EQ(simplifyPolyline(zigzag, 2), (std::vector<Point>{{0, 0}, {4, 0}}));
     const std::vector<Point> pair{{0, 0}, {1, 1}};
     EXPECT_EQ(simplifyPolyline(pair, 1), pair);
+}
+
+// Douglas–Peucker as written plainly, every distance through `distanceToSegment`: the kept
+// points must be the same where distances tie (points on a circle, on a line, in a staircase)
+// and where they differ in the last bits (random points).
+TEST(Simplify, KeepsWhatAPlainDouglasPeuckerKeeps) {
+    auto plain = [](const std::vector<Point>& points, double tolerance) {
+        std::vector<std::size_t> kept{0, points.size() - 1};
+        auto split = [&](auto& self, std::size_t a, std::size_t b) -> void {
+            std::size_t far = a;
+            double farDistance = -1;
+            for (std::size_t i = a + 1; i < b; ++i) {
+                const double d = distanceToSegment(points[i], points[a], points[b]);
+                if (d > farDistance) {
+                    far = i;
+                    farDistance = d;
+                }
+            }
+            if (farDistance > tolerance) {
+                kept.push_back(far);
+                self(self, a, far);
+                self(self, far, b);
+            }
+        };
+        split(split, 0, points.size() - 1);
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    };
+    std::vector<Point> circle;
+    std::vector<Point> line;
+    std::vector<Point> stairs;
+    std::vector<Point> scattered;
+    std::uint32_t seed = 5;
+    for (int i = 0; i < 97; ++i) {
+        const double a = 2 * std::numbers::pi * i / 96;
+        circle.push_back({10 * std::cos(a), 10 * std::sin(a)});
+        line.push_back({0.5 * i, 0.25 * i});
+        stairs.push_back({0.5 * ((i + 1) / 2), 0.5 * (i / 2)});
+        seed = seed * 1664525u + 1013904223u;
+        const double x = seed / 4294967296.0;
+        seed = seed * 1664525u + 1013904223u;
+        scattered.push_back({x * 3, seed / 4294967296.0 * 1e-3});
+    }
+    for (const auto& points : {circle, line, stairs, scattered}) {
+        for (double tolerance : {1e-9, 1e-4, 0.01, 0.2, 1.0, 30.0}) {
+            EXPECT_EQ(simplifiedIndices(points, tolerance), plain(points, tolerance))
+                << points.size() << " points from " << points[1].x << ", tolerance " << tolerance;
+        }
+    }
 }
 
 TEST(Smooth, ChaikinCutsEveryCorner) {

@@ -1,6 +1,7 @@
 // image_file_test.cpp - Decoding picture files: formats, orientation, limits and refusals.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include "image/grey_bitmap.h"
 #include "image/image_file.h"
@@ -140,6 +141,63 @@ TEST(ImageFile, APngWhoseDataInflatesBeyondItsPixelsIsRefusedEarly) {
     // One byte too many is enough.
     const std::string oneMore = test::handMadePng(1, 1, 8, 6, std::string("\0\1\2\3\4", 5), 1);
     EXPECT_THROW(decodeImage(bytesOf(oneMore)), Error);
+}
+
+// A large picture (over a megabyte of image data, which is bounded on a thread of its own
+// while libpng decodes) reads as the small ones do, and its faults are found as theirs are.
+TEST(ImageFile, LargePngsAreReadAndRefusedLikeSmallOnes) {
+    constexpr std::uint32_t kSide = 700;
+    std::string rows;
+    std::uint32_t seed = 99;
+    for (std::uint32_t r = 0; r < kSide; ++r) {
+        rows += '\0';
+        for (std::uint32_t i = 0; i < kSide * 3; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            rows += static_cast<char>(seed >> 24);
+        }
+    }
+    const std::string rgb = test::handMadePng(kSide, kSide, 8, 2, rows);
+    ASSERT_GT(rgb.size(), 1u << 20);
+    const GreyBitmap grey = decodeGreyImage(bytesOf(rgb));
+    const std::optional<GreyBitmap> expected = greyOnWhite(decodeImage(bytesOf(rgb)));
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(grey, *expected);
+
+    // The image data's checksum (the last byte before the chunk's CRC), the CRC made right.
+    std::string badChecksum = rgb;
+    const std::size_t end = badChecksum.find("IEND") - 4;  // the IDAT's CRC ends here
+    badChecksum[end - 5] = static_cast<char>(badChecksum[end - 5] ^ 1);
+    const std::size_t idat = badChecksum.find("IDAT");
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(badChecksum.data() + idat),
+              static_cast<uInt>(end - 4 - idat)));
+    for (int i = 0; i < 4; ++i) {
+        badChecksum[end - 4 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    }
+    const struct {
+        const char* name;
+        std::string file;
+        const char* error;
+    } refused[] = {
+        {"more data", test::handMadePng(kSide, kSide, 8, 2, rows, 1),
+         "more image data than its 700 × 700 pixels allow"},
+        {"wrong checksum", badChecksum, "is damaged and cannot be decoded"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        for (const bool toGrey : {false, true}) {
+            try {
+                if (toGrey) {
+                    decodeGreyImage(bytesOf(c.file));
+                } else {
+                    decodeImage(bytesOf(c.file));
+                }
+                ADD_FAILURE() << "decoded";
+            } catch (const Error& e) {
+                EXPECT_NE(e.description().find(c.error), std::string::npos) << e.description();
+            }
+        }
+    }
 }
 
 TEST(ImageFile, JpegOrientationIsApplied) {

@@ -1,9 +1,9 @@
-// memory_tuning_test.cpp - The allocator keeps large blocks in the process's heap.
+// memory_tuning_test.cpp - Freed memory kept in the process.
+#include "platform/memory_tuning.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "platform/memory_tuning.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -13,16 +13,17 @@ namespace pelkor {
 namespace {
 
 #if defined(__GLIBC__)
-// A 30 MiB block comes from the heap, not from a mapping of its own that its release would
-// hand back to the system.
-TEST(MemoryTuning, LargeBlocksComeFromTheHeap) {
+// A 16 MB block comes from the heap rather than a mapping of its own, and once freed it stays
+// with the process (the heap's top keeps it) instead of going back to the system.
+TEST(MemoryTuningTest, LargeBlocksStayInTheProcessOnceFreed) {
     keepFreedMemory();
-    const std::size_t mappedBefore = mallinfo2().hblks;
-    void* block = std::malloc(30u << 20);
+    constexpr std::size_t kBlock = 16u << 20;
+    const std::size_t mappedBefore = mallinfo2().hblkhd;
+    void* volatile block = std::malloc(kBlock);
     ASSERT_NE(block, nullptr);
-    const std::size_t mappedWhileHeld = mallinfo2().hblks;
+    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
     std::free(block);
-    EXPECT_EQ(mappedWhileHeld, mappedBefore);
+    EXPECT_GE(mallinfo2().keepcost, kBlock);
 }
 #endif
 
