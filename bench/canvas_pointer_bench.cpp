@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -189,6 +190,17 @@ void BM_RestingOnAHandle(benchmark::State& state) {
 }
 BENCHMARK(BM_RestingOnAHandle)->Unit(benchmark::kMillisecond);
 
+// The "Filled" preference when the benchmark's second argument asks for it; the first frame
+// after it is not timed.
+void fillIfAsked(const benchmark::State& state, Desk& d) {
+    if (state.range(1) != 0) {
+        CanvasLook look;
+        look.filled = true;
+        d.canvas->setLook(look);
+        d.settle();
+    }
+}
+
 // One step of a move drag of 100 selected shapes among 2,000, with the frame it causes.
 void BM_DragStep100Of2000(benchmark::State& state) {
     Desk d(bench::starProject(2000));
@@ -215,21 +227,33 @@ void BM_DragStep100Of2000(benchmark::State& state) {
 }
 BENCHMARK(BM_DragStep100Of2000)->Unit(benchmark::kMillisecond);
 
-// A zoom step through the widget: the elements drawn again at the new scale.
+// A zoom step of the wheel (Ctrl held) through the widget: while the zoom goes on, the picture
+// of its start is drawn scaled; the frame once it rests costs a whole repaint.
 void BM_ZoomFrame(benchmark::State& state) {
     Desk d(bench::starProject(static_cast<int>(state.range(0))));
+    fillIfAsked(state, d);
+    const QPointF at(kWidth / 2.0, kHeight / 2.0);
     int i = 0;
     for (auto _ : state) {
-        d.ws->zoom(i % 2 == 0 ? 1.05 : 1 / 1.05);
+        QWheelEvent wheel(at, d.canvas->mapToGlobal(at), QPoint(),
+                          QPoint(0, i % 2 == 0 ? 120 : -120), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(d.canvas, &wheel);
         d.settle();
         ++i;
     }
 }
-BENCHMARK(BM_ZoomFrame)->ArgName("shapes")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomFrame)
+    ->ArgNames({"shapes", "filled"})
+    ->Args({2000, 0})
+    ->Args({10000, 0})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A pan step by whole points through the widget: the picture moved, the uncovered strip drawn.
 void BM_PanFrame(benchmark::State& state) {
     Desk d(bench::starProject(static_cast<int>(state.range(0))));
+    fillIfAsked(state, d);
     int i = 0;
     for (auto _ : state) {
         d.ws->pan({i % 2 == 0 ? 12.0 : -12.0, 0});
@@ -237,6 +261,11 @@ void BM_PanFrame(benchmark::State& state) {
         ++i;
     }
 }
-BENCHMARK(BM_PanFrame)->ArgName("shapes")->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanFrame)
+    ->ArgNames({"shapes", "filled"})
+    ->Args({2000, 0})
+    ->Args({10000, 0})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <string_view>
+#include <unordered_set>
 
 #include "desktop/canvas_painter.h"
 
@@ -11,11 +14,24 @@ namespace pelkor {
 
 namespace {
 
-// Past this share of the canvas a mend costs about as much as drawing everything. Held at 0
-// (every element change draws the picture whole): a mend after a colour change left a few
-// hundred edge pixels unlike a whole frame's, and the kept picture must match it exactly.
-constexpr double kMendLimit = 0;
+// Past this share of the canvas a mend costs about as much as drawing everything.
+constexpr double kMendLimit = 0.5;
 constexpr double kAntialias = 2;
+
+// Copies a rectangle of device pixels between two pictures of the same size and format.
+void copyPixels(QImage& to, const QImage& from, const QRect& r) {
+    const auto bytes = static_cast<std::size_t>(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        std::memcpy(to.scanLine(y) + static_cast<std::ptrdiff_t>(r.x()) * 4,
+                    from.constScanLine(y) + static_cast<std::ptrdiff_t>(r.x()) * 4, bytes);
+    }
+}
+
+QImage pictureOf(QSize pixels, double dpr) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    return image;
+}
 
 bool sameLook(const ElementDraw& a, const ElementDraw& b) {
     return a.color == b.color && a.lineWidth == b.lineWidth && a.fill == b.fill &&
@@ -65,6 +81,19 @@ bool CanvasElementLayer::sameView(const CanvasScene& scene, QSizeF size, double 
            scene.background == background_ && sameUnder(under_, scene);
 }
 
+std::optional<QTransform> CanvasElementLayer::scaledTo(const CanvasScene& scene, QSizeF size,
+                                                       double dpr) const {
+    if (!valid_ || size != size_ || dpr != dpr_ || scene.background != background_ ||
+        scene.map.bedW != map_.bedW || scene.map.bedH != map_.bedH || map_.scale <= 0 ||
+        !drawnFrom(scene.project)) {
+        return std::nullopt;
+    }
+    // Both views map a model point as scale * point + offset (y from the bed's top edge).
+    const double k = scene.map.scale / map_.scale;
+    return QTransform(k, 0, 0, k, scene.map.offset.x - k * map_.offset.x,
+                      scene.map.offset.y - k * map_.offset.y);
+}
+
 QRegion CanvasElementLayer::bringUp(const CanvasScene& scene, QSizeF size, double dpr,
                                     const CanvasHooks& hooks) {
     const QRect everything(QPoint(0, 0), size.toSize());
@@ -96,8 +125,11 @@ QRegion CanvasElementLayer::bringUp(const CanvasScene& scene, QSizeF size, doubl
         remember(scene);
         return {};
     }
-    const QRect box = region.boundingRect();
-    if (box.width() * box.height() > kMendLimit * everything.width() * everything.height()) {
+    double area = 0;
+    for (const QRect& r : region) {
+        area += static_cast<double>(r.width()) * r.height();
+    }
+    if (area > kMendLimit * everything.width() * everything.height()) {
         drawWhole(scene, size, dpr, hooks);
         return everything;
     }
@@ -109,20 +141,51 @@ QRegion CanvasElementLayer::bringUp(const CanvasScene& scene, QSizeF size, doubl
 
 void CanvasElementLayer::mend(const CanvasScene& scene, const QRegion& region,
                               const CanvasHooks& hooks) {
+    const QRegion pixels = devicePixels(region);
     CanvasScene part;
     part.project = scene.project;
     part.map = scene.map;
-    part.dark = scene.dark;
-    part.background = scene.background;
-    part.layers = scene.layers;
     for (const Drawn& d : next_) {
-        if (region.intersects(d.bounds.toAlignedRect())) {
+        const QRectF b = d.bounds;
+        if (pixels.intersects(
+                QRectF(b.x() * dpr_, b.y() * dpr_, b.width() * dpr_, b.height() * dpr_)
+                    .toAlignedRect())) {
             part.elements.push_back(d.draw);
         }
     }
-    QPainter painter(&image_);
-    painter.setClipRegion(region);
-    painter_.paintUnder(painter, part, size_, hooks, false);
+    if (scratch_.size() != image_.size() || scratch_.devicePixelRatio() != dpr_) {
+        scratch_ = pictureOf(image_.size(), dpr_);
+    }
+    for (const QRect& r : pixels) {
+        copyPixels(scratch_, base_, r);
+    }
+    {
+        QPainter painter(&scratch_);
+        painter_.paintElements(painter, part, hooks, false);
+    }
+    for (const QRect& r : pixels) {
+        copyPixels(image_, scratch_, r);
+    }
+}
+
+QRegion CanvasElementLayer::devicePixels(const QRegion& region) const {
+    QRegion pixels;
+    for (const QRect& r : region) {
+        pixels +=
+            QRectF(r.x() * dpr_, r.y() * dpr_, r.width() * dpr_, r.height() * dpr_).toAlignedRect();
+    }
+    return pixels & image_.rect();
+}
+
+void CanvasElementLayer::drawBase(const CanvasScene& scene, const CanvasHooks& hooks) {
+    CanvasScene under;
+    under.project = scene.project;
+    under.map = scene.map;
+    under.dark = scene.dark;
+    under.background = scene.background;
+    under.layers = underLayers(scene);
+    QPainter painter(&base_);
+    painter_.paintUnder(painter, under, size_, hooks, false);
 }
 
 std::optional<QPoint> CanvasElementLayer::panOf(const CanvasScene& scene, QSizeF size,
@@ -169,6 +232,7 @@ QRegion CanvasElementLayer::pan(const CanvasScene& scene, QPoint shift, const Ca
         QRegion(everything) - QRectF(moved, size_).toAlignedRect().adjusted(1, 1, -1, -1);
     map_ = scene.map;
     under_ = underLayers(scene);
+    drawBase(scene, hooks);
     mend(scene, exposed, hooks);
     remember(scene);
     ++panDraws_;
@@ -180,18 +244,22 @@ void CanvasElementLayer::drawWhole(const CanvasScene& scene, QSizeF size, double
     const QSize pixels(static_cast<int>(std::ceil(size.width() * dpr)),
                        static_cast<int>(std::ceil(size.height() * dpr)));
     if (image_.size() != pixels || image_.devicePixelRatio() != dpr) {
-        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        image_.setDevicePixelRatio(dpr);
+        image_ = pictureOf(pixels, dpr);
+        base_ = pictureOf(pixels, dpr);
+        scratch_ = QImage();
     }
-    QPainter painter(&image_);
-    painter_.paintUnder(painter, scene, size, hooks, true);
-    painter.end();
     valid_ = true;
     size_ = size;
     dpr_ = dpr;
     map_ = scene.map;
     background_ = scene.background;
     under_ = underLayers(scene);
+    drawBase(scene, hooks);
+    std::memcpy(image_.bits(), base_.constBits(), static_cast<std::size_t>(base_.sizeInBytes()));
+    {
+        QPainter painter(&image_);
+        painter_.paintElements(painter, scene, hooks, true);
+    }
     next_.clear();
     next_.reserve(scene.elements.size());
     for (const ElementDraw& draw : scene.elements) {
@@ -202,28 +270,58 @@ void CanvasElementLayer::drawWhole(const CanvasScene& scene, QSizeF size, double
 }
 
 std::optional<QRegion> CanvasElementLayer::changedRegion(const CanvasScene& scene) {
-    if (scene.project == nullptr || scene.elements.size() != drawn_.size()) {
+    if (scene.project == nullptr) {
         return std::nullopt;
     }
     next_.clear();
     next_.reserve(scene.elements.size());
     QRegion region;
-    for (std::size_t i = 0; i < drawn_.size(); ++i) {
-        const Drawn& old = drawn_[i];
-        const ElementDraw& draw = scene.elements[i];
-        const DesignElement& was = *old.draw.element;
-        const DesignElement& is = *draw.element;
-        if (was.id != is.id) {
-            return std::nullopt;  // another order: every overlap may differ
+    // Ids of both lists, gathered only once an element came or went.
+    std::unordered_set<std::string_view> oldIds;
+    std::unordered_set<std::string_view> newIds;
+    const auto gatherIds = [&] {
+        if (!oldIds.empty() || !newIds.empty()) {
+            return;
         }
-        if ((&was == &is || was == is) && sameLook(old.draw, draw)) {
-            next_.push_back({draw, old.bounds});
+        for (const Drawn& d : drawn_) {
+            oldIds.insert(d.draw.element->id);
+        }
+        for (const ElementDraw& d : scene.elements) {
+            newIds.insert(d.element->id);
+        }
+    };
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < drawn_.size() || j < scene.elements.size()) {
+        if (i < drawn_.size() && j < scene.elements.size() &&
+            drawn_[i].draw.element->id == scene.elements[j].element->id) {
+            const Drawn& old = drawn_[i++];
+            const ElementDraw& draw = scene.elements[j++];
+            const DesignElement& was = *old.draw.element;
+            const DesignElement& is = *draw.element;
+            if ((&was == &is || was == is) && sameLook(old.draw, draw)) {
+                next_.push_back({draw, old.bounds});
+                continue;
+            }
+            const QRectF bounds = boundsOf(draw, scene.map);
+            region += old.bounds.toAlignedRect();
+            region += bounds.toAlignedRect();
+            next_.push_back({draw, bounds});
             continue;
         }
-        const QRectF bounds = boundsOf(draw, scene.map);
-        region += old.bounds.toAlignedRect();
-        region += bounds.toAlignedRect();
-        next_.push_back({draw, bounds});
+        gatherIds();
+        if (i < drawn_.size() && !newIds.contains(drawn_[i].draw.element->id)) {
+            region += drawn_[i++].bounds.toAlignedRect();  // gone
+            continue;
+        }
+        if (j < scene.elements.size() && !oldIds.contains(scene.elements[j].element->id)) {
+            const ElementDraw& draw = scene.elements[j++];  // new
+            const QRectF bounds = boundsOf(draw, scene.map);
+            region += bounds.toAlignedRect();
+            next_.push_back({draw, bounds});
+            continue;
+        }
+        return std::nullopt;  // another order: every overlap may differ
     }
     return region;
 }

@@ -203,7 +203,7 @@ void CanvasPainter::paintUnder(QPainter& painter, const CanvasScene& scene, QSiz
         }
         switch (layer.step) {
             case SceneStep::Elements:
-                paintElements(painter, scene, hooks, whole);
+                drawElements(painter, scene, hooks, whole);
                 break;
             case SceneStep::Grid:
                 for (const SceneFigure& figure : layer.figures) {
@@ -255,6 +255,14 @@ void CanvasPainter::paintOver(QPainter& painter, const CanvasScene& scene,
 
 void CanvasPainter::paintElements(QPainter& painter, const CanvasScene& scene,
                                   const CanvasHooks& hooks, bool whole) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    drawElements(painter, scene, hooks, whole);
+    painter.restore();
+}
+
+void CanvasPainter::drawElements(QPainter& painter, const CanvasScene& scene,
+                                 const CanvasHooks& hooks, bool whole) {
     const QTransform toView = viewTransform(scene.map);
     // The paths are in millimetres; line widths are view points, so they shrink with the zoom.
     // A hair under the exact width keeps Qt on its fast path for one-point lines.
@@ -277,8 +285,9 @@ void CanvasPainter::paintElements(QPainter& painter, const CanvasScene& scene,
             painter.setRenderHint(QPainter::Antialiasing, draw.antialias);
         }
         if (draw.fill && !paths.fill.isEmpty()) {
-            painter.fillPath(paths.fill,
-                             toQColor(CanvasColors::withAlpha(draw.color, kElementFillOpacity)));
+            fillThroughPicture(painter, paths.fill,
+                               toQColor(CanvasColors::withAlpha(draw.color, kElementFillOpacity)),
+                               paths.fillPicture);
         }
         if (!style || style->first != draw.color || style->second != draw.lineWidth) {
             style = std::pair(draw.color, draw.lineWidth);

@@ -58,6 +58,9 @@ class CanvasPainter {
     // elements. `whole` says the scene holds every element (pictures of others are let go).
     void paintUnder(QPainter& painter, const CanvasScene& scene, QSizeF size,
                     const CanvasHooks& hooks, bool whole);
+    // Only the scene's elements, as paintUnder draws them over the layers beneath.
+    void paintElements(QPainter& painter, const CanvasScene& scene, const CanvasHooks& hooks,
+                       bool whole);
     // The rest: selection outlines and squares, marquee, the drawings, markers, rulers. A valid
     // `within` is the part being repainted: ruler labels outside it are not laid out.
     void paintOver(QPainter& painter, const CanvasScene& scene, const CanvasDrawings& drawings,
@@ -76,8 +79,8 @@ class CanvasPainter {
         bool used = false;  // shown in the frame being drawn
     };
 
-    void paintElements(QPainter& painter, const CanvasScene& scene, const CanvasHooks& hooks,
-                       bool whole);
+    void drawElements(QPainter& painter, const CanvasScene& scene, const CanvasHooks& hooks,
+                      bool whole);
     void paintPhoto(QPainter& painter, const ElementDraw& draw, const CanvasHooks& hooks);
     const QImage* imageOf(const std::shared_ptr<const RgbaImage>& picture);
 

@@ -51,7 +51,7 @@ const ElementPathCache::Paths& ElementPathCache::paths(const DesignElement& elem
     const bool trusted = sameProject_ && entry.frame != frame_;
     if (inserted || (!trusted && !(entry.element == element))) {
         entry.element = element;
-        entry.paths = Paths{buildStroke_(element), QPainterPath(), false};
+        entry.paths = Paths{buildStroke_(element), QPainterPath(), false, {}};
         ++rebuilds_;
     }
     if (withFill && !entry.paths.fillBuilt) {

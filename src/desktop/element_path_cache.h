@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "app/project_order.h"
+#include "desktop/canvas_fill_picture.h"
 #include "model/design_element.h"
 
 namespace pelkor {
@@ -22,6 +23,7 @@ class ElementPathCache {
         QPainterPath stroke;  // the edges, runs of connected edges as one sub-path
         QPainterPath fill;    // closed contours, even-odd; built on first use
         bool fillBuilt = false;
+        mutable FillPicture fillPicture;  // the fill as last drawn
     };
     using Builder = QPainterPath (*)(const DesignElement&);
 

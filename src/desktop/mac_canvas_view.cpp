@@ -26,6 +26,10 @@ namespace pelkor {
 
 namespace {
 
+// While the wheel or the pinch zooms, the picture of the zoom's start is shown scaled; it is
+// drawn afresh once the zoom has rested this long.
+constexpr int kZoomRestMs = 150;
+
 // A wheel notch is 120 eighths of a degree; a notch scrolls as far as a trackpad's 10 points.
 constexpr double kPointsPerNotch = 10.0 / 120.0;
 
@@ -70,6 +74,14 @@ MacCanvasView::MacCanvasView(AppStore& store, MacWS& ws, CanvasPhotos& photos, Q
     textEntry_ = std::make_unique<CanvasTextEntry>(ws, store.executor());
     blink_ = std::make_unique<CaretBlinker>(*this, *textEntry_);
     textEntryConnection_ = textEntry_->began().connect([this] { textEditBegan(); });
+    zoomRest_.setSingleShot(true);
+    zoomRest_.setInterval(kZoomRestMs);
+    connect(&zoomRest_, &QTimer::timeout, this, [this] {
+        if (zooming_) {
+            zooming_.reset();
+            redrawElements();
+        }
+    });
 }
 
 MacCanvasView::~MacCanvasView() = default;
@@ -136,8 +148,21 @@ QRegion MacCanvasView::bringUp() {
     CanvasDrawings drawings = canvasDrawingsOf(hooks_, scene.dark);
     const QRect everything = rect();
     QRegion changed;
-    if (!elements_.sameView(scene, area, dpr) || !elements_.drawnFrom(scene.project) ||
-        hiddenDrawn_ != ws_.hiddenLayers()) {
+    const bool zoomed = over_.project != nullptr && scene.map.scale != over_.map.scale;
+    const bool sameElements =
+        elements_.drawnFrom(scene.project) && hiddenDrawn_ == ws_.hiddenLayers();
+    std::optional<QTransform> scaled;
+    if (sameElements && (zoomed ? zoomRest_.isActive() : zooming_.has_value())) {
+        scaled = elements_.scaledTo(scene, area, dpr);
+    }
+    if (scaled) {
+        if (scaled != zooming_) {
+            changed = everything;
+        }
+        zooming_ = scaled;
+    } else if (zooming_ || !elements_.sameView(scene, area, dpr) ||
+               !elements_.drawnFrom(scene.project) || hiddenDrawn_ != ws_.hiddenLayers()) {
+        zooming_.reset();
         scene.elements = canvasElementPass(ws_, look);
         changed += elements_.bringUp(scene, area, dpr, hooks_);
         hiddenDrawn_ = ws_.hiddenLayers();
@@ -162,7 +187,15 @@ void MacCanvasView::paintEvent(QPaintEvent* event) {
         }
     }
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), elements_.image());
+    if (zooming_) {
+        painter.fillRect(event->rect(), toQColor(over_.background));
+        painter.save();
+        painter.setTransform(*zooming_, true);
+        painter.drawImage(QPointF(0, 0), elements_.image());
+        painter.restore();
+    } else {
+        painter.drawImage(QPointF(0, 0), elements_.image());
+    }
     painter_.paintOver(painter, over_, drawings_, QRectF(event->region().boundingRect()));
     paintTextEntry(painter, *textEntry_, blink_->shown());
 }
@@ -316,6 +349,9 @@ void MacCanvasView::wheelEvent(QWheelEvent* event) {
         scrollStepOf(delta.x(), delta.y(), wheel, (keys & Qt::ShiftModifier) != 0,
                      (keys & (Qt::ControlModifier | Qt::AltModifier)) != 0);
     if (step) {
+        if (step->zoom) {
+            zoomRest_.start();
+        }
         input_->scroll(step->dx, step->dy, step->zoom, pointOf(event->position()));
     }
     event->accept();
@@ -330,6 +366,7 @@ bool MacCanvasView::event(QEvent* event) {
     if (event->type() == QEvent::NativeGesture && input_ != nullptr) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            zoomRest_.start();
             input_->pinch(1 + gesture->value(), pointOf(gesture->position()));
             return true;
         }

@@ -1,6 +1,8 @@
 // mac_canvas_view.h - The design canvas: draws the workspace's scene and hands on the pointer.
 #pragma once
 
+#include <QTimer>
+#include <QTransform>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -92,6 +94,9 @@ class MacCanvasView : public QWidget {
     CanvasDrawings drawings_;
     std::set<std::string> hiddenDrawn_;  // the hidden layers of the element picture
     bool stale_ = true;                  // something may have changed since bringUp
+    // During a zoom the picture of the zoom's start, drawn scaled, until the zoom rests.
+    std::optional<QTransform> zooming_;
+    QTimer zoomRest_;
     bool refreshPosted_ = false;
     std::optional<Point> dragStart_;
     std::unique_ptr<CanvasTextEntry> textEntry_;

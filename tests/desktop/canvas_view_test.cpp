@@ -2,9 +2,13 @@
 // input hand-over, and pictures of it in English light and Arabic dark.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
+#include <QWheelEvent>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +17,7 @@
 
 #include "app/picture_fixture.h"
 #include "canvas_fixture.h"
+#include "desktop/canvas_fill_picture.h"
 #include "desktop/mac_canvas_view.h"
 #include "desktop/model/canvas_photos.h"
 #include "desktop/model/launch_arguments.h"
@@ -57,6 +62,24 @@ class CanvasInputLog final : public CanvasInput {
     std::vector<std::optional<Point>> hovers;
     std::vector<Point> scrolls;
     bool zoomed = false;
+};
+
+// Zooms the workspace for every zoom step of the wheel.
+class WheelZoom final : public CanvasInput {
+  public:
+    explicit WheelZoom(MacWS& ws) : ws_(ws) {}
+    void dragChanged(const CanvasDrag&) override {}
+    void dragEnded(const CanvasDrag&) override {}
+    void hover(std::optional<Point>) override {}
+    void scroll(double, double, bool zoom, Point) override {
+        if (zoom) {
+            ws_.zoom(1.1);
+        }
+    }
+    void pinch(double, Point) override {}
+
+  private:
+    MacWS& ws_;
 };
 
 class CanvasViewTest : public test::CanvasTest {
@@ -356,7 +379,14 @@ TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
     expectSameAsWhole("moved over others");
     ws->editSelection(false, {"r20"}, [](DesignElement& e) { e.mode = "cut"; });
     expectSameAsWhole("a colour changed");
-    EXPECT_GT(canvas.elementLayer().wholeDraws(), wholeDraws);
+    ws->setSel({"r12"});
+    ws->deleteSelection();
+    expectSameAsWhole("one deleted");
+    ws->addElement(false, ringAt("ring2", 130, 70));
+    expectSameAsWhole("one added over others");
+    // Each of those mended the picture where it changed; none drew it whole.
+    EXPECT_EQ(canvas.elementLayer().wholeDraws(), wholeDraws);
+    EXPECT_GE(canvas.elementLayer().partDraws(), 5u);
 
     ws->setCursor(Point{150, 100});
     expectSameAsWhole("the pointer on the canvas");
@@ -380,10 +410,95 @@ TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
     expectSameAsWhole("filled");
     ws->moveSelection(false, -6, 5);
     expectSameAsWhole("filled, one moved");
+    ws->editSelection(false, {"ring"}, [](DesignElement& e) { e.mode = "engrave"; });
+    expectSameAsWhole("filled, a colour changed");
     ws->setHiddenLayers({"cut"});
     expectSameAsWhole("a layer hidden");
     ws->zoom(1.3);
     expectSameAsWhole("zoomed");
+    // Steps of one zoom show the picture of its start scaled; once the zoom rests, it is drawn
+    // afresh at the scale reached.
+    WheelZoom input(*ws);
+    canvas.setInput(&input);
+    settle();
+    const std::size_t beforeZoom = canvas.elementLayer().wholeDraws();
+    for (int step = 0; step < 3; ++step) {
+        QWheelEvent wheel(QPointF(300, 200), canvas.mapToGlobal(QPointF(300, 200)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(&canvas, &wheel);
+        settle();
+    }
+    EXPECT_EQ(canvas.elementLayer().wholeDraws(), beforeZoom);
+    QTest::qWait(400);
+    expectSameAsWhole("a zoom rested");
+    EXPECT_EQ(canvas.elementLayer().wholeDraws(), beforeZoom + 1);
+}
+
+// A filled element is copied from a picture of its fill; every pixel must blend exactly as
+// Qt's own fill, at any fraction of a pixel, after a shift by whole pixels and after a zoom.
+TEST_F(CanvasViewTest, AFillCopiedFromItsPictureBlendsAsTheFillDoes) {
+    QPainterPath star;
+    star.setFillRule(Qt::OddEvenFill);
+    for (int i = 0; i < 10; ++i) {
+        const double a = i * 3.14159265 / 5;
+        const double r = i % 2 == 0 ? 9 : 4;
+        star.lineTo(12 + r * std::cos(a), 12 + r * std::sin(a));
+    }
+    star.closeSubpath();
+    star.addEllipse(QPointF(12, 12), 2, 2);  // a hole
+    const QColor color(20, 120, 230, 64);
+    const auto background = [] {
+        QImage image(160, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(250, 250, 245));
+        QPainter painter(&image);
+        painter.setPen(QColor(200, 40, 40));
+        for (int x = 0; x < 160; x += 7) {
+            painter.drawLine(x, 0, 160 - x, 120);
+        }
+        return image;
+    };
+    struct Step {
+        const char* name;
+        double scale, dx, dy;
+    };
+    const Step steps[] = {{"first", 2.5, 10.3, 20.7},
+                          {"moved by whole pixels", 2.5, 33.3, 17.7},
+                          {"moved by a fraction", 2.5, 10.55, 20.1},
+                          {"zoomed", 3.1, 10.3, 20.7},
+                          {"without antialiasing", 3.1, 10.3, 20.7}};
+    FillPicture kept;
+    qint64 reused = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const bool antialias = std::string(step.name) != "without antialiasing";
+        const QTransform at(step.scale, 0, 0, -step.scale, step.dx, step.dy + 60);
+        QImage direct = background();
+        QImage copied = background();
+        QPainter one(&direct);
+        one.setRenderHint(QPainter::Antialiasing, antialias);
+        one.setTransform(at);
+        one.fillPath(star, color);
+        one.end();
+        QPainter other(&copied);
+        other.setRenderHint(QPainter::Antialiasing, antialias);
+        other.setTransform(at);
+        fillThroughPicture(other, star, color, kept);  // a new scale: filled as it is
+        fillThroughPicture(other, star, color, kept);  // the same again: through a picture
+        other.end();
+        // Twice over the same pixels, so filled twice directly too.
+        one.begin(&direct);
+        one.setRenderHint(QPainter::Antialiasing, antialias);
+        one.setTransform(at);
+        one.fillPath(star, color);
+        one.end();
+        EXPECT_EQ(copied, direct);
+        if (std::string(step.name) == "first") {
+            reused = kept.image.cacheKey();
+        } else if (std::string(step.name) == "moved by whole pixels") {
+            EXPECT_EQ(kept.image.cacheKey(), reused);  // not drawn again
+        }
+    }
 }
 
 }  // namespace

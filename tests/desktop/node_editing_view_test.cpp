@@ -176,5 +176,38 @@ TEST_F(NodeEditingViewTest, PicturesOfACurveUnderNodeEditing) {
     }
 }
 
+// Two nodes picked with a marquee and dragged: the picture while the pointer is still down.
+TEST_F(NodeEditingViewTest, PictureDuringADragOfTwoNodes) {
+    DesignElement e = test::rect("e", 50, 25, 90, 60);
+    e.type = "ellipse";
+    MacWorkspaceView& view = openWith({e}, "en", "light");
+    editNodesOf(view, "e");
+    MacCanvasView& canvas = *view.canvas();
+    // The marquee from above right of the ellipse down to below its middle takes the top and
+    // right nodes.
+    const QPoint from = at({150, 95});
+    const QPoint to = at({90, 50});
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&canvas, (from + to) / 2);
+    QTest::mouseMove(&canvas, to);
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, to);
+    settle();
+    ASSERT_EQ(app->tools().shown().nodeMulti.size(), 2u);
+    const QPoint grab = at({140, 55});
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, grab);
+    for (int i = 1; i <= 3; ++i) {
+        QTest::mouseMove(&canvas, grab + QPoint(12, -8) * i);
+    }
+    settle();
+    test::saveShot(view, "node-editing-drag.png");
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, grab + QPoint(36, -24));
+    settle();
+    const std::vector<Point> moved = nodes("e");
+    EXPECT_TRUE(std::any_of(moved.begin(), moved.end(), [&](Point p) {
+        return near(p, {140 + 36 / app->workspace().scale(), 55 + 24 / app->workspace().scale()},
+                    2 / app->workspace().scale());
+    }));
+}
+
 }  // namespace
 }  // namespace pelkor

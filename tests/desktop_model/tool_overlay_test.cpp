@@ -25,6 +25,13 @@ std::vector<OverlayShape> shapesOf(const ToolOverlay& o, Rgba color, double widt
                                    bool fill = false) {
     std::vector<OverlayShape> out;
     std::vector<OverlayShape> all = o.below.shapes;
+    if (o.nodes.fixed != nullptr && !o.nodes.fixed->outline.lines.empty()) {
+        all.push_back(o.nodes.fixed->outline);
+    }
+    all.insert(all.end(), o.nodes.live.shapes.begin(), o.nodes.live.shapes.end());
+    if (!o.nodes.handleDots.circles.empty()) {
+        all.push_back(o.nodes.handleDots);
+    }
     all.insert(all.end(), o.above.shapes.begin(), o.above.shapes.end());
     std::copy_if(all.begin(), all.end(), std::back_inserter(out), [&](const OverlayShape& s) {
         return s.color == color && s.fill == fill && (fill || s.width == width);
@@ -111,17 +118,57 @@ TEST_F(NodeTest, NodeMarkersHandlesAndSegment) {
     EXPECT_EQ(dots[0].circles[0].radius, 3.5);
 
     // Markers: circles for curve nodes, squares for corners and for a node whose only handle
-    // lacks a coordinate; the selected one red.
-    const std::vector<NodeMarker> markers = {{w.toView({10, 10}), true, false},
-                                             {w.toView({30, 10}), true, false},
-                                             {w.toView({20, 0}), false, true},
-                                             {w.toView({15, 2}), false, false}};
-    EXPECT_EQ(d.markers, markers);
+    // lacks a coordinate; the selected one red, drawn after the others.
+    const std::vector<NodeMarker> plain = {{w.toView({10, 10}), true, false},
+                                           {w.toView({30, 10}), true, false},
+                                           {w.toView({15, 2}), false, false}};
+    ASSERT_NE(d.nodes.fixed, nullptr);
+    EXPECT_EQ(d.nodes.fixed->markers, plain);
+    EXPECT_EQ(d.nodes.markers, (std::vector<NodeMarker>{{w.toView({20, 0}), false, true}}));
     EXPECT_TRUE(shapesOf(d, CanvasColors::white(1), 0, true).empty());
 
     w.setTool("select");
     const ToolOverlay none = toolOverlayDrawing(w, *tools);
-    EXPECT_TRUE(none.below.shapes.empty() && none.markers.empty()) << "only in the node tool";
+    EXPECT_TRUE(none.below.shapes.empty() && none.nodes == NodeOverlay{})
+        << "only in the node tool";
+}
+
+// The outline and markers that a drag of the selected nodes cannot move stay one object between
+// frames; the view, the selection or a change of another node makes them again.
+TEST_F(NodeTest, FixedPartKeptWhileOnlySelectedNodesMove) {
+    MacWS& w =
+        editNodes({polylineOf("l", anchors({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}))}, "l");
+    w.setScale(2);
+    ASSERT_EQ(tools->nodePress({20, 0}, 2, false), "node");
+    const ToolOverlay first = toolOverlayDrawing(w, *tools);
+    ASSERT_NE(first.nodes.fixed, nullptr);
+    EXPECT_EQ(toolOverlayDrawing(w, *tools).nodes.fixed, first.nodes.fixed);
+    // Segments 0-1 and 3-4 are fixed, 1-2 and 2-3 drawn each frame; node 2's marker is live.
+    ASSERT_EQ(first.nodes.fixed->outline.lines.size(), 2u);
+    EXPECT_EQ(first.nodes.fixed->markers.size(), 4u);
+    ASSERT_EQ(first.nodes.live.shapes.size(), 1u);
+    EXPECT_EQ(first.nodes.live.shapes[0].lines,
+              (std::vector<std::vector<Point>>{
+                  {w.toView({10, 0}), w.toView({20, 0}), w.toView({30, 0})}}));
+
+    tools->dragNodes({20, 6}, false);
+    const ToolOverlay dragged = toolOverlayDrawing(w, *tools);
+    EXPECT_EQ(dragged.nodes.fixed, first.nodes.fixed);
+    EXPECT_EQ(dragged.nodes.live.shapes[0].lines[0][1], w.toView({20, 6}));
+    EXPECT_EQ(dragged.nodes.markers, (std::vector<NodeMarker>{{w.toView({20, 6}), false, true}}));
+
+    w.setScale(3);
+    const ToolOverlay zoomed = toolOverlayDrawing(w, *tools);
+    EXPECT_NE(zoomed.nodes.fixed, first.nodes.fixed);
+    EXPECT_EQ(zoomed.nodes.fixed->markers.front().at, w.toView({0, 0}));
+    select({{0, 4}});
+    const ToolOverlay reselected = toolOverlayDrawing(w, *tools);
+    EXPECT_NE(reselected.nodes.fixed, zoomed.nodes.fixed);
+    EXPECT_EQ(reselected.nodes.fixed->markers.size(), 4u);
+    w.undo();  // node 2 back in its place, under the fixed outline now
+    const ToolOverlay undone = toolOverlayDrawing(w, *tools);
+    EXPECT_NE(undone.nodes.fixed, reselected.nodes.fixed);
+    EXPECT_EQ(undone.nodes.fixed->markers[2].at, w.toView({20, 0}));
 }
 
 TEST_F(NodeTest, GroupBoxesTabsTrimAndTrace) {
@@ -209,7 +256,7 @@ TEST_F(NodeTest, WithoutAProjectOnlyTheHoversAndTheTraceDraw) {
     EXPECT_EQ(trim[0].lines[0].front(), (Point{0, 200})) << "a bed 200 high";
     EXPECT_EQ(shapesOf(d, CanvasColors::systemRed, 1.2).size(), 1u);
     EXPECT_EQ(d.below.shapes.size() + d.above.shapes.size(), 2u);
-    EXPECT_TRUE(d.markers.empty());
+    EXPECT_EQ(d.nodes, NodeOverlay{});
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/model/node_drag.h"
 #include "desktop/model/node_model.h"
+#include "desktop/model/node_overlay.h"
 #include "desktop/model/pointer_tools.h"
 #include "desktop/model/selection_frame.h"
 #include "desktop/model/trim_tool.h"
@@ -95,6 +97,10 @@ struct ToolsScratch {
     Point dragStart;
     std::vector<NodeRef> dragRefs;
     Point grabOff;
+    // The drag's lists: dragBase with the moved nodes, kept between steps, and what writes them.
+    std::vector<NodeList> dragLists;
+    NodeDragWriter dragWriter;
+    std::weak_ptr<const Project> dragWritten;  // the project the last step stored
 };
 
 // The measure panel, as far as Exit Tool and the canvas pointer need it.
@@ -177,6 +183,8 @@ class MacTools final : public EditingTools, public PointerTools {
     std::vector<NodeRef> selectedNodeRefs() const;
     // The selected nodes, then both ends of the selected segment.
     std::vector<NodeRef> highlightedNodeRefs() const;
+    // What the overlay keeps of the node editor's drawing between frames.
+    NodeOverlayCache& nodeOverlayCache() const { return nodeOverlay_; }
     // "move" over a node, "point" over a segment, else "arrow".
     std::string nodeCursorName(Point model) const;
     void clearNodeSelection();
@@ -232,8 +240,16 @@ class MacTools final : public EditingTools, public PointerTools {
         std::shared_ptr<const Project> project;
         std::string id;
         std::vector<NodeContour> lists;
+        // While a drag step is stored: `lists` are those of the first project after `before`.
+        bool next = false;
+        std::shared_ptr<const Project> before;
     };
+    // Starts a node or handle drag from the lists.
+    void beginDrag(const std::vector<NodeContour>& lists);
+    // Stores the drag's lists, whose nodes at `moved` changed since the base.
+    void writeDragStep(const std::vector<NodeDragWriter::NodeIndex>& moved);
     mutable NodeListsMemo nodeMemo_;
+    mutable NodeOverlayCache nodeOverlay_;
     Signal<> changed_;
     Connection toolConnection_;
 };

@@ -48,6 +48,14 @@ const std::vector<NodeContour>& MacTools::nodeLists() const {
     if (project == nodeMemo_.project && id == nodeMemo_.id) {
         return nodeMemo_.lists;
     }
+    if (nodeMemo_.next && project != nullptr && project != nodeMemo_.before && id == nodeMemo_.id) {
+        nodeMemo_.next = false;
+        nodeMemo_.before.reset();
+        nodeMemo_.project = std::move(project);
+        return nodeMemo_.lists;
+    }
+    nodeMemo_.next = false;
+    nodeMemo_.before.reset();
     nodeMemo_.lists.clear();
     if (project != nullptr && !id.empty()) {
         for (const DesignElement& e : project->elements) {
@@ -137,7 +145,7 @@ bool MacTools::grabHandle(Point model, double tolerance) {
         }
         if (out) {
             scratch_.handleGrab = ToolsScratch::HandleGrab{r, *out};
-            scratch_.dragBase = lists;
+            beginDrag(lists);
             scratch_.dragStart = model;
             ws_.pushUndo();
             return true;
@@ -201,7 +209,7 @@ std::string MacTools::nodePress(Point model, double scale, bool shift) {
             s.nodeSel = r;
             s.nodeSeg.reset();
         });
-        scratch_.dragBase = lists;
+        beginDrag(lists);
         scratch_.dragStart = model;
         if (shown_.nodeMulti.contains(r)) {
             scratch_.dragRefs.assign(shown_.nodeMulti.begin(), shown_.nodeMulti.end());
@@ -222,6 +230,42 @@ std::string MacTools::nodePress(Point model, double scale, bool shift) {
     return "nodemarq";
 }
 
+void MacTools::beginDrag(const std::vector<NodeContour>& lists) {
+    scratch_.dragBase = lists;
+    scratch_.dragLists = lists;
+    scratch_.dragWritten.reset();
+    if (const DesignElement* element = nodeElementRef()) {
+        scratch_.dragWriter.begin(*element, lists);
+    }
+}
+
+void MacTools::writeDragStep(const std::vector<NodeDragWriter::NodeIndex>& moved) {
+    const std::string id = *shown_.nodeElId;
+    const AppStore* store = ws_.store();
+    const std::shared_ptr<const Project> before =
+        store != nullptr ? store->activeShared() : nullptr;
+    const bool continues = before != nullptr && scratch_.dragWritten.lock() == before;
+    // The written lists read back unchanged: the node lists need not be read from the element.
+    const DesignElement* element = nodeElementRef();
+    if (element != nullptr && readsBackUnchanged(element->type, scratch_.dragLists)) {
+        nodeMemo_.lists = scratch_.dragLists;
+        nodeMemo_.id = id;
+        nodeMemo_.project.reset();
+        nodeMemo_.before = before;
+        nodeMemo_.next = true;
+    }
+    ws_.edit(false, [&](Project& p) {
+        scratch_.dragWriter.write(p, id, scratch_.dragLists, moved, continues);
+    });
+    const std::shared_ptr<const Project> after = store != nullptr ? store->activeShared() : nullptr;
+    scratch_.dragWritten = after;
+    if (nodeMemo_.next && after != before) {
+        nodeMemo_.next = false;
+        nodeMemo_.before.reset();
+        nodeMemo_.project = after;
+    }
+}
+
 void MacTools::dragNodes(Point model, bool shift) {
     if (!shown_.nodeElId || !shown_.nodeSel || scratch_.dragBase.empty()) {
         return;
@@ -230,15 +274,21 @@ void MacTools::dragNodes(Point model, bool shift) {
     if (shift) {
         delta = std::abs(delta.x) >= std::abs(delta.y) ? Point{delta.x, 0} : Point{0, delta.y};
     }
-    std::vector<NodeContour> lists = scratch_.dragBase;
+    const std::vector<NodeContour>& base = scratch_.dragBase;
+    std::vector<NodeContour>& lists = scratch_.dragLists;
+    if (lists.size() != base.size()) {
+        lists = base;
+    }
+    std::vector<NodeDragWriter::NodeIndex> moved;
     for (const NodeRef& r : scratch_.dragRefs) {
-        if (namesNode(lists, r.c, r.i)) {
-            PointF& p = lists[static_cast<std::size_t>(r.c)].pts[static_cast<std::size_t>(r.i)];
-            p = movedNode(p, delta);
+        if (namesNode(base, r.c, r.i) && namesNode(lists, r.c, r.i)) {
+            const auto c = static_cast<std::size_t>(r.c);
+            const auto i = static_cast<std::size_t>(r.i);
+            lists[c].pts[i] = movedNode(base[c].pts[i], delta);
+            moved.emplace_back(c, i);
         }
     }
-    const std::string id = *shown_.nodeElId;
-    ws_.edit(false, [&](Project& p) { writeNodeContoursInProject(p, id, lists); });
+    writeDragStep(moved);
 }
 
 void MacTools::dragBezierHandle(Point model, bool option) {
@@ -246,9 +296,9 @@ void MacTools::dragBezierHandle(Point model, bool option) {
     if (!shown_.nodeElId || !grab || !namesNode(scratch_.dragBase, grab->ref.c, grab->ref.i)) {
         return;
     }
-    std::vector<NodeContour> lists = scratch_.dragBase;
-    PointF& node =
-        lists[static_cast<std::size_t>(grab->ref.c)].pts[static_cast<std::size_t>(grab->ref.i)];
+    const auto c = static_cast<std::size_t>(grab->ref.c);
+    const auto i = static_cast<std::size_t>(grab->ref.i);
+    PointF node = scratch_.dragBase[c].pts[i];
     const Point n = anchorOf(node);
     const bool out = grab->out;
     const Point g = out ? Point{node.ox.value_or(n.x), node.oy.value_or(n.y)}
@@ -278,8 +328,12 @@ void MacTools::dragBezierHandle(Point model, bool option) {
             node.oy = opposite.y;
         }
     }
-    const std::string id = *shown_.nodeElId;
-    ws_.edit(false, [&](Project& p) { writeNodeContoursInProject(p, id, lists); });
+    std::vector<NodeContour>& lists = scratch_.dragLists;
+    if (!namesNode(lists, grab->ref.c, grab->ref.i)) {
+        lists = scratch_.dragBase;
+    }
+    lists[c].pts[i] = node;
+    writeDragStep({{c, i}});
 }
 
 void MacTools::selectNodesInRect(const Rect& view, bool shift) {

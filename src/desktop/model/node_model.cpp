@@ -190,6 +190,28 @@ void writeNodeContours(DesignElement& element, const std::vector<NodeContour>& l
     }
 }
 
+bool readsBackUnchanged(const std::string& type, const std::vector<NodeContour>& lists) {
+    const bool curves = carriesCurves(lists);
+    // Without curves the handle coordinates are dropped.
+    const auto bare = [](const NodeContour& l) {
+        return std::ranges::all_of(
+            l.pts, [](const PointF& p) { return !p.ix && !p.iy && !p.ox && !p.oy; });
+    };
+    if (!curves && !std::ranges::all_of(lists, bare)) {
+        return false;
+    }
+    if (type == "path") {
+        // Flattened points read back without the repeated end of a list whose ends meet.
+        return std::ranges::all_of(
+            lists, [&](const NodeContour& l) { return l.closed && (curves || !endsMeet(l.pts)); });
+    }
+    if ((type != "polyline" && type != "draw") || lists.size() != 1) {
+        return false;
+    }
+    const NodeContour& only = lists.front();
+    return only.closed ? only.pts.size() >= 3 : !endsMeet(only.pts);
+}
+
 void writeNodeContoursInProject(Project& project, const std::string& id,
                                 const std::vector<NodeContour>& lists) {
     if (DesignElement* e = elementWithId(project, id)) {

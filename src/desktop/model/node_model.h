@@ -55,6 +55,8 @@ std::vector<NodeContour> nodeContours(const DesignElement& element);
 // Stores the lists: every list of a "path" as a closed subpath; the first list of any other
 // type, its first node repeated at the end when closed. Curves keep `bez`, else it is cleared.
 void writeNodeContours(DesignElement& element, const std::vector<NodeContour>& lists);
+// Whether nodeContours gives the lists back after writeNodeContours into an element of the type.
+bool readsBackUnchanged(const std::string& type, const std::vector<NodeContour>& lists);
 // Writes the lists into the element with the id where it stands; no such element: nothing.
 void writeNodeContoursInProject(Project& project, const std::string& id,
                                 const std::vector<NodeContour>& lists);

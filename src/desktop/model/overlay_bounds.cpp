@@ -59,9 +59,19 @@ Rect overlayBounds(const OverlayDrawing& drawing) {
 }
 
 Rect overlayBounds(const ToolOverlay& overlay) {
-    Rect box = overlayBounds(overlay.below).united(overlayBounds(overlay.above));
-    for (const NodeMarker& m : overlay.markers) {
-        box = box.united(grown(Rect::ofPoint(m.at), kMarkerReach));
+    Rect box = overlayBounds(overlay.below)
+                   .united(overlayBounds(overlay.above))
+                   .united(overlayBounds(overlay.nodes.live))
+                   .united(overlayBounds(OverlayDrawing{{overlay.nodes.handleDots}, std::nullopt}));
+    const auto addMarkers = [&](const std::vector<NodeMarker>& markers) {
+        for (const NodeMarker& m : markers) {
+            box = box.united(grown(Rect::ofPoint(m.at), kMarkerReach));
+        }
+    };
+    addMarkers(overlay.nodes.markers);
+    if (const std::shared_ptr<const NodeOverlayFixed>& fixed = overlay.nodes.fixed) {
+        box = box.united(overlayBounds(OverlayDrawing{{fixed->outline}, std::nullopt}));
+        addMarkers(fixed->markers);
     }
     return box;
 }

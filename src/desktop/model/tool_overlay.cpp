@@ -22,20 +22,11 @@ namespace pelkor {
 namespace {
 
 constexpr Rgba kTabBand{1.0, 0.55, 0.0};
-constexpr Rgba kHandleBlue{0.1, 0.6, 0.85};
-constexpr double kHandleDot = 7;  // diameter
 
 OverlayShape stroke(Rgba color, double width) {
     OverlayShape s;
     s.color = color;
     s.width = width;
-    return s;
-}
-
-OverlayShape filled(Rgba color) {
-    OverlayShape s;
-    s.color = color;
-    s.fill = true;
     return s;
 }
 
@@ -109,25 +100,6 @@ void groupBoxes(OverlayDrawing& d, const MacWS& ws, const Project& project,
     }
 }
 
-// Drops points closer than a quarter view point to the last one kept (never the last point):
-// a dense path draws the same, at a fraction of the stroking work.
-std::vector<Point> thinned(std::vector<Point> line) {
-    constexpr double kMinStep2 = 0.25 * 0.25;
-    if (line.size() < 3) {
-        return line;
-    }
-    std::size_t kept = 1;
-    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
-        const Point d = line[i] - line[kept - 1];
-        if (dot(d, d) >= kMinStep2) {
-            line[kept++] = line[i];
-        }
-    }
-    line[kept++] = line.back();
-    line.resize(kept);
-    return line;
-}
-
 std::vector<Point> toView(const MacWS& ws, const std::vector<Point>& model) {
     std::vector<Point> out;
     out.reserve(model.size());
@@ -171,70 +143,6 @@ void holdingTabs(OverlayDrawing& d, const MacWS& ws, const Project& project,
     push(d, std::move(band));
     push(d, std::move(core));
     push(d, std::move(marks));
-}
-
-void nodeEditing(OverlayDrawing& d, std::vector<NodeMarker>& markers, const MacWS& ws,
-                 const MacTools& tools) {
-    const ToolsShown& s = tools.shown();
-    const std::vector<NodeContour>& lists = tools.nodeLists();
-    OverlayShape outline = stroke(Palette::accent, 1.5);
-    for (const NodeContour& l : lists) {
-        const std::size_t n = l.pts.size();
-        if (n < 2) {
-            continue;
-        }
-        std::vector<Point> line{ws.toView(anchorOf(l.pts.front()))};
-        const std::size_t segments = l.closed ? n : n - 1;
-        for (std::size_t i = 0; i < segments; ++i) {
-            appendSegmentCurve(l.pts[i], l.pts[(i + 1) % n], line, ws);
-        }
-        outline.lines.push_back(thinned(std::move(line)));
-    }
-    push(d, std::move(outline));
-
-    if (const std::optional<NodeRef> seg = s.nodeSeg;
-        seg && seg->c >= 0 && seg->c < static_cast<int>(lists.size())) {
-        const std::vector<PointF>& pts = lists[static_cast<std::size_t>(seg->c)].pts;
-        const int n = static_cast<int>(pts.size());
-        if (n >= 2) {
-            const PointF& a = pts[static_cast<std::size_t>(((seg->i % n) + n) % n)];
-            const PointF& b = pts[static_cast<std::size_t>((((seg->i + 1) % n) + n) % n)];
-            std::vector<Point> line{ws.toView(anchorOf(a))};
-            appendSegmentCurve(a, b, line, ws);
-            OverlayShape red = stroke(CanvasColors::systemRed, 2.5);
-            red.lines.push_back(std::move(line));
-            push(d, std::move(red));
-        }
-    }
-
-    OverlayShape handleLines = stroke(kHandleBlue, 1);
-    OverlayShape handleDots = filled(kHandleBlue);
-    for (const NodeRef& r : tools.highlightedNodeRefs()) {
-        if (!namesNode(lists, r.c, r.i)) {
-            continue;
-        }
-        const PointF& p = lists[static_cast<std::size_t>(r.c)].pts[static_cast<std::size_t>(r.i)];
-        const Point at = ws.toView(anchorOf(p));
-        for (const bool in : {true, false}) {
-            if (in ? !hasInHandle(p) : !hasOutHandle(p)) {
-                continue;
-            }
-            const Point h = ws.toView(in ? Point{*p.ix, *p.iy} : Point{*p.ox, *p.oy});
-            handleLines.lines.push_back({at, h});
-            handleDots.circles.push_back({h, kHandleDot / 2});
-        }
-    }
-    push(d, std::move(handleLines));
-    push(d, std::move(handleDots));
-
-    for (std::size_t c = 0; c < lists.size(); ++c) {
-        for (std::size_t i = 0; i < lists[c].pts.size(); ++i) {
-            const PointF& p = lists[c].pts[i];
-            const NodeRef r{static_cast<int>(c), static_cast<int>(i)};
-            markers.push_back(
-                {ws.toView(anchorOf(p)), hasHandles(p), s.nodeSel == r || s.nodeMulti.contains(r)});
-        }
-    }
 }
 
 }  // namespace
@@ -292,11 +200,7 @@ ToolOverlay toolOverlayDrawing(const MacWS& ws, const MacTools& tools) {
         hover.circles.push_back({ws.toView(*s.tabHover), 6});
         push(d, std::move(hover));
     }
-    if (ws.tool() == "nodes") {
-        if (tools.nodeElementRef() != nullptr) {
-            nodeEditing(d, out.markers, ws, tools);
-        }
-    }
+    out.nodes = nodeOverlayDrawing(ws, tools);
     if (!s.tracePreview.empty()) {
         OverlayShape trace = stroke(CanvasColors::systemRed, 1.2);
         trace.closed = true;

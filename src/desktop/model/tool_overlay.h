@@ -1,12 +1,13 @@
 // tool_overlay.h - What the editing tools draw over the design, as a display list in view
-// points: group boxes, the trim piece, holding-tab gaps and marks, the node editor's outline,
-// segment, handles and nodes, and the trace preview.
+// points: group boxes, the trim piece, holding-tab gaps and marks, the node editor's drawing
+// (node_overlay.h), and the trace preview.
 #pragma once
 
 #include <utility>
 #include <vector>
 
 #include "desktop/model/frame_drawing.h"
+#include "desktop/model/node_overlay.h"
 #include "geometry/contour.h"
 #include "model/design_element.h"
 #include "model/point_f.h"
@@ -16,21 +17,11 @@ namespace pelkor {
 class MacTools;
 class MacWS;
 
-// A node of the path under node editing: a 7 × 7 marker, a circle for a node with a handle, else
-// a square; white with an accent rim of width 1, or red when selected.
-struct NodeMarker {
-    Point at;  // view points
-    bool round = false;
-    bool selected = false;
-
-    bool operator==(const NodeMarker&) const = default;
-};
-
-// Drawn in this order: `below`, the node markers, `above` (the trace preview). Sizes in view
-// points stay the same at every zoom.
+// Drawn in this order: `below`, the node editor's drawing, `above` (the trace preview). Sizes in
+// view points stay the same at every zoom.
 struct ToolOverlay {
     OverlayDrawing below;
-    std::vector<NodeMarker> markers;
+    NodeOverlay nodes;
     OverlayDrawing above;
 
     bool operator==(const ToolOverlay&) const = default;

@@ -1,0 +1,35 @@
+// canvas_fill_picture.h - An element's translucent fill kept as a small picture at the view's
+// scale and sub-pixel offset.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QTransform>
+
+class QPainter;
+class QPainterPath;
+
+namespace pelkor {
+
+// Qt hands every translucent path fill of more than a few dozen spans to its worker threads,
+// which costs far more than the pixels of a small shape. The fill is drawn once into a clear
+// picture and copied from then on: a copy blends each pixel exactly as the fill does, as long as
+// the picture was drawn at the same scale and the same fraction of a pixel.
+struct FillPicture {
+    QImage image;
+    QTransform at;  // the scale and the sub-pixel part of the offset it was drawn with
+    QColor color;
+    bool antialias = true;
+    QPoint origin;  // its top left, in device pixels from the whole-pixel part of the offset
+    // The scale of the last fill. A picture is drawn only at a scale met twice in a row: during
+    // a zoom every frame has a new one, and a picture would cost more than the fill.
+    double seenScaleX = 0;
+    double seenScaleY = 0;
+};
+
+// Fills the path as painter.fillPath does, through `kept` (drawn again when it no longer fits).
+void fillThroughPicture(QPainter& painter, const QPainterPath& path, const QColor& color,
+                        FillPicture& kept);
+
+}  // namespace pelkor
