@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,37 +27,50 @@ class SharedList {
     SharedList() = default;
     SharedList(std::nullopt_t) {}  // NOLINT: implicit, as for std::optional
     SharedList(value_type list)    // NOLINT: implicit, assigned like the list it holds
-        : list_(std::make_shared<value_type>(std::move(list))) {}
+        : block_(new Block(std::move(list))) {}
     SharedList(std::initializer_list<T> list) : SharedList(value_type(list)) {}
     SharedList(std::optional<value_type> list) {  // NOLINT: implicit
         if (list) {
-            list_ = std::make_shared<value_type>(std::move(*list));
+            block_ = new Block(std::move(*list));
         }
     }
+    SharedList(const SharedList& other) : block_(other.block_) {
+        if (block_) {
+            block_->refs.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    SharedList(SharedList&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    SharedList& operator=(SharedList other) noexcept {
+        std::swap(block_, other.block_);
+        return *this;
+    }
+    ~SharedList() { release(); }
 
     SharedList& operator=(std::nullopt_t) {
-        list_.reset();
+        reset();
         return *this;
     }
 
-    bool has_value() const { return list_ != nullptr; }
+    bool has_value() const { return block_ != nullptr; }
     explicit operator bool() const { return has_value(); }
 
-    const value_type& operator*() const { return *list_; }
-    const value_type* operator->() const { return list_.get(); }
+    const value_type& operator*() const { return block_->list; }
+    const value_type* operator->() const { return &block_->list; }
     const value_type& value() const {
-        if (!list_) {
+        if (!block_) {
             throw std::bad_optional_access();
         }
-        return *list_;
+        return block_->list;
     }
-    value_type value_or(value_type fallback) const { return list_ ? *list_ : std::move(fallback); }
+    value_type value_or(value_type fallback) const {
+        return block_ ? block_->list : std::move(fallback);
+    }
 
     // Writing: the list is made this copy's own first.
     value_type& operator*() { return own(); }
     value_type* operator->() { return &own(); }
     value_type& value() {
-        if (!list_) {
+        if (!block_) {
             throw std::bad_optional_access();
         }
         return own();
@@ -66,37 +78,54 @@ class SharedList {
 
     template <class... Args>
     value_type& emplace(Args&&... args) {
-        list_ = std::make_shared<value_type>(std::forward<Args>(args)...);
-        return *list_;
+        Block* fresh = new Block(value_type(std::forward<Args>(args)...));
+        release();
+        block_ = fresh;
+        return block_->list;
     }
-    void reset() { list_.reset(); }
+    void reset() {
+        release();
+        block_ = nullptr;
+    }
 
     // Whether both hold the very same list: true for copies of one another not written since.
-    bool sharesWith(const SharedList& other) const { return list_ == other.list_; }
+    bool sharesWith(const SharedList& other) const { return block_ == other.block_; }
 
     friend bool operator==(const SharedList& a, const SharedList& b) {
-        if (a.list_ == b.list_) {
+        if (a.block_ == b.block_) {
             return true;
         }
-        return a.list_ && b.list_ && *a.list_ == *b.list_;
+        return a.block_ && b.block_ && a.block_->list == b.block_->list;
     }
-    friend bool operator==(const SharedList& a, std::nullopt_t) { return !a.list_; }
+    friend bool operator==(const SharedList& a, std::nullopt_t) { return !a.block_; }
     friend bool operator==(const SharedList& a, const std::optional<value_type>& b) {
-        return a.list_ ? b && *a.list_ == *b : !b;
+        return a.block_ ? b && a.block_->list == *b : !b;
     }
 
   private:
+    struct Block {
+        explicit Block(value_type l) : list(std::move(l)) {}
+        std::atomic<long> refs{1};
+        value_type list;
+    };
+
     value_type& own() {
-        if (list_ && list_.use_count() != 1) {
-            list_ = std::make_shared<value_type>(std::as_const(*list_));
-        } else {
-            // Sole owner: whatever another thread read before it let go of its copy is done.
-            std::atomic_thread_fence(std::memory_order_acquire);
+        // The acquire pairs with the release of a copy let go on another thread, so whatever
+        // that thread read is done before this one writes.
+        if (block_ && block_->refs.load(std::memory_order_acquire) != 1) {
+            Block* fresh = new Block(block_->list);
+            release();
+            block_ = fresh;
         }
-        return *list_;
+        return block_->list;
+    }
+    void release() noexcept {
+        if (block_ && block_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete block_;
+        }
     }
 
-    std::shared_ptr<value_type> list_;
+    Block* block_ = nullptr;
 };
 
 }  // namespace pelkor
