@@ -54,7 +54,7 @@ void BM_NodeOverlayDragFrame(benchmark::State& state) {
     const double a = 2 * std::numbers::pi * 5 / nodes;
     const double r = 150 + 5 * std::sin(40 * a);
     const Point first{200 + r * std::cos(a), 200 + r * std::sin(a)};  // node 5
-    o.b.tools->update([](ToolsShown& s) { s.nodeSeg.reset(); });  // its ends' handles lie near
+    o.b.tools->update([](ToolsShown& s) { s.nodeSeg.reset(); });      // its ends' handles lie near
     if (o.b.tools->nodePress(first, 3, false) != "node") {
         state.SkipWithError("no node under the press");
         return;
