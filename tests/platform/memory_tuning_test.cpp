@@ -16,6 +16,9 @@ namespace {
 // A 16 MB block comes from the heap rather than a mapping of its own, and once freed it stays
 // with the process (the heap's top keeps it) instead of going back to the system.
 TEST(MemoryTuningTest, LargeBlocksStayInTheProcessOnceFreed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own allocator stands in for glibc's here";
+#endif
     keepFreedMemory();
     constexpr std::size_t kBlock = 16u << 20;
     const std::size_t mappedBefore = mallinfo2().hblkhd;
