@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -127,7 +128,13 @@ class SessionTest : public StoreTest {
         ASSERT_TRUE(settle(done));
     }
 
-    ManualSteadyTime machineTime;
+    // A link's worker may still be in the simulator when a test ends, as it may be when the
+    // program ends: the simulator's clock lives as long as the process, as the program's does.
+    static ManualSteadyTime& lastingClock() {
+        static std::deque<ManualSteadyTime> clocks;  // never shrinks, so every clock stays put
+        return clocks.emplace_back();
+    }
+    ManualSteadyTime& machineTime = lastingClock();
     // The Bluetooth side: a scripted central under a hub on its own manual time, so scans and
     // waits pass at once.
     std::shared_ptr<testing::FakeBleCentral> bleCentral =
