@@ -14,7 +14,7 @@
 #include "app/unavailable_services.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "platform/key_value_store.h"
 #include "platform/virtual_executor.h"
 

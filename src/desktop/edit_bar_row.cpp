@@ -20,7 +20,7 @@
 #include "desktop/model/arrange_controls.h"
 #include "desktop/model/edit_bar_text.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/num_field.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"

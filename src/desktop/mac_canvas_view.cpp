@@ -18,8 +18,8 @@
 #include "desktop/model/canvas_text_entry.h"
 #include "desktop/model/handle_cursor.h"
 #include "desktop/model/mac_pointer.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/selection_frame.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 
 namespace pelkor {

@@ -10,7 +10,7 @@
 #include "desktop/edit_bar_row.h"
 #include "desktop/model/arrange_controls.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {
 

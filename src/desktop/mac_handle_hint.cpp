@@ -6,9 +6,9 @@
 
 #include "desktop/mac_canvas_view.h"
 #include "desktop/model/frame_drawing.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/overlay_bounds.h"
 #include "desktop/model/selection_frame.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/overlay_painter.h"
 #include "platform/clock.h"
 

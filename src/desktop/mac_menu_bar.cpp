@@ -23,7 +23,7 @@
 #include "desktop/model/mac_measure.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 

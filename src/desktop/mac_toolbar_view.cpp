@@ -10,7 +10,7 @@
 
 #include "app/app_store.h"
 #include "desktop/drawn_icons.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/scroll_hints.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"

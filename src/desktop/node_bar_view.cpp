@@ -10,8 +10,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/node_bar.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 #include "i18n/palette.h"

@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "desktop/dialogs/house_style.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 #include "i18n/palette.h"
 

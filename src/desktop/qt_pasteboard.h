@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <cstdint>
 
-#include "desktop/model/shape_clipboard.h"
+#include "desktop/model/workspace/shape_clipboard.h"
 
 namespace pelkor {
 

@@ -14,7 +14,7 @@
 #include "desktop/model/arrange_units.h"
 #include "desktop/model/edit_bar_model.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "library/element_builders.h"
 #include "platform/ids.h"

@@ -20,7 +20,7 @@
 #include "desktop/mac_edit_bar.h"
 #include "desktop/model/arrange_controls.h"
 #include "desktop/model/edit_bar_model.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "geometry/element_geometry.h"
 #include "geometry/text_measure.h"

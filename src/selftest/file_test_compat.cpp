@@ -6,7 +6,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/mac_file.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "platform/base64.h"
 #include "selftest/file_test_run.h"

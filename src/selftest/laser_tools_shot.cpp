@@ -6,7 +6,7 @@
 #include <string>
 
 #include "desktop/model/laser_tool_sheet.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "gcode/laser_tools_gen.h"
 #include "selftest/self_test_context.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/app_store.h"
-#include "desktop/model/element_offset.h"
 #include "desktop/model/mac_measure.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
-#include "desktop/model/workspace_helpers.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop/model/workspace/mac_ws.h"
+#include "desktop/model/workspace/workspace_helpers.h"
 #include "desktop/pelkor_app.h"
 #include "geometry/bezier_flatten.h"
 #include "geometry/text_measure.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "platform/base64.h"
 #include "selftest/model/check_format.h"

@@ -13,7 +13,7 @@
 #include "desktop/connect_window.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"

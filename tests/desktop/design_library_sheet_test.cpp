@@ -14,7 +14,7 @@
 #include "desktop/model/canvas_photos.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 #include "library/process_cases.h"
 #include "ui_fixture.h"

@@ -21,7 +21,7 @@
 #include "desktop/dialogs/scan_offset_table.h"
 #include "desktop/model/device_settings.h"
 #include "desktop/model/mac_prefs.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"

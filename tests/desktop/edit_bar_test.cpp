@@ -22,7 +22,7 @@
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_move.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/num_field.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"

@@ -19,7 +19,7 @@
 #include "desktop/mac_open_sheet_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/mac_file.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/theme_palette.h"
 #include "i18n/scoped_env.h"

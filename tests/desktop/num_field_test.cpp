@@ -8,7 +8,7 @@
 
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/num_field.h"
 #include "ui_fixture.h"
 

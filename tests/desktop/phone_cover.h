@@ -5,7 +5,7 @@
 
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "desktop/workspace_presenter.h"

@@ -23,7 +23,7 @@
 #include "desktop/main_window.h"
 #include "desktop/model/dialog_geometry.h"
 #include "desktop/model/dialog_height.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/shape_clipboard.h"
+#include "desktop/model/workspace/shape_clipboard.h"
 #include "desktop/pelkor_app.h"
 #include "model/json_record.h"
 #include "ui_fixture.h"

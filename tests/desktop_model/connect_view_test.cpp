@@ -10,7 +10,7 @@
 #include "desktop/model/connect_view.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "model/settings.h"
 
 namespace pelkor::test {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "workspace_fixture.h"
 
 namespace pelkor::test {

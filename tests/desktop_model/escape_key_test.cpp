@@ -11,8 +11,8 @@
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/macro_run.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "device/session_fixture.h"
 
 namespace pelkor {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/shape_clipboard.h"
-#include "desktop/model/workspace_peers.h"
+#include "desktop/model/workspace/shape_clipboard.h"
+#include "desktop/model/workspace/workspace_peers.h"
 
 namespace pelkor::test {
 

@@ -8,7 +8,7 @@
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_move.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "device/session_fixture.h"
 
 namespace pelkor {

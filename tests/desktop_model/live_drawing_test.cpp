@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/model/element_offset.h"
 #include "desktop/model/live_drawing.h"
+#include "desktop/model/workspace/element_offset.h"
 #include "workspace_fixture.h"
 
 namespace pelkor {

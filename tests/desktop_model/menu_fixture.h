@@ -13,7 +13,7 @@
 #include "desktop/model/mac_move.h"
 #include "desktop/model/mac_optimize.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "gcode/precision_live.h"
 #include "workspace_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/node_edit_begin.h"
-#include "desktop/model/workspace_helpers.h"
+#include "desktop/model/workspace/workspace_helpers.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/xframe.h"
 #include "workspace_fixture.h"

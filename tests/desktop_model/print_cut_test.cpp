@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "desktop/model/element_offset.h"
 #include "desktop/model/laser_tool_sheet.h"
 #include "desktop/model/print_cut.h"
+#include "desktop/model/workspace/element_offset.h"
 #include "geometry/element_geometry.h"
 #include "model/device_profile.h"
 #include "workspace_fixture.h"

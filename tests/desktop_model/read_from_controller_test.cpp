@@ -7,7 +7,7 @@
 #include "desktop/model/device_settings.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "device/session_fixture.h"
 
 namespace pelkor::test {

@@ -10,7 +10,7 @@
 #include "app/store_fixture.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"
 
 namespace pelkor::test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop_model/workspace_fixture.h"
 #include "selftest/model/check_format.h"
 #include "selftest/model/resize_checks.h"

@@ -2,7 +2,7 @@
 // the pinned fonts of the text tests, and the helpers that write their font lines.
 #include <gtest/gtest.h>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop_model/workspace_fixture.h"
 #include "selftest/model/text_tool_checks.h"
 

@@ -21,7 +21,7 @@
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dialogs/lb_switch.h"
 #include "desktop/dock/dock_glyphs.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/num_field.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"

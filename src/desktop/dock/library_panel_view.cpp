@@ -10,7 +10,7 @@
 
 #include "desktop/dialogs/house_style.h"
 #include "desktop/model/library_panel.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 

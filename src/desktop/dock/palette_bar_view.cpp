@@ -9,7 +9,7 @@
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dock/dock_glyphs.h"
 #include "desktop/model/mac_prefs.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 
 namespace pelkor {

@@ -11,8 +11,8 @@
 
 #include "app/app_store.h"
 #include "desktop/dialogs/house_style.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/status_bar.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 
 namespace pelkor {

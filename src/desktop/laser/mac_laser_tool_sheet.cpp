@@ -18,7 +18,7 @@
 #include "desktop/laser/print_cut_form.h"
 #include "desktop/laser/rotary_form.h"
 #include "desktop/model/laser_tool_sheet.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 

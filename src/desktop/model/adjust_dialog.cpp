@@ -7,8 +7,8 @@
 
 #include "app/picture.h"
 #include "desktop/model/dlg_rows.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/tool_dialogs.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "image/dither.h"
 #include "image/photo_bitmap.h"

@@ -7,8 +7,8 @@
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/arrange_units.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
-#include "desktop/model/workspace_helpers.h"
+#include "desktop/model/workspace/mac_ws.h"
+#include "desktop/model/workspace/workspace_helpers.h"
 
 namespace pelkor {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "i18n/layer_palette.h"
 #include "i18n/palette.h"
 

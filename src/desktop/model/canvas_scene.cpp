@@ -9,8 +9,8 @@
 #include "desktop/model/canvas_colors.h"
 #include "desktop/model/job_origin.h"
 #include "desktop/model/mac_prefs.h"
-#include "desktop/model/mac_ws.h"
-#include "desktop/model/workspace_peers.h"
+#include "desktop/model/workspace/mac_ws.h"
+#include "desktop/model/workspace/workspace_peers.h"
 #include "geometry/element_geometry.h"
 
 namespace pelkor {

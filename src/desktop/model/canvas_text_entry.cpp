@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "desktop/model/text_entry.h"
-#include "desktop/model/ws_change.h"
+#include "desktop/model/workspace/ws_change.h"
 #include "geometry/point.h"
 #include "platform/signal.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {
 

@@ -7,7 +7,7 @@
 
 #include "app/app_store.h"
 #include "app/device_session.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "link/ble_peripheral_id.h"
 #include "link/line_text.h"

@@ -5,7 +5,7 @@
 
 #include "app/app_store.h"
 #include "app/device_session.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {
 

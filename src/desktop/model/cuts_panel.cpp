@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "i18n/layer_palette.h"
 #include "i18n/mac_i18n.h"
 #include "model/default_process_params.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <ctime>
 
-#include "desktop/model/mac_ws.h"
-#include "desktop/model/workspace_export.h"
+#include "desktop/model/workspace/mac_ws.h"
+#include "desktop/model/workspace/workspace_export.h"
 #include "device/console_mask.h"
 #include "geometry/bezier_edit.h"
 #include "model/number_text.h"

@@ -10,7 +10,7 @@
 
 #include "app/app_store.h"
 #include "app/device_session.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "model/number_text.h"

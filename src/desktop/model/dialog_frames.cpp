@@ -2,7 +2,7 @@
 // passes and growth to fit the body.
 #include "desktop/model/dialog_frames.h"
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "platform/executor.h"
 #include "platform/key_value_store.h"
 

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/model/element_offset.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_toolbar.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "gcode/precision_settings.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/element_geometry.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/model/element_offset.h"
 #include "desktop/model/mac_menu.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/var_text_edit.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/text_measure.h"
 #include "i18n/mac_i18n.h"
 #include "model/unicode_text.h"

@@ -5,9 +5,9 @@
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/macro_run.h"
 #include "desktop/model/right_dock.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/selection_frame.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/xform_drag.h"
 #include "geometry/element_outline.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"

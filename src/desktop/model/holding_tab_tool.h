@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/point.h"
 #include "model/project.h"
 

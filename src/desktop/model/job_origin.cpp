@@ -8,8 +8,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/element_offset.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"
 #include "geometry/element_outline.h"
 #include "geometry/rect.h"

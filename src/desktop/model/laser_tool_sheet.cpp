@@ -8,10 +8,10 @@
 
 #include "app/app_store.h"
 #include "desktop/model/dlg_rows.h"
-#include "desktop/model/element_offset.h"
 #include "desktop/model/gcode_doc.h"
 #include "desktop/model/job_panel.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "gcode/precision_settings.h"
 #include "geometry/bezier_flatten.h"
 #include "geometry/text_measure.h"

@@ -4,7 +4,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/cuts_panel.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "i18n/layer_palette.h"
 #include "i18n/mac_i18n.h"
 

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "app/app_store.h"
-#include "desktop/model/element_offset.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {
 

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/model/clipboard_commands.h"
 #include "desktop/model/escape_key.h"
 #include "desktop/model/job_panel.h"
 #include "desktop/model/key_label.h"
@@ -16,13 +15,14 @@
 #include "desktop/model/mac_prefs_data.h"
 #include "desktop/model/mac_toolbar.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/menu_edit_steps.h"
 #include "desktop/model/menu_exports.h"
 #include "desktop/model/node_bar.h"
 #include "desktop/model/shape_ops.h"
-#include "desktop/model/workspace_export.h"
-#include "desktop/model/workspace_helpers.h"
+#include "desktop/model/workspace/clipboard_commands.h"
+#include "desktop/model/workspace/mac_ws.h"
+#include "desktop/model/workspace/workspace_export.h"
+#include "desktop/model/workspace/workspace_helpers.h"
 #include "geometry/element_geometry.h"
 #include "i18n/mac_i18n.h"
 

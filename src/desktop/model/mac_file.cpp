@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "model/json_record.h"
 #include "platform/awaitables.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model/workspace_peers.h"
+#include "desktop/model/workspace/workspace_peers.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
 #include "model/device_state.h"

@@ -9,8 +9,8 @@
 
 #include "desktop/model/frame_drawing.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/measured_outline.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "platform/signal.h"
 
 namespace pelkor {

@@ -7,10 +7,10 @@
 
 #include "app/app_store.h"
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/menu_edit_steps.h"
 #include "desktop/model/stored_settings.h"
-#include "desktop/model/workspace_helpers.h"
+#include "desktop/model/workspace/mac_ws.h"
+#include "desktop/model/workspace/workspace_helpers.h"
 #include "phone/model/help_texts.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "desktop/model/design_export.h"
-#include "desktop/model/workspace_peers.h"
+#include "desktop/model/workspace/workspace_peers.h"
 #include "platform/signal.h"
 #include "platform/task.h"
 

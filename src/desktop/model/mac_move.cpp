@@ -7,8 +7,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/stored_settings.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "model/number_text.h"
 
 namespace pelkor {

@@ -7,8 +7,8 @@
 #include "desktop/model/live_drawing.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_prefs_data.h"
-#include "desktop/model/mac_ws.h"
-#include "desktop/model/workspace_helpers.h"
+#include "desktop/model/workspace/mac_ws.h"
+#include "desktop/model/workspace/workspace_helpers.h"
 #include "geometry/element_geometry.h"
 
 namespace pelkor {

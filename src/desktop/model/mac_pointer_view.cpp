@@ -3,7 +3,7 @@
 
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs_data.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {
 

@@ -10,7 +10,7 @@
 #include "desktop/model/autosave_loop.h"
 #include "desktop/model/connect_checks.h"
 #include "desktop/model/job_log.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "gcode/program_writer.h"
 #include "model/json_record.h"
 #include "platform/key_value_store.h"

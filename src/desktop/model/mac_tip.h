@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/rect.h"
 #include "platform/executor.h"
 #include "platform/signal.h"

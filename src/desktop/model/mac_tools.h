@@ -15,7 +15,7 @@
 #include "desktop/model/pointer_tools.h"
 #include "desktop/model/selection_frame.h"
 #include "desktop/model/trim_tool.h"
-#include "desktop/model/workspace_peers.h"
+#include "desktop/model/workspace/workspace_peers.h"
 #include "geometry/element_outline.h"
 #include "geometry/font.h"
 #include "geometry/point.h"

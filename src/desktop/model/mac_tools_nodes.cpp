@@ -6,8 +6,8 @@
 #include "app/app_store.h"
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/shape_ops.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {
 

@@ -7,8 +7,8 @@
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/holding_tab_tool.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/trim_tool.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/clipboard_commands.h"
-#include "desktop/model/element_offset.h"
+#include "desktop/model/workspace/clipboard_commands.h"
+#include "desktop/model/workspace/element_offset.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/element_edges.h"
 #include "geometry/element_geometry.h"

@@ -5,7 +5,7 @@
 #include "app/device_session.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_move.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "model/number_text.h"
 #include "model/unicode_text.h"

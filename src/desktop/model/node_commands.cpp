@@ -9,8 +9,8 @@
 
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/shape_ops.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/bezier_edit.h"
 
 namespace pelkor {

@@ -6,8 +6,8 @@
 
 #include "desktop/model/canvas_colors.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/tool_overlay.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/element_offset.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/shape_ops.h"
+#include "desktop/model/workspace/element_offset.h"
 #include "geometry/element_from_contours.h"
 #include "geometry/element_geometry.h"
 #include "geometry/offset.h"

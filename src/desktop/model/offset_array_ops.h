@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
 #include "model/design_element.h"

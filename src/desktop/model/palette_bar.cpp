@@ -5,7 +5,7 @@
 #include <array>
 #include <unordered_set>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "i18n/layer_palette.h"
 #include "i18n/mac_i18n.h"
 

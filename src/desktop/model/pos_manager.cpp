@@ -5,7 +5,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/mac_move.h"
-#include "desktop/model/workspace_helpers.h"
+#include "desktop/model/workspace/workspace_helpers.h"
 #include "i18n/mac_i18n.h"
 #include "platform/ids.h"
 

@@ -7,8 +7,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/dlg_rows.h"
-#include "desktop/model/element_offset.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"
 #include "i18n/mac_i18n.h"
 #include "model/number_text.h"

@@ -3,7 +3,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/mac_prefs.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {
 

@@ -8,7 +8,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/mac_prefs_data.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"
 
 namespace pelkor {

@@ -9,7 +9,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/mac_optimize.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "gcode/photo_raster.h"
 #include "gcode/precision_live.h"
 #include "gcode/precision_settings.h"

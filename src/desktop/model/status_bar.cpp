@@ -1,7 +1,7 @@
 // status_bar.cpp - The texts of the workspace's status bar and its four handle switches.
 #include "desktop/model/status_bar.h"
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "model/number_text.h"
 #include "model/transport_label.h"

@@ -3,7 +3,7 @@
 
 #include <variant>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "platform/clock.h"
 
 namespace pelkor {

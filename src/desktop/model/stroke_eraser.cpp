@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/bezier_flatten.h"
 #include "geometry/element_geometry.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "desktop/model/mac_prefs.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {
 

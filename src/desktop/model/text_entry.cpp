@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/text_outline.h"
 #include "platform/executor.h"
 

@@ -6,9 +6,9 @@
 
 #include "app/app_store.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/offset_array_ops.h"
 #include "desktop/model/var_text_advance.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {
 

@@ -9,8 +9,8 @@
 
 #include "desktop/model/canvas_colors.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/node_model.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/bezier_flatten.h"
 #include "geometry/element_geometry.h"
 #include "geometry/element_outline.h"

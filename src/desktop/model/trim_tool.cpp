@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/shape_ops.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_from_contours.h"
 #include "geometry/element_outline.h"
 #include "geometry/trim.h"

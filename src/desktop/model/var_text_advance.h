@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "model/design_element.h"
 #include "model/project.h"
 #include "model/var_text.h"

@@ -1,7 +1,7 @@
 // var_text_edit.cpp - The edit body of one text element's variable text.
 #include "desktop/model/var_text_edit.h"
 
-#include "desktop/model/element_offset.h"
+#include "desktop/model/workspace/element_offset.h"
 #include "geometry/text_measure.h"
 
 namespace pelkor {

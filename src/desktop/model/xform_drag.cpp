@@ -9,10 +9,10 @@
 
 #include "app/app_store.h"
 #include "desktop/model/arrange_units.h"
-#include "desktop/model/element_offset.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/selection_frame.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/bezier_flatten.h"
 #include "geometry/element_geometry.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/model/element_offset.h"
+#include "desktop/model/workspace/element_offset.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/element_geometry.h"
 #include "geometry/text_measure.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "gcode/check_lines.h"
 #include "library/element_builders.h"
 #include "platform/ids.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "model/design_element.h"
 
 namespace pelkor {

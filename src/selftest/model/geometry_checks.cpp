@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "desktop/model/element_offset.h"
+#include "desktop/model/workspace/element_offset.h"
 #include "gcode/check_lines.h"
 #include "gcode/geometry_self_test.h"
 #include "geometry/element_geometry.h"

@@ -5,8 +5,8 @@
 
 #include "desktop/model/frame_drawing.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/selection_frame.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "selftest/model/check_format.h"
 #include "selftest/model/resize_run.h"
 

@@ -7,7 +7,7 @@
 #include "desktop/model/job_origin.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_move.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "gcode/check_lines.h"
 #include "gcode/program_writer.h"
 #include "library/element_builders.h"

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "gcode/check_lines.h"
 #include "geometry/font_availability.h"
 #include "geometry/make_font.h"

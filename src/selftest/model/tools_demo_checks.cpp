@@ -7,14 +7,14 @@
 #include <numbers>
 
 #include "app/app_store.h"
-#include "desktop/model/element_offset.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/node_model.h"
 #include "desktop/model/offset_array_ops.h"
 #include "desktop/model/shape_ops.h"
 #include "desktop/model/trim_tool.h"
 #include "desktop/model/var_text_advance.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "gcode/check_lines.h"
 #include "geometry/text_measure.h"
 #include "library/element_builders.h"

@@ -1,5 +1,5 @@
 // mac_ws_view.cpp - Model-to-view mapping, fitting, zooming, hit tests, lengths, project switch.
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 #include <algorithm>
 #include <cmath>

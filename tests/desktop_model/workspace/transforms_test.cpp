@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "desktop_model/workspace_fixture.h"
 #include "geometry/element_geometry.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

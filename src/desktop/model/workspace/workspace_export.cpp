@@ -1,6 +1,6 @@
 // workspace_export.cpp - Export's project and outline, joining open paths, moving selection and
 // laser.
-#include "desktop/model/workspace_export.h"
+#include "desktop/model/workspace/workspace_export.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include "app/device_session.h"
 #include "app/job_activity.h"
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/clipboard_commands.h"
-#include "desktop/model/element_offset.h"
 #include "desktop/model/job_origin.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/clipboard_commands.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/element_edges.h"
 #include "model/number_text.h"

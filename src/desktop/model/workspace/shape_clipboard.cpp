@@ -1,5 +1,5 @@
 // shape_clipboard.cpp - Copied shapes on the system clipboard, checked before they are pasted.
-#include "desktop/model/shape_clipboard.h"
+#include "desktop/model/workspace/shape_clipboard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // clipboard_test.cpp - Paste, duplicate, delete, selection commands, arrow keys, shape exchange.
 #include <gtest/gtest.h>
 
-#include "desktop/model/clipboard_commands.h"
-#include "desktop/model/shape_clipboard.h"
-#include "fake_peers.h"
+#include "desktop/model/workspace/clipboard_commands.h"
+#include "desktop/model/workspace/shape_clipboard.h"
+#include "desktop_model/fake_peers.h"
+#include "desktop_model/workspace_fixture.h"
 #include "model/json_record.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

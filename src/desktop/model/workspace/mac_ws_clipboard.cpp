@@ -1,10 +1,10 @@
 // mac_ws_clipboard.cpp - Copy, paste, duplicate, delete, select all and the arrow keys.
 #include <algorithm>
 
-#include "desktop/model/clipboard_commands.h"
-#include "desktop/model/element_offset.h"
-#include "desktop/model/mac_ws.h"
-#include "desktop/model/shape_clipboard.h"
+#include "desktop/model/workspace/clipboard_commands.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop/model/workspace/mac_ws.h"
+#include "desktop/model/workspace/shape_clipboard.h"
 #include "platform/ids.h"
 
 namespace pelkor {

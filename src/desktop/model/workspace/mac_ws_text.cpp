@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "geometry/text_measure.h"
 #include "geometry/text_outline.h"
 #include "i18n/i18n.h"

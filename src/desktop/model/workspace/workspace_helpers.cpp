@@ -1,13 +1,13 @@
 // workspace_helpers.cpp - Tool activation and small helpers other desktop subsystems use.
-#include "desktop/model/workspace_helpers.h"
+#include "desktop/model/workspace/workspace_helpers.h"
 
 #include <algorithm>
 
 #include "app/app_store.h"
 #include "app/name_text.h"
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/mac_ws.h"
 #include "desktop/model/stored_settings.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {

@@ -1,9 +1,9 @@
 // layers_test.cpp - Putting elements on layers, changing, moving, removing, duplicating layers.
 #include <gtest/gtest.h>
 
-#include "desktop/model/layer_records.h"
+#include "desktop/model/workspace/layer_records.h"
+#include "desktop_model/workspace_fixture.h"
 #include "model/material_preset.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,11 +1,11 @@
 // mac_ws_edit.cpp - The edit transaction, its shapes and built-in bodies, undo and redo.
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "desktop/model/element_offset.h"
 #include "desktop/model/var_text_advance.h"
+#include "desktop/model/workspace/element_offset.h"
 #include "platform/ids.h"
 
 namespace pelkor {

@@ -1,5 +1,5 @@
 // mac_ws.cpp - The workspace state: construction, stored settings, setters, the store link.
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 #include <mutex>
 #include <variant>

@@ -1,9 +1,9 @@
 // tool_helpers_test.cpp - Tool activation, jog lines as moves, bed size, clamped settings, sorts.
 #include <gtest/gtest.h>
 
-#include "desktop/model/workspace_helpers.h"
-#include "fake_peers.h"
-#include "workspace_fixture.h"
+#include "desktop/model/workspace/workspace_helpers.h"
+#include "desktop_model/fake_peers.h"
+#include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,10 +1,10 @@
 // mac_ws_selection.cpp - Edits of the selected elements' properties, and the edited text's fit.
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "desktop/model/element_offset.h"
+#include "desktop/model/workspace/element_offset.h"
 #include "geometry/text_measure.h"
 
 namespace pelkor {

@@ -3,8 +3,8 @@
 
 #include <functional>
 
+#include "desktop_model/workspace_fixture.h"
 #include "geometry/text_measure.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "desktop/model/layer_records.h"
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/layer_records.h"
+#include "desktop/model/workspace/mac_ws.h"
 #include "model/default_process_params.h"
 
 namespace pelkor {

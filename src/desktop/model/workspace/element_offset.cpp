@@ -1,5 +1,5 @@
 // element_offset.cpp - Moving an element with all its geometry, refitting point boxes, open paths.
-#include "desktop/model/element_offset.h"
+#include "desktop/model/workspace/element_offset.h"
 
 #include <algorithm>
 #include <cmath>

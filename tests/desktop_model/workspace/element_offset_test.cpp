@@ -1,10 +1,10 @@
 // element_offset_test.cpp - Moving elements with their Bézier data, refits and open paths.
 #include <gtest/gtest.h>
 
-#include "desktop/model/element_offset.h"
+#include "desktop/model/workspace/element_offset.h"
+#include "desktop_model/workspace_fixture.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/bezier_flatten.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

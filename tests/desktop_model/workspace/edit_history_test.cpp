@@ -1,7 +1,7 @@
 // edit_history_test.cpp - Edit transactions, the undo limit, undo and redo, built-in bodies.
 #include <gtest/gtest.h>
 
-#include "workspace_fixture.h"
+#include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/model/shape_clipboard.h"
+#include "desktop/model/workspace/shape_clipboard.h"
 
 namespace pelkor {
 

@@ -1,13 +1,13 @@
 // mac_ws_transform.cpp - Flip, rotate, align and distribute the selection.
-#include "desktop/model/mac_ws.h"
+#include "desktop/model/workspace/mac_ws.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "desktop/model/arrange_units.h"
-#include "desktop/model/element_offset.h"
 #include "desktop/model/mac_arrange.h"
+#include "desktop/model/workspace/element_offset.h"
 #include "geometry/element_geometry.h"
 
 namespace pelkor {

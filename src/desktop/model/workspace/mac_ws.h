@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/project_order.h"
-#include "desktop/model/workspace_peers.h"
-#include "desktop/model/ws_change.h"
+#include "desktop/model/workspace/workspace_peers.h"
+#include "desktop/model/workspace/ws_change.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
 #include "model/design_element.h"

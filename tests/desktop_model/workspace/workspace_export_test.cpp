@@ -1,9 +1,9 @@
 // workspace_export_test.cpp - Export project and outline, joins, anchors and the laser move.
 #include <gtest/gtest.h>
 
-#include "desktop/model/workspace_export.h"
-#include "fake_peers.h"
-#include "workspace_fixture.h"
+#include "desktop/model/workspace/workspace_export.h"
+#include "desktop_model/fake_peers.h"
+#include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -2,8 +2,8 @@
 // link.
 #include <gtest/gtest.h>
 
+#include "desktop_model/workspace_fixture.h"
 #include "i18n/mac_i18n.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {
