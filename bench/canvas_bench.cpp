@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench_workspace.h"
-#include "desktop/mac_canvas_view.h"
-#include "desktop/model/canvas_photos.h"
+#include "desktop/canvas/mac_canvas_view.h"
+#include "desktop/model/canvas/canvas_photos.h"
 #include "star_project.h"
 
 namespace {

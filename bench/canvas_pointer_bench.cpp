@@ -14,11 +14,11 @@
 #include <string>
 
 #include "bench_workspace.h"
+#include "desktop/canvas/mac_canvas_view.h"
+#include "desktop/canvas/mac_handle_hint.h"
 #include "desktop/dock/var_text_panel_view.h"
-#include "desktop/mac_canvas_view.h"
-#include "desktop/mac_handle_hint.h"
 #include "desktop/mac_toolbar_view.h"
-#include "desktop/model/canvas_photos.h"
+#include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_toolbar.h"
 #include "desktop/model/mac_tools.h"

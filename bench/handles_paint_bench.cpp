@@ -6,9 +6,9 @@
 #include <QPainter>
 
 #include "bench_workspace.h"
+#include "desktop/canvas/overlay_painter.h"
 #include "desktop/model/frame_drawing.h"
 #include "desktop/model/selection_frame.h"
-#include "desktop/overlay_painter.h"
 #include "large_project.h"
 
 namespace {

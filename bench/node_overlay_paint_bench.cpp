@@ -8,8 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "desktop/canvas/tool_overlay_painter.h"
 #include "desktop/model/tool_overlay.h"
-#include "desktop/tool_overlay_painter.h"
 #include "node_edit_bench.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "app/picture.h"
 #include "bench_workspace.h"
-#include "desktop/model/mac_image_cache.h"
+#include "desktop/model/canvas/mac_image_cache.h"
+#include "desktop/model/canvas/stroke_eraser.h"
 #include "desktop/model/shape_ops.h"
-#include "desktop/model/stroke_eraser.h"
 #include "geometry/element_geometry.h"
 
 namespace {

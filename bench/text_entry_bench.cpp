@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench_workspace.h"
-#include "desktop/model/text_entry.h"
+#include "desktop/model/canvas/text_entry.h"
 #include "geometry/text_measure.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/app_store.h"
+#include "desktop/canvas/overlay_painter.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/selection_frame.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/overlay_painter.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/ui_text.h"
 #include "selftest/model/frame_shot_steps.h"

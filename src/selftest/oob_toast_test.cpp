@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app_store.h"
-#include "desktop/mac_canvas_view.h"
+#include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/mac_oob_toast_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"

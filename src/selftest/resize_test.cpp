@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <array>
 
-#include "desktop/mac_canvas_view.h"
+#include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/pelkor_app.h"
 #include "gcode/check_lines.h"
 #include "selftest/model/resize_checks.h"

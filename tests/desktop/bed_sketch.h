@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/project_order.h"
-#include "desktop/element_path_cache.h"
+#include "desktop/canvas/element_path_cache.h"
 #include "library/bed_flip.h"
 #include "model/design_element.h"
 

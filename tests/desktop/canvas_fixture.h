@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/mac_canvas_view.h"
-#include "desktop/model/canvas_photos.h"
+#include "desktop/canvas/mac_canvas_view.h"
+#include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_arrange.h"
 #include "desktop/model/workspace/mac_ws.h"

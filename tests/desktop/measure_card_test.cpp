@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "desktop/mac_canvas_view.h"
+#include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/mac_measure_panel.h"
 #include "desktop/mac_tool_strip_view.h"
 #include "desktop/mac_workspace_view.h"

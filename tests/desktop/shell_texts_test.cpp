@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <filesystem>
 
-#include "desktop/mac_canvas_view.h"
+#include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/mac_tool_strip_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"

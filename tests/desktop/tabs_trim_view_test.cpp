@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "desktop/bar_widgets.h"
-#include "desktop/mac_canvas_view.h"
+#include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/mac_oob_toast.h"

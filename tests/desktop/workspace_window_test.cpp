@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "app/import_blob.h"
+#include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/connect_window.h"
 #include "desktop/dialogs/lb_footer.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/mac_text_dialog.h"
-#include "desktop/mac_canvas_view.h"
 #include "desktop/mac_oob_toast_view.h"
 #include "desktop/mac_splitter_view.h"
 #include "desktop/mac_tool_strip_view.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "desktop/model/canvas_colors.h"
+#include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/tool_overlay.h"
 #include "geometry/element_outline.h"
 #include "i18n/palette.h"

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "desktop/job_safety_dialog.h"
-#include "desktop/model/canvas_photos.h"
+#include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"

@@ -8,7 +8,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/canvas_colors.h"
+#include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "model/number_text.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "desktop/model/live_drawing.h"
+#include "desktop/model/canvas/live_drawing.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_prefs_data.h"
 #include "desktop/model/workspace/mac_ws.h"

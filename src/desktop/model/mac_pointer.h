@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/canvas_input.h"
+#include "desktop/model/canvas/canvas_input.h"
 #include "desktop/model/pointer_tools.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"

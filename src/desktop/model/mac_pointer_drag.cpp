@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/model/live_drawing.h"
+#include "desktop/model/canvas/live_drawing.h"
+#include "desktop/model/canvas/object_snap.h"
 #include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs_data.h"
-#include "desktop/model/object_snap.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "desktop/model/canvas_colors.h"
+#include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/tool_overlay.h"
 #include "desktop/model/workspace/mac_ws.h"

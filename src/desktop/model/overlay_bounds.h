@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "desktop/model/canvas_scene.h"
+#include "desktop/model/canvas/canvas_scene.h"
 #include "desktop/model/frame_drawing.h"
 #include "desktop/model/tool_overlay.h"
 #include "geometry/rect.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "desktop/model/canvas_colors.h"
+#include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/node_model.h"
 #include "desktop/model/workspace/mac_ws.h"

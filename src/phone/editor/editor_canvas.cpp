@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/model/canvas_photos.h"
+#include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/theme_palette.h"
 #include "phone/model/editor_scene.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/canvas_painter.h"
-#include "desktop/model/canvas_photos.h"
+#include "desktop/canvas/canvas_painter.h"
+#include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/theme_palette.h"
 #include "geometry/text_outline.h"
 #include "phone/editor/handles_painter.h"

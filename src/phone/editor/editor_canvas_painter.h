@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "desktop/element_path_cache.h"
+#include "desktop/canvas/element_path_cache.h"
 #include "image/rgba_image.h"
 #include "phone/model/editor_scene.h"
 

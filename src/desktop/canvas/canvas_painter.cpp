@@ -1,0 +1,373 @@
+// canvas_painter.cpp - The scene steps in order, with Qt's painter.
+#include "desktop/canvas/canvas_painter.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QTransform>
+#include <optional>
+#include <utility>
+
+#include "desktop/canvas/overlay_painter.h"
+#include "desktop/canvas/tool_overlay_painter.h"
+#include "desktop/model/canvas/canvas_colors.h"
+#include "desktop/model/canvas/canvas_photos.h"
+#include "desktop/theme_palette.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr double kCornerSquare = 7;
+constexpr double kMiterLimit = 10;
+constexpr double kRulerFontSize = 11;
+
+QPen penOf(const Rgba& color, double width, const std::vector<double>& dash = {}) {
+    QPen pen(toQColor(color));
+    pen.setWidthF(width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(kMiterLimit);
+    if (!dash.empty() && width > 0) {
+        // Qt counts dashes in line widths.
+        QList<qreal> pattern;
+        for (double d : dash) {
+            pattern.append(d / width);
+        }
+        pen.setDashPattern(pattern);
+    }
+    return pen;
+}
+
+QPointF qpoint(Point p) {
+    return {p.x, p.y};
+}
+
+QRectF qrect(const Rect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+void addSegments(QPainterPath& path, const std::vector<ViewSegment>& segments) {
+    for (const ViewSegment& s : segments) {
+        path.moveTo(qpoint(s.a));
+        path.lineTo(qpoint(s.b));
+    }
+}
+
+void paintFigure(QPainter& painter, const SceneFigure& figure) {
+    QPainterPath path;
+    addSegments(path, figure.segments);
+    for (const Rect& r : figure.rects) {
+        path.addRect(qrect(r));
+    }
+    for (const SceneFigure::Circle& c : figure.circles) {
+        path.addEllipse(qpoint(c.centre), c.diameter / 2, c.diameter / 2);
+    }
+    if (figure.fill) {
+        painter.fillPath(path, toQColor(figure.color));
+        return;
+    }
+    painter.strokePath(path, penOf(figure.color, figure.width, figure.dash));
+}
+
+// The model-to-view mapping of the frame as a transform of the painter.
+QTransform viewTransform(const CanvasViewMap& map) {
+    return QTransform(map.scale, 0, 0, -map.scale, map.offset.x,
+                      map.bedH * map.scale + map.offset.y);
+}
+
+void paintSelection(QPainter& painter, const std::vector<SelectionDraw>& selection) {
+    for (const SelectionDraw& s : selection) {
+        if (s.outline) {
+            QPolygonF polygon;
+            for (const Point& p : s.corners) {
+                polygon << qpoint(p);
+            }
+            QPainterPath path;
+            path.addPolygon(polygon);
+            path.closeSubpath();
+            painter.strokePath(path, penOf(*s.outline, 1.0, {4, 3}));
+        }
+        if (s.squares) {
+            for (const Point& p : s.corners) {
+                painter.fillRect(QRectF(p.x - kCornerSquare / 2, p.y - kCornerSquare / 2,
+                                        kCornerSquare, kCornerSquare),
+                                 toQColor(*s.squares));
+            }
+        }
+    }
+}
+
+// A label's widest box: the text is at most this many characters of the widest digit.
+QRectF labelBox(const QFontMetricsF& metrics, const RulerLabel& label) {
+    const double w = metrics.maxWidth() * static_cast<double>(label.text.size() + 1);
+    const double h = metrics.height();
+    return {label.at.x - w, label.at.y - h, 2 * w, 2 * h};
+}
+
+void paintLabel(QPainter& painter, const QFontMetricsF& metrics, const RulerLabel& label) {
+    const QString text = QString::fromStdString(label.text);
+    const double w = metrics.horizontalAdvance(text) + 1;
+    const double h = metrics.height();
+    QRectF box;
+    Qt::Alignment align;
+    switch (label.anchor) {
+        case RulerLabel::Anchor::TopLeading:
+            box = {label.at.x, label.at.y, w, h};
+            align = Qt::AlignLeft | Qt::AlignTop;
+            break;
+        case RulerLabel::Anchor::BottomLeading:
+            box = {label.at.x, label.at.y - h, w, h};
+            align = Qt::AlignLeft | Qt::AlignBottom;
+            break;
+        case RulerLabel::Anchor::TrailingCentre:
+            box = {label.at.x - w, label.at.y - h / 2, w, h};
+            align = Qt::AlignRight | Qt::AlignVCenter;
+            break;
+        case RulerLabel::Anchor::LeadingCentre:
+            box = {label.at.x, label.at.y - h / 2, w, h};
+            align = Qt::AlignLeft | Qt::AlignVCenter;
+            break;
+    }
+    painter.drawText(box, static_cast<int>(align | Qt::AlignAbsolute), text);
+}
+
+void paintRulers(QPainter& painter, const RulerDrawing& rulers, const QRectF& within) {
+    painter.save();
+    // Numbers on a scale read left to right in every language.
+    painter.setLayoutDirection(Qt::LeftToRight);
+    const QColor band = toQColor(rulers.band);
+    for (const Rect& r : rulers.bands) {
+        painter.fillRect(qrect(r), band);
+    }
+    QFont font = painter.font();
+    font.setPixelSize(static_cast<int>(kRulerFontSize));
+    painter.setFont(font);
+    painter.setPen(toQColor(rulers.label));
+    const QFontMetricsF metrics(font);
+    // Laying out a label costs more than its pixels: those outside a small repaint are skipped.
+    for (const RulerLabel& label : rulers.labels) {
+        if (within.isValid() && !within.intersects(labelBox(metrics, label))) {
+            continue;
+        }
+        paintLabel(painter, metrics, label);
+    }
+    QPainterPath ticks;
+    addSegments(ticks, rulers.ticks);
+    painter.strokePath(ticks, penOf(rulers.tick, 0.7));
+    for (const Rect& r : rulers.corners) {
+        painter.fillRect(qrect(r), band);
+    }
+    if (!rulers.pointer.empty()) {
+        QPainterPath mark;
+        addSegments(mark, rulers.pointer);
+        painter.strokePath(mark, penOf(CanvasColors::systemRed, 1.0));
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+CanvasDrawings canvasDrawingsOf(const CanvasHooks& hooks, bool dark) {
+    CanvasDrawings d;
+    if (hooks.toolOverlay) {
+        d.tool = hooks.toolOverlay();
+    }
+    if (hooks.transformFrame) {
+        d.frame = hooks.transformFrame(dark);
+    }
+    if (hooks.measureOverlay) {
+        d.measure = hooks.measureOverlay();
+    }
+    return d;
+}
+
+CanvasPainter::CanvasPainter(CanvasPhotos& photos) : photos_(photos) {}
+
+void CanvasPainter::paint(QPainter& painter, const CanvasScene& scene, QSizeF size,
+                          const CanvasHooks& hooks) {
+    paintUnder(painter, scene, size, hooks, true);
+    paintOver(painter, scene, canvasDrawingsOf(hooks, scene.dark));
+}
+
+void CanvasPainter::paintUnder(QPainter& painter, const CanvasScene& scene, QSizeF size,
+                               const CanvasHooks& hooks, bool whole) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(QRectF(QPointF(0, 0), size), toQColor(scene.background));
+    for (const SceneLayer& layer : scene.layers) {
+        if (layer.step > SceneStep::Elements) {
+            continue;
+        }
+        switch (layer.step) {
+            case SceneStep::Elements:
+                drawElements(painter, scene, hooks, whole);
+                break;
+            case SceneStep::Grid:
+                for (const SceneFigure& figure : layer.figures) {
+                    painter.drawImage(
+                        QPointF(0, 0),
+                        grid_.image(figure.segments, toQColor(figure.color), figure.width, size,
+                                    painter.device()->devicePixelRatioF()));
+                }
+                break;
+            default:
+                for (const SceneFigure& figure : layer.figures) {
+                    paintFigure(painter, figure);
+                }
+                break;
+        }
+    }
+    painter.restore();
+}
+
+void CanvasPainter::paintOver(QPainter& painter, const CanvasScene& scene,
+                              const CanvasDrawings& drawings, const QRectF& within) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    paintSelection(painter, scene.selection);
+    for (const SceneLayer& layer : scene.layers) {
+        if (layer.step <= SceneStep::Elements) {
+            continue;
+        }
+        switch (layer.step) {
+            case SceneStep::ToolOverlays:
+                paintToolOverlay(painter, drawings.tool);
+                paintOverlay(painter, drawings.frame);
+                paintOverlay(painter, drawings.measure);
+                break;
+            case SceneStep::Rulers:
+                if (scene.rulers) {
+                    paintRulers(painter, *scene.rulers, within);
+                }
+                break;
+            default:
+                for (const SceneFigure& figure : layer.figures) {
+                    paintFigure(painter, figure);
+                }
+                break;
+        }
+    }
+    painter.restore();
+}
+
+void CanvasPainter::paintElements(QPainter& painter, const CanvasScene& scene,
+                                  const CanvasHooks& hooks, bool whole) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    drawElements(painter, scene, hooks, whole);
+    painter.restore();
+}
+
+void CanvasPainter::drawElements(QPainter& painter, const CanvasScene& scene,
+                                 const CanvasHooks& hooks, bool whole) {
+    const QTransform toView = viewTransform(scene.map);
+    // The paths are in millimetres; line widths are view points, so they shrink with the zoom.
+    // A hair under the exact width keeps Qt on its fast path for one-point lines.
+    const double perPoint = scene.map.scale > 0 ? (1 - 1e-9) / scene.map.scale : 1;
+    paths_.beginFrame(scene.project);
+    painter.save();
+    painter.setTransform(toView, true);
+    // The pen changes only between elements of different colour or width.
+    std::optional<std::pair<Rgba, double>> style;
+    QPen pen;
+    for (const ElementDraw& draw : scene.elements) {
+        if (draw.photo) {
+            painter.save();
+            painter.resetTransform();
+            paintPhoto(painter, draw, hooks);
+            painter.restore();
+        }
+        const ElementPathCache::Paths& paths = paths_.paths(*draw.element, draw.fill);
+        if (painter.testRenderHint(QPainter::Antialiasing) != draw.antialias) {
+            painter.setRenderHint(QPainter::Antialiasing, draw.antialias);
+        }
+        if (draw.fill && !paths.fill.isEmpty()) {
+            fillThroughPicture(painter, paths.fill,
+                               toQColor(CanvasColors::withAlpha(draw.color, kElementFillOpacity)),
+                               paths.fillPicture);
+        }
+        if (!style || style->first != draw.color || style->second != draw.lineWidth) {
+            style = std::pair(draw.color, draw.lineWidth);
+            pen = penOf(draw.color, draw.lineWidth * perPoint);
+        }
+        painter.strokePath(paths.stroke, pen);
+    }
+    painter.restore();
+    paths_.endFrame(whole);
+    if (!whole) {
+        return;  // a mended part: the others' paths and pictures stay
+    }
+    // Pictures no element showed in this frame are let go.
+    std::erase_if(images_, [](const auto& item) { return !item.second.used; });
+    for (auto& [key, image] : images_) {
+        image.used = false;
+    }
+}
+
+QRectF CanvasPainter::modelBounds(const DesignElement& element, bool withFill) {
+    const ElementPathCache::Paths& paths = paths_.paths(element, withFill);
+    QRectF box = paths.stroke.controlPointRect();
+    if (withFill && !paths.fill.isEmpty()) {
+        box = box.united(paths.fill.controlPointRect());
+    }
+    return box;
+}
+
+QTransform canvasViewTransform(const CanvasViewMap& map) {
+    return viewTransform(map);
+}
+
+void CanvasPainter::paintPhoto(QPainter& painter, const ElementDraw& draw,
+                               const CanvasHooks& hooks) {
+    std::shared_ptr<const RgbaImage> picture;
+    if (draw.element->adjust && hooks.adjustedPhoto) {
+        picture = hooks.adjustedPhoto(*draw.element);
+    }
+    if (!picture) {
+        picture = photos_.picture(draw.photo->src);
+    }
+    const QImage* image = imageOf(picture);
+    if (image == nullptr) {
+        return;
+    }
+    const Rect& r = draw.photo->viewRect;
+    painter.save();
+    painter.translate(r.x + r.width / 2, r.y + r.height / 2);
+    painter.rotate(-draw.photo->rotation);
+    painter.scale(draw.photo->flipH ? -1 : 1, draw.photo->flipV ? -1 : 1);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRectF(-r.width / 2, -r.height / 2, r.width, r.height), *image);
+    painter.restore();
+}
+
+QImage premultipliedImage(const RgbaImage& picture) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() < static_cast<std::size_t>(picture.width) *
+                                    static_cast<std::size_t>(picture.height) * 4) {
+        return {};
+    }
+    const QImage wrapped(picture.pixels.data(), picture.width, picture.height, picture.width * 4,
+                         QImage::Format_RGBA8888);
+    return wrapped.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+}
+
+const QImage* CanvasPainter::imageOf(const std::shared_ptr<const RgbaImage>& picture) {
+    if (!picture) {
+        return nullptr;
+    }
+    auto [it, inserted] = images_.try_emplace(picture.get());
+    if (inserted) {
+        it->second.source = picture;
+        it->second.image = premultipliedImage(*picture);
+    }
+    if (it->second.image.isNull()) {
+        return nullptr;  // left unused, so the frame's end drops it
+    }
+    it->second.used = true;
+    return &it->second.image;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,154 @@
+// canvas_pointer_test.cpp - Real mouse and wheel events on the canvas reaching the pointer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QWheelEvent>
+#include <filesystem>
+#include <memory>
+
+#include "desktop/canvas_fixture.h"
+#include "desktop/dock/status_bar_view.h"
+#include "desktop/model/mac_pointer.h"
+#include "desktop/shot_file.h"
+#include "desktop/theme_palette.h"
+#include "desktop_model/workspace_fixture.h"
+
+namespace pelkor {
+namespace {
+
+using test::rectAt;
+
+class CanvasPointerTest : public test::CanvasTest {
+  protected:
+    ~CanvasPointerTest() override {
+        view.reset();
+        pointer.reset();
+    }
+
+    // The canvas shown with its pointer, at 2 points a millimetre.
+    MacCanvasView& pointerCanvasWith(std::vector<DesignElement> elements) {
+        MacCanvasView& canvas = canvasWith(std::move(elements));
+        pointer = std::make_unique<MacPointer>(*ws, executor);
+        canvas.setInput(pointer.get());
+        canvas.show();
+        settle();
+        ws->setScale(2);  // showing it fitted the bed
+        ws->setOffset({100, 80});
+        return canvas;
+    }
+    void drag(QPoint from, QPoint to) {
+        QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i) {
+            QTest::mouseMove(view.get(), from + (to - from) * i / 4);
+        }
+        QTest::mouseRelease(view.get(), Qt::LeftButton, {}, to);
+    }
+
+    std::unique_ptr<MacPointer> pointer;
+};
+
+TEST_F(CanvasPointerTest, ADragWithTheRectangleToolDrawsOne) {
+    pointerCanvasWith({});
+    ws->setTool("rect");
+    drag(at(20, 20), at(60, 50));
+    const std::vector<DesignElement>& elements = store->activeProject()->elements;
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_NEAR(elements[0].x, 20, 0.5);
+    EXPECT_NEAR(elements[0].y, 20, 0.5);
+    EXPECT_NEAR(elements[0].w, 40, 0.5);
+    EXPECT_NEAR(elements[0].h, 30, 0.5);
+    EXPECT_EQ(ws->undoStack().size(), 1u);
+    EXPECT_EQ(ws->tool(), "select");
+}
+
+// The status bar's selection size is the drawn shape's, not the one of a step of the drag.
+TEST_F(CanvasPointerTest, TheStatusBarShowsTheSizeOfTheDrawnShape) {
+    pointerCanvasWith({});
+    MacStatusBar status(*store, *ws, 1.0);
+    status.show();
+    ws->setTool("rect");
+    drag(at(20, 20), at(60, 50));
+    settle();
+    const DesignElement& drawn = store->activeProject()->elements.at(0);
+    EXPECT_EQ(
+        status.selection()->text().toStdString(),
+        "Selection: " + ws->formatLength(drawn.w) + " \u00d7 " + ws->formatLength(drawn.h) + " mm");
+    test::saveShot(status, "status-bar-after-drawing-en-light.png");
+}
+
+TEST_F(CanvasPointerTest, TwoShapesMarqueeSelectedMoveTogetherInOneUndoStep) {
+    pointerCanvasWith(
+        {rectAt("a", 10, 10, 20, 20), rectAt("b", 40, 10, 30, 30), rectAt("c", 200, 150, 40, 40)});
+    drag(at(5, 45), at(75, 5));
+    EXPECT_EQ(ws->sel(), (IdSet{"a", "b"}));
+    EXPECT_FALSE(ws->marquee());
+    ASSERT_TRUE(ws->undoStack().empty());
+
+    drag(at(20, 20), at(40, 20));
+    EXPECT_NEAR(element("a").x, 30, 1e-9);
+    EXPECT_NEAR(element("b").x, 60, 1e-9);
+    EXPECT_NEAR(element("c").x, 200, 1e-9);
+    EXPECT_EQ(ws->undoStack().size(), 1u);
+}
+
+TEST_F(CanvasPointerTest, AWheelNotchZoomsAboutThePointerAndATouchpadPans) {
+    pointerCanvasWith({});
+    const QPointF pos(300, 200);
+    const Point model = ws->toModel({pos.x(), pos.y()});
+    QWheelEvent wheel(pos, view->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &wheel);
+    EXPECT_NEAR(ws->scale(), 2 * 1.08, 1e-9);
+    EXPECT_NEAR(ws->toModel({pos.x(), pos.y()}).x, model.x, 1e-9);
+    EXPECT_NEAR(ws->toModel({pos.x(), pos.y()}).y, model.y, 1e-9);
+
+    // With Shift the wheel pans instead.
+    QWheelEvent shifted(pos, view->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.get(), &shifted);
+    EXPECT_NEAR(ws->scale(), 2 * 1.08, 1e-9);
+
+    // A touchpad pans by its pixels, and zooms with Ctrl.
+    const Point offset = ws->offset();
+    QWheelEvent touchpad(pos, view->mapToGlobal(pos), QPoint(6, -4), QPoint(48, -32), Qt::NoButton,
+                         Qt::NoModifier, Qt::ScrollUpdate, false);
+    QApplication::sendEvent(view.get(), &touchpad);
+    EXPECT_EQ(ws->offset(), (offset + Point{6, -4}));
+    QWheelEvent pinchKey(pos, view->mapToGlobal(pos), QPoint(6, -4), QPoint(48, -32), Qt::NoButton,
+                         Qt::ControlModifier, Qt::ScrollUpdate, false);
+    QApplication::sendEvent(view.get(), &pinchKey);
+    EXPECT_NEAR(ws->scale(), 2 * 1.08 * 0.93, 1e-9);
+}
+
+// Pictures of a marquee being dragged over three shapes, for people to look at.
+TEST_F(CanvasPointerTest, PicturesOfAMarqueeInProgress) {
+    DesignElement ellipse = rectAt("e", 90, 30, 50, 40);
+    ellipse.type = "ellipse";
+    MacCanvasView& canvas =
+        pointerCanvasWith({rectAt("a", 20, 20, 50, 40), ellipse, rectAt("c", 160, 40, 40, 60)});
+    const QPoint from = at(10, 120);
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&canvas, at(120, 60));
+    QTest::mouseMove(&canvas, at(180, 10));
+    settle();
+    ASSERT_TRUE(ws->marquee());
+    const std::filesystem::path folder(PELKOR_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(canvas.grab().toImage().save(
+        QString::fromStdString((folder / "canvas-marquee-en-light.png").string())));
+
+    store->edit([](AppState& s) { s.settings.language = "ar"; });
+    canvas.setLayoutDirection(Qt::RightToLeft);
+    canvas.setPalette(appearancePalette(true));
+    settle();
+    EXPECT_TRUE(canvas.grab().toImage().save(
+        QString::fromStdString((folder / "canvas-marquee-ar-dark.png").string())));
+
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, at(180, 10));
+    EXPECT_EQ(ws->sel(), (IdSet{"a", "e"}));
+}
+
+}  // namespace
+}  // namespace pelkor
