@@ -19,10 +19,10 @@
 #include "desktop/dock/var_text_panel_view.h"
 #include "desktop/mac_toolbar_view.h"
 #include "desktop/model/canvas/canvas_photos.h"
-#include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_toolbar.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/mac_pointer.h"
+#include "desktop/model/select/selection_frame.h"
 #include "star_project.h"
 
 namespace {

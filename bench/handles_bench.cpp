@@ -6,8 +6,8 @@
 
 #include "bench_workspace.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/selection_frame.h"
-#include "desktop/model/xform_drag.h"
+#include "desktop/model/select/selection_frame.h"
+#include "desktop/model/select/xform_drag.h"
 #include "large_project.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "bench_workspace.h"
 #include "desktop/canvas/overlay_painter.h"
-#include "desktop/model/frame_drawing.h"
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/frame_drawing.h"
+#include "desktop/model/select/selection_frame.h"
 #include "large_project.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <numbers>
 
 #include "desktop/canvas/tool_overlay_painter.h"
-#include "desktop/model/tool_overlay.h"
+#include "desktop/model/select/tool_overlay.h"
 #include "node_edit_bench.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_workspace.h"
-#include "desktop/model/mac_pointer.h"
+#include "desktop/model/select/mac_pointer.h"
 #include "geometry/element_geometry.h"
 #include "large_project.h"
 

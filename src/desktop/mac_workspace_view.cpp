@@ -34,7 +34,7 @@
 #include "desktop/model/mac_toolbar.h"
 #include "desktop/model/node_bar.h"
 #include "desktop/model/project_switch_watch.h"
-#include "desktop/model/tool_overlay.h"
+#include "desktop/model/select/tool_overlay.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/node_bar_view.h"
 #include "desktop/tools/mac_tools_host.h"

@@ -7,8 +7,8 @@
 
 #include "app/app_store.h"
 #include "desktop/canvas/overlay_painter.h"
-#include "desktop/model/mac_pointer.h"
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/mac_pointer.h"
+#include "desktop/model/select/selection_frame.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/ui_text.h"

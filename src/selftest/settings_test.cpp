@@ -16,7 +16,7 @@
 #include "desktop/model/canvas/object_snap.h"
 #include "desktop/model/job_log.h"
 #include "desktop/model/mac_prefs.h"
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/selection_frame.h"
 #include "desktop/model/svg_import_scale.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/shape_clipboard.h"

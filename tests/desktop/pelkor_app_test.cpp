@@ -7,7 +7,7 @@
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/settings_view.h"
 #include "desktop/main_window.h"
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/selection_frame.h"
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "desktop/root_view.h"
 #include "desktop/theme_palette.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_tools.h"
+#include "desktop/model/select/mac_pointer.h"
 #include "workspace_fixture.h"
 
 namespace pelkor::test {

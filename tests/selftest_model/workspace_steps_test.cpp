@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "desktop/model/mac_menu.h"
-#include "desktop/model/mac_pointer.h"
 #include "desktop/model/node_model.h"
+#include "desktop/model/select/mac_pointer.h"
 #include "desktop_model/workspace_fixture.h"
 #include "selftest/model/main_shot_steps.h"
 #include "selftest/model/self_test_workspace.h"

@@ -3,7 +3,7 @@
 
 #include <QRectF>
 
-#include "desktop/model/overlay_bounds.h"
+#include "desktop/model/select/overlay_bounds.h"
 
 namespace pelkor {
 

@@ -12,8 +12,8 @@
 #include "desktop/canvas/element_path_cache.h"
 #include "desktop/canvas/grid_layer.h"
 #include "desktop/model/canvas/canvas_scene.h"
-#include "desktop/model/frame_drawing.h"
-#include "desktop/model/tool_overlay.h"
+#include "desktop/model/select/frame_drawing.h"
+#include "desktop/model/select/tool_overlay.h"
 #include "image/rgba_image.h"
 
 class QPainter;

@@ -16,9 +16,9 @@
 #include "desktop/canvas/caret_blinker.h"
 #include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/model/canvas/canvas_text_entry.h"
-#include "desktop/model/handle_cursor.h"
-#include "desktop/model/mac_pointer.h"
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/handle_cursor.h"
+#include "desktop/model/select/mac_pointer.h"
+#include "desktop/model/select/selection_frame.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 

@@ -6,9 +6,9 @@
 
 #include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/canvas/overlay_painter.h"
-#include "desktop/model/frame_drawing.h"
-#include "desktop/model/overlay_bounds.h"
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/frame_drawing.h"
+#include "desktop/model/select/overlay_bounds.h"
+#include "desktop/model/select/selection_frame.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "platform/clock.h"
 

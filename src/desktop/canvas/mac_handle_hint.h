@@ -6,7 +6,7 @@
 #include <QRect>
 #include <optional>
 
-#include "desktop/model/frame_drawing.h"
+#include "desktop/model/select/frame_drawing.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 

@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/selection_frame.h"
 #include "desktop/theme_palette.h"
 
 namespace pelkor {

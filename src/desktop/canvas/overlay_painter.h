@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "desktop/model/frame_drawing.h"
+#include "desktop/model/select/frame_drawing.h"
 
 class QPainter;
 

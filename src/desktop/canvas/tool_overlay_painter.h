@@ -1,7 +1,7 @@
 // tool_overlay_painter.h - Paints the editing tools' overlay on the canvas.
 #pragma once
 
-#include "desktop/model/tool_overlay.h"
+#include "desktop/model/select/tool_overlay.h"
 
 class QPainter;
 

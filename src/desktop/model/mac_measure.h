@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/frame_drawing.h"
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/measured_outline.h"
+#include "desktop/model/select/frame_drawing.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "platform/signal.h"
 

@@ -9,11 +9,11 @@
 
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/canvas/stroke_eraser.h"
-#include "desktop/model/handle_cursor.h"
 #include "desktop/model/node_edit_begin.h"
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/handle_cursor.h"
+#include "desktop/model/select/selection_frame.h"
+#include "desktop/model/select/xform_drag.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/model/xform_drag.h"
 #include "geometry/make_font.h"
 
 namespace pelkor {

@@ -6,7 +6,7 @@
 
 #include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/tool_overlay.h"
+#include "desktop/model/select/tool_overlay.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/palette.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/model/frame_drawing.h"
 #include "desktop/model/node_model.h"
+#include "desktop/model/select/frame_drawing.h"
 #include "geometry/point.h"
 
 namespace pelkor {

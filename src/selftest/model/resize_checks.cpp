@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/selection_frame.h"
+#include "desktop/model/select/xform_drag.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/model/xform_drag.h"
 #include "gcode/check_lines.h"
 #include "geometry/element_geometry.h"
 #include "geometry/text_measure.h"

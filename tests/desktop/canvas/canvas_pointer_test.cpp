@@ -11,7 +11,7 @@
 
 #include "desktop/canvas_fixture.h"
 #include "desktop/dock/status_bar_view.h"
-#include "desktop/model/mac_pointer.h"
+#include "desktop/model/select/mac_pointer.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"

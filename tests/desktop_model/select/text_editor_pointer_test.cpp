@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "desktop/model/handle_cursor.h"
+#include "desktop/model/select/handle_cursor.h"
+#include "desktop_model/tools_pointer_fixture.h"
 #include "geometry/text_measure.h"
-#include "tools_pointer_fixture.h"
 
 namespace pelkor {
 namespace {

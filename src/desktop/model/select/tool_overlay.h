@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/model/frame_drawing.h"
 #include "desktop/model/node_overlay.h"
+#include "desktop/model/select/frame_drawing.h"
 #include "geometry/contour.h"
 #include "model/design_element.h"
 #include "model/point_f.h"

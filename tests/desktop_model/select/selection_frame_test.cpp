@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "desktop/model/handle_cursor.h"
-#include "desktop/model/selection_frame.h"
-#include "workspace_fixture.h"
+#include "desktop/model/select/handle_cursor.h"
+#include "desktop/model/select/selection_frame.h"
+#include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desktop/model/canvas/canvas_input.h"
-#include "desktop/model/pointer_tools.h"
+#include "desktop/model/select/pointer_tools.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
 #include "platform/executor.h"

@@ -1,5 +1,5 @@
 // overlay_bounds.cpp - Boxes of the overlay display lists.
-#include "desktop/model/overlay_bounds.h"
+#include "desktop/model/select/overlay_bounds.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 
 #include "desktop/model/canvas/live_drawing.h"
 #include "desktop/model/canvas/object_snap.h"
-#include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"

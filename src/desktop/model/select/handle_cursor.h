@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/selection_frame.h"
 #include "geometry/point.h"
 
 namespace pelkor {

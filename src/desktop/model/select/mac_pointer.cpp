@@ -1,5 +1,5 @@
 // mac_pointer.cpp - The press step, release and clicks of the canvas pointer.
-#include "desktop/model/mac_pointer.h"
+#include "desktop/model/select/mac_pointer.h"
 
 #include <algorithm>
 

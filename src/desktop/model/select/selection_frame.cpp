@@ -1,6 +1,6 @@
 // selection_frame.cpp - The select tool's frame around the selection, its handles and their hit
 // test.
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/selection_frame.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // xform_drag.cpp - Resizing, rotating and skewing the selection by dragging a frame handle.
-#include "desktop/model/xform_drag.h"
+#include "desktop/model/select/xform_drag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "app/app_store.h"
 #include "desktop/model/arrange_units.h"
 #include "desktop/model/mac_arrange.h"
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/selection_frame.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/bezier_edit.h"

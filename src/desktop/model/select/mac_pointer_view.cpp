@@ -1,8 +1,8 @@
 // mac_pointer_view.cpp - Scrolling, pinching and hovering over the canvas.
 #include <cmath>
 
-#include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <memory>
 
-#include "desktop/model/mac_pointer.h"
 #include "desktop/model/mac_prefs.h"
+#include "desktop/model/select/mac_pointer.h"
+#include "desktop_model/workspace_fixture.h"
 #include "geometry/element_geometry.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "desktop/model/canvas/canvas_scene.h"
-#include "desktop/model/frame_drawing.h"
-#include "desktop/model/tool_overlay.h"
+#include "desktop/model/select/frame_drawing.h"
+#include "desktop/model/select/tool_overlay.h"
 #include "geometry/rect.h"
 
 namespace pelkor {

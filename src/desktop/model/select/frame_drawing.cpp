@@ -1,14 +1,14 @@
 // frame_drawing.cpp - The selection frame, its handles, the drag readout and the hover hint as
 // plain drawing steps in view points.
-#include "desktop/model/frame_drawing.h"
+#include "desktop/model/select/frame_drawing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/selection_frame.h"
+#include "desktop/model/select/xform_drag.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/model/xform_drag.h"
 #include "geometry/element_outline.h"
 
 namespace pelkor {

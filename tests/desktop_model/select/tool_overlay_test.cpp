@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "desktop/model/canvas/canvas_colors.h"
-#include "desktop/model/tool_overlay.h"
+#include "desktop/model/select/tool_overlay.h"
+#include "desktop_model/node_fixture.h"
 #include "geometry/element_outline.h"
 #include "i18n/palette.h"
-#include "node_fixture.h"
 
 namespace pelkor {
 namespace {

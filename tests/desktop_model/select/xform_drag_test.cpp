@@ -5,10 +5,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "desktop/model/selection_frame.h"
-#include "desktop/model/xform_drag.h"
+#include "desktop/model/select/selection_frame.h"
+#include "desktop/model/select/xform_drag.h"
+#include "desktop_model/workspace_fixture.h"
 #include "geometry/element_geometry.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,6 +1,6 @@
 // tool_overlay.cpp - What the editing tools draw over the design, as a display list in view
 // points.
-#include "desktop/model/tool_overlay.h"
+#include "desktop/model/select/tool_overlay.h"
 
 #include <algorithm>
 #include <cmath>

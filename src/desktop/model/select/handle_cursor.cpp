@@ -1,13 +1,13 @@
 // handle_cursor.cpp - The pointer cursor over the selection frame, by name, and the shape it
 // shows.
-#include "desktop/model/handle_cursor.h"
+#include "desktop/model/select/handle_cursor.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <numbers>
 
-#include "desktop/model/selection_frame.h"
+#include "desktop/model/select/selection_frame.h"
 
 namespace pelkor {
 
