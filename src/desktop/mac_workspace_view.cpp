@@ -32,7 +32,7 @@
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_tool_strip.h"
 #include "desktop/model/mac_toolbar.h"
-#include "desktop/model/node_bar.h"
+#include "desktop/model/nodes/node_bar.h"
 #include "desktop/model/project_switch_watch.h"
 #include "desktop/model/select/tool_overlay.h"
 #include "desktop/model/workspace/mac_ws.h"

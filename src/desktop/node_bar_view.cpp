@@ -10,7 +10,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/node_bar.h"
+#include "desktop/model/nodes/node_bar.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"

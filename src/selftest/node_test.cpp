@@ -15,7 +15,7 @@
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/node_model.h"
+#include "desktop/model/nodes/node_model.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/node_model.h"
+#include "desktop/model/nodes/node_model.h"
 #include "workspace_fixture.h"
 
 namespace pelkor::test {

@@ -17,7 +17,7 @@
 #include "desktop/model/mac_tools.h"
 #include "desktop/model/menu_edit_steps.h"
 #include "desktop/model/menu_exports.h"
-#include "desktop/model/node_bar.h"
+#include "desktop/model/nodes/node_bar.h"
 #include "desktop/model/shape_ops.h"
 #include "desktop/model/workspace/clipboard_commands.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -9,7 +9,7 @@
 
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/canvas/stroke_eraser.h"
-#include "desktop/model/node_edit_begin.h"
+#include "desktop/model/nodes/node_edit_begin.h"
 #include "desktop/model/select/handle_cursor.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/select/xform_drag.h"

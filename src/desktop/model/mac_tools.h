@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/node_drag.h"
-#include "desktop/model/node_model.h"
-#include "desktop/model/node_overlay.h"
+#include "desktop/model/nodes/node_drag.h"
+#include "desktop/model/nodes/node_model.h"
+#include "desktop/model/nodes/node_overlay.h"
 #include "desktop/model/select/pointer_tools.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/trim_tool.h"

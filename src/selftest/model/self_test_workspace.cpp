@@ -3,7 +3,7 @@
 #include "selftest/model/self_test_workspace.h"
 
 #include "app/app_store.h"
-#include "desktop/model/node_model.h"
+#include "desktop/model/nodes/node_model.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -8,7 +8,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/node_model.h"
+#include "desktop/model/nodes/node_model.h"
 #include "desktop/model/offset_array_ops.h"
 #include "desktop/model/shape_ops.h"
 #include "desktop/model/trim_tool.h"

@@ -12,7 +12,7 @@
 #include "desktop/mac_tool_strip_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/node_model.h"
+#include "desktop/model/nodes/node_model.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/node_bar_view.h"
 #include "desktop/pelkor_app.h"

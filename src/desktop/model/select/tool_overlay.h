@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/model/node_overlay.h"
+#include "desktop/model/nodes/node_overlay.h"
 #include "desktop/model/select/frame_drawing.h"
 #include "geometry/contour.h"
 #include "model/design_element.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "node_fixture.h"
+#include "desktop_model/node_fixture.h"
 
 namespace pelkor {
 namespace {

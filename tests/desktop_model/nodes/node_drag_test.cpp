@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "desktop/model/node_drag.h"
-#include "desktop/model/node_model.h"
-#include "node_fixture.h"
+#include "desktop/model/nodes/node_drag.h"
+#include "desktop/model/nodes/node_model.h"
+#include "desktop_model/node_fixture.h"
 
 namespace pelkor {
 namespace {

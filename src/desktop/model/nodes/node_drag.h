@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/model/node_model.h"
+#include "desktop/model/nodes/node_model.h"
 #include "model/design_element.h"
 #include "model/point_f.h"
 #include "model/project.h"

@@ -1,5 +1,5 @@
 // node_edit_begin.cpp - The conversion to editable points and the glyph outline simplifiers.
-#include "desktop/model/node_edit_begin.h"
+#include "desktop/model/nodes/node_edit_begin.h"
 
 #include <algorithm>
 

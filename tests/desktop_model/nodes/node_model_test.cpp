@@ -2,10 +2,10 @@
 // splits open pieces off, the segment hit test and the node tool's cursor.
 #include <gtest/gtest.h>
 
-#include "desktop/model/node_model.h"
+#include "desktop/model/nodes/node_model.h"
+#include "desktop_model/node_fixture.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/bezier_flatten.h"
-#include "node_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "desktop/model/node_bar.h"
-#include "desktop/model/node_commands.h"
-#include "node_fixture.h"
+#include "desktop/model/nodes/node_bar.h"
+#include "desktop/model/nodes/node_commands.h"
+#include "desktop_model/node_fixture.h"
 
 namespace pelkor {
 namespace {

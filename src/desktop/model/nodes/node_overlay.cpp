@@ -1,6 +1,6 @@
 // node_overlay.cpp - The node editor's part of the tool overlay, its fixed part kept between
 // frames.
-#include "desktop/model/node_overlay.h"
+#include "desktop/model/nodes/node_overlay.h"
 
 #include <utility>
 

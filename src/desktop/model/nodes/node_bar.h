@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/node_model.h"  // splitBezierSegment, for the node self-test
+#include "desktop/model/nodes/node_model.h"  // splitBezierSegment, for the node self-test
 
 namespace pelkor {
 

@@ -1,5 +1,5 @@
 // node_bar.cpp - The node bar's ten commands, their enable rules and dispatch, and Align Nodes.
-#include "desktop/model/node_bar.h"
+#include "desktop/model/nodes/node_bar.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "desktop/model/arrange_selection.h"
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/node_commands.h"
+#include "desktop/model/nodes/node_commands.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

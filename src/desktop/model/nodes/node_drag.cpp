@@ -1,5 +1,5 @@
 // node_drag.cpp - Writing the node lists of a running node or handle drag into the element.
-#include "desktop/model/node_drag.h"
+#include "desktop/model/nodes/node_drag.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/model/node_model.h"
+#include "desktop/model/nodes/node_model.h"
 #include "desktop/model/select/frame_drawing.h"
 #include "geometry/point.h"
 

@@ -1,6 +1,6 @@
 // node_model.cpp - The node lists of an element under node editing: reading them, writing them
 // back, the results a commit makes of them, and the hit tests on nodes and segments.
-#include "desktop/model/node_model.h"
+#include "desktop/model/nodes/node_model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,11 +6,11 @@
 #include <numbers>
 
 #include "desktop/model/mac_tools.h"
-#include "desktop/model/node_edit_begin.h"
+#include "desktop/model/nodes/node_edit_begin.h"
 #include "desktop/model/workspace/workspace_helpers.h"
+#include "desktop_model/workspace_fixture.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/xframe.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

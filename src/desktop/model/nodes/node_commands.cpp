@@ -1,6 +1,6 @@
 // node_commands.cpp - The node commands on the element under node editing and its selected
 // nodes or segment, and the rules that tell when each applies.
-#include "desktop/model/node_commands.h"
+#include "desktop/model/nodes/node_commands.h"
 
 #include <algorithm>
 #include <cmath>
