@@ -20,9 +20,9 @@
 #include "desktop/mac_toolbar_view.h"
 #include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/model/mac_toolbar.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/select/selection_frame.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "star_project.h"
 
 namespace {

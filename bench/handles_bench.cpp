@@ -5,9 +5,9 @@
 #include <string>
 
 #include "bench_workspace.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/select/xform_drag.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "large_project.h"
 
 namespace {

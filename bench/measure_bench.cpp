@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "bench_workspace.h"
-#include "desktop/model/mac_measure.h"
+#include "desktop/model/tools/mac_measure.h"
 
 namespace {
 

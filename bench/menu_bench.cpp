@@ -15,7 +15,7 @@
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/mac_optimize.h"
-#include "desktop/model/mac_tools.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "gcode/precision_live.h"
 #include "large_project.h"
 #include "platform/files.h"

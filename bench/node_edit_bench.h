@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "bench_workspace.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/nodes/node_model.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "platform/memory_tuning.h"
 
 namespace pelkor::bench {

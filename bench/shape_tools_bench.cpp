@@ -8,7 +8,7 @@
 #include "bench_workspace.h"
 #include "desktop/model/canvas/mac_image_cache.h"
 #include "desktop/model/canvas/stroke_eraser.h"
-#include "desktop/model/shape_ops.h"
+#include "desktop/model/tools/shape_ops.h"
 #include "geometry/element_geometry.h"
 
 namespace {

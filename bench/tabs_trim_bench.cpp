@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_workspace.h"
-#include "desktop/model/mac_tools.h"
-#include "desktop/model/trim_tool.h"
+#include "desktop/model/tools/mac_tools.h"
+#include "desktop/model/tools/trim_tool.h"
 
 namespace {
 

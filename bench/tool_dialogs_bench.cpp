@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "desktop/model/adjust_dialog.h"
-#include "desktop/model/trace_dialog.h"
+#include "desktop/model/tools/adjust_dialog.h"
+#include "desktop/model/tools/trace_dialog.h"
 #include "geometry/trace.h"
 #include "image/dither.h"
 

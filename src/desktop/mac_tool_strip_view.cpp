@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_measure.h"
 #include "desktop/model/mac_menu.h"
+#include "desktop/model/tools/mac_measure.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "desktop/scroll_hints.h"

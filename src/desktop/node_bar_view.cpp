@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/nodes/node_bar.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_measure.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/select/mac_pointer.h"
+#include "desktop/model/tools/mac_measure.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"

@@ -12,11 +12,11 @@
 
 #include "app/app_store.h"
 #include "app/svg_path_data.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/nodes/node_bar.h"
 #include "desktop/model/nodes/node_commands.h"
 #include "desktop/model/nodes/node_model.h"
 #include "desktop/model/select/mac_pointer.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"

@@ -2,8 +2,8 @@
 // share.
 #include "selftest/pointer_self_test.h"
 
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/select/mac_pointer.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/pelkor_app.h"
 #include "selftest/self_test_context.h"
 

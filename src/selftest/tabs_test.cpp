@@ -11,9 +11,9 @@
 
 #include "app/app_store.h"
 #include "app/project_file.h"
-#include "desktop/model/holding_tab_tool.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/select/mac_pointer.h"
+#include "desktop/model/tools/holding_tab_tool.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "desktop/pelkor_app.h"

@@ -10,8 +10,8 @@
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_move.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/macro_run.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "device/session_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/mac_optimize.h"
-#include "desktop/model/mac_tools.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/precision_live.h"
 #include "workspace_fixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/nodes/node_model.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "workspace_fixture.h"
 
 namespace pelkor::test {

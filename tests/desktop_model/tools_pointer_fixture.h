@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "desktop/model/mac_prefs.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/select/mac_pointer.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "workspace_fixture.h"
 
 namespace pelkor::test {

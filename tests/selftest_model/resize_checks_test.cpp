@@ -2,7 +2,7 @@
 // and the rules and texts of their edge and corner lines.
 #include <gtest/gtest.h>
 
-#include "desktop/model/mac_tools.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop_model/workspace_fixture.h"
 #include "selftest/model/check_format.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "desktop/model/mac_tools.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop_model/workspace_fixture.h"
 #include "selftest/model/tools_demo_checks.h"

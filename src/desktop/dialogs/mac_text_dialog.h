@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "desktop/model/text_dialog.h"
+#include "desktop/model/tools/text_dialog.h"
 
 class QPlainTextEdit;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "desktop/model/mac_file.h"
-#include "desktop/model/shape_ops.h"
+#include "desktop/model/tools/shape_ops.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/shape_clipboard.h"
 #include "i18n/mac_i18n.h"

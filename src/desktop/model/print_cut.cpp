@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "app/app_store.h"
-#include "desktop/model/dlg_rows.h"
+#include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"

@@ -8,7 +8,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/dlg_rows.h"
+#include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/var_text_advance.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/model/dlg_rows.h"
+#include "desktop/model/tools/dlg_rows.h"
 
 class QButtonGroup;
 class QDialog;

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/model/dlg_rows.h"
-#include "desktop/model/mac_tools.h"
-#include "desktop/model/tool_dialogs.h"
+#include "desktop/model/tools/dlg_rows.h"
+#include "desktop/model/tools/mac_tools.h"
+#include "desktop/model/tools/tool_dialogs.h"
 #include "desktop/tools/dlg_row_views.h"
 #include "desktop/ui_text.h"
 #include "model/number_text.h"

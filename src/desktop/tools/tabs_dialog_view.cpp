@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_tools.h"
-#include "desktop/model/tabs_dialog.h"
+#include "desktop/model/tools/mac_tools.h"
+#include "desktop/model/tools/tabs_dialog.h"
 #include "desktop/tools/dlg_row_views.h"
 #include "desktop/ui_text.h"
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/select/xform_drag.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/check_lines.h"

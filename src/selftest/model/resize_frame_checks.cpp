@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/select/frame_drawing.h"
 #include "desktop/model/select/selection_frame.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "selftest/model/check_format.h"
 #include "selftest/model/resize_run.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/nodes/node_edit_begin.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "desktop_model/workspace_fixture.h"
 #include "geometry/bezier_edit.h"

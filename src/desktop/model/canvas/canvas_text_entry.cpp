@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "desktop/model/mac_tools.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {

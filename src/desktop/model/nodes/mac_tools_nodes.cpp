@@ -5,8 +5,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/mac_tools.h"
-#include "desktop/model/shape_ops.h"
+#include "desktop/model/tools/mac_tools.h"
+#include "desktop/model/tools/shape_ops.h"
 #include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {

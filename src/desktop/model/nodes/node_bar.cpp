@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/nodes/node_commands.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

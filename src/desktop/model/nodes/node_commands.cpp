@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "desktop/model/arrange_selection.h"
-#include "desktop/model/mac_tools.h"
-#include "desktop/model/shape_ops.h"
+#include "desktop/model/tools/mac_tools.h"
+#include "desktop/model/tools/shape_ops.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/bezier_edit.h"
 

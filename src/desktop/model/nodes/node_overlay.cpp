@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "desktop/model/canvas/canvas_colors.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/select/tool_overlay.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/palette.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "desktop/model/canvas/canvas_colors.h"
-#include "desktop/model/mac_tools.h"
 #include "desktop/model/nodes/node_model.h"
+#include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/bezier_flatten.h"
 #include "geometry/element_geometry.h"
