@@ -14,12 +14,12 @@
 #include <string>
 
 #include "bench_workspace.h"
+#include "desktop/bars/mac_toolbar_view.h"
 #include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/canvas/mac_handle_hint.h"
 #include "desktop/dock/var_text_panel_view.h"
-#include "desktop/mac_toolbar_view.h"
+#include "desktop/model/bars/mac_toolbar.h"
 #include "desktop/model/canvas/canvas_photos.h"
-#include "desktop/model/mac_toolbar.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/tools/mac_tools.h"

@@ -17,7 +17,7 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_arrange.h"
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/mac_commands.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_menu.h"

@@ -7,9 +7,9 @@
 
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/mac_theme_host.h"
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/job_panel.h"
 #include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_commands.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_jog.h"

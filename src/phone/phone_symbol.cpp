@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "desktop/styled_icon.h"
+#include "desktop/bars/styled_icon.h"
 
 // Qt's resource registration must sit outside any namespace.
 static void initPhoneSymbols() {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/app_store.h"
-#include "desktop/model/arrange_controls.h"
-#include "desktop/model/arrange_units.h"
-#include "desktop/model/edit_bar_model.h"
-#include "desktop/model/mac_arrange.h"
+#include "desktop/model/bars/arrange_controls.h"
+#include "desktop/model/bars/arrange_units.h"
+#include "desktop/model/bars/edit_bar_model.h"
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "library/element_builders.h"

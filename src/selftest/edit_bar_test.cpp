@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/app_store.h"
-#include "desktop/mac_edit_bar.h"
-#include "desktop/model/arrange_controls.h"
-#include "desktop/model/edit_bar_model.h"
+#include "desktop/bars/mac_edit_bar.h"
+#include "desktop/model/bars/arrange_controls.h"
+#include "desktop/model/bars/edit_bar_model.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "geometry/element_geometry.h"

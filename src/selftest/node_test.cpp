@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/app_store.h"
-#include "desktop/mac_tool_strip_view.h"
+#include "desktop/bars/mac_tool_strip_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/nodes/node_model.h"

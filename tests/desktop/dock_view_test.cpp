@@ -11,19 +11,19 @@
 #include <QTest>
 #include <memory>
 
+#include "desktop/bars/palette_bar_view.h"
+#include "desktop/bars/status_bar_view.h"
 #include "desktop/dock/console_panel_view.h"
 #include "desktop/dock/cuts_panel_view.h"
-#include "desktop/dock/palette_bar_view.h"
 #include "desktop/dock/panel_tabs.h"
 #include "desktop/dock/right_dock_view.h"
 #include "desktop/dock/sim_panel_view.h"
-#include "desktop/dock/status_bar_view.h"
 #include "desktop/looks.h"
 #include "desktop/mac_splitter_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/mac_prefs_data.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <utility>
 
-#include "desktop/bar_widgets.h"
+#include "desktop/bars/bar_widgets.h"
 #include "desktop/dock/laser_panel_view.h"
 #include "desktop/dock/opt_sheet_view.h"
 #include "desktop/label_ink.h"

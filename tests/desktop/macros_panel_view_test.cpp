@@ -12,8 +12,8 @@
 
 #include "desktop/dock/macro_editor_view.h"
 #include "desktop/dock/macros_panel_view.h"
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/macro_run.h"
 #include "desktop/model/macros_panel.h"

@@ -18,18 +18,18 @@
 #include <QWheelEvent>
 #include <memory>
 
+#include "desktop/bars/mac_tool_strip_view.h"
+#include "desktop/bars/mac_toolbar_view.h"
+#include "desktop/bars/node_bar_view.h"
+#include "desktop/bars/num_field.h"
 #include "desktop/mac_about_view.h"
 #include "desktop/mac_menu_bar.h"
 #include "desktop/mac_menu_host.h"
 #include "desktop/mac_tip_view.h"
-#include "desktop/mac_tool_strip_view.h"
-#include "desktop/mac_toolbar_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
+#include "desktop/model/bars/mac_tool_strip.h"
 #include "desktop/model/gcode_doc.h"
-#include "desktop/model/mac_tool_strip.h"
-#include "desktop/node_bar_view.h"
-#include "desktop/num_field.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "device/session_fixture.h"

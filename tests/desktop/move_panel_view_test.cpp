@@ -12,8 +12,8 @@
 
 #include "desktop/dock/hold_jog_button.h"
 #include "desktop/dock/move_panel_view.h"
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/move_panel.h"

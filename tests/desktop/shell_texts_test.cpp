@@ -10,8 +10,8 @@
 #include <QTabWidget>
 #include <filesystem>
 
+#include "desktop/bars/mac_tool_strip_view.h"
 #include "desktop/canvas/mac_canvas_view.h"
-#include "desktop/mac_tool_strip_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/pelkor_app.h"

@@ -13,8 +13,8 @@
 
 #include "desktop/dock/sim_panel_view.h"
 #include "desktop/dock/sim_playback_view.h"
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_arrange.h"
 #include "desktop/model/sim_playback.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shot_file.h"

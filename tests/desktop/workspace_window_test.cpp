@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "app/import_blob.h"
+#include "desktop/bars/mac_tool_strip_view.h"
+#include "desktop/bars/mac_toolbar_view.h"
 #include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/connect_window.h"
 #include "desktop/dialogs/lb_footer.h"
@@ -27,8 +29,6 @@
 #include "desktop/dialogs/mac_text_dialog.h"
 #include "desktop/mac_oob_toast_view.h"
 #include "desktop/mac_splitter_view.h"
-#include "desktop/mac_tool_strip_view.h"
-#include "desktop/mac_toolbar_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/mac_oob_toast.h"

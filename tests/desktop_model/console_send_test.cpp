@@ -2,9 +2,9 @@
 // machine: the Send rule, clearing, the log's order and the field's hold on the shortcuts.
 #include <gtest/gtest.h>
 
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/console_send.h"
 #include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_arrange.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "device/session_fixture.h"
 

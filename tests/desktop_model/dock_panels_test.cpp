@@ -4,11 +4,11 @@
 
 #include <limits>
 
+#include "desktop/model/bars/num_field_model.h"
+#include "desktop/model/bars/palette_bar.h"
+#include "desktop/model/bars/status_bar.h"
 #include "desktop/model/cuts_panel.h"
 #include "desktop/model/library_panel.h"
-#include "desktop/model/num_field_model.h"
-#include "desktop/model/palette_bar.h"
-#include "desktop/model/status_bar.h"
 #include "i18n/layer_palette.h"
 #include "model/material_preset.h"
 #include "model/record_samples.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/escape_key.h"
 #include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_move.h"

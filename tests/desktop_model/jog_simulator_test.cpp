@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -2,10 +2,10 @@
 // sheet routing and start confirmation text, without widgets.
 #include <gtest/gtest.h>
 
+#include "desktop/model/bars/mac_tool_strip.h"
+#include "desktop/model/bars/mac_toolbar.h"
 #include "desktop/model/dock_splitter.h"
 #include "desktop/model/mac_menu.h"
-#include "desktop/model/mac_tool_strip.h"
-#include "desktop/model/mac_toolbar.h"
 #include "desktop/model/start_checklist.h"
 #include "desktop/model/workspace/shape_clipboard.h"
 #include "desktop/model/workspace_sheets.h"

@@ -18,7 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "desktop/bar_widgets.h"
+#include "desktop/bars/bar_widgets.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"

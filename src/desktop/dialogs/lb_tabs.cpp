@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "desktop/bars/styled_icon.h"
 #include "desktop/dialogs/house_style.h"
-#include "desktop/styled_icon.h"
 
 namespace pelkor {
 

@@ -18,11 +18,11 @@
 #include <cmath>
 
 #include "app/app_store.h"
+#include "desktop/bars/num_field.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dialogs/lb_switch.h"
 #include "desktop/dock/dock_glyphs.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/num_field.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/layer_palette.h"

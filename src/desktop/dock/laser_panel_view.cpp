@@ -22,14 +22,14 @@
 #include <string_view>
 
 #include "app/app_store.h"
-#include "desktop/bar_widgets.h"
+#include "desktop/bars/bar_widgets.h"
+#include "desktop/bars/styled_icon.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dialogs/lb_num.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/model/job_panel.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "gcode/precision_live.h"

@@ -14,13 +14,13 @@
 #include <cmath>
 
 #include "app/app_store.h"
+#include "desktop/bars/num_field.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dock/hold_jog_button.h"
 #include "desktop/dock/pos_manager_view.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/move_panel.h"
-#include "desktop/num_field.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "desktop/bar_widgets.h"
+#include "desktop/bars/bar_widgets.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/principal_title.h"
 #include "desktop/ui_text.h"

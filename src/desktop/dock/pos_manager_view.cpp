@@ -12,12 +12,12 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include "desktop/bars/styled_icon.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dialogs/lb_footer.h"
 #include "desktop/dialogs/lb_num.h"
 #include "desktop/dialogs/lb_switch.h"
 #include "desktop/model/pos_manager.h"
-#include "desktop/styled_icon.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
+#include "desktop/bars/styled_icon.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dock/console_panel_view.h"
 #include "desktop/dock/cuts_panel_view.h"
@@ -27,7 +28,6 @@
 #include "desktop/model/right_dock.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/placeholder_view.h"
-#include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"

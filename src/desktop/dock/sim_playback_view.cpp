@@ -15,12 +15,12 @@
 #include <cmath>
 
 #include "app/app_store.h"
+#include "desktop/bars/styled_icon.h"
 #include "desktop/dialogs/house_style.h"
+#include "desktop/model/bars/status_bar.h"
 #include "desktop/model/mac_optimize.h"
 #include "desktop/model/sim_playback.h"
-#include "desktop/model/status_bar.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "gcode/precision_live.h"

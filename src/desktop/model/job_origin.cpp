@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app_store.h"
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"

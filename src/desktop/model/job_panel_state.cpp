@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/app_store.h"
+#include "desktop/model/bars/status_bar.h"
 #include "desktop/model/job_panel.h"
-#include "desktop/model/status_bar.h"
 #include "gcode/precision_live.h"
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"

@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "app/app_store.h"
+#include "desktop/model/bars/mac_arrange.h"
+#include "desktop/model/bars/mac_toolbar.h"
 #include "desktop/model/escape_key.h"
 #include "desktop/model/job_panel.h"
 #include "desktop/model/key_label.h"
-#include "desktop/model/mac_arrange.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_prefs_data.h"
-#include "desktop/model/mac_toolbar.h"
 #include "desktop/model/menu_edit_steps.h"
 #include "desktop/model/menu_exports.h"
 #include "desktop/model/nodes/node_bar.h"

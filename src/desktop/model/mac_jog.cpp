@@ -9,7 +9,7 @@
 #include "app/app_store.h"
 #include "app/device_session.h"
 #include "app/job_runner.h"
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/menu_edit_steps.h"
 #include "desktop/model/stored_settings.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "desktop/model/bars/mac_tool_strip.h"
 #include "desktop/model/key_label.h"
-#include "desktop/model/mac_tool_strip.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/workspace/clipboard_commands.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "geometry/bezier_edit.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/design_export.h"
 #include "desktop/model/job_panel.h"
 #include "desktop/model/mac_menu.h"

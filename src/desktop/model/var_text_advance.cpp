@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "geometry/text_measure.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/var_text_advance.h"
 #include "desktop/model/workspace/mac_ws.h"

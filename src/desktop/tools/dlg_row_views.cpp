@@ -12,7 +12,7 @@
 #include <QSlider>
 #include <cmath>
 
-#include "desktop/bar_widgets.h"
+#include "desktop/bars/bar_widgets.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/ui_text.h"
 

@@ -10,7 +10,7 @@
 #include <QTextLayout>
 #include <QtMath>
 
-#include "desktop/styled_icon.h"
+#include "desktop/bars/styled_icon.h"
 #include "desktop/theme_palette.h"
 #include "i18n/palette.h"
 #include "phone/home/home_controls.h"

@@ -9,7 +9,7 @@
 #include <QSlider>
 #include <cmath>
 
-#include "desktop/styled_icon.h"
+#include "desktop/bars/styled_icon.h"
 
 namespace pelkor {
 

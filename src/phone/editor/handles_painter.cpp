@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "desktop/styled_icon.h"
+#include "desktop/bars/styled_icon.h"
 #include "desktop/theme_palette.h"
 
 namespace pelkor {

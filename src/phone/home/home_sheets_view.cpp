@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
+#include "desktop/bars/styled_icon.h"
 #include "desktop/principal_title.h"
-#include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/palette.h"

@@ -18,9 +18,9 @@
 #include <unordered_map>
 
 #include "app/app_store.h"
+#include "desktop/bars/drawn_icons.h"
+#include "desktop/bars/styled_icon.h"
 #include "desktop/card_style.h"
-#include "desktop/drawn_icons.h"
-#include "desktop/styled_icon.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/palette.h"

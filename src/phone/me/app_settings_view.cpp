@@ -17,7 +17,7 @@
 #include <limits>
 
 #include "app/app_store.h"
-#include "desktop/bar_widgets.h"
+#include "desktop/bars/bar_widgets.h"
 #include "desktop/card_style.h"
 #include "desktop/principal_title.h"
 #include "desktop/theme_palette.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "desktop/bars/status_bar_view.h"
 #include "desktop/canvas_fixture.h"
-#include "desktop/dock/status_bar_view.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"

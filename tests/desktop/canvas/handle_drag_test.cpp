@@ -8,11 +8,11 @@
 #include <QTest>
 #include <memory>
 
+#include "desktop/bars/mac_toolbar_view.h"
 #include "desktop/canvas/mac_handle_hint.h"
 #include "desktop/canvas/overlay_painter.h"
 #include "desktop/canvas_fixture.h"
-#include "desktop/mac_toolbar_view.h"
-#include "desktop/model/mac_toolbar.h"
+#include "desktop/model/bars/mac_toolbar.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/select/xform_drag.h"

@@ -8,13 +8,13 @@
 #include <cmath>
 #include <memory>
 
+#include "desktop/bars/mac_tool_strip_view.h"
+#include "desktop/bars/node_bar_view.h"
 #include "desktop/canvas/mac_canvas_view.h"
-#include "desktop/mac_tool_strip_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/model/nodes/node_model.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/node_bar_view.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"

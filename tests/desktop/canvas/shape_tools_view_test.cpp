@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/picture.h"
+#include "desktop/bars/mac_toolbar_view.h"
 #include "desktop/canvas/mac_canvas_view.h"
-#include "desktop/mac_toolbar_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/canvas/mac_image_cache.h"

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "desktop/bars/mac_tool_strip_view.h"
 #include "desktop/canvas/mac_canvas_view.h"
-#include "desktop/mac_tool_strip_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/mac_oob_toast.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <memory>
 
-#include "desktop/bar_widgets.h"
+#include "desktop/bars/bar_widgets.h"
 #include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"

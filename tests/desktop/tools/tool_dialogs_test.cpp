@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "desktop/bar_widgets.h"
+#include "desktop/bars/bar_widgets.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/mac_oob_toast.h"

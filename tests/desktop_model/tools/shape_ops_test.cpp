@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "desktop/model/mac_toolbar.h"
+#include "desktop/model/bars/mac_toolbar.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/shape_ops.h"
 #include "desktop_model/workspace_fixture.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/shape_ops.h"
 #include "desktop/model/workspace/mac_ws.h"

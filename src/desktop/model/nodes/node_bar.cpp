@@ -5,7 +5,7 @@
 #include <array>
 #include <limits>
 
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/nodes/node_commands.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "i18n/mac_i18n.h"

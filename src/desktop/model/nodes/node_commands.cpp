@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/shape_ops.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/app_store.h"
-#include "desktop/model/arrange_units.h"
-#include "desktop/model/mac_arrange.h"
+#include "desktop/model/bars/arrange_units.h"
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"

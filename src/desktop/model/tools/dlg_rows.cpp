@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/model/num_field_model.h"
+#include "desktop/model/bars/num_field_model.h"
 #include "model/number_text.h"
 
 namespace pelkor {

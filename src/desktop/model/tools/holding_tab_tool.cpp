@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"
 #include "geometry/element_outline.h"

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "app/app_store.h"
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <utility>
 
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/canvas/stroke_eraser.h"
 #include "desktop/model/nodes/node_edit_begin.h"
 #include "desktop/model/select/handle_cursor.h"

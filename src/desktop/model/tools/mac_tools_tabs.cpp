@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/tools/holding_tab_tool.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/trim_tool.h"

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/shape_ops.h"
 #include "desktop/model/workspace/element_offset.h"

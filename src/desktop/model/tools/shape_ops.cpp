@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "geometry/boolean_op.h"
 #include "geometry/element_from_contours.h"

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "app/picture.h"
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/offset_array_ops.h"

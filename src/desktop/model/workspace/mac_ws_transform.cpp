@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "desktop/model/arrange_units.h"
-#include "desktop/model/mac_arrange.h"
+#include "desktop/model/bars/arrange_units.h"
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "geometry/element_geometry.h"
 

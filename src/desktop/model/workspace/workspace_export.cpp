@@ -10,7 +10,7 @@
 #include "app/app_store.h"
 #include "app/device_session.h"
 #include "app/job_activity.h"
-#include "desktop/model/arrange_selection.h"
+#include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/job_origin.h"
 #include "desktop/model/workspace/clipboard_commands.h"
 #include "desktop/model/workspace/element_offset.h"

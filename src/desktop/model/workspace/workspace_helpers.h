@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model/mac_arrange.h"
+#include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/move_records.h"
 #include "geometry/point.h"
 
