@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_store.h"
-#include "desktop/model/right_dock.h"
+#include "desktop/model/dock/right_dock.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "i18n/mac_i18n.h"

@@ -4,7 +4,7 @@
 
 #include "desktop/model/bars/mac_tool_strip.h"
 #include "desktop/model/bars/mac_toolbar.h"
-#include "desktop/model/dock_splitter.h"
+#include "desktop/model/dock/dock_splitter.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/start_checklist.h"
 #include "desktop/model/workspace/shape_clipboard.h"

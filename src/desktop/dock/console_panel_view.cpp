@@ -14,7 +14,7 @@
 
 #include "app/app_store.h"
 #include "desktop/dialogs/house_style.h"
-#include "desktop/model/console_send.h"
+#include "desktop/model/dock/console_send.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <map>
 
-#include "desktop/model/cuts_panel.h"
+#include "desktop/model/dock/cuts_panel.h"
 #include "platform/signal.h"
 
 class QGridLayout;

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "desktop/dialogs/house_style.h"
-#include "desktop/model/library_panel.h"
+#include "desktop/model/dock/library_panel.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "desktop/dialogs/house_style.h"
-#include "desktop/model/macros_panel.h"
+#include "desktop/model/dock/macros_panel.h"
 #include "desktop/principal_title.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"

@@ -15,8 +15,8 @@
 #include "desktop/bars/styled_icon.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dock/macro_editor_view.h"
+#include "desktop/model/dock/macros_panel.h"
 #include "desktop/model/mac_move.h"
-#include "desktop/model/macros_panel.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 

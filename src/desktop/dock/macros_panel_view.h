@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/model/macros_panel.h"
+#include "desktop/model/dock/macros_panel.h"
 #include "platform/signal.h"
 
 class QPushButton;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/right_dock.h"
+#include "desktop/model/dock/right_dock.h"
 
 namespace pelkor {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "desktop/model/sim_panel.h"
+#include "desktop/model/dock/sim_panel.h"
 #include "platform/signal.h"
 
 class QPushButton;

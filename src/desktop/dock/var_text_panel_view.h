@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/model/var_text_panel.h"
+#include "desktop/model/dock/var_text_panel.h"
 #include "platform/signal.h"
 
 class QLabel;

@@ -2,10 +2,10 @@
 #include "desktop/model/escape_key.h"
 
 #include "app/app_store.h"
+#include "desktop/model/dock/right_dock.h"
 #include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/macro_run.h"
-#include "desktop/model/right_dock.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/model/console_send.h"
+#include "desktop/model/dock/console_send.h"
 #include "desktop/principal_title.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"

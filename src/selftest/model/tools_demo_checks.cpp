@@ -7,12 +7,12 @@
 #include <numbers>
 
 #include "app/app_store.h"
+#include "desktop/model/dock/var_text_advance.h"
 #include "desktop/model/nodes/node_model.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/offset_array_ops.h"
 #include "desktop/model/tools/shape_ops.h"
 #include "desktop/model/tools/trim_tool.h"
-#include "desktop/model/var_text_advance.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/check_lines.h"

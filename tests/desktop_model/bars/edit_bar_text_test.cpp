@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "desktop/model/bars/edit_bar_text.h"
+#include "desktop/model/dock/var_text_edit.h"
 #include "desktop/model/mac_menu.h"
-#include "desktop/model/var_text_edit.h"
 #include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {

@@ -2,10 +2,10 @@
 // dialog an id shows, closing, the OK actions and the job watcher.
 #include <gtest/gtest.h>
 
+#include "desktop/model/dock/var_text_advance.h"
 #include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/tool_dialogs.h"
-#include "desktop/model/var_text_advance.h"
 #include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {

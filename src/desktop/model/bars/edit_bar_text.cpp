@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/model/dock/var_text_edit.h"
 #include "desktop/model/mac_menu.h"
-#include "desktop/model/var_text_edit.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/text_measure.h"

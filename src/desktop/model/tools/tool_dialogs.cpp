@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "app/app_store.h"
+#include "desktop/model/dock/var_text_advance.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/offset_array_ops.h"
-#include "desktop/model/var_text_advance.h"
 #include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "desktop/model/var_text_advance.h"
+#include "desktop/model/dock/var_text_advance.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "platform/ids.h"
 

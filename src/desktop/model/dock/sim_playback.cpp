@@ -1,5 +1,5 @@
 // sim_playback.cpp - The simulation tab's cached build and playback clock.
-#include "desktop/model/sim_playback.h"
+#include "desktop/model/dock/sim_playback.h"
 
 #include <algorithm>
 #include <cmath>

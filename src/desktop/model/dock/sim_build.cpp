@@ -1,5 +1,5 @@
 // sim_build.cpp - The simulation tab's project, key and off-thread build.
-#include "desktop/model/sim_build.h"
+#include "desktop/model/dock/sim_build.h"
 
 #include <algorithm>
 #include <bit>

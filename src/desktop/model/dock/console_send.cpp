@@ -1,5 +1,5 @@
 // console_send.cpp - The console's typed command and its Send rule, and the log as shown.
-#include "desktop/model/console_send.h"
+#include "desktop/model/dock/console_send.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model/dock_bindings.h"
+#include "desktop/model/dock/dock_bindings.h"
 #include "i18n/palette.h"
 #include "model/layer_params.h"
 #include "model/process_params.h"

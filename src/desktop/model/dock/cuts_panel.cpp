@@ -1,6 +1,6 @@
 // cuts_panel.cpp - The layers panel of the dock: its rows, the picked layer's settings, the
 // default process parameters, and the edits its buttons, switches and fields make.
-#include "desktop/model/cuts_panel.h"
+#include "desktop/model/dock/cuts_panel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // right_dock.cpp - The right-hand dock's rules: tab sets, routing, the lower area's height and
 // the tab strip's choice of layout.
-#include "desktop/model/right_dock.h"
+#include "desktop/model/dock/right_dock.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 // library_panel.cpp - The material library of the dock: preset rows, the target they apply to
 // and applying one.
-#include "desktop/model/library_panel.h"
+#include "desktop/model/dock/library_panel.h"
 
 #include "app/app_store.h"
-#include "desktop/model/cuts_panel.h"
+#include "desktop/model/dock/cuts_panel.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/layer_palette.h"
 #include "i18n/mac_i18n.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/model/sim_build.h"
+#include "desktop/model/dock/sim_build.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"

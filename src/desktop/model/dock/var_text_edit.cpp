@@ -1,5 +1,5 @@
 // var_text_edit.cpp - The edit body of one text element's variable text.
-#include "desktop/model/var_text_edit.h"
+#include "desktop/model/dock/var_text_edit.h"
 
 #include "desktop/model/workspace/element_offset.h"
 #include "geometry/text_measure.h"

@@ -1,6 +1,6 @@
 // var_text_advance.cpp - Variable-text records of text elements: default, store, step, job
 // advance.
-#include "desktop/model/var_text_advance.h"
+#include "desktop/model/dock/var_text_advance.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // mac_splitter_view.cpp - The thin line the user drags to size a dock.
-#include "desktop/mac_splitter_view.h"
+#include "desktop/dock/mac_splitter_view.h"
 
 #include <QEvent>
 #include <QMouseEvent>

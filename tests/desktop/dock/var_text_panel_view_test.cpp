@@ -18,9 +18,9 @@
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/tools/dlg_row_views.h"
+#include "desktop/ui_fixture.h"
 #include "desktop_model/workspace_fixture.h"
 #include "platform/temp_dir.h"
-#include "ui_fixture.h"
 
 namespace pelkor::test {
 namespace {

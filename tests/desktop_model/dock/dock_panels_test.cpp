@@ -7,12 +7,12 @@
 #include "desktop/model/bars/num_field_model.h"
 #include "desktop/model/bars/palette_bar.h"
 #include "desktop/model/bars/status_bar.h"
-#include "desktop/model/cuts_panel.h"
-#include "desktop/model/library_panel.h"
+#include "desktop/model/dock/cuts_panel.h"
+#include "desktop/model/dock/library_panel.h"
+#include "desktop_model/workspace_fixture.h"
 #include "i18n/layer_palette.h"
 #include "model/material_preset.h"
 #include "model/record_samples.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,5 +1,5 @@
 // sim_panel.cpp - The simulation tab's choice between the live job and the design preview.
-#include "desktop/model/sim_panel.h"
+#include "desktop/model/dock/sim_panel.h"
 
 #include "app/app_store.h"
 

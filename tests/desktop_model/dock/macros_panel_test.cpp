@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop/model/dock/macros_panel.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/macro_run.h"
-#include "desktop/model/macros_panel.h"
-#include "workspace_fixture.h"
+#include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,6 +1,6 @@
 // var_text_panel.cpp - The variable-text panel without its widgets: which element, the record it
 // shows, one change per row, CSV files, the preview and the column list.
-#include "desktop/model/var_text_panel.h"
+#include "desktop/model/dock/var_text_panel.h"
 
 #include <unicode/utf8.h>
 
@@ -8,8 +8,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
+#include "desktop/model/dock/var_text_advance.h"
 #include "desktop/model/tools/dlg_rows.h"
-#include "desktop/model/var_text_advance.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "platform/error.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/dock_bindings.h"
+#include "desktop/model/dock/dock_bindings.h"
+#include "desktop_model/workspace_fixture.h"
 #include "device/session_fixture.h"
 #include "model/record_samples.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

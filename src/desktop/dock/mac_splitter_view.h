@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "desktop/model/dock_splitter.h"
+#include "desktop/model/dock/dock_splitter.h"
 
 namespace pelkor {
 

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "desktop/model/var_text_panel.h"
+#include "desktop/model/dock/var_text_panel.h"
+#include "desktop_model/workspace_fixture.h"
 #include "platform/temp_dir.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/model/dock/sim_panel.h"
+#include "desktop/model/dock/sim_playback.h"
 #include "desktop/model/mac_optimize.h"
-#include "desktop/model/sim_panel.h"
-#include "desktop/model/sim_playback.h"
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_live.h"
 

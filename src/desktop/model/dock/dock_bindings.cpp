@@ -1,5 +1,5 @@
 // dock_bindings.cpp - What the dock panels' layer controls, integer fields and Unlock button do.
-#include "desktop/model/dock_bindings.h"
+#include "desktop/model/dock/dock_bindings.h"
 
 #include <algorithm>
 #include <cmath>

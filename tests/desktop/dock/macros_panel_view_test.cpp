@@ -13,15 +13,15 @@
 #include "desktop/dock/macro_editor_view.h"
 #include "desktop/dock/macros_panel_view.h"
 #include "desktop/model/bars/mac_arrange.h"
+#include "desktop/model/dock/macros_panel.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/mac_move.h"
 #include "desktop/model/macro_run.h"
-#include "desktop/model/macros_panel.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"
-#include "ui_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,5 +1,5 @@
 // dock_splitter.cpp - The rules of the line the user drags to size a dock.
-#include "desktop/model/dock_splitter.h"
+#include "desktop/model/dock/dock_splitter.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // macros_panel.cpp - The Macros tab of the dock and its editor.
-#include "desktop/model/macros_panel.h"
+#include "desktop/model/dock/macros_panel.h"
 
 #include <algorithm>
 

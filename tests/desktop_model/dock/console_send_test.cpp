@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/model/bars/mac_arrange.h"
-#include "desktop/model/console_send.h"
+#include "desktop/model/dock/console_send.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "device/session_fixture.h"

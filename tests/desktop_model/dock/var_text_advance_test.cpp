@@ -2,9 +2,9 @@
 // their ends and undo steps, and the job-done hook.
 #include <gtest/gtest.h>
 
-#include "desktop/model/var_text_advance.h"
+#include "desktop/model/dock/var_text_advance.h"
+#include "desktop_model/workspace_fixture.h"
 #include "geometry/text_measure.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {
