@@ -5,10 +5,10 @@
 #include <QTest>
 #include <memory>
 
-#include "desktop/dock/hold_jog_button.h"
-#include "desktop/dock/move_panel_view.h"
 #include "desktop/dock/right_dock_view.h"
 #include "desktop/mac_workspace_view.h"
+#include "desktop/machine/hold_jog_button.h"
+#include "desktop/machine/move_panel_view.h"
 #include "desktop/main_window.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"

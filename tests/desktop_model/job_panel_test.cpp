@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "desktop/model/job_panel.h"
-#include "desktop/model/mac_jog.h"
-#include "desktop/model/mac_move.h"
 #include "desktop/model/mac_optimize.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/mac_move.h"
 #include "desktop/model/outline_hull.h"
 #include "gcode/precision_live.h"
 #include "gcode/precision_settings.h"

@@ -2,9 +2,9 @@
 // start point, text tables and laser tools; what they leave behind.
 #include <gtest/gtest.h>
 
-#include "desktop/model/mac_jog.h"
-#include "desktop/model/mac_move.h"
 #include "desktop/model/mac_optimize.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/mac_move.h"
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/rotary_cfg.h"
 #include "selftest/model/geometry_checks.h"

@@ -28,7 +28,7 @@
 #include "desktop/dialogs/lb_num.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/model/job_panel.h"
-#include "desktop/model/mac_move.h"
+#include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"

@@ -16,7 +16,7 @@
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dock/macro_editor_view.h"
 #include "desktop/model/dock/macros_panel.h"
-#include "desktop/model/mac_move.h"
+#include "desktop/model/machine/mac_move.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 

@@ -3,9 +3,9 @@
 
 #include "app/app_store.h"
 #include "desktop/model/dock/right_dock.h"
-#include "desktop/model/mac_jog.h"
 #include "desktop/model/mac_menu.h"
-#include "desktop/model/macro_run.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/macro_run.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 

@@ -5,8 +5,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/job_origin.h"
-#include "desktop/model/mac_jog.h"
-#include "desktop/model/mac_move.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/check_lines.h"
 #include "gcode/program_writer.h"

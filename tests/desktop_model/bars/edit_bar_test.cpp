@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "desktop/model/bars/edit_bar_model.h"
-#include "desktop/model/mac_jog.h"
-#include "desktop/model/mac_move.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/mac_move.h"
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_settings.h"
 #include "geometry/element_geometry.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "desktop/model/dock/macros_panel.h"
-#include "desktop/model/mac_move.h"
-#include "desktop/model/macro_run.h"
+#include "desktop/model/machine/mac_move.h"
+#include "desktop/model/machine/macro_run.h"
 #include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {

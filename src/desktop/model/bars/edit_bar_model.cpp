@@ -7,7 +7,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/bars/mac_toolbar.h"
-#include "desktop/model/mac_jog.h"
+#include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/precision_settings.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_move.h"
-#include "desktop/model/macro_run.h"
+#include "desktop/model/machine/mac_move.h"
+#include "desktop/model/machine/macro_run.h"
 #include "platform/ids.h"
 
 namespace pelkor {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "desktop/model/bars/mac_arrange.h"
-#include "desktop/model/move_records.h"
+#include "desktop/model/machine/move_records.h"
 #include "geometry/point.h"
 
 namespace pelkor {

@@ -1,5 +1,5 @@
 // macro_run.cpp - A macro's command lines and their paced run.
-#include "desktop/model/macro_run.h"
+#include "desktop/model/machine/macro_run.h"
 
 #include "app/app_store.h"
 #include "app/device_session.h"

@@ -9,18 +9,18 @@
 
 #include "desktop/dialogs/lb_num.h"
 #include "desktop/dialogs/lb_switch.h"
-#include "desktop/dock/move_panel_view.h"
-#include "desktop/dock/pos_manager_view.h"
+#include "desktop/machine/move_panel_view.h"
+#include "desktop/machine/pos_manager_view.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_jog.h"
-#include "desktop/model/mac_move.h"
-#include "desktop/model/pos_manager.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/mac_move.h"
+#include "desktop/model/machine/pos_manager.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"
-#include "ui_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,5 +1,5 @@
 // move_records.cpp - Saved machine positions and G-code macros of the move panel, with their JSON.
-#include "desktop/model/move_records.h"
+#include "desktop/model/machine/move_records.h"
 
 #include <cmath>
 

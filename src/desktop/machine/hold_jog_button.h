@@ -4,7 +4,7 @@
 
 #include <QAbstractButton>
 
-#include "desktop/model/hold_jog.h"
+#include "desktop/model/machine/hold_jog.h"
 
 namespace pelkor {
 

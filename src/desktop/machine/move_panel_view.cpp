@@ -1,5 +1,5 @@
 // move_panel_view.cpp - The Move tab of the dock.
-#include "desktop/dock/move_panel_view.h"
+#include "desktop/machine/move_panel_view.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -16,11 +16,11 @@
 #include "app/app_store.h"
 #include "desktop/bars/num_field.h"
 #include "desktop/dialogs/house_style.h"
-#include "desktop/dock/hold_jog_button.h"
-#include "desktop/dock/pos_manager_view.h"
-#include "desktop/model/mac_jog.h"
-#include "desktop/model/mac_move.h"
-#include "desktop/model/move_panel.h"
+#include "desktop/machine/hold_jog_button.h"
+#include "desktop/machine/pos_manager_view.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/mac_move.h"
+#include "desktop/model/machine/move_panel.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"

@@ -1,10 +1,10 @@
 // pos_manager.cpp - The saved-positions manager's working copy.
-#include "desktop/model/pos_manager.h"
+#include "desktop/model/machine/pos_manager.h"
 
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_move.h"
+#include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "i18n/mac_i18n.h"
 #include "platform/ids.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/mac_move.h"
-#include "desktop/model/pos_manager.h"
-#include "workspace_fixture.h"
+#include "desktop/model/machine/mac_move.h"
+#include "desktop/model/machine/pos_manager.h"
+#include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {
 namespace {

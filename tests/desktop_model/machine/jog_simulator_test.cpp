@@ -6,8 +6,8 @@
 
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_jog.h"
-#include "desktop/model/mac_move.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "device/session_fixture.h"
 

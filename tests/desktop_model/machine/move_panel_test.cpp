@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/mac_jog.h"
-#include "desktop/model/mac_move.h"
-#include "desktop/model/move_panel.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/mac_move.h"
+#include "desktop/model/machine/move_panel.h"
+#include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_settings.h"
 #include "model/device_profile.h"
 #include "platform/key_value_store.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

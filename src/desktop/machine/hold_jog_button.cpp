@@ -1,5 +1,5 @@
 // hold_jog_button.cpp - The square arrow button of the jog pad.
-#include "desktop/dock/hold_jog_button.h"
+#include "desktop/machine/hold_jog_button.h"
 
 #include <QMouseEvent>
 #include <QPainter>

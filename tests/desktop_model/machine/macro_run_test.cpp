@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/store_fixture.h"
-#include "desktop/model/macro_run.h"
+#include "desktop/model/machine/macro_run.h"
 
 namespace pelkor {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/mac_move.h"
+#include "desktop/model/machine/mac_move.h"
 #include "desktop/model/stored_settings.h"
+#include "desktop_model/workspace_fixture.h"
 #include "model/unicode_text.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

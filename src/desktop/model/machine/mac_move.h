@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model/move_records.h"
+#include "desktop/model/machine/move_records.h"
 #include "geometry/point.h"
 #include "platform/signal.h"
 

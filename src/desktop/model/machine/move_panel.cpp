@@ -1,10 +1,10 @@
 // move_panel.cpp - The move page of the dock.
-#include "desktop/model/move_panel.h"
+#include "desktop/model/machine/move_panel.h"
 
 #include "app/app_store.h"
 #include "app/device_session.h"
-#include "desktop/model/mac_jog.h"
-#include "desktop/model/mac_move.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "model/number_text.h"

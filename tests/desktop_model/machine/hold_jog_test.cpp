@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/hold_jog.h"
+#include "desktop/model/machine/hold_jog.h"
 #include "platform/virtual_executor.h"
 
 namespace pelkor {

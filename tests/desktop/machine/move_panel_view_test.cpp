@@ -10,17 +10,17 @@
 #include <filesystem>
 #include <memory>
 
-#include "desktop/dock/hold_jog_button.h"
-#include "desktop/dock/move_panel_view.h"
+#include "desktop/machine/hold_jog_button.h"
+#include "desktop/machine/move_panel_view.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/launch_arguments.h"
-#include "desktop/model/mac_jog.h"
-#include "desktop/model/mac_move.h"
-#include "desktop/model/move_panel.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/mac_move.h"
+#include "desktop/model/machine/move_panel.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shot_file.h"
+#include "desktop/ui_fixture.h"
 #include "device/session_fixture.h"
-#include "ui_fixture.h"
 
 namespace pelkor {
 namespace {

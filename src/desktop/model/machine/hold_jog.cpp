@@ -1,5 +1,5 @@
 // hold_jog.cpp - The press of a jog pad button.
-#include "desktop/model/hold_jog.h"
+#include "desktop/model/machine/hold_jog.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // mac_move.cpp - The move settings: jog steps and feeds, machine model, saved positions, macros,
 // the finish and last job positions and the user origin.
-#include "desktop/model/mac_move.h"
+#include "desktop/model/machine/mac_move.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // mac_jog.cpp - Moves of the connected machine outside a job: the guard, jogs, moves to a point,
 // the user origin, the status poll of the move panel and the arrow-key jog.
-#include "desktop/model/mac_jog.h"
+#include "desktop/model/machine/mac_jog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "app/device_session.h"
 #include "app/job_runner.h"
 #include "desktop/model/bars/arrange_selection.h"
-#include "desktop/model/mac_move.h"
+#include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "gcode/precision_settings.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/move_records.h"
+#include "desktop/model/machine/move_records.h"
 
 namespace pelkor {
 

@@ -1,5 +1,5 @@
 // pos_manager_view.cpp - The saved-positions manager window.
-#include "desktop/dock/pos_manager_view.h"
+#include "desktop/machine/pos_manager_view.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -17,7 +17,7 @@
 #include "desktop/dialogs/lb_footer.h"
 #include "desktop/dialogs/lb_num.h"
 #include "desktop/dialogs/lb_switch.h"
-#include "desktop/model/pos_manager.h"
+#include "desktop/model/machine/pos_manager.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 
