@@ -10,7 +10,7 @@
 #include "app/app_store.h"
 #include "app/job_activity.h"
 #include "app/job_runner.h"
-#include "desktop/connect_window.h"
+#include "desktop/connect/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_view.h"
 #include "desktop/mac_file_host.h"

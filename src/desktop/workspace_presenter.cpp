@@ -19,7 +19,7 @@
 #include "app/import_blob.h"
 #include "app/job_runner.h"
 #include "desktop/bars/styled_icon.h"
-#include "desktop/connect_window.h"
+#include "desktop/connect/connect_window.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/mac_text_dialog.h"
 #include "desktop/dialogs/workspace_sheet.h"

@@ -9,7 +9,7 @@
 
 #include "app/app_store.h"
 #include "desktop/bars/styled_icon.h"
-#include "desktop/hotspot_panel_view.h"
+#include "desktop/connect/hotspot_panel_view.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "model/ble_scan_device.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "desktop/model/join_controls.h"
+#include "desktop/model/connect/join_controls.h"
 #include "onboarding/model/first_connect_model.h"
 #include "platform/signal.h"
 

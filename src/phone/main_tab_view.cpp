@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/app_store.h"
-#include "desktop/connect_window.h"
+#include "desktop/connect/connect_window.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/palette.h"

@@ -23,7 +23,7 @@
 #include "desktop/bars/mac_tool_strip_view.h"
 #include "desktop/bars/mac_toolbar_view.h"
 #include "desktop/canvas/mac_canvas_view.h"
-#include "desktop/connect_window.h"
+#include "desktop/connect/connect_window.h"
 #include "desktop/dialogs/lb_footer.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/mac_text_dialog.h"

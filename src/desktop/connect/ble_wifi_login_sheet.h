@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/model/ble_wifi_login.h"
+#include "desktop/model/connect/ble_wifi_login.h"
 
 class QVBoxLayout;
 

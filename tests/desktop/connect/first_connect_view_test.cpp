@@ -18,10 +18,10 @@
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"
 #include "onboarding/busy_spinner.h"
 #include "onboarding_model/scripted_session.h"
-#include "ui_fixture.h"
 
 namespace pelkor::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/ble_wifi_login_sheet.h"
-#include "desktop/model/connect_view.h"
-#include "desktop/model/join_controls.h"
+#include "desktop/connect/ble_wifi_login_sheet.h"
+#include "desktop/model/connect/connect_view.h"
+#include "desktop/model/connect/join_controls.h"
 #include "platform/signal.h"
 
 class QVBoxLayout;

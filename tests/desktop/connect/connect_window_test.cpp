@@ -10,14 +10,14 @@
 #include <string>
 
 #include "app/app_store.h"
-#include "desktop/connect_window.h"
+#include "desktop/connect/connect_window.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"
-#include "ui_fixture.h"
 
 namespace pelkor {
 namespace {

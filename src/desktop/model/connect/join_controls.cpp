@@ -1,5 +1,5 @@
 // join_controls.cpp - Join instructions, the custom hotspot and the join buttons.
-#include "desktop/model/join_controls.h"
+#include "desktop/model/connect/join_controls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

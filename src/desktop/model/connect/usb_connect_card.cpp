@@ -1,5 +1,5 @@
 // usb_connect_card.cpp - The USB card's port list and connect.
-#include "desktop/model/usb_connect_card.h"
+#include "desktop/model/connect/usb_connect_card.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // hotspot_panel_view.cpp - The widgets of a hotspot join panel.
-#include "desktop/hotspot_panel_view.h"
+#include "desktop/connect/hotspot_panel_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/model/join_controls.h"
+#include "desktop/model/connect/join_controls.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "platform/error.h"

@@ -1,5 +1,5 @@
 // connect_checks.cpp - The read-only checks run on the machine right after each connection.
-#include "desktop/model/connect_checks.h"
+#include "desktop/model/connect/connect_checks.h"
 
 #include <algorithm>
 #include <charconv>

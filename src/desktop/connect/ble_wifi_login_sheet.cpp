@@ -1,5 +1,5 @@
 // ble_wifi_login_sheet.cpp - The Wi-Fi set-up sheet's widgets.
-#include "desktop/ble_wifi_login_sheet.h"
+#include "desktop/connect/ble_wifi_login_sheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/model/join_controls.h"
+#include "desktop/model/connect/join_controls.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 

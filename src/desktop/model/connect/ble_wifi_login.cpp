@@ -1,5 +1,5 @@
 // ble_wifi_login.cpp - The provisioning sheet's form and progress.
-#include "desktop/model/ble_wifi_login.h"
+#include "desktop/model/connect/ble_wifi_login.h"
 
 #include "app/app_store.h"
 #include "app/device_session.h"

@@ -11,8 +11,8 @@
 
 #include "app/app_store.h"
 #include "app/store_fixture.h"
-#include "desktop/model/ble_wifi_login.h"
-#include "desktop/model/join_controls.h"
+#include "desktop/model/connect/ble_wifi_login.h"
+#include "desktop/model/connect/join_controls.h"
 
 namespace pelkor::test {
 namespace {

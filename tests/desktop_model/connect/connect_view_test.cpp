@@ -8,7 +8,7 @@
 #include "app/app_store.h"
 #include "app/store_fixture.h"
 #include "desktop/model/bars/mac_arrange.h"
-#include "desktop/model/connect_view.h"
+#include "desktop/model/connect/connect_view.h"
 #include "desktop/model/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "model/settings.h"

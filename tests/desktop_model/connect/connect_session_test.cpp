@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/ble_wifi_login.h"
-#include "desktop/model/connect_view.h"
-#include "desktop/model/usb_connect_card.h"
+#include "desktop/model/connect/ble_wifi_login.h"
+#include "desktop/model/connect/connect_view.h"
+#include "desktop/model/connect/usb_connect_card.h"
 #include "device/session_fixture.h"
 #include "platform/pty_available.h"
 

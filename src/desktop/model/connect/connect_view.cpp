@@ -1,5 +1,5 @@
 // connect_view.cpp - The connection window's rules.
-#include "desktop/model/connect_view.h"
+#include "desktop/model/connect/connect_view.h"
 
 #include <algorithm>
 #include <charconv>

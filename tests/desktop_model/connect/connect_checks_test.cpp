@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/connect_checks.h"
+#include "desktop/model/connect/connect_checks.h"
 #include "device/session_fixture.h"
 #include "model/device_profile.h"
 

@@ -1,5 +1,5 @@
 // connect_window.cpp - The connection window's widgets, the window lights and their painting.
-#include "desktop/connect_window.h"
+#include "desktop/connect/connect_window.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -21,9 +21,9 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/ble_wifi_login_sheet.h"
-#include "desktop/hotspot_panel_view.h"
-#include "desktop/model/usb_connect_card.h"
+#include "desktop/connect/ble_wifi_login_sheet.h"
+#include "desktop/connect/hotspot_panel_view.h"
+#include "desktop/model/connect/usb_connect_card.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
