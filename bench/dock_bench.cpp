@@ -15,7 +15,7 @@
 #include "desktop/dock/sim_playback_view.h"
 #include "desktop/model/dock/cuts_panel.h"
 #include "desktop/model/dock/sim_playback.h"
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/mac_optimize.h"
 #include "gcode/precision_live.h"
 #include "large_project.h"
 #include "phone/device/job_path_preview.h"

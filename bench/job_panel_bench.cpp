@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "bench_workspace.h"
-#include "desktop/model/job_panel.h"
-#include "desktop/model/outline_hull.h"
+#include "desktop/model/job/job_panel.h"
+#include "desktop/model/job/outline_hull.h"
 #include "large_project.h"
 
 namespace {

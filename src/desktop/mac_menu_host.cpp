@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/file_dialogs.h"
-#include "desktop/model/job_panel.h"
+#include "desktop/model/job/job_panel.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"

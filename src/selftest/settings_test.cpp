@@ -14,7 +14,7 @@
 #include "desktop/model/autosave_loop.h"
 #include "desktop/model/canvas/canvas_rulers.h"
 #include "desktop/model/canvas/object_snap.h"
-#include "desktop/model/job_log.h"
+#include "desktop/model/job/job_log.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/svg_import_scale.h"

@@ -5,7 +5,7 @@
 #include <syslog.h>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/mac_optimize.h"
 #include "desktop/pelkor_app.h"
 #include "selftest/model/geometry_checks.h"
 #include "selftest/model/i18n_checks.h"

@@ -14,7 +14,7 @@
 #include "app/template_design_library.h"
 #include "app/unavailable_services.h"
 #include "desktop/button_label_style.h"
-#include "desktop/job_safety_dialog.h"
+#include "desktop/job/job_safety_dialog.h"
 #include "desktop/main_window.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/theme_palette.h"

@@ -10,7 +10,7 @@
 
 #include "app/project_file.h"
 #include "desktop/model/autosave_loop.h"
-#include "desktop/model/job_log.h"
+#include "desktop/model/job/job_log.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/project_switch_watch.h"
 #include "gcode/program_writer.h"

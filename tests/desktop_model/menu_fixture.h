@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model/job_panel.h"
+#include "desktop/model/job/job_panel.h"
+#include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/mac_commands.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_menu.h"
-#include "desktop/model/mac_optimize.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/tools/mac_tools.h"

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "desktop/job_safety_dialog.h"
+#include "desktop/job/job_safety_dialog.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "device/session_fixture.h"

@@ -12,7 +12,7 @@
 #include <QWheelEvent>
 #include <filesystem>
 
-#include "desktop/job_safety_dialog.h"
+#include "desktop/job/job_safety_dialog.h"
 #include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "desktop/main_window.h"
+#include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/mac_menu.h"
-#include "desktop/model/mac_optimize.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/ui_fixture.h"
 #include "selftest/self_test_context.h"

@@ -2,7 +2,7 @@
 // start point, text tables and laser tools; what they leave behind.
 #include <gtest/gtest.h>
 
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop_model/workspace_fixture.h"

@@ -10,7 +10,7 @@
 #include "app/app_store.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dock/sim_playback_view.h"
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/mac_optimize.h"
 #include "gcode/precision_live.h"
 #include "i18n/mac_i18n.h"
 #include "phone/device/monitor_view.h"

@@ -19,7 +19,7 @@
 #include "desktop/dialogs/house_style.h"
 #include "desktop/model/bars/status_bar.h"
 #include "desktop/model/dock/sim_playback.h"
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"

@@ -8,7 +8,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/gcode_doc.h"
-#include "desktop/model/job_panel.h"
+#include "desktop/model/job/job_panel.h"
 #include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -8,7 +8,7 @@
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/bars/mac_toolbar.h"
 #include "desktop/model/escape_key.h"
-#include "desktop/model/job_panel.h"
+#include "desktop/model/job/job_panel.h"
 #include "desktop/model/key_label.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_menu.h"

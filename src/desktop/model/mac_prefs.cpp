@@ -9,7 +9,7 @@
 #include "app/project_file.h"
 #include "desktop/model/autosave_loop.h"
 #include "desktop/model/connect/connect_checks.h"
-#include "desktop/model/job_log.h"
+#include "desktop/model/job/job_log.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/program_writer.h"
 #include "model/json_record.h"

@@ -13,7 +13,7 @@
 #include "app/app_store.h"
 #include "app/job_runner.h"
 #include "desktop/card_style.h"
-#include "desktop/job_safety_dialog.h"
+#include "desktop/job/job_safety_dialog.h"
 #include "desktop/principal_title.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/job_safety_dialog.h"
+#include "desktop/job/job_safety_dialog.h"
 #include "phone/model/job_monitor.h"
 #include "platform/executor.h"
 #include "platform/signal.h"

@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/job_safety_dialog.h"
+#include "desktop/job/job_safety_dialog.h"
 #include "desktop/principal_title.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "desktop/job_safety_dialog.h"
+#include "desktop/job/job_safety_dialog.h"
 #include "phone/model/editor_model.h"
 
 class QDialog;

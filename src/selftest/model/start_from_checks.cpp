@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/model/job_origin.h"
+#include "desktop/model/job/job_origin.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"

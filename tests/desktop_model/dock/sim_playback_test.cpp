@@ -9,7 +9,7 @@
 
 #include "desktop/model/dock/sim_panel.h"
 #include "desktop/model/dock/sim_playback.h"
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/mac_optimize.h"
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_live.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/photo_raster.h"
 #include "gcode/precision_live.h"

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "app/app_store.h"
-#include "desktop/model/job_origin.h"
+#include "desktop/model/job/job_origin.h"
 #include "desktop/model/launch_arguments.h"
 #include "geometry/element_geometry.h"
 #include "i18n/mac_i18n.h"

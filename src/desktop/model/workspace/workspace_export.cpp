@@ -11,7 +11,7 @@
 #include "app/device_session.h"
 #include "app/job_activity.h"
 #include "desktop/model/bars/arrange_selection.h"
-#include "desktop/model/job_origin.h"
+#include "desktop/model/job/job_origin.h"
 #include "desktop/model/workspace/clipboard_commands.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -1,5 +1,5 @@
 // mac_optimize.cpp - The desktop's ten cut-order options, stored under "mac.opt.*".
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/mac_optimize.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/job_panel.h"
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/job_panel.h"
+#include "desktop/model/job/mac_optimize.h"
+#include "desktop/model/job/outline_hull.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
-#include "desktop/model/outline_hull.h"
+#include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_live.h"
 #include "gcode/precision_settings.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,5 +1,5 @@
 // outline_hull.cpp - Andrew's monotone chain over points rounded to hundredths of a millimetre.
-#include "desktop/model/outline_hull.h"
+#include "desktop/model/job/outline_hull.h"
 
 #include <algorithm>
 #include <cmath>

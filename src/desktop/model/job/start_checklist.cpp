@@ -1,5 +1,5 @@
 // start_checklist.cpp - The start confirmation's checklist and its out-of-bounds notice.
-#include "desktop/model/start_checklist.h"
+#include "desktop/model/job/start_checklist.h"
 
 #include <array>
 #include <cmath>

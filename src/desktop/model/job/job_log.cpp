@@ -1,5 +1,5 @@
 // job_log.cpp - The job-status follow-up: the run's start time, the error sound and the job log.
-#include "desktop/model/job_log.h"
+#include "desktop/model/job/job_log.h"
 
 #include <fcntl.h>
 #include <unistd.h>

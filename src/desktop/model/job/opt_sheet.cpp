@@ -1,9 +1,9 @@
 // opt_sheet.cpp - The cut-order options sheet's draft.
-#include "desktop/model/opt_sheet.h"
+#include "desktop/model/job/opt_sheet.h"
 
 #include <algorithm>
 
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/mac_optimize.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -4,7 +4,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/bars/status_bar.h"
-#include "desktop/model/job_panel.h"
+#include "desktop/model/job/job_panel.h"
 #include "gcode/precision_live.h"
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"

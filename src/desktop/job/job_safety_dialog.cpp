@@ -1,5 +1,5 @@
 // job_safety_dialog.cpp - The sheet that asks for a clear work area before a job starts or resumes.
-#include "desktop/job_safety_dialog.h"
+#include "desktop/job/job_safety_dialog.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/job_quality_switcher.h"
+#include "desktop/job/job_quality_switcher.h"
 #include "desktop/system_beep.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"

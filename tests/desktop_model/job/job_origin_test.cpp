@@ -1,9 +1,9 @@
 // job_origin_test.cpp - The job origin on the 3 × 3 grid and the shift to the start point.
 #include <gtest/gtest.h>
 
-#include "desktop/model/job_origin.h"
-#include "fake_peers.h"
-#include "workspace_fixture.h"
+#include "desktop/model/job/job_origin.h"
+#include "desktop_model/fake_peers.h"
+#include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {
 namespace {

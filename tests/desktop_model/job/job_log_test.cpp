@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/store_fixture.h"
-#include "desktop/model/job_log.h"
+#include "desktop/model/job/job_log.h"
 #include "job/counting_sound.h"
 #include "platform/files.h"
 

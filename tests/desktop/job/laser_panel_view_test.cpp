@@ -23,8 +23,8 @@
 #include <utility>
 
 #include "desktop/bars/bar_widgets.h"
-#include "desktop/dock/laser_panel_view.h"
-#include "desktop/dock/opt_sheet_view.h"
+#include "desktop/job/laser_panel_view.h"
+#include "desktop/job/opt_sheet_view.h"
 #include "desktop/label_ink.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
@@ -33,12 +33,12 @@
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "desktop/shot_file.h"
+#include "desktop/simulator_window_fixture.h"
+#include "desktop/ui_fixture.h"
 #include "desktop/workspace_presenter.h"
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
 #include "platform/serial_port.h"
-#include "simulator_window_fixture.h"
-#include "ui_fixture.h"
 
 namespace pelkor {
 namespace {

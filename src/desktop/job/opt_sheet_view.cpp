@@ -1,5 +1,5 @@
 // opt_sheet_view.cpp - The cut-order options sheet.
-#include "desktop/dock/opt_sheet_view.h"
+#include "desktop/job/opt_sheet_view.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

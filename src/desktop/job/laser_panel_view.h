@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <array>
 
-#include "desktop/dock/opt_sheet_view.h"
+#include "desktop/job/opt_sheet_view.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 

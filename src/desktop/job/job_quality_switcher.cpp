@@ -1,5 +1,5 @@
 // job_quality_switcher.cpp - Picks the engraving quality of the next job only.
-#include "desktop/job_quality_switcher.h"
+#include "desktop/job/job_quality_switcher.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

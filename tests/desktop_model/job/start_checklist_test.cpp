@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/model/job/start_checklist.h"
 #include "desktop/model/mac_oob_toast.h"
-#include "desktop/model/start_checklist.h"
 #include "gcode/precision_settings.h"
 #include "geometry/region_fixtures.h"
 #include "i18n/mac_i18n.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/mac_optimize.h"
-#include "desktop/model/opt_sheet.h"
+#include "desktop/model/job/mac_optimize.h"
+#include "desktop/model/job/opt_sheet.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 

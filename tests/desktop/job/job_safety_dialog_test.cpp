@@ -1,6 +1,6 @@
 // job_safety_dialog_test.cpp - The pre-start safety sheet offscreen: countdown, run now, cancel,
 // the quality switcher and what it paints.
-#include "desktop/job_safety_dialog.h"
+#include "desktop/job/job_safety_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "desktop/job_quality_switcher.h"
+#include "desktop/job/job_quality_switcher.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_fixture.h"
 #include "gcode/precision_settings.h"
 #include "i18n/palette.h"
 #include "job/counting_sound.h"
-#include "ui_fixture.h"
 
 namespace pelkor::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <array>
 
-#include "desktop/model/opt_sheet.h"
+#include "desktop/model/job/opt_sheet.h"
 
 class QComboBox;
 class QLabel;

@@ -1,5 +1,5 @@
 // laser_panel_view.cpp - The dock's Laser tab.
-#include "desktop/dock/laser_panel_view.h"
+#include "desktop/job/laser_panel_view.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -27,7 +27,7 @@
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dialogs/lb_num.h"
 #include "desktop/file_dialogs.h"
-#include "desktop/model/job_panel.h"
+#include "desktop/model/job/job_panel.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/mac_optimize.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // job_origin.cpp - The job's reference point on the 3 × 3 grid and the shift to the start point.
-#include "desktop/model/job_origin.h"
+#include "desktop/model/job/job_origin.h"
 
 #include <algorithm>
 #include <cmath>

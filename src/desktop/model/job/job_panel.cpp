@@ -1,5 +1,5 @@
 // job_panel.cpp - The job panel's actions, the outline trace and the job-end handler.
-#include "desktop/model/job_panel.h"
+#include "desktop/model/job/job_panel.h"
 
 #include <algorithm>
 #include <utility>
@@ -7,11 +7,11 @@
 #include "app/app_store.h"
 #include "app/device_session.h"
 #include "app/job_runner.h"
-#include "desktop/model/job_origin.h"
-#include "desktop/model/mac_optimize.h"
+#include "desktop/model/job/job_origin.h"
+#include "desktop/model/job/mac_optimize.h"
+#include "desktop/model/job/outline_hull.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
-#include "desktop/model/outline_hull.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/precision_live.h"
 #include "geometry/element_edges.h"
