@@ -27,7 +27,7 @@
 #include "desktop/mac_about_view.h"
 #include "desktop/mac_open_sheet_view.h"
 #include "desktop/model/job/start_checklist.h"
-#include "desktop/model/laser_tool_sheet.h"
+#include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/mac_file.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_prefs.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/model/laser_tool_sheet.h"
+#include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "gcode/laser_tools_gen.h"

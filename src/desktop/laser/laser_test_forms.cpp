@@ -8,7 +8,7 @@
 #include "desktop/dialogs/lb_num.h"
 #include "desktop/dialogs/lb_switch.h"
 #include "desktop/laser/laser_test_preview_card.h"
-#include "desktop/model/laser_tool_sheet.h"
+#include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/lb_num_model.h"
 #include "desktop/tools/dlg_row_views.h"
 #include "desktop/ui_text.h"

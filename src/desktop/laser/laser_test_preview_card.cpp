@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "desktop/dialogs/house_style.h"
-#include "desktop/model/laser_test_preview.h"
+#include "desktop/model/laser/laser_test_preview.h"
 #include "desktop/ui_text.h"
 
 namespace pelkor {

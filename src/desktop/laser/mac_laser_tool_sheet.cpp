@@ -17,7 +17,7 @@
 #include "desktop/laser/laser_test_forms.h"
 #include "desktop/laser/print_cut_form.h"
 #include "desktop/laser/rotary_form.h"
-#include "desktop/model/laser_tool_sheet.h"
+#include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"

@@ -10,7 +10,7 @@
 #include "app/app_store.h"
 #include "desktop/dialogs/lb_num.h"
 #include "desktop/dialogs/lb_switch.h"
-#include "desktop/model/laser_tool_sheet.h"
+#include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/tools/dlg_row_views.h"
 #include "desktop/ui_text.h"

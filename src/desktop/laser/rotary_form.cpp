@@ -7,7 +7,7 @@
 
 #include "desktop/dialogs/lb_num.h"
 #include "desktop/dialogs/lb_switch.h"
-#include "desktop/model/laser_tool_sheet.h"
+#include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/tools/dlg_row_views.h"
 #include "desktop/ui_text.h"
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <limits>
 
-#include "desktop/model/laser_tool_sheet.h"
-#include "desktop/model/print_cut.h"
+#include "desktop/model/laser/laser_tool_sheet.h"
+#include "desktop/model/laser/print_cut.h"
 #include "desktop/model/workspace/element_offset.h"
+#include "desktop_model/workspace_fixture.h"
 #include "geometry/element_geometry.h"
 #include "model/device_profile.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,5 +1,5 @@
 // laser_tool_sheet.cpp - The laser tool sheet's titles, buttons, lines and actions.
-#include "desktop/model/laser_tool_sheet.h"
+#include "desktop/model/laser/laser_tool_sheet.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // laser_test_preview.cpp - The preview card of a generated test pattern.
-#include "desktop/model/laser_test_preview.h"
+#include "desktop/model/laser/laser_test_preview.h"
 
 #include <algorithm>
 

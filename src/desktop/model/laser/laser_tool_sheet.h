@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model/print_cut.h"
+#include "desktop/model/laser/print_cut.h"
 #include "gcode/laser_test_cfg.h"
 #include "gcode/laser_tools_gen.h"
 #include "gcode/rotary_cfg.h"

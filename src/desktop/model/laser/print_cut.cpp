@@ -1,5 +1,5 @@
 // print_cut.cpp - Lining the design up with two marks printed on the sheet.
-#include "desktop/model/print_cut.h"
+#include "desktop/model/laser/print_cut.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/laser_test_preview.h"
-#include "desktop/model/laser_tool_sheet.h"
+#include "desktop/model/laser/laser_test_preview.h"
+#include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/lb_num_model.h"
+#include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_settings.h"
 #include "model/device_profile.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -27,19 +27,19 @@
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/gcode_doc.h"
-#include "desktop/model/laser_tool_sheet.h"
+#include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "desktop/shot_file.h"
+#include "desktop/simulator_window_fixture.h"
 #include "desktop/tools/dlg_row_views.h"
+#include "desktop/ui_fixture.h"
 #include "desktop/workspace_presenter.h"
 #include "device/session_fixture.h"
 #include "gcode/rotary_cfg.h"
 #include "geometry/region_fixtures.h"
 #include "platform/paths.h"
-#include "simulator_window_fixture.h"
-#include "ui_fixture.h"
 
 namespace pelkor {
 namespace {
