@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "bench_workspace.h"
-#include "desktop/model/autosave_loop.h"
 #include "desktop/model/bars/arrange_units.h"
+#include "desktop/model/files/autosave_loop.h"
 #include "large_project.h"
 #include "model/json_record.h"
 #include "platform/files.h"

@@ -8,10 +8,10 @@
 
 #include "app/picture.h"
 #include "bench_workspace.h"
+#include "desktop/model/files/mac_file.h"
 #include "desktop/model/job/job_panel.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/mac_commands.h"
-#include "desktop/model/mac_file.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"

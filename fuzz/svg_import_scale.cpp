@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "desktop/model/svg_import_scale.h"
+#include "desktop/model/files/svg_import_scale.h"
 #include "fuzz_input.h"
 
 using namespace pelkor;

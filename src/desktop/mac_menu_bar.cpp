@@ -18,8 +18,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/bars/mac_arrange.h"
+#include "desktop/model/files/mac_file.h"
 #include "desktop/model/mac_commands.h"
-#include "desktop/model/mac_file.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/tools/mac_measure.h"
 #include "desktop/model/tools/mac_tools.h"

@@ -11,7 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "desktop/file_dialogs.h"
+#include "desktop/files/file_dialogs.h"
 #include "desktop/model/job/job_panel.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/ui_text.h"

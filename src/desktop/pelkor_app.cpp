@@ -13,7 +13,7 @@
 #include "desktop/connect/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_view.h"
-#include "desktop/mac_file_host.h"
+#include "desktop/files/mac_file_host.h"
 #include "desktop/mac_menu_bar.h"
 #include "desktop/mac_menu_host.h"
 #include "desktop/mac_tip_view.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/mac_open_sheet_view.h"
+#include "desktop/files/mac_open_sheet_view.h"
 #include "platform/signal.h"
 
 #include <QDialog>

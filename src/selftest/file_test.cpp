@@ -12,7 +12,7 @@
 
 #include "app/app_store.h"
 #include "app/project_file.h"
-#include "desktop/model/mac_file.h"
+#include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "gcode/check_lines.h"

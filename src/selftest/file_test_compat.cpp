@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_file.h"
+#include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "platform/base64.h"

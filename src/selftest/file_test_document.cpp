@@ -6,7 +6,7 @@
 
 #include "app/app_store.h"
 #include "desktop/main_window.h"
-#include "desktop/model/mac_file.h"
+#include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "library/element_builders.h"

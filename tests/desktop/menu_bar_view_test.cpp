@@ -29,7 +29,7 @@
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
 #include "desktop/model/bars/mac_tool_strip.h"
-#include "desktop/model/gcode_doc.h"
+#include "desktop/model/files/gcode_doc.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
 #include "device/session_fixture.h"

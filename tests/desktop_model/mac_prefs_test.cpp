@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/project_file.h"
-#include "desktop/model/autosave_loop.h"
+#include "desktop/model/files/autosave_loop.h"
 #include "desktop/model/job/job_log.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/project_switch_watch.h"

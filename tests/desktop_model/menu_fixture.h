@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/model/files/mac_file.h"
 #include "desktop/model/job/job_panel.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/mac_commands.h"
-#include "desktop/model/mac_file.h"
 #include "desktop/model/mac_menu.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"

@@ -26,7 +26,7 @@
 #include "desktop/bars/styled_icon.h"
 #include "desktop/dialogs/house_style.h"
 #include "desktop/dialogs/lb_num.h"
-#include "desktop/file_dialogs.h"
+#include "desktop/files/file_dialogs.h"
 #include "desktop/model/job/job_panel.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -12,7 +12,7 @@
 
 #include "app/app_store.h"
 #include "desktop/dialogs/house_style.h"
-#include "desktop/file_dialogs.h"
+#include "desktop/files/file_dialogs.h"
 #include "desktop/laser/focus_test_form.h"
 #include "desktop/laser/laser_test_forms.h"
 #include "desktop/laser/print_cut_form.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/model/design_export.h"
+#include "desktop/model/files/design_export.h"
 #include "desktop/model/workspace/workspace_peers.h"
 #include "platform/signal.h"
 #include "platform/task.h"

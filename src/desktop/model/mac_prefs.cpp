@@ -7,8 +7,8 @@
 
 #include "app/app_store.h"
 #include "app/project_file.h"
-#include "desktop/model/autosave_loop.h"
 #include "desktop/model/connect/connect_checks.h"
+#include "desktop/model/files/autosave_loop.h"
 #include "desktop/model/job/job_log.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/program_writer.h"

@@ -28,7 +28,7 @@
 #include "desktop/label_ink.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
-#include "desktop/model/gcode_doc.h"
+#include "desktop/model/files/gcode_doc.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"

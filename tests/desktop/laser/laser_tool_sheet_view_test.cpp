@@ -26,7 +26,7 @@
 #include "desktop/laser/rotary_form.h"
 #include "desktop/mac_workspace_view.h"
 #include "desktop/main_window.h"
-#include "desktop/model/gcode_doc.h"
+#include "desktop/model/files/gcode_doc.h"
 #include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/pelkor_app.h"

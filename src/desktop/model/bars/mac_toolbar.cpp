@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "desktop/model/mac_file.h"
+#include "desktop/model/files/mac_file.h"
 #include "desktop/model/tools/shape_ops.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/shape_clipboard.h"

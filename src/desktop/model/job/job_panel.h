@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model/gcode_doc.h"
+#include "desktop/model/files/gcode_doc.h"
 #include "geometry/point.h"
 #include "model/project.h"
 #include "platform/executor.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/app_store.h"
-#include "desktop/model/gcode_doc.h"
+#include "desktop/model/files/gcode_doc.h"
 #include "desktop/model/job/job_panel.h"
 #include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/workspace/element_offset.h"

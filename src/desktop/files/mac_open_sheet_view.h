@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "desktop/model/mac_open_sheet.h"
+#include "desktop/model/files/mac_open_sheet.h"
 #include "platform/signal.h"
 
 class QListWidget;

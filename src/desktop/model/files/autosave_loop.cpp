@@ -1,5 +1,5 @@
 // autosave_loop.cpp - The timed backup copy of the open project in the data folder's "Autosave".
-#include "desktop/model/autosave_loop.h"
+#include "desktop/model/files/autosave_loop.h"
 
 #include <chrono>
 #include <exception>

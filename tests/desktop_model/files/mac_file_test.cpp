@@ -13,11 +13,11 @@
 
 #include "app/picture.h"
 #include "app/project_file.h"
-#include "desktop/model/mac_file.h"
+#include "desktop/model/files/mac_file.h"
+#include "desktop_model/workspace_fixture.h"
 #include "i18n/scoped_env.h"
 #include "model/json_record.h"
 #include "platform/files.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

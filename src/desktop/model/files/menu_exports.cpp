@@ -1,13 +1,13 @@
 // menu_exports.cpp - The File menu's G-code and PNG exports, made on the job panel's worker under
 // its busy mark and handed to the menu's exporter.
-#include "desktop/model/menu_exports.h"
+#include "desktop/model/files/menu_exports.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "desktop/model/bars/arrange_selection.h"
-#include "desktop/model/design_export.h"
+#include "desktop/model/files/design_export.h"
 #include "desktop/model/job/job_panel.h"
 #include "desktop/model/mac_menu.h"
 #include "image/png_encode.h"

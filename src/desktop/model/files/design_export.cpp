@@ -1,5 +1,5 @@
 // design_export.cpp - The design on the canvas as SVG, PNG and G-code files, and the log file.
-#include "desktop/model/design_export.h"
+#include "desktop/model/files/design_export.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // svg_import_scale.cpp - Millimetres per SVG user unit, read from the head of an SVG file.
-#include "desktop/model/svg_import_scale.h"
+#include "desktop/model/files/svg_import_scale.h"
 
 #include <array>
 #include <cmath>

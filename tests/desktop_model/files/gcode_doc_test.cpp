@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "desktop/model/gcode_doc.h"
+#include "desktop/model/files/gcode_doc.h"
 #include "platform/files.h"
 #include "platform/temp_dir.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/import_placement.h"
+#include "desktop/model/files/import_placement.h"
+#include "desktop/model/files/svg_import_scale.h"
 #include "desktop/model/mac_prefs.h"
-#include "desktop/model/svg_import_scale.h"
+#include "desktop_model/workspace_fixture.h"
 #include "geometry/element_geometry.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,5 +1,5 @@
 // mac_file_host.cpp - The document controller's dialogs, title and drop target on the window.
-#include "desktop/mac_file_host.h"
+#include "desktop/files/mac_file_host.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "app/project_file.h"
-#include "desktop/model/mac_file.h"
+#include "desktop/model/files/mac_file.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/store_fixture.h"
-#include "desktop/model/autosave_loop.h"
+#include "desktop/model/files/autosave_loop.h"
 #include "model/project.h"
 #include "platform/error.h"
 #include "platform/files.h"

@@ -1,5 +1,5 @@
 // mac_open_sheet.cpp - The open-project sheet's model.
-#include "desktop/model/mac_open_sheet.h"
+#include "desktop/model/files/mac_open_sheet.h"
 
 #include <utility>
 

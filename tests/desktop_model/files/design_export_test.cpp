@@ -5,11 +5,11 @@
 #include <set>
 
 #include "app/app_store.h"
-#include "desktop/model/design_export.h"
+#include "desktop/model/files/design_export.h"
+#include "desktop_model/menu_fixture.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/bezier_flatten.h"
 #include "image/png_decode.h"
-#include "menu_fixture.h"
 #include "platform/files.h"
 
 namespace pelkor {

@@ -1,5 +1,5 @@
 // gcode_doc.cpp - The plain-text G-code document the desktop saves to a ".gcode" file.
-#include "desktop/model/gcode_doc.h"
+#include "desktop/model/files/gcode_doc.h"
 
 #include "app/app_store.h"
 #include "link/line_text.h"

@@ -15,16 +15,16 @@
 #include <string>
 
 #include "app/project_file.h"
-#include "desktop/mac_file_host.h"
-#include "desktop/mac_open_sheet_view.h"
+#include "desktop/files/mac_file_host.h"
+#include "desktop/files/mac_open_sheet_view.h"
 #include "desktop/main_window.h"
-#include "desktop/model/mac_file.h"
+#include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_fixture.h"
 #include "i18n/scoped_env.h"
 #include "platform/files.h"
-#include "ui_fixture.h"
 
 namespace pelkor::test {
 namespace {

@@ -1,5 +1,5 @@
 // file_dialogs.cpp - The window-modal file dialogs of the desktop screens.
-#include "desktop/file_dialogs.h"
+#include "desktop/files/file_dialogs.h"
 
 namespace pelkor {
 namespace {

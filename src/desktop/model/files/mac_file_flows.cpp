@@ -12,7 +12,7 @@
 #include "app/job_activity.h"
 #include "app/job_runner.h"
 #include "app/stored_state.h"
-#include "desktop/model/mac_file.h"
+#include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "platform/awaitables.h"

@@ -1,5 +1,5 @@
 // mac_file.cpp - The document controller's state: settings, recent files, dirty test, title.
-#include "desktop/model/mac_file.h"
+#include "desktop/model/files/mac_file.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // import_placement.cpp - Imported shapes brought to their real size, and their common box.
-#include "desktop/model/import_placement.h"
+#include "desktop/model/files/import_placement.h"
 
 #include <algorithm>
 #include <cmath>

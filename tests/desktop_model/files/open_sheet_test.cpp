@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/mac_open_sheet.h"
-#include "workspace_fixture.h"
+#include "desktop/model/files/mac_open_sheet.h"
+#include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {
 namespace {

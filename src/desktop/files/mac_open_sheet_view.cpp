@@ -1,5 +1,5 @@
 // mac_open_sheet_view.cpp - The open-project sheet: a list of the library's projects to open.
-#include "desktop/mac_open_sheet_view.h"
+#include "desktop/files/mac_open_sheet_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
