@@ -9,7 +9,7 @@
 
 #include "app/app_store.h"
 #include "desktop/dialogs/mac_dialogs.h"
-#include "desktop/model/device_settings.h"
+#include "desktop/model/dialogs/device_settings.h"
 #include "desktop/model/job/start_checklist.h"
 #include "desktop/model/mac_oob_toast.h"
 #include "desktop/model/mac_prefs.h"

@@ -13,7 +13,7 @@
 #include "app/app_store.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_view.h"
-#include "desktop/model/dialog_geometry.h"
+#include "desktop/model/dialogs/dialog_geometry.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/window_registry.h"
 #include "gcode/check_lines.h"

@@ -18,7 +18,7 @@
 #include "desktop/dialogs/lb_switch.h"
 #include "desktop/dialogs/locale_number.h"
 #include "desktop/dialogs/scan_offset_table.h"
-#include "desktop/model/device_settings.h"
+#include "desktop/model/dialogs/device_settings.h"
 #include "desktop/ui_text.h"
 
 namespace pelkor {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model/lb_num_model.h"
+#include "desktop/model/dialogs/lb_num_model.h"
 #include "model/device_profile.h"
 
 class QPlainTextEdit;

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/dialogs/lb_footer.h"
-#include "desktop/model/dialog_frames.h"
+#include "desktop/model/dialogs/dialog_frames.h"
 
 namespace pelkor {
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "desktop/model/house_controls.h"
+#include "desktop/model/dialogs/house_controls.h"
 #include "desktop/theme_palette.h"
 
 namespace pelkor {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/model/lb_num_model.h"
+#include "desktop/model/dialogs/lb_num_model.h"
 
 class QAbstractButton;
 class QLineEdit;

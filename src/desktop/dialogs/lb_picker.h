@@ -4,7 +4,7 @@
 #include <QAbstractButton>
 #include <functional>
 
-#include "desktop/model/house_controls.h"
+#include "desktop/model/dialogs/house_controls.h"
 
 class QMenu;
 

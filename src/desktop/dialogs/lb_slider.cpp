@@ -8,7 +8,7 @@
 #include <cassert>
 
 #include "desktop/dialogs/house_text.h"
-#include "desktop/model/house_controls.h"
+#include "desktop/model/dialogs/house_controls.h"
 
 namespace pelkor {
 

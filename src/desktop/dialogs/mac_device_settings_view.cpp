@@ -13,7 +13,7 @@
 #include "desktop/dialogs/lb_tabs.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/scan_offset_table.h"
-#include "desktop/model/device_settings.h"
+#include "desktop/model/dialogs/device_settings.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/ui_text.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/model/dialog_frames.h"
+#include "desktop/model/dialogs/dialog_frames.h"
 #include "platform/signal.h"
 
 namespace pelkor {

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "desktop/model/dialog_frames.h"
+#include "desktop/model/dialogs/dialog_frames.h"
 
 namespace pelkor {
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/dialogs/locale_number.h"
-#include "desktop/model/device_settings.h"
+#include "desktop/model/dialogs/device_settings.h"
 
 namespace pelkor {
 

@@ -19,7 +19,7 @@
 #include "desktop/dialogs/lb_radio.h"
 #include "desktop/dialogs/lb_slider.h"
 #include "desktop/dialogs/lb_switch.h"
-#include "desktop/model/settings_dialog.h"
+#include "desktop/model/dialogs/settings_dialog.h"
 #include "desktop/ui_text.h"
 #include "geometry/font_catalog.h"
 

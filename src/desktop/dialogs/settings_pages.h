@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model/settings_rows.h"
+#include "desktop/model/dialogs/settings_rows.h"
 
 class QWidget;
 

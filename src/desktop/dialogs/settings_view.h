@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/model/settings_dialog.h"
+#include "desktop/model/dialogs/settings_dialog.h"
 #include "platform/signal.h"
 
 namespace pelkor {

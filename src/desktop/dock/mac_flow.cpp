@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "desktop/model/flow_placement.h"
+#include "desktop/model/dialogs/flow_placement.h"
 
 namespace pelkor {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "desktop/model/lb_num_model.h"
+#include "desktop/model/dialogs/lb_num_model.h"
 
 class QLabel;
 class QWidget;

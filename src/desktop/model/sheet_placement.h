@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "desktop/model/dialog_geometry.h"
+#include "desktop/model/dialogs/dialog_geometry.h"
 
 namespace pelkor {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/model/dialog_geometry.h"
+#include "desktop/model/dialogs/dialog_geometry.h"
 
 namespace pelkor {
 

@@ -16,7 +16,7 @@
 #include "desktop/bars/edit_bar_row.h"
 #include "desktop/bars/mac_edit_bar.h"
 #include "desktop/bars/num_field.h"
-#include "desktop/font_picker_view.h"
+#include "desktop/dialogs/font_picker_view.h"
 #include "desktop/model/bars/arrange_controls.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/launch_arguments.h"

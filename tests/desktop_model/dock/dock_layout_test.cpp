@@ -2,8 +2,8 @@
 // lower area's height, tab routing and the strip's choice of layout.
 #include <gtest/gtest.h>
 
+#include "desktop/model/dialogs/flow_placement.h"
 #include "desktop/model/dock/right_dock.h"
-#include "desktop/model/flow_placement.h"
 #include "i18n/layer_palette.h"
 #include "i18n/mac_i18n.h"
 

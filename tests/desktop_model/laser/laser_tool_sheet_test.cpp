@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/model/dialogs/lb_num_model.h"
 #include "desktop/model/laser/laser_test_preview.h"
 #include "desktop/model/laser/laser_tool_sheet.h"
-#include "desktop/model/lb_num_model.h"
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_settings.h"
 #include "model/device_profile.h"

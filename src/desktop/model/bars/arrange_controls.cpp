@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "desktop/model/bars/mac_arrange.h"
-#include "desktop/model/lb_num_model.h"
+#include "desktop/model/dialogs/lb_num_model.h"
 
 namespace pelkor {
 

@@ -6,7 +6,7 @@
 
 #include "app/app_store.h"
 #include "app/device_session.h"
-#include "desktop/model/lb_num_model.h"
+#include "desktop/model/dialogs/lb_num_model.h"
 #include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {

@@ -1,5 +1,5 @@
 // house_controls.cpp - The rules of the house dialog controls that do not need a window.
-#include "desktop/model/house_controls.h"
+#include "desktop/model/dialogs/house_controls.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,5 @@
 // settings_dialog.cpp - The Settings dialog without widgets.
-#include "desktop/model/settings_dialog.h"
+#include "desktop/model/dialogs/settings_dialog.h"
 
 #include <algorithm>
 #include <array>

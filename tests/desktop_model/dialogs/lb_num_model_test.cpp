@@ -1,6 +1,6 @@
 // lb_num_model_test.cpp - The house number field: format, commit, step, clamp and the integer
 // adaptor.
-#include "desktop/model/lb_num_model.h"
+#include "desktop/model/dialogs/lb_num_model.h"
 
 #include <gtest/gtest.h>
 

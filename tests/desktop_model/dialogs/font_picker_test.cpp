@@ -2,7 +2,7 @@
 // shown names, the family search and Return, picking, and the face menu's order.
 #include <gtest/gtest.h>
 
-#include "desktop/model/font_picker.h"
+#include "desktop/model/dialogs/font_picker.h"
 
 namespace pelkor {
 namespace {

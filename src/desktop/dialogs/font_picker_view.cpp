@@ -1,5 +1,5 @@
 // font_picker_view.cpp - The family button, its popup of families and the face menu.
-#include "desktop/font_picker_view.h"
+#include "desktop/dialogs/font_picker_view.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // dialog_geometry.cpp - Sizes, limits and origins of the dialog windows, from the screen's
 // geometry.
-#include "desktop/model/dialog_geometry.h"
+#include "desktop/model/dialogs/dialog_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // house_controls_test.cpp - The house controls' rules: knob colours, picker titles, slider range.
-#include "desktop/model/house_controls.h"
+#include "desktop/model/dialogs/house_controls.h"
 
 #include <gtest/gtest.h>
 

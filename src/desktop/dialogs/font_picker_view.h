@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/model/font_picker.h"
+#include "desktop/model/dialogs/font_picker.h"
 
 class QLabel;
 class QLineEdit;

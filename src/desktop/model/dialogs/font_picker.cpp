@@ -1,5 +1,5 @@
 // font_picker.cpp - Shown family names, the filtered family list, picking and the face menu.
-#include "desktop/model/font_picker.h"
+#include "desktop/model/dialogs/font_picker.h"
 
 #include "geometry/font_availability.h"
 #include "geometry/font_catalog.h"

@@ -1,6 +1,6 @@
 // dialog_geometry_test.cpp - Opening sizes, limits, centred origins and growth targets of the
 // dialog windows.
-#include "desktop/model/dialog_geometry.h"
+#include "desktop/model/dialogs/dialog_geometry.h"
 
 #include <gtest/gtest.h>
 

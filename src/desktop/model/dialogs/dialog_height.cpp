@@ -1,5 +1,5 @@
 // dialog_height.cpp - The height the settings dialogs last showed.
-#include "desktop/model/dialog_height.h"
+#include "desktop/model/dialogs/dialog_height.h"
 
 namespace pelkor {
 

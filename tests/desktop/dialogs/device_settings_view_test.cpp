@@ -19,15 +19,15 @@
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/mac_text_dialog.h"
 #include "desktop/dialogs/scan_offset_table.h"
-#include "desktop/model/device_settings.h"
+#include "desktop/model/dialogs/device_settings.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_fixture.h"
 #include "desktop/window_registry.h"
 #include "geometry/text_measure.h"
-#include "ui_fixture.h"
 
 namespace pelkor::test {
 namespace {

@@ -1,6 +1,6 @@
 // dialog_frames.cpp - The dialog windows' rules without the windows: requests, sizing, centring
 // passes and growth to fit the body.
-#include "desktop/model/dialog_frames.h"
+#include "desktop/model/dialogs/dialog_frames.h"
 
 #include "desktop/model/workspace/mac_ws.h"
 #include "platform/executor.h"

@@ -25,7 +25,7 @@
 #include "desktop/pelkor_app.h"
 #include "desktop/screen_fit.h"
 #include "desktop/theme_palette.h"
-#include "ui_fixture.h"
+#include "desktop/ui_fixture.h"
 
 namespace pelkor::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <QTest>
 #include <filesystem>
 
-#include "desktop/font_picker_view.h"
+#include "desktop/dialogs/font_picker_view.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_fixture.h"
 #include "geometry/font_catalog.h"
-#include "ui_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -21,13 +21,13 @@
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/settings_view.h"
 #include "desktop/main_window.h"
-#include "desktop/model/dialog_geometry.h"
-#include "desktop/model/dialog_height.h"
+#include "desktop/model/dialogs/dialog_geometry.h"
+#include "desktop/model/dialogs/dialog_height.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"
-#include "ui_fixture.h"
 
 namespace pelkor::test {
 namespace {

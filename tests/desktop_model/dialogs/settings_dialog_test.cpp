@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "desktop/model/lb_num_model.h"
+#include "desktop/model/dialogs/lb_num_model.h"
+#include "desktop/model/dialogs/settings_dialog.h"
 #include "desktop/model/mac_prefs.h"
-#include "desktop/model/settings_dialog.h"
+#include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "model/json_record.h"
 #include "platform/key_value_store.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

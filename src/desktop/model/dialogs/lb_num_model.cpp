@@ -1,5 +1,5 @@
 // lb_num_model.cpp - The house number field's value and text: format, commit, step and clamp.
-#include "desktop/model/lb_num_model.h"
+#include "desktop/model/dialogs/lb_num_model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/model/lb_num_model.h"
+#include "desktop/model/dialogs/lb_num_model.h"
 #include "desktop/model/mac_prefs_data.h"
 
 namespace pelkor {

@@ -1,13 +1,13 @@
 // dialog_frames_test.cpp - Requests, opening steps, closing and growth of the dialog windows, on
 // virtual time with a window that only records.
-#include "desktop/model/dialog_frames.h"
+#include "desktop/model/dialogs/dialog_frames.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "desktop/model/workspace/mac_ws.h"
-#include "workspace_fixture.h"
+#include "desktop_model/workspace_fixture.h"
 
 namespace pelkor::test {
 namespace {

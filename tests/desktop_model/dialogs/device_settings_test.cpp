@@ -5,10 +5,10 @@
 #include <fstream>
 #include <limits>
 
-#include "desktop/model/device_settings.h"
+#include "desktop/model/dialogs/device_settings.h"
+#include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_settings.h"
 #include "platform/key_value_store.h"
-#include "workspace_fixture.h"
 
 namespace pelkor::test {
 namespace {

@@ -1,5 +1,5 @@
 // settings_rows.cpp - The rows of the Settings dialog's pages as data.
-#include "desktop/model/settings_rows.h"
+#include "desktop/model/dialogs/settings_rows.h"
 
 #include <array>
 #include <vector>

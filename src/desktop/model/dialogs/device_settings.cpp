@@ -1,6 +1,6 @@
 // device_settings.cpp - The device settings dialog's working copy: load, table edits, the CSV
 // exchange, Read From Controller and what OK writes.
-#include "desktop/model/device_settings.h"
+#include "desktop/model/dialogs/device_settings.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // flow_placement.cpp - Where a flow layout puts its children: left to right, wrapping to rows.
-#include "desktop/model/flow_placement.h"
+#include "desktop/model/dialogs/flow_placement.h"
 
 #include <algorithm>
 #include <limits>

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/model/house_controls.h"
-#include "desktop/model/settings_rows.h"
+#include "desktop/model/dialogs/house_controls.h"
+#include "desktop/model/dialogs/settings_rows.h"
 
 namespace pelkor {
 
