@@ -10,7 +10,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/theme_palette.h"
 #include "i18n/palette.h"
 

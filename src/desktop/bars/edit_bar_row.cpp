@@ -18,7 +18,7 @@
 #include "desktop/bars/num_field.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/dialogs/font_picker_view.h"
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/bars/arrange_controls.h"
 #include "desktop/model/bars/edit_bar_text.h"
 #include "desktop/model/bars/mac_arrange.h"

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 #include "i18n/palette.h"

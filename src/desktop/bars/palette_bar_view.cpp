@@ -6,8 +6,8 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "desktop/dialogs/house_style.h"
 #include "desktop/dock/dock_glyphs.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/bars/status_bar.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"

@@ -10,14 +10,14 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/dialogs/house_text.h"
-#include "desktop/dialogs/lb_group.h"
-#include "desktop/dialogs/lb_num.h"
-#include "desktop/dialogs/lb_picker.h"
-#include "desktop/dialogs/lb_radio.h"
-#include "desktop/dialogs/lb_switch.h"
-#include "desktop/dialogs/locale_number.h"
 #include "desktop/dialogs/scan_offset_table.h"
+#include "desktop/house/house_text.h"
+#include "desktop/house/lb_group.h"
+#include "desktop/house/lb_num.h"
+#include "desktop/house/lb_picker.h"
+#include "desktop/house/lb_radio.h"
+#include "desktop/house/lb_switch.h"
+#include "desktop/house/locale_number.h"
 #include "desktop/model/dialogs/device_settings.h"
 #include "desktop/ui_text.h"
 

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "geometry/make_font.h"

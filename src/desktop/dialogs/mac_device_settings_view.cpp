@@ -9,10 +9,10 @@
 
 #include "app/app_store.h"
 #include "desktop/dialogs/device_settings_pages.h"
-#include "desktop/dialogs/lb_dialog_body.h"
-#include "desktop/dialogs/lb_tabs.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/scan_offset_table.h"
+#include "desktop/house/lb_dialog_body.h"
+#include "desktop/house/lb_tabs.h"
 #include "desktop/model/dialogs/device_settings.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/ui_text.h"

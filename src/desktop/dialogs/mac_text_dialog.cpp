@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "desktop/dialogs/lb_footer.h"
+#include "desktop/house/lb_footer.h"
 #include "desktop/ui_text.h"
 
 namespace pelkor {

@@ -10,7 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "desktop/dialogs/locale_number.h"
+#include "desktop/house/locale_number.h"
 #include "desktop/model/dialogs/device_settings.h"
 
 namespace pelkor {

@@ -4,9 +4,9 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "desktop/dialogs/lb_dialog_body.h"
-#include "desktop/dialogs/lb_tabs.h"
 #include "desktop/dialogs/settings_pages.h"
+#include "desktop/house/lb_dialog_body.h"
+#include "desktop/house/lb_tabs.h"
 #include "desktop/model/dialogs/dialog_height.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/ui_text.h"

@@ -19,9 +19,9 @@
 
 #include "app/app_store.h"
 #include "desktop/bars/num_field.h"
-#include "desktop/dialogs/house_style.h"
-#include "desktop/dialogs/lb_switch.h"
 #include "desktop/dock/dock_glyphs.h"
+#include "desktop/house/house_style.h"
+#include "desktop/house/lb_switch.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/dock/library_panel.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/ui_text.h"

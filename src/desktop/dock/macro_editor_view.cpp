@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/dock/macros_panel.h"
 #include "desktop/principal_title.h"
 #include "desktop/ui_text.h"

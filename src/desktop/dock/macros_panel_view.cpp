@@ -13,8 +13,8 @@
 
 #include "app/app_store.h"
 #include "desktop/bars/styled_icon.h"
-#include "desktop/dialogs/house_style.h"
 #include "desktop/dock/macro_editor_view.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/dock/macros_panel.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/ui_text.h"

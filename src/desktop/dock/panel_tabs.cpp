@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "desktop/dialogs/house_style.h"
 #include "desktop/dock/mac_flow.h"
+#include "desktop/house/house_style.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 

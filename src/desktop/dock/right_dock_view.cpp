@@ -11,7 +11,6 @@
 
 #include "app/app_store.h"
 #include "desktop/bars/styled_icon.h"
-#include "desktop/dialogs/house_style.h"
 #include "desktop/dock/console_panel_view.h"
 #include "desktop/dock/cuts_panel_view.h"
 #include "desktop/dock/library_panel_view.h"
@@ -20,6 +19,7 @@
 #include "desktop/dock/panel_tabs.h"
 #include "desktop/dock/sim_panel_view.h"
 #include "desktop/dock/var_text_panel_view.h"
+#include "desktop/house/house_style.h"
 #include "desktop/job/laser_panel_view.h"
 #include "desktop/machine/move_panel_view.h"
 #include "desktop/model/dock/right_dock.h"

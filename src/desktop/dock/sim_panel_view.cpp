@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/dialogs/house_style.h"
 #include "desktop/dock/sim_playback_view.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "gcode/precision_live.h"
 #include "i18n/mac_i18n.h"

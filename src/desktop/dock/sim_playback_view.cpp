@@ -16,7 +16,7 @@
 
 #include "app/app_store.h"
 #include "desktop/bars/styled_icon.h"
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/bars/status_bar.h"
 #include "desktop/model/dock/sim_playback.h"
 #include "desktop/model/job/mac_optimize.h"

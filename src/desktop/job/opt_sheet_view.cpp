@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "desktop/bars/bar_widgets.h"
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/principal_title.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <cmath>
 
-#include "desktop/dialogs/house_style.h"
-#include "desktop/dialogs/lb_num.h"
-#include "desktop/dialogs/lb_switch.h"
+#include "desktop/house/house_style.h"
+#include "desktop/house/lb_num.h"
+#include "desktop/house/lb_switch.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 

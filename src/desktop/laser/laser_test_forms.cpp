@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "desktop/dialogs/lb_num.h"
-#include "desktop/dialogs/lb_switch.h"
+#include "desktop/house/lb_num.h"
+#include "desktop/house/lb_switch.h"
 #include "desktop/laser/laser_test_preview_card.h"
 #include "desktop/model/dialogs/lb_num_model.h"
 #include "desktop/model/laser/laser_tool_sheet.h"

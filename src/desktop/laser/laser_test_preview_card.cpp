@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/laser/laser_test_preview.h"
 #include "desktop/ui_text.h"
 

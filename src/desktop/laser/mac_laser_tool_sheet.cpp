@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/dialogs/house_style.h"
 #include "desktop/files/file_dialogs.h"
+#include "desktop/house/house_style.h"
 #include "desktop/laser/focus_test_form.h"
 #include "desktop/laser/laser_test_forms.h"
 #include "desktop/laser/print_cut_form.h"

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/dialogs/lb_num.h"
-#include "desktop/dialogs/lb_switch.h"
+#include "desktop/house/lb_num.h"
+#include "desktop/house/lb_switch.h"
 #include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/tools/dlg_row_views.h"

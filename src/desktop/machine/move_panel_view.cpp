@@ -15,7 +15,7 @@
 
 #include "app/app_store.h"
 #include "desktop/bars/num_field.h"
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/machine/hold_jog_button.h"
 #include "desktop/machine/pos_manager_view.h"
 #include "desktop/model/machine/mac_jog.h"

@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 
 #include "desktop/bars/styled_icon.h"
-#include "desktop/dialogs/house_style.h"
-#include "desktop/dialogs/lb_footer.h"
-#include "desktop/dialogs/lb_num.h"
-#include "desktop/dialogs/lb_switch.h"
+#include "desktop/house/house_style.h"
+#include "desktop/house/lb_footer.h"
+#include "desktop/house/lb_num.h"
+#include "desktop/house/lb_switch.h"
 #include "desktop/model/machine/pos_manager.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"

@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "desktop/bars/bar_widgets.h"
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/ui_text.h"
 
 namespace pelkor {

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/tools/adjust_dialog.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/tool_dialogs.h"

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 

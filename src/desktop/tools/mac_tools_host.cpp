@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/dialogs/house_style.h"
 #include "desktop/dialogs/workspace_sheet.h"
+#include "desktop/house/house_style.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/tool_dialogs.h"
 #include "desktop/tools/image_dialog_views.h"

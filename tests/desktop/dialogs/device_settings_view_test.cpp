@@ -11,14 +11,14 @@
 #include <fstream>
 
 #include "desktop/dialogs/device_settings_pages.h"
-#include "desktop/dialogs/lb_dialog_body.h"
-#include "desktop/dialogs/lb_footer.h"
-#include "desktop/dialogs/lb_tabs.h"
-#include "desktop/dialogs/locale_number.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/mac_text_dialog.h"
 #include "desktop/dialogs/scan_offset_table.h"
+#include "desktop/house/lb_dialog_body.h"
+#include "desktop/house/lb_footer.h"
+#include "desktop/house/lb_tabs.h"
+#include "desktop/house/locale_number.h"
 #include "desktop/model/dialogs/device_settings.h"
 #include "desktop/model/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -11,12 +11,12 @@
 #include <QTest>
 #include <filesystem>
 
-#include "desktop/dialogs/lb_dialog_body.h"
-#include "desktop/dialogs/lb_footer.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/qt_dialog_window.h"
 #include "desktop/dialogs/settings_view.h"
 #include "desktop/dialogs/workspace_sheet.h"
+#include "desktop/house/lb_dialog_body.h"
+#include "desktop/house/lb_footer.h"
 #include "desktop/main_window.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/launch_arguments.h"

@@ -11,15 +11,15 @@
 #include <QTest>
 #include <filesystem>
 
-#include "desktop/dialogs/house_text.h"
-#include "desktop/dialogs/lb_dialog_body.h"
-#include "desktop/dialogs/lb_footer.h"
-#include "desktop/dialogs/lb_num.h"
-#include "desktop/dialogs/lb_radio.h"
-#include "desktop/dialogs/lb_switch.h"
-#include "desktop/dialogs/lb_tabs.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/settings_view.h"
+#include "desktop/house/house_text.h"
+#include "desktop/house/lb_dialog_body.h"
+#include "desktop/house/lb_footer.h"
+#include "desktop/house/lb_num.h"
+#include "desktop/house/lb_radio.h"
+#include "desktop/house/lb_switch.h"
+#include "desktop/house/lb_tabs.h"
 #include "desktop/main_window.h"
 #include "desktop/model/dialogs/dialog_geometry.h"
 #include "desktop/model/dialogs/dialog_height.h"

@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "desktop/dialogs/lb_num.h"
-#include "desktop/dialogs/lb_switch.h"
+#include "desktop/house/lb_num.h"
+#include "desktop/house/lb_switch.h"
 #include "desktop/laser/focus_test_form.h"
 #include "desktop/laser/laser_test_forms.h"
 #include "desktop/laser/laser_test_preview_card.h"

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <memory>
 
-#include "desktop/dialogs/lb_num.h"
-#include "desktop/dialogs/lb_switch.h"
+#include "desktop/house/lb_num.h"
+#include "desktop/house/lb_switch.h"
 #include "desktop/machine/move_panel_view.h"
 #include "desktop/machine/pos_manager_view.h"
 #include "desktop/model/bars/mac_arrange.h"

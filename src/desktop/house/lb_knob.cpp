@@ -1,5 +1,5 @@
 // lb_knob.cpp - The drawn switch of the house controls: a coloured track and a white knob.
-#include "desktop/dialogs/lb_knob.h"
+#include "desktop/house/lb_knob.h"
 
 #include <QPainter>
 #include <QPainterPath>

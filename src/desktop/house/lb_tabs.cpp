@@ -1,5 +1,5 @@
 // lb_tabs.cpp - The house tab strip: one drawn tab per page at the leading edge.
-#include "desktop/dialogs/lb_tabs.h"
+#include "desktop/house/lb_tabs.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -8,7 +8,7 @@
 #include <QStyle>
 
 #include "desktop/bars/styled_icon.h"
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 
 namespace pelkor {
 

@@ -10,19 +10,19 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "desktop/dialogs/lb_dialog_body.h"
-#include "desktop/dialogs/lb_footer.h"
-#include "desktop/dialogs/lb_group.h"
-#include "desktop/dialogs/lb_knob.h"
-#include "desktop/dialogs/lb_num.h"
-#include "desktop/dialogs/lb_picker.h"
-#include "desktop/dialogs/lb_radio.h"
-#include "desktop/dialogs/lb_slider.h"
-#include "desktop/dialogs/lb_switch.h"
-#include "desktop/dialogs/lb_tabs.h"
+#include "desktop/house/lb_dialog_body.h"
+#include "desktop/house/lb_footer.h"
+#include "desktop/house/lb_group.h"
+#include "desktop/house/lb_knob.h"
+#include "desktop/house/lb_num.h"
+#include "desktop/house/lb_picker.h"
+#include "desktop/house/lb_radio.h"
+#include "desktop/house/lb_slider.h"
+#include "desktop/house/lb_switch.h"
+#include "desktop/house/lb_tabs.h"
 #include "desktop/theme_palette.h"
+#include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"
-#include "ui_fixture.h"
 
 namespace pelkor::test {
 namespace {

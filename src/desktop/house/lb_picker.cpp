@@ -1,13 +1,13 @@
 // lb_picker.cpp - A house pop-up menu drawn as a field: it shows the selected title and reports
 // ids.
-#include "desktop/dialogs/lb_picker.h"
+#include "desktop/house/lb_picker.h"
 
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 
 namespace pelkor {
 

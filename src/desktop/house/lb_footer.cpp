@@ -1,5 +1,5 @@
 // lb_footer.cpp - The Cancel and OK row of the dialogs: Escape cancels, Return confirms.
-#include "desktop/dialogs/lb_footer.h"
+#include "desktop/house/lb_footer.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 // lb_group.cpp - A titled house group box: a faint shaded, outlined box around its content.
-#include "desktop/dialogs/lb_group.h"
+#include "desktop/house/lb_group.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 
 namespace pelkor {
 

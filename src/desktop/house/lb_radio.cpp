@@ -1,10 +1,10 @@
 // lb_radio.cpp - A house radio button: a dot and a label; a click calls the owner's action.
-#include "desktop/dialogs/lb_radio.h"
+#include "desktop/house/lb_radio.h"
 
 #include <QPainter>
 
-#include "desktop/dialogs/house_style.h"
-#include "desktop/dialogs/row_label.h"
+#include "desktop/house/house_style.h"
+#include "desktop/house/row_label.h"
 
 namespace pelkor {
 

@@ -1,5 +1,5 @@
 // lb_slider.cpp - A house slider over named positions: label, slider and the current name.
-#include "desktop/dialogs/lb_slider.h"
+#include "desktop/house/lb_slider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "desktop/dialogs/house_text.h"
+#include "desktop/house/house_text.h"
 #include "desktop/model/dialogs/house_controls.h"
 
 namespace pelkor {

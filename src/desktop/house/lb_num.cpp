@@ -1,5 +1,5 @@
 // lb_num.cpp - The house number field: a label, the value with its unit, and two arrow buttons.
-#include "desktop/dialogs/lb_num.h"
+#include "desktop/house/lb_num.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "desktop/dialogs/house_style.h"
-#include "desktop/dialogs/house_text.h"
+#include "desktop/house/house_style.h"
+#include "desktop/house/house_text.h"
 
 namespace pelkor {
 

@@ -1,5 +1,5 @@
 // locale_number.cpp - Real numbers and grouped integers in the user's locale.
-#include "desktop/dialogs/locale_number.h"
+#include "desktop/house/locale_number.h"
 
 #include <cmath>
 

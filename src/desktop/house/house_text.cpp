@@ -1,9 +1,9 @@
 // house_text.cpp - A one-line label of the house controls, coloured by its enabled state.
-#include "desktop/dialogs/house_text.h"
+#include "desktop/house/house_text.h"
 
 #include <QPainter>
 
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 
 namespace pelkor {
 

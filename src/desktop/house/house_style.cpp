@@ -1,5 +1,5 @@
 // house_style.cpp - Fonts, colours and outlines shared by the house dialog controls.
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,12 +1,12 @@
 // lb_dialog_body.cpp - A dialog page: its content scrolling above a divider and the Cancel/OK row.
-#include "desktop/dialogs/lb_dialog_body.h"
+#include "desktop/house/lb_dialog_body.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "desktop/dialogs/lb_footer.h"
+#include "desktop/house/lb_footer.h"
 #include "desktop/model/dialogs/dialog_frames.h"
 
 namespace pelkor {

@@ -1,12 +1,12 @@
 // row_label.cpp - The layout of a mark followed by a one-line label, shared by switch and radio.
-#include "desktop/dialogs/row_label.h"
+#include "desktop/house/row_label.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
 
-#include "desktop/dialogs/house_style.h"
+#include "desktop/house/house_style.h"
 
 namespace pelkor {
 

@@ -1,11 +1,11 @@
 // lb_switch.cpp - A labelled house switch: the drawn knob and a label, toggled by a click.
-#include "desktop/dialogs/lb_switch.h"
+#include "desktop/house/lb_switch.h"
 
 #include <QPainter>
 
-#include "desktop/dialogs/house_style.h"
-#include "desktop/dialogs/lb_knob.h"
-#include "desktop/dialogs/row_label.h"
+#include "desktop/house/house_style.h"
+#include "desktop/house/lb_knob.h"
+#include "desktop/house/row_label.h"
 
 namespace pelkor {
 
