@@ -6,7 +6,7 @@
 #include "desktop/model/bars/mac_toolbar.h"
 #include "desktop/model/dock/dock_splitter.h"
 #include "desktop/model/job/start_checklist.h"
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "desktop/model/workspace/shape_clipboard.h"
 #include "desktop/model/workspace_sheets.h"
 #include "fake_peers.h"

@@ -11,7 +11,7 @@
 
 #include "desktop/main_window.h"
 #include "desktop/model/job/mac_optimize.h"
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/ui_fixture.h"
 #include "selftest/self_test_context.h"

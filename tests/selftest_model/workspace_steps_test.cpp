@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "desktop/model/nodes/node_model.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop_model/workspace_fixture.h"

@@ -10,7 +10,7 @@
 
 #include "app/app_store.h"
 #include "desktop/bars/styled_icon.h"
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "desktop/model/tools/mac_measure.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"

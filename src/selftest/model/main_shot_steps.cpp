@@ -2,7 +2,7 @@
 #include "selftest/model/main_shot_steps.h"
 
 #include "app/app_store.h"
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 
 namespace pelkor {
 

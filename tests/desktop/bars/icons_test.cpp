@@ -13,7 +13,7 @@
 
 #include "desktop/bars/drawn_icons.h"
 #include "desktop/bars/styled_icon.h"
-#include "desktop/bullet_indent.h"
+#include "desktop/menus/bullet_indent.h"
 #include "desktop/model/bars/icon_style.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"

@@ -9,7 +9,7 @@
 
 #include "desktop/model/bars/edit_bar_text.h"
 #include "desktop/model/dock/var_text_edit.h"
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {

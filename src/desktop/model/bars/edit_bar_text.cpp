@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "desktop/model/dock/var_text_edit.h"
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/text_measure.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 
 namespace pelkor {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -9,7 +9,7 @@
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/files/design_export.h"
 #include "desktop/model/job/job_panel.h"
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "image/png_encode.h"
 #include "model/number_text.h"
 

@@ -12,8 +12,8 @@
 #include "desktop/main_window.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/root_view.h"
+#include "desktop/ui_fixture.h"
 #include "device/session_fixture.h"
-#include "ui_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,5 +1,5 @@
 // mac_commands.cpp - The desktop menu bar as data.
-#include "desktop/model/mac_commands.h"
+#include "desktop/model/menus/mac_commands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,14 @@
 #include "app/app_store.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/bars/mac_toolbar.h"
-#include "desktop/model/escape_key.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/files/menu_exports.h"
 #include "desktop/model/job/job_panel.h"
-#include "desktop/model/key_label.h"
-#include "desktop/model/mac_menu.h"
 #include "desktop/model/mac_prefs_data.h"
-#include "desktop/model/menu_edit_steps.h"
+#include "desktop/model/menus/escape_key.h"
+#include "desktop/model/menus/key_label.h"
+#include "desktop/model/menus/mac_menu.h"
+#include "desktop/model/menus/menu_edit_steps.h"
 #include "desktop/model/nodes/node_bar.h"
 #include "desktop/model/tools/mac_measure.h"
 #include "desktop/model/tools/mac_tools.h"

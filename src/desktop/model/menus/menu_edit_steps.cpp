@@ -1,5 +1,5 @@
 // menu_edit_steps.cpp - The small design changes of the Edit, Arrange and Tools menus.
-#include "desktop/model/menu_edit_steps.h"
+#include "desktop/model/menus/menu_edit_steps.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,8 +2,8 @@
 // card's place.
 #include <gtest/gtest.h>
 
-#include "desktop/model/key_label.h"
-#include "desktop/model/mac_tip.h"
+#include "desktop/model/menus/key_label.h"
+#include "desktop/model/menus/mac_tip.h"
 #include "i18n/mac_i18n.h"
 #include "platform/virtual_executor.h"
 

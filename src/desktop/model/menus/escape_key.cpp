@@ -1,11 +1,11 @@
 // escape_key.cpp - The workspace window's one Escape.
-#include "desktop/model/escape_key.h"
+#include "desktop/model/menus/escape_key.h"
 
 #include "app/app_store.h"
 #include "desktop/model/dock/right_dock.h"
-#include "desktop/model/mac_menu.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/macro_run.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 

@@ -1,5 +1,5 @@
 // key_label.cpp - Shortcuts written the Mac way in their Linux form.
-#include "desktop/model/key_label.h"
+#include "desktop/model/menus/key_label.h"
 
 #include <cctype>
 #include <utility>

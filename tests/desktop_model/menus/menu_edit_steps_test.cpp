@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/model/menu_edit_steps.h"
+#include "desktop/model/menus/menu_edit_steps.h"
+#include "desktop_model/workspace_fixture.h"
 #include "geometry/element_geometry.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,12 +1,12 @@
 // mac_tip.cpp - Hover tips: the table, the timing and the card's place.
-#include "desktop/model/mac_tip.h"
+#include "desktop/model/menus/mac_tip.h"
 
 #include <algorithm>
 #include <string>
 #include <unordered_map>
 
 #include "desktop/model/bars/mac_tool_strip.h"
-#include "desktop/model/key_label.h"
+#include "desktop/model/menus/key_label.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

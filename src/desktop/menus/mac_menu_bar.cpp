@@ -1,5 +1,5 @@
 // mac_menu_bar.cpp - The main window's menu bar drawn from the menu commands.
-#include "desktop/mac_menu_bar.h"
+#include "desktop/menus/mac_menu_bar.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -19,8 +19,8 @@
 #include "app/app_store.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/files/mac_file.h"
-#include "desktop/model/mac_commands.h"
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_commands.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "desktop/model/tools/mac_measure.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -7,7 +7,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/mac_prefs_data.h"
-#include "menu_fixture.h"
+#include "desktop_model/menu_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,5 +1,5 @@
 // mac_menu.cpp - The desktop window's layout that survives restarts.
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +7,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
-#include "desktop/model/menu_edit_steps.h"
+#include "desktop/model/menus/menu_edit_steps.h"
 #include "desktop/model/stored_settings.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"

@@ -1,5 +1,5 @@
 // mac_tip_view.cpp - The hover tip card and the hover filter.
-#include "desktop/mac_tip_view.h"
+#include "desktop/menus/mac_tip_view.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -9,7 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "desktop/model/mac_tip.h"
+#include "desktop/model/menus/mac_tip.h"
 #include "desktop/ui_text.h"
 
 namespace pelkor {

@@ -1,5 +1,5 @@
 // mac_menu_host.cpp - What the menus ask the main window to present.
-#include "desktop/mac_menu_host.h"
+#include "desktop/menus/mac_menu_host.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -13,7 +13,7 @@
 
 #include "desktop/files/file_dialogs.h"
 #include "desktop/model/job/job_panel.h"
-#include "desktop/model/mac_menu.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 

@@ -1,5 +1,5 @@
 // bullet_indent.cpp - Filling a bullet's width with en and hair spaces.
-#include "desktop/bullet_indent.h"
+#include "desktop/menus/bullet_indent.h"
 
 #include <QFont>
 #include <QFontMetricsF>
