@@ -30,7 +30,7 @@
 #include "desktop/model/job/start_checklist.h"
 #include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/mac_oob_toast.h"
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace_sheets.h"
 #include "desktop/theme_palette.h"

@@ -12,7 +12,7 @@
 #include "desktop/model/dialogs/device_settings.h"
 #include "desktop/model/job/start_checklist.h"
 #include "desktop/model/mac_oob_toast.h"
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "desktop/pelkor_app.h"

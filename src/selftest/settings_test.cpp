@@ -16,7 +16,7 @@
 #include "desktop/model/files/autosave_loop.h"
 #include "desktop/model/files/svg_import_scale.h"
 #include "desktop/model/job/job_log.h"
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/shape_clipboard.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "workspace_fixture.h"

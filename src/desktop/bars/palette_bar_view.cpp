@@ -8,7 +8,7 @@
 
 #include "desktop/dock/dock_glyphs.h"
 #include "desktop/house/house_style.h"
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 

@@ -14,7 +14,7 @@
 #include "desktop/house/lb_dialog_body.h"
 #include "desktop/house/lb_tabs.h"
 #include "desktop/model/dialogs/device_settings.h"
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/ui_text.h"
 
 namespace pelkor {

@@ -20,7 +20,7 @@
 #include "desktop/house/lb_tabs.h"
 #include "desktop/house/locale_number.h"
 #include "desktop/model/dialogs/device_settings.h"
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/pelkor_app.h"
 #include "desktop/shot_file.h"

@@ -8,7 +8,7 @@
 
 #include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/canvas/canvas_scene.h"
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop_model/fake_peers.h"
 #include "desktop_model/workspace_fixture.h"
 

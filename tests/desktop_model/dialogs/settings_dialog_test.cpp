@@ -10,7 +10,7 @@
 
 #include "desktop/model/dialogs/lb_num_model.h"
 #include "desktop/model/dialogs/settings_dialog.h"
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"

@@ -7,7 +7,7 @@
 
 #include "desktop/model/files/import_placement.h"
 #include "desktop/model/files/svg_import_scale.h"
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop_model/workspace_fixture.h"
 #include "geometry/element_geometry.h"
 

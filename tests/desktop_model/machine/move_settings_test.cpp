@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desktop/model/machine/mac_move.h"
-#include "desktop/model/stored_settings.h"
+#include "desktop/model/prefs/stored_settings.h"
 #include "desktop_model/workspace_fixture.h"
 #include "model/unicode_text.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/prefs/mac_prefs_data.h"
 #include "desktop_model/menu_fixture.h"
 
 namespace pelkor {

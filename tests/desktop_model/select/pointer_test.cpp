@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop_model/workspace_fixture.h"
 #include "geometry/element_geometry.h"

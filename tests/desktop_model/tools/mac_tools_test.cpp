@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/prefs/mac_prefs_data.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop_model/workspace_fixture.h"
 

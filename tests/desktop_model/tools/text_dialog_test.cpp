@@ -1,7 +1,7 @@
 // text_dialog_test.cpp - The Edit Text sheet's OK and Cancel on a real workspace.
 #include <gtest/gtest.h>
 
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/tools/text_dialog.h"
 #include "desktop_model/workspace_fixture.h"
 #include "geometry/text_measure.h"

@@ -8,7 +8,7 @@
 #include "app/app_store.h"
 #include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/job/job_origin.h"
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_peers.h"
 #include "geometry/element_geometry.h"

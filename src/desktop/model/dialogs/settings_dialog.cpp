@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "desktop/model/dialogs/lb_num_model.h"
-#include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/prefs/mac_prefs_data.h"
 
 namespace pelkor {
 

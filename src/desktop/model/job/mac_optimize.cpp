@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "desktop/model/stored_settings.h"
+#include "desktop/model/prefs/stored_settings.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
-#include "desktop/model/stored_settings.h"
+#include "desktop/model/prefs/stored_settings.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "model/number_text.h"
 

@@ -8,7 +8,7 @@
 #include "app/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/menus/menu_edit_steps.h"
-#include "desktop/model/stored_settings.h"
+#include "desktop/model/prefs/stored_settings.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "phone/model/help_texts.h"

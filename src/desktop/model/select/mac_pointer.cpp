@@ -5,8 +5,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/canvas/live_drawing.h"
-#include "desktop/model/mac_prefs.h"
-#include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/prefs/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs_data.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "geometry/element_geometry.h"

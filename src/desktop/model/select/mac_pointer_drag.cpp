@@ -4,7 +4,7 @@
 
 #include "desktop/model/canvas/live_drawing.h"
 #include "desktop/model/canvas/object_snap.h"
-#include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/prefs/mac_prefs_data.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"

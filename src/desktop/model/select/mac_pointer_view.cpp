@@ -1,7 +1,7 @@
 // mac_pointer_view.cpp - Scrolling, pinching and hovering over the canvas.
 #include <cmath>
 
-#include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/prefs/mac_prefs_data.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/workspace/mac_ws.h"
 

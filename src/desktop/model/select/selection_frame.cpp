@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/prefs/mac_prefs_data.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 
 namespace pelkor {

@@ -4,7 +4,7 @@
 
 #include "desktop/model/files/import_placement.h"
 #include "desktop/model/files/svg_import_scale.h"
-#include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/prefs/mac_prefs_data.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "platform/ids.h"

@@ -1,5 +1,5 @@
 // mac_prefs.cpp - The one owner of the desktop preferences and of the dialogs' shared state.
-#include "desktop/model/mac_prefs.h"
+#include "desktop/model/prefs/mac_prefs.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // mac_prefs_data.cpp - Every desktop preference as one value record, and its JSON coding.
-#include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/prefs/mac_prefs_data.h"
 
 #include "model/json_record.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/model/mac_prefs_data.h"
+#include "desktop/model/prefs/mac_prefs_data.h"
 #include "platform/signal.h"
 
 namespace pelkor {

@@ -1,5 +1,5 @@
 // stored_settings.cpp - Desktop settings written to the key-value store the moment they change.
-#include "desktop/model/stored_settings.h"
+#include "desktop/model/prefs/stored_settings.h"
 
 #include <variant>
 

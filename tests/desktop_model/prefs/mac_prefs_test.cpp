@@ -11,14 +11,14 @@
 #include "app/project_file.h"
 #include "desktop/model/files/autosave_loop.h"
 #include "desktop/model/job/job_log.h"
-#include "desktop/model/mac_prefs.h"
-#include "desktop/model/project_switch_watch.h"
+#include "desktop/model/prefs/mac_prefs.h"
+#include "desktop/model/prefs/project_switch_watch.h"
+#include "desktop_model/workspace_fixture.h"
 #include "gcode/program_writer.h"
 #include "job/counting_sound.h"
 #include "model/json_record.h"
 #include "model/record_samples.h"
 #include "platform/files.h"
-#include "workspace_fixture.h"
 
 namespace pelkor {
 namespace {
