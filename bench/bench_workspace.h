@@ -13,7 +13,7 @@
 #include "app/template_design_library.h"
 #include "app/unavailable_services.h"
 #include "desktop/model/bars/mac_arrange.h"
-#include "desktop/model/launch_arguments.h"
+#include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "platform/key_value_store.h"
 #include "platform/virtual_executor.h"

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <numbers>
 
-#include "desktop/model/motion.h"
+#include "desktop/model/shell/motion.h"
 
 namespace pelkor {
 

@@ -15,7 +15,7 @@
 #include "desktop/model/bars/edit_bar_model.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "library/element_builders.h"
 #include "platform/ids.h"
 #include "platform/key_value_store.h"

@@ -21,7 +21,7 @@
 #include "desktop/model/bars/arrange_controls.h"
 #include "desktop/model/bars/edit_bar_model.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "geometry/element_geometry.h"
 #include "geometry/text_measure.h"
 #include "library/element_builders.h"

@@ -14,7 +14,7 @@
 #include "app/project_file.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "gcode/check_lines.h"
 #include "geometry/bezier_edit.h"
 #include "model/json_record.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "app/app_store.h"
-#include "desktop/main_window.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/main_window.h"
+#include "desktop/shell/pelkor_app.h"
 #include "library/element_builders.h"
 #include "platform/key_value_store.h"
 #include "selftest/file_test_run.h"

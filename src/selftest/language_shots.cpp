@@ -5,7 +5,7 @@
 #include <QScreen>
 
 #include "app/app_store.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "selftest/model/main_shot_steps.h"
 #include "selftest/self_test_context.h"
 #include "selftest/shot_writers.h"

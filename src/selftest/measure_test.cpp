@@ -15,7 +15,7 @@
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "geometry/bezier_flatten.h"
 #include "geometry/text_measure.h"
 #include "i18n/mac_i18n.h"

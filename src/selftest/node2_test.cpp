@@ -20,7 +20,7 @@
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"

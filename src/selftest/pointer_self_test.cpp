@@ -4,7 +4,7 @@
 
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/tools/mac_tools.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "selftest/self_test_context.h"
 
 namespace pelkor {

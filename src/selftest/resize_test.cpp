@@ -6,7 +6,7 @@
 #include <array>
 
 #include "desktop/canvas/mac_canvas_view.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "gcode/check_lines.h"
 #include "selftest/model/resize_checks.h"
 #include "selftest/model/self_test_report.h"

@@ -20,7 +20,7 @@
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/shape_clipboard.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "gcode/cut_optimize.h"
 #include "gcode/precision_settings.h"
 #include "gcode/program_writer.h"

@@ -10,7 +10,7 @@
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "geometry/element_outline.h"
 #include "geometry/text_measure.h"
 #include "library/element_builders.h"

@@ -11,7 +11,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "platform/base64.h"
 #include "selftest/model/check_format.h"
 #include "selftest/model/self_test_report.h"

@@ -16,7 +16,7 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/bezier_flatten.h"
 #include "platform/error.h"

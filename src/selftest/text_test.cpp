@@ -1,5 +1,5 @@
 // text_test.cpp - The text tool self-test in the running application.
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/model/text_tool_checks.h"
 #include "selftest/self_test_context.h"

@@ -1,6 +1,6 @@
 // tools_demo.cpp - The tools demo in the running application; it leaves its project on the
 // canvas and never ends the process.
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/model/tools_demo_checks.h"
 #include "selftest/self_test_context.h"

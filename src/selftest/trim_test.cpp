@@ -14,7 +14,7 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
 #include "selftest/model/check_format.h"

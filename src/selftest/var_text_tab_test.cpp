@@ -7,7 +7,7 @@
 #include "app/app_store.h"
 #include "desktop/model/dock/right_dock.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "i18n/mac_i18n.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/self_test_context.h"

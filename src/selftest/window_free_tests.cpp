@@ -6,7 +6,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/job/mac_optimize.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
 #include "selftest/model/geometry_checks.h"
 #include "selftest/model/i18n_checks.h"
 #include "selftest/model/laser_tools_checks.h"

@@ -12,7 +12,7 @@
 #include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/canvas/canvas_photos.h"
-#include "desktop/model/launch_arguments.h"
+#include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 #include "ui_fixture.h"

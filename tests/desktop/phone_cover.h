@@ -3,12 +3,12 @@
 
 #include <QWidget>
 
-#include "desktop/mac_workspace_view.h"
-#include "desktop/main_window.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/pelkor_app.h"
-#include "desktop/root_view.h"
-#include "desktop/workspace_presenter.h"
+#include "desktop/shell/mac_workspace_view.h"
+#include "desktop/shell/main_window.h"
+#include "desktop/shell/pelkor_app.h"
+#include "desktop/shell/root_view.h"
+#include "desktop/shell/workspace_presenter.h"
 #include "phone/main_tab_view.h"
 
 namespace pelkor::test {

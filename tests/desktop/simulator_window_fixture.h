@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "desktop/mac_workspace_view.h"
-#include "desktop/main_window.h"
-#include "desktop/model/mac_oob_toast.h"
-#include "desktop/pelkor_app.h"
-#include "desktop/root_view.h"
+#include "desktop/model/shell/mac_oob_toast.h"
+#include "desktop/shell/mac_workspace_view.h"
+#include "desktop/shell/main_window.h"
+#include "desktop/shell/pelkor_app.h"
+#include "desktop/shell/root_view.h"
 #include "device/session_fixture.h"
 #include "ui_fixture.h"
 

@@ -7,10 +7,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "desktop/mac_workspace_view.h"
-#include "desktop/main_window.h"
-#include "desktop/pelkor_app.h"
-#include "desktop/root_view.h"
+#include "desktop/shell/mac_workspace_view.h"
+#include "desktop/shell/main_window.h"
+#include "desktop/shell/pelkor_app.h"
+#include "desktop/shell/root_view.h"
 
 namespace pelkor::test {
 

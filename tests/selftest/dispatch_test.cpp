@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "desktop/main_window.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/menus/mac_menu.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/main_window.h"
+#include "desktop/shell/pelkor_app.h"
 #include "desktop/ui_fixture.h"
 #include "selftest/self_test_context.h"
 #include "selftest/self_test_dispatcher.h"

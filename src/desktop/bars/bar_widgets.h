@@ -14,7 +14,7 @@
 
 #include "desktop/model/bars/bar_controls.h"
 #include "desktop/model/bars/edit_bar_text.h"
-#include "desktop/model/motion.h"
+#include "desktop/model/shell/motion.h"
 
 namespace pelkor {
 

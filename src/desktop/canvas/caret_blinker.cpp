@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "desktop/model/canvas/canvas_text_entry.h"
-#include "desktop/model/motion.h"
+#include "desktop/model/shell/motion.h"
 
 namespace pelkor {
 

@@ -8,9 +8,9 @@
 
 #include "app/app_store.h"
 #include "desktop/dialogs/qt_dialog_window.h"
-#include "desktop/model/window_titles.h"
-#include "desktop/screen_fit.h"
-#include "desktop/window_registry.h"
+#include "desktop/model/shell/window_titles.h"
+#include "desktop/shell/screen_fit.h"
+#include "desktop/shell/window_registry.h"
 
 namespace pelkor {
 

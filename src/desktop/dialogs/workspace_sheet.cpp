@@ -7,8 +7,8 @@
 
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/qt_dialog_window.h"
-#include "desktop/model/sheet_placement.h"
-#include "desktop/model/window_titles.h"
+#include "desktop/model/shell/sheet_placement.h"
+#include "desktop/model/shell/window_titles.h"
 
 namespace pelkor {
 

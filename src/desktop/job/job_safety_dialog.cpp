@@ -11,7 +11,7 @@
 
 #include "app/app_store.h"
 #include "desktop/job/job_quality_switcher.h"
-#include "desktop/system_beep.h"
+#include "desktop/shell/system_beep.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_text.h"
 #include "i18n/palette.h"

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "desktop/model/motion.h"
+#include "desktop/model/shell/motion.h"
 
 namespace pelkor {
 

@@ -8,7 +8,7 @@
 
 #include "desktop/bars/num_field.h"
 #include "desktop/model/bars/mac_arrange.h"
-#include "desktop/model/launch_arguments.h"
+#include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/ui_fixture.h"
 

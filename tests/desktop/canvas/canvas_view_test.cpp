@@ -21,7 +21,7 @@
 #include "desktop/canvas_fixture.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/canvas/canvas_photos.h"
-#include "desktop/model/launch_arguments.h"
+#include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"

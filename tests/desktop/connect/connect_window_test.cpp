@@ -12,7 +12,7 @@
 #include "app/app_store.h"
 #include "desktop/connect/connect_window.h"
 #include "desktop/model/bars/mac_arrange.h"
-#include "desktop/model/launch_arguments.h"
+#include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"

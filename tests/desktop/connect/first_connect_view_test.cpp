@@ -13,10 +13,10 @@
 #include <QTest>
 #include <filesystem>
 
-#include "desktop/mac_workspace_view.h"
-#include "desktop/main_window.h"
-#include "desktop/pelkor_app.h"
-#include "desktop/root_view.h"
+#include "desktop/shell/mac_workspace_view.h"
+#include "desktop/shell/main_window.h"
+#include "desktop/shell/pelkor_app.h"
+#include "desktop/shell/root_view.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop/ui_text.h"

@@ -22,11 +22,11 @@
 #include "desktop/model/dialogs/device_settings.h"
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/pelkor_app.h"
+#include "desktop/shell/pelkor_app.h"
+#include "desktop/shell/window_registry.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"
 #include "desktop/ui_fixture.h"
-#include "desktop/window_registry.h"
 #include "geometry/text_measure.h"
 
 namespace pelkor::test {

@@ -15,7 +15,7 @@
 #include "desktop/dock/sim_playback_view.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/dock/sim_playback.h"
-#include "desktop/model/launch_arguments.h"
+#include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shot_file.h"
 #include "desktop/theme_palette.h"

@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "desktop/dock/right_dock_view.h"
-#include "desktop/mac_workspace_view.h"
 #include "desktop/machine/hold_jog_button.h"
 #include "desktop/machine/move_panel_view.h"
-#include "desktop/main_window.h"
-#include "desktop/pelkor_app.h"
-#include "desktop/root_view.h"
+#include "desktop/shell/mac_workspace_view.h"
+#include "desktop/shell/main_window.h"
+#include "desktop/shell/pelkor_app.h"
+#include "desktop/shell/root_view.h"
 #include "desktop/ui_fixture.h"
 #include "device/session_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "app/store_fixture.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/connect/connect_view.h"
-#include "desktop/model/launch_arguments.h"
+#include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "model/settings.h"
 

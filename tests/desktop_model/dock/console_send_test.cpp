@@ -4,7 +4,7 @@
 
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/dock/console_send.h"
-#include "desktop/model/launch_arguments.h"
+#include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "device/session_fixture.h"
 

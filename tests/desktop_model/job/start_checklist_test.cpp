@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desktop/model/job/start_checklist.h"
-#include "desktop/model/mac_oob_toast.h"
+#include "desktop/model/shell/mac_oob_toast.h"
 #include "gcode/precision_settings.h"
 #include "geometry/region_fixtures.h"
 #include "i18n/mac_i18n.h"

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "desktop/model/bars/mac_arrange.h"
-#include "desktop/model/launch_arguments.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
+#include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "device/session_fixture.h"
 

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "desktop/model/bars/mac_arrange.h"
-#include "desktop/model/launch_arguments.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/machine/macro_run.h"
 #include "desktop/model/menus/escape_key.h"
 #include "desktop/model/menus/mac_menu.h"
+#include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "device/session_fixture.h"

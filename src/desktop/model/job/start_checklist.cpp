@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "desktop/model/mac_oob_toast.h"
+#include "desktop/model/shell/mac_oob_toast.h"
 #include "gcode/precision_settings.h"
 #include "geometry/element_geometry.h"
 #include "i18n/mac_i18n.h"

@@ -1,0 +1,54 @@
+// mac_oob_toast.cpp - The workspace's floating short warning: its text and its timed dismissal.
+#include "desktop/model/shell/mac_oob_toast.h"
+
+#include <atomic>
+
+namespace pelkor {
+
+namespace {
+
+std::atomic<MacOOBToast*> sharedToast{nullptr};
+
+}  // namespace
+
+MacOOBToast::MacOOBToast(Executor& main)
+    : main_(main), self_(std::make_shared<MacOOBToast*>(this)) {}
+
+MacOOBToast::~MacOOBToast() {
+    dismissal_.cancel();
+}
+
+MacOOBToast* MacOOBToast::shared() {
+    return sharedToast.load();
+}
+
+void MacOOBToast::installShared(MacOOBToast* toast) {
+    sharedToast.store(toast);
+}
+
+void MacOOBToast::show(std::string text) {
+    const std::uint64_t g = ++gen_;
+    text_ = std::move(text);
+    changed_.emit();
+    dismissal_ = main_.after(kShownFor, [weak = std::weak_ptr<MacOOBToast*>(self_), g] {
+        auto self = weak.lock();
+        if (!self || (*self)->gen_ != g) {
+            return;
+        }
+        (*self)->text_.reset();
+        (*self)->changed_.emit();
+    });
+}
+
+void MacOOBToast::hide() {
+    ++gen_;
+    dismissal_.cancel();
+    text_.reset();
+    changed_.emit();
+}
+
+std::function<void(const std::string&)> MacOOBToast::showFunction() {
+    return [this](const std::string& text) { show(text); };
+}
+
+}  // namespace pelkor

@@ -1,0 +1,222 @@
+// pelkor_app.cpp - The application: its window groups over the one store, and the theme they
+// follow.
+#include "desktop/shell/pelkor_app.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSessionManager>
+
+#include "app/app_store.h"
+#include "app/job_activity.h"
+#include "app/job_runner.h"
+#include "desktop/connect/connect_window.h"
+#include "desktop/dialogs/mac_device_settings_view.h"
+#include "desktop/dialogs/settings_view.h"
+#include "desktop/files/mac_file_host.h"
+#include "desktop/menus/mac_menu_bar.h"
+#include "desktop/menus/mac_menu_host.h"
+#include "desktop/menus/mac_tip_view.h"
+#include "desktop/model/shell/mac_oob_toast.h"
+#include "desktop/shell/mac_workspace_view.h"
+#include "desktop/shell/main_window.h"
+#include "desktop/shell/root_view.h"
+#include "desktop/ui_text.h"
+#include "onboarding/first_connect_view.h"
+
+namespace pelkor {
+
+namespace {
+constexpr std::string_view kMainWindowGroup = "main";
+
+// The application's shared instance, else one made into `own` over the settings.
+template <class Shared>
+Shared& sharedOrOwn(Shared* shared, std::unique_ptr<Shared>& own, KeyValueStore& settings) {
+    if (shared != nullptr) {
+        return *shared;
+    }
+    own = std::make_unique<Shared>(settings);
+    return *own;
+}
+
+double mainScreenWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().width() : 1440;
+}
+}  // namespace
+
+PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
+                     std::unique_ptr<SystemPasteboard> pasteboard)
+    : store_(store),
+      arguments_(std::move(arguments)),
+      arrange_(store.keyValueStore()),
+      workspace_(store.keyValueStore(), arguments_, arrange_),
+      tools_(workspace_, arrange_),
+      prefs_(store.keyValueStore(), workspace_),
+      menu_(store.keyValueStore(), workspace_, mainScreenWidth()),
+      measure_(workspace_, store),
+      move_(store.keyValueStore(), workspace_),
+      jog_(workspace_, move_),
+      macros_(store),
+      jobPanel_(workspace_, move_, jog_,
+                sharedOrOwn(MacOptimize::shared(), ownOptimize_, store.keyValueStore()),
+                sharedOrOwn(PrecisionLive::shared(), ownPrecision_, store.keyValueStore())),
+      pointer_(workspace_, store.executor(), &prefs_),
+      pasteboard_(pasteboard ? std::move(pasteboard) : std::make_unique<QtPasteboard>()),
+      shapeClipboard_(*pasteboard_, [this] { return prefs_.d().sysClipboard; },
+                      {store.importsFolder()}),
+      file_(store.executor(), store.keyValueStore(), store.importsFolder()),
+      theme_(store),
+      dialogs_(store, windows_) {
+    WorkspacePeers peers = workspace_.peers();
+    peers.systemClipboard = &shapeClipboard_;
+    peers.move = &jog_;
+    peers.tools = &tools_;
+    peers.menu = &menu_;
+    menu_.setMeasureStarter([this] { measure_.start(); });
+    workspace_.setPeers(peers);
+    tools_.setMeasure(&measure_);
+    pointer_.setTools(&tools_);
+    // Scripted gestures carry no modifier flags: they read the keyboard as it is held now.
+    pointer_.setKeyboard([] {
+        const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+        return MacPointer::Modifiers{(held & Qt::ShiftModifier) != 0,
+                                     (held & Qt::AltModifier) != 0};
+    });
+    if (MacOOBToast* toast = MacOOBToast::shared()) {
+        jog_.setNotice(toast->showFunction());  // clamped jogs say so over the workspace
+    }
+    workspace_.setStore(&store_);
+    commands_ = std::make_unique<MacCommands>(menuParts());
+    tip_ = std::make_unique<MacTip>(store_.executor());
+    file_.setWorkspace(&workspace_);
+    file_.setPlaceImported([this](const std::optional<std::string>& svgText, const IdSet& newIds) {
+        workspace_.placeImportedShapes(svgText, newIds);
+    });
+    file_.setQuit([this] {
+        quitting_ = true;
+        if (MainWindow* main = mainWindow()) {
+            main->close();
+        }
+        QCoreApplication::quit();
+    });
+    // A logout asks what quitting asks; without leave to ask, the state is saved and a job is
+    // stopped with its checkpoint kept.
+    sessionGuard_ = std::make_unique<QObject>();
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, sessionGuard_.get(),
+                     [this](QSessionManager& manager) {
+                         if (!mayEndSession(manager.allowsInteraction())) {
+                             manager.cancel();
+                         }
+                         manager.release();
+                     });
+    dialogs_.setContent("device", [this] {
+        return new MacDeviceSettingsView(store_, prefs_, workspace_, &dialogs_.frames(),
+                                         [this] { dialogs_.close("device"); });
+    });
+    windows_.addGroup(
+        std::string(kMainWindowGroup),
+        [](const std::optional<std::string>&) { return std::string(); },
+        [this](const std::string&) {
+            auto* window = new MainWindow(
+                store_, windows_.openAction(),
+                [this](QWidget* parent, std::function<void()> appeared) {
+                    WorkspaceParts parts{workspace_, prefs_,   menu_, dialogs_,
+                                         file_,      arrange_, jog_,  &shapeClipboard_,
+                                         &macros_,   &tools_};
+                    parts.measure = &measure_;
+                    parts.jobPanel = &jobPanel_;
+                    parts.tip = tip_.get();
+                    auto* view = new MacWorkspaceView(store_, parts, std::move(appeared), parent);
+                    view->setCanvasInput(&pointer_);
+                    return view;
+                },
+                [this](QWidget* parent) {
+                    return new FirstConnectView(store_, defaultConnectWindowServices().configDir,
+                                                parent);
+                });
+            window->setOnClose([this] { windows_.closeAll(); });
+            // The close button and the window manager's close quit the way the menu does.
+            window->setCloseRequest([this] {
+                if (!quitting_) {
+                    file_.quitApp();
+                }
+                return quitting_;
+            });
+            window->rootView()->setOnWorkspaceAppear([this] {
+                prefs_.attach(store_, beep_);
+                if (onAppear_) {
+                    onAppear_();
+                }
+            });
+            new MacFileHost(file_, store_, *window);  // owned by the window
+            // The menu bar takes every command key, Ctrl+, included.
+            new MacMenuBar(*commands_, menuParts(), *window);
+            new MacMenuHost(menu_, &jobPanel_, *window);
+            new MacTipOverlay(*tip_, *window);
+            return window;
+        });
+    dialogs_.setWorkspace(&workspace_);
+    dialogs_.setContent("settings", [this] {
+        return new SettingsView(store_, prefs_, workspace_, &dialogs_.frames(),
+                                [this] { dialogs_.close("settings"); });
+    });
+    windows_.addGroup(std::string(kDialogWindowGroup), dialogKind,
+                      [this](const std::string& kind) { return dialogs_.makeWindow(kind); });
+    windows_.addGroup(
+        std::string(kConnectWindowGroup),
+        [](const std::optional<std::string>&) { return std::string(); },
+        [this](const std::string&) {
+            return new ConnectWindow(store_, &workspace_, defaultConnectWindowServices());
+        });
+    // Every window, the notices included, follows the language's direction.
+    applyLanguageDirection(store_.state().settings.language);
+    storeConnection_ = store_.changed().connect([this](StoreChange change) {
+        if (touches(change, StoreChange::State)) {
+            applyLanguageDirection(store_.state().settings.language);
+        }
+    });
+}
+
+PELKORApp::~PELKORApp() {
+    storeConnection_.reset();
+    workspace_.setStore(nullptr);
+    applyLanguageDirection("en");
+}
+
+bool PELKORApp::mayEndSession(bool mayAsk) {
+    if (quitting_) {
+        return true;
+    }
+    if (mayAsk && file_.quitWouldAsk()) {
+        file_.quitApp();
+        return false;
+    }
+    if (jobIsBusy(store_)) {
+        store_.jobs().stopKeepingCheckpoint({});
+    }
+    store_.persist(true);
+    return true;
+}
+
+MenuParts PELKORApp::menuParts() {
+    MenuParts parts{store_, workspace_, menu_, file_, arrange_};
+    parts.tools = &tools_;
+    parts.measure = &measure_;
+    parts.jog = &jog_;
+    parts.macros = &macros_;
+    parts.jobPanel = &jobPanel_;
+    return parts;
+}
+
+MainWindow& PELKORApp::showMainWindow() {
+    auto& main = *static_cast<MainWindow*>(windows_.open(kMainWindowGroup));
+    dialogs_.prepareAtLaunch(main);
+    return main;
+}
+
+MainWindow* PELKORApp::mainWindow() const {
+    return static_cast<MainWindow*>(windows_.find(kMainWindowGroup, std::nullopt));
+}
+
+}  // namespace pelkor

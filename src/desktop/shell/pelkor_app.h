@@ -1,0 +1,137 @@
+// pelkor_app.h - The application: its window groups over the one store, and the theme they follow.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "desktop/dialogs/mac_dialogs.h"
+#include "desktop/mac_theme_host.h"
+#include "desktop/model/bars/mac_arrange.h"
+#include "desktop/model/files/mac_file.h"
+#include "desktop/model/job/job_panel.h"
+#include "desktop/model/job/mac_optimize.h"
+#include "desktop/model/machine/mac_jog.h"
+#include "desktop/model/machine/mac_move.h"
+#include "desktop/model/machine/macro_run.h"
+#include "desktop/model/menus/mac_commands.h"
+#include "desktop/model/menus/mac_menu.h"
+#include "desktop/model/menus/mac_tip.h"
+#include "desktop/model/prefs/mac_prefs.h"
+#include "desktop/model/select/mac_pointer.h"
+#include "desktop/model/shell/launch_arguments.h"
+#include "desktop/model/tools/mac_measure.h"
+#include "desktop/model/tools/mac_tools.h"
+#include "desktop/model/workspace/mac_ws.h"
+#include "desktop/model/workspace/shape_clipboard.h"
+#include "desktop/shell/qt_pasteboard.h"
+#include "desktop/shell/system_beep.h"
+#include "desktop/shell/window_registry.h"
+#include "gcode/precision_live.h"
+#include "platform/signal.h"
+
+class QObject;
+
+namespace pelkor {
+
+class AppStore;
+class MainWindow;
+
+// Made once, after the store; every window shares the store, and the desktop windows share the
+// one workspace, its arrangement options, the preferences and the jogging. The groups: the main
+// window with the root view, one dialog window per kind ("macdlg", made and sized by MacDialogs),
+// and the connection window. Closing the main window closes the others, so that the application
+// ends.
+class PELKORApp {
+  public:
+    // Without `pasteboard` shapes go through the desktop's clipboard.
+    explicit PELKORApp(AppStore& store, LaunchArguments arguments = {},
+                       std::unique_ptr<SystemPasteboard> pasteboard = nullptr);
+    ~PELKORApp();
+    PELKORApp(const PELKORApp&) = delete;
+    PELKORApp& operator=(const PELKORApp&) = delete;
+
+    // Opens the main window, or raises it when it is open.
+    MainWindow& showMainWindow();
+    MainWindow* mainWindow() const;
+    WindowRegistry& windows() { return windows_; }
+    MacDialogs& dialogs() { return dialogs_; }
+
+    MacWS& workspace() { return workspace_; }
+    MacArrange& arrange() { return arrange_; }
+    MacPrefs& prefs() { return prefs_; }
+    // The editing tools: the workspace's tool peer and the canvas pointer's handles and groups.
+    MacTools& tools() { return tools_; }
+    // The window's layout: rulers, the dock and its sizes, the tool strip's captions.
+    MacMenu& menu() { return menu_; }
+    // The measure tool the tool strip, the canvas and the Measure card share.
+    MacMeasure& measure() { return measure_; }
+    // The move settings and the jogging the move panel and the arrow keys use.
+    MacMove& move() { return move_; }
+    MacJog& jog() { return jog_; }
+    // The one macro run of the Macros tab, which Escape stops.
+    MacroRunner& macros() { return macros_; }
+    // The job panel's actions and its job-end handler, alive as long as the workspace.
+    JobPanel& jobPanel() { return jobPanel_; }
+    // The canvas's pointer input; the workspace window hands it to its canvas.
+    MacPointer& pointer() { return pointer_; }
+    // The document controller the main window hosts.
+    MacFile& file() { return file_; }
+    // The menu bar's rows and the hover tips of the workspace's controls.
+    MacCommands& commands() { return *commands_; }
+    MacTip& tip() { return *tip_; }
+    // Copied shapes on the system clipboard while the preferences allow it; the workspace's
+    // copy and paste go through it.
+    ShapeClipboard& shapeClipboard() { return shapeClipboard_; }
+    // The clipboard under it (in memory in a self-test run).
+    const SystemPasteboard& pasteboard() const { return *pasteboard_; }
+    // Whether the desktop session may end now (a logout): with unsaved changes or a running
+    // job and leave to ask (`mayAsk`), the quit questions come up and the answer is no;
+    // otherwise the state is saved, a running job stopped with its checkpoint kept, and yes.
+    bool mayEndSession(bool mayAsk);
+    // Runs each time the workspace appears, after the preferences attached.
+    void setOnWorkspaceAppear(std::function<void()> appear) { onAppear_ = std::move(appear); }
+
+  private:
+    MenuParts menuParts();
+
+    AppStore& store_;
+    LaunchArguments arguments_;
+    MacArrange arrange_;
+    MacWS workspace_;
+    MacTools tools_;
+    MacPrefs prefs_;
+    MacMenu menu_;
+    MacMeasure measure_;
+    MacMove move_;
+    MacJog jog_;
+    MacroRunner macros_;
+    // The cut-order options and precision installed as shared, else copies of our own.
+    std::unique_ptr<MacOptimize> ownOptimize_;
+    std::unique_ptr<PrecisionLive> ownPrecision_;
+    JobPanel jobPanel_;
+    MacPointer pointer_;
+    std::unique_ptr<SystemPasteboard> pasteboard_;
+    ShapeClipboard shapeClipboard_;
+    MacFile file_;
+    SystemBeep beep_;
+    std::unique_ptr<MacCommands> commands_;
+    std::unique_ptr<MacTip> tip_;
+    MacThemeHost theme_;
+    // Made before the windows and ended after them: the dialog windows report to it.
+    MacDialogs dialogs_;
+    WindowRegistry windows_;
+    Connection storeConnection_;
+    std::function<void()> onAppear_;
+    // Set once the quit flows let the program end: the main window then closes.
+    bool quitting_ = false;
+    std::unique_ptr<QObject> sessionGuard_;
+};
+
+// Whether the desktop lets windows gather in tabs: Linux desktops offer no such switch, so there
+// is nothing to turn off and nothing to report.
+inline std::optional<bool> readWindowTabbingAllowed() {
+    return std::nullopt;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,71 @@
+// start_notices.cpp - What the user is told at start: a refusal to start, or what start-up
+// found wrong with the stored data.
+#include "desktop/shell/start_notices.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <cstdio>
+
+#include "desktop/shell/quit_on_signal.h"
+#include "desktop/ui_text.h"
+#include "i18n/mac_i18n.h"
+
+namespace pelkor {
+
+namespace {
+
+QString systemText(std::string_view zh, std::string_view en) {
+    return QString::fromStdString(MacI18n::text(zh, en, "system"));
+}
+
+}  // namespace
+
+int refuseToStart(const QString& headline, std::string_view reason, std::string_view shown) {
+    std::fprintf(stderr, "pelkor-studio: %.*s\n", static_cast<int>(reason.size()), reason.data());
+    std::fflush(stderr);
+    // The notice runs an event loop of its own: from here on a signal ends it.
+    quitOnTerminationSignals();
+    applyLanguageDirection("system");
+    const std::string_view detail = shown.empty() ? reason : shown;
+    QMessageBox notice(QMessageBox::Critical, QStringLiteral("PELKOR Studio"),
+                       headline + QStringLiteral("\n") +
+                           QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size())),
+                       QMessageBox::Ok);
+    notice.button(QMessageBox::Ok)->setText(systemText("好", "OK"));
+    notice.exec();
+    return 1;
+}
+
+QString cannotStartHeadline() {
+    return systemText("PELKOR Studio 无法启动：", "PELKOR Studio cannot start:");
+}
+
+QString alreadyRunningHeadline() {
+    return systemText("PELKOR Studio 已在运行。", "PELKOR Studio is already running.");
+}
+
+QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindings& found,
+                             OpenKeptFile openKept) {
+    QStringList parts;
+    for (const std::string& paragraph : reportStartFindings(store, found)) {
+        parts << QString::fromStdString(paragraph);
+    }
+    if (parts.isEmpty()) {
+        return nullptr;
+    }
+    auto* notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("PELKOR Studio"),
+                                   parts.join(QStringLiteral("\n\n")), QMessageBox::Ok, &window);
+    notice->button(QMessageBox::Ok)->setText(macTextFor(store, "好", "OK"));
+    if (std::optional<KeptFile> kept = keptFileToOpen(store); kept && openKept) {
+        QPushButton* open = notice->addButton(
+            macTextFor(store, "打开保留的文件", "Open the kept file"), QMessageBox::AcceptRole);
+        QObject::connect(open, &QPushButton::clicked, notice,
+                         [openKept, kept = *kept] { openKept(kept.file, kept.maxBytes); });
+    }
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->open();
+    return notice;
+}
+
+}  // namespace pelkor

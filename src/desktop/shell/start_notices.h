@@ -1,0 +1,39 @@
+// start_notices.h - What the user is told at start: a refusal to start, or what start-up
+// found wrong with the stored data.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "desktop/model/shell/start_findings.h"
+
+class QMessageBox;
+class QWidget;
+
+namespace pelkor {
+
+class AppStore;
+
+// Writes "pelkor-studio: <reason>" to standard error and shows `headline` over `shown` (the
+// reason itself when empty) in a notice until it is closed or a termination signal comes.
+// Gives the exit status, 1.
+int refuseToStart(const QString& headline, std::string_view reason, std::string_view shown = {});
+// The headline of a start that failed, in the system's language.
+QString cannotStartHeadline();
+// The headline of a second instance, in the system's language.
+QString alreadyRunningHeadline();
+
+// Opens a file start-up kept aside, with the size limit it may be opened under.
+using OpenKeptFile = std::function<void(const std::filesystem::path&, std::uintmax_t)>;
+
+// One notice over `window` for everything start-up found (the store file set aside, the
+// stored state kept aside, projects set aside, a store that cannot be written), also written
+// to standard error and the console log; null when all was well. When a kept file can be
+// opened and `openKept` is given, the notice offers to open it. The notice deletes itself when
+// closed.
+QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindings& found,
+                             OpenKeptFile openKept = {});
+
+}  // namespace pelkor
