@@ -10,8 +10,8 @@
 
 #include "app/app_store.h"
 #include "desktop/connect/connect_window.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/create/create_view.h"
 #include "phone/device/console_view.h"

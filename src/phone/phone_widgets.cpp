@@ -7,8 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "desktop/principal_title.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/theme_palette.h"
 #include "phone/phone_symbol.h"
 
 namespace pelkor {

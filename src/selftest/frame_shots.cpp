@@ -11,7 +11,7 @@
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/pelkor_app.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "selftest/model/frame_shot_steps.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/model/self_test_workspace.h"

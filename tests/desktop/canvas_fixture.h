@@ -14,7 +14,7 @@
 #include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "ui_fixture.h"
 
 namespace pelkor::test {

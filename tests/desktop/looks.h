@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/app_store.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 
 namespace pelkor::test {
 

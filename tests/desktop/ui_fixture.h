@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/store_fixture.h"
-#include "desktop/button_label_style.h"
+#include "desktop/style/button_label_style.h"
 
 namespace pelkor::test {
 

@@ -19,9 +19,9 @@
 #include <QTest>
 
 #include "desktop/bars/bar_widgets.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
-#include "desktop/ui_text.h"
 #include "gcode/precision_settings.h"
 #include "i18n/i18n.h"
 #include "phone/main_tab_view.h"

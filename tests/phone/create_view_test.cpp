@@ -12,9 +12,9 @@
 
 #include "app/template_design_library.h"
 #include "desktop/looks.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
-#include "desktop/ui_text.h"
 #include "phone/create/cases_catalog_view.h"
 #include "phone/create/create_controls.h"
 #include "phone/main_tab_view.h"

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "desktop/job/job_safety_dialog.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "device/session_fixture.h"
 #include "job/job_fixture.h"

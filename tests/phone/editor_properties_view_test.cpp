@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "app/picture.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "image/image_fixtures.h"
 #include "phone/editor/dim_field.h"
 #include "phone/editor/editor_dialogs.h"

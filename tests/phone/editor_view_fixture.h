@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "phone/editor/editor_canvas.h"
 #include "phone/editor/editor_view.h"

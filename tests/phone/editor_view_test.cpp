@@ -14,9 +14,9 @@
 
 #include "desktop/job/job_safety_dialog.h"
 #include "desktop/model/canvas/canvas_photos.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
-#include "desktop/ui_text.h"
 #include "device/session_fixture.h"
 #include "phone/editor/editor_canvas.h"
 #include "phone/editor/eraser_bar.h"

@@ -17,9 +17,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
-#include "desktop/ui_text.h"
 #include "geometry/region_fixtures.h"
 #include "i18n/i18n.h"
 #include "phone/create/cases_catalog_view.h"

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "desktop/looks.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
-#include "desktop/ui_text.h"
 #include "job/job_fixture.h"
 #include "job/simulator_relay.h"
 #include "phone/device/job_path_preview.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <filesystem>
 
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 
 namespace pelkor::test {

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "i18n/i18n.h"
 #include "image/image_fixtures.h"

@@ -11,7 +11,7 @@
 #include <numbers>
 
 #include "desktop/house/house_style.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

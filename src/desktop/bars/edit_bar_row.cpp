@@ -23,8 +23,8 @@
 #include "desktop/model/bars/edit_bar_text.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -14,8 +14,8 @@
 #include "desktop/model/tools/mac_measure.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
-#include "desktop/scroll_hints.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/scroll_hints.h"
+#include "desktop/style/theme_palette.h"
 
 namespace pelkor {
 

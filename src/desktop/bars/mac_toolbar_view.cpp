@@ -12,8 +12,8 @@
 #include "desktop/bars/drawn_icons.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/scroll_hints.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/scroll_hints.h"
+#include "desktop/style/theme_palette.h"
 
 namespace pelkor {
 

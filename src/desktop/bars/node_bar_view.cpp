@@ -13,7 +13,7 @@
 #include "desktop/model/nodes/node_bar.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

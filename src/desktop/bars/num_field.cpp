@@ -14,7 +14,7 @@
 
 #include "desktop/house/house_style.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

@@ -10,7 +10,7 @@
 #include "desktop/house/house_style.h"
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 
 namespace pelkor {
 

@@ -13,7 +13,7 @@
 #include "desktop/house/house_style.h"
 #include "desktop/model/bars/status_bar.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 
 namespace pelkor {
 

@@ -14,7 +14,7 @@
 #include "desktop/canvas/tool_overlay_painter.h"
 #include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/canvas/canvas_photos.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 
 namespace pelkor {
 

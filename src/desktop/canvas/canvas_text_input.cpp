@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "desktop/model/canvas/canvas_text_entry.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

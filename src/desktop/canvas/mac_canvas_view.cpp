@@ -20,7 +20,7 @@
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 
 namespace pelkor {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "desktop/model/select/selection_frame.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 
 namespace pelkor {
 

@@ -14,7 +14,7 @@
 
 #include "desktop/canvas/overlay_painter.h"
 #include "desktop/model/canvas/canvas_colors.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

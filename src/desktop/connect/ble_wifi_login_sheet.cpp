@@ -9,8 +9,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/connect/join_controls.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 
 namespace pelkor {
 

@@ -19,7 +19,7 @@
 #include "desktop/house/lb_switch.h"
 #include "desktop/house/locale_number.h"
 #include "desktop/model/dialogs/device_settings.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 
 namespace pelkor {
 

@@ -14,8 +14,8 @@
 #include <cmath>
 
 #include "desktop/house/house_style.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "geometry/make_font.h"
 #include "i18n/mac_i18n.h"
 #include "i18n/palette.h"

@@ -15,7 +15,7 @@
 #include "desktop/house/lb_tabs.h"
 #include "desktop/model/dialogs/device_settings.h"
 #include "desktop/model/prefs/mac_prefs.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 
 namespace pelkor {
 

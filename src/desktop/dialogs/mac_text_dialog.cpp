@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/house/lb_footer.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 
 namespace pelkor {
 

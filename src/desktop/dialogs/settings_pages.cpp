@@ -20,7 +20,7 @@
 #include "desktop/house/lb_slider.h"
 #include "desktop/house/lb_switch.h"
 #include "desktop/model/dialogs/settings_dialog.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "geometry/font_catalog.h"
 
 namespace pelkor {

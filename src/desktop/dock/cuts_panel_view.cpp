@@ -23,8 +23,8 @@
 #include "desktop/house/house_style.h"
 #include "desktop/house/lb_switch.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/layer_palette.h"
 #include "i18n/mac_i18n.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "desktop/house/house_style.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 
 namespace pelkor {
 

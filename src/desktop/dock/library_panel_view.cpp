@@ -11,7 +11,7 @@
 #include "desktop/house/house_style.h"
 #include "desktop/model/dock/library_panel.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -12,8 +12,8 @@
 
 #include "desktop/house/house_style.h"
 #include "desktop/model/dock/macros_panel.h"
-#include "desktop/principal_title.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -17,7 +17,7 @@
 #include "desktop/house/house_style.h"
 #include "desktop/model/dock/macros_panel.h"
 #include "desktop/model/machine/mac_move.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

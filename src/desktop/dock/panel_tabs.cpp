@@ -8,8 +8,8 @@
 
 #include "desktop/dock/mac_flow.h"
 #include "desktop/house/house_style.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 
 namespace pelkor {
 

@@ -27,9 +27,9 @@
 #include "desktop/model/menus/mac_menu.h"
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/placeholder_view.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/placeholder_view.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -19,9 +19,9 @@
 #include "desktop/bars/styled_icon.h"
 #include "desktop/house/house_style.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/tools/dlg_row_views.h"
-#include "desktop/ui_text.h"
 
 namespace pelkor {
 

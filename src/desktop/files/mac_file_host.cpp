@@ -14,7 +14,7 @@
 
 #include "app/project_file.h"
 #include "desktop/model/files/mac_file.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

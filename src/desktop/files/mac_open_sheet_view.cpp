@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/principal_title.h"
+#include "desktop/style/principal_title.h"
 
 namespace pelkor {
 

@@ -6,7 +6,7 @@
 #include <QShortcut>
 
 #include "app/app_store.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 
 namespace pelkor {
 

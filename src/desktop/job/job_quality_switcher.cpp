@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "gcode/precision_settings.h"
 #include "model/number_text.h"
 

@@ -12,8 +12,8 @@
 #include "app/app_store.h"
 #include "desktop/job/job_quality_switcher.h"
 #include "desktop/shell/system_beep.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

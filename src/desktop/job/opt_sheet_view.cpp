@@ -10,8 +10,8 @@
 
 #include "desktop/bars/bar_widgets.h"
 #include "desktop/house/house_style.h"
-#include "desktop/principal_title.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

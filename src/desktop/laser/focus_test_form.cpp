@@ -6,8 +6,8 @@
 
 #include "desktop/house/lb_num.h"
 #include "desktop/model/laser/laser_tool_sheet.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/tools/dlg_row_views.h"
-#include "desktop/ui_text.h"
 
 namespace pelkor {
 

@@ -10,8 +10,8 @@
 #include "desktop/laser/laser_test_preview_card.h"
 #include "desktop/model/dialogs/lb_num_model.h"
 #include "desktop/model/laser/laser_tool_sheet.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/tools/dlg_row_views.h"
-#include "desktop/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 
 #include "desktop/house/house_style.h"
 #include "desktop/model/laser/laser_test_preview.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 
 namespace pelkor {
 

@@ -19,7 +19,7 @@
 #include "desktop/laser/rotary_form.h"
 #include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

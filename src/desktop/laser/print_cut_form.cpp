@@ -12,8 +12,8 @@
 #include "desktop/house/lb_switch.h"
 #include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/workspace/mac_ws.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/tools/dlg_row_views.h"
-#include "desktop/ui_text.h"
 
 namespace pelkor {
 

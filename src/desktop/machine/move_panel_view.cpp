@@ -21,8 +21,8 @@
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/machine/move_panel.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -18,7 +18,7 @@
 #include "desktop/house/lb_num.h"
 #include "desktop/house/lb_switch.h"
 #include "desktop/model/machine/pos_manager.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

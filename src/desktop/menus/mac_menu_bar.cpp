@@ -24,7 +24,7 @@
 #include "desktop/model/tools/mac_measure.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -14,7 +14,7 @@
 #include "desktop/files/file_dialogs.h"
 #include "desktop/model/job/job_panel.h"
 #include "desktop/model/menus/mac_menu.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

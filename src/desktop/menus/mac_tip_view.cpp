@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "desktop/model/menus/mac_tip.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 
 namespace pelkor {
 

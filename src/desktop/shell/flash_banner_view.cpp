@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

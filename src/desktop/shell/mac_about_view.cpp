@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "desktop/bars/styled_icon.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 #include "model/app_links.h"
 #include "phone/model/help_texts.h"

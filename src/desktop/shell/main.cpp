@@ -12,7 +12,6 @@
 
 #include "app/app_store.h"
 #include "app/template_design_library.h"
-#include "desktop/button_label_style.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/shell/mac_oob_toast.h"
 #include "desktop/model/shell/raise_request.h"
@@ -23,6 +22,7 @@
 #include "desktop/shell/quit_on_signal.h"
 #include "desktop/shell/raise_channel.h"
 #include "desktop/shell/start_notices.h"
+#include "desktop/style/button_label_style.h"
 #include "device/live_device_session.h"
 #include "gcode/precision_live.h"
 #include "job/live_job_runner.h"

@@ -21,7 +21,7 @@
 #include "desktop/shell/mac_workspace_view.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/root_view.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "onboarding/first_connect_view.h"
 
 namespace pelkor {

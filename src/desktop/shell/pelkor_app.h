@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "desktop/dialogs/mac_dialogs.h"
-#include "desktop/mac_theme_host.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/job/job_panel.h"
@@ -27,6 +26,7 @@
 #include "desktop/shell/qt_pasteboard.h"
 #include "desktop/shell/system_beep.h"
 #include "desktop/shell/window_registry.h"
+#include "desktop/style/mac_theme_host.h"
 #include "gcode/precision_live.h"
 #include "platform/signal.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "desktop/shell/quit_on_signal.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

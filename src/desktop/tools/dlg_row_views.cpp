@@ -14,7 +14,7 @@
 
 #include "desktop/bars/bar_widgets.h"
 #include "desktop/house/house_style.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 
 namespace pelkor {
 

@@ -17,8 +17,8 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/tool_dialogs.h"
 #include "desktop/model/tools/trace_dialog.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/tools/dlg_row_views.h"
-#include "desktop/ui_text.h"
 #include "image/grey_bitmap.h"
 
 namespace pelkor {

@@ -14,7 +14,7 @@
 
 #include "app/app_store.h"
 #include "desktop/house/house_style.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

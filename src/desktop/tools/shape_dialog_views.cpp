@@ -8,8 +8,8 @@
 #include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/tool_dialogs.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/tools/dlg_row_views.h"
-#include "desktop/ui_text.h"
 #include "model/number_text.h"
 
 namespace pelkor {

@@ -8,8 +8,8 @@
 #include "app/app_store.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/tabs_dialog.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/tools/dlg_row_views.h"
-#include "desktop/ui_text.h"
 
 namespace pelkor {
 

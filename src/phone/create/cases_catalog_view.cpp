@@ -12,9 +12,9 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/principal_title.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "phone/create/create_controls.h"
 #include "phone/home/home_controls.h"
 #include "phone/home/home_pictures.h"

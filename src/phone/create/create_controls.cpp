@@ -11,7 +11,7 @@
 #include <QtMath>
 
 #include "desktop/bars/styled_icon.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 #include "phone/home/home_controls.h"
 

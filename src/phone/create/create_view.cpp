@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "phone/create/cases_catalog_view.h"
 #include "phone/create/create_controls.h"
 #include "phone/home/home_controls.h"

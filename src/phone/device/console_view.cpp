@@ -11,9 +11,9 @@
 
 #include "app/app_store.h"
 #include "desktop/model/dock/console_send.h"
-#include "desktop/principal_title.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/device/sheet_title_bar.h"
 

@@ -14,8 +14,8 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/model/job_texts.h"
 #include "phone/model/path_chunks.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 
 namespace pelkor {
 

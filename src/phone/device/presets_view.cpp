@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/principal_title.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "phone/device/sheet_title_bar.h"
 #include "platform/checked_cast.h"
 

@@ -4,7 +4,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 
-#include "desktop/principal_title.h"
+#include "desktop/style/principal_title.h"
 
 namespace pelkor {
 

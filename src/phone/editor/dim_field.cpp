@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 #include "phone/editor/editor_style.h"
 #include "phone/model/dim_text.h"
 

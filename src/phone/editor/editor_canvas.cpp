@@ -9,7 +9,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/canvas/canvas_photos.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "phone/model/editor_scene.h"
 
 namespace pelkor {

@@ -8,7 +8,7 @@
 
 #include "desktop/canvas/canvas_painter.h"
 #include "desktop/model/canvas/canvas_photos.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "geometry/text_outline.h"
 #include "phone/editor/handles_painter.h"
 #include "phone/model/element_box.h"

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "desktop/principal_title.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "phone/model/editor_model.h"
 
 namespace pelkor {

@@ -19,9 +19,9 @@
 
 #include "app/app_store.h"
 #include "desktop/job/job_safety_dialog.h"
-#include "desktop/principal_title.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "phone/editor/editor_canvas.h"
 #include "phone/editor/editor_dialogs.h"
 #include "phone/editor/editor_style.h"

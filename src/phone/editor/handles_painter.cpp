@@ -5,7 +5,7 @@
 #include <QPainterPath>
 
 #include "desktop/bars/styled_icon.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 
 namespace pelkor {
 

@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "phone/editor/dim_field.h"
 #include "phone/editor/editor_style.h"
 #include "phone/model/editor_model.h"

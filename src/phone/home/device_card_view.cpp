@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/home/job_progress_line.h"
 #include "phone/model/job_progress.h"

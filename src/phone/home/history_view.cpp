@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/principal_title.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/ui_text.h"
 #include "phone/home/home_controls.h"
 #include "phone/model/history_rows.h"
 

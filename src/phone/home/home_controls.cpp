@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

@@ -13,9 +13,9 @@
 
 #include "app/app_store.h"
 #include "desktop/bars/styled_icon.h"
-#include "desktop/principal_title.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/home/home_controls.h"
 #include "phone/model/home_lists.h"

@@ -18,7 +18,7 @@
 
 #include "app/app_store.h"
 #include "app/design_library.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 #include "phone/home/home_pictures.h"
 #include "phone/model/lru_cache.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "phone/model/profile_texts.h"
 
 namespace pelkor {

@@ -6,7 +6,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "desktop/principal_title.h"
+#include "desktop/style/principal_title.h"
 
 namespace pelkor {
 

@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/card_style.h"
-#include "desktop/principal_title.h"
-#include "desktop/theme_palette.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/card_style.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "model/app_links.h"
 #include "model/product_profile.h"
 #include "phone/me/help_sheet.h"

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/principal_title.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/ui_text.h"
 #include "phone/me/avatar_view.h"
 #include "phone/model/avatar_pick.h"
 #include "phone/model/profile_texts.h"

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
-#include "desktop/card_style.h"
-#include "desktop/principal_title.h"
-#include "desktop/ui_text.h"
+#include "desktop/style/card_style.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/ui_text.h"
 #include "phone/me/avatar_view.h"
 #include "phone/model/profile_texts.h"
 #include "phone/phone_symbol.h"

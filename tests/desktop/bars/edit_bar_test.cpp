@@ -25,7 +25,7 @@
 #include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop_model/workspace_fixture.h"
 

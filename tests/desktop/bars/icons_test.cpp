@@ -15,7 +15,7 @@
 #include "desktop/bars/styled_icon.h"
 #include "desktop/menus/bullet_indent.h"
 #include "desktop/model/bars/icon_style.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 
 namespace pelkor {

@@ -13,7 +13,7 @@
 #include "desktop/canvas_fixture.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {

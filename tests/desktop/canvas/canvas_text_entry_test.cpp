@@ -19,7 +19,7 @@
 #include "desktop/model/canvas/canvas_text_entry.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/tools/mac_tools.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"
 #include "geometry/text_measure.h"
 

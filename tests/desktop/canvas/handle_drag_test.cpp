@@ -18,7 +18,7 @@
 #include "desktop/model/select/xform_drag.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"
 
 namespace pelkor {

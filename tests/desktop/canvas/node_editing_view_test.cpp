@@ -17,7 +17,7 @@
 #include "desktop/shell/mac_workspace_view.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop/workspace_window_fixture.h"
 #include "geometry/region_fixtures.h"

@@ -17,9 +17,9 @@
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/root_view.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
-#include "desktop/ui_text.h"
 #include "onboarding/busy_spinner.h"
 #include "onboarding_model/scripted_session.h"
 

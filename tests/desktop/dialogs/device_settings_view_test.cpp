@@ -25,7 +25,7 @@
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/window_registry.h"
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "geometry/text_measure.h"
 

@@ -24,7 +24,7 @@
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/screen_fit.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 
 namespace pelkor::test {

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "desktop/dialogs/font_picker_view.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "geometry/font_catalog.h"
 

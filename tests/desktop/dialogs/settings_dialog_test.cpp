@@ -25,9 +25,9 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
-#include "desktop/ui_text.h"
 
 namespace pelkor::test {
 namespace {

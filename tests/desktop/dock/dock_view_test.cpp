@@ -32,7 +32,7 @@
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/root_view.h"
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop/workspace_window_fixture.h"
 #include "device/session_fixture.h"

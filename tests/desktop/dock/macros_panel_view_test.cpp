@@ -19,9 +19,9 @@
 #include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
-#include "desktop/ui_text.h"
 
 namespace pelkor {
 namespace {

@@ -21,7 +21,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "i18n/scoped_env.h"
 #include "platform/files.h"

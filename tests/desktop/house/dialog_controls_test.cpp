@@ -20,9 +20,9 @@
 #include "desktop/house/lb_slider.h"
 #include "desktop/house/lb_switch.h"
 #include "desktop/house/lb_tabs.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
-#include "desktop/ui_text.h"
 
 namespace pelkor::test {
 namespace {

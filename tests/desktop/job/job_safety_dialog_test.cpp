@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "desktop/job/job_quality_switcher.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "gcode/precision_settings.h"
 #include "i18n/palette.h"

@@ -15,7 +15,7 @@
 #include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "library/process_cases.h"
 

@@ -10,7 +10,7 @@
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/root_view.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop_model/workspace_fixture.h"
 #include "phone/main_tab_view.h"

@@ -18,7 +18,7 @@
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/root_view.h"
 #include "desktop/shell/start_notices.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "library/generator_catalogue.h"
 #include "phone/main_tab_view.h"

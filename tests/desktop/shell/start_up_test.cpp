@@ -16,7 +16,7 @@
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/screen_fit.h"
 #include "desktop/shell/start_notices.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "phone/main_tab_view.h"
 

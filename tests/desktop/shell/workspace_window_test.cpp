@@ -36,7 +36,7 @@
 #include "desktop/shell/root_view.h"
 #include "desktop/shell/workspace_presenter.h"
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "desktop/workspace_window_fixture.h"
 #include "geometry/region_fixtures.h"

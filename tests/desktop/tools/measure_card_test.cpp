@@ -15,10 +15,10 @@
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/root_view.h"
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/tools/mac_measure_panel.h"
 #include "desktop/ui_fixture.h"
-#include "desktop/ui_text.h"
 #include "desktop/workspace_window_fixture.h"
 #include "geometry/region_fixtures.h"
 

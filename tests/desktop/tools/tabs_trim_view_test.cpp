@@ -18,7 +18,7 @@
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/tools/dlg_row_views.h"
 #include "desktop/tools/mac_tools_host.h"
 #include "desktop/tools/tabs_dialog_view.h"

@@ -24,7 +24,7 @@
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/root_view.h"
 #include "desktop/shot_file.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "desktop/tools/dlg_row_views.h"
 #include "desktop/tools/image_dialog_views.h"
 #include "desktop/tools/mac_tools_host.h"

@@ -1,6 +1,6 @@
 // scroll_hints.cpp - Chevrons at the ends of a scroll area whose scroll bars are hidden, showing
 // that there is more to see in that direction.
-#include "desktop/scroll_hints.h"
+#include "desktop/style/scroll_hints.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

@@ -1,5 +1,5 @@
 // button_label_style.cpp - Push-button labels that read right to left.
-#include "desktop/button_label_style.h"
+#include "desktop/style/button_label_style.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // view_snapshot.cpp - A picture of a view over a background colour, for screenshots.
-#include "desktop/view_snapshot.h"
+#include "desktop/style/view_snapshot.h"
 
 #include <QPainter>
 #include <QPixmap>

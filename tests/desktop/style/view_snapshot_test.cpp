@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "desktop/view_snapshot.h"
-#include "ui_fixture.h"
+#include "desktop/style/view_snapshot.h"
+#include "desktop/ui_fixture.h"
 
 namespace pelkor {
 namespace {

@@ -1,12 +1,12 @@
 // placeholder_view.cpp - Stands where a screen that is not built yet will be, and says so.
-#include "desktop/placeholder_view.h"
+#include "desktop/style/placeholder_view.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "desktop/card_style.h"
+#include "desktop/style/card_style.h"
 
 namespace pelkor {
 

@@ -1,5 +1,5 @@
 // theme_palette.cpp - The theme's colours as Qt colours, and the application palette of a style.
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,8 +1,8 @@
 // mac_theme_host.cpp - Keeps every window on the theme of the store's settings.
-#include "desktop/mac_theme_host.h"
+#include "desktop/style/mac_theme_host.h"
 
 #include "app/app_store.h"
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 
 namespace pelkor {
 

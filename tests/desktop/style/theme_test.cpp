@@ -3,11 +3,11 @@
 
 #include <QLabel>
 
-#include "desktop/card_style.h"
-#include "desktop/mac_theme_host.h"
-#include "desktop/principal_title.h"
-#include "desktop/theme_palette.h"
-#include "ui_fixture.h"
+#include "desktop/style/card_style.h"
+#include "desktop/style/mac_theme_host.h"
+#include "desktop/style/principal_title.h"
+#include "desktop/style/theme_palette.h"
+#include "desktop/ui_fixture.h"
 
 namespace pelkor::test {
 namespace {

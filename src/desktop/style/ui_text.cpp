@@ -1,5 +1,5 @@
 // ui_text.cpp - Texts for widgets in the language of the store's settings.
-#include "desktop/ui_text.h"
+#include "desktop/style/ui_text.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
 // card_style.cpp - The card look of grouped content: padded, rounded, filled and outlined.
-#include "desktop/card_style.h"
+#include "desktop/style/card_style.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-#include "desktop/theme_palette.h"
+#include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

@@ -1,6 +1,6 @@
 // principal_title.cpp - A centred title for a toolbar: headline font, one line, elided in the
 // middle.
-#include "desktop/principal_title.h"
+#include "desktop/style/principal_title.h"
 
 #include <QFontMetrics>
 #include <QPainter>
