@@ -31,7 +31,7 @@ Project canvasProject() {
 struct Canvas : bench::BenchWorkspace {
     Canvas() : BenchWorkspace(canvasProject()) {
         photos = std::make_unique<CanvasPhotos>(executor, folder);
-        view = std::make_unique<MacCanvasView>(*store, *ws, *photos);
+        view = std::make_unique<MacCanvas>(*store, *ws, *photos);
         view->resize(kWidth, kHeight);  // fits the bed into the frame
     }
     ~Canvas() { view.reset(); }
@@ -42,7 +42,7 @@ struct Canvas : bench::BenchWorkspace {
     }
 
     std::unique_ptr<CanvasPhotos> photos;
-    std::unique_ptr<MacCanvasView> view;
+    std::unique_ptr<MacCanvas> view;
     QImage image{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
 };
 

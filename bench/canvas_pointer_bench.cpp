@@ -69,7 +69,7 @@ struct Desk : bench::BenchWorkspace {
         auto* column = new QVBoxLayout(window.get());
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(new MacToolbarView(*store, *ws, *toolbarModel, 1.0, window.get()));
-        canvas = new MacCanvasView(*store, *ws, *photos, window.get());
+        canvas = new MacCanvas(*store, *ws, *photos, window.get());
         canvas->setFixedSize(kWidth, kHeight);
         canvas->setInput(pointer.get());
         showTransformFrame(*canvas, *ws, executor);
@@ -121,7 +121,7 @@ struct Desk : bench::BenchWorkspace {
     std::unique_ptr<MacPointer> pointer;
     std::unique_ptr<MacToolbar> toolbarModel;
     std::unique_ptr<QWidget> window;
-    MacCanvasView* canvas = nullptr;
+    MacCanvas* canvas = nullptr;
 };
 
 void reportPaintedShare(benchmark::State& state, const Desk& d) {

@@ -115,7 +115,7 @@ void BM_SimPlaybackFrame(benchmark::State& state) {
     bench::BenchWorkspace w(bench::largeProject(300));
     MacOptimize optimize(*w.kv);
     PrecisionLive precision(*w.kv);
-    MacSimPlaybackView view(*w.store, *w.ws, optimize, precision, 1.0);
+    MacSimPlayback view(*w.store, *w.ws, optimize, precision, 1.0);
     view.resize(360, 860);
     w.executor.advance(kSimDebounce);
     w.executor.runUntil([&] { return view.model().built().gen > 0 && !view.model().building(); });

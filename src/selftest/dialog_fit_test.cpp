@@ -167,7 +167,7 @@ void hostCase(const SelfTestContext& context, const Run& run, std::size_t i) {
     PELKORApp& app = context.app();
     QWidget* view = nullptr;
     if (c.kind == "settings") {
-        view = new SettingsView(
+        view = new MacSettingsView(
             context.store(), app.prefs(), app.workspace(), &frames, [] {}, run->main);
     } else {
         view = new MacDeviceSettingsView(

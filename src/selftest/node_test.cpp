@@ -130,7 +130,7 @@ bool nodesButtonEnabled(PELKORApp& app) {
     }
     for (QWidget* child : window->findChildren<QWidget*>()) {
         if (const auto* view = dynamic_cast<const MacWorkspaceView*>(child)) {
-            const MacToolStripView* strip = view->toolStrip();
+            const MacToolStrip* strip = view->toolStrip();
             const QAbstractButton* nodes = strip != nullptr ? strip->button("nodes") : nullptr;
             return nodes != nullptr && nodes->isEnabled() && nodes->isVisibleTo(window);
         }

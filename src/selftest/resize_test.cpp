@@ -17,10 +17,10 @@ namespace pelkor {
 
 namespace {
 
-MacCanvasView* findCanvas() {
+MacCanvas* findCanvas() {
     for (QWidget* top : QApplication::topLevelWidgets()) {
         for (QWidget* child : top->findChildren<QWidget*>()) {
-            if (auto* canvas = dynamic_cast<MacCanvasView*>(child)) {
+            if (auto* canvas = dynamic_cast<MacCanvas*>(child)) {
                 return canvas;
             }
         }
@@ -31,7 +31,7 @@ MacCanvasView* findCanvas() {
 // Sets the canvas cursor by name, as the pointer does, remembering the last name set; true
 // when every shape showed as asked (trivially without a canvas).
 bool setCursorsByName(const std::array<const char*, 5>& names, std::string& last) {
-    MacCanvasView* canvas = findCanvas();
+    MacCanvas* canvas = findCanvas();
     bool shown = true;
     for (const char* name : names) {
         if (last == name) {

@@ -34,7 +34,7 @@ class CanvasTest : public UiTest {
 
     // A store with one project of these elements on a 300 × 200 bed, and the canvas at a fixed
     // zoom: 2 points a millimetre, the bed's top-left corner at (100, 80).
-    MacCanvasView& canvasWith(std::vector<DesignElement> elements) {
+    MacCanvas& canvasWith(std::vector<DesignElement> elements) {
         AppState state;
         state.settings.language = "en";
         Project p;
@@ -47,7 +47,7 @@ class CanvasTest : public UiTest {
         ws = std::make_unique<MacWS>(kv, LaunchArguments{}, arrange);
         ws->setStore(store.get());
         photos = std::make_unique<CanvasPhotos>(executor, dataDir());
-        view = std::make_unique<MacCanvasView>(*store, *ws, *photos);
+        view = std::make_unique<MacCanvas>(*store, *ws, *photos);
         view->setPalette(appearancePalette(false));
         view->resize(kW, kH);
         ws->setScale(2);
@@ -72,7 +72,7 @@ class CanvasTest : public UiTest {
     MacArrange arrange{kv};
     std::unique_ptr<MacWS> ws;
     std::unique_ptr<CanvasPhotos> photos;
-    std::unique_ptr<MacCanvasView> view;
+    std::unique_ptr<MacCanvas> view;
 };
 
 }  // namespace pelkor::test

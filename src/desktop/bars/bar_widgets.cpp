@@ -184,25 +184,25 @@ void LinuxSwitch::paintEvent(QPaintEvent*) {
 
 // ---- Step buttons
 
-NumSpinView::NumSpinView(Executor& executor, double baseStep, QWidget* parent)
+MacNumSpin::MacNumSpin(Executor& executor, double baseStep, QWidget* parent)
     : QWidget(parent), up_(executor, +1, baseStep), down_(executor, -1, baseStep) {
     setFixedSize(18, 28);
     setCursor(Qt::PointingHandCursor);
 }
 
-NumSpinView::~NumSpinView() = default;
+MacNumSpin::~MacNumSpin() = default;
 
-void NumSpinView::setOnStep(std::function<void(double)> onStep) {
+void MacNumSpin::setOnStep(std::function<void(double)> onStep) {
     up_.onStep = onStep;
     down_.onStep = std::move(onStep);
 }
 
-void NumSpinView::setOnGestureEnd(std::function<void()> onEnd) {
+void MacNumSpin::setOnGestureEnd(std::function<void()> onEnd) {
     up_.onGestureEnd = onEnd;
     down_.onGestureEnd = std::move(onEnd);
 }
 
-void NumSpinView::paintEvent(QPaintEvent*) {
+void MacNumSpin::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : 0.35);
@@ -221,7 +221,7 @@ void NumSpinView::paintEvent(QPaintEvent*) {
     strokeChevron(painter, QPointF(9, 20.5), 3.5, false);
 }
 
-void NumSpinView::mousePressEvent(QMouseEvent* event) {
+void MacNumSpin::mousePressEvent(QMouseEvent* event) {
     if (!isEnabled() || event->button() != Qt::LeftButton) {
         return;
     }
@@ -230,7 +230,7 @@ void NumSpinView::mousePressEvent(QMouseEvent* event) {
     held_->press(keysOf(event->modifiers()));
 }
 
-void NumSpinView::mouseReleaseEvent(QMouseEvent*) {
+void MacNumSpin::mouseReleaseEvent(QMouseEvent*) {
     if (held_ == nullptr) {
         return;
     }
@@ -240,7 +240,7 @@ void NumSpinView::mouseReleaseEvent(QMouseEvent*) {
     released->release();
 }
 
-void NumSpinView::changeEvent(QEvent* event) {
+void MacNumSpin::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         up_.setEnabled(isEnabled());
         down_.setEnabled(isEnabled());
@@ -250,24 +250,24 @@ void NumSpinView::changeEvent(QEvent* event) {
 
 // ---- Anchor grid
 
-AnchorGridView::AnchorGridView(double dot, QWidget* parent) : QWidget(parent), geometry_{dot} {
+AnchorGrid::AnchorGrid(double dot, QWidget* parent) : QWidget(parent), geometry_{dot} {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
 }
 
-QSize AnchorGridView::sizeHint() const {
+QSize AnchorGrid::sizeHint() const {
     return {static_cast<int>(std::ceil(geometry_.width())),
             static_cast<int>(std::ceil(geometry_.height()))};
 }
 
-void AnchorGridView::setValue(int value) {
+void AnchorGrid::setValue(int value) {
     if (value_ != value) {
         value_ = value;
         update();
     }
 }
 
-void AnchorGridView::paintEvent(QPaintEvent*) {
+void AnchorGrid::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (geometry_.small()) {
@@ -301,7 +301,7 @@ void AnchorGridView::paintEvent(QPaintEvent*) {
     }
 }
 
-void AnchorGridView::mousePressEvent(QMouseEvent* event) {
+void AnchorGrid::mousePressEvent(QMouseEvent* event) {
     if (!isEnabled()) {
         return;
     }

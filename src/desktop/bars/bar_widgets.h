@@ -81,10 +81,10 @@ class LinuxSwitch : public OnOffSwitch {
 };
 
 // The up/down pair beside a number field: a press steps at once, a hold repeats.
-class NumSpinView : public QWidget {
+class MacNumSpin : public QWidget {
   public:
-    NumSpinView(Executor& executor, double baseStep, QWidget* parent = nullptr);
-    ~NumSpinView() override;
+    MacNumSpin(Executor& executor, double baseStep, QWidget* parent = nullptr);
+    ~MacNumSpin() override;
 
     void setOnStep(std::function<void(double)> onStep);
     void setOnGestureEnd(std::function<void()> onEnd);
@@ -103,9 +103,9 @@ class NumSpinView : public QWidget {
 };
 
 // The 3 × 3 picker of an anchor point.
-class AnchorGridView : public QWidget {
+class AnchorGrid : public QWidget {
   public:
-    explicit AnchorGridView(double dot, QWidget* parent = nullptr);
+    explicit AnchorGrid(double dot, QWidget* parent = nullptr);
 
     void setValue(int value);
     int value() const { return value_; }

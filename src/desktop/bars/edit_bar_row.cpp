@@ -198,7 +198,7 @@ void TextLayoutGroup::refresh(const EditBarValues& values) {
 
 // ---- Arrange options
 
-ArrangeOptionsPanel::ArrangeOptionsPanel(EditBarParts parts, QWidget* parent)
+MacArrangeBar::MacArrangeBar(EditBarParts parts, QWidget* parent)
     : QWidget(parent),
       parts_(parts),
       group_(new BarSwitch(QString(), BarSwitch::Look::Green, this)),
@@ -217,7 +217,7 @@ ArrangeOptionsPanel::ArrangeOptionsPanel(EditBarParts parts, QWidget* parent)
                            void (MacArrange::*set)(double)) {
         QHBoxLayout* pairRow = rowOf(3, first);
         pairRow->addWidget(field);
-        auto* spin = new NumSpinView(executor, 0.5, this);
+        auto* spin = new MacNumSpin(executor, 0.5, this);
         pairRow->addWidget(spin);
         field->setCommit([&ar, set](double t) { (ar.*set)(arrangeFieldCommit(t)); });
         field->setArrowStep(
@@ -236,7 +236,7 @@ ArrangeOptionsPanel::ArrangeOptionsPanel(EditBarParts parts, QWidget* parent)
     refresh();
 }
 
-void ArrangeOptionsPanel::refresh() {
+void MacArrangeBar::refresh() {
     group_->setText(pair("整体移动", "Move as group"));
     inner_->setText(pair("锁定内部对象", "Lock inner objects"));
     rotation_->setText(pair("旋转时锁定对象", "Lock objects for rotation"));
@@ -302,13 +302,13 @@ EditBarRow::EditBarRow(EditBarParts parts, bool full, QWidget* parent)
     wPercent_->setCommit([this](double t) { parts_.model.commitWidthPercent(t, values_); });
     hPercent_->setCommit([this](double t) { parts_.model.commitHeightPercent(t, values_); });
 
-    anchor_ = new AnchorGridView(11, this);
+    anchor_ = new AnchorGrid(11, this);
     anchor_->onSet = [this](int i) { parts_.model.setAnchor(i); };
     row->addWidget(anchor_);
 
     QHBoxLayout* rotation = rowOf(3, row);
     rotation_ = new NumField(key("rotate"), look(48, 2, std::nullopt), &ws, this);
-    spin_ = new NumSpinView(parts_.store.executor(), 1.0, this);
+    spin_ = new MacNumSpin(parts_.store.executor(), 1.0, this);
     rotation->addWidget(rotation_);
     rotation->addWidget(spin_);
     rotation_->setCommit([this](double t) { parts_.model.commitRotation(t); });
@@ -354,7 +354,7 @@ QWidget* EditBarRow::buildTextSection() {
     section->setSpacing(1);
     QHBoxLayout* fontRow = rowOf(4, section);
     fontLabel_ = new QLabel(key("font"), textSection_);
-    font_ = new FontPickerView(true, textSection_);
+    font_ = new MacFontPicker(true, textSection_);
     textHeight_ = new NumField(key("textHeight"), look(44, 2, std::nullopt), &parts_.model.ws(),
                                textSection_);
     fontRow->addWidget(fontLabel_);
@@ -465,12 +465,12 @@ QWidget* EditBarRow::buildArrange() {
     layout->addSpacing(3);
     layout->addWidget(arrangeHandle_);
     // The options as the popover shows them, laid into the bar itself while the preview is on.
-    inlineArrangePanel_ = new ArrangeOptionsPanel(parts_, holder);
+    inlineArrangePanel_ = new MacArrangeBar(parts_, holder);
     inlineArrangePanel_->layout()->setContentsMargins(8, 0, 0, 0);
     inlineArrangePanel_->layout()->setSpacing(2);
     inlineArrangePanel_->setVisible(false);
     layout->addWidget(inlineArrangePanel_);
-    arrangePanel_ = new ArrangeOptionsPanel(parts_);
+    arrangePanel_ = new MacArrangeBar(parts_);
     arrangePopover_ =
         new Popover(arrangePanel_, this, [this](bool shown) { parts_.arrange.setShowBar(shown); });
     connect(arrangeHandle_, &QAbstractButton::clicked, this,

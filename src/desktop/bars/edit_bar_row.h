@@ -17,17 +17,17 @@ class QToolButton;
 
 namespace pelkor {
 
-class AnchorGridView;
+class AnchorGrid;
 class AppStore;
 class ArrangeIconButton;
 class BarSwitch;
 class EditBarText;
-class FontPickerView;
+class MacFontPicker;
 class HandleButton;
 class MacArrange;
 class MacJog;
 class NumField;
-class NumSpinView;
+class MacNumSpin;
 class OptionMenuButton;
 
 // What a row works with; all outlive it.
@@ -62,9 +62,9 @@ class TextLayoutGroup : public QWidget {
 };
 
 // The arrange options: move as group, padding, edge buffer, lock inner, lock rotation.
-class ArrangeOptionsPanel : public QWidget {
+class MacArrangeBar : public QWidget {
   public:
-    ArrangeOptionsPanel(EditBarParts parts, QWidget* parent = nullptr);
+    MacArrangeBar(EditBarParts parts, QWidget* parent = nullptr);
     void refresh();
 
     NumField* padding() const { return padding_; }
@@ -88,9 +88,9 @@ class EditBarRow : public QWidget {
 
     NumField* xField() const { return x_; }
     NumField* rotationField() const { return rotation_; }
-    NumSpinView* rotationSpin() const { return spin_; }
+    MacNumSpin* rotationSpin() const { return spin_; }
     QWidget* textSection() const { return textSection_; }
-    FontPickerView* fontPicker() const { return font_; }
+    MacFontPicker* fontPicker() const { return font_; }
     QToolButton* alignMenu() const { return alignMenu_; }
     TextLayoutGroup* layoutGroup() const { return layoutGroup_; }
     HandleButton* textHandle() const { return textHandle_; }
@@ -99,7 +99,7 @@ class EditBarRow : public QWidget {
     QWidget* textPopover() const { return textPopover_; }
     QWidget* arrangePopover() const { return arrangePopover_; }
     // The arrange options inside the row, shown while the arrangement's inline preview is on.
-    ArrangeOptionsPanel* inlineArrangePanel() const { return inlineArrangePanel_; }
+    MacArrangeBar* inlineArrangePanel() const { return inlineArrangePanel_; }
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -121,14 +121,14 @@ class EditBarRow : public QWidget {
     NumField* wPercent_;
     NumField* h_;
     NumField* hPercent_;
-    AnchorGridView* anchor_;
+    AnchorGrid* anchor_;
     NumField* rotation_;
-    NumSpinView* spin_;
+    MacNumSpin* spin_;
     QRadioButton* mm_;
     QRadioButton* inch_;
     QWidget* textSection_ = nullptr;
     QLabel* fontLabel_ = nullptr;
-    FontPickerView* font_ = nullptr;
+    MacFontPicker* font_ = nullptr;
     NumField* textHeight_ = nullptr;
     BarSwitch* bold_ = nullptr;
     BarSwitch* italic_ = nullptr;
@@ -154,8 +154,8 @@ class EditBarRow : public QWidget {
     std::vector<ArrangeIconButton*> arrangeButtons_;
     HandleButton* arrangeHandle_ = nullptr;
     QWidget* arrangePopover_ = nullptr;
-    ArrangeOptionsPanel* arrangePanel_ = nullptr;
-    ArrangeOptionsPanel* inlineArrangePanel_ = nullptr;
+    MacArrangeBar* arrangePanel_ = nullptr;
+    MacArrangeBar* inlineArrangePanel_ = nullptr;
 };
 
 }  // namespace pelkor

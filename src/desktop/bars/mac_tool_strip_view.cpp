@@ -79,8 +79,8 @@ class ToolStripToolButton : public QAbstractButton {
     bool captions_ = true;
 };
 
-MacToolStripView::MacToolStripView(AppStore& store, MacWS& ws, MacMenu& menu, double iconScale,
-                                   QWidget* parent)
+MacToolStrip::MacToolStrip(AppStore& store, MacWS& ws, MacMenu& menu, double iconScale,
+                           QWidget* parent)
     : QWidget(parent), ws_(ws), menu_(menu), iconScale_(iconScale) {
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -121,7 +121,7 @@ MacToolStripView::MacToolStripView(AppStore& store, MacWS& ws, MacMenu& menu, do
     sync();
 }
 
-QAbstractButton* MacToolStripView::button(std::string_view id) const {
+QAbstractButton* MacToolStrip::button(std::string_view id) const {
     for (ToolStripToolButton* b : buttons_) {
         if (b->tool().id == id) {
             return b;
@@ -130,11 +130,11 @@ QAbstractButton* MacToolStripView::button(std::string_view id) const {
     return nullptr;
 }
 
-void MacToolStripView::toggleLabels() {
+void MacToolStrip::toggleLabels() {
     menu_.setShowToolLabels(!menu_.showToolLabels());
 }
 
-void MacToolStripView::contextMenuEvent(QContextMenuEvent* event) {
+void MacToolStrip::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* labels = menu.addAction(QString::fromStdString(toolLabelsMenuText()));
     labels->setCheckable(true);
@@ -143,7 +143,7 @@ void MacToolStripView::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
-void MacToolStripView::setMeasure(MacMeasure* measure) {
+void MacToolStrip::setMeasure(MacMeasure* measure) {
     measure_ = measure;
     measureConnection_.reset();
     if (measure_ != nullptr) {
@@ -152,7 +152,7 @@ void MacToolStripView::setMeasure(MacMeasure* measure) {
     sync();
 }
 
-void MacToolStripView::sync() {
+void MacToolStrip::sync() {
     const bool captions = menu_.showToolLabels();
     sizes_ = toolStripSizes(iconScale_, captions);
     column_->setSpacing(static_cast<int>(sizes_.spacing));

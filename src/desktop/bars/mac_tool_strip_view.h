@@ -21,10 +21,10 @@ class ToolStripToolButton;
 
 // Sized by the icon scale and the captions setting; the context menu switches the captions.
 // Redrawn on every change of the workspace, the layout and the store.
-class MacToolStripView : public QWidget {
+class MacToolStrip : public QWidget {
   public:
-    MacToolStripView(AppStore& store, MacWS& ws, MacMenu& menu, double iconScale,
-                     QWidget* parent = nullptr);
+    MacToolStrip(AppStore& store, MacWS& ws, MacMenu& menu, double iconScale,
+                 QWidget* parent = nullptr);
 
     QAbstractButton* button(std::string_view id) const;
     const ToolStripSizes& sizes() const { return sizes_; }

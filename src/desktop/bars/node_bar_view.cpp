@@ -185,8 +185,8 @@ class NodeBarButton : public QAbstractButton {
     bool active_ = false;
 };
 
-MacNodeBarView::MacNodeBarView(AppStore& store, MacWS& ws, MacTools& tools, double iconScale,
-                               QWidget* parent)
+MacNodeBar::MacNodeBar(AppStore& store, MacWS& ws, MacTools& tools, double iconScale,
+                       QWidget* parent)
     : QWidget(parent), tools_(tools), iconScale_(iconScale) {
     setObjectName(QStringLiteral("nodeBar"));
     setFixedWidth(kBarWidth);
@@ -215,7 +215,7 @@ MacNodeBarView::MacNodeBarView(AppStore& store, MacWS& ws, MacTools& tools, doub
     sync();
 }
 
-QAbstractButton* MacNodeBarView::button(const std::string& id) const {
+QAbstractButton* MacNodeBar::button(const std::string& id) const {
     for (NodeBarButton* b : buttons_) {
         if (b->id() == id) {
             return b;
@@ -224,7 +224,7 @@ QAbstractButton* MacNodeBarView::button(const std::string& id) const {
     return nullptr;
 }
 
-void MacNodeBarView::sync() {
+void MacNodeBar::sync() {
     const std::vector<NodeBarItem> items = nodeBarItems();
     for (std::size_t i = 0; i < items.size() && i < buttons_.size(); ++i) {
         const NodeBarItem& item = items[i];
@@ -238,7 +238,7 @@ void MacNodeBarView::sync() {
     }
 }
 
-void MacNodeBarView::paintEvent(QPaintEvent* event) {
+void MacNodeBar::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -26,10 +26,10 @@ void paintNodeIcon(QPainter& painter, const QRectF& frame, const std::string& id
 
 // One button per command, enabled by the model's rules, the active node mode highlighted;
 // rebuilt from the model on every change of the tools, the workspace or the store.
-class MacNodeBarView : public QWidget {
+class MacNodeBar : public QWidget {
   public:
-    MacNodeBarView(AppStore& store, MacWS& ws, MacTools& tools, double iconScale,
-                   QWidget* parent = nullptr);
+    MacNodeBar(AppStore& store, MacWS& ws, MacTools& tools, double iconScale,
+               QWidget* parent = nullptr);
 
     QAbstractButton* button(const std::string& id) const;
 

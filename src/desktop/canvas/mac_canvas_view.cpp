@@ -63,7 +63,7 @@ Qt::CursorShape qtCursorOf(const std::string& name) {
     return Qt::ArrowCursor;
 }
 
-MacCanvasView::MacCanvasView(AppStore& store, MacWS& ws, CanvasPhotos& photos, QWidget* parent)
+MacCanvas::MacCanvas(AppStore& store, MacWS& ws, CanvasPhotos& photos, QWidget* parent)
     : QWidget(parent), ws_(ws), painter_(photos) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -84,9 +84,9 @@ MacCanvasView::MacCanvasView(AppStore& store, MacWS& ws, CanvasPhotos& photos, Q
     });
 }
 
-MacCanvasView::~MacCanvasView() = default;
+MacCanvas::~MacCanvas() = default;
 
-void MacCanvasView::setLook(const CanvasLook& look) {
+void MacCanvas::setLook(const CanvasLook& look) {
     if (look == look_) {
         return;
     }
@@ -94,12 +94,12 @@ void MacCanvasView::setLook(const CanvasLook& look) {
     redrawElements();
 }
 
-void MacCanvasView::redrawElements() {
+void MacCanvas::redrawElements() {
     elements_.invalidate();
     scheduleRefresh();
 }
 
-void MacCanvasView::scheduleRefresh() {
+void MacCanvas::scheduleRefresh() {
     stale_ = true;
     if (refreshPosted_) {
         return;
@@ -120,26 +120,26 @@ void MacCanvasView::scheduleRefresh() {
         Qt::QueuedConnection);
 }
 
-void MacCanvasView::changeEvent(QEvent* event) {
+void MacCanvas::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         redrawElements();  // the window's appearance may have turned
     }
 }
 
-CanvasLook MacCanvasView::currentLook() const {
+CanvasLook MacCanvas::currentLook() const {
     CanvasLook look = look_;
     look.windowDark = isDarkPalette(palette());
     look.selectionFrame = hooks_.transformFrame && selectionFrame(ws_).has_value();
     return look;
 }
 
-void MacCanvasView::render(QPainter& painter, QSizeF size) {
+void MacCanvas::render(QPainter& painter, QSizeF size) {
     const CanvasScene scene = buildCanvasScene(ws_, currentLook(), size.width(), size.height());
     painter_.paint(painter, scene, size, hooks_);
 }
 
-QRegion MacCanvasView::bringUp() {
+QRegion MacCanvas::bringUp() {
     stale_ = false;
     const CanvasLook look = currentLook();
     const QSizeF area = size();
@@ -178,7 +178,7 @@ QRegion MacCanvasView::bringUp() {
     return changed;
 }
 
-void MacCanvasView::paintEvent(QPaintEvent* event) {
+void MacCanvas::paintEvent(QPaintEvent* event) {
     if (stale_) {
         const QRegion changed = bringUp();
         const QRegion missed = changed - event->region();
@@ -200,13 +200,13 @@ void MacCanvasView::paintEvent(QPaintEvent* event) {
     paintTextEntry(painter, *textEntry_, blink_->shown());
 }
 
-void MacCanvasView::textEditBegan() {
+void MacCanvas::textEditBegan() {
     setFocus(Qt::OtherFocusReason);
     blink_->restart();
     QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
 }
 
-void MacCanvasView::keyPressEvent(QKeyEvent* event) {
+void MacCanvas::keyPressEvent(QKeyEvent* event) {
     TextEntry* entry = textEntry_->entry();
     if (entry != nullptr && textEntryKey(*entry, *event)) {
         blink_->restart();
@@ -217,7 +217,7 @@ void MacCanvasView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void MacCanvasView::inputMethodEvent(QInputMethodEvent* event) {
+void MacCanvas::inputMethodEvent(QInputMethodEvent* event) {
     if (TextEntry* entry = textEntry_->entry()) {
         textEntryInputMethod(*entry, *event);
         blink_->restart();
@@ -228,19 +228,19 @@ void MacCanvasView::inputMethodEvent(QInputMethodEvent* event) {
     QWidget::inputMethodEvent(event);
 }
 
-QVariant MacCanvasView::inputMethodQuery(Qt::InputMethodQuery query) const {
+QVariant MacCanvas::inputMethodQuery(Qt::InputMethodQuery query) const {
     const QVariant answer = textEntryQuery(*textEntry_, query);
     return answer.isValid() ? answer : QWidget::inputMethodQuery(query);
 }
 
-void MacCanvasView::focusInEvent(QFocusEvent* event) {
+void MacCanvas::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     if (textEntry_->entry() != nullptr) {
         ws_.setFieldFocused(true);  // another field's focus loss may have cleared it
     }
 }
 
-void MacCanvasView::focusOutEvent(QFocusEvent* event) {
+void MacCanvas::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     // A menu or another window taking the keyboard for a while leaves the edit open.
     const Qt::FocusReason reason = event->reason();
@@ -251,20 +251,20 @@ void MacCanvasView::focusOutEvent(QFocusEvent* event) {
     }
 }
 
-void MacCanvasView::resizeEvent(QResizeEvent* event) {
+void MacCanvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     canvasSizeChanged(ws_, width(), height());
     scheduleRefresh();
 }
 
-CanvasDrag MacCanvasView::dragTo(QMouseEvent* event) const {
+CanvasDrag MacCanvas::dragTo(QMouseEvent* event) const {
     const Point at = pointOf(event->position());
     const Point start = dragStart_.value_or(at);
     return {at, start, at - start, (event->modifiers() & Qt::ShiftModifier) != 0,
             (event->modifiers() & Qt::AltModifier) != 0};
 }
 
-void MacCanvasView::mousePressEvent(QMouseEvent* event) {
+void MacCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -285,7 +285,7 @@ void MacCanvasView::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-void MacCanvasView::mouseMoveEvent(QMouseEvent* event) {
+void MacCanvas::mouseMoveEvent(QMouseEvent* event) {
     if (editorPress_) {
         textEntry_->pressAt(pointOf(event->position()), true);
         update();
@@ -303,14 +303,14 @@ void MacCanvasView::mouseMoveEvent(QMouseEvent* event) {
     showInputCursor();
 }
 
-void MacCanvasView::showInputCursor() {
+void MacCanvas::showInputCursor() {
     const Qt::CursorShape shape = qtCursorOf(input_->cursorName());
     if (cursor().shape() != shape) {
         setCursor(shape);
     }
 }
 
-void MacCanvasView::mouseReleaseEvent(QMouseEvent* event) {
+void MacCanvas::mouseReleaseEvent(QMouseEvent* event) {
     if (editorPress_ && event->button() == Qt::LeftButton) {
         editorPress_ = false;
         return;
@@ -327,7 +327,7 @@ void MacCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void MacCanvasView::leaveEvent(QEvent* event) {
+void MacCanvas::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     if (input_ != nullptr && !dragStart_) {
         input_->hover(std::nullopt);
@@ -335,7 +335,7 @@ void MacCanvasView::leaveEvent(QEvent* event) {
     }
 }
 
-void MacCanvasView::wheelEvent(QWheelEvent* event) {
+void MacCanvas::wheelEvent(QWheelEvent* event) {
     if (input_ == nullptr) {
         event->ignore();
         return;
@@ -357,7 +357,7 @@ void MacCanvasView::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-bool MacCanvasView::event(QEvent* event) {
+bool MacCanvas::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && textEntry_->entry() != nullptr &&
         textEntryClaims(*static_cast<QKeyEvent*>(event))) {
         event->accept();  // the window's shortcuts stay quiet while a text is typed

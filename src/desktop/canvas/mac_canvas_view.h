@@ -34,10 +34,10 @@ Qt::CursorShape qtCursorOf(const std::string& name);
 // which holds the rules; size changes go to the workspace. While a text is open for editing, the
 // canvas is its editor: it draws the caret and selection and hands keys, input-method events and
 // presses in the editor's box to the text entry.
-class MacCanvasView : public QWidget {
+class MacCanvas : public QWidget {
   public:
-    MacCanvasView(AppStore& store, MacWS& ws, CanvasPhotos& photos, QWidget* parent = nullptr);
-    ~MacCanvasView() override;
+    MacCanvas(AppStore& store, MacWS& ws, CanvasPhotos& photos, QWidget* parent = nullptr);
+    ~MacCanvas() override;
 
     void setLook(const CanvasLook& look);
     // Something the elements are drawn from changed outside the workspace and the store (an

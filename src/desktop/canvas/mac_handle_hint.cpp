@@ -86,7 +86,7 @@ bool MacHandleHint::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-MacHandleHint* showTransformFrame(MacCanvasView& canvas, MacWS& ws, Executor& executor) {
+MacHandleHint* showTransformFrame(MacCanvas& canvas, MacWS& ws, Executor& executor) {
     canvas.hooks().transformFrame = [&ws](bool dark) {
         return transformFrameDrawing(ws, dark, handleScaleOf(ws));
     };

@@ -12,7 +12,7 @@
 
 namespace pelkor {
 
-class MacCanvasView;
+class MacCanvas;
 class MacWS;
 
 // A transparent layer over its parent (the canvas) that takes no input. While the workspace has
@@ -48,6 +48,6 @@ class MacHandleHint : public QWidget {
 };
 
 // Has the canvas draw the selection's transform frame and puts the hint layer over it.
-MacHandleHint* showTransformFrame(MacCanvasView& canvas, MacWS& ws, Executor& executor);
+MacHandleHint* showTransformFrame(MacCanvas& canvas, MacWS& ws, Executor& executor);
 
 }  // namespace pelkor

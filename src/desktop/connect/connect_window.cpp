@@ -137,23 +137,23 @@ ConnectWindowServices defaultConnectWindowServices() {
     return s;
 }
 
-TrafficLight::TrafficLight(Kind kind, std::function<void()> action, QWidget* parent)
+MacTrafficLight::MacTrafficLight(Kind kind, std::function<void()> action, QWidget* parent)
     : QWidget(parent), kind_(kind), action_(std::move(action)) {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
 }
 
-void TrafficLight::setShowGlyph(bool show) {
+void MacTrafficLight::setShowGlyph(bool show) {
     glyph_ = show;
     update();
 }
 
-void TrafficLight::setZoomed(bool zoomed) {
+void MacTrafficLight::setZoomed(bool zoomed) {
     zoomed_ = zoomed;
     update();
 }
 
-void TrafficLight::paintEvent(QPaintEvent*) {
+void MacTrafficLight::paintEvent(QPaintEvent*) {
     struct Colours {
         QColor top, middle, bottom, rim;
     };
@@ -206,14 +206,14 @@ void TrafficLight::paintEvent(QPaintEvent*) {
     }
 }
 
-void TrafficLight::mousePressEvent(QMouseEvent* event) {
+void MacTrafficLight::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         pressed_ = true;
         update();
     }
 }
 
-void TrafficLight::mouseReleaseEvent(QMouseEvent* event) {
+void MacTrafficLight::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) {
         return;
     }
@@ -307,7 +307,7 @@ void ConnectWindow::keyPressEvent(QKeyEvent* event) {
 bool ConnectWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lights_ && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
         lightsHover_ = event->type() == QEvent::Enter;
-        for (TrafficLight* light : lights_->findChildren<TrafficLight*>()) {
+        for (MacTrafficLight* light : lights_->findChildren<MacTrafficLight*>()) {
             light->setShowGlyph(lightsHover_);
         }
     }
@@ -340,9 +340,9 @@ QWidget* ConnectWindow::buildLights() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     const bool zoomed = view_.maximized();
-    const auto add = [&](TrafficLight::Kind kind, QString text, std::function<void()> action,
+    const auto add = [&](MacTrafficLight::Kind kind, QString text, std::function<void()> action,
                          const char* name) {
-        auto* light = new TrafficLight(kind, std::move(action), lights_);
+        auto* light = new MacTrafficLight(kind, std::move(action), lights_);
         light->setObjectName(QString::fromLatin1(name));
         light->setToolTip(text);
         light->setAccessibleName(text);
@@ -351,16 +351,17 @@ QWidget* ConnectWindow::buildLights() {
         row->addWidget(light);
     };
     add(
-        TrafficLight::Kind::close, mac("关闭", "Close"), [this] { view_.close(); }, "lightClose");
+        MacTrafficLight::Kind::close, mac("关闭", "Close"), [this] { view_.close(); },
+        "lightClose");
     add(
-        TrafficLight::Kind::min, mac("最小化", "Minimize"),
+        MacTrafficLight::Kind::min, mac("最小化", "Minimize"),
         [this] {
             view_.toggleMinimize();
             applyWindowSize();
         },
         "lightMin");
     add(
-        TrafficLight::Kind::zoom, zoomed ? mac("还原", "Restore") : mac("最大化", "Maximize"),
+        MacTrafficLight::Kind::zoom, zoomed ? mac("还原", "Restore") : mac("最大化", "Maximize"),
         [this] {
             view_.toggleMaximize();
             applyWindowSize();

@@ -34,10 +34,10 @@ struct ConnectWindowServices {
 ConnectWindowServices defaultConnectWindowServices();
 
 // One drawn window light: close, minimise or zoom.
-class TrafficLight : public QWidget {
+class MacTrafficLight : public QWidget {
   public:
     enum class Kind { close, min, zoom };
-    TrafficLight(Kind kind, std::function<void()> action, QWidget* parent);
+    MacTrafficLight(Kind kind, std::function<void()> action, QWidget* parent);
     void setShowGlyph(bool show);
     void setZoomed(bool zoomed);
     QSize sizeHint() const override { return {19, 19}; }

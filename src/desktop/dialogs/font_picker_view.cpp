@@ -258,7 +258,7 @@ void FontPickerPopup::hideEvent(QHideEvent* event) {
     }
 }
 
-FontPickerView::FontPickerView(bool compact, QWidget* parent)
+MacFontPicker::MacFontPicker(bool compact, QWidget* parent)
     : QWidget(parent),
       compact_(compact),
       model_([this](const std::string& family, const std::optional<std::string>& face) {
@@ -287,14 +287,14 @@ FontPickerView::FontPickerView(bool compact, QWidget* parent)
     setCurrent("sans", std::nullopt);
 }
 
-FontPickerView::~FontPickerView() {
+MacFontPicker::~MacFontPicker() {
     if (popup_ != nullptr) {
         popup_->detach();
         delete popup_;
     }
 }
 
-void FontPickerView::setCurrent(const std::string& family, const std::optional<std::string>& face) {
+void MacFontPicker::setCurrent(const std::string& family, const std::optional<std::string>& face) {
     // The bar refreshes on every workspace change: fontconfig is asked again only for another
     // font or language.
     std::string language = macText("默认", "Default");
@@ -310,7 +310,7 @@ void FontPickerView::setCurrent(const std::string& family, const std::optional<s
     refreshFaces();
 }
 
-void FontPickerView::refreshFaces() {
+void MacFontPicker::refreshFaces() {
     faceMenu_->clear();
     const std::vector<FaceMenuItem> items = model_.faceItems();
     face_->setVisible(!items.empty());
@@ -324,7 +324,7 @@ void FontPickerView::refreshFaces() {
     static_cast<FaceButton*>(face_)->setShown(qs(model_.faceLabel()), model_.face().has_value());
 }
 
-void FontPickerView::openPopup() {
+void MacFontPicker::openPopup() {
     model_.setOpen(true);
     popup_ = new FontPickerPopup(
         model_,

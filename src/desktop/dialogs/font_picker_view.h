@@ -52,12 +52,12 @@ class FontPickerPopup : public QFrame {
 
 // The family button and, when the family has two faces or more, the face menu. The host gives
 // the current family and face; every choice goes to `onPick`.
-class FontPickerView : public QWidget {
+class MacFontPicker : public QWidget {
   public:
     using Pick = FontPickerModel::Pick;
 
-    FontPickerView(bool compact, QWidget* parent = nullptr);
-    ~FontPickerView() override;
+    MacFontPicker(bool compact, QWidget* parent = nullptr);
+    ~MacFontPicker() override;
 
     void setOnPick(Pick pick) { onPick_ = std::move(pick); }
     void setCurrent(const std::string& family, const std::optional<std::string>& face);

@@ -26,8 +26,8 @@ std::vector<LBTab> settingsTabs(const AppStore& store) {
 
 }  // namespace
 
-SettingsView::SettingsView(AppStore& store, MacPrefs& prefs, MacWS& ws, DialogFrames* frames,
-                           std::function<void()> close, QWidget* parent)
+MacSettingsView::MacSettingsView(AppStore& store, MacPrefs& prefs, MacWS& ws, DialogFrames* frames,
+                                 std::function<void()> close, QWidget* parent)
     : QWidget(parent),
       store_(store),
       frames_(frames),
@@ -48,15 +48,15 @@ SettingsView::SettingsView(AppStore& store, MacPrefs& prefs, MacWS& ws, DialogFr
     });
 }
 
-SettingsView::~SettingsView() {
+MacSettingsView::~MacSettingsView() {
     prefsConnection_.reset();
 }
 
-QWidget* SettingsView::page() const {
+QWidget* MacSettingsView::page() const {
     return body_ != nullptr ? body_->content() : nullptr;
 }
 
-void SettingsView::showEvent(QShowEvent* event) {
+void MacSettingsView::showEvent(QShowEvent* event) {
     if (!model_.loaded()) {
         model_.loadOnAppear();
         showPage();
@@ -64,12 +64,12 @@ void SettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void SettingsView::resizeEvent(QResizeEvent* event) {
+void MacSettingsView::resizeEvent(QResizeEvent* event) {
     recordDialogHeight(event->size().height());
     QWidget::resizeEvent(event);
 }
 
-void SettingsView::showPage() {
+void MacSettingsView::showPage() {
     const std::string_view page = model_.page();
     tabs_->setSelected(std::string(page));
     auto context = std::make_unique<SettingsPageContext>(store_, model_);

@@ -21,11 +21,11 @@ class SettingsPageContext;
 
 // Each opening makes a new view, which loads the stored values when it first shows. `close`
 // ends the host; `frames` (may be null) hears the body's heights.
-class SettingsView : public QWidget {
+class MacSettingsView : public QWidget {
   public:
-    SettingsView(AppStore& store, MacPrefs& prefs, MacWS& ws, DialogFrames* frames,
-                 std::function<void()> close, QWidget* parent = nullptr);
-    ~SettingsView() override;
+    MacSettingsView(AppStore& store, MacPrefs& prefs, MacWS& ws, DialogFrames* frames,
+                    std::function<void()> close, QWidget* parent = nullptr);
+    ~MacSettingsView() override;
 
     SettingsDialog& model() { return model_; }
     LBTabs* tabs() const { return tabs_; }

@@ -11,7 +11,7 @@
 
 namespace pelkor {
 
-MacSplitterView::MacSplitterView(MacMenu& menu, bool vertical, QWidget* parent)
+MacSplitter::MacSplitter(MacMenu& menu, bool vertical, QWidget* parent)
     : QWidget(parent), splitter_(menu, vertical) {
     if (vertical) {
         setFixedWidth(kBand);
@@ -23,19 +23,19 @@ MacSplitterView::MacSplitterView(MacMenu& menu, bool vertical, QWidget* parent)
     retranslate();
 }
 
-void MacSplitterView::retranslate() {
+void MacSplitter::retranslate() {
     setToolTip(QString::fromStdString(macText("拖动调整面板大小，双击恢复默认",
                                               "Drag to resize the docks, double-click to reset")));
 }
 
-bool MacSplitterView::event(QEvent* event) {
+bool MacSplitter::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         retranslate();  // in the language of the moment
     }
     return QWidget::event(event);
 }
 
-void MacSplitterView::paintEvent(QPaintEvent*) {
+void MacSplitter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QColor line = toQColor(Palette::inkFaint(isDarkPalette(palette())));
     if (splitter_.vertical()) {
@@ -45,14 +45,14 @@ void MacSplitterView::paintEvent(QPaintEvent*) {
     }
 }
 
-void MacSplitterView::mousePressEvent(QMouseEvent* event) {
+void MacSplitter::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         pressAt_ = event->globalPosition();
         splitter_.setRightToLeft(isRightToLeft());
     }
 }
 
-void MacSplitterView::mouseMoveEvent(QMouseEvent* event) {
+void MacSplitter::mouseMoveEvent(QMouseEvent* event) {
     if (!pressAt_) {
         return;
     }
@@ -63,12 +63,12 @@ void MacSplitterView::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void MacSplitterView::mouseReleaseEvent(QMouseEvent*) {
+void MacSplitter::mouseReleaseEvent(QMouseEvent*) {
     pressAt_.reset();
     splitter_.dragEnded();
 }
 
-void MacSplitterView::mouseDoubleClickEvent(QMouseEvent*) {
+void MacSplitter::mouseDoubleClickEvent(QMouseEvent*) {
     pressAt_.reset();
     splitter_.dragEnded();
     splitter_.reset();

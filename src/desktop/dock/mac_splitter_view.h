@@ -12,11 +12,11 @@ class MacMenu;
 
 // A 6-point band with a 1-point line in its middle and the matching resize cursor; a drag
 // resizes the dock, a double click restores its default size.
-class MacSplitterView : public QWidget {
+class MacSplitter : public QWidget {
   public:
     static constexpr int kBand = 6;
 
-    MacSplitterView(MacMenu& menu, bool vertical, QWidget* parent = nullptr);
+    MacSplitter(MacMenu& menu, bool vertical, QWidget* parent = nullptr);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

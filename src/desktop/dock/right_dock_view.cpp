@@ -101,7 +101,7 @@ MacRightPanels::MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPre
       upperTabs_(new MacPanelTabs(
           upperDockTabs(), ws.topTab(), [this](std::string id) { ws_.setTopTab(std::move(id)); },
           fontScale_, this)),
-      splitter_(new MacSplitterView(menu, false, this)),
+      splitter_(new MacSplitter(menu, false, this)),
       lowerTitle_(new PanelTitle(QString(), fontScale_, this)),
       lowerArea_(new QWidget(this)),
       lowerTabs_(new MacPanelTabs(

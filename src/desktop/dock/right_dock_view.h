@@ -17,7 +17,7 @@ class MacJog;
 class MacMenu;
 class MacPrefs;
 class MacPanelTabs;
-class MacSplitterView;
+class MacSplitter;
 class MacWS;
 class MacroRunner;
 class PanelTitle;
@@ -39,7 +39,7 @@ class MacRightPanels : public QWidget {
     QWidget* upperPanel() const { return upperPanel_; }
     QWidget* lowerPanel() const { return lowerPanel_; }
     QWidget* lowerArea() const { return lowerArea_; }
-    MacSplitterView* splitter() const { return splitter_; }
+    MacSplitter* splitter() const { return splitter_; }
     // The laser panel's measured height with its margin; 0 until measured.
     double laserContentH() const { return laserContentH_; }
 
@@ -67,7 +67,7 @@ class MacRightPanels : public QWidget {
     QWidget* upperArea_;
     QWidget* upperPanel_ = nullptr;
     MacPanelTabs* upperTabs_;
-    MacSplitterView* splitter_;
+    MacSplitter* splitter_;
     PanelTitle* lowerTitle_;
     QWidget* lowerArea_;
     QWidget* lowerPanel_ = nullptr;

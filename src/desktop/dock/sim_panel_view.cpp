@@ -109,7 +109,7 @@ void MacSimPanel::showChoice() {
         }
     } else if (playback_ == nullptr) {
         retire(monitor_);
-        playback_ = new MacSimPlaybackView(store_, ws_, *optimize_, *precision_, fontScale_, this);
+        playback_ = new MacSimPlayback(store_, ws_, *optimize_, *precision_, fontScale_, this);
         column->addWidget(playback_, 1);
     }
 }

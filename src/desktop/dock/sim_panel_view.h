@@ -14,7 +14,7 @@ namespace pelkor {
 
 class AppStore;
 class MacOptimize;
-class MacSimPlaybackView;
+class MacSimPlayback;
 class MacWS;
 class MonitorView;
 class PrecisionLive;
@@ -32,7 +32,7 @@ class MacSimPanel : public QWidget {
     QPushButton* designButton() const { return design_; }
     // The view shown now; the other one is null.
     MonitorView* monitor() const { return monitor_; }
-    MacSimPlaybackView* playback() const { return playback_; }
+    MacSimPlayback* playback() const { return playback_; }
 
   private:
     void showChoice();
@@ -49,7 +49,7 @@ class MacSimPanel : public QWidget {
     QPushButton* live_;
     QPushButton* design_;
     MonitorView* monitor_ = nullptr;
-    MacSimPlaybackView* playback_ = nullptr;
+    MacSimPlayback* playback_ = nullptr;
     Connection storeConnection_;
 };
 

@@ -61,8 +61,8 @@ constexpr double kSpeeds[] = {1, 2, 5, 10};
 
 }  // namespace
 
-MacSimPlaybackView::MacSimPlaybackView(AppStore& store, MacWS& ws, MacOptimize& optimize,
-                                       PrecisionLive& precision, double fontScale, QWidget* parent)
+MacSimPlayback::MacSimPlayback(AppStore& store, MacWS& ws, MacOptimize& optimize,
+                               PrecisionLive& precision, double fontScale, QWidget* parent)
     : QWidget(parent),
       store_(store),
       ws_(ws),
@@ -245,7 +245,7 @@ MacSimPlaybackView::MacSimPlaybackView(AppStore& store, MacWS& ws, MacOptimize& 
     follow();
 }
 
-MacSimPlaybackView::~MacSimPlaybackView() {
+MacSimPlayback::~MacSimPlayback() {
     modelConnection_.reset();
     storeConnection_.reset();
     wsConnection_.reset();
@@ -253,12 +253,12 @@ MacSimPlaybackView::~MacSimPlaybackView() {
     precisionConnection_.reset();
 }
 
-void MacSimPlaybackView::follow() {
+void MacSimPlayback::follow() {
     model_->refresh();
     showState();
 }
 
-void MacSimPlaybackView::showState() {
+void MacSimPlayback::showState() {
     const SimPlayback& m = *model_;
     const AppState& state = store_.state();
     const std::string& language = state.settings.language;

@@ -22,11 +22,11 @@ class MacWS;
 class PrecisionLive;
 class SimPlayback;
 
-class MacSimPlaybackView : public QWidget {
+class MacSimPlayback : public QWidget {
   public:
-    MacSimPlaybackView(AppStore& store, MacWS& ws, MacOptimize& optimize, PrecisionLive& precision,
-                       double fontScale, QWidget* parent = nullptr);
-    ~MacSimPlaybackView() override;
+    MacSimPlayback(AppStore& store, MacWS& ws, MacOptimize& optimize, PrecisionLive& precision,
+                   double fontScale, QWidget* parent = nullptr);
+    ~MacSimPlayback() override;
 
     SimPlayback& model() { return *model_; }
     QPushButton* playButton() const { return play_; }

@@ -287,7 +287,7 @@ QWidget* MacLaserPanel2::build() {
     selLabel->setToolTip(qs(macMovePanelText("selOriginHelp")));
     selOrigin_->setToolTip(selLabel->toolTip());
     scope->addLayout(switches, 1);
-    grid_ = new AnchorGridView(15, content);
+    grid_ = new AnchorGrid(15, content);
     grid_->setObjectName(QStringLiteral("laserOriginGrid"));
     grid_->setFixedWidth(92);
     grid_->onSet = [&m](int code) { m.ws().setJobOrigin(code); };

@@ -20,7 +20,7 @@ class QToolButton;
 
 namespace pelkor {
 
-class AnchorGridView;
+class AnchorGrid;
 class AppStore;
 class JobPanel;
 class LBNum;
@@ -49,7 +49,7 @@ class MacLaserPanel2 : public QWidget {
     QComboBox* startModePicker() const { return startMode_; }
     LinuxSwitch* cutSelectedSwitch() const { return cutSelected_; }
     LinuxSwitch* selOriginSwitch() const { return selOrigin_; }
-    AnchorGridView* originGrid() const { return grid_; }
+    AnchorGrid* originGrid() const { return grid_; }
     QPushButton* showLastButton() const { return showLast_; }
     QPushButton* optimizeButton() const { return optimize_; }
     QPushButton* qualityButton(std::size_t i) const { return quality_.at(i); }
@@ -104,7 +104,7 @@ class MacLaserPanel2 : public QWidget {
     QComboBox* startMode_ = nullptr;
     LinuxSwitch* cutSelected_ = nullptr;
     LinuxSwitch* selOrigin_ = nullptr;
-    AnchorGridView* grid_ = nullptr;
+    AnchorGrid* grid_ = nullptr;
     QPushButton* showLast_ = nullptr;
     QPushButton* optimize_ = nullptr;
     std::array<QPushButton*, 4> quality_{};

@@ -67,8 +67,8 @@ QLabel* placeholder(QWidget* parent, const char* name) {
 
 // Hover cards for the toolbar's buttons (below them), the tool strip's and the node bar's
 // (beside them).
-void attachTips(MacTip& tip, const MacToolbarView& toolbar, const MacToolStripView& strip,
-                const MacNodeBarView* nodeBar, QWidget* owner) {
+void attachTips(MacTip& tip, const MacToolbarView& toolbar, const MacToolStrip& strip,
+                const MacNodeBar* nodeBar, QWidget* owner) {
     auto* hover = new MacTipHover(tip, owner);
     for (ToolbarButton* b : toolbar.findChildren<ToolbarButton*>()) {
         hover->attach(
@@ -177,12 +177,12 @@ void MacWorkspaceView::build() {
 
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    strip_ = new MacToolStripView(store_, ws, parts_.menu, iconScale, next);
+    strip_ = new MacToolStrip(store_, ws, parts_.menu, iconScale, next);
     row->addWidget(strip_);
     row->addWidget(divider(next, true));
-    MacNodeBarView* nodeBar = nullptr;
+    MacNodeBar* nodeBar = nullptr;
     if (parts_.tools != nullptr) {
-        nodeBar = new MacNodeBarView(store_, ws, *parts_.tools, iconScale, next);
+        nodeBar = new MacNodeBar(store_, ws, *parts_.tools, iconScale, next);
         nodeBar_ = nodeBar;
     } else {
         nodeBar_ = placeholder(next, "nodeBar");
@@ -193,7 +193,7 @@ void MacWorkspaceView::build() {
     row->addWidget(nodeBar_);
     nodeDivider_ = divider(next, true);
     row->addWidget(nodeDivider_);
-    canvas_ = new MacCanvasView(store_, ws, *photos_, next);
+    canvas_ = new MacCanvas(store_, ws, *photos_, next);
     canvas_->setInput(input_);
     canvas_->setLook(canvasLookOf(parts_.prefs));
     canvas_->setMinimumSize(200, 200);
@@ -222,7 +222,7 @@ void MacWorkspaceView::build() {
     }
     dockDivider_ = divider(next, true);
     row->addWidget(dockDivider_);
-    splitter_ = new MacSplitterView(parts_.menu, true, next);
+    splitter_ = new MacSplitter(parts_.menu, true, next);
     row->addWidget(splitter_);
     dock_ = new MacRightPanels(store_, ws, parts_.menu, parts_.prefs, &parts_.jog, parts_.macros,
                                parts_.jobPanel, next);

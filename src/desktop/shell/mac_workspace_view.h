@@ -15,7 +15,7 @@ class AppStore;
 class CanvasInput;
 class CanvasPhotos;
 class MacImageCache;
-class MacCanvasView;
+class MacCanvas;
 class MacArrange;
 class MacDialogs;
 class MacEditBar;
@@ -27,9 +27,9 @@ class MacMeasurePanel;
 class MacMenu;
 class MacOOBToastView;
 class MacPrefs;
-class MacSplitterView;
+class MacSplitter;
 class EscapeKey;
-class MacToolStripView;
+class MacToolStrip;
 class MacTools;
 class MacToolsHost;
 class MacToolbar;
@@ -75,11 +75,11 @@ class MacWorkspaceView : public QWidget {
     void setCanvasInput(CanvasInput* input);
 
     QWidget* content() const { return content_; }
-    MacCanvasView* canvas() const { return canvas_; }
+    MacCanvas* canvas() const { return canvas_; }
     MacToolbarView* toolbar() const { return toolbar_; }
     MacEditBar* editBar() const { return editBar_; }
-    MacToolStripView* toolStrip() const { return strip_; }
-    MacSplitterView* splitter() const { return splitter_; }
+    MacToolStrip* toolStrip() const { return strip_; }
+    MacSplitter* splitter() const { return splitter_; }
     QWidget* dock() const { return dock_; }
     QWidget* nodeBar() const { return nodeBar_; }
     const MacOOBToastView* toastView() const { return toastView_; }
@@ -108,9 +108,9 @@ class MacWorkspaceView : public QWidget {
     QWidget* content_ = nullptr;
     MacToolbarView* toolbar_ = nullptr;
     MacEditBar* editBar_ = nullptr;
-    MacToolStripView* strip_ = nullptr;
-    MacCanvasView* canvas_ = nullptr;
-    MacSplitterView* splitter_ = nullptr;
+    MacToolStrip* strip_ = nullptr;
+    MacCanvas* canvas_ = nullptr;
+    MacSplitter* splitter_ = nullptr;
     QWidget* dock_ = nullptr;
     QWidget* dockDivider_ = nullptr;
     QWidget* nodeBar_ = nullptr;

@@ -158,8 +158,8 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
         });
     dialogs_.setWorkspace(&workspace_);
     dialogs_.setContent("settings", [this] {
-        return new SettingsView(store_, prefs_, workspace_, &dialogs_.frames(),
-                                [this] { dialogs_.close("settings"); });
+        return new MacSettingsView(store_, prefs_, workspace_, &dialogs_.frames(),
+                                   [this] { dialogs_.close("settings"); });
     });
     windows_.addGroup(std::string(kDialogWindowGroup), dialogKind,
                       [this](const std::string& kind) { return dialogs_.makeWindow(kind); });

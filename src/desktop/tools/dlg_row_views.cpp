@@ -84,7 +84,7 @@ DlgNum::DlgNum(Format format, DlgBinding value, Executor& executor, QWidget* par
     field_->setFixedWidth(100);
     field_->setFont(monospacedDigits(font()));
     row->addWidget(field_);
-    stepper_ = new NumSpinView(executor, format_.step, this);
+    stepper_ = new MacNumSpin(executor, format_.step, this);
     row->addWidget(stepper_);
     if (!format_.suffix.isEmpty()) {
         auto* suffix = new QLabel(format_.suffix, this);

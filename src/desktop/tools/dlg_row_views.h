@@ -21,7 +21,7 @@ namespace pelkor {
 
 class Executor;
 class LinuxSwitch;
-class NumSpinView;
+class MacNumSpin;
 
 // The value lives with the owner: `get` reads it, `set` writes it.
 struct DlgBinding {
@@ -45,7 +45,7 @@ class DlgNum : public QWidget {
     // Shows the owner's value unless the field is being typed in.
     void refresh();
     QLineEdit* field() const { return field_; }
-    NumSpinView* stepper() const { return stepper_; }
+    MacNumSpin* stepper() const { return stepper_; }
     std::function<void()> onChange;
 
   private:
@@ -57,7 +57,7 @@ class DlgNum : public QWidget {
     Format format_;
     DlgBinding value_;
     QLineEdit* field_;
-    NumSpinView* stepper_;
+    MacNumSpin* stepper_;
 };
 
 // Label (130 pt), slider over the range (1000 positions), the value as "%.Nf" (52 pt).

@@ -140,7 +140,7 @@ TEST_F(EditBarTest, TypedXMovesTheSelectionInOneStepAndFocusIsShared) {
 
 TEST_F(EditBarTest, ADisabledSpinIgnoresPresses) {
     openBar("en", "light", 2400);
-    NumSpinView* spin = bar->row(0)->rotationSpin();
+    MacNumSpin* spin = bar->row(0)->rotationSpin();
     EXPECT_FALSE(spin->isEnabled()) << "nothing selected";
     QTest::mousePress(spin, Qt::LeftButton, {}, QPoint(9, 5));
     QTest::mouseRelease(spin, Qt::LeftButton, {}, QPoint(9, 5));
@@ -287,7 +287,7 @@ TEST_F(EditBarTest, TheInlinePreviewLaysTheArrangeOptionsIntoTheBar) {
     arrange.setPreviewInline(true);
     EXPECT_EQ(bar->shownLayout(), 2) << "chosen at once, with the options' width";
     settle();
-    const ArrangeOptionsPanel* panel = bar->row(2)->inlineArrangePanel();
+    const MacArrangeBar* panel = bar->row(2)->inlineArrangePanel();
     ASSERT_TRUE(panel->isVisible());
     EXPECT_GE(panel->width(), panel->sizeHint().width()) << "not squeezed";
     const QRect inBar(panel->mapTo(bar.get(), QPoint(0, 0)), panel->size());
@@ -334,7 +334,7 @@ TEST_F(EditBarTest, TheFontPickerSetsTheSelectedTextsFamilyAndFace) {
     openBar("en", "light", 2400);
     ws->setSel({"t"});
     settle();
-    FontPickerView* picker = bar->row(0)->fontPicker();
+    MacFontPicker* picker = bar->row(0)->fontPicker();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->model().family(), "DejaVu Sans");
     EXPECT_EQ(picker->familyButton()->toolTip(), "DejaVu Sans");

@@ -29,8 +29,8 @@ class CanvasPointerTest : public test::CanvasTest {
     }
 
     // The canvas shown with its pointer, at 2 points a millimetre.
-    MacCanvasView& pointerCanvasWith(std::vector<DesignElement> elements) {
-        MacCanvasView& canvas = canvasWith(std::move(elements));
+    MacCanvas& pointerCanvasWith(std::vector<DesignElement> elements) {
+        MacCanvas& canvas = canvasWith(std::move(elements));
         pointer = std::make_unique<MacPointer>(*ws, executor);
         canvas.setInput(pointer.get());
         canvas.show();
@@ -127,7 +127,7 @@ TEST_F(CanvasPointerTest, AWheelNotchZoomsAboutThePointerAndATouchpadPans) {
 TEST_F(CanvasPointerTest, PicturesOfAMarqueeInProgress) {
     DesignElement ellipse = rectAt("e", 90, 30, 50, 40);
     ellipse.type = "ellipse";
-    MacCanvasView& canvas =
+    MacCanvas& canvas =
         pointerCanvasWith({rectAt("a", 20, 20, 50, 40), ellipse, rectAt("c", 160, 40, 40, 60)});
     const QPoint from = at(10, 120);
     QTest::mousePress(&canvas, Qt::LeftButton, {}, from);

@@ -34,12 +34,12 @@ class CanvasTextEntryTest : public test::CanvasTest {
     }
 
     // "Laser" turned by 30°, opened for editing by a double click on its centre.
-    MacCanvasView& editTurnedText() {
+    MacCanvas& editTurnedText() {
         DesignElement t = test::textAt("t", 80, 80, "Laser");
         t.fontSize = 14;
         t.rotation = 30;
         Gcode::refitTextBox(t);
-        MacCanvasView& canvas = canvasWith({t});
+        MacCanvas& canvas = canvasWith({t});
         pointer = std::make_unique<MacPointer>(*ws, executor);
         canvas.setInput(pointer.get());
         canvas.show();
@@ -69,7 +69,7 @@ class CanvasTextEntryTest : public test::CanvasTest {
 };
 
 TEST_F(CanvasTextEntryTest, TypingIntoATurnedTextAndOneUndoRestoresIt) {
-    MacCanvasView& canvas = editTurnedText();
+    MacCanvas& canvas = editTurnedText();
     ASSERT_TRUE(ws->textEdit());
     EXPECT_EQ(ws->textEdit()->elId, "t");
     ASSERT_NE(entry(), nullptr);
@@ -95,7 +95,7 @@ TEST_F(CanvasTextEntryTest, TypingIntoATurnedTextAndOneUndoRestoresIt) {
 }
 
 TEST_F(CanvasTextEntryTest, ClicksPlaceTheCaretAndClipboardKeysUsePlainText) {
-    MacCanvasView& canvas = editTurnedText();
+    MacCanvas& canvas = editTurnedText();
     ASSERT_NE(entry(), nullptr);
     const TextCaretLayout* layout = entry()->layout();
     ASSERT_NE(layout, nullptr);
@@ -127,7 +127,7 @@ TEST_F(CanvasTextEntryTest, ClicksPlaceTheCaretAndClipboardKeysUsePlainText) {
 }
 
 TEST_F(CanvasTextEntryTest, LeavingTheCanvasCommitsButAPopupDoesNot) {
-    MacCanvasView& canvas = editTurnedText();
+    MacCanvas& canvas = editTurnedText();
     QTest::keyClicks(&canvas, "!");
     QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
     QApplication::sendEvent(&canvas, &popup);
@@ -144,7 +144,7 @@ TEST_F(CanvasTextEntryTest, LeavingTheCanvasCommitsButAPopupDoesNot) {
 // Over the editor's box the pointer is an I-beam; the caret blinks while the text is open, a key
 // shows it again at once, and the blink's timer stops once the edit has ended.
 TEST_F(CanvasTextEntryTest, AnIBeamOverTheBoxAndABlinkingCaret) {
-    MacCanvasView& canvas = editTurnedText();
+    MacCanvas& canvas = editTurnedText();
     tools = std::make_unique<MacTools>(*ws, arrange);
     pointer->setTools(tools.get());
     const CaretSegment second = entry()->layout()->caret(2);
@@ -180,7 +180,7 @@ TEST_F(CanvasTextEntryTest, AnIBeamOverTheBoxAndABlinkingCaret) {
 // A picture of a turned text being edited, with the caret and a selection, for people to look
 // at; the accent colour must show in it.
 TEST_F(CanvasTextEntryTest, PictureOfATurnedTextBeingEdited) {
-    MacCanvasView& canvas = editTurnedText();
+    MacCanvas& canvas = editTurnedText();
     QTest::keyClicks(&canvas, " engraver");
     QTest::keyClick(&canvas, Qt::Key_Left, Qt::ShiftModifier);
     QTest::keyClick(&canvas, Qt::Key_Left, Qt::ShiftModifier);

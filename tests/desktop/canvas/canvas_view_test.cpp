@@ -251,7 +251,7 @@ TEST_F(CanvasViewTest, OnlyTheMovedElementsPathIsRebuilt) {
 }
 
 TEST_F(CanvasViewTest, PointerInputIsHandedOn) {
-    MacCanvasView& canvas = canvasWith({});
+    MacCanvas& canvas = canvasWith({});
     CanvasInputLog input;
     canvas.setInput(&input);
     canvas.show();
@@ -280,7 +280,7 @@ TEST_F(CanvasViewTest, PointerInputIsHandedOn) {
 }
 
 TEST_F(CanvasViewTest, SizeChangesFitTheBedOnce) {
-    MacCanvasView& canvas = canvasWith({});
+    MacCanvas& canvas = canvasWith({});
     EXPECT_FALSE(ws->fitted());
     canvas.resize(900, 640);
     canvas.show();
@@ -298,7 +298,7 @@ TEST_F(CanvasViewTest, PicturesInEnglishLightAndArabicDark) {
     DesignElement mark = rectAt("mark", 200, 110, 70, 40);
     mark.mode = "mark";
     mark.rotation = 20;
-    MacCanvasView& canvas = canvasWith({cut, ellipse, ringAt("ring", 40, 110), mark});
+    MacCanvas& canvas = canvasWith({cut, ellipse, ringAt("ring", 40, 110), mark});
     ws->setSel({"ellipse"});
     ws->setTool("rect");
     ws->setCursor(Point{150, 140});
@@ -343,7 +343,7 @@ TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
         elements.push_back(e);
     }
     elements.push_back(ringAt("ring", 120, 60));
-    MacCanvasView& canvas = canvasWith(elements);
+    MacCanvas& canvas = canvasWith(elements);
     canvas.show();
     settle();
     ws->setScale(2);

@@ -60,8 +60,8 @@ class HandleDragTest : public test::CanvasTest {
 
     // The canvas with its pointer, the editing tools and the frame drawing, shown at 2 points a
     // millimetre; the elements are selected.
-    MacCanvasView& frameCanvasWith(std::vector<DesignElement> elements, IdSet sel) {
-        MacCanvasView& canvas = canvasWith(std::move(elements));
+    MacCanvas& frameCanvasWith(std::vector<DesignElement> elements, IdSet sel) {
+        MacCanvas& canvas = canvasWith(std::move(elements));
         tools = std::make_unique<MacTools>(*ws, arrange);
         pointer = std::make_unique<MacPointer>(*ws, executor);
         pointer->setTools(tools.get());
@@ -87,7 +87,7 @@ class HandleDragTest : public test::CanvasTest {
 };
 
 TEST_F(HandleDragTest, DraggingACornerResizesInOneUndoStep) {
-    MacCanvasView& canvas = frameCanvasWith({rectAt("r", 50, 50, 40, 20)}, {"r"});
+    MacCanvas& canvas = frameCanvasWith({rectAt("r", 50, 50, 40, 20)}, {"r"});
     const DesignElement before = element("r");
     // The press lands on the bottom-right handle, 10 points out from the corner; the corner
     // follows the pointer, which ends where an 80 × 30 rectangle has its corner.
@@ -110,7 +110,7 @@ TEST_F(HandleDragTest, DraggingACornerResizesInOneUndoStep) {
 }
 
 TEST_F(HandleDragTest, HoverSetsTheCursorAndStartsTheHintWhichAPressEnds) {
-    MacCanvasView& canvas = frameCanvasWith({rectAt("r", 50, 50, 40, 20)}, {"r"});
+    MacCanvas& canvas = frameCanvasWith({rectAt("r", 50, 50, 40, 20)}, {"r"});
     EXPECT_FALSE(hint->animating());
     QTest::mouseMove(&canvas, handleAt(8));
     EXPECT_EQ(ws->hoverHandle(), 8);
@@ -142,7 +142,7 @@ TEST_F(HandleDragTest, APointerMoveRepaintsLittleOfTheCanvasAndNoneOfTheToolbar)
         shapes.push_back(
             rectAt("s" + std::to_string(i), 5 + (i % 20) * 14, 5 + (i / 20) * 18, 10, 12));
     }
-    MacCanvasView& canvas = frameCanvasWith(shapes, {"s0"});
+    MacCanvas& canvas = frameCanvasWith(shapes, {"s0"});
     const MacToolbar model(*ws, nullptr, nullptr);
     MacToolbarView toolbar(*store, *ws, model, 1.0);
     toolbar.show();
@@ -175,7 +175,7 @@ TEST_F(HandleDragTest, APointerMoveRepaintsLittleOfTheCanvasAndNoneOfTheToolbar)
 }
 
 TEST_F(HandleDragTest, RestingOnAHandleRepaintsOnlyTheHintsBox) {
-    MacCanvasView& canvas = frameCanvasWith({rectAt("r", 50, 50, 40, 20)}, {"r"});
+    MacCanvas& canvas = frameCanvasWith({rectAt("r", 50, 50, 40, 20)}, {"r"});
     QTest::mouseMove(&canvas, handleAt(8));
     settle();
     ASSERT_TRUE(hint->animating());
@@ -199,7 +199,7 @@ TEST_F(HandleDragTest, PicturesOfATurnedSelectionBeingResized) {
     turned.rotation = 30;
     DesignElement ellipse = rectAt("e", 20, 20, 30, 30);
     ellipse.type = "ellipse";
-    MacCanvasView& canvas = frameCanvasWith({turned, ellipse}, {"r"});
+    MacCanvas& canvas = frameCanvasWith({turned, ellipse}, {"r"});
     const QPoint from = handleAt(8);
     QTest::mousePress(&canvas, Qt::LeftButton, {}, from);
     QTest::mouseMove(&canvas, from + QPoint(20, 10));

@@ -95,7 +95,7 @@ TEST_F(NodeEditingViewTest, DragDeleteAndEmptyClickOnARectangle) {
     EXPECT_TRUE(view.nodeBar()->isVisible());
     EXPECT_EQ(view.nodeBar()->width(), 40);
     ASSERT_EQ(nodes("r").size(), 4u);
-    MacCanvasView& canvas = *view.canvas();
+    MacCanvas& canvas = *view.canvas();
     MacWS& ws = app->workspace();
     const double mmPerPoint = 1 / ws.scale();
 
@@ -127,7 +127,7 @@ TEST_F(NodeEditingViewTest, DragDeleteAndEmptyClickOnARectangle) {
     QTest::mouseClick(&canvas, Qt::LeftButton, {}, at({40, 30}));
     settle();
     ASSERT_TRUE(app->tools().shown().nodeSel);
-    auto* bar = dynamic_cast<MacNodeBarView*>(view.nodeBar());
+    auto* bar = dynamic_cast<MacNodeBar*>(view.nodeBar());
     ASSERT_NE(bar, nullptr);
     QAbstractButton* remove = bar->button("delete");
     ASSERT_NE(remove, nullptr);
@@ -182,7 +182,7 @@ TEST_F(NodeEditingViewTest, PictureDuringADragOfTwoNodes) {
     e.type = "ellipse";
     MacWorkspaceView& view = openWith({e}, "en", "light");
     editNodesOf(view, "e");
-    MacCanvasView& canvas = *view.canvas();
+    MacCanvas& canvas = *view.canvas();
     // The marquee from above right of the ellipse down to below its middle takes the top and
     // right nodes.
     const QPoint from = at({150, 95});

@@ -142,25 +142,25 @@ TEST_F(ConnectWindowTest, EscapeClosesTheWindow) {
 TEST_F(ConnectWindowTest, TheLightsResizeTheWindow) {
     show();
     ASSERT_EQ(window->size(), ConnectWindow::kNormalSize);
-    QTest::mouseClick(child<TrafficLight>("lightZoom"), Qt::LeftButton);
+    QTest::mouseClick(child<MacTrafficLight>("lightZoom"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ws.connectMax(); }, 2000));
     settle();
     EXPECT_GE(window->width(), 600);
     EXPECT_GE(window->height(), 480);
     EXPECT_NE(window->size(), ConnectWindow::kNormalSize);
-    TrafficLight* light = child<TrafficLight>("lightMin");
+    MacTrafficLight* light = child<MacTrafficLight>("lightMin");
     ASSERT_NE(light, nullptr);
     QTest::mouseClick(light, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ws.connectMin(); }, 2000));
     settle();
     EXPECT_FALSE(ws.connectMax());
     EXPECT_EQ(window->size(), ConnectWindow::kStripSize);
-    light = child<TrafficLight>("lightMin");
+    light = child<MacTrafficLight>("lightMin");
     QTest::mouseClick(light, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ws.connectMin(); }, 2000));
     settle();
     EXPECT_EQ(window->size(), ConnectWindow::kNormalSize);
-    TrafficLight* close = child<TrafficLight>("lightClose");
+    MacTrafficLight* close = child<MacTrafficLight>("lightClose");
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
 }

@@ -137,7 +137,7 @@ TEST_F(DialogWindowsTest, TheButtonsCloseTheWindowAndAreWideEnough) {
 }
 
 TEST_F(DialogWindowsTest, TheBodyReportsItsHeightsAndTheFootersEdge) {
-    auto* view = dynamic_cast<SettingsView*>(app->dialogs().open("settings"));
+    auto* view = dynamic_cast<MacSettingsView*>(app->dialogs().open("settings"));
     ASSERT_NE(view, nullptr);
     QWidget* settings = view;
     settle();

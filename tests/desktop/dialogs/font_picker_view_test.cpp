@@ -29,7 +29,7 @@ class FontPickerViewTest : public test::UiTest {
     }
     ~FontPickerViewTest() override { applyInterfaceStyle(InterfaceStyle::Unspecified); }
 
-    FontPickerView picker{false};
+    MacFontPicker picker{false};
     std::vector<std::pair<std::string, std::optional<std::string>>> picks;
 };
 

@@ -77,8 +77,8 @@ class SettingsDialogUiTest : public UiTest {
         applyLanguageDirection("en");
     }
 
-    SettingsView* openWindow() {
-        auto* view = dynamic_cast<SettingsView*>(app->dialogs().open("settings"));
+    MacSettingsView* openWindow() {
+        auto* view = dynamic_cast<MacSettingsView*>(app->dialogs().open("settings"));
         EXPECT_NE(view, nullptr) << "the window is the dialog itself";
         if (view == nullptr) {
             return nullptr;
@@ -91,7 +91,7 @@ class SettingsDialogUiTest : public UiTest {
     bool windowOpen() const {
         return app->windows().find(kDialogWindowGroup, "settings") != nullptr;
     }
-    void clickTab(SettingsView& view, const std::string& id) {
+    void clickTab(MacSettingsView& view, const std::string& id) {
         QAbstractButton* tab = view.tabs()->tabButton(id);
         ASSERT_NE(tab, nullptr) << id;
         QTest::mouseClick(tab, Qt::LeftButton);
@@ -119,7 +119,7 @@ class SettingsDialogUiTest : public UiTest {
 };
 
 TEST_F(SettingsDialogUiTest, TabsSwitchWithClicksAndEachPageShows) {
-    SettingsView* view = openWindow();
+    MacSettingsView* view = openWindow();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->page()->objectName(), QStringLiteral("editor"));
     // The dialog is the window: it opens at the size the dialog rules give for this screen.
@@ -141,7 +141,7 @@ TEST_F(SettingsDialogUiTest, TabsSwitchWithClicksAndEachPageShows) {
 }
 
 TEST_F(SettingsDialogUiTest, TypedValuesAndClicksAreWrittenByOkWhichClosesTheWindow) {
-    SettingsView* view = openWindow();
+    MacSettingsView* view = openWindow();
     ASSERT_NE(view, nullptr);
     clickTab(*view, "units");
     LBNum* snap = numberLabelled(view, QStringLiteral("Grid Snap Distance"));
@@ -186,7 +186,7 @@ TEST_F(SettingsDialogUiTest, TypedValuesAndClicksAreWrittenByOkWhichClosesTheWin
 }
 
 TEST_F(SettingsDialogUiTest, CancelWritesNothingAndReopeningShowsTheLastTab) {
-    SettingsView* view = openWindow();
+    MacSettingsView* view = openWindow();
     ASSERT_NE(view, nullptr);
     clickTab(*view, "display");
     LBSwitch* dark = controlNamed<LBSwitch>(view, QStringLiteral("Use Dark Background"));
@@ -202,7 +202,7 @@ TEST_F(SettingsDialogUiTest, CancelWritesNothingAndReopeningShowsTheLastTab) {
     EXPECT_EQ(store->state().settings.unit, "mm");
     EXPECT_FALSE(store->keyValueStore().has(MacPrefs::kStorageKey));
 
-    SettingsView* again = openWindow();
+    MacSettingsView* again = openWindow();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->page()->objectName(), QStringLiteral("units"));
     EXPECT_TRUE(controlNamed<LBRadio>(again, QStringLiteral("Millimeters"))->isSelected());
@@ -220,7 +220,8 @@ TEST_F(SettingsDialogUiTest, CtrlCommaOpensTheSettingsWindowFromTheWorkspace) {
     EXPECT_EQ(app->workspace().sheet(), std::nullopt) << "the name never reaches a sheet";
     ASSERT_TRUE(windowOpen());
     EXPECT_EQ(findUnder<QDialog>(&main), nullptr);
-    auto* view = dynamic_cast<SettingsView*>(app->windows().find(kDialogWindowGroup, "settings"));
+    auto* view =
+        dynamic_cast<MacSettingsView*>(app->windows().find(kDialogWindowGroup, "settings"));
     ASSERT_NE(view, nullptr);
     clickTab(*view, "display");
     QTest::mouseClick(controlNamed<LBSwitch>(view, QStringLiteral("Show Work Area Center Cross")),
@@ -247,7 +248,7 @@ TEST_F(SettingsDialogUiTest, PagesInOtherLanguagesAndTheDarkTheme) {
         store->edit([&c](AppState& s) { s.settings.language = c.language; });
         applyInterfaceStyle(c.style);
         app->prefs().setSettingsTab(c.tab);
-        SettingsView* view = openWindow();
+        MacSettingsView* view = openWindow();
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->layoutDirection(),
                   std::string(c.language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);

@@ -166,7 +166,7 @@ TEST_F(DockViewTest, NarrowingTheDockWithTheSplitterStepsTheCutsStripThroughItsL
     MacRightPanels& dock = dockOf(view);
     ASSERT_EQ(panelTabLayouts().at("cuts"), 0);
 
-    MacSplitterView& splitter = *view.splitter();
+    MacSplitter& splitter = *view.splitter();
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
         QMouseEvent event(type, QPointF(at), QPointF(splitter.mapToGlobal(at)), Qt::LeftButton,
                           buttons, Qt::NoModifier);

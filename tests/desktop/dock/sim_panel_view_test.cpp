@@ -111,7 +111,7 @@ TEST_F(SimPanelViewTest, PlayResetAndTheScrubberMoveTheClock) {
     EXPECT_FALSE(panel->picker()->isVisible()) << "no job";
     ASSERT_NE(panel->playback(), nullptr);
     EXPECT_EQ(panel->monitor(), nullptr);
-    MacSimPlaybackView& view = *panel->playback();
+    MacSimPlayback& view = *panel->playback();
     EXPECT_FALSE(view.playButton()->isEnabled()) << "nothing built yet";
     SimPlayback& model = built();
     ASSERT_GT(model.total(), 1000);

@@ -347,7 +347,7 @@ TEST_F(MenuBarViewTest, TheNodesKeyOpensTheNodesSubmenu) {
 TEST_F(MenuBarViewTest, TheNodeBarsCardsNameTheCommandAndItsLetter) {
     auto* view = dynamic_cast<MacWorkspaceView*>(main->rootView()->content());
     ASSERT_NE(view, nullptr);
-    auto* bar = dynamic_cast<MacNodeBarView*>(view->nodeBar());
+    auto* bar = dynamic_cast<MacNodeBar*>(view->nodeBar());
     ASSERT_NE(bar, nullptr);
     QAbstractButton* insert = bar->button("insert");
     ASSERT_NE(insert, nullptr);

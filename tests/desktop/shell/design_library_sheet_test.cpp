@@ -77,7 +77,7 @@ class CaseOnCanvasTest : public UiTest {
     MacArrange arrange{kv};
     std::unique_ptr<MacWS> ws;
     std::unique_ptr<CanvasPhotos> photos;
-    std::unique_ptr<MacCanvasView> view;
+    std::unique_ptr<MacCanvas> view;
 };
 
 TEST_F(CaseOnCanvasTest, ACaseOpensAsAProjectThatStandsUpright) {
@@ -95,7 +95,7 @@ TEST_F(CaseOnCanvasTest, ACaseOpensAsAProjectThatStandsUpright) {
     ws = std::make_unique<MacWS>(kv, LaunchArguments{}, arrange);
     ws->setStore(store.get());
     photos = std::make_unique<CanvasPhotos>(executor, dataDir());
-    view = std::make_unique<MacCanvasView>(*store, *ws, *photos);
+    view = std::make_unique<MacCanvas>(*store, *ws, *photos);
     view->setPalette(appearancePalette(false));
     view->resize(800, 560);
     view->show();

@@ -37,7 +37,7 @@ TEST_F(PELKORAppTest, ADialogWindowWithoutAValueShowsSettings) {
     EXPECT_EQ(dialogKind(std::nullopt), "settings");
     EXPECT_EQ(dialogKind("device"), "device");
 
-    auto* plain = dynamic_cast<SettingsView*>(app->windows().open(kDialogWindowGroup));
+    auto* plain = dynamic_cast<MacSettingsView*>(app->windows().open(kDialogWindowGroup));
     ASSERT_NE(plain, nullptr) << "the window is the Settings dialog itself";
     EXPECT_EQ(plain->windowTitle(), QStringLiteral("Settings"));
     EXPECT_TRUE(plain->isWindow());

@@ -210,7 +210,7 @@ TEST_F(WorkspaceWindowTest, TheCasesSheetOpensANewDesignFitted) {
 // The window hands its canvas the application's pointer: a drag with the rectangle tool draws.
 TEST_F(WorkspaceWindowTest, ADragOnTheCanvasDrawsWithTheCurrentTool) {
     MacWorkspaceView& view = openWorkspace();
-    MacCanvasView& canvas = *view.canvas();
+    MacCanvas& canvas = *view.canvas();
     app->workspace().setTool("rect");
     const std::size_t before = store->activeProject()->elements.size();
     const QPoint from(canvas.width() / 2 - 60, canvas.height() / 2 - 40);
@@ -257,7 +257,7 @@ TEST_F(WorkspaceWindowTest, DraggingTheSplittersStoresTheDockSizes) {
     MacWorkspaceView& view = openWorkspace();
     app->menu().setDockSize(MacMenu::DockSize::PanelW, 500);
     settle();
-    MacSplitterView& vertical = *view.splitter();
+    MacSplitter& vertical = *view.splitter();
     drag(vertical, {3, 300}, {{-17, 300}, {-37, 310}});
     EXPECT_EQ(app->menu().panelW(), 540);
     EXPECT_EQ(store->keyValueStore().getDouble("mac.panelW"), 540);
@@ -265,8 +265,8 @@ TEST_F(WorkspaceWindowTest, DraggingTheSplittersStoresTheDockSizes) {
     EXPECT_EQ(view.dock()->width(), 540);
 
     // The laser part's line stands inside the dock; its rules are the same band.
-    MacSplitterView horizontal(app->menu(), false);
-    horizontal.resize(300, MacSplitterView::kBand);
+    MacSplitter horizontal(app->menu(), false);
+    horizontal.resize(300, MacSplitter::kBand);
     drag(horizontal, {100, 3}, {{100, -47}});
     EXPECT_EQ(app->menu().laserH(), 480);
     EXPECT_EQ(store->keyValueStore().getDouble("mac.laserH"), 480);
@@ -282,7 +282,7 @@ TEST_F(WorkspaceWindowTest, InArabicTheSplitterDragsTheMirroredDockTheRightWay) 
     settle();
     ASSERT_LT(view.dock()->mapToGlobal(QPoint(0, 0)).x(),
               view.canvas()->mapToGlobal(QPoint(0, 0)).x());
-    MacSplitterView& splitter = *view.splitter();
+    MacSplitter& splitter = *view.splitter();
     drag(splitter, {3, 300}, {{43, 300}});
     EXPECT_EQ(app->menu().panelW(), 540);
     drag(splitter, {3, 300}, {{-57, 300}});

@@ -161,7 +161,7 @@ TEST_F(ToolDialogsTest, CircularArrayCountIsClampedAndOkMakesTheCopies) {
     typeInto(dialog->count()->field(), "900");
     QTest::keyClick(dialog->count()->field(), Qt::Key_Return);
     EXPECT_EQ(app->tools().shown().caCount, 500);
-    NumSpinView* stepper = dialog->count()->stepper();
+    MacNumSpin* stepper = dialog->count()->stepper();
     const QPoint up(stepper->width() / 2, 3);
     QTest::mousePress(stepper, Qt::LeftButton, {}, up);
     QTest::mouseRelease(stepper, Qt::LeftButton, {}, up);
