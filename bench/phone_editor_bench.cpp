@@ -217,7 +217,9 @@ BENCHMARK(BM_EditorHandleDragStep)->Unit(benchmark::kMicrosecond);
 // meets a fresh heap and every first use; the counters are milliseconds.
 void BM_EditorFirstEdits(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
     for (auto _ : state) {
         state.PauseTiming();
         bench::BenchWorkspace workspace(editorProject());

@@ -59,7 +59,8 @@ TEST_F(EditorHistory, FullHistorySnapshotsAreTheDraftsAsTheyWere) {
     }
     ASSERT_EQ(editor->undoStack.size(), EditorModel::kHistory);
     for (std::size_t k = 0; k < EditorModel::kHistory; ++k) {
-        EXPECT_EQ(editor->undoStack[k].project(), before[before.size() - EditorModel::kHistory + k]) << k;
+        EXPECT_EQ(editor->undoStack[k].project(), before[before.size() - EditorModel::kHistory + k])
+            << k;
     }
 
     const Project newest = editor->undoStack.back().project();

@@ -124,13 +124,17 @@ EditorSnapshot EditorModel::draftSnapshot() {
     // points into the store's copy, which is alive anyway; an element changed since the last
     // snapshot gets a block of its own, so that no later store copy is kept alive for it.
     std::vector<DesignElement>& elements = draft->elements;
-    const bool fromStore = frozen_.empty() && synced_ && synced_->elements == elements;
+    const bool first = frozen_.empty();
     frozen_.resize(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
         std::shared_ptr<const DesignElement>& kept = frozen_[i];
-        if (fromStore) {
+        if (kept && *kept == elements[i]) {
+            continue;
+        }
+        if (first && synced_ && i < synced_->elements.size() &&
+            synced_->elements[i] == elements[i]) {
             kept = std::shared_ptr<const DesignElement>(synced_, &synced_->elements[i]);
-        } else if (!kept || *kept != elements[i]) {
+        } else {
             kept = std::make_shared<const DesignElement>(elements[i]);
         }
     }
