@@ -19,18 +19,8 @@
 namespace pelkor {
 namespace {
 
-// An RGB PNG of noise over a ramp, one filter byte (none) a row.
 std::string noisyRgbPng(std::uint32_t width, std::uint32_t height) {
-    std::string rows;
-    std::uint32_t seed = 5;
-    for (std::uint32_t r = 0; r < height; ++r) {
-        rows += '\0';
-        for (std::uint32_t i = 0; i < width * 3; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            rows += static_cast<char>((i / 3 + r + (seed >> 27)) % 256);
-        }
-    }
-    return test::handMadePng(width, height, 8, 2, rows);
+    return test::handMadePng(width, height, 8, 2, test::noiseRgbRows(width, height));
 }
 
 ImageAdjust adjusted(const char* mode, bool negative) {
@@ -67,6 +57,7 @@ TEST(DitheredPicture, GivesThePicturesOfTheReadThenTheDithering) {
         {"interlaced grey", test::handMadePng(2, 2, 8, 0, "\0\x55\0\x10\0\xF0\x20"s, 0, true)},
         {"JPEG", test::jpegBytes(test::gradient(40, 30))},
     };
+    ASSERT_GT(files[1].second.size(), 1u << 20);  // bounded on a thread of its own
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         const std::filesystem::path file = dir.path() / "picture";
