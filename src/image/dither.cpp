@@ -299,12 +299,16 @@ void DitheredRows::add(std::span<const std::uint8_t> row) {
 void DitheredRows::ditherBand() {
     const int band = std::min(kBand, height_ - top_);
     const auto w = static_cast<std::size_t>(width_);
+    // Locals: a byte written through a member could alias the members themselves, which
+    // would keep the compiler from vectorising the conversion.
+    const bool negative = negative_;
+    std::uint8_t* const line = line_.data();
     for (int i = 0; i < band; ++i) {
         double* row = window_.data() + static_cast<std::size_t>(i) * w;
         ditherRow(kind_, row, width_, top_ + i, height_, threshold_);
         for (std::size_t c = 0; c < w; ++c) {
-            const double v = negative_ ? 1 - row[c] : row[c];
-            line_[c] = static_cast<std::uint8_t>(std::clamp(v * 255, 0.0, 255.0));
+            const double v = negative ? 1 - row[c] : row[c];
+            line[c] = static_cast<std::uint8_t>(std::clamp(v * 255, 0.0, 255.0));
         }
         bytes_.insert(bytes_.end(), line_.begin(), line_.end());
     }
