@@ -102,9 +102,9 @@ TEST_F(EditorHistory, AGestureCopiesOnlyThePointsItChanges) {
     EXPECT_EQ(kept.elements, draft.elements);
 }
 
-// A press on a corner grip released where it was, a resize and a move: the snapshot taken is
-// the store's copy of the draft as it was (shared, not copied), and undo and redo walk exactly
-// between the states before and after, the store following.
+// A press on a corner grip released where it was, a resize and a move: the snapshot holds the
+// element the gesture left alone as the store's copy of it (shared, not copied), and undo and
+// redo walk exactly between the states before and after, the store following.
 TEST_F(EditorHistory, UndoAndRedoAfterAPressAResizeAndAMoveRestoreExactly) {
     DesignElement stroke = shapeAt("s", "draw", 100, 100, 40, 20);
     stroke.points = std::vector{pointAt(100, 100), pointAt(140, 120), pointAt(120, 100)};
@@ -157,9 +157,15 @@ TEST_F(EditorHistory, UndoAndRedoAfterAPressAResizeAndAMoveRestoreExactly) {
 TEST_F(EditorHistory, ChangingTheDraftNeverChangesAHistoryEntryOrTheStore) {
     DesignElement stroke = shapeAt("s", "draw", 100, 100, 40, 20);
     stroke.points = std::vector{pointAt(100, 100), pointAt(140, 120), pointAt(120, 100)};
-    openWith({projectSelecting(stroke)});
+    Project project = projectSelecting(stroke);
+    project.elements.push_back(shapeAt("o", "rect", 10, 10, 20, 20));
+    openWith({project});
     drag(at(120, 110), {at(130, 110), at(140, 110)});
     drag(at(140, 110), {at(150, 110), at(160, 110)});
+    // The second snapshot took a copy of the moved element only.
+    ASSERT_EQ(editor->undoStack.size(), 2u);
+    EXPECT_NE(editor->undoStack[1].elements[0], editor->undoStack[0].elements[0]);
+    EXPECT_EQ(editor->undoStack[1].elements[1], editor->undoStack[0].elements[1]);
     editor->undoDraft();
     ASSERT_EQ(editor->undoStack.size(), 1u);
     ASSERT_EQ(editor->redoStack.size(), 1u);
