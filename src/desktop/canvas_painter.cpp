@@ -354,6 +354,37 @@ void paintBand(QImage& band, const std::vector<ElementStroke>& strokes, const Ca
     }
 }
 
+// Row boundaries of `bands` bands holding about as many elements each (an element counted
+// evenly over its rows), from 0 to `height`.
+std::vector<int> bandRows(const std::vector<ElementStroke>& strokes, int height, unsigned bands) {
+    std::vector<double> change(static_cast<std::size_t>(height) + 1, 0);
+    double total = 0;
+    for (const ElementStroke& s : strokes) {
+        const int top = std::clamp(s.top, 0, height);
+        const int bottom = std::clamp(s.bottom, 0, height);
+        if (bottom > top) {
+            const double perRow = 1.0 / (bottom - top);
+            change[static_cast<std::size_t>(top)] += perRow;
+            change[static_cast<std::size_t>(bottom)] -= perRow;
+            total += 1;
+        }
+    }
+    std::vector<int> rows{0};
+    double perRow = 0;
+    double sum = 0;
+    for (int y = 0; y < height && rows.size() < bands; ++y) {
+        perRow += change[static_cast<std::size_t>(y)];
+        sum += perRow;
+        if (sum >= total * static_cast<double>(rows.size()) / bands) {
+            rows.push_back(y + 1);
+        }
+    }
+    while (rows.size() <= bands) {
+        rows.push_back(height);
+    }
+    return rows;
+}
+
 void copyRows(QImage& to, const QImage& from, int top, int bottom) {
     if (bottom > top) {
         std::memcpy(
@@ -439,6 +470,7 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
     }
     const QTransform device = viewTransform(scene.map) * QTransform::fromScale(dpr, dpr);
     const QSizeF pixels(image.width(), image.height());
+    const std::vector<int> rows = bandRows(strokes, image.height(), bands);
     // First every thread brings up its share of the fill pictures, then, once all are done,
     // draws its band.
     std::barrier keptAll(static_cast<std::ptrdiff_t>(bands));
@@ -449,10 +481,8 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
                             s.paths->fillPicture);
         }
         keptAll.arrive_and_wait();
-        const int top = image.height() * static_cast<int>(b) / static_cast<int>(bands);
-        const int bottom = image.height() * static_cast<int>(b + 1) / static_cast<int>(bands);
-        copyRows(bands_[b], image, top, bottom);
-        paintBand(bands_[b], strokes, scene.map, top, bottom);
+        copyRows(bands_[b], image, rows[b], rows[b + 1]);
+        paintBand(bands_[b], strokes, scene.map, rows[b], rows[b + 1]);
     };
     {
         std::vector<std::jthread> helpers;
@@ -463,8 +493,7 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
         work(0);
     }
     for (unsigned b = 0; b < bands; ++b) {
-        copyRows(image, bands_[b], image.height() * static_cast<int>(b) / static_cast<int>(bands),
-                 image.height() * static_cast<int>(b + 1) / static_cast<int>(bands));
+        copyRows(image, bands_[b], rows[b], rows[b + 1]);
     }
 }
 
