@@ -331,6 +331,18 @@ void setAntialias(QPainter& painter, bool on) {
 // Draws the band's share of the elements: those whose rows meet it, in order, over a picture of
 // the whole frame's size, so that Qt clips at the same device edges as a whole frame does and
 // every pixel of the band comes out as a whole frame draws it.
+// A copy of the path with data of its own. Qt's painter builds and keeps a converted form of a
+// path inside the path's shared data the first time it draws it; two threads drawing one path
+// would race on it.
+QPainterPath ownCopy(const QPainterPath& path) {
+    QPainterPath copy = path;
+    if (copy.elementCount() > 0) {
+        const QPainterPath::Element first = copy.elementAt(0);
+        copy.setElementPositionAt(0, first.x, first.y);  // detaches
+    }
+    return copy;
+}
+
 void paintBand(QImage& band, const std::vector<ElementStroke>& strokes, const CanvasViewMap& map,
                int top, int bottom) {
     QPainter painter(&band);
@@ -347,10 +359,14 @@ void paintBand(QImage& band, const std::vector<ElementStroke>& strokes, const Ca
             drawPhoto(painter, draw, *s.photo);
         }
         setAntialias(painter, draw.antialias);
-        if (draw.fill && !s.paths->fill.isEmpty()) {
-            fillFromPicture(painter, s.paths->fill, s.fill, s.paths->fillPicture);
+        // An element reaching into another band is drawn by that band's thread too.
+        const bool shared = s.top < top || s.bottom > bottom;
+        const bool filled = draw.fill && !s.paths->fill.isEmpty();
+        if (filled) {
+            fillFromPicture(painter, shared ? ownCopy(s.paths->fill) : s.paths->fill, s.fill,
+                            s.paths->fillPicture);
         }
-        painter.strokePath(s.paths->stroke, pen.of(draw));
+        painter.strokePath(shared ? ownCopy(s.paths->stroke) : s.paths->stroke, pen.of(draw));
     }
 }
 
