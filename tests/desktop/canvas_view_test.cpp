@@ -479,19 +479,24 @@ TEST_F(CanvasViewTest, AWholePictureDrawnInBandsShowsNoSeams) {
     store->edit([](AppState& s) { s.settings.showGrid = false; });
     waitForPhotos(2);
     canvas.show();
-    const auto expectSameAsWhole = [&](const char* step) {
+    const std::filesystem::path folder(PELKOR_TEST_OUTPUT_DIR);
+    const auto expectSameAsWhole = [&](const char* step, const char* shot = nullptr) {
         SCOPED_TRACE(step);
         settle();
         EXPECT_EQ(pixelsUnlikeAWholeFrame(canvas), 0);
+        if (shot != nullptr) {
+            EXPECT_TRUE(canvas.grab().save(QString::fromStdString((folder / shot).string())));
+        }
     };
     ws->setOffset({100.3, 80.6});  // off the pixel grid
-    expectSameAsWhole("light");
+    expectSameAsWhole("light", "canvas-bands-en-light.png");
     CanvasLook filled;
     filled.filled = true;
     canvas.setLook(filled);
     expectSameAsWhole("filled, fills drawn directly");
     canvas.redrawElements();
-    expectSameAsWhole("filled, fills copied from their pictures");
+    expectSameAsWhole("filled, fills copied from their pictures",
+                      "canvas-bands-filled-en-light.png");
     CanvasLook sharp;
     sharp.antialias = false;
     sharp.filled = true;
@@ -499,7 +504,7 @@ TEST_F(CanvasViewTest, AWholePictureDrawnInBandsShowsNoSeams) {
     expectSameAsWhole("without antialiasing");
     canvas.setPalette(appearancePalette(true));
     canvas.setLook(filled);
-    expectSameAsWhole("dark, filled");
+    expectSameAsWhole("dark, filled", "canvas-bands-filled-en-dark.png");
     EXPECT_GE(canvas.elementLayer().wholeDraws(), 5u);
 }
 
