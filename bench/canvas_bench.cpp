@@ -2,6 +2,7 @@
 // after one element moved.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -108,5 +109,45 @@ void BM_CanvasFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CanvasFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The whole picture the canvas keeps, drawn again as after a theme or layer change
+// (`newScale:0`) or as the rest after a zoom (`newScale:1`, every frame at another scale, so no
+// fill picture fits), with the repaint that shows it. The elements are drawn on threads while
+// the main thread waits, so the wall time is the main thread's cost.
+void BM_CanvasWholePicture(benchmark::State& state) {
+    Canvas c;
+    setLook(c, true, state.range(0) != 0);
+    const bool newScale = state.range(1) != 0;
+    c.view->show();
+    QCoreApplication::processEvents();
+    c.view->repaint();
+    c.view->redrawElements();
+    c.view->repaint();
+    const std::size_t before = c.view->elementLayer().wholeDraws();
+    double factor = 1.01;
+    for (auto _ : state) {
+        if (newScale) {
+            c.ws->zoom(factor);
+            factor = 1 / factor;
+        } else {
+            c.view->redrawElements();
+        }
+        c.view->repaint();
+    }
+    state.counters["wholeDraws"] =
+        static_cast<double>(c.view->elementLayer().wholeDraws() - before) /
+        static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CanvasWholePicture)
+    ->ArgNames({"filled", "newScale"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/dither.h"
+#include "image/dithered_picture.h"
 #include "image/grey_bitmap.h"
 #include "image/image_file.h"
 #include "image/photo_bitmap.h"
@@ -150,10 +151,24 @@ std::filesystem::path largePhotoFile() {
 }
 
 // The file read straight to grey over white and dithered by Floyd-Steinberg into a grey
-// picture, as a photo preview is made. Run it alone
-// (--benchmark_filter=BM_ReadAndDitherPng4000, a second time once the file exists) under
-// /usr/bin/time -v for the peak memory.
+// picture, the dithering following the decoder row by row on a second thread
+// (`loadDitheredImageFile`). Run it alone (--benchmark_filter=BM_ReadAndDitherPng4000, a second
+// time once the file exists) under /usr/bin/time -v for the peak memory.
 void BM_ReadAndDitherPng4000(benchmark::State& state) {
+    const std::filesystem::path file = largePhotoFile();
+    ImageAdjust adjust;
+    adjust.dither = "floyd";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(loadDitheredImageFile(file, adjust));
+    }
+}
+BENCHMARK(BM_ReadAndDitherPng4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One read in a fresh process, as the application makes its first preview: run it alone
+// (--benchmark_filter='BM_ReadAndDitherPng4000/iterations:1$') under /usr/bin/time -v.
+BENCHMARK(BM_ReadAndDitherPng4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// For contrast: the read, then the dithering of the whole grey picture.
+void BM_ReadThenDitherPng4000(benchmark::State& state) {
     const std::filesystem::path file = largePhotoFile();
     ImageAdjust adjust;
     adjust.dither = "floyd";
@@ -162,7 +177,8 @@ void BM_ReadAndDitherPng4000(benchmark::State& state) {
         benchmark::DoNotOptimize(VectorOps::ditheredImage(grey, adjust));
     }
 }
-BENCHMARK(BM_ReadAndDitherPng4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadThenDitherPng4000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadThenDitherPng4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Its two halves apart: the read, and the dithering of the grey picture.
 void BM_ReadPngGrey4000(benchmark::State& state) {

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -11,10 +13,14 @@
 
 #include "bench_workspace.h"
 #include "phone/editor/editor_canvas.h"
+#include "platform/memory_tuning.h"
 
 namespace {
 
 using namespace pelkor;
+
+// The allocator as the application sets it at start: freed memory stays in the process.
+const bool kKeepFreedMemory = (keepFreedMemory(), true);
 
 constexpr int kElements = 2000;
 constexpr int kWidth = 390;
@@ -205,6 +211,58 @@ void BM_EditorHandleDragStep(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorHandleDragStep)->Unit(benchmark::kMicrosecond);
 
+// The first edits of a process: the editor opened on the design, then, timed one by one, the
+// press and the release of each gesture while the 30-step history fills (a resize of the
+// selected element, as below). Registered first and run alone (filter), its one iteration
+// meets a fresh heap and every first use; the counters are milliseconds.
+void BM_EditorFirstEdits(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::BenchWorkspace workspace(editorProject());
+        EditorModel model(
+            *workspace.store, [] {}, [] {});
+        model.setShown(true);
+        model.canvasSizeChanged({kWidth, kHeight});
+        Point at = model.mmToScreen({3, 3});
+        model.canvasDragChanged({at, at});  // selects
+        model.canvasDragEnded({at, at});
+        double dx = 6;
+        double firstPress = 0;
+        double firstRelease = 0;
+        double worstPress = 0;
+        double worstRelease = 0;
+        for (std::size_t g = 0; g < EditorModel::kHistory; ++g) {
+            const Clock::time_point pressed = Clock::now();
+            model.canvasDragChanged({at, at});
+            const double press = ms(Clock::now() - pressed);
+            model.canvasDragChanged({at, {at.x + dx, at.y}});
+            const Clock::time_point released = Clock::now();
+            model.canvasDragEnded({at, {at.x + dx, at.y}});
+            const double release = ms(Clock::now() - released);
+            if (g == 0) {
+                firstPress = press;
+                firstRelease = release;
+            }
+            worstPress = std::max(worstPress, press);
+            worstRelease = std::max(worstRelease, release);
+            at.x += dx;
+            dx = -dx;
+            workspace.executor.runReady();  // what the event loop does between gestures
+        }
+        state.counters["firstPress"] = firstPress;
+        state.counters["firstRelease"] = firstRelease;
+        state.counters["worstPress"] = worstPress;
+        state.counters["worstRelease"] = worstRelease;
+        state.counters["history"] = static_cast<double>(model.undoStack.size());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditorFirstEdits)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // A press on the selected element (so small at this zoom that it lands on a corner grip: a
 // resize, whose undo snapshot is taken at the press), a move and the release: `timePress`
 // picks which of the two is timed. `fresh` opens the editor again every 30 gestures, so that
@@ -263,6 +321,7 @@ void gestures(benchmark::State& state, bool timePress, bool fresh) {
         timed(!timePress, [&] { model->canvasDragEnded({at, {at.x + dx, at.y}}); });
         at.x += dx;  // the grabbed corner went along
         dx = -dx;
+        timed(false, [&] { workspace.executor.runReady(); });  // the event loop between gestures
     }
     state.counters["history"] = static_cast<double>(model->undoStack.size());
     state.counters["resizes"] = benchmark::Counter(resizes, benchmark::Counter::kAvgIterations);

@@ -2,7 +2,7 @@
 # Builds and runs the tests under a sanitizer (gcc, -O1 -g):
 #   scripts/sanitize.sh asan   AddressSanitizer + UndefinedBehaviorSanitizer with leak checks,
 #                              every test (build/asan)
-#   scripts/sanitize.sh tsan   ThreadSanitizer over the link, device, job and platform tests
+#   scripts/sanitize.sh tsan   ThreadSanitizer over the link, device, job, platform and image tests
 #                              (build/tsan)
 # Any report fails the run. Warnings stay warnings here: the instrumented code makes gcc see
 # false "maybe uninitialized" in the standard headers; the normal build keeps them errors.
@@ -24,8 +24,8 @@ case "$kind" in
     ;;
   tsan)
     flags="-fsanitize=thread -fno-omit-frame-pointer"
-    targets=(link_tests device_tests job_tests platform_tests platform_qt_tests)
-    filter=(-R '^(link|device|job|platform)')
+    targets=(link_tests device_tests job_tests platform_tests platform_qt_tests image_tests)
+    filter=(-R '^(link|device|job|platform|image)')
     # QtBluetooth starts a process to ask for the BlueZ version: let the tool go on after fork.
     export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:exitcode=66:die_after_fork=0"
     ;;

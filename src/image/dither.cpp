@@ -10,6 +10,17 @@
 
 namespace pelkor::VectorOps {
 
+enum class DitherKind : std::uint8_t {
+    Threshold,
+    Floyd,
+    Jarvis,
+    Stucki,
+    Atkinson,
+    Ordered,
+    Halftone,
+    Clamp
+};
+
 namespace {
 
 struct Tap {
@@ -152,47 +163,45 @@ void halftoneRow(double* row, int width, int r) {
     }
 }
 
-enum class Mode { Threshold, Floyd, Jarvis, Stucki, Atkinson, Ordered, Halftone, Clamp };
-
-Mode modeOf(std::string_view mode) {
-    constexpr std::array<std::pair<std::string_view, Mode>, 7> kModes{{
-        {"threshold", Mode::Threshold},
-        {"floyd", Mode::Floyd},
-        {"jarvis", Mode::Jarvis},
-        {"stucki", Mode::Stucki},
-        {"atkinson", Mode::Atkinson},
-        {"ordered", Mode::Ordered},
-        {"halftone", Mode::Halftone},
+DitherKind modeOf(std::string_view mode) {
+    constexpr std::array<std::pair<std::string_view, DitherKind>, 7> kModes{{
+        {"threshold", DitherKind::Threshold},
+        {"floyd", DitherKind::Floyd},
+        {"jarvis", DitherKind::Jarvis},
+        {"stucki", DitherKind::Stucki},
+        {"atkinson", DitherKind::Atkinson},
+        {"ordered", DitherKind::Ordered},
+        {"halftone", DitherKind::Halftone},
     }};
     for (const auto& [name, value] : kModes) {
         if (name == mode) {
             return value;
         }
     }
-    return Mode::Clamp;
+    return DitherKind::Clamp;
 }
 
 // Row `r` of `height`, the rows below it following in memory (two at most are reached).
-void ditherRow(Mode mode, double* row, int width, int r, int height, double threshold) {
+void ditherRow(DitherKind mode, double* row, int width, int r, int height, double threshold) {
     switch (mode) {
-        case Mode::Threshold:
+        case DitherKind::Threshold:
             for (int c = 0; c < width; ++c) {
                 row[c] = row[c] < threshold ? 0.0 : 1.0;
             }
             return;
-        case Mode::Floyd:
+        case DitherKind::Floyd:
             return diffuseRow<kFloyd>(row, width, r, height);
-        case Mode::Jarvis:
+        case DitherKind::Jarvis:
             return diffuseRow<kJarvis>(row, width, r, height);
-        case Mode::Stucki:
+        case DitherKind::Stucki:
             return diffuseRow<kStucki>(row, width, r, height);
-        case Mode::Atkinson:
+        case DitherKind::Atkinson:
             return diffuseRow<kAtkinson>(row, width, r, height);
-        case Mode::Ordered:
+        case DitherKind::Ordered:
             return orderedRow(row, width, r);
-        case Mode::Halftone:
+        case DitherKind::Halftone:
             return halftoneRow(row, width, r);
-        case Mode::Clamp:
+        case DitherKind::Clamp:
             for (int c = 0; c < width; ++c) {
                 row[c] = std::clamp(row[c], 0.0, 1.0);
             }
@@ -212,7 +221,7 @@ void dither(std::span<double> values, int width, int height, std::string_view mo
         values.size() / static_cast<std::size_t>(width) < static_cast<std::size_t>(height)) {
         return;
     }
-    const Mode kind = modeOf(mode);
+    const DitherKind kind = modeOf(mode);
     for (int r = 0; r < height; ++r) {
         ditherRow(kind, values.data() + static_cast<std::ptrdiff_t>(r) * width, width, r, height,
                   threshold);
@@ -252,54 +261,79 @@ ValueGrid ditherAdjusted(const GreyBitmap& grid, const ImageAdjust& adjust) {
     return out;
 }
 
-// The same values as `ditherAdjusted`, through a window of rows: a large photo never needs
-// its whole grid of values. Each row's error reaches the two rows below, which must follow it in
-// memory, so a band of rows is dithered and only its last two are carried to the window's top
-// (carrying them after every row copied twice the picture's values per row).
+// A row's error reaches the two rows below, which must follow it in memory, so a band of rows
+// is dithered and only its last two are carried to the window's top (carrying them after every
+// row copied twice the picture's values per row).
+constexpr int kCarried = 2;  // the rows below that a kernel reaches
+constexpr int kBand = 64;
+
+DitheredRows::DitheredRows(int width, int height, const ImageAdjust& adjust)
+    : tone_(toneTable(adjust)),
+      kind_(modeOf(adjust.dither)),
+      threshold_(finiteOr(adjust.threshold, 128) / 255),
+      negative_(adjust.negative),
+      width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      window_((kBand + kCarried) * static_cast<std::size_t>(width_)),
+      line_(static_cast<std::size_t>(width_)) {
+    // Rows are appended, so the picture's memory is written once, not cleared first.
+    bytes_.reserve(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    adviseHugePages(bytes_.data(), bytes_.capacity());
+}
+
+void DitheredRows::add(std::span<const std::uint8_t> row) {
+    if (added_ >= height_ || row.size() != static_cast<std::size_t>(width_)) {
+        return;
+    }
+    std::transform(row.begin(), row.end(),
+                   window_.begin() + static_cast<std::ptrdiff_t>(added_ - top_) * width_,
+                   [this](std::uint8_t byte) { return tone_[byte]; });
+    ++added_;
+    // The window holds rows top … top + band + 1 (those that exist); at the end the carried
+    // rows may be a last band of their own.
+    while (top_ < height_ && added_ == std::min(top_ + kBand + kCarried, height_)) {
+        ditherBand();
+    }
+}
+
+void DitheredRows::ditherBand() {
+    const int band = std::min(kBand, height_ - top_);
+    const auto w = static_cast<std::size_t>(width_);
+    // Locals: a byte written through a member could alias the members themselves, which
+    // would keep the compiler from vectorising the conversion.
+    const bool negative = negative_;
+    std::uint8_t* const line = line_.data();
+    for (int i = 0; i < band; ++i) {
+        double* row = window_.data() + static_cast<std::size_t>(i) * w;
+        ditherRow(kind_, row, width_, top_ + i, height_, threshold_);
+        for (std::size_t c = 0; c < w; ++c) {
+            const double v = negative ? 1 - row[c] : row[c];
+            line[c] = static_cast<std::uint8_t>(std::clamp(v * 255, 0.0, 255.0));
+        }
+        bytes_.insert(bytes_.end(), line_.begin(), line_.end());
+    }
+    const auto from = window_.begin() + static_cast<std::ptrdiff_t>(band) * width_;
+    std::copy(from, from + kCarried * width_, window_.begin());
+    top_ += band;
+}
+
+std::optional<GreyBitmap> DitheredRows::take() {
+    if (height_ == 0 || top_ < height_) {
+        return std::nullopt;
+    }
+    return GreyBitmap(width_, height_, std::move(bytes_));
+}
+
+// The same values as `ditherAdjusted`, through a window of rows.
 std::optional<GreyBitmap> ditheredImage(const GreyBitmap& grid, const ImageAdjust& adjust) {
     if (grid.empty()) {
         return std::nullopt;
     }
-    constexpr int kCarried = 2;  // the rows below that a kernel reaches
-    constexpr int kBand = 64;
-    const std::array<double, 256> tone = toneTable(adjust);
-    const Mode mode = modeOf(adjust.dither);
-    const double threshold = finiteOr(adjust.threshold, 128) / 255;
-    const int width = grid.width();
-    const int height = grid.height();
-    const auto w = static_cast<std::size_t>(width);
-    std::vector<double> window((kBand + kCarried) * w);
-    auto load = [&](int r, int slot) {
-        const std::span<const std::uint8_t> bytes = grid.row(r);
-        std::transform(bytes.begin(), bytes.end(),
-                       window.begin() + static_cast<std::ptrdiff_t>(slot) * width,
-                       [&tone](std::uint8_t byte) { return tone[byte]; });
-    };
-    // Rows are appended, so the picture's memory is written once, not cleared first.
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(w * static_cast<std::size_t>(height));
-    adviseHugePages(bytes.data(), bytes.capacity());
-    std::vector<std::uint8_t> line(w);
-    int loaded = 0;  // rows of the picture in the window so far
-    for (int top = 0; top < height; top += kBand) {
-        const int band = std::min(kBand, height - top);
-        // The window holds rows top … top + band + 1 (those that exist).
-        for (; loaded < std::min(top + band + kCarried, height); ++loaded) {
-            load(loaded, loaded - top);
-        }
-        for (int i = 0; i < band; ++i) {
-            double* row = window.data() + static_cast<std::size_t>(i) * w;
-            ditherRow(mode, row, width, top + i, height, threshold);
-            for (std::size_t c = 0; c < w; ++c) {
-                const double v = adjust.negative ? 1 - row[c] : row[c];
-                line[c] = static_cast<std::uint8_t>(std::clamp(v * 255, 0.0, 255.0));
-            }
-            bytes.insert(bytes.end(), line.begin(), line.end());
-        }
-        const auto from = window.begin() + static_cast<std::ptrdiff_t>(band) * width;
-        std::copy(from, from + kCarried * width, window.begin());
+    DitheredRows rows(grid.width(), grid.height(), adjust);
+    for (int r = 0; r < grid.height(); ++r) {
+        rows.add(grid.row(r));
     }
-    return GreyBitmap(width, height, std::move(bytes));
+    return rows.take();
 }
 
 }  // namespace pelkor::VectorOps

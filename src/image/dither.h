@@ -1,9 +1,12 @@
 // dither.h - Image adjustment and dithering of grey grids for engraving and previews.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "image/grey_bitmap.h"
 #include "image/value_grid.h"
@@ -26,5 +29,37 @@ void dither(std::span<double> values, int width, int height, std::string_view mo
 // The adjusted and dithered grid as a grey picture (value × 255, truncated); nothing for an
 // empty grid.
 std::optional<GreyBitmap> ditheredImage(const GreyBitmap& grid, const ImageAdjust& adjust);
+
+enum class DitherKind : std::uint8_t;
+
+// The picture `ditheredImage` makes, built from the grey rows as they come, top to bottom, so
+// that the dithering can follow a decoder instead of waiting for the whole picture. Works
+// through bands of rows in a small window: a large photo never needs its whole grid of values.
+class DitheredRows {
+  public:
+    DitheredRows(int width, int height, const ImageAdjust& adjust);
+
+    // The picture's next row: `width` grey bytes.
+    void add(std::span<const std::uint8_t> row);
+    int added() const { return added_; }
+
+    // The dithered picture once every row has been added; nothing before.
+    std::optional<GreyBitmap> take();
+
+  private:
+    void ditherBand();
+
+    std::array<double, 256> tone_;
+    DitherKind kind_;
+    double threshold_;
+    bool negative_;
+    int width_;
+    int height_;
+    int added_ = 0;
+    int top_ = 0;  // the picture's row at the window's top
+    std::vector<double> window_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> line_;
+};
 
 }  // namespace pelkor::VectorOps

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "image/png_decode.h"
+#include "image/row_feed.h"
 #include "platform/error.h"
 #include "platform/files.h"
 
@@ -184,11 +185,16 @@ RgbaImage loadImageFile(const std::filesystem::path& file, const ImageLimits& li
 namespace {
 
 GreyBitmap decodeGrey(std::span<const std::uint8_t> data, const ImageLimits& limits,
-                      const std::string& what) {
+                      const std::string& what, RowFeed* feed = nullptr) {
     if (isPngData(data)) {
-        return decodePngGrey(data, limits.maxPixels, what);
+        return decodePngGrey(data, limits.maxPixels, what, feed);
     }
-    return greyOnWhite(decode(data, limits, what)).value_or(GreyBitmap());
+    GreyBitmap grey = greyOnWhite(decode(data, limits, what)).value_or(GreyBitmap());
+    if (feed != nullptr) {
+        feed->feedWhole(grey);
+        feed->end();
+    }
+    return grey;
 }
 
 }  // namespace
@@ -201,6 +207,18 @@ GreyBitmap loadGreyImageFile(const std::filesystem::path& file, const ImageLimit
     const std::string bytes = readFileLimited(file, limits.maxFileBytes);
     return decodeGrey({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, limits,
                       "The picture " + file.string());
+}
+
+GreyBitmap loadGreyImageFile(const std::filesystem::path& file, const ImageLimits& limits,
+                             RowFeed& feed) {
+    try {
+        const std::string bytes = readFileLimited(file, limits.maxFileBytes);
+        return decodeGrey({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                          limits, "The picture " + file.string(), &feed);
+    } catch (...) {
+        feed.end();
+        throw;
+    }
 }
 
 }  // namespace pelkor

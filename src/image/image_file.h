@@ -11,6 +11,8 @@
 
 namespace pelkor {
 
+class RowFeed;
+
 // Outside files are checked before they cost memory: the file's size first, then the pixel
 // count that the header announces, before anything is decoded.
 struct ImageLimits {
@@ -32,5 +34,10 @@ RgbaImage loadImageFile(const std::filesystem::path& file, const ImageLimits& li
 // `decodeImage` does.
 GreyBitmap decodeGreyImage(std::span<const std::uint8_t> data, const ImageLimits& limits = {});
 GreyBitmap loadGreyImageFile(const std::filesystem::path& file, const ImageLimits& limits = {});
+// The same, each grey row handed to `feed` as soon as it is decoded, so that another thread
+// can work on the rows before the picture is whole; the feed is ended, its reader done, before
+// this returns or throws.
+GreyBitmap loadGreyImageFile(const std::filesystem::path& file, const ImageLimits& limits,
+                             RowFeed& feed);
 
 }  // namespace pelkor

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "image/row_feed.h"
 #include "platform/error.h"
 #include "platform/memory_tuning.h"
 
@@ -203,6 +204,7 @@ struct PngRead {
     std::vector<std::uint8_t> pixels;
     std::vector<png_bytep> rows;
     std::vector<std::uint8_t> greyPixels;
+    RowFeed* feed = nullptr;  // told of each grey row as it is written
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
@@ -262,6 +264,10 @@ bool readRows(png_structp png, png_infop info, PngRead& r) {
         std::uint8_t* grey = r.pixels.data() + stride;
         r.greyPixels.reserve(std::size_t{r.width} * r.height);
         adviseHugePages(r.greyPixels.data(), r.greyPixels.capacity());
+        if (r.feed != nullptr) {
+            r.feed->begin(r.greyPixels.data(), static_cast<int>(r.width),
+                          static_cast<int>(r.height));
+        }
         for (png_uint_32 y = 0; y < r.height; ++y) {
             png_read_row(png, r.pixels.data(), nullptr);
             if (opaqueRgb) {
@@ -270,6 +276,9 @@ bool readRows(png_structp png, png_infop info, PngRead& r) {
                 greyRowOnWhite(r.pixels.data(), r.width, grey);
             }
             r.greyPixels.insert(r.greyPixels.end(), grey, grey + r.width);
+            if (r.feed != nullptr) {
+                r.feed->ready(static_cast<int>(y + 1));
+            }
         }
         r.pixels = {};
         return true;
@@ -348,20 +357,44 @@ RgbaImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
     return image;
 }
 
+namespace {
+
+// Ends the feed, which waits for its reader, before the rows' memory goes: on every way out.
+struct FeedEnd {
+    explicit FeedEnd(RowFeed* feed) : feed(feed) {}
+    FeedEnd(const FeedEnd&) = delete;
+    FeedEnd& operator=(const FeedEnd&) = delete;
+    ~FeedEnd() {
+        if (feed != nullptr) {
+            feed->end();
+        }
+    }
+    RowFeed* feed;
+};
+
+}  // namespace
+
 GreyBitmap decodePngGrey(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
-                         const std::string& what) {
+                         const std::string& what, RowFeed* feed) {
     PngRead r;
     r.grey = true;
+    r.feed = feed;
+    const FeedEnd ended(feed);
     readPng(data, maxPixels, what, r);
-    if (r.greyPixels.empty()) {  // interlaced: read whole as RGBA
-        RgbaImage image;
-        image.width = static_cast<int>(r.width);
-        image.height = static_cast<int>(r.height);
-        image.pixels = std::move(r.pixels);
-        return greyOnWhite(image).value_or(GreyBitmap());
+    if (!r.greyPixels.empty()) {
+        return GreyBitmap(static_cast<int>(r.width), static_cast<int>(r.height),
+                          std::move(r.greyPixels));
     }
-    return GreyBitmap(static_cast<int>(r.width), static_cast<int>(r.height),
-                      std::move(r.greyPixels));
+    // Interlaced: read whole as RGBA, then handed on at once.
+    RgbaImage image;
+    image.width = static_cast<int>(r.width);
+    image.height = static_cast<int>(r.height);
+    image.pixels = std::move(r.pixels);
+    GreyBitmap grey = greyOnWhite(image).value_or(GreyBitmap());
+    if (feed != nullptr) {
+        feed->feedWhole(grey);
+    }
+    return grey;
 }
 
 }  // namespace pelkor

@@ -11,6 +11,8 @@
 
 namespace pelkor {
 
+class RowFeed;
+
 // Whether the data begins with the PNG signature.
 bool isPngData(std::span<const std::uint8_t> data);
 
@@ -27,8 +29,10 @@ RgbaImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
 
 // The same picture over white in grey (`greyOnWhite`), decoded one row at a time into the
 // grey rows, so that no RGBA copy of the whole picture is made (an interlaced picture, which
-// arrives in passes, is read whole first). 16-bit samples are scaled to 8 bits.
+// arrives in passes, is read whole first). 16-bit samples are scaled to 8 bits. A `feed` is
+// given each grey row as it is written (none for an interlaced picture) and is ended, with its
+// reader done, before this returns or throws.
 GreyBitmap decodePngGrey(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
-                         const std::string& what);
+                         const std::string& what, RowFeed* feed = nullptr);
 
 }  // namespace pelkor

@@ -147,15 +147,7 @@ TEST(ImageFile, APngWhoseDataInflatesBeyondItsPixelsIsRefusedEarly) {
 // while libpng decodes) reads as the small ones do, and its faults are found as theirs are.
 TEST(ImageFile, LargePngsAreReadAndRefusedLikeSmallOnes) {
     constexpr std::uint32_t kSide = 700;
-    std::string rows;
-    std::uint32_t seed = 99;
-    for (std::uint32_t r = 0; r < kSide; ++r) {
-        rows += '\0';
-        for (std::uint32_t i = 0; i < kSide * 3; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            rows += static_cast<char>(seed >> 24);
-        }
-    }
+    const std::string rows = test::noiseRgbRows(kSide, kSide);
     const std::string rgb = test::handMadePng(kSide, kSide, 8, 2, rows);
     ASSERT_GT(rgb.size(), 1u << 20);
     const GreyBitmap grey = decodeGreyImage(bytesOf(rgb));

@@ -100,6 +100,21 @@ inline std::string handMadePng(std::uint32_t width, std::uint32_t height, int bi
     return signature + chunk("IHDR", header) + chunk("IDAT", compressed) + chunk("IEND", "");
 }
 
+// The filtered rows (filter byte none) of a width × height RGB picture of noise, which hardly
+// compresses.
+inline std::string noiseRgbRows(std::uint32_t width, std::uint32_t height) {
+    std::string rows;
+    std::uint32_t seed = 99;
+    for (std::uint32_t r = 0; r < height; ++r) {
+        rows += '\0';
+        for (std::uint32_t i = 0; i < width * 3; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            rows += static_cast<char>(seed >> 24);
+        }
+    }
+    return rows;
+}
+
 inline void writeFile(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

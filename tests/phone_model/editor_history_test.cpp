@@ -59,14 +59,15 @@ TEST_F(EditorHistory, FullHistorySnapshotsAreTheDraftsAsTheyWere) {
     }
     ASSERT_EQ(editor->undoStack.size(), EditorModel::kHistory);
     for (std::size_t k = 0; k < EditorModel::kHistory; ++k) {
-        EXPECT_EQ(editor->undoStack[k], before[before.size() - EditorModel::kHistory + k]) << k;
+        EXPECT_EQ(editor->undoStack[k].project(), before[before.size() - EditorModel::kHistory + k])
+            << k;
     }
 
-    const Project newest = editor->undoStack.back();
+    const Project newest = editor->undoStack.back().project();
     const Project storedNow = stored();
     editor->draft->elements.front().points->push_back({50, 50, {}, {}, {}, {}});
     editor->draft->elements.back().x += 7;
-    EXPECT_EQ(editor->undoStack.back(), newest);
+    EXPECT_EQ(editor->undoStack.back().project(), newest);
     EXPECT_EQ(stored(), storedNow);
 
     for (std::size_t k = 0; k < EditorModel::kHistory; ++k) {
@@ -90,7 +91,7 @@ TEST_F(EditorHistory, AGestureCopiesOnlyThePointsItChanges) {
     drag(at(20, 20), {at(25, 20), at(30, 20), at(40, 20)});
 
     ASSERT_EQ(editor->undoStack.size(), 1u);
-    const Project& snapshot = editor->undoStack.back();
+    const Project snapshot = editor->undoStack.back().project();
     const Project& draft = std::as_const(*editor->draft);
     const Project& kept = stored();
     EXPECT_EQ(draft.elements[1].points->data(), snapshot.elements[1].points->data());
@@ -99,6 +100,90 @@ TEST_F(EditorHistory, AGestureCopiesOnlyThePointsItChanges) {
     EXPECT_EQ(*snapshot.elements[0].points, *moved.points);
     EXPECT_NEAR(draft.elements[0].points->front().x, 30, 1e-9);
     EXPECT_EQ(kept.elements, draft.elements);
+}
+
+// A press on a corner grip released where it was, a resize and a move: the snapshot holds the
+// element the gesture left alone as the store's copy of it (shared, not copied), and undo and
+// redo walk exactly between the states before and after, the store following.
+TEST_F(EditorHistory, UndoAndRedoAfterAPressAResizeAndAMoveRestoreExactly) {
+    DesignElement stroke = shapeAt("s", "draw", 100, 100, 40, 20);
+    stroke.points = std::vector{pointAt(100, 100), pointAt(140, 120), pointAt(120, 100)};
+    const DesignElement other = shapeAt("o", "rect", 10, 10, 20, 20);
+    struct Case {
+        const char* what;
+        Point from;
+        std::vector<Point> path;
+    };
+    const auto cases = [&] {
+        const Point grip = editor->cornerScreenPoint("se", stroke);
+        return std::vector<Case>{{"press", grip, {}},
+                                 {"resize", grip, {grip + Point{12, 9}}},
+                                 {"move", at(120, 110), {at(126, 110), at(140, 95)}}};
+    };
+    Project project = projectSelecting(stroke);
+    project.elements.push_back(other);
+    openWith({project});
+    for (const Case& c : cases()) {
+        openWith({project});
+        const Project before = *editor->draft;
+        const SharedProject storedBefore = store->activeShared();
+        drag(c.from, c.path);
+        const Project after = *editor->draft;
+
+        ASSERT_EQ(editor->undoStack.size(), 1u) << c.what;
+        // The element the gesture left alone is the store's, not a copy.
+        EXPECT_EQ(editor->undoStack.back().elements[1].get(), &storedBefore->elements[1]) << c.what;
+        EXPECT_EQ(editor->undoStack.back().project().elements, before.elements) << c.what;
+        EXPECT_EQ(stored().elements, after.elements) << c.what;
+        if (std::string_view(c.what) != "press") {
+            EXPECT_NE(after.elements[0], before.elements[0]) << c.what;
+        }
+        EXPECT_EQ(after.elements[1], before.elements[1]) << c.what;
+
+        editor->undoDraft();
+        EXPECT_EQ(editor->draft->elements, before.elements) << c.what;
+        EXPECT_EQ(editor->draft->selectedId, before.selectedId) << c.what;
+        EXPECT_EQ(stored().elements, before.elements) << c.what;
+        editor->redoDraft();
+        EXPECT_EQ(editor->draft->elements, after.elements) << c.what;
+        EXPECT_EQ(stored().elements, after.elements) << c.what;
+        editor->undoDraft();
+        EXPECT_EQ(stored().elements, before.elements) << c.what;
+    }
+}
+
+// The draft is the editor's own: whatever is written to it, in place and through the points it
+// shares, reaches neither a snapshot of either history nor the store until it is committed.
+TEST_F(EditorHistory, ChangingTheDraftNeverChangesAHistoryEntryOrTheStore) {
+    DesignElement stroke = shapeAt("s", "draw", 100, 100, 40, 20);
+    stroke.points = std::vector{pointAt(100, 100), pointAt(140, 120), pointAt(120, 100)};
+    Project project = projectSelecting(stroke);
+    project.elements.push_back(shapeAt("o", "rect", 10, 10, 20, 20));
+    openWith({project});
+    drag(at(120, 110), {at(130, 110), at(140, 110)});
+    drag(at(140, 110), {at(150, 110), at(160, 110)});
+    // The second snapshot took a copy of the moved element only.
+    ASSERT_EQ(editor->undoStack.size(), 2u);
+    EXPECT_NE(editor->undoStack[1].elements[0], editor->undoStack[0].elements[0]);
+    EXPECT_EQ(editor->undoStack[1].elements[1], editor->undoStack[0].elements[1]);
+    editor->undoDraft();
+    ASSERT_EQ(editor->undoStack.size(), 1u);
+    ASSERT_EQ(editor->redoStack.size(), 1u);
+    const Project undoEntry = editor->undoStack.back().project();
+    const Project redoEntry = editor->redoStack.back().project();
+    const Project kept = stored();
+
+    DesignElement& e = editor->draft->elements.front();
+    e.x += 7;
+    e.points->push_back(pointAt(1, 1));
+    e.points->front().x = -5;
+    editor->draft->elements.push_back(shapeAt("n", "rect", 0, 0, 5, 5));
+    editor->draft->name = "Changed";
+    editor->draft->selectedId.reset();
+
+    EXPECT_EQ(editor->undoStack.back().project(), undoEntry);
+    EXPECT_EQ(editor->redoStack.back().project(), redoEntry);
+    EXPECT_EQ(stored(), kept);
 }
 
 TEST_F(EditorHistory, AnEditAfterUndoEmptiesRedo) {
@@ -121,7 +206,7 @@ TEST_F(EditorHistory, UndoWithoutADraftTakesTheSnapshotAndPushesNothing) {
     EXPECT_TRUE(editor->redoStack.empty());
     // Without a snapshot pushUndo does nothing at all.
     editor->draft.reset();
-    editor->redoStack.push_back(Project{});
+    editor->redoStack.push_back(EditorSnapshot{});
     editor->pushUndo();
     EXPECT_TRUE(editor->undoStack.empty());
     EXPECT_EQ(editor->redoStack.size(), 1u);

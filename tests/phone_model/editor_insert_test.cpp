@@ -65,7 +65,7 @@ TEST_F(EditorInsert, CodesAreCentredOnTheBedAndSelected) {
 
 TEST_F(EditorInsert, ACodeThatCannotBeBuiltChangesNothing) {
     openWithElements({shapeAt("el_r", "rect", 10, 10, 20, 20)});
-    editor->undoStack.push_back(*editor->draft);
+    editor->undoStack.push_back(EditorSnapshot{*editor->draft, {}});
     const Project before = *editor->draft;
     editor->toolTapped("barcode");
     editor->codesIsQr = false;

@@ -256,15 +256,15 @@ void CanvasElementLayer::drawWhole(const CanvasScene& scene, QSizeF size, double
     under_ = underLayers(scene);
     drawBase(scene, hooks);
     std::memcpy(image_.bits(), base_.constBits(), static_cast<std::size_t>(base_.sizeInBytes()));
-    {
-        QPainter painter(&image_);
-        painter_.paintElements(painter, scene, hooks, true);
-    }
     next_.clear();
     next_.reserve(scene.elements.size());
+    bounds_.clear();
+    bounds_.reserve(scene.elements.size());
     for (const ElementDraw& draw : scene.elements) {
         next_.push_back({draw, boundsOf(draw, scene.map)});
+        bounds_.push_back(next_.back().bounds);
     }
+    painter_.paintElementsInBands(image_, scene, hooks, bounds_);
     remember(scene);
     ++wholeDraws_;
 }

@@ -88,7 +88,8 @@ class CanvasElementLayer {
     std::vector<SceneLayer> under_;
     SharedProject project_;  // keeps the drawn elements alive
     std::vector<Drawn> drawn_;
-    std::vector<Drawn> next_;  // reused between bring-ups
+    std::vector<Drawn> next_;     // reused between bring-ups
+    std::vector<QRectF> bounds_;  // next_'s boxes, for the drawing threads
     std::size_t wholeDraws_ = 0;
     std::size_t partDraws_ = 0;
     std::size_t panDraws_ = 0;

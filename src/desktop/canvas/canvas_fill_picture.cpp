@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <optional>
 
 namespace pelkor {
 
@@ -22,60 +23,112 @@ bool drawnAt(const QTransform& kept, const QTransform& at) {
            std::abs(kept.dy() - at.dy()) < kSamePosition;
 }
 
+// Where a fill through a device transform lands: the transform split into whole device pixels
+// and the rest, and the path's box under the rest.
+struct Placement {
+    double wholeX = 0;
+    double wholeY = 0;
+    QTransform at;
+    QRectF box;
+    bool onDevice = false;
+};
+
+// None when the transform turns or shears (no picture fits then).
+std::optional<Placement> placementOf(const QTransform& device, QSizeF pixels,
+                                     const QPainterPath& path) {
+    if (device.type() > QTransform::TxScale) {
+        return std::nullopt;
+    }
+    Placement p;
+    p.wholeX = std::floor(device.dx());
+    p.wholeY = std::floor(device.dy());
+    p.at = QTransform(device.m11(), 0, 0, device.m22(), device.dx() - p.wholeX,
+                      device.dy() - p.wholeY);
+    p.box = p.at.mapRect(path.controlPointRect());
+    p.onDevice = p.box.translated(p.wholeX, p.wholeY).intersects(QRectF(QPointF(0, 0), pixels));
+    return p;
+}
+
+bool fits(const FillPicture& kept, const QTransform& at, const QColor& color, bool antialias,
+          double dpr) {
+    return !kept.image.isNull() && drawnAt(kept.at, at) && kept.color == color &&
+           kept.antialias == antialias && kept.image.devicePixelRatio() == dpr;
+}
+
+QSizeF devicePixelsOf(const QPaintDevice& target) {
+    return {target.width() * target.devicePixelRatioF(),
+            target.height() * target.devicePixelRatioF()};
+}
+
 }  // namespace
 
-void fillThroughPicture(QPainter& painter, const QPainterPath& path, const QColor& color,
-                        FillPicture& kept) {
-    const QTransform device = painter.deviceTransform();
-    const QPaintDevice* target = painter.device();
-    if (device.type() > QTransform::TxScale || target == nullptr) {
-        painter.fillPath(path, color);
+void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool antialias,
+                     const QPainterPath& path, const QColor& color, FillPicture& kept) {
+    const std::optional<Placement> place = placementOf(device, pixels, path);
+    if (!place || !place->onDevice || place->box.width() * place->box.height() > kMostPixels) {
         return;
     }
-    const double wholeX = std::floor(device.dx());
-    const double wholeY = std::floor(device.dy());
-    const QTransform at(device.m11(), 0, 0, device.m22(), device.dx() - wholeX,
-                        device.dy() - wholeY);
-    const QRectF box = at.mapRect(path.controlPointRect());
-    const QRectF onDevice = box.translated(wholeX, wholeY);
-    if (!onDevice.intersects(QRectF(0, 0, target->width() * target->devicePixelRatioF(),
-                                    target->height() * target->devicePixelRatioF()))) {
-        return;  // Qt would draw nothing either
-    }
-    if (box.width() * box.height() > kMostPixels) {
-        painter.fillPath(path, color);
-        return;
-    }
-    const bool antialias = painter.testRenderHint(QPainter::Antialiasing);
-    const double dpr = target->devicePixelRatioF();
+    const QTransform& at = place->at;
     const bool seen = kept.seenScaleX == at.m11() && kept.seenScaleY == at.m22();
     kept.seenScaleX = at.m11();
     kept.seenScaleY = at.m22();
-    if (kept.image.isNull() || !drawnAt(kept.at, at) || kept.color != color ||
-        kept.antialias != antialias || kept.image.devicePixelRatio() != dpr) {
-        if (!seen) {
-            painter.fillPath(path, color);
-            return;
-        }
-        const QPoint origin(static_cast<int>(std::floor(box.left())) - 1,
-                            static_cast<int>(std::floor(box.top())) - 1);
-        const QSize size(static_cast<int>(std::ceil(box.right())) - origin.x() + 2,
-                         static_cast<int>(std::ceil(box.bottom())) - origin.y() + 2);
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter fill(&image);
-        fill.setRenderHint(QPainter::Antialiasing, antialias);
-        fill.setTransform(at * QTransform::fromTranslate(-origin.x(), -origin.y()));
-        fill.fillPath(path, color);
-        fill.end();
-        image.setDevicePixelRatio(dpr);
-        kept = {std::move(image), at, color, antialias, origin, at.m11(), at.m22()};
+    if (fits(kept, at, color, antialias, dpr) || !seen) {
+        return;
+    }
+    const QRectF& box = place->box;
+    const QPoint origin(static_cast<int>(std::floor(box.left())) - 1,
+                        static_cast<int>(std::floor(box.top())) - 1);
+    const QSize size(static_cast<int>(std::ceil(box.right())) - origin.x() + 2,
+                     static_cast<int>(std::ceil(box.bottom())) - origin.y() + 2);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter fill(&image);
+    fill.setRenderHint(QPainter::Antialiasing, antialias);
+    fill.setTransform(at * QTransform::fromTranslate(-origin.x(), -origin.y()));
+    fill.fillPath(path, color);
+    fill.end();
+    image.setDevicePixelRatio(dpr);
+    kept = {std::move(image), at, color, antialias, origin, at.m11(), at.m22()};
+}
+
+void fillFromPicture(QPainter& painter, const QPainterPath& path, const QColor& color,
+                     const FillPicture& kept) {
+    const QPaintDevice* target = painter.device();
+    if (target == nullptr) {
+        painter.fillPath(path, color);
+        return;
+    }
+    const std::optional<Placement> place =
+        placementOf(painter.deviceTransform(), devicePixelsOf(*target), path);
+    if (!place) {
+        painter.fillPath(path, color);
+        return;
+    }
+    if (!place->onDevice) {
+        return;  // Qt would draw nothing either
+    }
+    const double dpr = target->devicePixelRatioF();
+    if (!fits(kept, place->at, color, painter.testRenderHint(QPainter::Antialiasing), dpr)) {
+        painter.fillPath(path, color);
+        return;
     }
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QPointF((wholeX + kept.origin.x()) / dpr, (wholeY + kept.origin.y()) / dpr),
-                      kept.image);
+    painter.drawImage(
+        QPointF((place->wholeX + kept.origin.x()) / dpr, (place->wholeY + kept.origin.y()) / dpr),
+        kept.image);
     painter.restore();
+}
+
+void fillThroughPicture(QPainter& painter, const QPainterPath& path, const QColor& color,
+                        FillPicture& kept) {
+    const QPaintDevice* target = painter.device();
+    if (target != nullptr) {
+        keepFillPicture(painter.deviceTransform(), devicePixelsOf(*target),
+                        target->devicePixelRatioF(), painter.testRenderHint(QPainter::Antialiasing),
+                        path, color, kept);
+    }
+    fillFromPicture(painter, path, color, kept);
 }
 
 }  // namespace pelkor

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QSizeF>
 #include <QTransform>
 
 class QPainter;
@@ -31,5 +32,14 @@ struct FillPicture {
 // Fills the path as painter.fillPath does, through `kept` (drawn again when it no longer fits).
 void fillThroughPicture(QPainter& painter, const QPainterPath& path, const QColor& color,
                         FillPicture& kept);
+
+// The two halves of fillThroughPicture, for painters on several threads drawing parts of one
+// frame: `keepFillPicture` brings `kept` up to a fill through `device` (the painter's device
+// transform) on a device of `pixels` device pixels, once per frame; `fillFromPicture` then copies
+// it where it fits the painter and fills directly where it does not, changing nothing.
+void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool antialias,
+                     const QPainterPath& path, const QColor& color, FillPicture& kept);
+void fillFromPicture(QPainter& painter, const QPainterPath& path, const QColor& color,
+                     const FillPicture& kept);
 
 }  // namespace pelkor

@@ -7,7 +7,13 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QTransform>
+#include <algorithm>
+#include <barrier>
+#include <cmath>
+#include <cstring>
 #include <optional>
+#include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "desktop/canvas/overlay_painter.h"
@@ -23,6 +29,9 @@ namespace {
 constexpr double kCornerSquare = 7;
 constexpr double kMiterLimit = 10;
 constexpr double kRulerFontSize = 11;
+// Threads drawing a whole frame's elements, and the fewest elements worth sharing out.
+constexpr unsigned kMostBands = 4;
+constexpr std::size_t kBandsFrom = 16;
 
 QPen penOf(const Rgba& color, double width, const std::vector<double>& dash = {}) {
     QPen pen(toQColor(color));
@@ -261,46 +270,250 @@ void CanvasPainter::paintElements(QPainter& painter, const CanvasScene& scene,
     painter.restore();
 }
 
+namespace {
+
+// One element's part of a frame: what it needs to be drawn, found before drawing starts.
+struct ElementStroke {
+    const ElementDraw* draw = nullptr;
+    const ElementPathCache::Paths* paths = nullptr;
+    const QImage* photo = nullptr;
+    bool photoAntialias = true;  // the hint a frame drawing every element draws the photo with
+    QColor fill;
+    int top = 0;  // device rows it may touch
+    int bottom = 0;
+};
+
+QColor fillColorOf(const ElementDraw& draw) {
+    return toQColor(CanvasColors::withAlpha(draw.color, kElementFillOpacity));
+}
+
+// Draws photos with the painter in view points.
+void drawPhoto(QPainter& painter, const ElementDraw& draw, const QImage& image) {
+    const Rect& r = draw.photo->viewRect;
+    painter.save();
+    painter.resetTransform();
+    painter.translate(r.x + r.width / 2, r.y + r.height / 2);
+    painter.rotate(-draw.photo->rotation);
+    painter.scale(draw.photo->flipH ? -1 : 1, draw.photo->flipV ? -1 : 1);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRectF(-r.width / 2, -r.height / 2, r.width, r.height), image);
+    painter.restore();
+}
+
+// The pen of each element, set only between elements of different colour or width.
+class StrokePen {
+  public:
+    explicit StrokePen(const CanvasViewMap& map)
+        // The paths are in millimetres; line widths are view points, so they shrink with the
+        // zoom. A hair under the exact width keeps Qt on its fast path for one-point lines.
+        : perPoint_(map.scale > 0 ? (1 - 1e-9) / map.scale : 1) {}
+
+    const QPen& of(const ElementDraw& draw) {
+        if (!style_ || style_->first != draw.color || style_->second != draw.lineWidth) {
+            style_ = std::pair(draw.color, draw.lineWidth);
+            pen_ = penOf(draw.color, draw.lineWidth * perPoint_);
+        }
+        return pen_;
+    }
+
+  private:
+    double perPoint_;
+    std::optional<std::pair<Rgba, double>> style_;
+    QPen pen_;
+};
+
+void setAntialias(QPainter& painter, bool on) {
+    if (painter.testRenderHint(QPainter::Antialiasing) != on) {
+        painter.setRenderHint(QPainter::Antialiasing, on);
+    }
+}
+
+// Draws the band's share of the elements: those whose rows meet it, in order, over a picture of
+// the whole frame's size, so that Qt clips at the same device edges as a whole frame does and
+// every pixel of the band comes out as a whole frame draws it.
+// A copy of the path with data of its own. Qt's painter builds and keeps a converted form of a
+// path inside the path's shared data the first time it draws it; two threads drawing one path
+// would race on it.
+QPainterPath ownCopy(const QPainterPath& path) {
+    QPainterPath copy = path;
+    if (copy.elementCount() > 0) {
+        const QPainterPath::Element first = copy.elementAt(0);
+        copy.setElementPositionAt(0, first.x, first.y);  // detaches
+    }
+    return copy;
+}
+
+void paintBand(QImage& band, const std::vector<ElementStroke>& strokes, const CanvasViewMap& map,
+               int top, int bottom) {
+    QPainter painter(&band);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setTransform(viewTransform(map), true);
+    StrokePen pen(map);
+    for (const ElementStroke& s : strokes) {
+        if (s.bottom <= top || s.top >= bottom) {
+            continue;
+        }
+        const ElementDraw& draw = *s.draw;
+        if (s.photo != nullptr) {
+            setAntialias(painter, s.photoAntialias);
+            drawPhoto(painter, draw, *s.photo);
+        }
+        setAntialias(painter, draw.antialias);
+        // An element reaching into another band is drawn by that band's thread too.
+        const bool shared = s.top < top || s.bottom > bottom;
+        const bool filled = draw.fill && !s.paths->fill.isEmpty();
+        if (filled) {
+            fillFromPicture(painter, shared ? ownCopy(s.paths->fill) : s.paths->fill, s.fill,
+                            s.paths->fillPicture);
+        }
+        painter.strokePath(shared ? ownCopy(s.paths->stroke) : s.paths->stroke, pen.of(draw));
+    }
+}
+
+// Row boundaries of `bands` bands holding about as many elements each (an element counted
+// evenly over its rows), from 0 to `height`.
+std::vector<int> bandRows(const std::vector<ElementStroke>& strokes, int height, unsigned bands) {
+    std::vector<double> change(static_cast<std::size_t>(height) + 1, 0);
+    double total = 0;
+    for (const ElementStroke& s : strokes) {
+        const int top = std::clamp(s.top, 0, height);
+        const int bottom = std::clamp(s.bottom, 0, height);
+        if (bottom > top) {
+            const double perRow = 1.0 / (bottom - top);
+            change[static_cast<std::size_t>(top)] += perRow;
+            change[static_cast<std::size_t>(bottom)] -= perRow;
+            total += 1;
+        }
+    }
+    std::vector<int> rows{0};
+    double perRow = 0;
+    double sum = 0;
+    for (int y = 0; y < height && rows.size() < bands; ++y) {
+        perRow += change[static_cast<std::size_t>(y)];
+        sum += perRow;
+        if (sum >= total * static_cast<double>(rows.size()) / bands) {
+            rows.push_back(y + 1);
+        }
+    }
+    while (rows.size() <= bands) {
+        rows.push_back(height);
+    }
+    return rows;
+}
+
+void copyRows(QImage& to, const QImage& from, int top, int bottom) {
+    if (bottom > top) {
+        std::memcpy(
+            to.scanLine(top), from.constScanLine(top),
+            static_cast<std::size_t>(from.bytesPerLine()) * static_cast<std::size_t>(bottom - top));
+    }
+}
+
+}  // namespace
+
 void CanvasPainter::drawElements(QPainter& painter, const CanvasScene& scene,
                                  const CanvasHooks& hooks, bool whole) {
-    const QTransform toView = viewTransform(scene.map);
-    // The paths are in millimetres; line widths are view points, so they shrink with the zoom.
-    // A hair under the exact width keeps Qt on its fast path for one-point lines.
-    const double perPoint = scene.map.scale > 0 ? (1 - 1e-9) / scene.map.scale : 1;
     paths_.beginFrame(scene.project);
     painter.save();
-    painter.setTransform(toView, true);
-    // The pen changes only between elements of different colour or width.
-    std::optional<std::pair<Rgba, double>> style;
-    QPen pen;
+    painter.setTransform(viewTransform(scene.map), true);
+    StrokePen pen(scene.map);
     for (const ElementDraw& draw : scene.elements) {
         if (draw.photo) {
-            painter.save();
-            painter.resetTransform();
-            paintPhoto(painter, draw, hooks);
-            painter.restore();
+            if (const QImage* image = photoOf(draw, hooks)) {
+                drawPhoto(painter, draw, *image);
+            }
         }
         const ElementPathCache::Paths& paths = paths_.paths(*draw.element, draw.fill);
-        if (painter.testRenderHint(QPainter::Antialiasing) != draw.antialias) {
-            painter.setRenderHint(QPainter::Antialiasing, draw.antialias);
-        }
+        setAntialias(painter, draw.antialias);
         if (draw.fill && !paths.fill.isEmpty()) {
-            fillThroughPicture(painter, paths.fill,
-                               toQColor(CanvasColors::withAlpha(draw.color, kElementFillOpacity)),
-                               paths.fillPicture);
+            fillThroughPicture(painter, paths.fill, fillColorOf(draw), paths.fillPicture);
         }
-        if (!style || style->first != draw.color || style->second != draw.lineWidth) {
-            style = std::pair(draw.color, draw.lineWidth);
-            pen = penOf(draw.color, draw.lineWidth * perPoint);
-        }
-        painter.strokePath(paths.stroke, pen);
+        painter.strokePath(paths.stroke, pen.of(draw));
     }
     painter.restore();
     paths_.endFrame(whole);
-    if (!whole) {
-        return;  // a mended part: the others' paths and pictures stay
+    if (whole) {
+        dropUnusedImages();
     }
-    // Pictures no element showed in this frame are let go.
+    // A mended part keeps the others' paths and pictures.
+}
+
+void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene,
+                                         const CanvasHooks& hooks,
+                                         const std::vector<QRectF>& bounds) {
+    const unsigned bands = std::min(kMostBands, std::max(1U, std::thread::hardware_concurrency()));
+    if (bands < 2 || scene.elements.size() < kBandsFrom || bounds.size() != scene.elements.size()) {
+        QPainter painter(&image);
+        paintElements(painter, scene, hooks, true);
+        return;
+    }
+    // Everything that changes shared state (the path cache, the photos' pictures, the hooks)
+    // happens here, before the threads start.
+    const double dpr = image.devicePixelRatio();
+    paths_.beginFrame(scene.project);
+    std::vector<ElementStroke> strokes;
+    strokes.reserve(scene.elements.size());
+    std::vector<std::size_t> keepers;  // elements whose fill picture is brought up, once each
+    std::unordered_set<const ElementPathCache::Paths*> seen;
+    for (std::size_t i = 0; i < scene.elements.size(); ++i) {
+        const ElementDraw& draw = scene.elements[i];
+        ElementStroke s;
+        s.draw = &draw;
+        s.paths = &paths_.paths(*draw.element, draw.fill);
+        s.photo = draw.photo ? photoOf(draw, hooks) : nullptr;
+        s.photoAntialias = i == 0 || scene.elements[i - 1].antialias;
+        const QRectF& b = bounds[i];
+        s.top = static_cast<int>(std::floor(b.top() * dpr));
+        s.bottom = static_cast<int>(std::ceil(b.bottom() * dpr));
+        if (draw.fill && !s.paths->fill.isEmpty()) {
+            s.fill = fillColorOf(draw);
+            if (seen.insert(s.paths).second) {
+                keepers.push_back(i);
+            }
+        }
+        strokes.push_back(s);
+    }
+    paths_.endFrame(true);
+    dropUnusedImages();
+
+    if (bands_.size() != bands || bands_.front().size() != image.size() ||
+        bands_.front().devicePixelRatio() != dpr) {
+        bands_.assign(bands, QImage());
+        for (QImage& band : bands_) {
+            band = QImage(image.size(), image.format());
+            band.setDevicePixelRatio(dpr);
+        }
+    }
+    const QTransform device = viewTransform(scene.map) * QTransform::fromScale(dpr, dpr);
+    const QSizeF pixels(image.width(), image.height());
+    const std::vector<int> rows = bandRows(strokes, image.height(), bands);
+    // First every thread brings up its share of the fill pictures, then, once all are done,
+    // draws its band.
+    std::barrier keptAll(static_cast<std::ptrdiff_t>(bands));
+    const auto work = [&](unsigned b) {
+        for (std::size_t k = b; k < keepers.size(); k += bands) {
+            const ElementStroke& s = strokes[keepers[k]];
+            keepFillPicture(device, pixels, dpr, s.draw->antialias, s.paths->fill, s.fill,
+                            s.paths->fillPicture);
+        }
+        keptAll.arrive_and_wait();
+        copyRows(bands_[b], image, rows[b], rows[b + 1]);
+        paintBand(bands_[b], strokes, scene.map, rows[b], rows[b + 1]);
+    };
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(bands - 1);
+        for (unsigned b = 1; b < bands; ++b) {
+            helpers.emplace_back(work, b);
+        }
+        work(0);
+    }
+    for (unsigned b = 0; b < bands; ++b) {
+        copyRows(image, bands_[b], rows[b], rows[b + 1]);
+    }
+}
+
+void CanvasPainter::dropUnusedImages() {
     std::erase_if(images_, [](const auto& item) { return !item.second.used; });
     for (auto& [key, image] : images_) {
         image.used = false;
@@ -320,8 +533,7 @@ QTransform canvasViewTransform(const CanvasViewMap& map) {
     return viewTransform(map);
 }
 
-void CanvasPainter::paintPhoto(QPainter& painter, const ElementDraw& draw,
-                               const CanvasHooks& hooks) {
+const QImage* CanvasPainter::photoOf(const ElementDraw& draw, const CanvasHooks& hooks) {
     std::shared_ptr<const RgbaImage> picture;
     if (draw.element->adjust && hooks.adjustedPhoto) {
         picture = hooks.adjustedPhoto(*draw.element);
@@ -329,18 +541,7 @@ void CanvasPainter::paintPhoto(QPainter& painter, const ElementDraw& draw,
     if (!picture) {
         picture = photos_.picture(draw.photo->src);
     }
-    const QImage* image = imageOf(picture);
-    if (image == nullptr) {
-        return;
-    }
-    const Rect& r = draw.photo->viewRect;
-    painter.save();
-    painter.translate(r.x + r.width / 2, r.y + r.height / 2);
-    painter.rotate(-draw.photo->rotation);
-    painter.scale(draw.photo->flipH ? -1 : 1, draw.photo->flipV ? -1 : 1);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(QRectF(-r.width / 2, -r.height / 2, r.width, r.height), *image);
-    painter.restore();
+    return imageOf(picture);
 }
 
 QImage premultipliedImage(const RgbaImage& picture) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "desktop/canvas/element_path_cache.h"
 #include "desktop/canvas/grid_layer.h"
@@ -61,6 +62,11 @@ class CanvasPainter {
     // Only the scene's elements, as paintUnder draws them over the layers beneath.
     void paintElements(QPainter& painter, const CanvasScene& scene, const CanvasHooks& hooks,
                        bool whole);
+    // Every element of the scene over `image`, which holds the layers beneath, as paintElements
+    // draws them, in horizontal bands on several threads. `bounds` holds each element's box in
+    // view points with its stroke and antialiasing.
+    void paintElementsInBands(QImage& image, const CanvasScene& scene, const CanvasHooks& hooks,
+                              const std::vector<QRectF>& bounds);
     // The rest: selection outlines and squares, marquee, the drawings, markers, rulers. A valid
     // `within` is the part being repainted: ruler labels outside it are not laid out.
     void paintOver(QPainter& painter, const CanvasScene& scene, const CanvasDrawings& drawings,
@@ -81,13 +87,16 @@ class CanvasPainter {
 
     void drawElements(QPainter& painter, const CanvasScene& scene, const CanvasHooks& hooks,
                       bool whole);
-    void paintPhoto(QPainter& painter, const ElementDraw& draw, const CanvasHooks& hooks);
+    const QImage* photoOf(const ElementDraw& draw, const CanvasHooks& hooks);
+    // Pictures no element showed in a whole frame are let go.
+    void dropUnusedImages();
     const QImage* imageOf(const std::shared_ptr<const RgbaImage>& picture);
 
     CanvasPhotos& photos_;
     ElementPathCache paths_;
     GridLayer grid_;
     std::unordered_map<const RgbaImage*, Image> images_;
+    std::vector<QImage> bands_;  // one whole-size picture per band, reused between frames
 };
 
 }  // namespace pelkor

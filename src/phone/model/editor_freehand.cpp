@@ -65,7 +65,8 @@ void EditorModel::finishStroke(const std::optional<std::string>& elId) {
     }
     // A tap: the element goes with the snapshot taken at touch-down.
     if (!undoStack.empty()) {
-        draft = std::move(undoStack.back());
+        draft = undoStack.back().project();
+        frozen_ = undoStack.back().elements;
         undoStack.pop_back();
         commit();
     }

@@ -15,7 +15,7 @@ namespace pelkor {
 namespace {
 
 // Keeps the newest `limit` entries.
-void trimOldest(std::vector<Project>& stack, std::size_t limit) {
+void trimOldest(std::vector<EditorSnapshot>& stack, std::size_t limit) {
     if (stack.size() > limit) {
         stack.erase(stack.begin(), stack.end() - static_cast<std::ptrdiff_t>(limit));
     }
@@ -26,6 +26,15 @@ double clampScale(double s) {
 }
 
 }  // namespace
+
+Project EditorSnapshot::project() const {
+    Project whole = head;
+    whole.elements.reserve(elements.size());
+    for (const std::shared_ptr<const DesignElement>& e : elements) {
+        whole.elements.push_back(*e);
+    }
+    return whole;
+}
 
 EditorModel::EditorModel(AppStore& store, std::function<void()> dismiss,
                          std::function<void()> onMonitor)
@@ -75,6 +84,7 @@ void EditorModel::loadDraft(bool force) {
     }
     synced_ = store_.activeShared();
     draft = refitDraftBoxes(*active);
+    frozen_.clear();
     undoStack.clear();
     redoStack.clear();
     bottomTab = 0;
@@ -103,18 +113,37 @@ void EditorModel::pushUndo() {
     if (!draft) {
         return;
     }
-    if (undoStack.size() >= kHistory) {
-        // The oldest snapshot gives way to the new one: assigned over, its element list and
-        // the elements' own storage are reused rather than freed and allocated again.
-        Project recycled = std::move(undoStack.front());
-        undoStack.erase(undoStack.begin());
-        recycled = *draft;
-        undoStack.push_back(std::move(recycled));
-    } else {
-        undoStack.push_back(*draft);
-    }
+    undoStack.push_back(draftSnapshot());
     trimOldest(undoStack, kHistory);
     redoStack.clear();
+}
+
+EditorSnapshot EditorModel::draftSnapshot() {
+    // A copy of every element of a large design is megabytes of fresh memory per gesture while
+    // the history fills; comparing reads only what is there. The first snapshot after loading
+    // points into the store's copy, which is alive anyway; an element changed since the last
+    // snapshot gets a block of its own, so that no later store copy is kept alive for it.
+    std::vector<DesignElement>& elements = draft->elements;
+    const bool first = frozen_.empty();
+    frozen_.resize(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        std::shared_ptr<const DesignElement>& kept = frozen_[i];
+        if (kept && *kept == elements[i]) {
+            continue;
+        }
+        if (first && synced_ && i < synced_->elements.size() &&
+            synced_->elements[i] == elements[i]) {
+            kept = std::shared_ptr<const DesignElement>(synced_, &synced_->elements[i]);
+        } else {
+            kept = std::make_shared<const DesignElement>(elements[i]);
+        }
+    }
+    EditorSnapshot snapshot;
+    std::vector<DesignElement> aside = std::move(elements);
+    snapshot.head = *draft;
+    elements = std::move(aside);
+    snapshot.elements = frozen_;
+    return snapshot;
 }
 
 void EditorModel::undoDraft() {
@@ -125,17 +154,18 @@ void EditorModel::redoDraft() {
     stepHistory(redoStack, undoStack);
 }
 
-void EditorModel::stepHistory(std::vector<Project>& from, std::vector<Project>& to) {
+void EditorModel::stepHistory(std::vector<EditorSnapshot>& from, std::vector<EditorSnapshot>& to) {
     if (from.empty()) {
         return;
     }
-    Project snapshot = std::move(from.back());
+    EditorSnapshot snapshot = std::move(from.back());
     from.pop_back();
     if (draft) {
-        to.push_back(std::move(*draft));
+        to.push_back(draftSnapshot());
         trimOldest(to, kHistory);
     }
-    draft = std::move(snapshot);
+    draft = snapshot.project();
+    frozen_ = std::move(snapshot.elements);
     commit();
     notify();
 }

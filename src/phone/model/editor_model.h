@@ -129,6 +129,16 @@ struct EditorJobBanner {
     std::string fileName;
 };
 
+// A state of the draft kept for undo: its elements shared with the other snapshots and the
+// draft wherever they are unchanged, so that a snapshot of a large design copies only the
+// elements edited since the one before.
+struct EditorSnapshot {
+    Project head;  // the draft without its elements
+    std::vector<std::shared_ptr<const DesignElement>> elements;
+
+    Project project() const;
+};
+
 // The editor of the store's active project. It edits a private copy (the draft) and hands the
 // whole project back to the store after every edit; each edit is one undo step. Field names
 // follow the editor's state table; the decoded pictures of image elements are cached by the
@@ -157,8 +167,8 @@ class EditorModel {
 
     // ---- State (the editor's fields, in their order)
     std::optional<Project> draft;
-    std::vector<Project> undoStack;  // oldest first
-    std::vector<Project> redoStack;
+    std::vector<EditorSnapshot> undoStack;  // oldest first
+    std::vector<EditorSnapshot> redoStack;
     std::vector<PointF> liveStroke;
     std::optional<Point> eraserAt;
     std::string tool = "select";
@@ -350,7 +360,8 @@ class EditorModel {
     // commits.
     void editElement(const std::string& id, const std::function<void(DesignElement&)>& change);
     // Undo and redo: the newest snapshot of `from` becomes the draft, the draft goes on `to`.
-    void stepHistory(std::vector<Project>& from, std::vector<Project>& to);
+    void stepHistory(std::vector<EditorSnapshot>& from, std::vector<EditorSnapshot>& to);
+    EditorSnapshot draftSnapshot();
     DesignElement* draftElement(const std::optional<std::string>& id);
     void storeChanged();
     void scheduleFlashClear();
@@ -364,6 +375,8 @@ class EditorModel {
     // The store's copy of the draft's project as the editor last loaded or committed it: the
     // store replaces a project on every change, so another copy means someone else changed it.
     SharedProject synced_;
+    // The draft's elements as the last snapshot shared them, in draft order.
+    std::vector<std::shared_ptr<const DesignElement>> frozen_;
     std::optional<std::string> lastFlash_;
     std::string lastKind_ = "none";
     int photoImports_ = 0;

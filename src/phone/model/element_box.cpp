@@ -42,8 +42,9 @@ Rect editorElementBox(const DesignElement& e) {
 }
 
 void refitPointBounds(DesignElement& element) {
-    if (isPointKind(element) && element.points && !element.points->empty()) {
-        element = Gcode::elementFittedToPoints(element, *element.points);
+    const SharedList<PointF>& points = element.points;  // read only: the list stays shared
+    if (isPointKind(element) && points && !points->empty()) {
+        element = Gcode::elementFittedToPoints(element, *points);
     }
 }
 

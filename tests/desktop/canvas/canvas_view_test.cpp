@@ -102,6 +102,28 @@ class CanvasViewTest : public test::CanvasTest {
         return test::writeSolidJpeg(dataDir() / "imports" / name, 8, 8, 230, 0, 0);
     }
 
+    // How many pixels the widget shows unlike a whole frame drawn in one go.
+    int pixelsUnlikeAWholeFrame(MacCanvasView& canvas) {
+        const QImage grabbed = canvas.grab().toImage();
+        const QImage shown = grabbed.convertToFormat(QImage::Format_RGB32);
+        // The same kind of surface: Qt renders text differently on opaque and on alpha ones.
+        QImage whole(kW, kH, grabbed.format());
+        QPainter painter(&whole);
+        canvas.render(painter, QSizeF(kW, kH));
+        painter.end();
+        const QImage expected = whole.convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != expected.size()) {
+            return kW * kH;
+        }
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                differing += shown.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            }
+        }
+        return differing;
+    }
+
     void waitForPhotos(std::size_t decodes) {
         int seen = 0;
         Connection c = photos->decoded().connect([&] { ++seen; });
@@ -352,22 +374,7 @@ TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
     const auto expectSameAsWhole = [&](const char* step) {
         SCOPED_TRACE(step);
         settle();
-        const QImage grabbed = canvas.grab().toImage();
-        const QImage shown = grabbed.convertToFormat(QImage::Format_RGB32);
-        // The same kind of surface: Qt renders text differently on opaque and on alpha ones.
-        QImage whole(kW, kH, grabbed.format());
-        QPainter painter(&whole);
-        canvas.render(painter, QSizeF(kW, kH));
-        painter.end();
-        const QImage expected = whole.convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(shown.size(), expected.size());
-        int differing = 0;
-        for (int y = 0; y < shown.height(); ++y) {
-            for (int x = 0; x < shown.width(); ++x) {
-                differing += shown.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(pixelsUnlikeAWholeFrame(canvas), 0);
     };
     expectSameAsWhole("first frame");
 
@@ -433,6 +440,72 @@ TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
     QTest::qWait(400);
     expectSameAsWhole("a zoom rested");
     EXPECT_EQ(canvas.elementLayer().wholeDraws(), beforeZoom + 1);
+}
+
+// The kept picture is drawn whole by several threads, each over its band of rows; the seams
+// between bands must not show: hairlines, bold outlines, texts, fills and turned photos that
+// cross them come out as one frame draws them, antialiased or not, light or dark.
+TEST_F(CanvasViewTest, AWholePictureDrawnInBandsShowsNoSeams) {
+    std::vector<DesignElement> elements;
+    for (int i = 0; i < 24; ++i) {
+        // Tall and thin, across every band; every third turned.
+        DesignElement e =
+            rectAt("tall" + std::to_string(i), 5 + i * 12.3, 2 + (i % 4) * 0.37, 4 + (i % 5), 190);
+        e.type = i % 4 == 3 ? "ellipse" : "rect";
+        e.mode = i % 3 == 0 ? "cut" : "engrave";
+        e.fill = i % 2 == 0;  // filled engraving is outlined bold
+        e.rotation = i % 3 == 1 ? 7 : 0;
+        elements.push_back(e);
+    }
+    for (int i = 0; i < 8; ++i) {
+        DesignElement text = rectAt("text" + std::to_string(i), 20 + i * 30, 10 + i * 23.7, 10, 10);
+        text.type = "text";
+        text.text = "Seam Ag";
+        text.fontSize = 10 + i * 4;
+        text.fill = i % 2 == 1;
+        text.rotation = i % 3 == 2 ? -20 : 0;
+        elements.push_back(text);
+    }
+    for (int i = 0; i < 2; ++i) {
+        DesignElement photo = rectAt("photo" + std::to_string(i), 60 + i * 120, 30, 90, 120);
+        photo.type = "image";
+        photo.src = writePhoto("seam" + std::to_string(i) + ".jpg").string();
+        photo.rotation = i == 0 ? 30 : 0;
+        photo.flipV = i == 1;
+        elements.push_back(photo);
+    }
+    elements.push_back(ringAt("ring", 150, 80));
+    MacCanvasView& canvas = canvasWith(elements);
+    store->edit([](AppState& s) { s.settings.showGrid = false; });
+    waitForPhotos(2);
+    canvas.show();
+    const std::filesystem::path folder(PELKOR_TEST_OUTPUT_DIR);
+    const auto expectSameAsWhole = [&](const char* step, const char* shot = nullptr) {
+        SCOPED_TRACE(step);
+        settle();
+        EXPECT_EQ(pixelsUnlikeAWholeFrame(canvas), 0);
+        if (shot != nullptr) {
+            EXPECT_TRUE(canvas.grab().save(QString::fromStdString((folder / shot).string())));
+        }
+    };
+    ws->setOffset({100.3, 80.6});  // off the pixel grid
+    expectSameAsWhole("light", "canvas-bands-en-light.png");
+    CanvasLook filled;
+    filled.filled = true;
+    canvas.setLook(filled);
+    expectSameAsWhole("filled, fills drawn directly");
+    canvas.redrawElements();
+    expectSameAsWhole("filled, fills copied from their pictures",
+                      "canvas-bands-filled-en-light.png");
+    CanvasLook sharp;
+    sharp.antialias = false;
+    sharp.filled = true;
+    canvas.setLook(sharp);
+    expectSameAsWhole("without antialiasing");
+    canvas.setPalette(appearancePalette(true));
+    canvas.setLook(filled);
+    expectSameAsWhole("dark, filled", "canvas-bands-filled-en-dark.png");
+    EXPECT_GE(canvas.elementLayer().wholeDraws(), 5u);
 }
 
 // A filled element is copied from a picture of its fill; every pixel must blend exactly as
