@@ -103,7 +103,7 @@ class CanvasViewTest : public test::CanvasTest {
     }
 
     // How many pixels the widget shows unlike a whole frame drawn in one go.
-    int pixelsUnlikeAWholeFrame(MacCanvasView& canvas) {
+    int pixelsUnlikeAWholeFrame(MacCanvas& canvas) {
         const QImage grabbed = canvas.grab().toImage();
         const QImage shown = grabbed.convertToFormat(QImage::Format_RGB32);
         // The same kind of surface: Qt renders text differently on opaque and on alpha ones.
@@ -475,7 +475,7 @@ TEST_F(CanvasViewTest, AWholePictureDrawnInBandsShowsNoSeams) {
         elements.push_back(photo);
     }
     elements.push_back(ringAt("ring", 150, 80));
-    MacCanvasView& canvas = canvasWith(elements);
+    MacCanvas& canvas = canvasWith(elements);
     store->edit([](AppState& s) { s.settings.showGrid = false; });
     waitForPhotos(2);
     canvas.show();
