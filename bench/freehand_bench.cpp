@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "phone/model/freehand.h"
+#include "phone/model/editor/freehand.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// job_preview_bench.cpp - The job path preview: one frame of a 100,000-segment path after its cursor
-// moved, and one update of the machine-position follower.
+// job_preview_bench.cpp - The job path preview: one frame of a 100,000-segment path after its
+// cursor moved, and one update of the machine-position follower.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -8,7 +8,7 @@
 
 #include "model/device_state.h"
 #include "phone/device/job_path_preview.h"
-#include "phone/model/cut_track.h"
+#include "phone/model/device/cut_track.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "bench_workspace.h"
 #include "phone/home/home_view.h"
 #include "phone/home/project_thumb_view.h"
-#include "phone/model/home_model.h"
+#include "phone/model/home/home_model.h"
 
 namespace {
 

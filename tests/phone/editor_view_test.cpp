@@ -22,8 +22,8 @@
 #include "phone/editor/eraser_bar.h"
 #include "phone/editor_view_fixture.h"
 #include "phone/main_tab_view.h"
-#include "phone/model/editor_scene.h"
-#include "phone/model/element_box.h"
+#include "phone/model/editor/editor_scene.h"
+#include "phone/model/editor/element_box.h"
 #include "phone_model/editor_fixture.h"
 
 namespace pelkor::test {

@@ -24,8 +24,8 @@
 #include "phone/me/avatar_view.h"
 #include "phone/me/help_sheet.h"
 #include "phone/me/profile_info_sheet.h"
-#include "phone/model/avatar_pick.h"
-#include "phone/model/help_texts.h"
+#include "phone/model/me/avatar_pick.h"
+#include "phone/model/me/help_texts.h"
 
 namespace pelkor::test {
 namespace {

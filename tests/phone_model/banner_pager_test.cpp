@@ -1,5 +1,5 @@
 // banner_pager_test.cpp - The banner's automatic advance on virtual time.
-#include "phone/model/banner_pager.h"
+#include "phone/model/home/banner_pager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // cases_catalog_test.cpp - The process-case catalogue over a real store: chips, cards, speeds
 // in the user's units, the detail rows and note, and the two apply actions.
-#include "phone/model/cases_catalog.h"
+#include "phone/model/create/cases_catalog.h"
 
 #include <gtest/gtest.h>
 

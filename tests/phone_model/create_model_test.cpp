@@ -1,6 +1,6 @@
 // create_model_test.cpp - The Create tab over a real store: chips, cards and their texts in
 // several languages, templates and the blank start opening the editor, the case sheet's flag.
-#include "phone/model/create_model.h"
+#include "phone/model/create/create_model.h"
 
 #include <gtest/gtest.h>
 

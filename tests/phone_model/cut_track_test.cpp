@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "model/device_state.h"
-#include "phone/model/cut_track.h"
+#include "phone/model/device/cut_track.h"
 #include "phone_model/packed_paths.h"
 
 namespace pelkor {

@@ -1,5 +1,5 @@
 // device_card_test.cpp - The device and job card in each state, and its position text.
-#include "phone/model/device_card.h"
+#include "phone/model/home/device_card.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // device_tab_test.cpp - The Device tab's texts, jog bars and pad, presets and the refusals
 // while a job is busy.
-#include "phone/model/device_tab.h"
+#include "phone/model/device/device_tab.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/store_fixture.h"
-#include "phone/model/editor_model.h"
+#include "phone/model/editor/editor_model.h"
 
 namespace pelkor::test {
 

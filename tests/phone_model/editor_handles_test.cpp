@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "phone/model/element_box.h"
-#include "phone/model/element_scale.h"
+#include "phone/model/editor/element_box.h"
+#include "phone/model/editor/element_scale.h"
 #include "phone_model/editor_fixture.h"
 
 namespace pelkor::test {

@@ -6,7 +6,7 @@
 #include "app/picture.h"
 #include "geometry/code_strokes.h"
 #include "image/image_fixtures.h"
-#include "phone/model/import_photo.h"
+#include "phone/model/editor/import_photo.h"
 #include "phone_model/editor_fixture.h"
 
 namespace pelkor::test {

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "geometry/text_measure.h"
-#include "phone/model/dim_text.h"
-#include "phone/model/element_box.h"
-#include "phone/model/element_edits.h"
+#include "phone/model/editor/dim_text.h"
+#include "phone/model/editor/element_box.h"
+#include "phone/model/editor/element_edits.h"
 #include "phone_model/editor_fixture.h"
 
 namespace pelkor::test {

@@ -1,7 +1,7 @@
 // editor_scene_test.cpp - What the canvas draws: visibility, colours, boxes, stroke and eraser.
 #include <limits>
 
-#include "phone/model/editor_scene.h"
+#include "phone/model/editor/editor_scene.h"
 #include "phone_model/editor_fixture.h"
 
 namespace pelkor::test {

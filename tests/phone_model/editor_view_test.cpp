@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "phone/model/editor_rulers.h"
-#include "phone/model/element_box.h"
+#include "phone/model/editor/editor_rulers.h"
+#include "phone/model/editor/element_box.h"
 #include "phone_model/editor_fixture.h"
 
 namespace pelkor::test {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "phone/model/freehand.h"
+#include "phone/model/editor/freehand.h"
 #include "phone_model/editor_fixture.h"
 #include "platform/key_value_store.h"
 

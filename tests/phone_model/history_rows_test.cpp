@@ -1,5 +1,5 @@
 // history_rows_test.cpp - The job history's rows.
-#include "phone/model/history_rows.h"
+#include "phone/model/home/history_rows.h"
 
 #include <gtest/gtest.h>
 

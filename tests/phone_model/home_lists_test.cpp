@@ -1,5 +1,5 @@
 // home_lists_test.cpp - Category membership, list order, chip counts, subtitles, greeting.
-#include "phone/model/home_lists.h"
+#include "phone/model/home/home_lists.h"
 
 #include <gtest/gtest.h>
 

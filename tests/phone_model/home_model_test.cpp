@@ -1,6 +1,6 @@
 // home_model_test.cpp - The Home tab's actions over a real store: sheets, rows, menus, chips,
 // the camera and the importer.
-#include "phone/model/home_model.h"
+#include "phone/model/home/home_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // home_sheets_test.cpp - Name caps, preselection, create and save names, the category manager's
 // drafts and the delete and move texts.
-#include "phone/model/home_sheets.h"
+#include "phone/model/home/home_sheets.h"
 
 #include <gtest/gtest.h>
 

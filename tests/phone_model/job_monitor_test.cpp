@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "model/material_preset.h"
-#include "phone/model/job_monitor.h"
+#include "phone/model/device/job_monitor.h"
 
 namespace pelkor {
 namespace {

@@ -1,5 +1,5 @@
 // job_progress_test.cpp - The live percent and remaining time of a job, and their texts.
-#include "phone/model/job_progress.h"
+#include "phone/model/device/job_progress.h"
 
 #include <gtest/gtest.h>
 

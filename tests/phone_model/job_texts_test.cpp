@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "model/settings.h"
-#include "phone/model/job_texts.h"
+#include "phone/model/device/job_texts.h"
 
 namespace pelkor {
 namespace {

@@ -1,11 +1,11 @@
 // monitor_job_card_test.cpp - What the job monitor shows of one job, without a window: texts,
 // the failure line, the material note, the preview's facts, the bar and the buttons.
-#include "phone/model/monitor_job_card.h"
+#include "phone/model/device/monitor_job_card.h"
 
 #include <gtest/gtest.h>
 
 #include "model/material_preset.h"
-#include "phone/model/job_texts.h"
+#include "phone/model/device/job_texts.h"
 
 namespace pelkor {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "phone/model/path_chunks.h"
+#include "phone/model/device/path_chunks.h"
 #include "phone_model/packed_paths.h"
 
 namespace pelkor {

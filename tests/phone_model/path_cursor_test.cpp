@@ -1,7 +1,7 @@
 // path_cursor_test.cpp - The preview's cursor: finished, paced, by lines, exact execution data.
 #include <gtest/gtest.h>
 
-#include "phone/model/path_cursor.h"
+#include "phone/model/device/path_cursor.h"
 #include "phone_model/packed_paths.h"
 
 namespace pelkor {

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "phone/model/presets_model.h"
+#include "phone/model/device/presets_model.h"
 
 namespace pelkor {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "phone/model/preview_packer.h"
+#include "phone/model/device/preview_packer.h"
 #include "phone_model/packed_paths.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"

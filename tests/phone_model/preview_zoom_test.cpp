@@ -1,7 +1,7 @@
 // preview_zoom_test.cpp - The preview's zoom bar, pinch and drag.
 #include <gtest/gtest.h>
 
-#include "phone/model/preview_zoom.h"
+#include "phone/model/device/preview_zoom.h"
 
 namespace pelkor {
 namespace {

@@ -10,9 +10,9 @@
 #include "i18n/i18n.h"
 #include "image/image_fixtures.h"
 #include "model/product_profile.h"
-#include "phone/model/avatar_loader.h"
-#include "phone/model/help_texts.h"
-#include "phone/model/profile_texts.h"
+#include "phone/model/me/avatar_loader.h"
+#include "phone/model/me/help_texts.h"
+#include "phone/model/me/profile_texts.h"
 
 namespace pelkor {
 namespace {

@@ -1,5 +1,5 @@
 // project_thumb_test.cpp - Thumbnail keys, sizes, the fitted drawing and the bounded cache.
-#include "phone/model/project_thumb.h"
+#include "phone/model/home/project_thumb.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "geometry/region_fixtures.h"
-#include "phone/model/lru_cache.h"
+#include "phone/model/home/lru_cache.h"
 
 namespace pelkor {
 namespace {

@@ -1,13 +1,13 @@
 // settings_screen_test.cpp - The phone settings screen's writes, steppers, Max S, language
 // rows and reset gate, and the precision page.
-#include "phone/model/settings_screen.h"
+#include "phone/model/me/settings_screen.h"
 
 #include <gtest/gtest.h>
 
 #include "app/store_fixture.h"
 #include "gcode/precision_live.h"
 #include "gcode/precision_settings.h"
-#include "phone/model/precision_page.h"
+#include "phone/model/me/precision_page.h"
 
 namespace pelkor {
 namespace {

@@ -1,6 +1,6 @@
 // tile_swipe_test.cpp - Taps and swipes on a project row of the Home tab, in both directions of
 // text.
-#include "phone/model/tile_swipe.h"
+#include "phone/model/home/tile_swipe.h"
 
 #include <gtest/gtest.h>
 

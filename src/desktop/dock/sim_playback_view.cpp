@@ -27,7 +27,7 @@
 #include "i18n/mac_i18n.h"
 #include "model/default_process_params.h"
 #include "phone/device/job_path_preview.h"
-#include "phone/model/job_texts.h"
+#include "phone/model/device/job_texts.h"
 
 namespace pelkor {
 

@@ -10,7 +10,7 @@
 #include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 #include "model/app_links.h"
-#include "phone/model/help_texts.h"
+#include "phone/model/me/help_texts.h"
 
 namespace pelkor {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "phone/model/cases_catalog.h"
+#include "phone/model/create/cases_catalog.h"
 
 class QLabel;
 class QPushButton;

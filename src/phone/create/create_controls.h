@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "phone/model/create_model.h"
+#include "phone/model/create/create_model.h"
 
 namespace pelkor {
 

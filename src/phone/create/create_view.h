@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "phone/model/create_model.h"
+#include "phone/model/create/create_model.h"
 
 class QLabel;
 class QPushButton;

@@ -20,7 +20,7 @@
 #include "desktop/style/ui_text.h"
 #include "phone/device/jog_bar.h"
 #include "phone/home/job_progress_line.h"
-#include "phone/model/job_progress.h"
+#include "phone/model/device/job_progress.h"
 #include "phone/phone_symbol.h"
 #include "phone/phone_widgets.h"
 #include "platform/clock.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-#include "phone/model/device_tab.h"
+#include "phone/model/device/device_tab.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 

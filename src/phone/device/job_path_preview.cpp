@@ -17,8 +17,8 @@
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
 #include "i18n/palette.h"
-#include "phone/model/job_texts.h"
-#include "phone/model/path_chunks.h"
+#include "phone/model/device/job_texts.h"
+#include "phone/model/device/path_chunks.h"
 
 namespace pelkor {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "phone/model/cut_track.h"
-#include "phone/model/path_cursor.h"
-#include "phone/model/preview_packer.h"
-#include "phone/model/preview_zoom.h"
+#include "phone/model/device/cut_track.h"
+#include "phone/model/device/path_cursor.h"
+#include "phone/model/device/preview_packer.h"
+#include "phone/model/device/preview_zoom.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "phone/model/device_tab.h"
+#include "phone/model/device/device_tab.h"
 
 namespace pelkor {
 

@@ -21,9 +21,9 @@
 #include "model/material_preset.h"
 #include "phone/device/job_path_preview.h"
 #include "phone/device/sheet_title_bar.h"
-#include "phone/model/job_clock.h"
-#include "phone/model/job_texts.h"
-#include "phone/model/monitor_job_card.h"
+#include "phone/model/device/job_clock.h"
+#include "phone/model/device/job_texts.h"
+#include "phone/model/device/monitor_job_card.h"
 #include "platform/checked_cast.h"
 #include "platform/clock.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "desktop/job/job_safety_dialog.h"
-#include "phone/model/job_monitor.h"
+#include "phone/model/device/job_monitor.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "phone/model/presets_model.h"
+#include "phone/model/device/presets_model.h"
 #include "platform/signal.h"
 
 class QLabel;

@@ -10,7 +10,7 @@
 
 #include "desktop/style/ui_text.h"
 #include "phone/editor/editor_style.h"
-#include "phone/model/dim_text.h"
+#include "phone/model/editor/dim_text.h"
 
 namespace pelkor {
 

@@ -10,7 +10,7 @@
 #include "app/app_store.h"
 #include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/style/theme_palette.h"
-#include "phone/model/editor_scene.h"
+#include "phone/model/editor/editor_scene.h"
 
 namespace pelkor {
 

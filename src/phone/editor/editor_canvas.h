@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "phone/editor/editor_canvas_painter.h"
-#include "phone/model/editor_model.h"
+#include "phone/model/editor/editor_model.h"
 
 namespace pelkor {
 

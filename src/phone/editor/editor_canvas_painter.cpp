@@ -11,7 +11,7 @@
 #include "desktop/style/theme_palette.h"
 #include "geometry/text_outline.h"
 #include "phone/editor/handles_painter.h"
-#include "phone/model/element_box.h"
+#include "phone/model/editor/element_box.h"
 
 namespace pelkor {
 

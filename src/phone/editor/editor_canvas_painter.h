@@ -11,7 +11,7 @@
 
 #include "desktop/canvas/element_path_cache.h"
 #include "image/rgba_image.h"
-#include "phone/model/editor_scene.h"
+#include "phone/model/editor/editor_scene.h"
 
 namespace pelkor {
 

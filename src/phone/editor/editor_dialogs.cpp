@@ -11,7 +11,7 @@
 #include "desktop/style/principal_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
-#include "phone/model/editor_model.h"
+#include "phone/model/editor/editor_model.h"
 
 namespace pelkor {
 

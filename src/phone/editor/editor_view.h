@@ -10,7 +10,7 @@
 #include <string>
 
 #include "desktop/job/job_safety_dialog.h"
-#include "phone/model/editor_model.h"
+#include "phone/model/editor/editor_model.h"
 
 class QDialog;
 class QLabel;

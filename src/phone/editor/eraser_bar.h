@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "phone/model/editor_model.h"
+#include "phone/model/editor/editor_model.h"
 
 class QLabel;
 class QSlider;

@@ -1,7 +1,7 @@
 // handles_painter.h - Draws the selected element's handles over the phone editor's canvas.
 #pragma once
 
-#include "phone/model/editor_scene.h"
+#include "phone/model/editor/editor_scene.h"
 
 class QPainter;
 

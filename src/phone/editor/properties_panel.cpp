@@ -17,8 +17,8 @@
 #include "desktop/style/ui_text.h"
 #include "phone/editor/dim_field.h"
 #include "phone/editor/editor_style.h"
-#include "phone/model/editor_model.h"
-#include "phone/model/editor_scene.h"
+#include "phone/model/editor/editor_model.h"
+#include "phone/model/editor/editor_scene.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {

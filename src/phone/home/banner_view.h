@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "phone/model/banner_pager.h"
+#include "phone/model/home/banner_pager.h"
 
 class QSvgRenderer;
 

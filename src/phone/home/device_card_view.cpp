@@ -16,7 +16,7 @@
 #include "desktop/style/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/home/job_progress_line.h"
-#include "phone/model/job_progress.h"
+#include "phone/model/device/job_progress.h"
 #include "platform/clock.h"
 
 namespace pelkor {

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "phone/model/home_model.h"
+#include "phone/model/home/home_model.h"
 #include "platform/executor.h"
 
 class QLabel;

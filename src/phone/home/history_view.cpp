@@ -11,7 +11,7 @@
 #include "desktop/style/principal_title.h"
 #include "desktop/style/ui_text.h"
 #include "phone/home/home_controls.h"
-#include "phone/model/history_rows.h"
+#include "phone/model/home/history_rows.h"
 
 namespace pelkor {
 

@@ -18,7 +18,7 @@
 #include "desktop/style/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/home/home_controls.h"
-#include "phone/model/home_lists.h"
+#include "phone/model/home/home_lists.h"
 
 namespace pelkor {
 

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "phone/model/home_model.h"
+#include "phone/model/home/home_model.h"
 #include "platform/signal.h"
 
 class QGridLayout;

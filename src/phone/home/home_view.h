@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "phone/model/home_model.h"
+#include "phone/model/home/home_model.h"
 
 class QFileDialog;
 class QLabel;

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "model/job_state.h"
-#include "phone/model/job_progress.h"
+#include "phone/model/device/job_progress.h"
 #include "platform/executor.h"
 
 namespace pelkor {

@@ -21,7 +21,7 @@
 #include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 #include "phone/home/home_pictures.h"
-#include "phone/model/lru_cache.h"
+#include "phone/model/home/lru_cache.h"
 
 namespace pelkor {
 

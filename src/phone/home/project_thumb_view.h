@@ -9,7 +9,7 @@
 
 #include "app/project_order.h"
 #include "model/project.h"
-#include "phone/model/project_thumb.h"
+#include "phone/model/home/project_thumb.h"
 
 namespace pelkor {
 

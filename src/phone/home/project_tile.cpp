@@ -16,8 +16,8 @@
 #include "desktop/style/ui_text.h"
 #include "i18n/palette.h"
 #include "phone/home/project_thumb_view.h"
-#include "phone/model/home_model.h"
-#include "phone/model/tile_swipe.h"
+#include "phone/model/home/home_model.h"
+#include "phone/model/home/tile_swipe.h"
 
 namespace pelkor {
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "phone/model/settings_screen.h"
+#include "phone/model/me/settings_screen.h"
 #include "platform/signal.h"
 
 class QComboBox;

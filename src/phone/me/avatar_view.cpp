@@ -6,7 +6,7 @@
 #include <QPainterPath>
 
 #include "desktop/style/theme_palette.h"
-#include "phone/model/profile_texts.h"
+#include "phone/model/me/profile_texts.h"
 
 namespace pelkor {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "phone/model/avatar_loader.h"
+#include "phone/model/me/avatar_loader.h"
 
 namespace pelkor {
 

@@ -18,7 +18,7 @@
 #include "model/app_links.h"
 #include "model/product_profile.h"
 #include "phone/me/help_sheet.h"
-#include "phone/model/help_texts.h"
+#include "phone/model/me/help_texts.h"
 #include "phone/phone_symbol.h"
 #include "phone/phone_widgets.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "phone/model/precision_page.h"
+#include "phone/model/me/precision_page.h"
 #include "platform/signal.h"
 
 class QComboBox;

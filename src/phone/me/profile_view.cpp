@@ -14,7 +14,7 @@
 #include "desktop/style/principal_title.h"
 #include "desktop/style/ui_text.h"
 #include "phone/me/avatar_view.h"
-#include "phone/model/profile_texts.h"
+#include "phone/model/me/profile_texts.h"
 #include "phone/phone_symbol.h"
 
 namespace pelkor {

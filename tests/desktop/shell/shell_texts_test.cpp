@@ -22,7 +22,7 @@
 #include "desktop/ui_fixture.h"
 #include "library/generator_catalogue.h"
 #include "phone/main_tab_view.h"
-#include "phone/model/presets_model.h"
+#include "phone/model/device/presets_model.h"
 
 namespace pelkor::test {
 namespace {

@@ -18,7 +18,7 @@
 #include "image/image_sample_grids.h"
 #include "model/default_process_params.h"
 #include "model/device_profile.h"
-#include "phone/model/job_texts.h"
+#include "phone/model/device/job_texts.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "model/exec_timeline.h"
-#include "phone/model/job_texts.h"
+#include "phone/model/device/job_texts.h"
 #include "platform/awaitables.h"
 #include "platform/checked_cast.h"
 #include "platform/error.h"

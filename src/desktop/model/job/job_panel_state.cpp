@@ -11,7 +11,7 @@
 #include "job/job_file_name.h"
 #include "model/material_preset.h"
 #include "model/number_text.h"
-#include "phone/model/job_progress.h"
+#include "phone/model/device/job_progress.h"
 
 namespace pelkor {
 

@@ -11,7 +11,7 @@
 #include "desktop/model/prefs/stored_settings.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
-#include "phone/model/help_texts.h"
+#include "phone/model/me/help_texts.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/files.h"

@@ -12,7 +12,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "model/number_text.h"
-#include "phone/model/job_texts.h"
+#include "phone/model/device/job_texts.h"
 
 namespace pelkor {
 
