@@ -9,7 +9,7 @@
 #include "desktop/model/bars/arrange_units.h"
 #include "desktop/model/files/autosave_loop.h"
 #include "large_project.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/files.h"
 #include "star_project.h"
 

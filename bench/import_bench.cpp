@@ -6,7 +6,7 @@
 #include "app/backup_file.h"
 #include "app/svg_path_data.h"
 #include "app/svg_reader.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 namespace {
 

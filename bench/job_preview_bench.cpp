@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <vector>
 
-#include "model/device_state.h"
+#include "model/device/device_state.h"
 #include "phone/device/job_path_preview.h"
 #include "phone/model/device/cut_track.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/project.h"
+#include "model/design/project.h"
 
 namespace pelkor::bench {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "model/app_state.h"
-#include "model/device_profile.h"
-#include "model/json_record.h"
+#include "model/app/app_state.h"
+#include "model/device/device_profile.h"
+#include "model/text/json_record.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/project.h"
+#include "model/design/project.h"
 
 namespace pelkor::bench {
 

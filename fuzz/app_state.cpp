@@ -6,8 +6,8 @@
 
 #include "app/stored_state.h"
 #include "fuzz_input.h"
-#include "model/app_state.h"
-#include "model/json_record.h"
+#include "model/app/app_state.h"
+#include "model/text/json_record.h"
 
 using namespace pelkor;
 

@@ -4,7 +4,7 @@
 
 #include "app/backup_file.h"
 #include "fuzz_input.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 using namespace pelkor;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "model/device_profile.h"
-#include "model/json_record.h"
+#include "model/device/device_profile.h"
+#include "model/text/json_record.h"
 
 using namespace pelkor;
 

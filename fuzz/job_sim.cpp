@@ -7,7 +7,7 @@
 
 #include "fuzz_input.h"
 #include "gcode/job_sim.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 using namespace pelkor;
 

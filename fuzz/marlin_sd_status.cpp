@@ -5,7 +5,7 @@
 
 #include "fuzz_input.h"
 #include "job/marlin_sd_status.h"
-#include "model/job_state.h"
+#include "model/app/job_state.h"
 
 using namespace pelkor;
 

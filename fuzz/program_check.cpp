@@ -6,7 +6,7 @@
 
 #include "fuzz_input.h"
 #include "gcode/program_check.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 using namespace pelkor;
 

@@ -7,7 +7,7 @@
 
 #include "app/project_file.h"
 #include "fuzz_input.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/paths.h"
 
 using namespace pelkor;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "model/device_profile.h"
-#include "model/json_record.h"
-#include "model/scan_offset_row.h"
+#include "model/device/device_profile.h"
+#include "model/device/scan_offset_row.h"
+#include "model/text/json_record.h"
 
 using namespace pelkor;
 

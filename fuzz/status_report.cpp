@@ -5,8 +5,8 @@
 
 #include "device/status_report.h"
 #include "fuzz_input.h"
-#include "model/device_state.h"
-#include "model/json_record.h"
+#include "model/device/device_state.h"
+#include "model/text/json_record.h"
 
 using namespace pelkor;
 

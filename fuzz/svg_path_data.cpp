@@ -6,8 +6,8 @@
 
 #include "app/svg_path_data.h"
 #include "fuzz_input.h"
-#include "model/design_element.h"
-#include "model/json_record.h"
+#include "model/design/design_element.h"
+#include "model/text/json_record.h"
 
 using namespace pelkor;
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "model/json_record.h"
-#include "model/var_text.h"
+#include "model/design/var_text.h"
+#include "model/text/json_record.h"
 
 using namespace pelkor;
 

@@ -6,7 +6,7 @@
 
 #include "fuzz_input.h"
 #include "link/wifi_setup_replies.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 using namespace pelkor;
 

@@ -15,7 +15,7 @@
 #include "app/text_decoding.h"
 #include "gcode/sanitize_imported.h"
 #include "i18n/i18n.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/files.h"

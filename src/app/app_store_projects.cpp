@@ -8,9 +8,9 @@
 #include "app/stored_state.h"
 #include "gcode/precision_settings.h"
 #include "i18n/i18n.h"
-#include "model/device_profile.h"
-#include "model/product_profile.h"
-#include "model/unicode_text.h"
+#include "model/device/device_profile.h"
+#include "model/device/product_profile.h"
+#include "model/text/unicode_text.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
 

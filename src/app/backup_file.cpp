@@ -6,7 +6,7 @@
 
 #include "app/avatar_store.h"
 #include "app/picture.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 namespace pelkor {
 

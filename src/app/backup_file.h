@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/app_state.h"
-#include "model/project.h"
+#include "model/app/app_state.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

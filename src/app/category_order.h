@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "model/project_category.h"
+#include "model/design/project_category.h"
 
 namespace pelkor {
 

@@ -8,7 +8,7 @@
 
 #include "library/generator_catalogue.h"
 #include "library/process_case_item.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

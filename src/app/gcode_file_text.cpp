@@ -5,7 +5,7 @@
 #include <unicode/utf8.h>
 
 #include "app/name_text.h"
-#include "model/text_lines.h"
+#include "model/text/text_lines.h"
 
 namespace pelkor {
 

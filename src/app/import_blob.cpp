@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "app/name_text.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 #include "platform/error.h"
 #include "platform/files.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "model/unicode_text.h"  // trimWhitespace, firstCharacters
+#include "model/text/unicode_text.h"  // trimWhitespace, firstCharacters
 
 namespace pelkor {
 

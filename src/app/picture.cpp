@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "image/image_file.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 #include "platform/error.h"
 #include "platform/files.h"
 

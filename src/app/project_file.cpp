@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/picture.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/base64.h"
 #include "platform/clock.h"
 #include "platform/error.h"

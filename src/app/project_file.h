@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/json_path.h"
-#include "model/project.h"
+#include "model/design/project.h"
+#include "model/text/json_path.h"
 
 namespace pelkor {
 

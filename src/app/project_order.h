@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/project.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

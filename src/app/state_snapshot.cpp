@@ -1,7 +1,7 @@
 // state_snapshot.cpp - A copy of the application state taken for saving, cheap to take.
 #include "app/state_snapshot.h"
 
-#include "model/json_writer.h"
+#include "model/text/json_writer.h"
 
 namespace pelkor {
 

@@ -10,8 +10,8 @@
 #include <variant>
 
 #include "app/project_order.h"
-#include "model/json_record.h"
-#include "model/number_text.h"
+#include "model/text/json_record.h"
+#include "model/text/number_text.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/files.h"

@@ -9,7 +9,7 @@
 
 #include "geometry/bezier_flatten.h"
 #include "geometry/point.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "app/svg_path_data.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -1,7 +1,7 @@
 // welcome_state.h - The application state a first start shows: two projects and a welcome.
 #pragma once
 
-#include "model/app_state.h"
+#include "model/app/app_state.h"
 
 namespace pelkor {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "model/text_lines.h"
+#include "model/text/text_lines.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/local_address.h"

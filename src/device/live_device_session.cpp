@@ -10,8 +10,8 @@
 #include "i18n/i18n.h"
 #include "link/ble_hub.h"
 #include "link/device_transport.h"
-#include "model/device_profile.h"
-#include "model/machine_kind.h"
+#include "model/device/device_profile.h"
+#include "model/device/machine_kind.h"
 #include "platform/awaitables.h"
 #include "platform/clock.h"
 

@@ -10,7 +10,7 @@
 #include "link/device_transport.h"
 #include "link/line_protocol.h"
 #include "link/line_text.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 

@@ -16,7 +16,7 @@
 #include "link/serial_transport.h"
 #include "link/simulator_transport.h"
 #include "link/wifi_transport.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/key_value_store.h"

@@ -10,8 +10,8 @@
 #include "i18n/mac_i18n.h"
 #include "link/device_transport.h"
 #include "link/line_text.h"
-#include "model/default_process_params.h"
-#include "model/device_profile.h"
+#include "model/design/default_process_params.h"
+#include "model/device/device_profile.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 

@@ -10,7 +10,7 @@
 #include "link/line_protocol.h"
 #include "link/line_text.h"
 #include "link/link_errors.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/awaitables.h"
 #include "platform/clock.h"
 #include "platform/error.h"

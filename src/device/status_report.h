@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "model/device_state.h"
+#include "model/device/device_state.h"
 
 namespace pelkor {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "geometry/text_outline.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor::Gcode {
 

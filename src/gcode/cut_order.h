@@ -7,8 +7,8 @@
 #include "gcode/cut_optimize.h"
 #include "geometry/point.h"
 #include "geometry/text_outline.h"
-#include "model/design_element.h"
-#include "model/layer_params.h"
+#include "model/design/design_element.h"
+#include "model/design/layer_params.h"
 
 namespace pelkor::Gcode {
 

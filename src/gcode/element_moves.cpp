@@ -17,8 +17,8 @@
 #include "geometry/hatch_fill.h"
 #include "geometry/path.h"
 #include "geometry/text_measure.h"
-#include "model/device_profile.h"
-#include "model/text_lines.h"
+#include "model/device/device_profile.h"
+#include "model/text/text_lines.h"
 
 namespace pelkor::Gcode {
 

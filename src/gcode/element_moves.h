@@ -7,7 +7,7 @@
 
 #include "gcode/move_emitters.h"
 #include "image/grey_bitmap.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 class KeyValueStore;
@@ -24,7 +24,7 @@ struct ElementMovesInput {
     std::string presetId;
     std::string matName;
     const std::map<std::string, GreyBitmap>* grids = nullptr;  // photo grids by element id
-    double overscan = 0;  // mm; ignored in "cut" mode
+    double overscan = 0;                                       // mm; ignored in "cut" mode
     double bedW = 0;
     double bedH = 0;
     double curX = 0;  // the writer's current point

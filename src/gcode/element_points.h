@@ -6,8 +6,8 @@
 
 #include "geometry/point.h"
 #include "geometry/rect.h"
-#include "model/design_element.h"
-#include "model/point_f.h"
+#include "model/design/design_element.h"
+#include "model/design/point_f.h"
 
 namespace pelkor::Gcode {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor::Gcode {
 

@@ -14,7 +14,7 @@
 #include "gcode/rotary_cfg.h"
 #include "gcode/rotary_scaling.h"
 #include "geometry/element_geometry.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor::Gcode {
 

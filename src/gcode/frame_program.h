@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "model/process_params.h"
-#include "model/project.h"
+#include "model/design/process_params.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 class KeyValueStore;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor::Gcode {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/point.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor {
 class KeyValueStore;

@@ -1,7 +1,7 @@
 // laser_test_cfg.cpp - The settings of the material, line-interval and focus tests.
 #include "gcode/laser_test_cfg.h"
 
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 namespace pelkor::LaserToolsGen {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/json_path.h"
+#include "model/text/json_path.h"
 
 namespace pelkor::LaserToolsGen {
 

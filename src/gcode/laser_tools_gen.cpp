@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/device_profile.h"
-#include "model/number_text.h"
+#include "model/device/device_profile.h"
+#include "model/text/number_text.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor::LaserToolsGen {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor::Gcode {

@@ -10,8 +10,8 @@
 #include "gcode/word_value.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
-#include "model/number_text.h"
-#include "model/text_lines.h"
+#include "model/text/number_text.h"
+#include "model/text/text_lines.h"
 
 namespace pelkor::Gcode {
 

@@ -9,8 +9,8 @@
 
 #include "geometry/point.h"
 #include "geometry/text_outline.h"
-#include "model/design_element.h"
-#include "model/point_f.h"
+#include "model/design/design_element.h"
+#include "model/design/point_f.h"
 
 namespace pelkor::Gcode {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "gcode/format_number.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor::Gcode {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor::Gcode {
 

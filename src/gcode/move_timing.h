@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor::Gcode {
 

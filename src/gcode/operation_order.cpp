@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor::Gcode {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor::Gcode {
 

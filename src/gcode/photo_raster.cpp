@@ -15,8 +15,8 @@
 #include "image/photo_bitmap.h"
 #include "image/tone_map.h"
 #include "image/value_grid.h"
-#include "model/device_profile.h"
-#include "model/text_lines.h"
+#include "model/device/device_profile.h"
+#include "model/text/text_lines.h"
 #include "platform/error.h"
 
 namespace pelkor::Gcode::PhotoRaster {

@@ -9,7 +9,7 @@
 #include "geometry/rect.h"
 #include "image/grey_bitmap.h"
 #include "image/photo_raster_profile.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 class KeyValueStore;

@@ -8,8 +8,8 @@
 #include <numbers>
 #include <variant>
 
-#include "model/number_text.h"
-#include "model/unicode_text.h"
+#include "model/text/number_text.h"
+#include "model/text/unicode_text.h"
 #include "platform/checked_cast.h"
 #include "platform/key_value_store.h"
 

@@ -24,8 +24,8 @@
 #include "geometry/contour_area.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
-#include "model/device_profile.h"
-#include "model/text_lines.h"
+#include "model/device/device_profile.h"
+#include "model/text/text_lines.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor::Gcode {

@@ -9,8 +9,8 @@
 
 #include "gcode/cut_optimize.h"
 #include "image/grey_bitmap.h"
-#include "model/process_params.h"
-#include "model/project.h"
+#include "model/design/process_params.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 class KeyValueStore;

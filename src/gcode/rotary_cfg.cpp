@@ -5,7 +5,7 @@
 #include <numbers>
 #include <optional>
 
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/json_path.h"
+#include "model/text/json_path.h"
 
 namespace pelkor {
 

@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "model/device_profile.h"
-#include "model/number_text.h"
-#include "model/text_lines.h"
+#include "model/device/device_profile.h"
+#include "model/text/number_text.h"
+#include "model/text/text_lines.h"
 
 namespace pelkor::Gcode {
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {

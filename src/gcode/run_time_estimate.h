@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "model/exec_timeline.h"
+#include "model/app/exec_timeline.h"
 
 namespace pelkor {
 

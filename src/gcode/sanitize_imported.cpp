@@ -6,7 +6,7 @@
 
 #include "gcode/comma_repair.h"
 #include "gcode/program_text.h"
-#include "model/text_lines.h"
+#include "model/text/text_lines.h"
 
 namespace pelkor::Gcode {
 

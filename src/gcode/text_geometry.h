@@ -6,7 +6,7 @@
 #include "gcode/hatch_rows.h"
 #include "geometry/point.h"
 #include "geometry/text_outline.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor::Gcode {
 

@@ -1,7 +1,7 @@
 // word_value.cpp - The value of one word of a G-code line.
 #include "gcode/word_value.h"
 
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor::Gcode {
 

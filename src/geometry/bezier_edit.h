@@ -8,7 +8,7 @@
 #include "geometry/rect.h"
 #include "geometry/text_outline.h"
 #include "geometry/xframe.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor::VectorOps {
 

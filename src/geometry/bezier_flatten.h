@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "model/design_element.h"
-#include "model/point_f.h"
+#include "model/design/design_element.h"
+#include "model/design/point_f.h"
 
 namespace pelkor::VectorOps {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "geometry/module_grid.h"
-#include "model/point_f.h"
+#include "model/design/point_f.h"
 
 namespace pelkor {
 

@@ -7,7 +7,7 @@
 #include "geometry/affine.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "geometry/font_config.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor::Gcode {
 

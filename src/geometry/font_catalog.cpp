@@ -13,7 +13,7 @@
 
 #include "geometry/font_availability.h"
 #include "geometry/font_config.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

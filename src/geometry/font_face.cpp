@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

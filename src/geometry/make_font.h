@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "geometry/font.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor::Gcode {
 

@@ -9,7 +9,7 @@
 #include "geometry/contour.h"
 #include "geometry/region.h"
 #include "geometry/text_outline.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor::VectorOps {
 

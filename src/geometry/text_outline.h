@@ -10,7 +10,7 @@
 #include "geometry/affine.h"
 #include "geometry/path.h"
 #include "geometry/point.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor::Gcode {
 

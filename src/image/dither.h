@@ -10,7 +10,7 @@
 
 #include "image/grey_bitmap.h"
 #include "image/value_grid.h"
-#include "model/image_adjust.h"
+#include "model/design/image_adjust.h"
 
 namespace pelkor::VectorOps {
 

@@ -7,7 +7,7 @@
 
 #include "image/grey_bitmap.h"
 #include "image/image_file.h"
-#include "model/image_adjust.h"
+#include "model/design/image_adjust.h"
 
 namespace pelkor {
 

@@ -6,7 +6,7 @@
 
 #include "image/grey_bitmap.h"
 #include "image/photo_raster_profile.h"
-#include "model/project.h"
+#include "model/design/project.h"
 
 namespace pelkor::Gcode {
 

@@ -5,7 +5,7 @@
 
 #include "image/grey_bitmap.h"
 #include "image/rgba_image.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor::Gcode {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "i18n/i18n.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

@@ -4,7 +4,7 @@
 #include "gcode/sanitize_imported.h"
 #include "job/job_file_name.h"
 #include "job/job_files.h"
-#include "model/text_lines.h"
+#include "model/text/text_lines.h"
 #include "platform/files.h"
 
 namespace pelkor {

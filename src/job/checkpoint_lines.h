@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/job_checkpoint.h"
-#include "model/project.h"
+#include "model/app/job_checkpoint.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "model/job_state.h"
+#include "model/app/job_state.h"
 
 namespace pelkor {
 

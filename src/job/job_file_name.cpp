@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "model/app_state.h"
+#include "model/app/app_state.h"
 
 namespace pelkor {
 

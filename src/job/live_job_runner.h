@@ -16,7 +16,7 @@
 #include "job/job_files.h"
 #include "job/start_snapshot.h"
 #include "job/stream_progress.h"
-#include "model/job_checkpoint.h"
+#include "model/app/job_checkpoint.h"
 #include "platform/task.h"
 
 namespace pelkor {

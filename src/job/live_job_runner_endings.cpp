@@ -14,7 +14,7 @@
 #include "job/worker_call.h"
 #include "link/device_transport.h"
 #include "link/line_text.h"
-#include "model/material_preset.h"
+#include "model/device/material_preset.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 

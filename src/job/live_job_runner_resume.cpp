@@ -9,7 +9,7 @@
 #include "job/resume_preamble.h"
 #include "job/worker_call.h"
 #include "link/device_transport.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 

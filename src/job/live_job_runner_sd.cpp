@@ -12,7 +12,7 @@
 #include "job/worker_call.h"
 #include "link/device_transport.h"
 #include "link/line_text.h"
-#include "model/machine_kind.h"
+#include "model/device/machine_kind.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 

@@ -9,7 +9,7 @@
 #include "job/sd_probe.h"
 #include "job/worker_call.h"
 #include "link/device_transport.h"
-#include "model/machine_kind.h"
+#include "model/device/machine_kind.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 

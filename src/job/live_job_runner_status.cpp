@@ -6,7 +6,7 @@
 #include "job/live_job_runner.h"
 #include "job/marlin_sd_status.h"
 #include "link/line_text.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {

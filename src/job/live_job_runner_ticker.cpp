@@ -8,7 +8,7 @@
 #include "job/live_job_runner.h"
 #include "job/progress_ticker_math.h"
 #include "job/worker_call.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/awaitables.h"
 #include "platform/clock.h"
 #include "platform/error.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "link/line_text.h"
-#include "model/text_lines.h"
+#include "model/text/text_lines.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/job_state.h"
+#include "model/app/job_state.h"
 
 namespace pelkor {
 

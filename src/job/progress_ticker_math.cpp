@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/job_state.h"
+#include "model/app/job_state.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 
 #include "gcode/job_sim.h"
 #include "gcode/line_words.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

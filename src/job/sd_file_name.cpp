@@ -9,7 +9,7 @@
 
 #include "link/line_protocol.h"
 #include "link/line_text.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "link/line_text.h"
-#include "model/text_lines.h"
-#include "model/unicode_text.h"
+#include "model/text/text_lines.h"
+#include "model/text/unicode_text.h"
 #include "platform/ids.h"
 
 namespace pelkor {

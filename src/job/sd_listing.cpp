@@ -7,9 +7,9 @@
 #include <unordered_set>
 
 #include "link/line_text.h"
-#include "model/number_text.h"
-#include "model/text_lines.h"
-#include "model/unicode_text.h"
+#include "model/text/number_text.h"
+#include "model/text/text_lines.h"
+#include "model/text/unicode_text.h"
 #include "platform/checked_cast.h"
 #include "platform/error.h"
 #include "platform/text_pattern.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "link/device_transport.h"
-#include "model/machine_kind.h"
+#include "model/device/machine_kind.h"
 #include "platform/cancel_token.h"
 
 namespace pelkor {

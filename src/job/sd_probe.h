@@ -8,7 +8,7 @@
 
 #include "job/sd_listing.h"
 #include "link/device_transport.h"
-#include "model/machine_kind.h"
+#include "model/device/machine_kind.h"
 #include "platform/cancel_token.h"
 
 namespace pelkor {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "model/material_preset.h"
+#include "model/device/material_preset.h"
 
 namespace pelkor {
 

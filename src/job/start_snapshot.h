@@ -8,9 +8,9 @@
 #include <string>
 
 #include "gcode/cut_optimize.h"
-#include "model/app_state.h"
-#include "model/process_params.h"
-#include "model/project.h"
+#include "model/app/app_state.h"
+#include "model/design/process_params.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "gcode/element_points.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

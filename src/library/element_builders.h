@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geometry/point.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

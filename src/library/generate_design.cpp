@@ -6,7 +6,7 @@
 #include "library/bed_flip.h"
 #include "library/kid_templates.h"
 #include "library/product_templates.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

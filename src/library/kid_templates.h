@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -5,7 +5,7 @@
 #include "library/element_builders.h"
 #include "library/kid_templates.h"
 #include "library/outlines.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

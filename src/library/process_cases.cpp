@@ -5,8 +5,8 @@
 
 #include "design_library_data.h"
 #include "library/bed_flip.h"
-#include "model/json_record.h"
-#include "model/unicode_text.h"
+#include "model/text/json_record.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

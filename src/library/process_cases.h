@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "library/process_case_item.h"
-#include "model/design_element.h"
-#include "model/json_path.h"
+#include "model/design/design_element.h"
+#include "model/text/json_path.h"
 
 namespace pelkor {
 

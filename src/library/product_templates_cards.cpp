@@ -5,7 +5,7 @@
 
 #include "library/element_builders.h"
 #include "library/product_templates.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

@@ -18,7 +18,7 @@
 #include "link/device_transport.h"
 #include "link/receive_buffer.h"
 #include "link/status_handler.h"
-#include "model/ble_scan_device.h"
+#include "model/device/ble_scan_device.h"
 #include "platform/ble_central.h"
 #include "platform/error.h"
 #include "platform/executor.h"

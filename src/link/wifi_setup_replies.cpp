@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "link/line_text.h"
-#include "model/text_lines.h"
-#include "model/unicode_text.h"
+#include "model/text/text_lines.h"
+#include "model/text/unicode_text.h"
 #include "platform/text_pattern.h"
 
 namespace pelkor::WifiProvision {

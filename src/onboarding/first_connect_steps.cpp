@@ -12,7 +12,7 @@
 #include "desktop/connect/hotspot_panel_view.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
-#include "model/ble_scan_device.h"
+#include "model/device/ble_scan_device.h"
 #include "onboarding/busy_spinner.h"
 #include "onboarding/fc_symbol.h"
 #include "onboarding/first_connect_view.h"

@@ -17,7 +17,7 @@
 #include "desktop/shell/pelkor_app.h"
 #include "gcode/check_lines.h"
 #include "geometry/bezier_edit.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/files.h"

@@ -14,7 +14,7 @@
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "library/element_builders.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/key_value_store.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/model/self_test_workspace.h"

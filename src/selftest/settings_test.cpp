@@ -25,7 +25,7 @@
 #include "gcode/precision_settings.h"
 #include "gcode/program_writer.h"
 #include "library/element_builders.h"
-#include "model/default_process_params.h"
+#include "model/design/default_process_params.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/files.h"

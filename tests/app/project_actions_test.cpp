@@ -10,7 +10,7 @@
 #include "app/project_order.h"
 #include "gcode/precision_settings.h"
 #include "i18n/i18n.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "store_fixture.h"
 
 namespace pelkor {

@@ -14,7 +14,7 @@
 #include "app/device_session.h"
 #include "app/job_runner.h"
 #include "app/keep_awake.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"

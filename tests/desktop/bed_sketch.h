@@ -11,7 +11,7 @@
 #include "app/project_order.h"
 #include "desktop/canvas/element_path_cache.h"
 #include "library/bed_flip.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor::test {
 

@@ -3,7 +3,7 @@
 
 #include "device/session_fixture.h"
 #include "gcode/frame_program.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor::test {

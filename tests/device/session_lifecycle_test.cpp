@@ -7,7 +7,7 @@
 
 #include "device/session_fixture.h"
 #include "link/device_transport.h"
-#include "model/job_state.h"
+#include "model/app/job_state.h"
 #include "platform/key_value_store.h"
 #include "platform/pty_available.h"
 

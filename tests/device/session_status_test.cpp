@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "device/session_fixture.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor::test {

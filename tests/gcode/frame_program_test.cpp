@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 

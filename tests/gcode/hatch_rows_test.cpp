@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gcode/start_point.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor::Gcode {
 namespace {

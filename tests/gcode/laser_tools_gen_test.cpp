@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 namespace pelkor::LaserToolsGen {
 namespace {

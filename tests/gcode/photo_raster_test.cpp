@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gcode/precision_settings.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 

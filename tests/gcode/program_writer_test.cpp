@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gcode/sanitize_imported.h"
-#include "model/device_profile.h"
-#include "model/text_lines.h"
+#include "model/device/device_profile.h"
+#include "model/text/text_lines.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include "app/backup_file.h"
 #include "app/import_blob.h"
 #include "app/store_fixture.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 namespace pelkor {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/job_state.h"
+#include "model/app/job_state.h"
 
 namespace pelkor {
 namespace {

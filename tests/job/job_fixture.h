@@ -16,7 +16,7 @@
 #include "link/grbl_responder.h"
 #include "link/simulator_transport.h"
 #include "link/wifi_transport.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
 #include "platform/steady_time.h"

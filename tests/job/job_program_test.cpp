@@ -7,7 +7,7 @@
 #include "job/checkpoint_lines.h"
 #include "job/job_file_name.h"
 #include "job_fixture.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "recording_link.h"
 
 namespace pelkor::test {

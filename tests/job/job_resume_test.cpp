@@ -8,7 +8,7 @@
 #include "job/resume_preamble.h"
 #include "job/scripted_transport.h"
 #include "job_fixture.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor::test {
 namespace {

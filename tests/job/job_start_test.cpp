@@ -5,7 +5,7 @@
 
 #include "job/job_file_name.h"
 #include "job_fixture.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor::test {
 namespace {

@@ -1,11 +1,11 @@
 // app_state_test.cpp - The stored application state: reading old and broken states, the project.
-#include "model/app_state.h"
+#include "model/app/app_state.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/clock.h"
 #include "record_samples.h"
 

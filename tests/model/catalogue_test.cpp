@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "model/material_preset.h"
-#include "model/product_profile.h"
+#include "model/device/material_preset.h"
+#include "model/device/product_profile.h"
 
 namespace pelkor {
 namespace {

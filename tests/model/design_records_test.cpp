@@ -5,8 +5,8 @@
 #include <regex>
 #include <set>
 
-#include "model/json_record.h"
-#include "model/project.h"
+#include "model/design/project.h"
+#include "model/text/json_record.h"
 #include "platform/clock.h"
 
 namespace pelkor {

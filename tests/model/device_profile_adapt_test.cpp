@@ -4,7 +4,7 @@
 #include <functional>
 #include <limits>
 
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor {
 namespace {

@@ -1,11 +1,11 @@
 // device_profile_test.cpp - Device profiles in the key-value store, the scan table and its CSV.
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 #include "record_samples.h"

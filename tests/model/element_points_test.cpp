@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/json_record.h"
-#include "model/project.h"
+#include "model/design/project.h"
+#include "model/text/json_record.h"
 
 namespace pelkor {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <limits>
 
-#include "model/exec_timeline.h"
-#include "model/job_history_item.h"
-#include "model/job_state.h"
+#include "model/app/exec_timeline.h"
+#include "model/app/job_history_item.h"
+#include "model/app/job_state.h"
 #include "platform/clock.h"
 
 namespace pelkor {

@@ -1,13 +1,13 @@
 // json_record_test.cpp - The one JSON record coder: errors with paths, numbers, disciplines.
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "model/app_state.h"
-#include "model/device_profile.h"
+#include "model/app/app_state.h"
+#include "model/device/device_profile.h"
 #include "record_samples.h"
 
 namespace pelkor {

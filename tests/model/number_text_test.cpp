@@ -1,5 +1,5 @@
 // number_text_test.cpp - Numbers written and read in the POSIX convention whatever the locale.
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <random>
 
 #include "model/comma_locale.h"
-#include "model/device_profile.h"
-#include "model/json_record.h"
-#include "model/point_f.h"
+#include "model/design/point_f.h"
+#include "model/device/device_profile.h"
+#include "model/text/json_record.h"
 
 namespace pelkor {
 namespace {

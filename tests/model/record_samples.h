@@ -1,8 +1,8 @@
 // record_samples.h - Records with every member set away from its default, optionals present.
 #pragma once
 
-#include "model/app_state.h"
-#include "model/device_profile.h"
+#include "model/app/app_state.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor::test {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <set>
 
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/clock.h"
 #include "record_samples.h"
 

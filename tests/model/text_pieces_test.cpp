@@ -1,5 +1,5 @@
 // text_pieces_test.cpp - Tests of cutting a text at a separator and of line breaks in it.
-#include "model/text_lines.h"
+#include "model/text/text_lines.h"
 
 #include <gtest/gtest.h>
 

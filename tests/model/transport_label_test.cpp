@@ -1,5 +1,5 @@
 // transport_label_test.cpp - Link kinds shown to the user.
-#include "model/transport_label.h"
+#include "model/device/transport_label.h"
 
 #include <gtest/gtest.h>
 

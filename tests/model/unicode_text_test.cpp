@@ -1,5 +1,5 @@
 // unicode_text_test.cpp - User-perceived characters, normal forms and equivalent text search.
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 #include <gtest/gtest.h>
 

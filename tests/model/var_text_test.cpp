@@ -1,11 +1,11 @@
 // var_text_test.cpp - Serial numbers, CSV rows, placeholders and the CSV reader of variable text.
-#include "model/var_text.h"
+#include "model/design/var_text.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 namespace pelkor {
 namespace {

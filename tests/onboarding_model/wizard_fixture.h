@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/store_fixture.h"
-#include "model/ble_scan_device.h"
+#include "model/device/ble_scan_device.h"
 #include "onboarding/model/first_connect_model.h"
 #include "onboarding_model/scripted_session.h"
 

@@ -1,7 +1,7 @@
 // cut_track_test.cpp - Following the machine's reported position along the tool path.
 #include <gtest/gtest.h>
 
-#include "model/device_state.h"
+#include "model/device/device_state.h"
 #include "phone/model/device/cut_track.h"
 #include "phone_model/packed_paths.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <memory>
 
-#include "model/material_preset.h"
+#include "model/device/material_preset.h"
 #include "phone/model/device/job_monitor.h"
 
 namespace pelkor {

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "model/settings.h"
+#include "model/app/settings.h"
 #include "phone/model/device/job_texts.h"
 
 namespace pelkor {

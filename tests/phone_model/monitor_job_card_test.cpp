@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/material_preset.h"
+#include "model/device/material_preset.h"
 #include "phone/model/device/job_texts.h"
 
 namespace pelkor {

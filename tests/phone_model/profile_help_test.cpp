@@ -9,7 +9,7 @@
 #include "app/store_fixture.h"
 #include "i18n/i18n.h"
 #include "image/image_fixtures.h"
-#include "model/product_profile.h"
+#include "model/device/product_profile.h"
 #include "phone/model/me/avatar_loader.h"
 #include "phone/model/me/help_texts.h"
 #include "phone/model/me/profile_texts.h"

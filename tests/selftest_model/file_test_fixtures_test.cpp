@@ -9,7 +9,7 @@
 #include "app/picture_fixture.h"
 #include "app/project_file.h"
 #include "geometry/bezier_edit.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/base64.h"
 #include "platform/error.h"
 #include "platform/files.h"

@@ -8,7 +8,7 @@
 
 #include "app/project_order.h"
 #include "desktop/canvas/canvas_fill_picture.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "desktop/model/dialogs/lb_num_model.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 class QPlainTextEdit;
 class QPushButton;

@@ -25,7 +25,7 @@
 #include "desktop/style/ui_text.h"
 #include "gcode/precision_live.h"
 #include "i18n/mac_i18n.h"
-#include "model/default_process_params.h"
+#include "model/design/default_process_params.h"
 #include "phone/device/job_path_preview.h"
 #include "phone/model/device/job_texts.h"
 

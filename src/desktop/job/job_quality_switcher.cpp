@@ -10,7 +10,7 @@
 #include "app/app_store.h"
 #include "desktop/style/ui_text.h"
 #include "gcode/precision_settings.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -9,7 +9,7 @@
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
-#include "model/app_links.h"
+#include "model/app/app_links.h"
 #include "phone/model/me/help_texts.h"
 
 namespace pelkor {

@@ -10,7 +10,7 @@
 #include "desktop/model/tools/tool_dialogs.h"
 #include "desktop/style/ui_text.h"
 #include "desktop/tools/dlg_row_views.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -4,8 +4,8 @@
 #include "app/app_store.h"
 #include "app/device_session.h"
 #include "link/ble_peripheral_id.h"
-#include "model/ble_scan_device.h"
-#include "model/text_lines.h"
+#include "model/device/ble_scan_device.h"
+#include "model/text/text_lines.h"
 #include "onboarding/model/first_connect_model.h"
 #include "onboarding/model/wifi_form_checks.h"
 

@@ -12,7 +12,7 @@
 #include "app/app_store.h"
 #include "device/wifi_credentials.h"
 #include "link/line_protocol.h"
-#include "model/text_lines.h"
+#include "model/text/text_lines.h"
 
 namespace pelkor {
 

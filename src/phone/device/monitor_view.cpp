@@ -18,7 +18,7 @@
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
 #include "gcode/precision_settings.h"
-#include "model/material_preset.h"
+#include "model/device/material_preset.h"
 #include "phone/device/job_path_preview.h"
 #include "phone/device/sheet_title_bar.h"
 #include "phone/model/device/job_clock.h"

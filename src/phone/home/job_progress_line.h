@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "model/job_state.h"
+#include "model/app/job_state.h"
 #include "phone/model/device/job_progress.h"
 #include "platform/executor.h"
 

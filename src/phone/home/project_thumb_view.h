@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/project_order.h"
-#include "model/project.h"
+#include "model/design/project.h"
 #include "phone/model/home/project_thumb.h"
 
 namespace pelkor {

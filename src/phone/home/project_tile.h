@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/project_order.h"
-#include "model/project.h"
+#include "model/design/project.h"
 
 class QLabel;
 class QPushButton;

@@ -21,7 +21,7 @@
 #include "desktop/style/ui_text.h"
 #include "gcode/precision_live.h"
 #include "gcode/precision_settings.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 #include "phone/me/segmented_choice.h"
 #include "phone/phone_symbol.h"
 #include "phone/phone_widgets.h"

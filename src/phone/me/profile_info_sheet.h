@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "model/profile.h"
+#include "model/app/profile.h"
 #include "platform/signal.h"
 
 class QLabel;

@@ -11,9 +11,9 @@
 
 #include "gcode/seg_subtract.h"
 #include "geometry/point.h"
-#include "model/design_element.h"
-#include "model/point_f.h"
-#include "model/project.h"
+#include "model/design/design_element.h"
+#include "model/design/point_f.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "model/design_element.h"
-#include "model/project.h"
-#include "model/var_text.h"
+#include "model/design/design_element.h"
+#include "model/design/project.h"
+#include "model/design/var_text.h"
 
 namespace pelkor {
 

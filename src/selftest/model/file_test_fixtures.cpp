@@ -10,7 +10,7 @@
 #include "geometry/bezier_edit.h"
 #include "geometry/bezier_flatten.h"
 #include "library/element_builders.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/clock.h"
 #include "platform/ids.h"
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/design_element.h"
-#include "model/project.h"
+#include "model/design/design_element.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

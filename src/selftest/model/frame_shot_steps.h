@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "desktop/model/workspace/mac_ws.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -15,7 +15,7 @@
 #include "gcode/rotary_scaling.h"
 #include "geometry/point_registration.h"
 #include "library/element_builders.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/key_value_store.h"
 #include "selftest/model/check_format.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "model/number_text.h"
-#include "model/unicode_text.h"
+#include "model/text/number_text.h"
+#include "model/text/unicode_text.h"
 #include "selftest/model/cut_checks.h"
 
 namespace pelkor {

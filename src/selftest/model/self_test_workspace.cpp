@@ -10,7 +10,7 @@
 #include "gcode/cut_optimize.h"
 #include "gcode/program_writer.h"
 #include "library/element_builders.h"
-#include "model/default_process_params.h"
+#include "model/design/default_process_params.h"
 #include "platform/ids.h"
 
 namespace pelkor {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "geometry/point.h"
-#include "model/design_element.h"
-#include "model/project.h"
+#include "model/design/design_element.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

@@ -12,7 +12,7 @@
 #include "geometry/text_measure.h"
 #include "geometry/text_outline.h"
 #include "library/element_builders.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/ids.h"
 #include "selftest/model/check_format.h"
 #include "selftest/model/self_test_workspace.h"

@@ -18,7 +18,7 @@
 #include "gcode/check_lines.h"
 #include "geometry/text_measure.h"
 #include "library/element_builders.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/ids.h"
 #include "selftest/model/self_test_workspace.h"
 

@@ -17,7 +17,7 @@
 #include "desktop/ui_fixture.h"
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
-#include "model/project.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 namespace {

@@ -13,7 +13,7 @@
 #include "desktop/model/workspace/shape_clipboard.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/ui_fixture.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 namespace pelkor::test {
 namespace {

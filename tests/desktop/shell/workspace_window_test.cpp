@@ -42,7 +42,7 @@
 #include "geometry/region_fixtures.h"
 #include "geometry/text_measure.h"
 #include "i18n/contrast.h"
-#include "model/project.h"
+#include "model/design/project.h"
 #include "phone/create/cases_catalog_view.h"
 #include "phone/create/create_controls.h"
 #include "phone/create/create_view.h"

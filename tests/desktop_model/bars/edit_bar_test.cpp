@@ -14,7 +14,7 @@
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_settings.h"
 #include "geometry/element_geometry.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor {
 namespace {

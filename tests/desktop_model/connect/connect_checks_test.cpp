@@ -9,7 +9,7 @@
 
 #include "desktop/model/connect/connect_checks.h"
 #include "device/session_fixture.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor {
 namespace {

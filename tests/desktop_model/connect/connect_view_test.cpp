@@ -11,7 +11,7 @@
 #include "desktop/model/connect/connect_view.h"
 #include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "model/settings.h"
+#include "model/app/settings.h"
 
 namespace pelkor::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {

@@ -11,7 +11,7 @@
 #include "desktop/model/dock/library_panel.h"
 #include "desktop_model/workspace_fixture.h"
 #include "i18n/layer_palette.h"
-#include "model/material_preset.h"
+#include "model/device/material_preset.h"
 #include "model/record_samples.h"
 
 namespace pelkor {

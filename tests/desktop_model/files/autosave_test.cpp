@@ -8,7 +8,7 @@
 
 #include "app/store_fixture.h"
 #include "desktop/model/files/autosave_loop.h"
-#include "model/project.h"
+#include "model/design/project.h"
 #include "platform/error.h"
 #include "platform/files.h"
 

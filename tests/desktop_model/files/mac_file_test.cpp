@@ -16,7 +16,7 @@
 #include "desktop/model/files/mac_file.h"
 #include "desktop_model/workspace_fixture.h"
 #include "i18n/scoped_env.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/files.h"
 
 namespace pelkor {

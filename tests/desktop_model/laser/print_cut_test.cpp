@@ -10,7 +10,7 @@
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop_model/workspace_fixture.h"
 #include "geometry/element_geometry.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor {
 namespace {

@@ -11,7 +11,7 @@
 #include "desktop/model/machine/move_panel.h"
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_settings.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {

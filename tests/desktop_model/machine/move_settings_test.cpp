@@ -9,7 +9,7 @@
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/prefs/stored_settings.h"
 #include "desktop_model/workspace_fixture.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 namespace {

@@ -16,8 +16,8 @@
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/program_writer.h"
 #include "job/counting_sound.h"
-#include "model/json_record.h"
 #include "model/record_samples.h"
+#include "model/text/json_record.h"
 #include "platform/files.h"
 
 namespace pelkor {

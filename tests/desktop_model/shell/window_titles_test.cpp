@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/store_fixture.h"
-#include "model/app_state.h"
+#include "model/app/app_state.h"
 
 namespace pelkor::test {
 namespace {

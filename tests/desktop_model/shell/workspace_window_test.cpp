@@ -13,8 +13,8 @@
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"
-#include "model/device_profile.h"
-#include "model/json_record.h"
+#include "model/device/device_profile.h"
+#include "model/text/json_record.h"
 
 namespace pelkor {
 namespace {

@@ -5,7 +5,7 @@
 #include "desktop/model/workspace/shape_clipboard.h"
 #include "desktop_model/fake_peers.h"
 #include "desktop_model/workspace_fixture.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 namespace pelkor {
 namespace {

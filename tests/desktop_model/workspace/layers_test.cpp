@@ -3,7 +3,7 @@
 
 #include "desktop/model/workspace/layer_records.h"
 #include "desktop_model/workspace_fixture.h"
-#include "model/material_preset.h"
+#include "model/device/material_preset.h"
 
 namespace pelkor {
 namespace {

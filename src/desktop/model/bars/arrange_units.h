@@ -9,7 +9,7 @@
 #include "desktop/model/bars/mac_arrange.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -13,7 +13,7 @@
 #include "gcode/precision_settings.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/element_geometry.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor {
 

@@ -8,7 +8,7 @@
 
 #include "geometry/point.h"
 #include "geometry/rect.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 #include "platform/executor.h"
 
 namespace pelkor {

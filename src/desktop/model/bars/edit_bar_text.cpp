@@ -11,7 +11,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/text_measure.h"
 #include "i18n/mac_i18n.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

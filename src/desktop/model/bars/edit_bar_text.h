@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -3,8 +3,8 @@
 
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
-#include "model/number_text.h"
-#include "model/transport_label.h"
+#include "model/device/transport_label.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

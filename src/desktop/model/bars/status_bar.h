@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/device_state.h"
+#include "model/device/device_state.h"
 
 namespace pelkor {
 

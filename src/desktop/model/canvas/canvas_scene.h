@@ -11,7 +11,7 @@
 #include "desktop/model/canvas/canvas_view_map.h"
 #include "geometry/rect.h"
 #include "i18n/palette.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

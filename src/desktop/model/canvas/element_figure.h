@@ -5,7 +5,7 @@
 
 #include "geometry/contour.h"
 #include "geometry/point.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -9,7 +9,7 @@
 #include "geometry/point.h"
 #include "image/dither.h"
 #include "image/photo_bitmap.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 #include "platform/awaitables.h"
 #include "platform/task.h"
 

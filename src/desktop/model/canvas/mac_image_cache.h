@@ -11,7 +11,7 @@
 
 #include "image/grey_bitmap.h"
 #include "image/rgba_image.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 

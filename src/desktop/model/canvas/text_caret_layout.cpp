@@ -10,7 +10,7 @@
 #include "geometry/make_font.h"
 #include "geometry/text_layout.h"
 #include "geometry/text_measure.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

@@ -8,7 +8,7 @@
 
 #include "geometry/affine.h"
 #include "geometry/point.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "desktop/model/canvas/text_caret_layout.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -3,7 +3,7 @@
 
 #include "app/app_store.h"
 #include "app/device_session.h"
-#include "model/text_lines.h"
+#include "model/text/text_lines.h"
 
 namespace pelkor {
 

@@ -11,8 +11,8 @@
 #include "i18n/mac_i18n.h"
 #include "link/ble_peripheral_id.h"
 #include "link/line_text.h"
-#include "model/settings.h"
-#include "model/text_lines.h"
+#include "model/app/settings.h"
+#include "model/text/text_lines.h"
 
 namespace pelkor {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/ble_scan_device.h"
-#include "model/product_profile.h"
+#include "model/device/ble_scan_device.h"
+#include "model/device/product_profile.h"
 
 namespace pelkor {
 

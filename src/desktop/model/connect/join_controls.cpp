@@ -11,7 +11,7 @@
 #include "app/app_store.h"
 #include "app/device_session.h"
 #include "i18n/mac_i18n.h"
-#include "model/text_lines.h"
+#include "model/text/text_lines.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/key_value_store.h"

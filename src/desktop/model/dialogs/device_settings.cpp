@@ -13,8 +13,8 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"
-#include "model/number_text.h"
-#include "model/text_lines.h"
+#include "model/text/number_text.h"
+#include "model/text/text_lines.h"
 #include "platform/error.h"
 #include "platform/files.h"
 

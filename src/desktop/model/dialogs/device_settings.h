@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/task.h"
 
 namespace pelkor {

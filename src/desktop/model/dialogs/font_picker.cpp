@@ -4,8 +4,8 @@
 #include "geometry/font_availability.h"
 #include "geometry/font_catalog.h"
 #include "i18n/mac_i18n.h"
-#include "model/text_lines.h"
-#include "model/unicode_text.h"
+#include "model/text/text_lines.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

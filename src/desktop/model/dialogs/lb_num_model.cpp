@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "gcode/program_text.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -11,7 +11,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/layer_palette.h"
 #include "i18n/mac_i18n.h"
-#include "model/default_process_params.h"
+#include "model/design/default_process_params.h"
 
 namespace pelkor {
 

@@ -11,8 +11,8 @@
 
 #include "desktop/model/dock/dock_bindings.h"
 #include "i18n/palette.h"
-#include "model/layer_params.h"
-#include "model/process_params.h"
+#include "model/design/layer_params.h"
+#include "model/design/process_params.h"
 
 namespace pelkor {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "model/layer_params.h"
+#include "model/design/layer_params.h"
 
 namespace pelkor {
 

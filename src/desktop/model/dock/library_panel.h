@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/material_preset.h"
+#include "model/device/material_preset.h"
 
 namespace pelkor {
 

@@ -16,8 +16,8 @@
 #include "gcode/program_writer.h"
 #include "gcode/run_time_estimate.h"
 #include "image/image_sample_grids.h"
-#include "model/default_process_params.h"
-#include "model/device_profile.h"
+#include "model/design/default_process_params.h"
+#include "model/device/device_profile.h"
 #include "phone/model/device/job_texts.h"
 #include "platform/checked_cast.h"
 

@@ -10,9 +10,9 @@
 
 #include "gcode/cut_optimize.h"
 #include "gcode/job_sim.h"
-#include "model/exec_timeline.h"
-#include "model/process_params.h"
-#include "model/project.h"
+#include "model/app/exec_timeline.h"
+#include "model/design/process_params.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

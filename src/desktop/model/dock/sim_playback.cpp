@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "model/exec_timeline.h"
+#include "model/app/exec_timeline.h"
 #include "phone/model/device/job_texts.h"
 #include "platform/awaitables.h"
 #include "platform/checked_cast.h"

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "model/design_element.h"
-#include "model/var_text.h"
+#include "model/design/design_element.h"
+#include "model/design/var_text.h"
 
 namespace pelkor {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/design_element.h"
-#include "model/var_text.h"
+#include "model/design/design_element.h"
+#include "model/design/var_text.h"
 
 namespace pelkor {
 

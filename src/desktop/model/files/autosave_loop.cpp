@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "model/project.h"
-#include "model/unicode_text.h"
+#include "model/design/project.h"
+#include "model/text/unicode_text.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/files.h"

@@ -10,7 +10,7 @@
 #include "desktop/model/workspace/workspace_export.h"
 #include "device/console_mask.h"
 #include "geometry/bezier_edit.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "geometry/rect.h"
-#include "model/design_element.h"
-#include "model/project.h"
+#include "model/design/design_element.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

@@ -9,7 +9,7 @@
 #include "app/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/ids.h"

@@ -11,7 +11,7 @@
 #include "desktop/model/job/job_panel.h"
 #include "desktop/model/menus/mac_menu.h"
 #include "image/png_encode.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -11,7 +11,7 @@
 
 #include "app/app_store.h"
 #include "job/start_gate.h"
-#include "model/text_lines.h"
+#include "model/text/text_lines.h"
 #include "platform/clock.h"
 
 namespace pelkor {

@@ -12,7 +12,7 @@
 
 #include "desktop/model/files/gcode_doc.h"
 #include "geometry/point.h"
-#include "model/project.h"
+#include "model/design/project.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"

@@ -9,8 +9,8 @@
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "job/job_file_name.h"
-#include "model/material_preset.h"
-#include "model/number_text.h"
+#include "model/device/material_preset.h"
+#include "model/text/number_text.h"
 #include "phone/model/device/job_progress.h"
 
 namespace pelkor {

@@ -9,8 +9,8 @@
 #include "gcode/precision_settings.h"
 #include "geometry/element_geometry.h"
 #include "i18n/mac_i18n.h"
-#include "model/device_profile.h"
-#include "model/project.h"
+#include "model/design/project.h"
+#include "model/device/device_profile.h"
 
 namespace pelkor {
 

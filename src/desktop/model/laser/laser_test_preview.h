@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "geometry/rect.h"
-#include "model/design_element.h"
-#include "model/layer_params.h"
+#include "model/design/design_element.h"
+#include "model/design/layer_params.h"
 
 namespace pelkor {
 

@@ -12,8 +12,8 @@
 #include "gcode/laser_test_cfg.h"
 #include "gcode/laser_tools_gen.h"
 #include "gcode/rotary_cfg.h"
-#include "model/design_element.h"
-#include "model/layer_params.h"
+#include "model/design/design_element.h"
+#include "model/design/layer_params.h"
 
 namespace pelkor {
 

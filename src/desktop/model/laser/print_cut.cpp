@@ -11,7 +11,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/element_geometry.h"
 #include "i18n/mac_i18n.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -16,9 +16,9 @@
 #include "gcode/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "link/device_transport.h"
-#include "model/device_profile.h"
-#include "model/number_text.h"
-#include "model/unicode_text.h"
+#include "model/device/device_profile.h"
+#include "model/text/number_text.h"
+#include "model/text/unicode_text.h"
 #include "platform/awaitables.h"
 #include "platform/checked_cast.h"
 

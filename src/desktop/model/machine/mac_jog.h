@@ -12,7 +12,7 @@
 #include "desktop/model/workspace/workspace_peers.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
-#include "model/device_state.h"
+#include "model/device/device_state.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"

@@ -9,7 +9,7 @@
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/prefs/stored_settings.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -4,8 +4,8 @@
 #include "app/app_store.h"
 #include "app/device_session.h"
 #include "link/line_text.h"
-#include "model/text_lines.h"
-#include "model/unicode_text.h"
+#include "model/text/text_lines.h"
+#include "model/text/unicode_text.h"
 #include "platform/awaitables.h"
 
 namespace pelkor {

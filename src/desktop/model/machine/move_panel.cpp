@@ -7,8 +7,8 @@
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
-#include "model/number_text.h"
-#include "model/unicode_text.h"
+#include "model/text/number_text.h"
+#include "model/text/unicode_text.h"
 #include "platform/ids.h"
 
 namespace pelkor {

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "model/json_record.h"
-#include "model/number_text.h"
+#include "model/text/json_record.h"
+#include "model/text/number_text.h"
 #include "platform/ids.h"
 
 namespace pelkor {

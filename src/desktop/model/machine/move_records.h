@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "model/json_path.h"
+#include "model/text/json_path.h"
 
 namespace pelkor {
 

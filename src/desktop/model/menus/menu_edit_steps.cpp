@@ -13,7 +13,7 @@
 #include "geometry/bezier_edit.h"
 #include "geometry/element_edges.h"
 #include "geometry/element_geometry.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 #include "platform/ids.h"
 
 namespace pelkor {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "model/design_element.h"
-#include "model/project.h"
+#include "model/design/design_element.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "geometry/point.h"
-#include "model/design_element.h"
-#include "model/point_f.h"
-#include "model/project.h"
+#include "model/design/design_element.h"
+#include "model/design/point_f.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

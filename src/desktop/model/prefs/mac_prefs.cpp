@@ -12,7 +12,7 @@
 #include "desktop/model/job/job_log.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/program_writer.h"
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {

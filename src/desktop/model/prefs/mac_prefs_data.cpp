@@ -1,7 +1,7 @@
 // mac_prefs_data.cpp - Every desktop preference as one value record, and its JSON coding.
 #include "desktop/model/prefs/mac_prefs_data.h"
 
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 namespace pelkor {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {

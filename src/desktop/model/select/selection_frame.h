@@ -9,7 +9,7 @@
 #include "app/project_order.h"
 #include "geometry/point.h"
 #include "geometry/xframe.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

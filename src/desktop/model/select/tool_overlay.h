@@ -9,8 +9,8 @@
 #include "desktop/model/nodes/node_overlay.h"
 #include "desktop/model/select/frame_drawing.h"
 #include "geometry/contour.h"
-#include "model/design_element.h"
-#include "model/point_f.h"
+#include "model/design/design_element.h"
+#include "model/design/point_f.h"
 
 namespace pelkor {
 

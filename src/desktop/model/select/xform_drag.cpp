@@ -18,7 +18,7 @@
 #include "geometry/element_geometry.h"
 #include "geometry/text_measure.h"
 #include "i18n/mac_i18n.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -7,7 +7,7 @@
 #include "geometry/point.h"
 #include "geometry/rect.h"
 #include "geometry/xframe.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -4,8 +4,8 @@
 #include "gcode/precision_settings.h"
 #include "gcode/program_text.h"
 #include "i18n/mac_i18n.h"
-#include "model/app_state.h"
-#include "model/product_profile.h"
+#include "model/app/app_state.h"
+#include "model/device/product_profile.h"
 
 namespace pelkor {
 

@@ -12,7 +12,7 @@
 #include "i18n/mac_i18n.h"
 #include "image/dither.h"
 #include "image/photo_bitmap.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 #include "platform/awaitables.h"
 #include "platform/task.h"
 

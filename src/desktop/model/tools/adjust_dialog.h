@@ -8,8 +8,8 @@
 
 #include "image/grey_bitmap.h"
 #include "image/rgba_image.h"
-#include "model/design_element.h"
-#include "model/image_adjust.h"
+#include "model/design/design_element.h"
+#include "model/design/image_adjust.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 

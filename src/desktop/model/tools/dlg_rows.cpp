@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "desktop/model/bars/num_field_model.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -10,7 +10,7 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/point.h"
-#include "model/project.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

@@ -20,7 +20,7 @@
 #include "geometry/font.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 

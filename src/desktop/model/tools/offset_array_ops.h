@@ -9,8 +9,8 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
-#include "model/design_element.h"
-#include "model/project.h"
+#include "model/design/design_element.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 #include "platform/signal.h"
 
 namespace pelkor {

@@ -9,7 +9,7 @@
 
 #include "geometry/point.h"
 #include "image/grey_bitmap.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 

@@ -11,8 +11,8 @@
 #include "geometry/contour.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
-#include "model/design_element.h"
-#include "model/layer_params.h"
+#include "model/design/design_element.h"
+#include "model/design/layer_params.h"
 
 namespace pelkor {
 

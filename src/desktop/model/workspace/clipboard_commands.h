@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/design_element.h"
-#include "model/project.h"
+#include "model/design/design_element.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

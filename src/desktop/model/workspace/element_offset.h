@@ -2,7 +2,7 @@
 #pragma once
 
 #include "geometry/rect.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/layer_params.h"
+#include "model/design/layer_params.h"
 
 namespace pelkor {
 

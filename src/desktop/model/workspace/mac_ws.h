@@ -17,12 +17,12 @@
 #include "desktop/model/workspace/ws_change.h"
 #include "geometry/point.h"
 #include "geometry/rect.h"
-#include "model/design_element.h"
-#include "model/image_adjust.h"
-#include "model/layer_params.h"
-#include "model/process_params.h"
-#include "model/project.h"
-#include "model/var_text.h"
+#include "model/design/design_element.h"
+#include "model/design/image_adjust.h"
+#include "model/design/layer_params.h"
+#include "model/design/process_params.h"
+#include "model/design/project.h"
+#include "model/design/var_text.h"
 #include "platform/signal.h"
 
 namespace pelkor {

@@ -4,7 +4,7 @@
 #include "app/app_store.h"
 #include "desktop/model/workspace/layer_records.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "model/default_process_params.h"
+#include "model/design/default_process_params.h"
 
 namespace pelkor {
 

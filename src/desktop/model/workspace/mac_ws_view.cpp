@@ -9,7 +9,7 @@
 #include "geometry/element_geometry.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "model/json_record.h"
+#include "model/text/json_record.h"
 
 namespace pelkor {
 

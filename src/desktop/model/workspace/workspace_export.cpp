@@ -17,8 +17,8 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/element_edges.h"
-#include "model/number_text.h"
-#include "model/unicode_text.h"
+#include "model/text/number_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geometry/point.h"
-#include "model/project.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "geometry/point.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -7,7 +7,7 @@
 
 #include "app/app_store.h"
 #include "app/design_library.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 
 namespace pelkor {
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "model/device_state.h"
+#include "model/device/device_state.h"
 #include "phone/model/device/job_texts.h"
 
 namespace pelkor {

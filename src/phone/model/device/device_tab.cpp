@@ -9,8 +9,8 @@
 #include "app/device_session.h"
 #include "app/job_runner.h"
 #include "app/name_text.h"
-#include "model/number_text.h"
-#include "model/unicode_text.h"
+#include "model/text/number_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "i18n/i18n.h"
-#include "model/material_preset.h"
-#include "model/transport_label.h"
+#include "model/device/material_preset.h"
+#include "model/device/transport_label.h"
 #include "phone/model/device/job_clock.h"
 #include "phone/model/device/job_texts.h"
 #include "platform/checked_cast.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "i18n/palette.h"
-#include "model/app_state.h"
-#include "model/sd_upload_state.h"
+#include "model/app/app_state.h"
+#include "model/device/sd_upload_state.h"
 
 namespace pelkor {
 

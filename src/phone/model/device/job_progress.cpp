@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/app_store.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "model/device_state.h"
-#include "model/job_state.h"
+#include "model/app/job_state.h"
+#include "model/device/device_state.h"
 #include "platform/executor.h"
 
 namespace pelkor {

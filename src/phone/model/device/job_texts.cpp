@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "i18n/i18n.h"
-#include "model/number_text.h"
-#include "model/settings.h"
+#include "model/app/settings.h"
+#include "model/text/number_text.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {

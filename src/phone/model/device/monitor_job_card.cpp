@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "model/material_preset.h"
+#include "model/device/material_preset.h"
 #include "phone/model/device/job_texts.h"
 #include "platform/checked_cast.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "i18n/palette.h"
-#include "model/app_state.h"
+#include "model/app/app_state.h"
 #include "phone/model/device/job_monitor.h"
 #include "phone/model/device/path_cursor.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 #include "phone/model/device/job_texts.h"
 
 namespace pelkor {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model/app_state.h"
-#include "model/material_preset.h"
+#include "model/app/app_state.h"
+#include "model/device/material_preset.h"
 
 namespace pelkor {
 

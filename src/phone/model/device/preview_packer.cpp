@@ -8,7 +8,7 @@
 #include "gcode/precision_settings.h"
 #include "gcode/program_writer.h"
 #include "image/image_sample_grids.h"
-#include "model/device_profile.h"
+#include "model/device/device_profile.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 

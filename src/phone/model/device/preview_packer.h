@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/process_params.h"
-#include "model/project.h"
+#include "model/design/process_params.h"
+#include "model/design/project.h"
 #include "phone/model/device/path_cursor.h"
 #include "platform/signal.h"
 #include "platform/task.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {

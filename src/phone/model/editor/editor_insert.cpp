@@ -7,7 +7,7 @@
 #include "geometry/code_strokes.h"
 #include "geometry/text_measure.h"
 #include "geometry/text_outline.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 #include "phone/model/editor/editor_model.h"
 #include "phone/model/editor/element_edits.h"
 #include "phone/model/editor/import_photo.h"

@@ -12,9 +12,9 @@
 
 #include "app/project_order.h"
 #include "geometry/point.h"
-#include "model/design_element.h"
-#include "model/point_f.h"
-#include "model/project.h"
+#include "model/design/design_element.h"
+#include "model/design/point_f.h"
+#include "model/design/project.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 

@@ -9,8 +9,8 @@
 #include "geometry/point.h"
 #include "geometry/rect.h"
 #include "i18n/palette.h"
-#include "model/design_element.h"
-#include "model/project.h"
+#include "model/design/design_element.h"
+#include "model/design/project.h"
 #include "phone/model/editor/editor_model.h"
 #include "phone/model/editor/editor_rulers.h"
 

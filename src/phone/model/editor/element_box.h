@@ -2,8 +2,8 @@
 #pragma once
 
 #include "geometry/rect.h"
-#include "model/design_element.h"
-#include "model/project.h"
+#include "model/design/design_element.h"
+#include "model/design/project.h"
 
 namespace pelkor {
 

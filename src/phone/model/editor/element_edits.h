@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "geometry/code_strokes.h"
-#include "model/design_element.h"
+#include "model/design/design_element.h"
 
 namespace pelkor {
 

@@ -1,8 +1,8 @@
 // device_card.cpp - The Home tab's device and job card: its state and texts.
 #include "phone/model/home/device_card.h"
 
-#include "model/number_text.h"
-#include "model/unicode_text.h"
+#include "model/text/number_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/app_state.h"
+#include "model/app/app_state.h"
 
 namespace pelkor {
 

@@ -1,7 +1,7 @@
 // history_rows.cpp - The rows of the job history: project, outcome and link of each ended job.
 #include "phone/model/home/history_rows.h"
 
-#include "model/transport_label.h"
+#include "model/device/transport_label.h"
 
 namespace pelkor {
 

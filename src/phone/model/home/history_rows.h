@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/job_history_item.h"
+#include "model/app/job_history_item.h"
 
 namespace pelkor {
 

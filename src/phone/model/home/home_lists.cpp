@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/category_order.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {

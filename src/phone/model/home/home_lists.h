@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/project_order.h"
-#include "model/app_state.h"
+#include "model/app/app_state.h"
 
 namespace pelkor {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/project_order.h"
-#include "model/app_state.h"
+#include "model/app/app_state.h"
 #include "phone/model/home/device_card.h"
 #include "phone/model/home/home_sheets.h"
 #include "platform/signal.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/name_text.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/app_state.h"
+#include "model/app/app_state.h"
 #include "phone/model/home/device_card.h"
 
 namespace pelkor {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/app_state.h"
+#include "model/app/app_state.h"
 
 namespace pelkor {
 

@@ -6,7 +6,7 @@
 #include "app/app_store.h"
 #include "app/name_text.h"
 #include "i18n/i18n.h"
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 #ifndef PELKOR_VERSION
 #define PELKOR_VERSION ""

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/product_profile.h"
+#include "model/device/product_profile.h"
 
 namespace pelkor {
 

@@ -7,8 +7,8 @@
 
 #include "gcode/precision_live.h"
 #include "gcode/precision_settings.h"
-#include "model/number_text.h"
-#include "model/unicode_text.h"
+#include "model/text/number_text.h"
+#include "model/text/unicode_text.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor {

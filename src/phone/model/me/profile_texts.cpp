@@ -1,7 +1,7 @@
 // profile_texts.cpp - How the Me tab and the profile sheet show a profile.
 #include "phone/model/me/profile_texts.h"
 
-#include "model/unicode_text.h"
+#include "model/text/unicode_text.h"
 
 namespace pelkor {
 

@@ -7,7 +7,7 @@
 #include "app/app_store.h"
 #include "gcode/precision_settings.h"
 #include "i18n/i18n.h"
-#include "model/number_text.h"
+#include "model/text/number_text.h"
 #include "phone/model/editor/freehand.h"
 #include "platform/key_value_store.h"
 

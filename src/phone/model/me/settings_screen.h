@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/settings.h"
+#include "model/app/settings.h"
 #include "platform/task.h"
 
 namespace pelkor {

@@ -1,0 +1,29 @@
+// project.cpp - One design: its work area, elements, layers, desktop options and bookkeeping.
+#include "model/design/project.h"
+
+#include "model/text/json_record.h"
+
+namespace pelkor {
+
+namespace {
+using P = Project;
+constexpr auto kCoding = jsonRecord<P>(
+    JsonDiscipline::Strict, jsonField("id", &P::id), jsonField("name", &P::name),
+    jsonField("cloud", &P::cloud), jsonField("archived", &P::archived),
+    jsonField("categoryId", &P::categoryId), jsonField("bedW", &P::bedW),
+    jsonField("bedH", &P::bedH), jsonField("elements", &P::elements),
+    jsonField("selectedId", &P::selectedId), jsonField("importedGcode", &P::importedGcode),
+    jsonField("createdAt", &P::createdAt), jsonField("updatedAt", &P::updatedAt),
+    jsonField("sourceGeneratorId", &P::sourceGeneratorId), jsonField("layers", &P::layers),
+    jsonField("desk", &P::desk));
+}  // namespace
+
+bool writeJson(JsonWriter& out, const Project& value, const JsonPath& path) {
+    return kCoding.write(out, value, path);
+}
+
+bool readJson(const JsonValue& in, Project& value, const JsonPath& path) {
+    return kCoding.read(in, value, path);
+}
+
+}  // namespace pelkor

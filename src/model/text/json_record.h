@@ -1,0 +1,322 @@
+// json_record.h - JSON coding of value records from one field table each, under three disciplines.
+//
+// A record's .cpp lists its members once:
+//
+//     constexpr auto kCoding = jsonRecord<PointF>(JsonDiscipline::Strict,
+//         jsonField("x", &PointF::x), jsonField("y", &PointF::y), jsonField("ix", &PointF::ix));
+//     bool writeJson(JsonWriter& out, const PointF& v, const JsonPath& p) {
+//         return kCoding.write(out, v, p);
+//     }
+//
+// and its header declares writeJson/readJson with nlohmann/json_fwd.hpp only. Writing goes
+// straight to JSON text; reading goes through an nlohmann-json document. Members may be
+// bool, integers, double, std::string, std::vector and std::optional of those, and any type
+// with its own writeJson/readJson (found by argument-dependent lookup). Keys are the member
+// names; an absent optional is left out, never written as null; unknown keys are ignored.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "model/design/shared_list.h"
+#include "model/text/json_path.h"
+#include "model/text/json_writer.h"
+
+namespace pelkor {
+
+// What a record does with a key that is missing, null, or holds a value it cannot read.
+enum class JsonDiscipline {
+    // Missing or null fails for a non-optional member and leaves an optional one absent;
+    // a wrong value fails.
+    Strict,
+    // Missing or null keeps the member's default; a wrong value fails.
+    Tolerant,
+    // Missing, null or a wrong value keeps the member's default; only a value that is not an
+    // object fails the record.
+    PerMember,
+};
+
+// Leaf values. Numbers must be finite to be written; integers take only whole numbers in range.
+bool writeJson(JsonWriter& out, bool value, const JsonPath& path);
+bool writeJson(JsonWriter& out, double value, const JsonPath& path);
+bool writeJson(JsonWriter& out, const std::string& value, const JsonPath& path);
+bool readJson(const JsonValue& in, bool& value, const JsonPath& path);
+bool readJson(const JsonValue& in, double& value, const JsonPath& path);
+bool readJson(const JsonValue& in, std::string& value, const JsonPath& path);
+
+namespace json_detail {
+bool readInteger(const JsonValue& in, std::int64_t& value, const JsonPath& path);
+bool readUnsigned(const JsonValue& in, std::uint64_t& value, const JsonPath& path);
+void reportOutOfRange(const JsonPath& path);
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsOptional<SharedList<T>> : std::true_type {};
+}  // namespace json_detail
+
+template <class Int>
+concept JsonInteger = std::integral<Int> && !std::same_as<Int, bool>;
+
+template <JsonInteger Int>
+bool writeJson(JsonWriter& out, Int value, const JsonPath& /*path*/) {
+    if constexpr (std::is_signed_v<Int>) {
+        out.value(static_cast<std::int64_t>(value));
+    } else {
+        out.value(static_cast<std::uint64_t>(value));
+    }
+    return true;
+}
+
+template <JsonInteger Int>
+bool readJson(const JsonValue& in, Int& value, const JsonPath& path) {
+    if constexpr (std::is_signed_v<Int>) {
+        std::int64_t wide = 0;
+        if (!json_detail::readInteger(in, wide, path)) {
+            return false;
+        }
+        if (!std::in_range<Int>(wide)) {
+            json_detail::reportOutOfRange(path);
+            return false;
+        }
+        value = static_cast<Int>(wide);
+    } else {
+        std::uint64_t wide = 0;
+        if (!json_detail::readUnsigned(in, wide, path)) {
+            return false;
+        }
+        if (!std::in_range<Int>(wide)) {
+            json_detail::reportOutOfRange(path);
+            return false;
+        }
+        value = static_cast<Int>(wide);
+    }
+    return true;
+}
+
+// A value that decoding fills in completely: strict records with drawn defaults skip drawing.
+template <class T>
+T makeForDecoding() {
+    if constexpr (std::is_constructible_v<T, ForDecoding>) {
+        return T(ForDecoding{});
+    } else {
+        return T{};
+    }
+}
+
+template <class T>
+bool writeJson(JsonWriter& out, const std::vector<T>& values, const JsonPath& path) {
+    out.beginArray();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!writeJson(out, values[i], path.index(i))) {
+            return false;
+        }
+    }
+    out.endArray();
+    return true;
+}
+
+// One element that fails fails the whole list.
+template <class T>
+bool readJson(const JsonValue& in, std::vector<T>& values, const JsonPath& path) {
+    if (!in.is_array()) {
+        path.report("expected array");
+        return false;
+    }
+    values.clear();
+    values.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        values.push_back(makeForDecoding<T>());
+        if (!readJson(in[i], values.back(), path.index(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Record, class Member>
+struct JsonField {
+    std::string_view key;
+    Member Record::*member;
+};
+
+template <class Record, class Member>
+constexpr JsonField<Record, Member> jsonField(std::string_view key, Member Record::*member) {
+    return {key, member};
+}
+
+template <class Record, class... Members>
+class JsonRecordCoding {
+  public:
+    constexpr JsonRecordCoding(JsonDiscipline discipline, JsonField<Record, Members>... fields)
+        : discipline_(discipline), fields_(fields...) {}
+
+    JsonDiscipline discipline() const { return discipline_; }
+
+    bool write(JsonWriter& out, const Record& record, const JsonPath& path) const {
+        out.beginObject();
+        bool written = std::apply(
+            [&](const auto&... field) { return (writeField(out, record, field, path) && ...); },
+            fields_);
+        out.endObject();
+        return written;
+    }
+
+    // As write, except that the member under `key` is written by `replacement(out, path)`:
+    // for an owner that keeps that member apart from the record (the store its projects).
+    template <class Replacement>
+    bool writeReplacing(JsonWriter& out, const Record& record, const JsonPath& path,
+                        std::string_view key, const Replacement& replacement) const {
+        out.beginObject();
+        bool written = std::apply(
+            [&](const auto&... field) {
+                return ((field.key == key ? (out.key(key), replacement(out, path.field(key)))
+                                          : writeField(out, record, field, path)) &&
+                        ...);
+            },
+            fields_);
+        out.endObject();
+        return written;
+    }
+
+    bool read(const JsonValue& in, Record& record, const JsonPath& path) const {
+        if (!in.is_object()) {
+            path.report("expected object");
+            return false;
+        }
+        return std::apply(
+            [&](const auto&... field) { return (readField(in, record, field, path) && ...); },
+            fields_);
+    }
+
+  private:
+    template <class Member>
+    static bool writeField(JsonWriter& out, const Record& record,
+                           const JsonField<Record, Member>& field, const JsonPath& path) {
+        const Member& member = record.*field.member;
+        if constexpr (json_detail::IsOptional<Member>::value) {
+            if (!member) {
+                return true;
+            }
+            out.key(field.key);
+            return writeJson(out, *member, path.field(field.key));
+        } else {
+            out.key(field.key);
+            return writeJson(out, member, path.field(field.key));
+        }
+    }
+
+    template <class Member>
+    bool readField(const JsonValue& in, Record& record, const JsonField<Record, Member>& field,
+                   const JsonPath& path) const {
+        Member& member = record.*field.member;
+        const JsonPath here = path.field(field.key);
+        auto found = in.find(field.key);
+        if (found == in.end() || found->is_null()) {
+            if (discipline_ != JsonDiscipline::Strict) {
+                return true;
+            }
+            if constexpr (json_detail::IsOptional<Member>::value) {
+                member.reset();
+                return true;
+            } else {
+                here.report(found == in.end() ? "missing value" : "unexpected null");
+                return false;
+            }
+        }
+        if (discipline_ != JsonDiscipline::PerMember) {
+            return readMember(*found, member, here);
+        }
+        // A value that cannot be read leaves the member as it was, and the failure goes no
+        // further.
+        Member decoded = makeForDecoding<Member>();
+        if (readMember(*found, decoded, here)) {
+            member = std::move(decoded);
+        }
+        return true;
+    }
+
+    template <class Member>
+    static bool readMember(const JsonValue& in, Member& member, const JsonPath& path) {
+        if constexpr (json_detail::IsOptional<Member>::value) {
+            member.emplace(makeForDecoding<typename Member::value_type>());
+            return readJson(in, *member, path);
+        } else {
+            return readJson(in, member, path);
+        }
+    }
+
+    JsonDiscipline discipline_;
+    std::tuple<JsonField<Record, Members>...> fields_;
+};
+
+template <class Record, class... Members>
+constexpr auto jsonRecord(JsonDiscipline discipline, JsonField<Record, Members>... fields) {
+    return JsonRecordCoding<Record, Members...>(discipline, fields...);
+}
+
+// Text in, JSON value out; nothing and a message for text that is not JSON, or that holds a
+// number beyond the range of a double.
+std::optional<JsonValue> parseJsonText(std::string_view text, std::string* error = nullptr);
+
+// Compact JSON text of the whole value, or nothing and the failure ("non-finite number at
+// elements[3].x"): a number that is not finite cannot be written.
+template <class T>
+std::optional<std::string> encodeJsonText(const T& value, std::string* error = nullptr) {
+    JsonPath::Root root;
+    JsonWriter out;
+    if (!writeJson(out, value, JsonPath(root))) {
+        if (error != nullptr) {
+            *error = root.error();
+        }
+        return std::nullopt;
+    }
+    return out.take();
+}
+
+// The same as a document, for callers that merge or inspect it.
+template <class T>
+std::optional<JsonValue> encodeJson(const T& value, std::string* error = nullptr) {
+    std::optional<std::string> text = encodeJsonText(value, error);
+    if (!text) {
+        return std::nullopt;
+    }
+    return parseJsonText(*text, error);
+}
+
+// A complete value or nothing, with the failure ("missing value at projects[0].bedW").
+template <class T>
+std::optional<T> decodeJson(const JsonValue& in, std::string* error = nullptr) {
+    JsonPath::Root root;
+    T value = makeForDecoding<T>();
+    if (!readJson(in, value, JsonPath(root))) {
+        if (error != nullptr) {
+            *error = root.error();
+        }
+        return std::nullopt;
+    }
+    return value;
+}
+
+template <class T>
+std::optional<T> decodeJsonText(std::string_view text, std::string* error = nullptr) {
+    std::optional<JsonValue> json = parseJsonText(text, error);
+    if (!json) {
+        return std::nullopt;
+    }
+    return decodeJson<T>(*json, error);
+}
+
+}  // namespace pelkor
