@@ -16,7 +16,7 @@
 #include "desktop/model/dock/cuts_panel.h"
 #include "desktop/model/dock/sim_playback.h"
 #include "desktop/model/job/mac_optimize.h"
-#include "gcode/precision_live.h"
+#include "gcode/emit/precision_live.h"
 #include "large_project.h"
 #include "phone/device/job_path_preview.h"
 

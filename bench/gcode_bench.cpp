@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "gcode/cut_order.h"
-#include "gcode/job_sim.h"
-#include "gcode/move_lines.h"
-#include "gcode/program_check.h"
-#include "gcode/retrace_removal.h"
-#include "gcode/run_time_estimate.h"
+#include "gcode/check/job_sim.h"
+#include "gcode/check/program_check.h"
+#include "gcode/check/run_time_estimate.h"
+#include "gcode/emit/move_lines.h"
+#include "gcode/order/cut_order.h"
+#include "gcode/order/retrace_removal.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "desktop/model/menus/mac_commands.h"
 #include "desktop/model/menus/mac_menu.h"
 #include "desktop/model/tools/mac_tools.h"
-#include "gcode/precision_live.h"
+#include "gcode/emit/precision_live.h"
 #include "large_project.h"
 #include "platform/files.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "gcode/photo_raster.h"
-#include "gcode/program_writer.h"
+#include "gcode/emit/photo_raster.h"
+#include "gcode/emit/program_writer.h"
 #include "platform/ids.h"
 #include "platform/key_value_store.h"
 #include "platform/paths.h"

@@ -6,7 +6,7 @@
 
 #include "app/gcode_file_text.h"
 #include "fuzz_input.h"
-#include "gcode/sanitize_imported.h"
+#include "gcode/check/sanitize_imported.h"
 
 using namespace pelkor;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "gcode/job_sim.h"
+#include "gcode/check/job_sim.h"
 #include "model/device/device_profile.h"
 
 using namespace pelkor;

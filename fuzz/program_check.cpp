@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "gcode/program_check.h"
+#include "gcode/check/program_check.h"
 #include "model/device/device_profile.h"
 
 using namespace pelkor;

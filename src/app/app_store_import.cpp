@@ -13,7 +13,7 @@
 #include "app/stored_state.h"
 #include "app/svg_reader.h"
 #include "app/text_decoding.h"
-#include "gcode/sanitize_imported.h"
+#include "gcode/check/sanitize_imported.h"
 #include "i18n/i18n.h"
 #include "model/text/json_record.h"
 #include "platform/awaitables.h"

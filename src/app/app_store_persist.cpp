@@ -5,7 +5,7 @@
 #include "app/app_store.h"
 #include "app/state_writer.h"
 #include "app/stored_state.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"

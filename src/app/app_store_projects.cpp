@@ -6,7 +6,7 @@
 #include "app/design_library.h"
 #include "app/name_text.h"
 #include "app/stored_state.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "model/device/device_profile.h"
 #include "model/device/product_profile.h"

@@ -6,7 +6,7 @@
 #include "app/app_store.h"
 #include "app/job_runner.h"
 #include "device/console_mask.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "link/ble_hub.h"
 #include "link/device_transport.h"

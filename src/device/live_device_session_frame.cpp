@@ -5,7 +5,7 @@
 
 #include "app/app_store.h"
 #include "device/live_device_session.h"
-#include "gcode/frame_program.h"
+#include "gcode/emit/frame_program.h"
 #include "i18n/i18n.h"
 #include "i18n/mac_i18n.h"
 #include "link/device_transport.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "gcode/program_check.h"
+#include "gcode/check/program_check.h"
 
 namespace pelkor {
 

@@ -1,7 +1,7 @@
 // checkpoint_lines.cpp - The program an interrupted job resumes, read back from its saved copy.
 #include "job/checkpoint_lines.h"
 
-#include "gcode/sanitize_imported.h"
+#include "gcode/check/sanitize_imported.h"
 #include "job/job_file_name.h"
 #include "job/job_files.h"
 #include "model/text/text_lines.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/job_runner.h"
-#include "gcode/cut_optimize.h"
+#include "gcode/order/cut_optimize.h"
 #include "job/cut_decision.h"
 #include "job/job_files.h"
 #include "job/start_snapshot.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "job/checkpoint_lines.h"
 #include "job/live_job_runner.h"

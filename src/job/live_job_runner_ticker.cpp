@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/app_store.h"
-#include "gcode/precision_settings.h"
-#include "gcode/run_time_estimate.h"
+#include "gcode/check/run_time_estimate.h"
+#include "gcode/emit/precision_settings.h"
 #include "job/live_job_runner.h"
 #include "job/progress_ticker_math.h"
 #include "job/worker_call.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "gcode/job_sim.h"
+#include "gcode/check/job_sim.h"
 
 namespace pelkor {
 

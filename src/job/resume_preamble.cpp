@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gcode/job_sim.h"
-#include "gcode/line_words.h"
+#include "gcode/check/job_sim.h"
+#include "gcode/check/line_words.h"
 #include "model/text/number_text.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "gcode/cut_optimize.h"
+#include "gcode/order/cut_optimize.h"
 #include "model/app/app_state.h"
 #include "model/design/process_params.h"
 #include "model/design/project.h"

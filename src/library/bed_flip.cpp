@@ -1,7 +1,7 @@
 // bed_flip.cpp - Template designs stood the right way up on the bed.
 #include "library/bed_flip.h"
 
-#include "gcode/element_points.h"
+#include "gcode/emit/element_points.h"
 
 namespace pelkor {
 

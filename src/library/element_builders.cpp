@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "gcode/element_points.h"
+#include "gcode/emit/element_points.h"
 #include "model/text/unicode_text.h"
 
 namespace pelkor {

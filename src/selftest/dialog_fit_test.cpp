@@ -16,7 +16,7 @@
 #include "desktop/model/dialogs/dialog_geometry.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/window_registry.h"
-#include "gcode/check_lines.h"
+#include "gcode/check/check_lines.h"
 #include "selftest/model/check_format.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/self_test_context.h"

@@ -15,7 +15,7 @@
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/pelkor_app.h"
-#include "gcode/check_lines.h"
+#include "gcode/check/check_lines.h"
 #include "geometry/bezier_edit.h"
 #include "model/text/json_record.h"
 #include "platform/awaitables.h"

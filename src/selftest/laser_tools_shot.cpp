@@ -8,7 +8,7 @@
 #include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/pelkor_app.h"
-#include "gcode/laser_tools_gen.h"
+#include "gcode/emit/laser_tools_gen.h"
 #include "selftest/self_test_context.h"
 #include "selftest/shot_writers.h"
 #include "selftest/window_tests.h"

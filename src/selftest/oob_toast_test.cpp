@@ -11,7 +11,7 @@
 #include "desktop/shell/mac_workspace_view.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "library/element_builders.h"
 #include "model/device/device_profile.h"

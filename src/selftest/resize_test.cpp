@@ -7,7 +7,7 @@
 
 #include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/shell/pelkor_app.h"
-#include "gcode/check_lines.h"
+#include "gcode/check/check_lines.h"
 #include "selftest/model/resize_checks.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/self_test_context.h"

@@ -8,7 +8,7 @@
 #include "app/app_store.h"
 #include "app/import_blob.h"
 #include "app/project_order.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "model/device/device_profile.h"
 #include "store_fixture.h"

@@ -6,7 +6,7 @@
 
 #include "app/state_writer.h"
 #include "app/stored_state.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "store_fixture.h"
 

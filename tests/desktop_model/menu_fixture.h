@@ -14,7 +14,7 @@
 #include "desktop/model/menus/mac_menu.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "gcode/precision_live.h"
+#include "gcode/emit/precision_live.h"
 #include "workspace_fixture.h"
 
 namespace pelkor::test {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "device/session_fixture.h"
-#include "gcode/frame_program.h"
+#include "gcode/emit/frame_program.h"
 #include "model/device/device_profile.h"
 #include "platform/key_value_store.h"
 

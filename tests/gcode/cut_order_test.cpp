@@ -1,5 +1,5 @@
 // cut_order_test.cpp - Section order, groups, direction sorts, nearest neighbour and inner first.
-#include "gcode/cut_order.h"
+#include "gcode/order/cut_order.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gcode/containment_map.h"
-#include "gcode/nearest_walk.h"
+#include "gcode/order/containment_map.h"
+#include "gcode/order/nearest_walk.h"
 
 namespace pelkor::Gcode {
 namespace {

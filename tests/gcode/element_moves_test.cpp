@@ -1,5 +1,5 @@
 // element_moves_test.cpp - The lines each element type gives: outlines, fills, comments, S0.
-#include "gcode/element_moves.h"
+#include "gcode/emit/element_moves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // frame_program_test.cpp - The framing lap: bounds, margin, clamps, framing power, profile.
-#include "gcode/frame_program.h"
+#include "gcode/emit/frame_program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // geometry_self_test_test.cpp - The built-in geometry check passes and its line helper.
-#include "gcode/geometry_self_test.h"
+#include "gcode/check/geometry_self_test.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gcode/check_lines.h"
+#include "gcode/check/check_lines.h"
 #include "platform/key_value_store.h"
 #include "platform/paths.h"
 #include "platform/temp_dir.h"

@@ -1,5 +1,5 @@
 // hatch_rows_test.cpp - Sampled hatch rows, row grouping and orientation, corners and start points.
-#include "gcode/hatch_rows.h"
+#include "gcode/emit/hatch_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "gcode/start_point.h"
+#include "gcode/emit/start_point.h"
 #include "model/device/device_profile.h"
 
 namespace pelkor::Gcode {

@@ -1,5 +1,5 @@
 // job_sim_test.cpp - The timed tool path of a program, merging, packing and its lookups.
-#include "gcode/job_sim.h"
+#include "gcode/check/job_sim.h"
 
 #include <gtest/gtest.h>
 

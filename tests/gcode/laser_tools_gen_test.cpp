@@ -1,5 +1,5 @@
 // laser_tools_gen_test.cpp - The material, line-interval and focus test generators.
-#include "gcode/laser_tools_gen.h"
+#include "gcode/emit/laser_tools_gen.h"
 
 #include <gtest/gtest.h>
 

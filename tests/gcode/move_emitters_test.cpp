@@ -1,5 +1,5 @@
 // move_emitters_test.cpp - Polylines, polygons, strokes with overscan and tabbed outlines as moves.
-#include "gcode/move_emitters.h"
+#include "gcode/emit/move_emitters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // move_lines_test.cpp - Generated move lines, the spindle value per mode and the mode order.
-#include "gcode/move_lines.h"
+#include "gcode/emit/move_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gcode/operation_order.h"
+#include "gcode/order/operation_order.h"
 
 namespace pelkor::Gcode {
 namespace {

@@ -1,6 +1,6 @@
 // photo_raster_test.cpp - Photo rows: power levels, runs, gap splits, leads, the scan shift,
 // the start side, turned and mirrored pictures, the line limit and the outline fallback.
-#include "gcode/photo_raster.h"
+#include "gcode/emit/photo_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "model/device/device_profile.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"

@@ -1,5 +1,5 @@
 // precision_settings_test.cpp - Engraving precision settings over a real key-value store.
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gcode/precision_live.h"
+#include "gcode/emit/precision_live.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // program_check_test.cpp - The program check (errors, warnings, estimate) and the bed check.
-#include "gcode/program_check.h"
+#include "gcode/check/program_check.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gcode/job_sim.h"
-#include "gcode/precision_settings.h"
+#include "gcode/check/job_sim.h"
+#include "gcode/emit/precision_settings.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 

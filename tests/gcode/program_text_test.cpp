@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "gcode/comma_repair.h"
-#include "gcode/format_number.h"
-#include "gcode/program_text.h"
-#include "gcode/sanitize_imported.h"
-#include "gcode/word_value.h"
+#include "gcode/check/comma_repair.h"
+#include "gcode/check/program_text.h"
+#include "gcode/check/sanitize_imported.h"
+#include "gcode/check/word_value.h"
+#include "gcode/emit/format_number.h"
 
 namespace pelkor::Gcode {
 namespace {

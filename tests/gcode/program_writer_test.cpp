@@ -1,5 +1,5 @@
 // program_writer_test.cpp - Whole programs: header, sections, passes, air, clamps and filters.
-#include "gcode/program_writer.h"
+#include "gcode/emit/program_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gcode/sanitize_imported.h"
+#include "gcode/check/sanitize_imported.h"
 #include "model/device/device_profile.h"
 #include "model/text/text_lines.h"
 #include "platform/key_value_store.h"

@@ -1,12 +1,12 @@
 // retrace_removal_test.cpp - Overlapping straight moves subtracted and repeated cuts removed.
-#include "gcode/retrace_removal.h"
+#include "gcode/order/retrace_removal.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "gcode/seg_subtract.h"
+#include "gcode/order/seg_subtract.h"
 
 namespace pelkor::Gcode {
 namespace {

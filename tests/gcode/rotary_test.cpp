@@ -1,5 +1,5 @@
 // rotary_test.cpp - The rotary set-up in the key-value store and the Y scaling of programs.
-#include "gcode/rotary_cfg.h"
+#include "gcode/emit/rotary_cfg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gcode/rotary_scaling.h"
+#include "gcode/emit/rotary_scaling.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 

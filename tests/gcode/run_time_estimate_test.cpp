@@ -1,5 +1,5 @@
 // run_time_estimate_test.cpp - The run-time estimate per line and the progress percentage.
-#include "gcode/run_time_estimate.h"
+#include "gcode/check/run_time_estimate.h"
 
 #include <gtest/gtest.h>
 

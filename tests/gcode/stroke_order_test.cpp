@@ -1,12 +1,12 @@
 // stroke_order_test.cpp - Freehand stroke runs in nearest-first order; element box helpers.
-#include "gcode/stroke_order.h"
+#include "gcode/order/stroke_order.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "gcode/element_points.h"
+#include "gcode/emit/element_points.h"
 
 namespace pelkor::Gcode {
 namespace {

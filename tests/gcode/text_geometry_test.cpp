@@ -1,5 +1,5 @@
 // text_geometry_test.cpp - Glyph polylines of a text element and the hatch of a filled one.
-#include "gcode/text_geometry.h"
+#include "gcode/emit/text_geometry.h"
 
 #include <gtest/gtest.h>
 

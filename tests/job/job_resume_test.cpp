@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "gcode/sanitize_imported.h"
+#include "gcode/check/sanitize_imported.h"
 #include "job/resume_preamble.h"
 #include "job/scripted_transport.h"
 #include "job_fixture.h"

@@ -22,7 +22,7 @@
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "phone/main_tab_view.h"
 #include "phone/me/precision_settings_view.h"

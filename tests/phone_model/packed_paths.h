@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gcode/job_sim.h"
+#include "gcode/check/job_sim.h"
 
 namespace pelkor::test {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/store_fixture.h"
-#include "gcode/precision_live.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_live.h"
+#include "gcode/emit/precision_settings.h"
 #include "phone/model/me/precision_page.h"
 
 namespace pelkor {

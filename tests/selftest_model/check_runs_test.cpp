@@ -6,7 +6,7 @@
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop_model/workspace_fixture.h"
-#include "gcode/rotary_cfg.h"
+#include "gcode/emit/rotary_cfg.h"
 #include "selftest/model/geometry_checks.h"
 #include "selftest/model/i18n_checks.h"
 #include "selftest/model/laser_tools_checks.h"

@@ -11,7 +11,7 @@
 #include "desktop/dock/sim_playback_view.h"
 #include "desktop/house/house_style.h"
 #include "desktop/model/job/mac_optimize.h"
-#include "gcode/precision_live.h"
+#include "gcode/emit/precision_live.h"
 #include "i18n/mac_i18n.h"
 #include "phone/device/monitor_view.h"
 

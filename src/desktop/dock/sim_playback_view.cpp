@@ -23,7 +23,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
-#include "gcode/precision_live.h"
+#include "gcode/emit/precision_live.h"
 #include "i18n/mac_i18n.h"
 #include "model/design/default_process_params.h"
 #include "phone/device/job_path_preview.h"

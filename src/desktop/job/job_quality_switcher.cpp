@@ -9,7 +9,7 @@
 
 #include "app/app_store.h"
 #include "desktop/style/ui_text.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "model/text/number_text.h"
 
 namespace pelkor {

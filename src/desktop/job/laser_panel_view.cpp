@@ -32,7 +32,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
-#include "gcode/precision_live.h"
+#include "gcode/emit/precision_live.h"
 #include "i18n/mac_i18n.h"
 #include "platform/clock.h"
 

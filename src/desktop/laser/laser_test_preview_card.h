@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "gcode/laser_tools_gen.h"
+#include "gcode/emit/laser_tools_gen.h"
 
 namespace pelkor {
 

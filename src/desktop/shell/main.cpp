@@ -24,7 +24,7 @@
 #include "desktop/shell/start_notices.h"
 #include "desktop/style/button_label_style.h"
 #include "device/live_device_session.h"
-#include "gcode/precision_live.h"
+#include "gcode/emit/precision_live.h"
 #include "job/live_job_runner.h"
 #include "link/ble_hub.h"
 #include "platform/data_folder_lock.h"

@@ -27,7 +27,7 @@
 #include "desktop/shell/system_beep.h"
 #include "desktop/shell/window_registry.h"
 #include "desktop/style/mac_theme_host.h"
-#include "gcode/precision_live.h"
+#include "gcode/emit/precision_live.h"
 #include "platform/signal.h"
 
 class QObject;

@@ -17,7 +17,7 @@
 #include "desktop/style/principal_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "model/device/material_preset.h"
 #include "phone/device/job_path_preview.h"
 #include "phone/device/sheet_title_bar.h"

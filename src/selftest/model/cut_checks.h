@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "gcode/seg_subtract.h"
+#include "gcode/order/seg_subtract.h"
 #include "geometry/point.h"
 #include "model/design/design_element.h"
 #include "model/design/point_f.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "desktop/model/workspace/mac_ws.h"
-#include "gcode/check_lines.h"
+#include "gcode/check/check_lines.h"
 #include "library/element_builders.h"
 #include "platform/ids.h"
 

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "desktop/model/workspace/element_offset.h"
-#include "gcode/check_lines.h"
-#include "gcode/geometry_self_test.h"
+#include "gcode/check/check_lines.h"
+#include "gcode/check/geometry_self_test.h"
 #include "geometry/element_geometry.h"
 #include "library/element_builders.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "gcode/check_lines.h"
+#include "gcode/check/check_lines.h"
 #include "i18n/desktop_tables.h"
 #include "i18n/i18n.h"
 #include "i18n/mac_i18n.h"

@@ -9,10 +9,10 @@
 #include <set>
 #include <sstream>
 
-#include "gcode/check_lines.h"
-#include "gcode/laser_tools_gen.h"
-#include "gcode/program_writer.h"
-#include "gcode/rotary_scaling.h"
+#include "gcode/check/check_lines.h"
+#include "gcode/emit/laser_tools_gen.h"
+#include "gcode/emit/program_writer.h"
+#include "gcode/emit/rotary_scaling.h"
 #include "geometry/point_registration.h"
 #include "library/element_builders.h"
 #include "model/device/device_profile.h"

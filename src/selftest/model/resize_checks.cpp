@@ -9,7 +9,7 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "gcode/check_lines.h"
+#include "gcode/check/check_lines.h"
 #include "geometry/element_geometry.h"
 #include "geometry/text_measure.h"
 #include "geometry/text_outline.h"

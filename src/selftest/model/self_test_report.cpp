@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gcode/check_lines.h"
+#include "gcode/check/check_lines.h"
 #include "selftest/model/check_format.h"
 
 namespace pelkor {

@@ -8,8 +8,8 @@
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "gcode/check_lines.h"
-#include "gcode/program_writer.h"
+#include "gcode/check/check_lines.h"
+#include "gcode/emit/program_writer.h"
 #include "library/element_builders.h"
 #include "selftest/model/check_format.h"
 

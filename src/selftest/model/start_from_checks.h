@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gcode/cut_optimize.h"
+#include "gcode/order/cut_optimize.h"
 
 namespace pelkor {
 

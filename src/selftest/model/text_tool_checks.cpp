@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "desktop/model/workspace/mac_ws.h"
-#include "gcode/check_lines.h"
+#include "gcode/check/check_lines.h"
 #include "geometry/font_availability.h"
 #include "geometry/make_font.h"
 #include "geometry/text_measure.h"

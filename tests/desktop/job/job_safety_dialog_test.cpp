@@ -12,7 +12,7 @@
 #include "desktop/job/job_quality_switcher.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/palette.h"
 #include "job/counting_sound.h"
 

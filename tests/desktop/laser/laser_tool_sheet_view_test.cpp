@@ -37,7 +37,7 @@
 #include "desktop/tools/dlg_row_views.h"
 #include "desktop/ui_fixture.h"
 #include "device/session_fixture.h"
-#include "gcode/rotary_cfg.h"
+#include "gcode/emit/rotary_cfg.h"
 #include "geometry/region_fixtures.h"
 #include "platform/paths.h"
 

@@ -12,7 +12,7 @@
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop_model/workspace_fixture.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "geometry/element_geometry.h"
 #include "model/device/device_profile.h"
 

@@ -7,7 +7,7 @@
 
 #include "desktop/model/dialogs/device_settings.h"
 #include "desktop_model/workspace_fixture.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor::test {

@@ -12,7 +12,7 @@
 #include "desktop/model/dialogs/settings_dialog.h"
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop_model/workspace_fixture.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "model/text/json_record.h"
 #include "platform/key_value_store.h"

@@ -11,7 +11,7 @@
 #include "desktop/model/dock/sim_playback.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop_model/workspace_fixture.h"
-#include "gcode/precision_live.h"
+#include "gcode/emit/precision_live.h"
 
 namespace pelkor {
 namespace {

@@ -14,8 +14,8 @@
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop_model/workspace_fixture.h"
-#include "gcode/precision_live.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_live.h"
+#include "gcode/emit/precision_settings.h"
 
 namespace pelkor {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "desktop/model/job/start_checklist.h"
 #include "desktop/model/shell/mac_oob_toast.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "geometry/region_fixtures.h"
 #include "i18n/mac_i18n.h"
 #include "model/design/project.h"

@@ -11,7 +11,7 @@
 #include "desktop/model/laser/laser_test_preview.h"
 #include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop_model/workspace_fixture.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "model/device/device_profile.h"
 
 namespace pelkor {

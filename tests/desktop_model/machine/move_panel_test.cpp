@@ -10,7 +10,7 @@
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/machine/move_panel.h"
 #include "desktop_model/workspace_fixture.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "model/device/device_profile.h"
 #include "platform/key_value_store.h"
 

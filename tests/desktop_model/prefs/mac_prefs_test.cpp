@@ -14,7 +14,7 @@
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/prefs/project_switch_watch.h"
 #include "desktop_model/workspace_fixture.h"
-#include "gcode/program_writer.h"
+#include "gcode/emit/program_writer.h"
 #include "job/counting_sound.h"
 #include "model/record_samples.h"
 #include "model/text/json_record.h"

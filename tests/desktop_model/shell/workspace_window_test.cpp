@@ -11,7 +11,7 @@
 #include "desktop/model/workspace/shape_clipboard.h"
 #include "desktop_model/fake_peers.h"
 #include "desktop_model/workspace_fixture.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "model/device/device_profile.h"
 #include "model/text/json_record.h"

@@ -10,8 +10,8 @@
 #include "desktop/model/tools/holding_tab_tool.h"
 #include "desktop/model/tools/tabs_dialog.h"
 #include "desktop_model/tools_pointer_fixture.h"
-#include "gcode/move_emitters.h"
-#include "gcode/word_value.h"
+#include "gcode/check/word_value.h"
+#include "gcode/emit/move_emitters.h"
 #include "geometry/element_outline.h"
 #include "geometry/holding_tabs.h"
 

@@ -10,7 +10,7 @@
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "geometry/bezier_edit.h"
 #include "geometry/element_geometry.h"
 #include "model/device/device_profile.h"

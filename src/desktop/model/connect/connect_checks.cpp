@@ -10,7 +10,7 @@
 #include "app/app_store.h"
 #include "app/device_session.h"
 #include "device/grbl_setting_value.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "link/device_transport.h"
 #include "model/device/device_profile.h"

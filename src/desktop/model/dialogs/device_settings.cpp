@@ -11,7 +11,7 @@
 #include "app/app_store.h"
 #include "app/device_session.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "model/text/number_text.h"
 #include "model/text/text_lines.h"

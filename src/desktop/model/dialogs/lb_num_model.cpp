@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "gcode/program_text.h"
+#include "gcode/check/program_text.h"
 #include "model/text/number_text.h"
 
 namespace pelkor {

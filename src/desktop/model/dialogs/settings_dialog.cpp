@@ -9,7 +9,7 @@
 #include "app/app_store.h"
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

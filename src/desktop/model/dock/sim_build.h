@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gcode/cut_optimize.h"
-#include "gcode/job_sim.h"
+#include "gcode/check/job_sim.h"
+#include "gcode/order/cut_optimize.h"
 #include "model/app/exec_timeline.h"
 #include "model/design/process_params.h"
 #include "model/design/project.h"

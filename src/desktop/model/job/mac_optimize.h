@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "gcode/cut_optimize.h"
+#include "gcode/order/cut_optimize.h"
 #include "platform/signal.h"
 
 namespace pelkor {

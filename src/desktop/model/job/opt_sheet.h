@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gcode/cut_optimize.h"
+#include "gcode/order/cut_optimize.h"
 
 namespace pelkor {
 

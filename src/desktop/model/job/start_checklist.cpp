@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "desktop/model/shell/mac_oob_toast.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "geometry/element_geometry.h"
 #include "i18n/mac_i18n.h"
 #include "model/design/project.h"

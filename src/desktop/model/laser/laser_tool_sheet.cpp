@@ -12,7 +12,7 @@
 #include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "geometry/bezier_flatten.h"
 #include "geometry/text_measure.h"
 #include "i18n/mac_i18n.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "desktop/model/laser/print_cut.h"
-#include "gcode/laser_test_cfg.h"
-#include "gcode/laser_tools_gen.h"
-#include "gcode/rotary_cfg.h"
+#include "gcode/emit/laser_test_cfg.h"
+#include "gcode/emit/laser_tools_gen.h"
+#include "gcode/emit/rotary_cfg.h"
 #include "model/design/design_element.h"
 #include "model/design/layer_params.h"
 

@@ -13,7 +13,7 @@
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_helpers.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "link/device_transport.h"
 #include "model/device/device_profile.h"

@@ -11,7 +11,7 @@
 #include "desktop/model/files/autosave_loop.h"
 #include "desktop/model/job/job_log.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "gcode/program_writer.h"
+#include "gcode/emit/program_writer.h"
 #include "model/text/json_record.h"
 #include "platform/key_value_store.h"
 

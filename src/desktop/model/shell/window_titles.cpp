@@ -1,8 +1,8 @@
 // window_titles.cpp - The titles of the program's windows: the default one and the dialogs'.
 #include "desktop/model/shell/window_titles.h"
 
-#include "gcode/precision_settings.h"
-#include "gcode/program_text.h"
+#include "gcode/check/program_text.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/mac_i18n.h"
 #include "model/app/app_state.h"
 #include "model/device/product_profile.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "gcode/job_sim.h"
+#include "gcode/check/job_sim.h"
 #include "geometry/point.h"
 
 namespace pelkor {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "gcode/job_sim.h"
+#include "gcode/check/job_sim.h"
 #include "phone/model/device/job_clock.h"
 
 namespace pelkor {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <map>
 
-#include "gcode/photo_raster.h"
-#include "gcode/precision_settings.h"
-#include "gcode/program_writer.h"
+#include "gcode/emit/photo_raster.h"
+#include "gcode/emit/precision_settings.h"
+#include "gcode/emit/program_writer.h"
 #include "image/image_sample_grids.h"
 #include "model/device/device_profile.h"
 #include "platform/awaitables.h"

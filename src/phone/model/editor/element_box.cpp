@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gcode/element_points.h"
+#include "gcode/emit/element_points.h"
 #include "geometry/text_measure.h"
 
 namespace pelkor {

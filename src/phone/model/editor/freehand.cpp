@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "gcode/element_points.h"
+#include "gcode/emit/element_points.h"
 #include "geometry/element_geometry.h"
 #include "platform/ids.h"
 #include "platform/key_value_store.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <optional>
 
-#include "gcode/precision_live.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_live.h"
+#include "gcode/emit/precision_settings.h"
 #include "model/text/number_text.h"
 #include "model/text/unicode_text.h"
 #include "platform/key_value_store.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/app_store.h"
-#include "gcode/precision_settings.h"
+#include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "model/text/number_text.h"
 #include "phone/model/editor/freehand.h"
