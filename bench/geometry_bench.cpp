@@ -5,12 +5,12 @@
 #include <numbers>
 #include <vector>
 
-#include "geometry/element_edges.h"
-#include "geometry/element_outline.h"
-#include "geometry/hatch_fill.h"
-#include "geometry/holding_tabs.h"
-#include "geometry/text_measure.h"
-#include "geometry/text_outline.h"
+#include "geometry/regions/hatch_fill.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_edges.h"
+#include "geometry/shapes/element_outline.h"
+#include "geometry/text/text_measure.h"
+#include "geometry/text/text_outline.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "bench_workspace.h"
 #include "desktop/model/select/mac_pointer.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 #include "large_project.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/boolean_op.h"
-#include "geometry/offset.h"
-#include "geometry/trace.h"
+#include "geometry/regions/boolean_op.h"
+#include "geometry/regions/offset.h"
+#include "geometry/regions/trace.h"
 #include "platform/memory_tuning.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "desktop/model/canvas/mac_image_cache.h"
 #include "desktop/model/canvas/stroke_eraser.h"
 #include "desktop/model/tools/shape_ops.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "bench_workspace.h"
 #include "desktop/model/canvas/text_entry.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "desktop/model/tools/adjust_dialog.h"
 #include "desktop/model/tools/trace_dialog.h"
-#include "geometry/trace.h"
+#include "geometry/regions/trace.h"
 #include "image/dither.h"
 
 namespace {

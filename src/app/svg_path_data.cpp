@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "geometry/bezier_flatten.h"
-#include "geometry/point.h"
+#include "geometry/shapes/bezier_flatten.h"
+#include "geometry/shapes/point.h"
 #include "model/text/number_text.h"
 
 namespace pelkor {

@@ -16,7 +16,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/pelkor_app.h"
 #include "gcode/check/check_lines.h"
-#include "geometry/bezier_edit.h"
+#include "geometry/shapes/bezier_edit.h"
 #include "model/text/json_record.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/model/self_test_workspace.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 
 class QImage;
 class QWidget;

@@ -11,7 +11,7 @@
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/shell/launch_arguments.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor::test {
 

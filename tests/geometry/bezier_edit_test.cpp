@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "geometry/bezier_edit.h"
-#include "geometry/bezier_flatten.h"
-#include "geometry/element_outline.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/bezier_flatten.h"
+#include "geometry/shapes/element_outline.h"
 
 namespace pelkor::VectorOps {
 namespace {

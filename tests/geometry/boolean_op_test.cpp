@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/boolean_op.h"
-#include "geometry/contour_area.h"
-#include "geometry/element_from_contours.h"
 #include "geometry/region_fixtures.h"
+#include "geometry/regions/boolean_op.h"
+#include "geometry/regions/contour_area.h"
+#include "geometry/shapes/element_from_contours.h"
 
 namespace pelkor::VectorOps {
 namespace {

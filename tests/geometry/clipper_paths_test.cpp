@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "geometry/clipper_paths.h"
+#include "geometry/regions/clipper_paths.h"
 
 namespace pelkor::ClipperPaths {
 namespace {

@@ -1,5 +1,5 @@
 // code_strokes_test.cpp - QR and Code 128 symbols as module grids and engraving strokes.
-#include "geometry/code_strokes.h"
+#include "geometry/text/code_strokes.h"
 
 #include <gtest/gtest.h>
 

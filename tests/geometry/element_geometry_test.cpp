@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "geometry/element_edges.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_edges.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 namespace {

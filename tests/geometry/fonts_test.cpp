@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <thread>
 
-#include "geometry/font_availability.h"
-#include "geometry/font_catalog.h"
-#include "geometry/make_font.h"
-#include "geometry/text_layout.h"
+#include "geometry/text/font_availability.h"
+#include "geometry/text/font_catalog.h"
+#include "geometry/text/make_font.h"
+#include "geometry/text/text_layout.h"
 
 namespace pelkor {
 namespace {

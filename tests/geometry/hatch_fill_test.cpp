@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "geometry/hatch_fill.h"
+#include "geometry/regions/hatch_fill.h"
 
 namespace pelkor::VectorOps {
 namespace {

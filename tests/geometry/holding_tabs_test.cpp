@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "geometry/holding_tabs.h"
+#include "geometry/regions/holding_tabs.h"
 
 namespace pelkor::VectorOps {
 namespace {

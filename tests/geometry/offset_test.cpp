@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/contour_area.h"
-#include "geometry/offset.h"
 #include "geometry/region_fixtures.h"
+#include "geometry/regions/contour_area.h"
+#include "geometry/regions/offset.h"
 
 namespace pelkor::VectorOps {
 namespace {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/affine.h"
-#include "geometry/path.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/affine.h"
+#include "geometry/shapes/path.h"
+#include "geometry/shapes/rect.h"
 
 namespace pelkor {
 namespace {

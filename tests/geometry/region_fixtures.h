@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/contour.h"
-#include "geometry/contour_area.h"
+#include "geometry/regions/contour.h"
+#include "geometry/regions/contour_area.h"
 #include "model/design/design_element.h"
 
 namespace pelkor::test {

@@ -1,7 +1,7 @@
 // region_path_test.cpp - Contours to paths and back: repeats, closing, curve steps.
 #include <gtest/gtest.h>
 
-#include "geometry/region_path.h"
+#include "geometry/regions/region_path.h"
 
 namespace pelkor::VectorOps {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "geometry/make_font.h"
-#include "geometry/text_layout.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/make_font.h"
+#include "geometry/text/text_layout.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor::Gcode {
 namespace {

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <thread>
 
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
-#include "geometry/make_font.h"
-#include "geometry/text_layout.h"
-#include "geometry/text_measure.h"
-#include "geometry/text_outline.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_outline.h"
+#include "geometry/text/make_font.h"
+#include "geometry/text/text_layout.h"
+#include "geometry/text/text_measure.h"
+#include "geometry/text/text_outline.h"
 
 namespace pelkor::Gcode {
 namespace {

@@ -6,8 +6,8 @@
 #include <numbers>
 #include <span>
 
-#include "geometry/contour_area.h"
-#include "geometry/trace.h"
+#include "geometry/regions/contour_area.h"
+#include "geometry/regions/trace.h"
 
 namespace pelkor::VectorOps {
 namespace {

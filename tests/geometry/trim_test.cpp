@@ -1,7 +1,7 @@
 // trim_test.cpp - Trimming a contour between the crossings around a picked place.
 #include <gtest/gtest.h>
 
-#include "geometry/trim.h"
+#include "geometry/regions/trim.h"
 
 namespace pelkor::VectorOps {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/svg_path_data.h"
-#include "geometry/bezier_flatten.h"
+#include "geometry/shapes/bezier_flatten.h"
 
 namespace pelkor {
 namespace {

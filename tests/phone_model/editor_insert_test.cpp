@@ -4,7 +4,7 @@
 
 #include "app/import_blob.h"
 #include "app/picture.h"
-#include "geometry/code_strokes.h"
+#include "geometry/text/code_strokes.h"
 #include "image/image_fixtures.h"
 #include "phone/model/editor/import_photo.h"
 #include "phone_model/editor_fixture.h"

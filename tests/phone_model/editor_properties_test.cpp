@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 #include "phone/model/editor/dim_text.h"
 #include "phone/model/editor/element_box.h"
 #include "phone/model/editor/element_edits.h"

@@ -2,8 +2,8 @@
 // the text put back to plain.
 #include <gtest/gtest.h>
 
-#include "geometry/element_geometry.h"
-#include "geometry/text_measure.h"
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/text/text_measure.h"
 #include "library/element_builders.h"
 #include "selftest/model/edit_bar_steps.h"
 

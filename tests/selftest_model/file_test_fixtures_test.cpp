@@ -8,7 +8,7 @@
 
 #include "app/picture_fixture.h"
 #include "app/project_file.h"
-#include "geometry/bezier_edit.h"
+#include "geometry/shapes/bezier_edit.h"
 #include "model/text/json_record.h"
 #include "platform/base64.h"
 #include "platform/error.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 #include "library/element_builders.h"
 #include "selftest/model/text_line_checks.h"
 

@@ -16,7 +16,7 @@
 #include "desktop/house/house_style.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
-#include "geometry/make_font.h"
+#include "geometry/text/make_font.h"
 #include "i18n/mac_i18n.h"
 #include "i18n/palette.h"
 

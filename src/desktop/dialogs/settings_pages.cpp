@@ -21,7 +21,7 @@
 #include "desktop/house/lb_switch.h"
 #include "desktop/model/dialogs/settings_dialog.h"
 #include "desktop/style/ui_text.h"
-#include "geometry/font_catalog.h"
+#include "geometry/text/font_catalog.h"
 
 namespace pelkor {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/device/device_profile.h"
 
 namespace pelkor {

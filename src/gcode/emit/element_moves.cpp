@@ -14,9 +14,9 @@
 #include "gcode/emit/precision_settings.h"
 #include "gcode/emit/start_point.h"
 #include "gcode/emit/text_geometry.h"
-#include "geometry/hatch_fill.h"
-#include "geometry/path.h"
-#include "geometry/text_measure.h"
+#include "geometry/regions/hatch_fill.h"
+#include "geometry/shapes/path.h"
+#include "geometry/text/text_measure.h"
 #include "model/device/device_profile.h"
 #include "model/text/text_lines.h"
 

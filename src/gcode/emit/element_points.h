@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 #include "model/design/design_element.h"
 #include "model/design/point_f.h"
 

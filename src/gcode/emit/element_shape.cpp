@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_outline.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor::Gcode {

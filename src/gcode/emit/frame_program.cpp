@@ -13,7 +13,7 @@
 #include "gcode/emit/precision_settings.h"
 #include "gcode/emit/rotary_cfg.h"
 #include "gcode/emit/rotary_scaling.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 #include "model/device/device_profile.h"
 
 namespace pelkor::Gcode {

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "geometry/path.h"
-#include "geometry/point.h"
+#include "geometry/shapes/path.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

@@ -8,8 +8,8 @@
 #include "gcode/check/word_value.h"
 #include "gcode/emit/format_number.h"
 #include "gcode/emit/move_lines.h"
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_outline.h"
 #include "model/text/number_text.h"
 #include "model/text/text_lines.h"
 

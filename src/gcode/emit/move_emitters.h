@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/point.h"
-#include "geometry/text_outline.h"
+#include "geometry/shapes/point.h"
+#include "geometry/text/text_outline.h"
 #include "model/design/design_element.h"
 #include "model/design/point_f.h"
 

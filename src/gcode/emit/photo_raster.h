@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "image/grey_bitmap.h"
 #include "image/photo_raster_profile.h"
 #include "model/design/design_element.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "gcode/emit/hatch_rows.h"
-#include "geometry/point.h"
-#include "geometry/text_outline.h"
+#include "geometry/shapes/point.h"
+#include "geometry/text/text_outline.h"
 #include "model/design/design_element.h"
 
 namespace pelkor::Gcode {

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "geometry/text_outline.h"
+#include "geometry/text/text_outline.h"
 #include "model/design/design_element.h"
 
 namespace pelkor::Gcode {

@@ -11,7 +11,7 @@
 
 #include "gcode/emit/element_shape.h"
 #include "gcode/order/nearest_walk.h"
-#include "geometry/element_outline.h"
+#include "geometry/shapes/element_outline.h"
 
 namespace pelkor::Gcode {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gcode/order/cut_optimize.h"
-#include "geometry/point.h"
-#include "geometry/text_outline.h"
+#include "geometry/shapes/point.h"
+#include "geometry/text/text_outline.h"
 #include "model/design/design_element.h"
 #include "model/design/layer_params.h"
 

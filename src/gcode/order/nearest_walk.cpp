@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor::Gcode {

@@ -9,7 +9,7 @@
 #include "desktop/canvas/canvas_painter.h"
 #include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/style/theme_palette.h"
-#include "geometry/text_outline.h"
+#include "geometry/text/text_outline.h"
 #include "phone/editor/handles_painter.h"
 #include "phone/model/editor/element_box.h"
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_outline.h"
 #include "selftest/model/self_test_utilities.h"
 
 namespace pelkor {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gcode/order/seg_subtract.h"
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 #include "model/design/point_f.h"
 #include "model/design/project.h"

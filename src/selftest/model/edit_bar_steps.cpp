@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "desktop/model/workspace/element_offset.h"
-#include "geometry/bezier_edit.h"
-#include "geometry/element_geometry.h"
-#include "geometry/text_measure.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor {
 

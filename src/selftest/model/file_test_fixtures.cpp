@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "geometry/affine.h"
-#include "geometry/bezier_edit.h"
-#include "geometry/bezier_flatten.h"
+#include "geometry/shapes/affine.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/bezier_flatten.h"
 #include "library/element_builders.h"
 #include "model/text/json_record.h"
 #include "platform/clock.h"

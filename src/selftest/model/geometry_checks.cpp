@@ -7,7 +7,7 @@
 #include "desktop/model/workspace/element_offset.h"
 #include "gcode/check/check_lines.h"
 #include "gcode/check/geometry_self_test.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 #include "library/element_builders.h"
 
 namespace pelkor {

@@ -13,7 +13,7 @@
 #include "gcode/emit/laser_tools_gen.h"
 #include "gcode/emit/program_writer.h"
 #include "gcode/emit/rotary_scaling.h"
-#include "geometry/point_registration.h"
+#include "geometry/shapes/point_registration.h"
 #include "library/element_builders.h"
 #include "model/device/device_profile.h"
 #include "platform/key_value_store.h"

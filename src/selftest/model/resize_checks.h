@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "selftest/model/self_test_workspace.h"
 
 namespace pelkor {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/point.h"
-#include "geometry/rect.h"
-#include "geometry/xframe.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
+#include "geometry/shapes/xframe.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 #include "model/design/point_f.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "geometry/text_measure.h"
-#include "geometry/text_outline.h"
+#include "geometry/text/text_measure.h"
+#include "geometry/text/text_outline.h"
 
 namespace pelkor {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

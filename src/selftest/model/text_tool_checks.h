@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/font_catalog.h"
+#include "geometry/text/font_catalog.h"
 
 namespace pelkor {
 

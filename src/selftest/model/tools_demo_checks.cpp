@@ -16,7 +16,7 @@
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/check/check_lines.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 #include "library/element_builders.h"
 #include "model/text/json_record.h"
 #include "platform/ids.h"

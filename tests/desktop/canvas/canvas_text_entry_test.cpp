@@ -21,7 +21,7 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor {
 namespace {

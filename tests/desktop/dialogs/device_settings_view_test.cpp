@@ -27,7 +27,7 @@
 #include "desktop/shot_file.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "desktop/dialogs/font_picker_view.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
-#include "geometry/font_catalog.h"
+#include "geometry/text/font_catalog.h"
 
 namespace pelkor {
 namespace {

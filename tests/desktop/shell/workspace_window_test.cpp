@@ -40,7 +40,7 @@
 #include "desktop/ui_fixture.h"
 #include "desktop/workspace_window_fixture.h"
 #include "geometry/region_fixtures.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 #include "i18n/contrast.h"
 #include "model/design/project.h"
 #include "phone/create/cases_catalog_view.h"

@@ -13,7 +13,7 @@
 #include "desktop/model/machine/mac_move.h"
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/emit/precision_settings.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 #include "model/device/device_profile.h"
 
 namespace pelkor {

@@ -5,7 +5,7 @@
 #include "app/app_store.h"
 #include "desktop/model/canvas/stroke_eraser.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 namespace {

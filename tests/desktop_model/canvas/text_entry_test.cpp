@@ -9,7 +9,7 @@
 #include "desktop/model/canvas/canvas_text_entry.h"
 #include "desktop/model/canvas/text_entry.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 #include "platform/executor.h"
 
 namespace pelkor {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "desktop/model/dock/var_text_advance.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor {
 namespace {

@@ -7,8 +7,8 @@
 #include "app/app_store.h"
 #include "desktop/model/files/design_export.h"
 #include "desktop_model/menu_fixture.h"
-#include "geometry/bezier_edit.h"
-#include "geometry/bezier_flatten.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/bezier_flatten.h"
 #include "image/png_decode.h"
 #include "platform/files.h"
 

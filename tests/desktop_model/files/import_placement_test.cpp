@@ -9,7 +9,7 @@
 #include "desktop/model/files/svg_import_scale.h"
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 namespace {

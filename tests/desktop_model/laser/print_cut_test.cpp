@@ -9,7 +9,7 @@
 #include "desktop/model/laser/print_cut.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 #include "model/device/device_profile.h"
 
 namespace pelkor {

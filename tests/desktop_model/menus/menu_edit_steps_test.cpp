@@ -6,7 +6,7 @@
 #include "app/app_store.h"
 #include "desktop/model/menus/menu_edit_steps.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 namespace {

@@ -9,8 +9,8 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/bezier_edit.h"
-#include "geometry/xframe.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/xframe.h"
 
 namespace pelkor {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "desktop/model/nodes/node_model.h"
 #include "desktop_model/node_fixture.h"
-#include "geometry/bezier_edit.h"
-#include "geometry/bezier_flatten.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/bezier_flatten.h"
 
 namespace pelkor {
 namespace {

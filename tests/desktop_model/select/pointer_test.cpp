@@ -8,7 +8,7 @@
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "desktop/model/select/handle_cursor.h"
 #include "desktop_model/tools_pointer_fixture.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor {
 namespace {

@@ -7,7 +7,7 @@
 #include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/select/tool_overlay.h"
 #include "desktop_model/node_fixture.h"
-#include "geometry/element_outline.h"
+#include "geometry/shapes/element_outline.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

@@ -8,7 +8,7 @@
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/select/xform_drag.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 namespace {

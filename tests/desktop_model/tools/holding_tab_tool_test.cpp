@@ -12,8 +12,8 @@
 #include "desktop_model/tools_pointer_fixture.h"
 #include "gcode/check/word_value.h"
 #include "gcode/emit/move_emitters.h"
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_outline.h"
 
 namespace pelkor {
 namespace {

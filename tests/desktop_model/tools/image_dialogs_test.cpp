@@ -10,8 +10,8 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/trace_dialog.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/element_geometry.h"
-#include "geometry/trace.h"
+#include "geometry/regions/trace.h"
+#include "geometry/shapes/element_geometry.h"
 #include "platform/temp_dir.h"
 
 namespace pelkor {

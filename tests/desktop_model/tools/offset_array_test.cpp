@@ -8,7 +8,7 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/offset_array_ops.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 namespace {

@@ -9,8 +9,8 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/shape_ops.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/contour_area.h"
-#include "geometry/element_outline.h"
+#include "geometry/regions/contour_area.h"
+#include "geometry/shapes/element_outline.h"
 
 namespace pelkor {
 namespace {

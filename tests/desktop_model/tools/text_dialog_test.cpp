@@ -4,7 +4,7 @@
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/tools/text_dialog.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor::test {
 namespace {

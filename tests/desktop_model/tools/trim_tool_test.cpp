@@ -7,8 +7,8 @@
 #include "app/app_store.h"
 #include "desktop/model/tools/trim_tool.h"
 #include "desktop_model/tools_pointer_fixture.h"
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_outline.h"
 
 namespace pelkor {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/bezier_edit.h"
-#include "geometry/bezier_flatten.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/bezier_flatten.h"
 
 namespace pelkor {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "desktop_model/workspace_fixture.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor {
 namespace {

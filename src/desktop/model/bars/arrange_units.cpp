@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 
-#include "geometry/element_geometry.h"
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/shapes/element_outline.h"
 
 namespace pelkor {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "desktop/model/bars/mac_arrange.h"
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

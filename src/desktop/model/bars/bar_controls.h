@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "desktop/model/bars/num_field_model.h"
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 #include "platform/executor.h"
 
 namespace pelkor {

@@ -11,8 +11,8 @@
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/emit/precision_settings.h"
-#include "geometry/bezier_edit.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/element_geometry.h"
 #include "model/device/device_profile.h"
 
 namespace pelkor {

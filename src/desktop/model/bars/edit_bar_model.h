@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 #include "model/design/design_element.h"
 #include "platform/executor.h"
 

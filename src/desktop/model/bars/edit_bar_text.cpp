@@ -9,7 +9,7 @@
 #include "desktop/model/menus/mac_menu.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 #include "i18n/mac_i18n.h"
 #include "model/text/unicode_text.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "platform/signal.h"
 
 namespace pelkor {

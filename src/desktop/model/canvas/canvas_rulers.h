@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "desktop/model/canvas/canvas_view_map.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

@@ -11,7 +11,7 @@
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_peers.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 

@@ -9,7 +9,7 @@
 #include "app/project_order.h"
 #include "desktop/model/canvas/canvas_rulers.h"
 #include "desktop/model/canvas/canvas_view_map.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "i18n/palette.h"
 #include "model/design/design_element.h"
 

@@ -9,7 +9,7 @@
 
 #include "desktop/model/canvas/text_entry.h"
 #include "desktop/model/workspace/ws_change.h"
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "platform/signal.h"
 
 namespace pelkor {

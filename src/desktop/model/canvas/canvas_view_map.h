@@ -1,7 +1,7 @@
 // canvas_view_map.h - The one mapping between design millimetres and canvas points.
 #pragma once
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 
 namespace pelkor {
 

@@ -1,8 +1,8 @@
 // element_figure.cpp - Joining an element's edges into polylines, and its fillable contours.
 #include "desktop/model/canvas/element_figure.h"
 
-#include "geometry/element_edges.h"
-#include "geometry/element_outline.h"
+#include "geometry/shapes/element_edges.h"
+#include "geometry/shapes/element_outline.h"
 
 namespace pelkor {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "geometry/contour.h"
-#include "geometry/point.h"
+#include "geometry/regions/contour.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

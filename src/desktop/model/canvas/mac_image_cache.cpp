@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/picture.h"
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "image/dither.h"
 #include "image/photo_bitmap.h"
 #include "model/text/number_text.h"

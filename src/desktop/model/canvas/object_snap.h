@@ -4,8 +4,8 @@
 #include <optional>
 #include <span>
 
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 
 namespace pelkor {
 

@@ -5,8 +5,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/bezier_flatten.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/bezier_flatten.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 

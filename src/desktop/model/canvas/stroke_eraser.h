@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

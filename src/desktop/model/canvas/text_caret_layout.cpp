@@ -6,10 +6,10 @@
 #include <limits>
 #include <map>
 
-#include "geometry/element_geometry.h"
-#include "geometry/make_font.h"
-#include "geometry/text_layout.h"
-#include "geometry/text_measure.h"
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/text/make_font.h"
+#include "geometry/text/text_layout.h"
+#include "geometry/text/text_measure.h"
 #include "model/text/unicode_text.h"
 
 namespace pelkor {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "geometry/affine.h"
-#include "geometry/point.h"
+#include "geometry/shapes/affine.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

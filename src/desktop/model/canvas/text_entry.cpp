@@ -7,7 +7,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/text_outline.h"
+#include "geometry/text/text_outline.h"
 #include "platform/executor.h"
 
 namespace pelkor {

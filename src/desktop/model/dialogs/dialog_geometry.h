@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 
 namespace pelkor {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 
 namespace pelkor {
 

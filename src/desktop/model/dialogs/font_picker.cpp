@@ -1,8 +1,8 @@
 // font_picker.cpp - Shown family names, the filtered family list, picking and the face menu.
 #include "desktop/model/dialogs/font_picker.h"
 
-#include "geometry/font_availability.h"
-#include "geometry/font_catalog.h"
+#include "geometry/text/font_availability.h"
+#include "geometry/text/font_catalog.h"
 #include "i18n/mac_i18n.h"
 #include "model/text/text_lines.h"
 #include "model/text/unicode_text.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "desktop/model/bars/arrange_selection.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor {
 

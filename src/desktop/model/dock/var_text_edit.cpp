@@ -2,7 +2,7 @@
 #include "desktop/model/dock/var_text_edit.h"
 
 #include "desktop/model/workspace/element_offset.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor {
 

@@ -9,7 +9,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_export.h"
 #include "device/console_mask.h"
-#include "geometry/bezier_edit.h"
+#include "geometry/shapes/bezier_edit.h"
 #include "model/text/number_text.h"
 
 namespace pelkor {

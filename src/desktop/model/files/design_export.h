@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "image/grey_bitmap.h"
 
 namespace pelkor {

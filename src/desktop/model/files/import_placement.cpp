@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "desktop/model/workspace/element_offset.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 

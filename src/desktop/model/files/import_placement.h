@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "model/design/design_element.h"
 #include "model/design/project.h"
 

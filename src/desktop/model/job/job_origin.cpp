@@ -10,9 +10,9 @@
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/element_geometry.h"
-#include "geometry/element_outline.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/shapes/element_outline.h"
+#include "geometry/shapes/rect.h"
 #include "model/text/number_text.h"
 
 namespace pelkor {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 #include "model/design/project.h"
 

@@ -14,7 +14,7 @@
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/emit/precision_live.h"
-#include "geometry/element_edges.h"
+#include "geometry/shapes/element_edges.h"
 #include "i18n/mac_i18n.h"
 #include "job/live_job_runner.h"
 #include "job/start_snapshot.h"

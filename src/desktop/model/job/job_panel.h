@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "desktop/model/files/gcode_doc.h"
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/design/project.h"
 #include "platform/executor.h"
 #include "platform/signal.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 
 namespace pelkor {
 

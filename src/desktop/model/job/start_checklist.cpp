@@ -7,7 +7,7 @@
 
 #include "desktop/model/shell/mac_oob_toast.h"
 #include "gcode/emit/precision_settings.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 #include "i18n/mac_i18n.h"
 #include "model/design/project.h"
 #include "model/device/device_profile.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "model/design/design_element.h"
 #include "model/design/layer_params.h"
 

@@ -9,7 +9,7 @@
 #include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 #include "i18n/mac_i18n.h"
 #include "model/text/number_text.h"
 

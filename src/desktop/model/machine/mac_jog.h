@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "desktop/model/workspace/workspace_peers.h"
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 #include "model/device/device_state.h"
 #include "platform/executor.h"
 #include "platform/signal.h"

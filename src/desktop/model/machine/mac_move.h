@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "desktop/model/machine/move_records.h"
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "platform/signal.h"
 
 namespace pelkor {

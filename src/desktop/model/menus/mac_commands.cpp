@@ -23,7 +23,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/model/workspace/workspace_export.h"
 #include "desktop/model/workspace/workspace_helpers.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

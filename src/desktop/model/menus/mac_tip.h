@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 

@@ -10,9 +10,9 @@
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/workspace/clipboard_commands.h"
 #include "desktop/model/workspace/element_offset.h"
-#include "geometry/bezier_edit.h"
-#include "geometry/element_edges.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/element_edges.h"
+#include "geometry/shapes/element_geometry.h"
 #include "model/text/number_text.h"
 #include "platform/ids.h"
 

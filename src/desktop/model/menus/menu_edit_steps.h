@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "model/design/design_element.h"
 #include "model/design/project.h"
 

@@ -11,7 +11,7 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/shape_ops.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/bezier_edit.h"
+#include "geometry/shapes/bezier_edit.h"
 
 namespace pelkor {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "geometry/bezier_flatten.h"
+#include "geometry/shapes/bezier_flatten.h"
 
 namespace pelkor {
 

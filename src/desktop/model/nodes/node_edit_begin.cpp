@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "geometry/bezier_edit.h"
-#include "geometry/bezier_flatten.h"
-#include "geometry/element_geometry.h"
-#include "geometry/trace.h"
+#include "geometry/regions/trace.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/bezier_flatten.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 

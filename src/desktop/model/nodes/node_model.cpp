@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "geometry/bezier_edit.h"
-#include "geometry/bezier_flatten.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/bezier_flatten.h"
 #include "platform/ids.h"
 
 namespace pelkor {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 #include "model/design/point_f.h"
 #include "model/design/project.h"

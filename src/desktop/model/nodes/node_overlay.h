@@ -9,7 +9,7 @@
 
 #include "desktop/model/nodes/node_model.h"
 #include "desktop/model/select/frame_drawing.h"
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 
 namespace pelkor {
 

@@ -9,7 +9,7 @@
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/select/xform_drag.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/element_outline.h"
+#include "geometry/shapes/element_outline.h"
 
 namespace pelkor {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/point.h"
-#include "geometry/rect.h"
-#include "geometry/xframe.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
+#include "geometry/shapes/xframe.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

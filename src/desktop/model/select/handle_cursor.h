@@ -5,7 +5,7 @@
 #include <string>
 
 #include "desktop/model/select/selection_frame.h"
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 
 namespace pelkor {
 

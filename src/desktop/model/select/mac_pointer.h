@@ -8,8 +8,8 @@
 
 #include "desktop/model/canvas/canvas_input.h"
 #include "desktop/model/select/pointer_tools.h"
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 #include "platform/executor.h"
 
 namespace pelkor {

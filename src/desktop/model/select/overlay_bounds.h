@@ -7,7 +7,7 @@
 #include "desktop/model/canvas/canvas_scene.h"
 #include "desktop/model/select/frame_drawing.h"
 #include "desktop/model/select/tool_overlay.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 
 namespace pelkor {
 

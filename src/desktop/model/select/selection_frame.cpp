@@ -9,7 +9,7 @@
 #include "app/app_store.h"
 #include "desktop/model/prefs/mac_prefs_data.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/project_order.h"
-#include "geometry/point.h"
-#include "geometry/xframe.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/xframe.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

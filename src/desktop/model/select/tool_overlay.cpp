@@ -11,10 +11,10 @@
 #include "desktop/model/nodes/node_model.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/bezier_flatten.h"
-#include "geometry/element_geometry.h"
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/bezier_flatten.h"
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/shapes/element_outline.h"
 #include "i18n/palette.h"
 
 namespace pelkor {

@@ -8,7 +8,7 @@
 
 #include "desktop/model/nodes/node_overlay.h"
 #include "desktop/model/select/frame_drawing.h"
-#include "geometry/contour.h"
+#include "geometry/regions/contour.h"
 #include "model/design/design_element.h"
 #include "model/design/point_f.h"
 

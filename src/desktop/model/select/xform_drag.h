@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "geometry/point.h"
-#include "geometry/rect.h"
-#include "geometry/xframe.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
+#include "geometry/shapes/xframe.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

@@ -8,10 +8,10 @@
 
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/element_geometry.h"
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
-#include "geometry/xframe.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/shapes/element_outline.h"
+#include "geometry/shapes/xframe.h"
 
 namespace pelkor {
 

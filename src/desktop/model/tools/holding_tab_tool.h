@@ -9,7 +9,7 @@
 
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/design/project.h"
 
 namespace pelkor {

@@ -14,7 +14,7 @@
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/select/xform_drag.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/make_font.h"
+#include "geometry/text/make_font.h"
 
 namespace pelkor {
 

@@ -9,8 +9,8 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/trim_tool.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_outline.h"
 
 namespace pelkor {
 

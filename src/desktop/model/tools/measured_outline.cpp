@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "geometry/contour_area.h"
-#include "geometry/element_geometry.h"
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
-#include "geometry/text_outline.h"
+#include "geometry/regions/contour_area.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/shapes/element_outline.h"
+#include "geometry/text/text_outline.h"
 
 namespace pelkor {
 

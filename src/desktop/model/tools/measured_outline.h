@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/affine.h"
-#include "geometry/path.h"
-#include "geometry/point.h"
+#include "geometry/shapes/affine.h"
+#include "geometry/shapes/path.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

@@ -12,9 +12,9 @@
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/shape_ops.h"
 #include "desktop/model/workspace/element_offset.h"
-#include "geometry/element_from_contours.h"
-#include "geometry/element_geometry.h"
-#include "geometry/offset.h"
+#include "geometry/regions/offset.h"
+#include "geometry/shapes/element_from_contours.h"
+#include "geometry/shapes/element_geometry.h"
 #include "platform/ids.h"
 
 namespace pelkor {

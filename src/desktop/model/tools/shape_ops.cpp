@@ -8,10 +8,10 @@
 
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/tools/mac_tools.h"
-#include "geometry/boolean_op.h"
-#include "geometry/element_from_contours.h"
-#include "geometry/element_geometry.h"
-#include "geometry/element_outline.h"
+#include "geometry/regions/boolean_op.h"
+#include "geometry/shapes/element_from_contours.h"
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/shapes/element_outline.h"
 #include "platform/ids.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "image/grey_bitmap.h"
 #include "model/design/design_element.h"
 #include "platform/executor.h"

@@ -9,9 +9,9 @@
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/tools/shape_ops.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/element_from_contours.h"
-#include "geometry/element_outline.h"
-#include "geometry/trim.h"
+#include "geometry/regions/trim.h"
+#include "geometry/shapes/element_from_contours.h"
+#include "geometry/shapes/element_outline.h"
 
 namespace pelkor {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/contour.h"
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/regions/contour.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 #include "model/design/design_element.h"
 #include "model/design/layer_params.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/bezier_edit.h"
-#include "geometry/bezier_flatten.h"
-#include "geometry/text_measure.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/bezier_flatten.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor {
 

@@ -1,7 +1,7 @@
 // element_offset.h - Moving an element with all its geometry, refitting point boxes, open paths.
 #pragma once
 
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

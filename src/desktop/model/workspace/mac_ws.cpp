@@ -7,7 +7,7 @@
 #include "app/app_store.h"
 #include "desktop/model/job/job_origin.h"
 #include "desktop/model/shell/launch_arguments.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 #include "i18n/mac_i18n.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"

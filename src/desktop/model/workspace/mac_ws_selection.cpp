@@ -5,7 +5,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/workspace/element_offset.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor {
 

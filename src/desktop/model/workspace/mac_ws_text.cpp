@@ -6,8 +6,8 @@
 
 #include "app/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/text_measure.h"
-#include "geometry/text_outline.h"
+#include "geometry/text/text_measure.h"
+#include "geometry/text/text_outline.h"
 #include "i18n/i18n.h"
 #include "platform/ids.h"
 

@@ -8,7 +8,7 @@
 #include "desktop/model/bars/arrange_units.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/workspace/element_offset.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 
 namespace pelkor {
 

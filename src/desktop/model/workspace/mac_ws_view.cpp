@@ -6,9 +6,9 @@
 #include <numbers>
 
 #include "app/app_store.h"
-#include "geometry/element_geometry.h"
-#include "geometry/element_outline.h"
-#include "geometry/holding_tabs.h"
+#include "geometry/regions/holding_tabs.h"
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/shapes/element_outline.h"
 #include "model/text/number_text.h"
 
 namespace pelkor {

@@ -15,8 +15,8 @@
 #include "desktop/model/workspace/clipboard_commands.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop/model/workspace/mac_ws.h"
-#include "geometry/bezier_edit.h"
-#include "geometry/element_edges.h"
+#include "geometry/shapes/bezier_edit.h"
+#include "geometry/shapes/element_edges.h"
 #include "model/text/number_text.h"
 #include "model/text/unicode_text.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/design/project.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/machine/move_records.h"
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 
 namespace pelkor {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "gcode/check/job_sim.h"
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 
 namespace pelkor {
 

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "app/app_store.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 #include "phone/model/editor/editor_model.h"
 #include "phone/model/editor/element_box.h"
 #include "phone/model/editor/element_scale.h"

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "app/app_store.h"
-#include "geometry/code_strokes.h"
-#include "geometry/text_measure.h"
-#include "geometry/text_outline.h"
+#include "geometry/text/code_strokes.h"
+#include "geometry/text/text_measure.h"
+#include "geometry/text/text_outline.h"
 #include "model/text/unicode_text.h"
 #include "phone/model/editor/editor_model.h"
 #include "phone/model/editor/element_edits.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/project_order.h"
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 #include "model/design/point_f.h"
 #include "model/design/project.h"

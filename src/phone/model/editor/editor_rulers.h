@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/point.h"
+#include "geometry/shapes/point.h"
 
 namespace pelkor {
 

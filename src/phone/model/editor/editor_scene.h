@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/point.h"
-#include "geometry/rect.h"
+#include "geometry/shapes/point.h"
+#include "geometry/shapes/rect.h"
 #include "i18n/palette.h"
 #include "model/design/design_element.h"
 #include "model/design/project.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "gcode/emit/element_points.h"
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 
 namespace pelkor {
 

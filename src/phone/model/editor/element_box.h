@@ -1,7 +1,7 @@
 // element_box.h - The phone editor's one measure of an element's place, and the draft's refit.
 #pragma once
 
-#include "geometry/rect.h"
+#include "geometry/shapes/rect.h"
 #include "model/design/design_element.h"
 #include "model/design/project.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/text_measure.h"
+#include "geometry/text/text_measure.h"
 #include "phone/model/editor/element_box.h"
 
 namespace pelkor {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "geometry/code_strokes.h"
+#include "geometry/text/code_strokes.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/element_geometry.h"
-#include "geometry/text_measure.h"
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/text/text_measure.h"
 #include "phone/model/editor/element_box.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "gcode/emit/element_points.h"
-#include "geometry/element_geometry.h"
+#include "geometry/shapes/element_geometry.h"
 #include "platform/ids.h"
 #include "platform/key_value_store.h"
 
