@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -13,6 +14,11 @@ namespace {
 
 // Larger fills are handed to Qt as they are: a picture would cost more memory than it saves.
 constexpr double kMostPixels = 512.0 * 512.0;
+// Qt hands a blend of more than about a hundred spans to its worker threads, whose waking costs
+// far more than a small shape's pixels: a picture is filled a few rows at a time.
+constexpr int kStripRows = 8;
+// Clear device pixels a reused picture may have past the fill's box on each side.
+constexpr int kSpare = 4;
 // Fractions of a pixel closer than this are the same position: a pan by whole points leaves
 // rounding noise far below what the rasteriser resolves (a 256th of a pixel).
 constexpr double kSamePosition = 1e-9;
@@ -63,7 +69,8 @@ QSizeF devicePixelsOf(const QPaintDevice& target) {
 }  // namespace
 
 void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool antialias,
-                     const QPainterPath& path, const QColor& color, FillPicture& kept) {
+                     const QPainterPath& path, const QColor& color, FillPicture& kept,
+                     FillPictureAt when) {
     const std::optional<Placement> place = placementOf(device, pixels, path);
     if (!place || !place->onDevice || place->box.width() * place->box.height() > kMostPixels) {
         return;
@@ -72,7 +79,7 @@ void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool a
     const bool seen = kept.seenScaleX == at.m11() && kept.seenScaleY == at.m22();
     kept.seenScaleX = at.m11();
     kept.seenScaleY = at.m22();
-    if (fits(kept, at, color, antialias, dpr) || !seen) {
+    if (fits(kept, at, color, antialias, dpr) || (!seen && when == FillPictureAt::ScaleSeenTwice)) {
         return;
     }
     const QRectF& box = place->box;
@@ -80,12 +87,24 @@ void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool a
                         static_cast<int>(std::floor(box.top())) - 1);
     const QSize size(static_cast<int>(std::ceil(box.right())) - origin.x() + 2,
                      static_cast<int>(std::ceil(box.bottom())) - origin.y() + 2);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // The last picture is reused when it holds the new one with little to spare: a copy of clear
+    // pixels changes nothing, and a new picture and its painter cost more than its pixels.
+    QImage image = std::move(kept.image);
+    if (image.width() < size.width() || image.height() < size.height() ||
+        image.width() > size.width() + kSpare || image.height() > size.height() + kSpare) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    image.setDevicePixelRatio(1);
     image.fill(Qt::transparent);
     QPainter fill(&image);
     fill.setRenderHint(QPainter::Antialiasing, antialias);
-    fill.setTransform(at * QTransform::fromTranslate(-origin.x(), -origin.y()));
-    fill.fillPath(path, color);
+    const QTransform toImage = at * QTransform::fromTranslate(-origin.x(), -origin.y());
+    for (int top = 0; top < size.height(); top += kStripRows) {
+        fill.resetTransform();
+        fill.setClipRect(QRect(0, top, size.width(), std::min(kStripRows, size.height() - top)));
+        fill.setTransform(toImage);
+        fill.fillPath(path, color);
+    }
     fill.end();
     image.setDevicePixelRatio(dpr);
     kept = {std::move(image), at, color, antialias, origin, at.m11(), at.m22()};
@@ -126,7 +145,7 @@ void fillThroughPicture(QPainter& painter, const QPainterPath& path, const QColo
     if (target != nullptr) {
         keepFillPicture(painter.deviceTransform(), devicePixelsOf(*target),
                         target->devicePixelRatioF(), painter.testRenderHint(QPainter::Antialiasing),
-                        path, color, kept);
+                        path, color, kept, FillPictureAt::ScaleSeenTwice);
     }
     fillFromPicture(painter, path, color, kept);
 }

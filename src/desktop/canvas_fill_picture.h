@@ -33,12 +33,19 @@ struct FillPicture {
 void fillThroughPicture(QPainter& painter, const QPainterPath& path, const QColor& color,
                         FillPicture& kept);
 
+// When a picture is drawn for a scale it does not fit.
+enum class FillPictureAt {
+    ScaleSeenTwice,  // frames during a zoom fill directly
+    AnyScale,        // the frame rests at its scale
+};
+
 // The two halves of fillThroughPicture, for painters on several threads drawing parts of one
 // frame: `keepFillPicture` brings `kept` up to a fill through `device` (the painter's device
 // transform) on a device of `pixels` device pixels, once per frame; `fillFromPicture` then copies
 // it where it fits the painter and fills directly where it does not, changing nothing.
 void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool antialias,
-                     const QPainterPath& path, const QColor& color, FillPicture& kept);
+                     const QPainterPath& path, const QColor& color, FillPicture& kept,
+                     FillPictureAt when);
 void fillFromPicture(QPainter& painter, const QPainterPath& path, const QColor& color,
                      const FillPicture& kept);
 

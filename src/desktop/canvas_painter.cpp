@@ -494,7 +494,7 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
         for (std::size_t k = b; k < keepers.size(); k += bands) {
             const ElementStroke& s = strokes[keepers[k]];
             keepFillPicture(device, pixels, dpr, s.draw->antialias, s.paths->fill, s.fill,
-                            s.paths->fillPicture);
+                            s.paths->fillPicture, FillPictureAt::AnyScale);
         }
         keptAll.arrive_and_wait();
         copyRows(bands_[b], image, rows[b], rows[b + 1]);

@@ -574,5 +574,63 @@ TEST_F(CanvasViewTest, AFillCopiedFromItsPictureBlendsAsTheFillDoes) {
     }
 }
 
+// A frame at rest at a scale met for the first time draws the fill pictures at once, each filled
+// a few rows at a time and reusing the last picture's pixels; every pixel must still blend
+// exactly as Qt's own fill of the whole shape, whatever the size, scale and antialiasing.
+TEST_F(CanvasViewTest, AFillPictureMadeAtANewScaleBlendsAsTheFillDoes) {
+    QPainterPath star;
+    star.setFillRule(Qt::WindingFill);
+    for (int i = 0; i < 14; ++i) {
+        const double a = i * 3.14159265 / 7;
+        const double r = i % 2 == 0 ? 30 : 11;
+        star.lineTo(32 + r * std::cos(a), 32 + 1.3 * r * std::sin(a));
+    }
+    star.closeSubpath();
+    star.addEllipse(QPointF(30, 33), 5, 9);
+    const QColor color(200, 60, 20, 64);
+    const auto background = [] {
+        QImage image(300, 360, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(245, 248, 250));
+        QPainter painter(&image);
+        painter.setPen(QColor(40, 40, 200));
+        for (int x = 0; x < 300; x += 9) {
+            painter.drawLine(x, 0, 300 - x, 360);
+        }
+        return image;
+    };
+    struct Step {
+        double scale, dx, dy;
+        bool antialias;
+    };
+    // A zoom resting at one scale after another, a shrink, a large one, the first one again.
+    const Step steps[] = {{1.0, 10.3, 20.7, true},    {1.01, 9.8, 20.1, true},
+                          {1.0201, 9.3, 19.45, true}, {0.4, 50.61, 40.2, true},
+                          {4.1, 12.2, 7.9, true},     {4.1, 12.2, 7.9, false},
+                          {1.0, 10.3, 20.7, true}};
+    FillPicture kept;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << step.scale << " antialias " << step.antialias);
+        const QTransform at(step.scale, 0, 0, step.scale * 1.0, step.dx, step.dy);
+        QImage direct = background();
+        QPainter one(&direct);
+        one.setRenderHint(QPainter::Antialiasing, step.antialias);
+        one.setTransform(at);
+        one.fillPath(star, color);
+        one.end();
+        keepFillPicture(at, QSizeF(300, 360), 1, step.antialias, star, color, kept,
+                        FillPictureAt::AnyScale);
+        ASSERT_FALSE(kept.image.isNull());
+        EXPECT_EQ(kept.at.m11(), step.scale);  // made now, not at a later frame
+        QImage copied = background();
+        QPainter other(&copied);
+        other.setRenderHint(QPainter::Antialiasing, step.antialias);
+        other.setTransform(at);
+        fillFromPicture(other, star, color, kept);
+        other.end();
+        EXPECT_EQ(copied, direct);
+    }
+}
+
 }  // namespace
 }  // namespace pelkor
