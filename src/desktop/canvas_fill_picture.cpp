@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace pelkor {
@@ -17,6 +18,7 @@ constexpr double kMostPixels = 512.0 * 512.0;
 // Qt hands a blend of more than about a hundred spans to its worker threads, whose waking costs
 // far more than a small shape's pixels: a picture is filled a few rows at a time.
 constexpr int kStripRows = 8;
+constexpr int kLeastStripWidth = 64;
 // Clear device pixels a reused picture may have past the fill's box on each side.
 constexpr int kSpare = 4;
 // Fractions of a pixel closer than this are the same position: a pan by whole points leaves
@@ -96,16 +98,29 @@ void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool a
     }
     image.setDevicePixelRatio(1);
     image.fill(Qt::transparent);
-    QPainter fill(&image);
-    fill.setRenderHint(QPainter::Antialiasing, antialias);
-    const QTransform toImage = at * QTransform::fromTranslate(-origin.x(), -origin.y());
-    for (int top = 0; top < size.height(); top += kStripRows) {
-        fill.resetTransform();
-        fill.setClipRect(QRect(0, top, size.width(), std::min(kStripRows, size.height() - top)));
-        fill.setTransform(toImage);
-        fill.fillPath(path, color);
+    // Filled a strip at a time on a picture only a strip high: Qt then rasterises only the
+    // strip's rows, and clips at its edges without changing a blend (unlike a hairline's).
+    thread_local QImage strip;
+    if (strip.width() < size.width()) {
+        strip = QImage(std::max(size.width(), kLeastStripWidth), kStripRows,
+                       QImage::Format_ARGB32_Premultiplied);
     }
-    fill.end();
+    {
+        QPainter fill(&strip);
+        fill.setRenderHint(QPainter::Antialiasing, antialias);
+        const QTransform toImage = at * QTransform::fromTranslate(-origin.x(), -origin.y());
+        const auto rowBytes = static_cast<std::size_t>(size.width()) * 4;
+        for (int top = 0; top < size.height(); top += kStripRows) {
+            for (int y = 0; y < kStripRows; ++y) {
+                std::memset(strip.scanLine(y), 0, rowBytes);
+            }
+            fill.setTransform(toImage * QTransform::fromTranslate(0, -top));
+            fill.fillPath(path, color);
+            for (int y = 0; y < kStripRows && top + y < size.height(); ++y) {
+                std::memcpy(image.scanLine(top + y), strip.constScanLine(y), rowBytes);
+            }
+        }
+    }
     image.setDevicePixelRatio(dpr);
     kept = {std::move(image), at, color, antialias, origin, at.m11(), at.m22()};
 }

@@ -602,11 +602,12 @@ TEST_F(CanvasViewTest, AFillPictureMadeAtANewScaleBlendsAsTheFillDoes) {
         double scale, dx, dy;
         bool antialias;
     };
-    // A zoom resting at one scale after another, a shrink, a large one, the first one again.
+    // A zoom resting at one scale after another, in and out by a step, a shrink, a large one,
+    // the first one again.
     const Step steps[] = {{1.0, 10.3, 20.7, true},    {1.01, 9.8, 20.1, true},
-                          {1.0201, 9.3, 19.45, true}, {0.4, 50.61, 40.2, true},
-                          {4.1, 12.2, 7.9, true},     {4.1, 12.2, 7.9, false},
-                          {1.0, 10.3, 20.7, true}};
+                          {1.0201, 9.3, 19.45, true}, {0.96, 11.1, 20.3, true},
+                          {0.4, 50.61, 40.2, true},   {4.1, 12.2, 7.9, true},
+                          {4.1, 12.2, 7.9, false},    {1.0, 10.3, 20.7, true}};
     FillPicture kept;
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message()
