@@ -254,8 +254,6 @@ void CanvasElementLayer::drawWhole(const CanvasScene& scene, QSizeF size, double
     map_ = scene.map;
     background_ = scene.background;
     under_ = underLayers(scene);
-    drawBase(scene, hooks);
-    std::memcpy(image_.bits(), base_.constBits(), static_cast<std::size_t>(base_.sizeInBytes()));
     next_.clear();
     next_.reserve(scene.elements.size());
     bounds_.clear();
@@ -264,7 +262,11 @@ void CanvasElementLayer::drawWhole(const CanvasScene& scene, QSizeF size, double
         next_.push_back({draw, boundsOf(draw, scene.map)});
         bounds_.push_back(next_.back().bounds);
     }
-    painter_.paintElementsInBands(image_, scene, hooks, bounds_);
+    painter_.paintElementsInBands(image_, scene, hooks, bounds_, [&] {
+        drawBase(scene, hooks);
+        std::memcpy(image_.bits(), base_.constBits(),
+                    static_cast<std::size_t>(base_.sizeInBytes()));
+    });
     remember(scene);
     ++wholeDraws_;
 }

@@ -4,7 +4,9 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace pelkor {
@@ -13,6 +15,12 @@ namespace {
 
 // Larger fills are handed to Qt as they are: a picture would cost more memory than it saves.
 constexpr double kMostPixels = 512.0 * 512.0;
+// Qt hands a blend of more than about a hundred spans to its worker threads, whose waking costs
+// far more than a small shape's pixels: a picture is filled a few rows at a time.
+constexpr int kStripRows = 8;
+constexpr int kLeastStripWidth = 64;
+// Clear device pixels a reused picture may have past the fill's box on each side.
+constexpr int kSpare = 4;
 // Fractions of a pixel closer than this are the same position: a pan by whole points leaves
 // rounding noise far below what the rasteriser resolves (a 256th of a pixel).
 constexpr double kSamePosition = 1e-9;
@@ -63,7 +71,8 @@ QSizeF devicePixelsOf(const QPaintDevice& target) {
 }  // namespace
 
 void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool antialias,
-                     const QPainterPath& path, const QColor& color, FillPicture& kept) {
+                     const QPainterPath& path, const QColor& color, FillPicture& kept,
+                     FillPictureAt when) {
     const std::optional<Placement> place = placementOf(device, pixels, path);
     if (!place || !place->onDevice || place->box.width() * place->box.height() > kMostPixels) {
         return;
@@ -72,7 +81,7 @@ void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool a
     const bool seen = kept.seenScaleX == at.m11() && kept.seenScaleY == at.m22();
     kept.seenScaleX = at.m11();
     kept.seenScaleY = at.m22();
-    if (fits(kept, at, color, antialias, dpr) || !seen) {
+    if (fits(kept, at, color, antialias, dpr) || (!seen && when == FillPictureAt::ScaleSeenTwice)) {
         return;
     }
     const QRectF& box = place->box;
@@ -80,13 +89,38 @@ void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool a
                         static_cast<int>(std::floor(box.top())) - 1);
     const QSize size(static_cast<int>(std::ceil(box.right())) - origin.x() + 2,
                      static_cast<int>(std::ceil(box.bottom())) - origin.y() + 2);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // The last picture is reused when it holds the new one with little to spare: a copy of clear
+    // pixels changes nothing, and a new picture and its painter cost more than its pixels.
+    QImage image = std::move(kept.image);
+    if (image.width() < size.width() || image.height() < size.height() ||
+        image.width() > size.width() + kSpare || image.height() > size.height() + kSpare) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    image.setDevicePixelRatio(1);
     image.fill(Qt::transparent);
-    QPainter fill(&image);
-    fill.setRenderHint(QPainter::Antialiasing, antialias);
-    fill.setTransform(at * QTransform::fromTranslate(-origin.x(), -origin.y()));
-    fill.fillPath(path, color);
-    fill.end();
+    // Filled a strip at a time on a picture only a strip high: Qt then rasterises only the
+    // strip's rows, and clips at its edges without changing a blend (unlike a hairline's).
+    thread_local QImage strip;
+    if (strip.width() < size.width()) {
+        strip = QImage(std::max(size.width(), kLeastStripWidth), kStripRows,
+                       QImage::Format_ARGB32_Premultiplied);
+    }
+    {
+        QPainter fill(&strip);
+        fill.setRenderHint(QPainter::Antialiasing, antialias);
+        const QTransform toImage = at * QTransform::fromTranslate(-origin.x(), -origin.y());
+        const auto rowBytes = static_cast<std::size_t>(size.width()) * 4;
+        for (int top = 0; top < size.height(); top += kStripRows) {
+            for (int y = 0; y < kStripRows; ++y) {
+                std::memset(strip.scanLine(y), 0, rowBytes);
+            }
+            fill.setTransform(toImage * QTransform::fromTranslate(0, -top));
+            fill.fillPath(path, color);
+            for (int y = 0; y < kStripRows && top + y < size.height(); ++y) {
+                std::memcpy(image.scanLine(top + y), strip.constScanLine(y), rowBytes);
+            }
+        }
+    }
     image.setDevicePixelRatio(dpr);
     kept = {std::move(image), at, color, antialias, origin, at.m11(), at.m22()};
 }
@@ -126,7 +160,7 @@ void fillThroughPicture(QPainter& painter, const QPainterPath& path, const QColo
     if (target != nullptr) {
         keepFillPicture(painter.deviceTransform(), devicePixelsOf(*target),
                         target->devicePixelRatioF(), painter.testRenderHint(QPainter::Antialiasing),
-                        path, color, kept);
+                        path, color, kept, FillPictureAt::ScaleSeenTwice);
     }
     fillFromPicture(painter, path, color, kept);
 }

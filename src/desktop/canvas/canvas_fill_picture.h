@@ -23,8 +23,8 @@ struct FillPicture {
     QColor color;
     bool antialias = true;
     QPoint origin;  // its top left, in device pixels from the whole-pixel part of the offset
-    // The scale of the last fill. A picture is drawn only at a scale met twice in a row: during
-    // a zoom every frame has a new one, and a picture would cost more than the fill.
+    // The scale of the last fill. Drawn on one thread, a picture is made only at a scale met
+    // twice in a row: frames at ever new scales would pay for pictures never copied.
     double seenScaleX = 0;
     double seenScaleY = 0;
 };
@@ -33,12 +33,19 @@ struct FillPicture {
 void fillThroughPicture(QPainter& painter, const QPainterPath& path, const QColor& color,
                         FillPicture& kept);
 
+// When a picture is drawn for a scale it does not fit.
+enum class FillPictureAt {
+    ScaleSeenTwice,  // a first scale fills directly
+    AnyScale,        // the frame after a zoom rests: the scale is kept from then on
+};
+
 // The two halves of fillThroughPicture, for painters on several threads drawing parts of one
 // frame: `keepFillPicture` brings `kept` up to a fill through `device` (the painter's device
 // transform) on a device of `pixels` device pixels, once per frame; `fillFromPicture` then copies
 // it where it fits the painter and fills directly where it does not, changing nothing.
 void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool antialias,
-                     const QPainterPath& path, const QColor& color, FillPicture& kept);
+                     const QPainterPath& path, const QColor& color, FillPicture& kept,
+                     FillPictureAt when);
 void fillFromPicture(QPainter& painter, const QPainterPath& path, const QColor& color,
                      const FillPicture& kept);
 

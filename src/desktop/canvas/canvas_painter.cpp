@@ -8,6 +8,7 @@
 #include <QPen>
 #include <QTransform>
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <cmath>
 #include <cstring>
@@ -440,9 +441,11 @@ void CanvasPainter::drawElements(QPainter& painter, const CanvasScene& scene,
 
 void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene,
                                          const CanvasHooks& hooks,
-                                         const std::vector<QRectF>& bounds) {
+                                         const std::vector<QRectF>& bounds,
+                                         const std::function<void()>& beneath) {
     const unsigned bands = std::min(kMostBands, std::max(1U, std::thread::hardware_concurrency()));
     if (bands < 2 || scene.elements.size() < kBandsFrom || bounds.size() != scene.elements.size()) {
+        beneath();
         QPainter painter(&image);
         paintElements(painter, scene, hooks, true);
         return;
@@ -487,14 +490,19 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
     const QTransform device = viewTransform(scene.map) * QTransform::fromScale(dpr, dpr);
     const QSizeF pixels(image.width(), image.height());
     const std::vector<int> rows = bandRows(strokes, image.height(), bands);
-    // First every thread brings up its share of the fill pictures, then, once all are done,
-    // draws its band.
+    // First the threads bring up the fill pictures, each taking the next element not taken
+    // (this thread once the layers beneath are drawn), then, once all are done, each draws its
+    // band.
     std::barrier keptAll(static_cast<std::ptrdiff_t>(bands));
+    std::atomic<std::size_t> nextKeeper = 0;
     const auto work = [&](unsigned b) {
-        for (std::size_t k = b; k < keepers.size(); k += bands) {
+        if (b == 0) {
+            beneath();
+        }
+        for (std::size_t k = nextKeeper++; k < keepers.size(); k = nextKeeper++) {
             const ElementStroke& s = strokes[keepers[k]];
             keepFillPicture(device, pixels, dpr, s.draw->antialias, s.paths->fill, s.fill,
-                            s.paths->fillPicture);
+                            s.paths->fillPicture, FillPictureAt::AnyScale);
         }
         keptAll.arrive_and_wait();
         copyRows(bands_[b], image, rows[b], rows[b + 1]);

@@ -508,29 +508,38 @@ TEST_F(CanvasViewTest, AWholePictureDrawnInBandsShowsNoSeams) {
     EXPECT_GE(canvas.elementLayer().wholeDraws(), 5u);
 }
 
+// A closed star of `points` points about `centre`, its height stretched by `stretch`.
+QPainterPath starPath(int points, QPointF centre, double outer, double inner, double stretch) {
+    QPainterPath star;
+    for (int i = 0; i < points * 2; ++i) {
+        const double a = i * 3.14159265 / points;
+        const double r = i % 2 == 0 ? outer : inner;
+        star.lineTo(centre.x() + r * std::cos(a), centre.y() + stretch * r * std::sin(a));
+    }
+    star.closeSubpath();
+    return star;
+}
+
+// A light picture crossed by lines, so that a fill's blend over it shows in every pixel.
+QImage linedPicture(QSize size, const QColor& ink, int step) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(250, 250, 245));
+    QPainter painter(&image);
+    painter.setPen(ink);
+    for (int x = 0; x < size.width(); x += step) {
+        painter.drawLine(x, 0, size.width() - x, size.height());
+    }
+    return image;
+}
+
 // A filled element is copied from a picture of its fill; every pixel must blend exactly as
 // Qt's own fill, at any fraction of a pixel, after a shift by whole pixels and after a zoom.
 TEST_F(CanvasViewTest, AFillCopiedFromItsPictureBlendsAsTheFillDoes) {
-    QPainterPath star;
+    QPainterPath star = starPath(5, QPointF(12, 12), 9, 4, 1);
     star.setFillRule(Qt::OddEvenFill);
-    for (int i = 0; i < 10; ++i) {
-        const double a = i * 3.14159265 / 5;
-        const double r = i % 2 == 0 ? 9 : 4;
-        star.lineTo(12 + r * std::cos(a), 12 + r * std::sin(a));
-    }
-    star.closeSubpath();
     star.addEllipse(QPointF(12, 12), 2, 2);  // a hole
     const QColor color(20, 120, 230, 64);
-    const auto background = [] {
-        QImage image(160, 120, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(250, 250, 245));
-        QPainter painter(&image);
-        painter.setPen(QColor(200, 40, 40));
-        for (int x = 0; x < 160; x += 7) {
-            painter.drawLine(x, 0, 160 - x, 120);
-        }
-        return image;
-    };
+    const auto background = [] { return linedPicture(QSize(160, 120), QColor(200, 40, 40), 7); };
     struct Step {
         const char* name;
         double scale, dx, dy;
@@ -571,6 +580,50 @@ TEST_F(CanvasViewTest, AFillCopiedFromItsPictureBlendsAsTheFillDoes) {
         } else if (std::string(step.name) == "moved by whole pixels") {
             EXPECT_EQ(kept.image.cacheKey(), reused);  // not drawn again
         }
+    }
+}
+
+// A frame at rest at a scale met for the first time draws the fill pictures at once, each filled
+// a few rows at a time and reusing the last picture's pixels; every pixel must still blend
+// exactly as Qt's own fill of the whole shape, whatever the size, scale and antialiasing.
+TEST_F(CanvasViewTest, AFillPictureMadeAtANewScaleBlendsAsTheFillDoes) {
+    QPainterPath star = starPath(7, QPointF(32, 32), 30, 11, 1.3);
+    star.setFillRule(Qt::WindingFill);
+    star.addEllipse(QPointF(30, 33), 5, 9);
+    const QColor color(200, 60, 20, 64);
+    const auto background = [] { return linedPicture(QSize(300, 360), QColor(40, 40, 200), 9); };
+    struct Step {
+        double scale, dx, dy;
+        bool antialias;
+    };
+    // A zoom resting at one scale after another, in and out by a step, a shrink, a large one,
+    // the first one again.
+    const Step steps[] = {{1.0, 10.3, 20.7, true},    {1.01, 9.8, 20.1, true},
+                          {1.0201, 9.3, 19.45, true}, {0.96, 11.1, 20.3, true},
+                          {0.4, 50.61, 40.2, true},   {4.1, 12.2, 7.9, true},
+                          {4.1, 12.2, 7.9, false},    {1.0, 10.3, 20.7, true}};
+    FillPicture kept;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << step.scale << " antialias " << step.antialias);
+        const QTransform at(step.scale, 0, 0, step.scale, step.dx, step.dy);
+        QImage direct = background();
+        QPainter one(&direct);
+        one.setRenderHint(QPainter::Antialiasing, step.antialias);
+        one.setTransform(at);
+        one.fillPath(star, color);
+        one.end();
+        keepFillPicture(at, QSizeF(300, 360), 1, step.antialias, star, color, kept,
+                        FillPictureAt::AnyScale);
+        ASSERT_FALSE(kept.image.isNull());
+        EXPECT_EQ(kept.at.m11(), step.scale);  // made now, not at a later frame
+        QImage copied = background();
+        QPainter other(&copied);
+        other.setRenderHint(QPainter::Antialiasing, step.antialias);
+        other.setTransform(at);
+        fillFromPicture(other, star, color, kept);
+        other.end();
+        EXPECT_EQ(copied, direct);
     }
 }
 
