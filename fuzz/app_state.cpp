@@ -1,4 +1,5 @@
-// app_state.cpp - Fuzzes the load path of the stored application state: decode, clean, save.
+// app_state.cpp - Fuzzes the load path of the stored application state: decode (a project at a
+// time, as the whole document reads), clean, save.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -7,13 +8,25 @@
 #include "app/stored_state.h"
 #include "fuzz_input.h"
 #include "model/app/app_state.h"
+#include "model/app/app_state_text.h"
 #include "model/text/json_record.h"
+#include "platform/clock.h"
 
 using namespace pelkor;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Defaults drawn from the clock must not tell the two readings apart.
+    static const ManualClock clock(1'700'000'000'000);
+    setProcessClock(&clock);
     std::string error;
-    std::optional<AppState> state = decodeJsonText<AppState>(fuzz::asText(data, size), &error);
+    std::optional<AppState> state = decodeAppStateText(fuzz::asText(data, size), &error);
+    // The start reads a project at a time; the whole document must read the same.
+    std::string wholeError;
+    std::optional<AppState> whole = decodeJsonText<AppState>(fuzz::asText(data, size), &wholeError);
+    if (state.has_value() != whole.has_value() || error != wholeError ||
+        (state && !(*state == *whole))) {
+        fuzz::fail("reading a project at a time differs from reading the whole document");
+    }
     if (!state) {
         if (error.empty()) {
             fuzz::fail("a state that does not load gives no reason");

@@ -7,9 +7,9 @@
 #include <optional>
 #include <system_error>
 #include <type_traits>
-#include <variant>
 
 #include "app/project_order.h"
+#include "model/app/app_state_text.h"
 #include "model/text/json_record.h"
 #include "model/text/number_text.h"
 #include "platform/clock.h"
@@ -20,17 +20,6 @@
 namespace pelkor {
 
 namespace {
-
-// The stored value, bytes or text, as text.
-std::string storedText(const KvValue& value) {
-    if (const auto* bytes = std::get_if<KvBytes>(&value)) {
-        return std::string(bytes->begin(), bytes->end());
-    }
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        return *text;
-    }
-    return {};
-}
 
 template <class List>
 void cutTo(List& list, std::size_t limit) {
@@ -107,9 +96,11 @@ StoredState readStoredState(const KeyValueStore& store, std::string_view key,
         store.readValueInPieces(key, [&result](std::string_view piece) { result.raw += piece; });
         return result;
     }
-    std::optional<KvValue> value = store.get(key);
-    std::string text = value ? storedText(*value) : std::string();
-    result.state = decodeJsonText<AppState>(text, &result.error);
+    // Copied straight into the text, which is the only whole copy of the value read holds.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(size));
+    store.readValueInPieces(key, [&text](std::string_view piece) { text += piece; });
+    result.state = decodeAppStateText(text, &result.error);
     if (!result.state) {
         result.raw = std::move(text);
     }

@@ -55,4 +55,9 @@ bool readJson(const JsonValue& in, AppState& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 
+bool readJson(const JsonValue& in, AppState& value,
+              const std::function<bool(const JsonPath&)>& projects, const JsonPath& path) {
+    return kCoding.readReplacing(in, value, path, "projects", projects);
+}
+
 }  // namespace pelkor

@@ -1,6 +1,7 @@
 // app_state.h - Everything the application keeps between runs, as one value.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -62,5 +63,11 @@ bool readJson(const JsonValue& in, AppState& value, const JsonPath& path);
 // immutable, so that saving a snapshot copies none of them.
 bool writeJson(JsonWriter& out, const AppState& value,
                std::span<const std::shared_ptr<const Project>> projects, const JsonPath& path);
+
+// As readJson, except that the projects are left to `projects(path)`, which reports and fails
+// as reading them would: for a reader that decodes them apart as the text is parsed. `value`'s
+// own `projects` member is not touched.
+bool readJson(const JsonValue& in, AppState& value,
+              const std::function<bool(const JsonPath&)>& projects, const JsonPath& path);
 
 }  // namespace pelkor

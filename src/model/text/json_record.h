@@ -201,6 +201,25 @@ class JsonRecordCoding {
             fields_);
     }
 
+    // As read, except that the member under `key` is left to `replacement(path)`, whatever the
+    // document holds there: for an owner that decodes that member apart (the store its
+    // projects, one at a time as the text is parsed).
+    template <class Replacement>
+    bool readReplacing(const JsonValue& in, Record& record, const JsonPath& path,
+                       std::string_view key, const Replacement& replacement) const {
+        if (!in.is_object()) {
+            path.report("expected object");
+            return false;
+        }
+        return std::apply(
+            [&](const auto&... field) {
+                return ((field.key == key ? replacement(path.field(key))
+                                          : readField(in, record, field, path)) &&
+                        ...);
+            },
+            fields_);
+    }
+
   private:
     template <class Member>
     static bool writeField(JsonWriter& out, const Record& record,

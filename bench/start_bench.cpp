@@ -1,0 +1,154 @@
+// start_bench.cpp - The start's load of a large stored state: its time and its peak memory.
+//
+// Peak memory is counted two ways: the heap by this program's own operator new (the live bytes'
+// high mark above what was live before the start), and the resident set's high mark above the
+// resident set before it (the kernel's peak, reset through /proc/self/clear_refs).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/app_store.h"
+#include "app/job_runner.h"
+#include "app/large_state.h"
+#include "app/template_design_library.h"
+#include "app/unavailable_services.h"
+#include "model/text/json_record.h"
+#include "platform/key_value_store.h"
+#include "platform/virtual_executor.h"
+
+namespace {
+
+std::atomic<std::int64_t> liveBytes{0};
+std::atomic<std::int64_t> peakBytes{0};
+
+void countAllocation(void* block) {
+    const auto bytes = static_cast<std::int64_t>(malloc_usable_size(block));
+    const std::int64_t live = liveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    std::int64_t peak = peakBytes.load(std::memory_order_relaxed);
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+    }
+}
+
+}  // namespace
+
+// The replacements hand malloc's blocks out and back, which gcc takes for a mismatch once they
+// are inlined into each other.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    countAllocation(block);
+    return block;
+}
+
+void operator delete(void* block) noexcept {
+    if (block != nullptr) {
+        liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(block)),
+                            std::memory_order_relaxed);
+        std::free(block);
+    }
+}
+
+void operator delete(void* block, std::size_t /*size*/) noexcept {
+    operator delete(block);
+}
+
+namespace {
+
+using namespace pelkor;
+
+constexpr double kMegabyte = 1 << 20;
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double statusBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stod(line.substr(field.size() + 1)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Starts the resident set's high mark afresh; false where the kernel does not allow it.
+bool resetPeakResident() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+// 200 projects of 545 polylines of 40 points and a 300 KB picture: a state of about 177 MB,
+// written once to a key-value store in a temporary folder.
+struct StoredLargeState {
+    StoredLargeState() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        const std::string text = *encodeJsonText(test::largeState(
+            {.projects = 200, .polylines = 545, .points = 40, .pictureBytes = 300'000}));
+        bytes = text.size();
+        KeyValueStore kv(folder / "store.sqlite3");
+        kv.setBytes(kAppStateKey, KvBytes(text.begin(), text.end()));
+    }
+    ~StoredLargeState() { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+    std::size_t bytes = 0;
+};
+
+// The start as the program makes it: the store file opened, then the store, which reads,
+// decodes and installs the state before its constructor returns.
+void BM_StartWithLargeState(benchmark::State& state) {
+    const StoredLargeState stored;
+    double peakHeap = 0;
+    double peakResident = 0;
+    bool residentKnown = true;
+    for (auto _ : state) {
+        const std::int64_t before = liveBytes.load();
+        peakBytes.store(before);
+        malloc_trim(0);  // what earlier work freed no longer counts as resident
+        residentKnown = resetPeakResident() && residentKnown;
+        const double residentBefore = statusBytes("VmRSS");
+        {
+            VirtualExecutor executor;
+            TemplateDesignLibrary designs;
+            KeyValueStore kv(stored.folder / "store.sqlite3");
+            AppStoreServices services;
+            services.designs = &designs;
+            services.makeJobRunner = [](AppStore&) {
+                return std::make_unique<UnavailableJobRunner>();
+            };
+            services.dataDir = stored.folder;
+            AppStore store(executor, kv, services);
+            benchmark::DoNotOptimize(store.projects().size());
+            state.PauseTiming();
+            peakHeap = std::max(peakHeap, static_cast<double>(peakBytes.load() - before));
+            peakResident = std::max(peakResident, statusBytes("VmHWM") - residentBefore);
+        }
+        state.ResumeTiming();
+    }
+    state.counters["state_MB"] = static_cast<double>(stored.bytes) / kMegabyte;
+    state.counters["peak_heap_MB"] = peakHeap / kMegabyte;
+    state.counters["peak_heap_x_state"] = peakHeap / static_cast<double>(stored.bytes);
+    if (residentKnown) {
+        state.counters["peak_rss_delta_MB"] = peakResident / kMegabyte;
+    }
+}
+BENCHMARK(BM_StartWithLargeState)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

@@ -1,0 +1,53 @@
+// state_reading_test.cpp - A large stored state is read at start within a few times its size.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
+#include "large_state.h"
+#include "store_fixture.h"
+
+namespace pelkor {
+namespace {
+
+using test::StoreTest;
+
+// The address space the process holds now, in bytes.
+std::uint64_t addressSpaceBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(StoreTest, ALargeStateStartsWithinAFewTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+    // 40 projects of polylines and a picture: about 26 MB of text.
+    const AppState large =
+        test::largeState({.projects = 40, .polylines = 300, .points = 40, .pictureBytes = 200'000});
+    storeState(large);
+    const std::uint64_t stateBytes = kv.valueSize(kAppStateKey).value_or(0);
+    ASSERT_GT(stateBytes, std::uint64_t{20} << 20);
+
+    // In a child whose address space may grow by at most four times the state, the start reads
+    // every project; a whole document of the state alone would take many times that.
+    const auto startWithin = [&](std::uint64_t budget) {
+        const rlim_t limit = addressSpaceBytes() + budget;
+        const rlimit bound{limit, limit};
+        ::setrlimit(RLIMIT_AS, &bound);
+        const AppStore& started = open();
+        const bool whole = started.projects().size() == large.projects.size() &&
+                           *started.projects().back() == large.projects.back();
+        std::_Exit(whole ? 0 : 1);
+    };
+    EXPECT_EXIT(startWithin(4 * stateBytes + (std::uint64_t{32} << 20)),
+                ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace pelkor
