@@ -22,7 +22,7 @@ pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 
 # Only the ui layer and the Qt-backed platform pieces link these; the fuzz build has neither.
 if(NOT PELKOR_FUZZ)
-    find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Svg Bluetooth)
+    find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Svg Bluetooth DBus)
 endif()
 
 if(PELKOR_BUILD_TESTS)

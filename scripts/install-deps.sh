@@ -11,7 +11,7 @@ packages=(
   libsqlite3-dev libstb-dev libpng-dev zlib1g-dev libcurl4-openssl-dev libssl-dev uuid-dev
   libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev locales
-  xvfb xauth fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf fonts-liberation2
+  dbus-daemon xvfb xauth fonts-dejavu-core fonts-wqy-microhei fonts-tlwg-loma-ttf fonts-liberation2
 )
 
 missing=()

@@ -100,6 +100,7 @@ class JobTest : public ::testing::Test {
             runner = made.get();
             return made;
         };
+        s.keepAwake = keepAwake;
         s.dataDir = temp.path() / "data";
         store = std::make_unique<AppStore>(executor, kv, std::move(s));
         store->edit([](AppState& st) {
@@ -186,6 +187,7 @@ class JobTest : public ::testing::Test {
     }();
     std::shared_ptr<DeviceTransport> link = simulator;
     LiveJobRunner::Hooks hooks;
+    KeepAwake* keepAwake = nullptr;  // none: the store keeps nobody awake
     std::unique_ptr<AppStore> store;
     LiveJobRunner* runner = nullptr;
     FakeDeviceSession* session = nullptr;

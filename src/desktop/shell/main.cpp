@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_store.h"
+#include "app/keep_awake_holds.h"
 #include "app/template_design_library.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/shell/mac_oob_toast.h"
@@ -31,6 +32,7 @@
 #include "platform/key_value_store.h"
 #include "platform/memory_tuning.h"
 #include "platform/paths.h"
+#include "platform/qt/dbus_idle_holds.h"
 #include "platform/qt/qt_ble_central.h"
 #include "platform/qt/qt_executor.h"
 #include "selftest/isolated_profile.h"
@@ -124,9 +126,14 @@ int main(int argc, char* argv[]) {
     pelkor::BleHub bleHub(std::make_shared<pelkor::QtBleCentral>(), executor);
     pelkor::BleHub::installShared(&bleHub);
 
+    // Keeps the computer from going idle while a job or an upload runs; it outlives the store,
+    // and lets go of the desktop's holds when it goes.
+    pelkor::KeepAwakeHolds keepAwake(pelkor::desktopIdleHolds(QCoreApplication::applicationName()));
+
     pelkor::TemplateDesignLibrary designs;
     pelkor::AppStoreServices services;
     services.designs = &designs;
+    services.keepAwake = &keepAwake;
     services.dataDir = dataDir;
     services.makeDeviceSession = [&bleHub](pelkor::AppStore& store) {
         pelkor::DeviceLinkOptions links;
@@ -163,6 +170,7 @@ int main(int argc, char* argv[]) {
         store->edit([](pelkor::AppState& state) { state.onboardingDone = true; });
         store->persist(true);
     }
+    keepAwake.attach(store.get());
     store->device().setToast(oobToast.showFunction());
     pelkor::MacOOBToast::installShared(&oobToast);
 
@@ -201,6 +209,7 @@ int main(int argc, char* argv[]) {
     pelkor::MacOOBToast::installShared(nullptr);
     pelkor::PrecisionLive::installShared(nullptr);
     pelkor::MacOptimize::installShared(nullptr);
+    keepAwake.attach(nullptr);
     store.reset();
     pelkor::BleHub::installShared(nullptr);
     return status;
