@@ -1,12 +1,12 @@
 // grid_layer.cpp - Coverage of axis-aligned flat-ended lines, blended into a premultiplied layer.
 #include "desktop/canvas/grid_layer.h"
 
+#include "desktop/canvas/pixel_shift.h"
+
 #include <QRect>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
-#include <utility>
 
 namespace pelkor {
 
@@ -100,49 +100,6 @@ std::optional<QPoint> wholeShift(const std::vector<ViewSegment>& from,
         }
     }
     return QPoint(static_cast<int>(x), static_cast<int>(y));
-}
-
-// Moves the picture's pixels by `shift`, clearing what it uncovers; gives the uncovered parts
-// as two rectangles that do not overlap (either may be empty).
-std::pair<QRect, QRect> shiftPixels(QImage& image, QPoint shift) {
-    const int w = image.width();
-    const int h = image.height();
-    const auto keep = static_cast<std::size_t>(w - std::abs(shift.x())) * 4;
-    const int from = shift.x() < 0 ? -shift.x() : 0;
-    const int to = shift.x() > 0 ? shift.x() : 0;
-    const auto moveRow = [&](int target, int source) {
-        uchar* line = image.scanLine(target);
-        std::memmove(line + static_cast<std::ptrdiff_t>(to) * 4,
-                     image.constScanLine(source) + static_cast<std::ptrdiff_t>(from) * 4, keep);
-    };
-    if (shift.y() > 0) {
-        for (int y = h - 1; y >= shift.y(); --y) {
-            moveRow(y, y - shift.y());
-        }
-    } else {
-        for (int y = 0; y < h + shift.y(); ++y) {
-            moveRow(y, y - shift.y());
-        }
-    }
-    const QRect columns = shift.x() > 0   ? QRect(0, 0, shift.x(), h)
-                          : shift.x() < 0 ? QRect(w + shift.x(), 0, -shift.x(), h)
-                                          : QRect();
-    const QRect rows = shift.y() > 0   ? QRect(0, 0, w, shift.y())
-                       : shift.y() < 0 ? QRect(0, h + shift.y(), w, -shift.y())
-                                       : QRect();
-    // The rows' part without the columns'.
-    const QRect rowsLeft = rows.isEmpty() ? QRect()
-                           : columns.isEmpty()
-                               ? rows
-                               : QRect(shift.x() > 0 ? columns.right() + 1 : 0, rows.top(),
-                                       w - columns.width(), rows.height());
-    for (const QRect& r : {columns, rowsLeft}) {
-        for (int y = r.top(); y <= r.bottom() && !r.isEmpty(); ++y) {
-            std::memset(image.scanLine(y) + static_cast<std::ptrdiff_t>(r.left()) * 4, 0,
-                        static_cast<std::size_t>(r.width()) * 4);
-        }
-    }
-    return {columns, rowsLeft};
 }
 
 }  // namespace
