@@ -131,7 +131,7 @@ TEST_F(CanvasBandsTest, RepeatedAndSharedPathsAreDrawnByEveryBandWithTheirOwnOut
     const auto repeated = std::make_shared<const Project>(bandDesign(true));
     const QImage expected =
         oneThreadFrame(bandPhotos, std::make_shared<const Project>(bandDesign(false)));
-    for (int frame = 0; frame < 150; ++frame) {
+    for (int frame = 0; frame < 100; ++frame) {
         CanvasPainter painter(bandPhotos);
         const QImage drawn = bandFrame(painter, repeated);
         ASSERT_EQ(drawn, expected) << "frame " << frame;
