@@ -4,12 +4,16 @@
 // it causes.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -23,6 +27,7 @@
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/tools/mac_tools.h"
+#include "platform/memory_tuning.h"
 #include "star_project.h"
 
 namespace {
@@ -266,6 +271,67 @@ BENCHMARK(BM_PanFrame)
     ->Args({2000, 0})
     ->Args({10000, 0})
     ->Args({2000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The heap in use (mallinfo2: the arenas' blocks in use and the mappings), in MiB.
+double heapInUseMiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1 << 20);
+}
+
+// The process's resident memory, in MiB.
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// The filled 2,000-shape design panned over once, a canvas row at a time in steps of 120 points,
+// at 20 and 40 points a millimetre: the heap's peak while panning, what it holds once the pan
+// rests and a whole frame is drawn, and the resident memory then, with the allocator set as the
+// application sets it (freed blocks stay in the process).
+void BM_PanFilledDesignHeap(benchmark::State& state) {
+    constexpr double kPanStep = 120;
+    keepFreedMemory();  // as the application does first thing in main
+    const double scale = static_cast<double>(state.range(0));
+    double peak = 0;
+    double settled = 0;
+    double resident = 0;
+    for (auto _ : state) {
+        Desk d(bench::starProject(2000));
+        CanvasLook look;
+        look.filled = true;
+        d.canvas->setLook(look);
+        d.ws->setScale(scale);
+        const double width = 600 * scale;
+        const double height = 400 * scale;
+        const double before = heapInUseMiB();
+        peak = 0;
+        for (double top = 0; top < height; top += kHeight) {
+            d.ws->setOffset({0, -top});
+            d.settle();
+            for (double x = 0; x + kWidth < width; x += kPanStep) {
+                d.ws->pan({-kPanStep, 0});
+                d.settle();
+                peak = std::max(peak, heapInUseMiB() - before);
+            }
+        }
+        d.ws->setOffset({0, 0});
+        d.settle();
+        settled = heapInUseMiB() - before;
+        resident = residentMiB();
+    }
+    state.counters["peakHeapMiB"] = peak;
+    state.counters["settledHeapMiB"] = settled;
+    state.counters["residentMiB"] = resident;
+}
+BENCHMARK(BM_PanFilledDesignHeap)
+    ->ArgName("ptPerMm")
+    ->Arg(20)
+    ->Arg(40)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

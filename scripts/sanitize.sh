@@ -2,7 +2,9 @@
 # Builds and runs the tests under a sanitizer (gcc, -O1 -g):
 #   scripts/sanitize.sh asan   AddressSanitizer + UndefinedBehaviorSanitizer with leak checks,
 #                              every test (build/asan)
-#   scripts/sanitize.sh tsan   ThreadSanitizer over the link, device, job, platform and image tests
+#   scripts/sanitize.sh tsan   ThreadSanitizer over the tests of the areas without Qt drawing
+#                              (model, gcode, geometry, app, desktop and phone models, link,
+#                              device, job, platform, image) and the canvas's band threads
 #                              (build/tsan)
 # Any report fails the run. Warnings stay warnings here: the instrumented code makes gcc see
 # false "maybe uninitialized" in the standard headers; the normal build keeps them errors.
@@ -24,8 +26,13 @@ case "$kind" in
     ;;
   tsan)
     flags="-fsanitize=thread -fno-omit-frame-pointer"
-    targets=(link_tests device_tests job_tests platform_tests platform_qt_tests image_tests)
-    filter=(-R '^(link|device|job|platform|image)')
+    targets=(model_tests gcode_tests geometry_tests app_tests desktop_model_tests
+             phone_model_tests link_tests device_tests job_tests platform_tests platform_qt_tests
+             image_tests desktop_tests)
+    # Qt is not built with the sanitizer: its own drawing and widgets read as races by the
+    # thousand. Of the desktop suite only the band threads' test runs, drawing shared and
+    # repeated paths on every band many times over.
+    filter=(-R '^((model|gcode|geometry|app|desktop_model|phone_model|link|device|job|platform|image)\.|desktop\.CanvasBandsTest\.(RepeatedAndShared|ABandThread))')
     # QtBluetooth starts a process to ask for the BlueZ version: let the tool go on after fork.
     export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:exitcode=66:die_after_fork=0"
     ;;
@@ -43,4 +50,20 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELKOR_WERROR
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
+if [ "$kind" = asan ]; then
+  # fontconfig 2.14 leaks the pattern of a <rejectfont><pattern> rule (the system's
+  # conf.d/70-no-bitmaps.conf) while it reads its configuration. The suites run under the
+  # system's configuration without such rules: the same fonts, and a leak inside fontconfig,
+  # of a pattern or font set of ours, is reported. Suites with their own font set keep it.
+  includes=""
+  for conf in /etc/fonts/conf.d/*.conf; do
+    if grep -q "<rejectfont>" "$conf" && grep -q "<pattern>" "$conf"; then
+      continue
+    fi
+    includes+="<include ignore_missing=\"yes\">$conf</include>"
+  done
+  sed "s|<include ignore_missing=\"yes\">conf.d</include>|$includes|" /etc/fonts/fonts.conf \
+    >"$build/fonts.conf"
+  export FONTCONFIG_FILE="$build/fonts.conf"
+fi
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 600 "${filter[@]}")

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/picture.h"
+#include "model/design/element_ids.h"
 #include "model/text/json_record.h"
 #include "platform/base64.h"
 #include "platform/clock.h"
@@ -341,6 +342,7 @@ std::optional<Project> PKProjectFile::decodeProjectLenient(const JsonValue& cand
                 project->elements.push_back(std::move(*element));
             }
         }
+        renumberRepeatedIds(*project);
     }
     if (hasLayers) {
         std::vector<LayerParams> list;

@@ -287,6 +287,50 @@ TEST_F(ProjectFileTest, ABackupGivesItsProjectsWithTheActiveOneFirst) {
     EXPECT_EQ(ids, (std::vector<std::string>{"proj_c", "proj_a", "proj_d"}));
 }
 
+// A design written by hand or by an older program may give two elements one id: each form of
+// file keeps the first element's and gives the rest fresh ones; the selection stays on the first.
+TEST_F(ProjectFileTest, RepeatedElementIdsAreRenumberedInEveryFormOfFile) {
+    Project p;
+    p.elements.resize(5);
+    for (std::size_t i = 0; i < p.elements.size(); ++i) {
+        p.elements[i].id = i % 2 == 0 ? "el_twice" : "el_" + std::to_string(i);
+        p.elements[i].x = static_cast<double>(i) * 10;
+    }
+    p.elements[3].id = "el_1";
+    p.selectedId = "el_twice";
+    const JsonValue bare = *encodeJson(p);
+    JsonValue loose = bare;
+    loose.erase("id");
+    loose.erase("createdAt");
+    const struct {
+        const char* form;
+        std::string text;
+    } cases[] = {
+        {"written by this program",
+         JsonValue{{"app", "x"}, {"version", 1}, {"savedAt", "x"}, {"project", bare}}.dump()},
+        {"a bare project", bare.dump()},
+        {"an older loose project", loose.dump()},
+        {"a backup's list", JsonValue{{"projects", JsonValue::array({bare})}}.dump()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const PKProjectFile::Decoded decoded = read(c.text);
+        ASSERT_EQ(decoded.projects.size(), 1u);
+        const Project& q = decoded.projects[0];
+        ASSERT_EQ(q.elements.size(), 5u);
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < q.elements.size(); ++i) {
+            EXPECT_DOUBLE_EQ(q.elements[i].x, static_cast<double>(i) * 10);  // order kept
+            ids.push_back(q.elements[i].id);
+        }
+        EXPECT_EQ(ids[0], "el_twice");
+        EXPECT_EQ(ids[1], "el_1");
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+        EXPECT_EQ(q.selectedId, "el_twice");
+    }
+}
+
 TEST_F(ProjectFileTest, BytesWithoutAProjectAreInvalid) {
     for (const char* bad : {"not json", "{}", "[]", "{\"elements\": 3, \"x\": 1}", "\"text\"",
                             "{\"project\": 4}", "[1, 2]", ""}) {

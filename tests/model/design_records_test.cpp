@@ -69,6 +69,32 @@ TEST(DesignRecords, ProjectWithOnlyRequiredKeys) {
     EXPECT_EQ((*encodeJson(*read))["elements"], json::array());
 }
 
+// The stored state, backups and project files all read projects from their records: elements
+// that repeat an id keep the first and get fresh ones, in the same order.
+TEST(DesignRecords, AProjectReadFromItsRecordGivesRepeatedElementIdsFreshOnes) {
+    Project p;
+    p.elements.resize(4);
+    for (DesignElement& e : p.elements) {
+        e.id = "el_same";
+    }
+    p.elements[2].id = "el_other";
+    p.elements[3].x = 7;
+    std::optional<Project> read = decodeJson<Project>(*encodeJson(p));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->elements.size(), 4u);
+    EXPECT_EQ(read->elements[0].id, "el_same");
+    EXPECT_EQ(read->elements[2].id, "el_other");
+    EXPECT_DOUBLE_EQ(read->elements[3].x, 7);
+    const std::set<std::string> ids{read->elements[0].id, read->elements[1].id,
+                                    read->elements[2].id, read->elements[3].id};
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_TRUE(std::regex_match(read->elements[1].id, std::regex("el_[0-9A-F]{10}")));
+    // A design without repeats reads back as it was written.
+    std::optional<Project> again = decodeJson<Project>(*encodeJson(*read));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *read);
+}
+
 TEST(DesignRecords, TheElementFixtureAndEachOfItsKeys) {
     json fixture = json::parse(kElementFixture);
     std::optional<DesignElement> element = decodeJson<DesignElement>(fixture);

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "desktop/canvas/canvas_painter.h"
+#include "desktop/canvas/pixel_shift.h"
 
 namespace pelkor {
 
@@ -215,12 +216,7 @@ std::optional<QPoint> CanvasElementLayer::panOf(const CanvasScene& scene, QSizeF
 }
 
 QRegion CanvasElementLayer::pan(const CanvasScene& scene, QPoint shift, const CanvasHooks& hooks) {
-    const QImage before = image_.copy();
-    {
-        QPainter painter(&image_);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(shift.x() / dpr_, shift.y() / dpr_), before);
-    }
+    shiftPixels(image_, shift);  // the uncovered strip is mended below
     const QPointF moved(shift.x() / dpr_, shift.y() / dpr_);
     next_.clear();
     next_.reserve(drawn_.size());

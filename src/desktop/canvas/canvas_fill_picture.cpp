@@ -81,7 +81,11 @@ void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool a
     const bool seen = kept.seenScaleX == at.m11() && kept.seenScaleY == at.m22();
     kept.seenScaleX = at.m11();
     kept.seenScaleY = at.m22();
-    if (fits(kept, at, color, antialias, dpr) || (!seen && when == FillPictureAt::ScaleSeenTwice)) {
+    if (fits(kept, at, color, antialias, dpr)) {
+        kept.drawn = true;
+        return;
+    }
+    if (!seen && when == FillPictureAt::ScaleSeenTwice) {
         return;
     }
     const QRectF& box = place->box;
@@ -122,7 +126,7 @@ void keepFillPicture(const QTransform& device, QSizeF pixels, double dpr, bool a
         }
     }
     image.setDevicePixelRatio(dpr);
-    kept = {std::move(image), at, color, antialias, origin, at.m11(), at.m22()};
+    kept = {std::move(image), at, color, antialias, origin, at.m11(), at.m22(), true};
 }
 
 void fillFromPicture(QPainter& painter, const QPainterPath& path, const QColor& color,

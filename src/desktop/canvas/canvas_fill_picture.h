@@ -27,6 +27,8 @@ struct FillPicture {
     // twice in a row: frames at ever new scales would pay for pictures never copied.
     double seenScaleX = 0;
     double seenScaleY = 0;
+    // Set when a frame finds the picture fitting or makes it; the path cache counts it.
+    bool drawn = false;
 };
 
 // Fills the path as painter.fillPath does, through `kept` (drawn again when it no longer fits).

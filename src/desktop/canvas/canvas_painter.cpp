@@ -12,9 +12,11 @@
 #include <barrier>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
+#include <system_error>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 #include "desktop/canvas/overlay_painter.h"
@@ -194,7 +196,9 @@ CanvasDrawings canvasDrawingsOf(const CanvasHooks& hooks, bool dark) {
     return d;
 }
 
-CanvasPainter::CanvasPainter(CanvasPhotos& photos) : photos_(photos) {}
+CanvasPainter::CanvasPainter(CanvasPhotos& photos)
+    : photos_(photos),
+      startThread_([](std::function<void()> run) { return std::jthread(std::move(run)); }) {}
 
 void CanvasPainter::paint(QPainter& painter, const CanvasScene& scene, QSizeF size,
                           const CanvasHooks& hooks) {
@@ -277,9 +281,13 @@ namespace {
 struct ElementStroke {
     const ElementDraw* draw = nullptr;
     const ElementPathCache::Paths* paths = nullptr;
+    // The paths drawn: the cache's, or copies of their own when another element of the frame
+    // has the same ones.
+    const QPainterPath* stroke = nullptr;
+    const QPainterPath* fill = nullptr;
     const QImage* photo = nullptr;
     bool photoAntialias = true;  // the hint a frame drawing every element draws the photo with
-    QColor fill;
+    QColor fillColor;
     int top = 0;  // device rows it may touch
     int bottom = 0;
 };
@@ -362,12 +370,12 @@ void paintBand(QImage& band, const std::vector<ElementStroke>& strokes, const Ca
         setAntialias(painter, draw.antialias);
         // An element reaching into another band is drawn by that band's thread too.
         const bool shared = s.top < top || s.bottom > bottom;
-        const bool filled = draw.fill && !s.paths->fill.isEmpty();
+        const bool filled = draw.fill && !s.fill->isEmpty();
         if (filled) {
-            fillFromPicture(painter, shared ? ownCopy(s.paths->fill) : s.paths->fill, s.fill,
+            fillFromPicture(painter, shared ? ownCopy(*s.fill) : *s.fill, s.fillColor,
                             s.paths->fillPicture);
         }
-        painter.strokePath(shared ? ownCopy(s.paths->stroke) : s.paths->stroke, pen.of(draw));
+        painter.strokePath(shared ? ownCopy(*s.stroke) : *s.stroke, pen.of(draw));
     }
 }
 
@@ -433,6 +441,7 @@ void CanvasPainter::drawElements(QPainter& painter, const CanvasScene& scene,
     }
     painter.restore();
     paths_.endFrame(whole);
+    paths_.keepFillPicturesWithin(ElementPathCache::kFillPictureBudget, whole);
     if (whole) {
         dropUnusedImages();
     }
@@ -444,10 +453,13 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
                                          const std::vector<QRectF>& bounds,
                                          const std::function<void()>& beneath) {
     const unsigned bands = std::min(kMostBands, std::max(1U, std::thread::hardware_concurrency()));
-    if (bands < 2 || scene.elements.size() < kBandsFrom || bounds.size() != scene.elements.size()) {
+    const auto onOneThread = [&] {
         beneath();
         QPainter painter(&image);
         paintElements(painter, scene, hooks, true);
+    };
+    if (bands < 2 || scene.elements.size() < kBandsFrom || bounds.size() != scene.elements.size()) {
+        onOneThread();
         return;
     }
     // Everything that changes shared state (the path cache, the photos' pictures, the hooks)
@@ -457,20 +469,37 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
     std::vector<ElementStroke> strokes;
     strokes.reserve(scene.elements.size());
     std::vector<std::size_t> keepers;  // elements whose fill picture is brought up, once each
-    std::unordered_set<const ElementPathCache::Paths*> seen;
+    std::unordered_map<const ElementPathCache::Paths*, std::size_t> seen;
+    seen.reserve(scene.elements.size());
+    std::deque<QPainterPath> copies;
     for (std::size_t i = 0; i < scene.elements.size(); ++i) {
         const ElementDraw& draw = scene.elements[i];
         ElementStroke s;
         s.draw = &draw;
         s.paths = &paths_.paths(*draw.element, draw.fill);
+        s.stroke = &s.paths->stroke;
+        s.fill = &s.paths->fill;
         s.photo = draw.photo ? photoOf(draw, hooks) : nullptr;
         s.photoAntialias = i == 0 || scene.elements[i - 1].antialias;
         const QRectF& b = bounds[i];
         s.top = static_cast<int>(std::floor(b.top() * dpr));
         s.bottom = static_cast<int>(std::ceil(b.bottom() * dpr));
+        const bool first = seen.try_emplace(s.paths, i).second;
+        if (!first) {
+            // Qt keeps a converted form inside a path's shared data, made the first time the
+            // path is drawn: paths met twice are drawn from copies of their own, the first
+            // element's included, so that no two threads ever draw one path.
+            ElementStroke& earlier = strokes[seen[s.paths]];
+            if (earlier.stroke == &s.paths->stroke) {
+                earlier.stroke = &copies.emplace_back(ownCopy(s.paths->stroke));
+                earlier.fill = &copies.emplace_back(ownCopy(s.paths->fill));
+            }
+            s.stroke = &copies.emplace_back(ownCopy(s.paths->stroke));
+            s.fill = &copies.emplace_back(ownCopy(s.paths->fill));
+        }
         if (draw.fill && !s.paths->fill.isEmpty()) {
-            s.fill = fillColorOf(draw);
-            if (seen.insert(s.paths).second) {
+            s.fillColor = fillColorOf(draw);
+            if (first) {
                 keepers.push_back(i);
             }
         }
@@ -492,33 +521,56 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
     const std::vector<int> rows = bandRows(strokes, image.height(), bands);
     // First the threads bring up the fill pictures, each taking the next element not taken
     // (this thread once the layers beneath are drawn), then, once all are done, each draws its
-    // band.
+    // band. Nothing starts before every thread is running: a thread that cannot start leaves
+    // the frame to this thread alone, as the others would wait for it forever.
+    enum : int { kStarting, kDraw, kLeave };
+    std::atomic<int> start = kStarting;
     std::barrier keptAll(static_cast<std::ptrdiff_t>(bands));
     std::atomic<std::size_t> nextKeeper = 0;
     const auto work = [&](unsigned b) {
+        if (b != 0) {
+            start.wait(kStarting);
+            if (start.load() == kLeave) {
+                return;
+            }
+        }
         if (b == 0) {
             beneath();
         }
         for (std::size_t k = nextKeeper++; k < keepers.size(); k = nextKeeper++) {
             const ElementStroke& s = strokes[keepers[k]];
-            keepFillPicture(device, pixels, dpr, s.draw->antialias, s.paths->fill, s.fill,
+            keepFillPicture(device, pixels, dpr, s.draw->antialias, s.paths->fill, s.fillColor,
                             s.paths->fillPicture, FillPictureAt::AnyScale);
         }
         keptAll.arrive_and_wait();
         copyRows(bands_[b], image, rows[b], rows[b + 1]);
         paintBand(bands_[b], strokes, scene.map, rows[b], rows[b + 1]);
     };
+    bool started = true;
     {
         std::vector<std::jthread> helpers;
         helpers.reserve(bands - 1);
-        for (unsigned b = 1; b < bands; ++b) {
-            helpers.emplace_back(work, b);
+        for (unsigned b = 1; b < bands && started; ++b) {
+            try {
+                helpers.push_back(startThread_([&work, b] { work(b); }));
+            } catch (const std::system_error&) {
+                started = false;
+            }
         }
-        work(0);
+        start.store(started ? kDraw : kLeave);
+        start.notify_all();
+        if (started) {
+            work(0);
+        }
+    }
+    if (!started) {
+        onOneThread();
+        return;
     }
     for (unsigned b = 0; b < bands; ++b) {
         copyRows(image, bands_[b], rows[b], rows[b + 1]);
     }
+    paths_.keepFillPicturesWithin(ElementPathCache::kFillPictureBudget, true);
 }
 
 void CanvasPainter::dropUnusedImages() {

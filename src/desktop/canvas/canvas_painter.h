@@ -7,6 +7,7 @@
 #include <QTransform>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +78,11 @@ class CanvasPainter {
     // The box of the element's paths in millimetres (the paths built when missing).
     QRectF modelBounds(const DesignElement& element, bool withFill);
 
+    // How the band threads are started; a start that throws std::system_error leaves the frame
+    // to the calling thread.
+    using ThreadStart = std::function<std::jthread(std::function<void()>)>;
+    void setThreadStart(ThreadStart start) { startThread_ = std::move(start); }
+
     const ElementPathCache& paths() const { return paths_; }
     const GridLayer& grid() const { return grid_; }
 
@@ -99,6 +105,7 @@ class CanvasPainter {
     GridLayer grid_;
     std::unordered_map<const RgbaImage*, Image> images_;
     std::vector<QImage> bands_;  // one whole-size picture per band, reused between frames
+    ThreadStart startThread_;
 };
 
 }  // namespace pelkor

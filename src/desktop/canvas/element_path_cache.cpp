@@ -1,6 +1,7 @@
 // element_path_cache.cpp - Building and keeping the element paths.
 #include "desktop/canvas/element_path_cache.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "desktop/model/canvas/element_figure.h"
@@ -39,34 +40,118 @@ ElementPathCache::ElementPathCache() : ElementPathCache(strokePath, fillPath) {}
 
 void ElementPathCache::beginFrame(SharedProject project) {
     ++frame_;
-    sameProject_ = project != nullptr && project == project_;
+    open_ = true;
+    if (project == nullptr || project != project_) {
+        ++generation_;
+    }
     project_ = std::move(project);
+}
+
+ElementPathCache::Entry& ElementPathCache::entryFor(const DesignElement& element) {
+    std::string key = element.id;
+    Entry* fallback = nullptr;
+    for (std::size_t n = 1;; ++n) {
+        const auto it = entries_.find(key);
+        if (it == entries_.end()) {
+            if (!open_ && fallback != nullptr) {
+                return *fallback;
+            }
+            return entries_.try_emplace(std::move(key)).first->second;
+        }
+        Entry& entry = it->second;
+        if (entry.source == &element) {
+            return entry;
+        }
+        if (open_ && entry.frame != frame_) {
+            return entry;  // not yet taken by another element of this frame
+        }
+        if (!open_ && entry.element == element) {
+            return entry;
+        }
+        if (fallback == nullptr) {
+            fallback = &entry;
+        }
+        key = element.id + '\x1f' + std::to_string(n);
+    }
 }
 
 const ElementPathCache::Paths& ElementPathCache::paths(const DesignElement& element,
                                                        bool withFill) {
-    auto [it, inserted] = entries_.try_emplace(element.id);
-    Entry& entry = it->second;
-    // An id met twice in one frame (a damaged project) is compared even in the same project.
-    const bool trusted = sameProject_ && entry.frame != frame_;
-    if (inserted || (!trusted && !(entry.element == element))) {
+    Entry& entry = entryFor(element);
+    // The same element of the same live project as when the entry was last used in a frame.
+    const bool trusted =
+        open_ && project_ != nullptr && entry.generation == generation_ && entry.source == &element;
+    if (!entry.built || (!trusted && !(entry.element == element))) {
         entry.element = element;
         entry.paths = Paths{buildStroke_(element), QPainterPath(), false, {}};
+        entry.built = true;
         ++rebuilds_;
     }
     if (withFill && !entry.paths.fillBuilt) {
         entry.paths.fill = buildFill_(element);
         entry.paths.fillBuilt = true;
     }
-    entry.frame = frame_;
+    entry.source = &element;
+    entry.generation = open_ ? generation_ : 0;
+    if (open_) {
+        entry.frame = frame_;
+    }
     return entry.paths;
 }
 
 void ElementPathCache::endFrame(bool dropUndrawn) {
+    open_ = false;
     if (!dropUndrawn) {
         return;
     }
     std::erase_if(entries_, [this](const auto& item) { return item.second.frame != frame_; });
+}
+
+void ElementPathCache::keepFillPicturesWithin(std::size_t budget, bool whole) {
+    std::size_t total = 0;
+    std::vector<Entry*> held;
+    for (auto& [key, entry] : entries_) {
+        FillPicture& picture = entry.paths.fillPicture;
+        if (picture.image.isNull()) {
+            continue;
+        }
+        if (picture.drawn) {
+            picture.drawn = false;
+            entry.drawnAt = frame_;
+        } else if (whole) {
+            picture.image = QImage();
+            continue;
+        }
+        total += static_cast<std::size_t>(picture.image.sizeInBytes());
+        held.push_back(&entry);
+    }
+    if (total <= budget) {
+        return;
+    }
+    std::sort(held.begin(), held.end(),
+              [](const Entry* a, const Entry* b) { return a->drawnAt < b->drawnAt; });
+    for (Entry* entry : held) {
+        if (total <= budget) {
+            break;
+        }
+        QImage& image = entry->paths.fillPicture.image;
+        total -= static_cast<std::size_t>(image.sizeInBytes());
+        image = QImage();
+    }
+}
+
+std::size_t ElementPathCache::fillPictureBytes() const {
+    std::size_t total = 0;
+    for (const auto& [key, entry] : entries_) {
+        total += static_cast<std::size_t>(entry.paths.fillPicture.image.sizeInBytes());
+    }
+    return total;
+}
+
+std::size_t ElementPathCache::fillPictures() const {
+    return static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(),
+        [](const auto& item) { return !item.second.paths.fillPicture.image.isNull(); }));
 }
 
 }  // namespace pelkor

@@ -12,7 +12,7 @@ namespace pelkor {
 // Qt strokes a hundred long translucent hairlines as hundreds of thousands of one-pixel spans,
 // which costs tens of milliseconds a frame; the grid's lines are all horizontal or vertical, so
 // their coverage is worked out here directly, and the layer is kept until the lines, colour or
-// size change.
+// size change; a pan by whole device pixels moves it and draws only the strip it uncovers.
 class GridLayer {
   public:
     // The layer of `lines` (view points, each horizontal or vertical; others are left out),
@@ -20,7 +20,9 @@ class GridLayer {
     const QImage& image(const std::vector<ViewSegment>& lines, const QColor& color, double width,
                         QSizeF size, double pixelRatio);
 
+    // Whole layers drawn, and layers moved by a pan with only the uncovered strip drawn.
     std::size_t rasterisations() const { return rasterisations_; }
+    std::size_t shifts() const { return shifts_; }
 
   private:
     std::vector<ViewSegment> lines_;
@@ -30,6 +32,7 @@ class GridLayer {
     double pixelRatio_ = 0;
     QImage image_;
     std::size_t rasterisations_ = 0;
+    std::size_t shifts_ = 0;
 };
 
 }  // namespace pelkor

@@ -1,6 +1,7 @@
 // project.cpp - One design: its work area, elements, layers, desktop options and bookkeeping.
 #include "model/design/project.h"
 
+#include "model/design/element_ids.h"
 #include "model/text/json_record.h"
 
 namespace pelkor {
@@ -23,7 +24,12 @@ bool writeJson(JsonWriter& out, const Project& value, const JsonPath& path) {
 }
 
 bool readJson(const JsonValue& in, Project& value, const JsonPath& path) {
-    return kCoding.read(in, value, path);
+    if (!kCoding.read(in, value, path)) {
+        return false;
+    }
+    // Every way a design comes in (files, the stored state, backups) reads it here.
+    renumberRepeatedIds(value);
+    return true;
 }
 
 }  // namespace pelkor

@@ -364,9 +364,17 @@ QtBleCentral::~QtBleCentral() {
         events_ = nullptr;
     }
     QMetaObject::invokeMethod(
-        worker_->context(), [this] { worker_->shutDown(); }, Qt::BlockingQueuedConnection);
+        worker_->context(),
+        [this] {
+            worker_->shutDown();
+            // The worker's last use on its thread, handed back under a lock of ours: Qt's
+            // blocking call and QThread::wait order it with futexes a race checker cannot see.
+            std::lock_guard handedBack(handOver_);
+        },
+        Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
+    std::lock_guard handedBack(handOver_);
     delete worker_;
 }
 

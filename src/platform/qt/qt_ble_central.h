@@ -54,6 +54,7 @@ class QtBleCentral final : public BleCentral {
 
     QThread thread_;
     Worker* worker_ = nullptr;  // lives on thread_
+    std::mutex handOver_;       // orders the worker's end on thread_ before its deletion
 
     std::recursive_mutex eventsMutex_;  // held while an event is delivered
     BleCentralEvents* events_ = nullptr;

@@ -17,6 +17,7 @@
 
 #include "app/picture_fixture.h"
 #include "desktop/canvas/canvas_fill_picture.h"
+#include "desktop/canvas/grid_layer.h"
 #include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/canvas_fixture.h"
 #include "desktop/model/bars/mac_arrange.h"
@@ -173,9 +174,45 @@ TEST_F(CanvasViewTest, GridLinesAreDrawnOncePerView) {
     EXPECT_TRUE(isGrey(probe(image, {50, 105}, {0, -200}), 0.8));  // above the bed: no line
     (void)render(look);
     EXPECT_EQ(view->gridLayer().rasterisations(), 1u);
+    // A pan by whole points moves the layer; a zoom draws it again.
     ws->pan({3, 0});
     (void)render(look);
+    EXPECT_EQ(view->gridLayer().rasterisations(), 1u);
+    EXPECT_EQ(view->gridLayer().shifts(), 1u);
+    ws->zoom(1.5);
+    (void)render(look);
     EXPECT_EQ(view->gridLayer().rasterisations(), 2u);
+}
+
+// A layer moved by a pan has every pixel of one drawn afresh for the new view: shifts each way,
+// by whole device pixels at two pixel ratios, and one by a fraction (drawn afresh).
+TEST_F(CanvasViewTest, AGridLayerMovedByAPanIsTheLayerDrawnAfresh) {
+    const auto linesAt = [](double dx, double dy) {
+        std::vector<ViewSegment> lines;
+        for (int i = 0; i <= 30; ++i) {
+            const double x = 13.25 + i * 17.5 + dx;
+            lines.push_back({{x, 20.5 + dy}, {x, 380.5 + dy}});
+            const double y = 20.5 + i * 12.5 + dy;
+            lines.push_back({{13.25 + dx, y}, {538.25 + dx, y}});
+        }
+        return lines;
+    };
+    const QColor color(40, 40, 40, 110);
+    const struct {
+        double dx, dy, ratio;
+        bool moved;
+    } cases[] = {{12, 0, 1, true},   {-37, 0, 1, true},   {0, 21, 1, true},  {0, -8, 1, true},
+                 {37, -21, 1, true}, {-250, 3, 1, true},  {5, 7, 2, true},   {0.5, 0, 2, true},
+                 {0.5, 0, 1, false}, {0, 0.25, 1, false}, {900, 0, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy << " at " << c.ratio);
+        GridLayer panned;
+        (void)panned.image(linesAt(0, 0), color, 0.5, QSizeF(kW, kH), c.ratio);
+        const QImage moved = panned.image(linesAt(c.dx, c.dy), color, 0.5, QSizeF(kW, kH), c.ratio);
+        EXPECT_EQ(panned.shifts(), c.moved ? 1u : 0u);
+        GridLayer fresh;
+        EXPECT_EQ(moved, fresh.image(linesAt(c.dx, c.dy), color, 0.5, QSizeF(kW, kH), c.ratio));
+    }
 }
 
 TEST_F(CanvasViewTest, OrangeOriginRingAndRedCrossOnlyWhenConnected) {

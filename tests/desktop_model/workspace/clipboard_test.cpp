@@ -1,6 +1,10 @@
 // clipboard_test.cpp - Paste, duplicate, delete, selection commands, arrow keys, shape exchange.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "desktop/model/menus/menu_edit_steps.h"
 #include "desktop/model/workspace/clipboard_commands.h"
 #include "desktop/model/workspace/shape_clipboard.h"
 #include "desktop_model/fake_peers.h"
@@ -102,6 +106,36 @@ TEST_F(Clipboard, DuplicateKeepsTheClipboard) {
     w.setSel({});
     w.duplicate();
     EXPECT_EQ(w.undoStack().size(), steps);
+}
+
+// Whatever the user copies, pastes, duplicates, arrays, undoes and redoes, no two elements of
+// the design end up with one id (the canvas, the selection and the edits find elements by id).
+TEST_F(Clipboard, NoEditMakesTwoElementsShareAnId) {
+    MacWS& w = openGrouped();
+    const auto expectIdsUnique = [&](const char* step) {
+        std::set<std::string> ids;
+        for (const DesignElement& e : active().elements) {
+            EXPECT_TRUE(ids.insert(e.id).second) << step << ": " << e.id;
+        }
+    };
+    w.setSel({"a", "b", "c"});
+    w.copy();
+    w.paste(5);
+    w.paste(5);
+    expectIdsUnique("pasted twice");
+    w.duplicate();
+    expectIdsUnique("duplicated");
+    gridArray(w, "3", "2", "5");
+    expectIdsUnique("a grid array");
+    w.undo();
+    w.undo();
+    w.redo();
+    expectIdsUnique("undone and redone");
+    w.selectAll();
+    w.copy();
+    w.paste(0);
+    expectIdsUnique("everything pasted in place");
+    EXPECT_GT(active().elements.size(), 20u);
 }
 
 TEST_F(Clipboard, NothingWhileAFieldHasFocus) {
