@@ -161,7 +161,7 @@ TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentySixTemplates) {
             ++literalBraces;
         }
     }
-    EXPECT_EQ(templates, 30u);
+    EXPECT_EQ(templates, 33u);
     EXPECT_EQ(literalBraces, 2u);
 }
 
