@@ -64,9 +64,10 @@ AppState largeState() {
     return state;
 }
 
-// A store on a real key-value store in a temporary folder, holding the large state.
+// A store on a real key-value store in a temporary folder, holding the large state; the limit
+// of the saved state is the store's own unless given.
 struct LargeStore {
-    LargeStore() {
+    explicit LargeStore(std::uint64_t maxStateBytes = 0) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
@@ -75,6 +76,7 @@ struct LargeStore {
         services.designs = &designs;
         services.makeJobRunner = [](AppStore&) { return std::make_unique<UnavailableJobRunner>(); };
         services.dataDir = folder;
+        services.maxStateBytes = maxStateBytes;
         store = std::make_unique<AppStore>(executor, *kv, services);
         store->replaceState(largeState());
     }
@@ -102,10 +104,13 @@ void BM_SaveSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSnapshot)->Unit(benchmark::kMicrosecond);
 
-// A whole save request on the main thread: a project edited as a drag does, then
-// persist(false), which cancels the pending save and starts a new one.
+// A whole save request on the main thread: a project edited as a drag does (its size bounded
+// against the state's limit), then persist(false), which cancels the pending save and starts a
+// new one. With the argument 1 the state sits just under its limit, so that every edit is
+// measured exactly.
 void BM_EditAndPersist(benchmark::State& state) {
-    LargeStore large;
+    const std::uint64_t whole = encodeSnapshot(LargeStore().store->snapshot())->size();
+    LargeStore large(state.range(0) == 1 ? whole + 4096 : 0);
     Project edited = *large.store->projects()[0];
     for (auto _ : state) {
         edited.elements[1].x += 0.5;
@@ -116,7 +121,7 @@ void BM_EditAndPersist(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EditAndPersist)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditAndPersist)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // What the snapshot would cost if it copied the projects.
 void BM_CopyWholeState(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 #include <unordered_set>
 
 #include "app/category_order.h"
@@ -94,6 +95,17 @@ void AppStore::load() {
     }
     install(std::move(welcome));
     persist(true);
+    std::error_code ec;
+    if (keptAside_ && keptAside_->tooLargeBytes > 0 &&
+        std::filesystem::is_regular_file(keptAside_->keptIn, ec)) {
+        // The value is kept in its file and replaced here: without this the data folder would
+        // hold it twice. What stays is small, so this is quick.
+        try {
+            kv_.reclaimSpace();
+        } catch (const Error&) {
+            // Not a loss: the store works the same, only larger.
+        }
+    }
 }
 
 std::string AppStore::keepAside(const StoredState& stored) {
@@ -220,11 +232,17 @@ void AppStore::adoptStrayProjects() {
     notify(StoreChange::Projects);
 }
 
-void AppStore::editProjects(const std::function<void(ProjectList&)>& change) {
+bool AppStore::editProjects(const std::function<void(ProjectList&)>& change) {
     Batch batch(*this);
-    change(projects_);
-    std::erase(projects_, nullptr);
+    ProjectList changed = projects_;
+    change(changed);
+    std::erase(changed, nullptr);
+    if (refuseWhenProjectsWouldPass(changed, "flashStateFull")) {
+        return false;
+    }
+    projects_ = std::move(changed);
     notify(StoreChange::Projects);
+    return true;
 }
 
 bool AppStore::editProject(std::string_view id, const std::function<void(Project&)>& change) {
@@ -232,10 +250,15 @@ bool AppStore::editProject(std::string_view id, const std::function<void(Project
     if (index < 0) {
         return false;
     }
-    SharedProject& slot = projects_[static_cast<std::size_t>(index)];
-    auto copy = std::make_shared<Project>(*slot);
+    const auto at = static_cast<std::size_t>(index);
+    auto copy = std::make_shared<Project>(*projects_[at]);
     change(*copy);
-    slot = std::move(copy);
+    ProjectList changed = projects_;
+    changed[at] = std::move(copy);
+    if (refuseWhenProjectsWouldPass(changed, "flashChangeTooLarge")) {
+        return false;
+    }
+    projects_ = std::move(changed);
     notify(StoreChange::Projects);
     return true;
 }
@@ -244,16 +267,21 @@ void AppStore::replaceState(AppState state) {
     install(std::move(state));
 }
 
-void AppStore::updateProject(Project project) {
+bool AppStore::updateProject(Project project) {
     const std::ptrdiff_t index = indexOfProject(project.id);
     if (index < 0) {
-        return;  // deleted meanwhile
+        return false;  // deleted meanwhile
     }
     project.updatedAt = nowMs();
-    projects_[static_cast<std::size_t>(index)] =
-        std::make_shared<const Project>(std::move(project));
+    ProjectList changed = projects_;
+    changed[static_cast<std::size_t>(index)] = std::make_shared<const Project>(std::move(project));
+    if (refuseWhenProjectsWouldPass(changed, "flashChangeTooLarge")) {
+        return false;
+    }
+    projects_ = std::move(changed);
     notify(StoreChange::Projects);
     persist(false);
+    return true;
 }
 
 // ---- Transient flags

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/project_order.h"
+#include "app/state_size.h"
 #include "app/state_snapshot.h"
 #include "app/store_change.h"
 #include "model/app/app_state.h"
@@ -128,15 +129,17 @@ class AppStore {
     void editJobProgress(
         const std::function<void(std::optional<JobState>&, std::optional<JobCheckpoint>&)>& change);
     // Changes the list of projects (order, insertions, removals); callers then ask for a save.
-    void editProjects(const std::function<void(ProjectList&)>& change);
+    // A change that would make the saved state larger than the store can save is undone and
+    // told (refuseWhenStateWouldPass): false then. The same holds for the two below.
+    bool editProjects(const std::function<void(ProjectList&)>& change);
     // Changes a copy of the first project with the id and puts it in its place; false when
-    // there is none. Stamps nothing and does not save.
+    // there is none or the change is refused. Stamps nothing and does not save.
     bool editProject(std::string_view id, const std::function<void(Project&)>& change);
     // Installs a whole state (its projects move into the store). Does not save.
     void replaceState(AppState state);
     // Puts `project` in the place of the stored project with its id, stamped now, and saves
-    // after the debounce; nothing when no project has the id.
-    void updateProject(Project project);
+    // after the debounce; nothing (false) when no project has the id or the change is refused.
+    bool updateProject(Project project);
 
     // ---- Transient flags (never stored)
     const std::optional<std::string>& flash() const { return flash_; }
@@ -234,11 +237,27 @@ class AppStore {
         return (persistTask_.valid() && !persistTask_.done()) ||
                (backgroundSave_.valid() && !backgroundSave_.done());
     }
-    // When the stored state grown by `addedBytes` would pass the size start-up reads, tells
-    // the user so (flash and console) and gives true: the addition must not be made.
+    // When the state grown by `addedBytes` would pass the size start-up reads, tells the user
+    // so (flash and console, kept with the next save) and gives true: the addition must not be
+    // made.
     bool refuseWhenStateWouldPass(std::uint64_t addedBytes);
+    // The size of the state as it would be saved now; an edit measures only what it changed.
+    std::uint64_t stateBytes();
+    std::uint64_t maxStateBytes() const;
+    // Whether the state as it is now is the one stored: false after a save that failed or was
+    // refused, until one succeeds.
+    bool stateStored() const;
+    // A fresh file in the data folder for the state that could not be saved, and the writing
+    // of the state as it is now into it (on a worker: the snapshot is shared); the error's
+    // text when it cannot be written. The file reads as the stored state does.
+    std::filesystem::path unsavedStateFile() const;
+    static std::optional<std::string> keepSnapshotIn(const std::filesystem::path& file,
+                                                     const StateSnapshot& snapshot);
     // Adds a line at the front of the console log (at most 200 lines); does not save.
     void appendConsole(std::string line);
+    // The same, and a save after the debounce: for notices of refusals and imports, which no
+    // other change would carry into the stored state.
+    void noteInConsole(std::string line);
 
     // ---- Project actions
     // How many more projects the library takes (it holds at most kMaxProjects).
@@ -252,6 +271,8 @@ class AppStore {
                                 std::optional<std::string> categoryId = std::nullopt);
     bool updateProjectInfo(std::string_view id, std::optional<std::string> name,
                            std::optional<std::string> categoryId);
+    // Removes a project just made whose content was then refused, without a flash of its own.
+    void takeBackProject(std::string_view id);
     void archiveProject(std::string_view id);
     void restoreProject(std::string_view id);
     void deleteProject(std::string_view id);
@@ -295,13 +316,16 @@ class AppStore {
                   std::optional<double> pixelHeight = std::nullopt);
     // Replaces the state or merges projects, by what the backup holds; `notImported` (when
     // given) counts the backup's projects left out by the library's limit, `replaced` tells
-    // whether the backup replaced the state. Does not flash.
+    // whether the backup replaced the state. Does not flash, except when the merge is refused
+    // for the state's size (false then, and `refused` set when given).
     bool importBackup(std::string_view data, std::size_t* notImported = nullptr,
-                      bool* replaced = nullptr);
-    // Both give the number of the backup's projects left out by the library's limit.
+                      bool* replaced = nullptr, bool* refused = nullptr);
+    // The number of the backup's projects left out by the library's limit.
     std::size_t replaceStateFromBackup(AppState state);
-    // Adds only what fits beside the projects already there; none of those goes.
-    std::size_t mergeProjects(std::vector<Project> projects);
+    // Adds only what fits beside the projects already there; none of those goes. The same
+    // number, or none when the projects that fit would take the saved state past its limit:
+    // then nothing is added and the user is told.
+    std::optional<std::size_t> mergeProjects(std::vector<Project> projects);
     // A project holding the program's lines and a label.
     bool importGcode(std::string_view text, std::string_view fileName);
 
@@ -336,6 +360,11 @@ class AppStore {
                                      std::uint64_t generation);
     // A new save request: the generation it writes under; a debounced save waiting is dropped.
     std::uint64_t beginSave();
+    // Refuses a change of the projects to `candidate` when it would take the saved state past
+    // the limit and make it larger than it is: tells so under the flash `key`.
+    bool refuseWhenProjectsWouldPass(const ProjectList& candidate, std::string_view key);
+    void tellStateOverLimit(std::uint64_t would, std::string_view consoleWhat,
+                            std::string_view key);
 
     void load();
     std::string keepAside(const StoredState& stored);
@@ -388,6 +417,7 @@ class AppStore {
     TaskHandle<void> resetTask_;
     std::uint64_t persistGen_ = 0;
     std::shared_ptr<StateWriter> writer_;
+    StateSizes sizes_;
     std::shared_ptr<AppStore*> self_;  // the debounced save's weak link to the store
 
     Signal<StoreChange> changed_;

@@ -50,10 +50,11 @@ std::string gcodeLabelText(const ImportedGcode& imported) {
     if (imported.fileLines > imported.lines.size()) {
         return "NC " + kept + " of " + std::to_string(imported.fileLines) + " lines (file cut)";
     }
+    const std::string counted = imported.lines.size() == 1 ? "NC 1 line" : "NC " + kept + " lines";
     if (imported.shortenedLines > 0) {
-        return "NC " + kept + " lines (long lines cut)";
+        return counted + " (long lines cut)";
     }
-    return "NC " + kept + " lines";
+    return counted;
 }
 
 DesignElement gcodeLabel(std::string text) {
@@ -126,7 +127,7 @@ DesignElement photoElement(const StoredPicture& stored, std::string_view name, d
 }  // namespace
 
 void AppStore::flashCount(std::string_view key, std::size_t n) {
-    flashWith(key, {{"{n}", std::to_string(n)}});
+    flashWith(I18n::countKey(key, n), {{"{n}", std::to_string(n)}});
 }
 
 // ---- Picked files
@@ -156,7 +157,9 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
         }
         co_return;
     }
-    if ((*alive)->refuseWhenFull()) {
+    // Only a photo that becomes a project of its own needs room in the library.
+    const bool intoOpenProject = intoActive && (*alive)->activeProject() != nullptr;
+    if (!intoOpenProject && (*alive)->refuseWhenFull()) {
         if (done) {
             done(false);
         }
@@ -182,14 +185,19 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
         Batch batch(store);
         const Project* active = store.activeProject();
         if (stored && intoActive && active != nullptr) {
-            intoActive(photoElement(*stored, blob.name, active->bedW, active->bedH));
+            // Told first: a refusal of the edit that adds it tells its own reason after this.
             store.flashKey("flashPhotoAdded");
+            intoActive(photoElement(*stored, blob.name, active->bedW, active->bedH));
             added = true;
         } else {
+            // A project that could not be made said why.
             added = stored && store.addStoredPhoto(*stored, blob.name);
         }
-        if (!added) {
+        if (!stored) {
             store.flashKey("importFailed");
+        } else if (!added) {
+            std::error_code ec;
+            std::filesystem::remove(stored->file, ec);  // no project refers to it
         }
     }
     if (done) {
@@ -226,7 +234,7 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
         SvgReadNotes notes;
         std::vector<DesignElement> elements = svgToElements(*text, bedW, bedH, &notes);
         if (notes.tooLarge) {
-            appendConsole("! SVG import: " + blob.name + " refused as too large" +
+            noteInConsole("! SVG import: " + blob.name + " refused as too large" +
                           svgLeftOutText(notes));
             flashKey("flashSvgTooLarge");
             return false;
@@ -234,7 +242,7 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
         // A small drawing of many curves can flatten into hundreds of megabytes of points.
         const std::uint64_t designBytes = encodedSize(elements);
         if (designBytes > kMaxImportedDesignBytes) {
-            appendConsole("! SVG import: " + blob.name + " refused: its design would take " +
+            noteInConsole("! SVG import: " + blob.name + " refused: its design would take " +
                           std::to_string(designBytes) + " bytes, more than " +
                           std::to_string(kMaxImportedDesignBytes));
             flashWith("flashDesignTooLarge",
@@ -252,9 +260,12 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
         Project project = *made;
         project.elements = std::move(elements);
         const std::size_t count = project.elements.size();
-        updateProject(std::move(project));
+        if (!updateProject(std::move(project))) {
+            takeBackProject(made->id);
+            return false;
+        }
         if (notes.stoppedAtPointLimit || notes.outOfReach > 0) {
-            appendConsole("! SVG import: " + std::to_string(count) + " shapes of " + blob.name +
+            noteInConsole("! SVG import: " + std::to_string(count) + " shapes of " + blob.name +
                           " imported" + svgLeftOutText(notes));
         }
         flashCount("flashSvgImported", count);
@@ -263,12 +274,15 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
     if (blob.ext == "json") {
         std::size_t notImported = 0;
         bool replaced = false;
-        const bool imported = importBackup(blob.data, &notImported, &replaced);
+        bool refused = false;
+        const bool imported = importBackup(blob.data, &notImported, &replaced, &refused);
         const std::string max = std::to_string(kMaxProjects);
-        if (!imported) {
+        if (refused) {
+            // The refusal told why.
+        } else if (!imported) {
             flashKey("importFailed");
         } else if (replaced && notImported > 0) {
-            flashWith("flashBackupReplacedPartial",
+            flashWith(I18n::countKey("flashBackupReplacedPartial", notImported),
                       {{"{n}", std::to_string(notImported)}, {"{max}", max}});
         } else if (replaced) {
             flashKey("flashBackupReplaced");
@@ -338,14 +352,18 @@ bool AppStore::addStoredPhoto(const StoredPicture& stored, std::string_view name
     Project project = *made;
     project.elements = {
         photoElement(stored, name, project.bedW, project.bedH, pixelWidth, pixelHeight)};
-    updateProject(std::move(project));
+    if (!updateProject(std::move(project))) {
+        takeBackProject(made->id);
+        return false;
+    }
     flashKey("flashPhotoAdded");
     return true;
 }
 
 // ---- Backups
 
-bool AppStore::importBackup(std::string_view data, std::size_t* notImported, bool* replaced) {
+bool AppStore::importBackup(std::string_view data, std::size_t* notImported, bool* replaced,
+                            bool* refused) {
     BackupContents contents = readBackup(data);
     if (replaced != nullptr) {
         *replaced = contents.kind == BackupContents::Kind::ReplaceState;
@@ -357,7 +375,14 @@ bool AppStore::importBackup(std::string_view data, std::size_t* notImported, boo
             left = replaceStateFromBackup(std::move(contents.state));
             break;
         case BackupContents::Kind::MergeProjects:
-            left = mergeProjects(std::move(contents.projects));
+            if (std::optional<std::size_t> merged = mergeProjects(std::move(contents.projects))) {
+                left = *merged;
+            } else {
+                if (refused != nullptr) {
+                    *refused = true;
+                }
+                return false;
+            }
             break;
         case BackupContents::Kind::Unusable:
             break;
@@ -400,7 +425,7 @@ std::size_t AppStore::replaceStateFromBackup(AppState state) {
     return dropped;
 }
 
-std::size_t AppStore::mergeProjects(std::vector<Project> projects) {
+std::optional<std::size_t> AppStore::mergeProjects(std::vector<Project> projects) {
     Batch batch(*this);
     std::unordered_set<std::string> ids;
     for (const SharedProject& p : projects_) {
@@ -409,21 +434,28 @@ std::size_t AppStore::mergeProjects(std::vector<Project> projects) {
     // The user's own projects stay: only what fits beside them comes in.
     const std::size_t room = kMaxProjects - std::min(projects_.size(), kMaxProjects);
     const std::size_t taken = std::min(projects.size(), room);
+    ProjectList merged = projects_;
     for (std::size_t i = 0; i < taken; ++i) {
         Project& project = projects[i];
         if (ids.contains(project.id)) {
             project.id = makeId("proj");
         }
         ids.insert(project.id);
-        projects_.insert(projects_.begin(), std::make_shared<const Project>(std::move(project)));
+        merged.insert(merged.begin(), std::make_shared<const Project>(std::move(project)));
     }
+    if (refuseWhenProjectsWouldPass(merged, "flashStateFull")) {
+        return std::nullopt;
+    }
+    projects_ = std::move(merged);
     state_.activeProjectId =
         projects_.empty() ? std::nullopt : std::optional<std::string>(projects_.front()->id);
     notify(StoreChange::State | StoreChange::Projects);
     const std::size_t left = projects.size() - taken;
     if (left > 0) {
-        appendConsole("! backup: " + std::to_string(left) + " projects were not imported; the " +
-                      "library holds at most " + std::to_string(kMaxProjects));
+        appendConsole(
+            "! backup: " +
+            (left == 1 ? std::string("1 project was") : std::to_string(left) + " projects were") +
+            " not imported; the library holds at most " + std::to_string(kMaxProjects));
     }
     normalizeCategories();
     persist(false);
@@ -434,7 +466,7 @@ std::size_t AppStore::mergeProjects(std::vector<Project> projects) {
 
 bool AppStore::importGcode(std::string_view text, std::string_view fileName) {
     if (text.find('\0') != std::string_view::npos) {
-        appendConsole("! import: " + std::string(fileName) +
+        noteInConsole("! import: " + std::string(fileName) +
                       " holds NUL bytes; a binary file is not a G-code program");
         flashKey("importFailed");
         return false;
@@ -462,18 +494,21 @@ bool AppStore::importGcode(std::string_view text, std::string_view fileName) {
     Project project = *made;
     project.elements = {gcodeLabel(gcodeLabelText(imported))};
     project.importedGcode = std::move(imported.lines);
-    updateProject(std::move(project));
+    if (!updateProject(std::move(project))) {
+        takeBackProject(made->id);
+        return false;
+    }
     if (changed > 0) {
-        appendConsole("! import: control characters removed from " + std::to_string(changed) +
+        noteInConsole("! import: control characters removed from " + std::to_string(changed) +
                       " lines of " + std::string(fileName));
     }
     if (imported.fileLines > count) {
-        appendConsole("! import: " + std::string(fileName) + " cut to its first " +
+        noteInConsole("! import: " + std::string(fileName) + " cut to its first " +
                       std::to_string(count) + " of " + std::to_string(imported.fileLines) +
                       " lines");
     }
     if (imported.shortenedLines > 0) {
-        appendConsole("! import: " + std::to_string(imported.shortenedLines) + " lines of " +
+        noteInConsole("! import: " + std::to_string(imported.shortenedLines) + " lines of " +
                       std::string(fileName) + " cut to " +
                       std::to_string(kMaxImportedGcodeLineLength) + " characters");
     }
@@ -481,8 +516,12 @@ bool AppStore::importGcode(std::string_view text, std::string_view fileName) {
         flashWith("flashNcCut", {{"{n}", std::to_string(count)},
                                  {"{total}", std::to_string(imported.fileLines)}});
     } else if (imported.shortenedLines > 0) {
-        flashWith("flashNcLinesCut", {{"{n}", std::to_string(count)},
-                                      {"{long}", std::to_string(imported.shortenedLines)}});
+        // A single line, or a single long line among many, reads in the singular.
+        const char* key = count == 1                     ? "flashNcLinesCutOne"
+                          : imported.shortenedLines == 1 ? "flashNcLinesCutOneLong"
+                                                         : "flashNcLinesCut";
+        flashWith(key, {{"{n}", std::to_string(count)},
+                        {"{long}", std::to_string(imported.shortenedLines)}});
     } else {
         flashCount("flashNcImported", count);
     }

@@ -119,18 +119,62 @@ void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
     setFlash(I18n::text("saveFailed", state_.settings.language));
 }
 
+std::uint64_t AppStore::stateBytes() {
+    return sizes_.whole(state_, projects_);
+}
+
+std::uint64_t AppStore::maxStateBytes() const {
+    return writer_->maxBytes();
+}
+
+bool AppStore::stateStored() const {
+    return writer_->wrote(persistGen_) && !backgroundAgain_;
+}
+
 bool AppStore::refuseWhenStateWouldPass(std::uint64_t addedBytes) {
-    const std::uint64_t would = writer_->storedBytes() + addedBytes;
-    if (would <= writer_->maxBytes()) {
+    const std::uint64_t rest = StateSizes::rest(state_) + addedBytes;
+    if (!sizes_.wouldPass(rest, projects_, writer_->maxBytes())) {
         return false;
     }
-    Batch batch(*this);
-    appendConsole("! not added: the saved projects would take " + std::to_string(would) +
-                  " bytes, more than the " + std::to_string(writer_->maxBytes()) +
-                  " that start-up reads");
-    flashWith("flashStateFull", {{"{mb}", std::to_string(wholeMegabytes(would))},
-                                 {"{max}", std::to_string(writer_->maxBytes() >> 20)}});
+    tellStateOverLimit(rest + sizes_.projects(projects_), "not added", "flashStateFull");
     return true;
+}
+
+bool AppStore::refuseWhenProjectsWouldPass(const ProjectList& candidate, std::string_view key) {
+    const std::uint64_t rest = StateSizes::rest(state_);
+    if (!sizes_.wouldPass(rest, candidate, writer_->maxBytes())) {
+        return false;
+    }
+    const std::uint64_t would = rest + sizes_.projects(candidate);
+    if (would <= rest + sizes_.projects(projects_)) {
+        return false;  // no larger than now: a removal, or an edit that frees room, always goes
+    }
+    tellStateOverLimit(would, key == "flashStateFull" ? "not added" : "not changed", key);
+    return true;
+}
+
+void AppStore::tellStateOverLimit(std::uint64_t would, std::string_view consoleWhat,
+                                  std::string_view key) {
+    Batch batch(*this);
+    noteInConsole("! " + std::string(consoleWhat) + ": the saved projects would take " +
+                  std::to_string(would) + " bytes, more than the " +
+                  std::to_string(writer_->maxBytes()) + " that start-up reads");
+    flashWith(key, {{"{mb}", std::to_string(wholeMegabytes(would))},
+                    {"{max}", std::to_string(writer_->maxBytes() >> 20)}});
+}
+
+std::filesystem::path AppStore::unsavedStateFile() const {
+    return freshKeepFile(services_.dataDir, kUnsavedStateStem);
+}
+
+std::optional<std::string> AppStore::keepSnapshotIn(const std::filesystem::path& file,
+                                                    const StateSnapshot& snapshot) {
+    std::string error;
+    std::optional<std::string> json = encodeSnapshot(snapshot, &error);
+    if (!json) {
+        return error.empty() ? std::string("encode") : error;
+    }
+    return keepInFileAt(file, [&json](const FilePieceWriter& write) { write(*json); });
 }
 
 void AppStore::appendConsole(std::string line) {
@@ -140,6 +184,11 @@ void AppStore::appendConsole(std::string line) {
         log.resize(kMaxConsoleLines);
     }
     notify(StoreChange::State);
+}
+
+void AppStore::noteInConsole(std::string line) {
+    appendConsole(std::move(line));
+    persist(false);
 }
 
 void AppStore::keepPrecisionDeviceType() {

@@ -82,7 +82,7 @@ bool AppStore::refuseWhenFull(std::size_t adding) {
         return false;
     }
     Batch batch(*this);
-    appendConsole("! the library holds at most " + std::to_string(kMaxProjects) +
+    noteInConsole("! the library holds at most " + std::to_string(kMaxProjects) +
                   " projects: nothing was added");
     flashWith("flashLibraryFull", {{"{max}", std::to_string(kMaxProjects)}});
     return true;
@@ -154,7 +154,7 @@ bool AppStore::updateProjectInfo(std::string_view id, std::optional<std::string>
     if (categoryId) {
         newCategory = hasCategory(*categoryId) ? *categoryId : std::string(kDefaultCategoryId);
     }
-    editProject(id, [&](Project& p) {
+    const bool changed = editProject(id, [&](Project& p) {
         if (newName) {
             p.name = *newName;
         }
@@ -163,6 +163,9 @@ bool AppStore::updateProjectInfo(std::string_view id, std::optional<std::string>
         }
         p.updatedAt = nowMs();
     });
+    if (!changed) {
+        return false;  // refused: the state would pass its limit, and the user was told
+    }
     persist(false);
     flashKey("flashProjectUpdated");
     return true;
@@ -210,6 +213,18 @@ void AppStore::deleteProject(std::string_view id) {
     }
     persist(false);
     flashKey("flashDeleted");
+}
+
+void AppStore::takeBackProject(std::string_view id) {
+    Batch batch(*this);
+    const std::string projectId(id);
+    std::erase_if(projects_, [&projectId](const SharedProject& p) { return p->id == projectId; });
+    notify(StoreChange::Projects);
+    if (state_.activeProjectId == projectId) {
+        state_.activeProjectId = fallbackActiveProject();
+        notify(StoreChange::State);
+    }
+    persist(false);
 }
 
 SharedProject AppStore::createProjectFromCase(std::string_view caseId, bool makeProject) {

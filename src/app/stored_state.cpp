@@ -44,7 +44,19 @@ void cutLine(std::string& line, std::size_t maxBytes) {
     line.resize(end);
 }
 
-// A file in `dataDir` named `stem` and the time, never one kept earlier.
+// Writes what `produce` gives into a fresh keep file in `dataDir`; its path, or none when the
+// folder cannot be written.
+std::optional<std::string> keepInFile(const std::filesystem::path& dataDir, std::string_view stem,
+                                      const std::function<void(const FilePieceWriter&)>& produce) {
+    const std::filesystem::path file = freshKeepFile(dataDir, stem);
+    if (keepInFileAt(file, produce)) {
+        return std::nullopt;
+    }
+    return file.string();
+}
+
+}  // namespace
+
 std::filesystem::path freshKeepFile(const std::filesystem::path& dataDir, std::string_view stem) {
     double ms = std::floor(nowMs());
     std::error_code ec;
@@ -56,22 +68,17 @@ std::filesystem::path freshKeepFile(const std::filesystem::path& dataDir, std::s
     return file;
 }
 
-// Writes what `produce` gives into a fresh keep file in `dataDir`; its path, or none when the
-// folder cannot be written.
-std::optional<std::string> keepInFile(const std::filesystem::path& dataDir, std::string_view stem,
-                                      const std::function<void(const FilePieceWriter&)>& produce) {
-    const std::filesystem::path file = freshKeepFile(dataDir, stem);
+std::optional<std::string> keepInFileAt(
+    const std::filesystem::path& file, const std::function<void(const FilePieceWriter&)>& produce) {
     try {
         std::error_code ec;
-        std::filesystem::create_directories(dataDir, ec);
+        std::filesystem::create_directories(file.parent_path(), ec);
         writeFileAtomically(file, produce);
-        return file.string();
-    } catch (const Error&) {
         return std::nullopt;
+    } catch (const Error& error) {
+        return error.description();
     }
 }
-
-}  // namespace
 
 StoredState readStoredState(const KeyValueStore& store, std::string_view key,
                             std::uint64_t maxBytes) {

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/app/app_state.h"
+#include "platform/files.h"
 
 namespace pelkor {
 
@@ -66,6 +68,18 @@ std::vector<Project> takeExcessProjects(AppState& state);
 // written.
 std::optional<std::string> keepExcessProjects(const std::vector<Project>& projects,
                                               const std::filesystem::path& dataDir);
+
+// The start of the name of a file that keeps a state that could not be saved.
+inline constexpr std::string_view kUnsavedStateStem = "state-unsaved-";
+
+// A file in `dataDir` named `stem`, the time in milliseconds and ".json", never one kept
+// earlier.
+std::filesystem::path freshKeepFile(const std::filesystem::path& dataDir, std::string_view stem);
+
+// Writes what `produce` gives into `file` atomically, its folder made when missing; the
+// failure's text, or none when it was written.
+std::optional<std::string> keepInFileAt(const std::filesystem::path& file,
+                                        const std::function<void(const FilePieceWriter&)>& produce);
 
 // Keeps a stored value that could not be read, so that installing a fresh state loses
 // nothing: the file "state-unreadable-<ms>.json" in `dataDir`, or when that cannot be written,

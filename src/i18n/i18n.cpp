@@ -78,6 +78,14 @@ std::string text(std::string_view key, std::string_view setting) {
     return textIn(key, resolveLanguage(setting));
 }
 
+std::string countKey(std::string_view key, std::size_t n) {
+    std::string one = std::string(key) + "One";
+    if (n == 1 && phone_tables::english().find(one) != nullptr) {
+        return one;
+    }
+    return std::string(key);
+}
+
 const std::vector<std::string>& tableKeys(std::string_view code) {
     static const std::vector<std::string> none;
     if (code == "en") {

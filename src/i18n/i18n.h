@@ -58,6 +58,10 @@ std::string text(std::string_view key, std::string_view setting);
 // The same for an already resolved language code.
 std::string textIn(std::string_view key, std::string_view code);
 
+// The key of a text that carries a count of n: the key's singular form (the key and "One")
+// when n is 1 and the tables carry one, else the key itself.
+std::string countKey(std::string_view key, std::size_t n);
+
 // The keys of the table of a language code in table order; empty when the program carries no
 // table for it (its texts then come from English).
 const std::vector<std::string>& tableKeys(std::string_view code);

@@ -314,7 +314,9 @@ std::string LiveJobRunner::rejectionSummary() const {
     if (rejectedLines_ <= 0 || !firstRejection_) {
         return "";
     }
-    std::string text = I18n::text("jobRejectedBody", store_.state().settings.language);
+    std::string text =
+        I18n::text(I18n::countKey("jobRejectedBody", static_cast<std::size_t>(rejectedLines_)),
+                   store_.state().settings.language);
     text = replacePlaceholder(text, "{n}", std::to_string(rejectedLines_));
     text = replacePlaceholder(text, "{line}", std::to_string(firstRejection_->line));
     text = replacePlaceholder(text, "{text}", firstRejection_->text);

@@ -544,4 +544,12 @@ void KeyValueStore::clearAll() {
     execute("DELETE FROM kv");
 }
 
+void KeyValueStore::reclaimSpace() {
+    std::lock_guard lock(mutex_);
+    execute("VACUUM");
+    // In WAL mode the file shrinks when the log is written back, and the log keeps its size
+    // until it is truncated.
+    execute("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
 }  // namespace pelkor

@@ -80,6 +80,10 @@ class KeyValueStore {
     // missing.
     void renameKey(std::string_view from, std::string_view to);
     void clearAll();
+    // Gives the room of values removed or replaced back to the file system, so that the file
+    // shrinks to what its values take. Takes as long as copying the values that stay; writes
+    // wait meanwhile.
+    void reclaimSpace();
 
     const std::filesystem::path& file() const { return file_; }
     bool readOnly() const { return readOnly_; }

@@ -96,6 +96,22 @@ TEST_F(ProjectActions, AFullLibraryRefusesEveryNewProjectAndSaysSo) {
     EXPECT_EQ(s.projects().size(), 200u);
 }
 
+// A refusal's console line is kept as the console's other lines are: it is there after a
+// restart, though the refusal changed nothing else.
+TEST_F(ProjectActions, ARefusalLineOfTheConsoleIsThereAfterARestart) {
+    std::vector<Project> full;
+    for (int i = 0; i < 200; ++i) {
+        full.push_back(projectNamed("p" + std::to_string(i), i));
+    }
+    AppStore& s = openWith(full);
+    s.persist(true);
+    EXPECT_FALSE(s.createProject("one more"));
+    const std::string refusal = "! the library holds at most 200 projects: nothing was added";
+    ASSERT_EQ(s.state().consoleLog.at(0), refusal);
+
+    EXPECT_EQ(open().state().consoleLog.at(0), refusal);
+}
+
 TEST_F(ProjectActions, NamesAreTrimmedAndCutToFortyEightCharacters) {
     AppStore& s = openWith({});
     EXPECT_EQ(s.createProject("  Coaster\n")->name, "Coaster");

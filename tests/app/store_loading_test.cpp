@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <system_error>
 
 #include "app/project_file.h"
 #include "app/stored_state.h"
@@ -170,6 +172,29 @@ TEST_F(StoreTest, AStateOverTheSizeLimitIsKeptAsideUnreadAndTold) {
     maxStateBytes = stored.size();
     storeState(state);
     EXPECT_EQ(open().state().profile.name, "Ada") << "at the limit it still loads";
+}
+
+// Once the value is kept in its file and replaced, the store gives its room back: the data
+// folder does not hold it twice.
+TEST_F(StoreTest, TheStoreFileShrinksOnceAnOversizedStateIsKeptAside) {
+    const auto onDisk = [this] {
+        std::uintmax_t bytes = 0;
+        for (const char* suffix : {"", "-wal"}) {
+            std::error_code ec;
+            const std::uintmax_t size = std::filesystem::file_size(
+                temp.path() / ("store.sqlite3" + std::string(suffix)), ec);
+            bytes += ec ? 0 : size;
+        }
+        return bytes;
+    };
+    kv.setString(kAppStateKey, std::string(6 << 20, 'x'));
+    ASSERT_GT(onDisk(), std::uintmax_t{6} << 20);
+    maxStateBytes = 1 << 20;
+    AppStore& s = open();
+    ASSERT_TRUE(s.stateKeptAside());
+    EXPECT_EQ(std::filesystem::file_size(s.stateKeptAside()->keptIn), std::uintmax_t{6} << 20);
+    EXPECT_LT(onDisk(), std::uintmax_t{1} << 20);
+    EXPECT_EQ(*storedState(), s.fullState()) << "the store works on";
 }
 
 TEST_F(StoreTest, WithoutAWritableFolderAnOversizedStateMovesToAKeyOfItsOwn) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "app/state_writer.h"
@@ -127,7 +128,8 @@ TEST_F(StoreTest, ANumberThatIsNotFiniteCannotBeSavedAndSaysSo) {
     EXPECT_EQ(*storedState(), s.fullState());
 }
 
-// Every save passes the writer: an edit that makes the state larger than start-up reads is not
+// Every save passes the writer: a state that grew larger than start-up reads (here through
+// members other than the projects, which the store measures before it takes them) is not
 // written, whichever way it is saved, and the stored state stays the one that loads.
 TEST_F(StoreTest, AStateLargerThanStartUpReadsIsNeverWrittenAndSaysSo) {
     AppState state;
@@ -138,10 +140,10 @@ TEST_F(StoreTest, AStateLargerThanStartUpReadsIsNeverWrittenAndSaysSo) {
     AppStore& s = open();
     s.persist(true);
     const std::optional<std::string> before = storedText();
+    EXPECT_TRUE(s.stateStored());
 
-    Project grown = *s.projects()[0];
-    grown.importedGcode = std::vector<std::string>(500, "G1 X10 Y10");  // about 6000 bytes
-    s.updateProject(grown);
+    s.edit([](AppState& st) { st.profile.email = std::string(6000, 'm'); });
+    s.persist(false);
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
         s.setFlash(std::nullopt);
@@ -160,12 +162,90 @@ TEST_F(StoreTest, AStateLargerThanStartUpReadsIsNeverWrittenAndSaysSo) {
             << *s.flash();
     }
 
+    EXPECT_FALSE(s.stateStored());
+
     // Made smaller again, it saves; and it loads.
-    grown.importedGcode.reset();
-    s.updateProject(grown);
+    s.edit([](AppState& st) { st.profile.email.clear(); });
+    s.persist(false);
     finishSaves();
+    EXPECT_TRUE(s.stateStored());
     EXPECT_EQ(*storedState(), s.fullState());
     EXPECT_FALSE(open().stateKeptAside());
+}
+
+// Each way a change reaches the projects is measured before it is taken: one that would take
+// the saved state past the limit is refused with a message, the projects stay as they were,
+// and so does the stored state; smaller changes and removals still go.
+TEST_F(StoreTest, ChangesThatWouldPassTheStateLimitAreRefusedAndTheStoredStateStays) {
+    AppState state;
+    state.settings.language = "en";
+    Project mine = projectNamed("mine");
+    mine.id = "proj_mine";
+    state.projects.push_back(mine);
+    storeState(state);
+    maxStateBytes = storedText()->size() + 4000;
+    AppStore& s = open();
+    s.persist(true);
+    const SharedProject kept = s.projects()[0];
+    const std::vector<Project> storedBefore = storedState()->projects;
+
+    Project grown = *kept;
+    grown.importedGcode = std::vector<std::string>(500, "G1 X10 Y10");  // about 6500 bytes
+    std::string program;
+    for (int i = 0; i < 500; ++i) {
+        program += "G1 X" + std::to_string(i) + " Y10\n";
+    }
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+        const char* flash;
+    };
+    const std::vector<Case> cases = {
+        {"an edit", [&] { return s.updateProject(grown); }, "Not changed: "},
+        {"an edit in place",
+         [&] { return s.editProject("proj_mine", [&](Project& p) { p = grown; }); },
+         "Not changed: "},
+        {"a duplicate",
+         [&] {
+             return s.editProjects([&](ProjectList& list) {
+                 auto copy = std::make_shared<Project>(grown);
+                 copy->id = "proj_copy";
+                 list.insert(list.begin(), std::move(copy));
+             });
+         },
+         "Not added: "},
+        {"a merge",
+         [&] {
+             Project other = grown;
+             other.id = "proj_other";
+             return s.mergeProjects({other}).has_value();
+         },
+         "Not added: "},
+        {"an import", [&] { return s.importGcode(program, "big.nc"); }, "Not added: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.setFlash(std::nullopt);
+        EXPECT_FALSE(c.change());
+        ASSERT_EQ(s.projects().size(), 1u);
+        EXPECT_EQ(s.projects()[0], kept) << "the project stays the very same";
+        ASSERT_TRUE(s.flash());
+        EXPECT_TRUE(s.flash()->starts_with(c.flash)) << *s.flash();
+        EXPECT_TRUE(s.state().consoleLog[0].starts_with("! not ")) << s.state().consoleLog[0];
+        finishSaves();
+        EXPECT_EQ(storedState()->projects, storedBefore);
+        EXPECT_TRUE(s.stateStored()) << "everything else still saves";
+        EXPECT_LE(storedText()->size(), maxStateBytes);
+    }
+
+    // What fits goes; and a removal always does.
+    Project renamed = *kept;
+    renamed.name = "mine, renamed";
+    EXPECT_TRUE(s.updateProject(renamed));
+    finishSaves();
+    EXPECT_EQ(storedState()->projects.at(0).name, "mine, renamed");
+    s.deleteProject("proj_mine");
+    EXPECT_TRUE(s.projects().empty());
 }
 
 TEST_F(StoreTest, APendingSaveIsWrittenWhenTheStoreGoes) {

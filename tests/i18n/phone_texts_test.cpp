@@ -19,6 +19,28 @@ TEST(PhoneTexts, FlashMessagesExistInEveryLanguage) {
     EXPECT_EQ(I18n::text("flashNcImported", "ja"), "NC をインポートしました（{n} 行）");
 }
 
+// A count of one takes the key's singular form where the tables carry one; every singular
+// form belongs to a count text, and says "1" where the count stood, in English.
+TEST(PhoneTexts, ACountOfOneTakesTheSingularForm) {
+    EXPECT_EQ(I18n::countKey("flashNcImported", 1), "flashNcImportedOne");
+    EXPECT_EQ(I18n::countKey("flashNcImported", 0), "flashNcImported");
+    EXPECT_EQ(I18n::countKey("flashNcImported", 2), "flashNcImported");
+    EXPECT_EQ(I18n::countKey("flashSvgImported", 1), "flashSvgImported") << "no singular form";
+    EXPECT_EQ(I18n::textIn(I18n::countKey("catProjectCount", 1), "en"), "1 project");
+    EXPECT_EQ(I18n::textIn(I18n::countKey("catProjectCount", 1), "de"), "1 Projekt");
+    int singular = 0;
+    for (const std::string& key : I18n::tableKeys("en")) {
+        if (!key.ends_with("One")) {
+            continue;
+        }
+        ++singular;
+        const std::string plural = key.substr(0, key.size() - 3);
+        EXPECT_NE(I18n::textIn(plural, "en"), plural) << key;
+        EXPECT_EQ(I18n::textIn(key, "en").find("{n}"), std::string::npos) << key;
+    }
+    EXPECT_EQ(singular, 6);
+}
+
 TEST(PhoneTexts, TraditionalChineseFallsBackToSimplifiedBeforeEnglish) {
     EXPECT_EQ(I18n::text("jobGateTitle", "zh-Hant"), I18n::text("jobGateTitle", "zh"));
     EXPECT_NE(I18n::text("jobGateTitle", "zh-Hant"), I18n::text("jobGateTitle", "en"));

@@ -188,6 +188,8 @@ TEST_F(BackupImport, AMergeTakesWhatFitsAndKeepsEveryProjectOfTheLibrary) {
          "! backup: 100 projects were not imported; the library holds at most 200"},
         {199, 3, 1, "Backup imported; 2 projects not imported: the library is full",
          "! backup: 2 projects were not imported; the library holds at most 200"},
+        {199, 2, 1, "Backup imported; 1 project not imported: the library is full",
+         "! backup: 1 project was not imported; the library holds at most 200"},
         {200, 5, 0, "Backup imported; 5 projects not imported: the library is full",
          "! backup: 5 projects were not imported; the library holds at most 200"},
         {150, 50, 50, "Backup imported", nullptr},

@@ -85,7 +85,7 @@ TEST_F(FileImport, DispatchByExtensionAndContent) {
     };
     const Case cases[] = {
         {"a txt file is G-code whatever it holds", "Job.TXT", "hello", true,
-         "NC imported (1 lines)"},
+         "NC imported (1 line)"},
         {"an empty G-code file", "empty.TXT", "", false, "Import failed"},
         {"a blank G-code file", "blank.nc", "  \n\t\n", false, "Import failed"},
         {"a Latin-1 comment in G-code", "latin.nc", "; caf\xE9\nG0 X1", true,
@@ -96,7 +96,7 @@ TEST_F(FileImport, DispatchByExtensionAndContent) {
         {"no extension, Latin-1", "program", "(\xE9t\xE9)\nG0 X1", true, "NC imported (2 lines)"},
         {"no extension, empty", "program", "", false, "Unsupported file"},
         {"another extension sniffed as G-code", "drawing.dxf", "\n g0 x1", true,
-         "NC imported (1 lines)"},
+         "NC imported (1 line)"},
         {"another extension, not G-code", "notes.dxf", "hello", false, "Unsupported file"},
         {"another extension, not UTF-8", "latin.dxf", "\xE9G0", false, "Unsupported file"},
         {"an empty backup", "backup.json", "", false, "Import failed"},
@@ -180,6 +180,12 @@ TEST_F(FileImport, ACutGcodeFileSaysSoInTheFlashTheLabelAndTheConsole) {
         {"long lines", "G0\n" + lines("; " + std::string(1100, 'x'), 2),
          "NC imported (3 lines), 2 long lines cut to 1024 characters",
          "NC 3 lines (long lines cut)", "! import: 2 lines of job.nc cut to 1024 characters"},
+        {"one long line of two", "G0\n; " + std::string(1100, 'x'),
+         "NC imported (2 lines), 1 long line cut to 1024 characters", "NC 2 lines (long lines cut)",
+         nullptr},
+        {"one line, and long", "; " + std::string(1100, 'x'),
+         "NC imported (1 line), its long line cut to 1024 characters", "NC 1 line (long lines cut)",
+         nullptr},
     };
     AppStore& s = openWithAProject();
     for (const Case& c : cases) {

@@ -119,7 +119,7 @@ TEST(HomeSheets, TextsFillTheirPlaceholdersOnce) {
     EXPECT_EQ(categoryDeleteMessage(braces, 0, english), "Delete category “A {n} {name}”?");
     EXPECT_EQ(categoryDeleteMessage(braces, 3, english),
               "Delete “A {n} {name}”? 3 project(s) will move to Default.");
-    EXPECT_EQ(categoryCountLine(1, english), "1 projects");
+    EXPECT_EQ(categoryCountLine(1, english), "1 project");
     EXPECT_EQ(categoryCountLine(1200, english), "1200 projects");
 
     Project p;

@@ -100,6 +100,7 @@ void MacFileHost::sync() {
     syncQuestion();
     syncProblem();
     syncJobQuit();
+    syncStateQuit();
 }
 
 void MacFileHost::syncOpenDialog() {
@@ -255,6 +256,44 @@ void MacFileHost::syncJobQuit() {
         }
     });
     jobQuit_->open();
+}
+
+void MacFileHost::syncStateQuit() {
+    if (!file_.stateQuitShown()) {
+        if (stateQuit_) {
+            stateQuit_->close();
+        }
+        return;
+    }
+    if (stateQuit_) {
+        return;
+    }
+    stateQuit_ = new QMessageBox(&window_);
+    stateQuit_->setObjectName(QStringLiteral("stateQuitQuestion"));
+    stateQuit_->setAttribute(Qt::WA_DeleteOnClose);
+    stateQuit_->setIcon(QMessageBox::Warning);
+    stateQuit_->setText(fromStd(MacFile::stateQuitMessage()));
+    stateQuit_->setInformativeText(fromStd(file_.stateQuitDetail()));
+    QPushButton* keep =
+        stateQuit_->addButton(fromStd(MacFile::stateQuitKeepButton()), QMessageBox::AcceptRole);
+    QPushButton* discard = stateQuit_->addButton(fromStd(MacFile::stateQuitDiscardButton()),
+                                                 QMessageBox::DestructiveRole);
+    QPushButton* cancel =
+        stateQuit_->addButton(fromStd(macWorkspaceText("cancel")), QMessageBox::RejectRole);
+    // Return keeps the state; dropping it takes a deliberate click.
+    stateQuit_->setDefaultButton(keep);
+    stateQuit_->setEscapeButton(cancel);
+    connect(stateQuit_, &QMessageBox::finished, this,
+            [this, box = stateQuit_.data(), keep, discard] {
+                if (!file_.stateQuitShown()) {
+                    return;
+                }
+                const QAbstractButton* clicked = box->clickedButton();
+                file_.answerStateQuit(clicked == keep      ? MacFile::StateQuitAnswer::Keep
+                                      : clicked == discard ? MacFile::StateQuitAnswer::Discard
+                                                           : MacFile::StateQuitAnswer::Cancel);
+            });
+    stateQuit_->open();
 }
 
 }  // namespace pelkor

@@ -36,6 +36,7 @@ class MacFileHost : public QObject {
     QMessageBox* question() const { return question_; }
     QMessageBox* problemAlert() const { return problem_; }
     QMessageBox* jobQuitQuestion() const { return jobQuit_; }
+    QMessageBox* stateQuitQuestion() const { return stateQuit_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +48,7 @@ class MacFileHost : public QObject {
     void syncQuestion();
     void syncProblem();
     void syncJobQuit();
+    void syncStateQuit();
 
     MacFile& file_;
     AppStore& store_;
@@ -57,6 +59,7 @@ class MacFileHost : public QObject {
     QPointer<QMessageBox> question_;
     QPointer<QMessageBox> problem_;
     QPointer<QMessageBox> jobQuit_;
+    QPointer<QMessageBox> stateQuit_;
 };
 
 }  // namespace pelkor

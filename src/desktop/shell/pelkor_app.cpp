@@ -196,6 +196,15 @@ bool PELKORApp::mayEndSession(bool mayAsk) {
         store_.jobs().stopKeepingCheckpoint({});
     }
     store_.persist(true);
+    if (!store_.stateStored()) {
+        if (mayAsk) {
+            file_.quitApp();  // asks where to keep what could not be saved
+            return false;
+        }
+        // No leave to ask: the state goes to a kept file in the data folder rather than
+        // nowhere.
+        (void)AppStore::keepSnapshotIn(store_.unsavedStateFile(), store_.snapshot());
+    }
     return true;
 }
 

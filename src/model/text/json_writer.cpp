@@ -10,66 +10,87 @@ namespace pelkor {
 
 void JsonWriter::separate() {
     if (needComma_) {
-        out_ += ',';
+        put(',');
     }
 }
 
 void JsonWriter::beginObject() {
     separate();
-    out_ += '{';
+    put('{');
     needComma_ = false;
 }
 
 void JsonWriter::endObject() {
-    out_ += '}';
+    put('}');
     needComma_ = true;
 }
 
 void JsonWriter::beginArray() {
     separate();
-    out_ += '[';
+    put('[');
     needComma_ = false;
 }
 
 void JsonWriter::endArray() {
-    out_ += ']';
+    put(']');
     needComma_ = true;
 }
 
 void JsonWriter::key(std::string_view name) {
     separate();
     appendString(name);
-    out_ += ':';
+    put(':');
     needComma_ = false;
 }
 
 void JsonWriter::value(bool flag) {
     separate();
-    out_ += flag ? "true" : "false";
+    put(flag ? "true" : "false");
     needComma_ = true;
 }
 
+bool JsonWriter::bounding(std::uint64_t longest) {
+    if (mode_ != Mode::Bound) {
+        return false;
+    }
+    separate();
+    counted_ += longest;
+    needComma_ = true;
+    return true;
+}
+
 void JsonWriter::value(std::int64_t number) {
+    if (bounding(kLongestInteger)) {
+        return;
+    }
     separate();
     char buffer[24];
-    out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+    put(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
     needComma_ = true;
 }
 
 void JsonWriter::value(std::uint64_t number) {
+    if (bounding(kLongestInteger)) {
+        return;
+    }
     separate();
     char buffer[24];
-    out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+    put(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
     needComma_ = true;
 }
 
 void JsonWriter::value(double number) {
+    if (bounding(kLongestDouble)) {
+        return;
+    }
     separate();
     // Shortest round-trip form, independent of the locale; never "nan" or "inf" here.
     char buffer[32];
-    out_.append(
-        buffer,
-        std::to_chars(buffer, buffer + sizeof buffer, std::isfinite(number) ? number : 0.0).ptr);
+    const char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, std::isfinite(number) ? number : 0.0).ptr;
+    put(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
     needComma_ = true;
 }
 
@@ -81,12 +102,13 @@ void JsonWriter::value(std::string_view text) {
 
 void JsonWriter::appendString(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    out_ += '"';
+    put('"');
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int64_t>(text.size());
     std::int64_t plainFrom = 0;
     auto flushPlain = [&](std::int64_t upTo) {
-        out_.append(text.data() + plainFrom, static_cast<std::size_t>(upTo - plainFrom));
+        put(text.substr(static_cast<std::size_t>(plainFrom),
+                        static_cast<std::size_t>(upTo - plainFrom)));
     };
     for (std::int64_t at = 0; at < length;) {
         const std::uint8_t byte = bytes[at];
@@ -96,7 +118,7 @@ void JsonWriter::appendString(std::string_view text) {
             U8_NEXT(bytes, next, length, c);
             if (c < 0) {
                 flushPlain(at);
-                out_ += "\xEF\xBF\xBD";
+                put("\xEF\xBF\xBD");
                 plainFrom = next;
             }
             at = next;
@@ -109,36 +131,36 @@ void JsonWriter::appendString(std::string_view text) {
         flushPlain(at);
         switch (byte) {
             case '"':
-                out_ += "\\\"";
+                put("\\\"");
                 break;
             case '\\':
-                out_ += "\\\\";
+                put("\\\\");
                 break;
             case '\n':
-                out_ += "\\n";
+                put("\\n");
                 break;
             case '\r':
-                out_ += "\\r";
+                put("\\r");
                 break;
             case '\t':
-                out_ += "\\t";
+                put("\\t");
                 break;
             case '\b':
-                out_ += "\\b";
+                put("\\b");
                 break;
             case '\f':
-                out_ += "\\f";
+                put("\\f");
                 break;
             default:
-                out_ += "\\u00";
-                out_ += kHex[byte >> 4];
-                out_ += kHex[byte & 0xF];
+                put("\\u00");
+                put(kHex[byte >> 4]);
+                put(kHex[byte & 0xF]);
         }
         ++at;
         plainFrom = at;
     }
     flushPlain(length);
-    out_ += '"';
+    put('"');
 }
 
 }  // namespace pelkor

@@ -334,6 +334,52 @@ TEST_F(MacFileHostTest, TheJobQuestionInArabicOnADarkWindow) {
     shoot(*question, "job-quit-question-ar-dark.png");
 }
 
+// Quitting over a state that could not be saved asks where to keep it; Cancel stays, Keep
+// writes the file the question names and then ends.
+TEST_F(MacFileHostTest, QuittingOverAnUnsavedStateAsksAndKeepsItInTheFileItNames) {
+    maxStateBytes = std::uint64_t{4} << 20;
+    MainWindow& window = start();
+    store->edit([](AppState& s) { s.profile.email = std::string(std::size_t{5} << 20, 'e'); });
+    EXPECT_FALSE(window.close());
+    finish();
+    QMessageBox* question = host->stateQuitQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->text(), QStringLiteral("Your projects could not be saved."));
+    const fs::path kept = app->file().stateQuitFile();
+    EXPECT_TRUE(question->informativeText().contains(QString::fromStdString(kept.string())));
+    EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("Keep and Quit"));
+    shoot(*question, "state-quit-question-en-light.png");
+
+    clickButton(*question, QStringLiteral("Cancel"));
+    finish();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(fs::exists(kept));
+
+    app->file().quitApp();
+    finish();
+    ASSERT_NE(host->stateQuitQuestion(), nullptr);
+    const fs::path keptNow = app->file().stateQuitFile();
+    clickButton(*host->stateQuitQuestion(), QStringLiteral("Keep and Quit"));
+    finish();
+    settle();
+    EXPECT_TRUE(fs::exists(keptNow));
+    EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
+}
+
+TEST_F(MacFileHostTest, TheUnsavedStateQuestionInArabicOnADarkWindow) {
+    maxStateBytes = std::uint64_t{4} << 20;
+    MainWindow& window = start("ar", "dark");
+    store->edit([](AppState& s) { s.profile.email = std::string(std::size_t{5} << 20, 'e'); });
+    EXPECT_FALSE(window.close());
+    finish();
+    QMessageBox* question = host->stateQuitQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(question->text(), QStringLiteral("تعذّر حفظ مشاريعك."));
+    shoot(*question, "state-quit-question-ar-dark.png");
+}
+
 TEST_F(MacFileHostTest, ALogoutAsksWhenQuittingWouldAndOtherwiseSavesAndEnds) {
     MainWindow& window = start();
     EXPECT_TRUE(app->mayEndSession(true));

@@ -245,6 +245,18 @@ TEST_F(MacFileTest, PicturesLeftOutOfAnOpenedFileAreCountedAndTold) {
     EXPECT_EQ(file->problem()->message,
               "2 pictures were left out (too large: 0, unreadable: 1, outside the app's picture "
               "folder: 1).");
+
+    // One picture is told in the singular.
+    p.id = "proj_picture";
+    p.elements = {outside};
+    writeFileAtomically(path, PKProjectFile::encode(p, dataDir() / "imports"));
+    file->clearProblem();
+    file->openFile(path, false);
+    settle();
+    ASSERT_TRUE(file->problem());
+    EXPECT_EQ(file->problem()->message,
+              "1 picture was left out (too large: 0, unreadable: 0, outside the app's picture "
+              "folder: 1).");
 }
 
 // A killed save leaves its temporary file beside the user's; the next save there removes the
@@ -486,6 +498,66 @@ TEST_F(MacFileTest, QuittingSavesTheStoreAtOnce) {
     EXPECT_EQ(storedState()->projects.at(0).name, "Renamed");
 }
 
+// The program never ends over a state it could not save without asking: the question names
+// the file the state would be kept in; Cancel stays, Keep writes the state there (a file that
+// reads as the stored state does) and then ends, Discard ends as it is.
+TEST_F(MacFileTest, QuittingOverAStateThatCouldNotBeSavedAsksAndKeepsItInAFile) {
+    maxStateBytes = storedText()->size() + 2000;
+    Project p = *store->projects().at(0);
+    openWith({p});
+    file = makeFile();
+    const std::optional<std::string> before = storedText();
+    store->edit([](AppState& s) { s.profile.email = std::string(5000, 'e'); });
+
+    file->quitApp();
+    settle();
+    EXPECT_EQ(quits, 0) << "nothing ends before the answer";
+    ASSERT_TRUE(file->stateQuitAsked());
+    EXPECT_FALSE(file->stateQuitShown()) << "prepared, not shown, in test mode";
+    EXPECT_EQ(file->stateQuitFile().parent_path(), dataDir());
+    EXPECT_TRUE(file->stateQuitFile().filename().string().starts_with("state-unsaved-"));
+    EXPECT_NE(file->stateQuitDetail().find(file->stateQuitFile().string()), std::string::npos)
+        << "the question says where";
+    EXPECT_EQ(storedText(), before);
+
+    file->answerStateQuit(MacFile::StateQuitAnswer::Cancel);
+    settle();
+    EXPECT_EQ(quits, 0);
+    EXPECT_FALSE(fs::exists(file->stateQuitFile()));
+
+    file->quitApp();
+    settle();
+    ASSERT_TRUE(file->stateQuitAsked());
+    const fs::path kept = file->stateQuitFile();
+    file->answerStateQuit(MacFile::StateQuitAnswer::Keep);
+    settle();
+    EXPECT_EQ(quits, 1);
+    const std::optional<AppState> inFile =
+        decodeJsonText<AppState>(readFileLimited(kept, std::uintmax_t{1} << 24));
+    ASSERT_TRUE(inFile);
+    EXPECT_EQ(*inFile, store->fullState());
+
+    file->quitApp();
+    settle();
+    file->answerStateQuit(MacFile::StateQuitAnswer::Discard);
+    settle();
+    EXPECT_EQ(quits, 2);
+}
+
+// A state that cannot even be encoded cannot be kept: that is told, and the program stays.
+TEST_F(MacFileTest, AStateThatCannotBeKeptIsToldAndTheProgramStays) {
+    store->editProject("proj_main", [](Project& p) { p.elements[0].w = std::nan(""); });
+    file->quitApp();
+    settle();
+    ASSERT_TRUE(file->stateQuitAsked());
+    file->answerStateQuit(MacFile::StateQuitAnswer::Keep);
+    settle();
+    EXPECT_EQ(quits, 0);
+    ASSERT_TRUE(file->problem());
+    EXPECT_EQ(file->problem()->title, "Couldn't keep your projects");
+    EXPECT_FALSE(fs::exists(file->stateQuitFile()));
+}
+
 TEST_F(MacFileTest, AFailedWriteLeavesTheOldFileAndTheProjectDirty) {
     // A name so long that no temporary file can sit beside it: an atomic write cannot happen,
     // while a plain one would overwrite the file.
@@ -631,6 +703,37 @@ TEST_F(MacFileTest, APhotoGoesIntoTheActiveProjectAsOneUndoStep) {
     ASSERT_NE(store->activeProject(), nullptr);
     EXPECT_EQ(store->activeProject()->elements.size(), 1u);
     EXPECT_EQ(store->activeProject()->elements[0].type, "image");
+}
+
+// At the library's limit a photo still goes into the open project: it makes no project.
+TEST_F(MacFileTest, APhotoGoesIntoTheOpenProjectOfAFullLibrary) {
+    std::vector<Project> full = {*store->projects().at(0)};
+    for (int i = 1; i < 200; ++i) {
+        Project other;
+        other.id = "proj_" + std::to_string(i);
+        other.name = "P" + std::to_string(i);
+        full.push_back(other);
+    }
+    openWith(full);
+    file = makeFile();
+    ASSERT_EQ(store->roomForProjects(), 0u);
+    Picture picture;
+    picture.width = 30;
+    picture.height = 30;
+    picture.pixels.assign(30 * 30 * 4, 90);
+    const std::optional<std::string> jpeg = encodeJpeg(picture, 90);
+    ASSERT_TRUE(jpeg);
+    const fs::path photo = folder() / "cat.jpg";
+    writeFileAtomically(photo, *jpeg);
+
+    file->openURL(photo);
+    settle();
+    ASSERT_TRUE(executor.runUntil([&] { return active().elements.size() == 2; }));
+    settle();
+    EXPECT_EQ(active().id, "proj_main");
+    EXPECT_EQ(active().elements.back().type, "image");
+    EXPECT_EQ(store->projects().size(), 200u);
+    EXPECT_EQ(store->flash(), "Photo added");
 }
 
 }  // namespace

@@ -138,6 +138,33 @@ TEST_F(Clipboard, NoEditMakesTwoElementsShareAnId) {
     EXPECT_GT(active().elements.size(), 20u);
 }
 
+// A paste that would take the saved state past its limit is refused: the project, the
+// selection and the history stay as they were, and the store says why.
+TEST_F(Clipboard, APastePastTheStateLimitIsRefusedAndLeavesNoStep) {
+    openGrouped();
+    const std::uint64_t elementBytes = encodeJsonText(rectAt("z", 1, 1, 1, 1))->size();
+    maxStateBytes = store->stateBytes() + elementBytes / 2;
+    MacWS& w = openGrouped();
+    const SharedProject before = store->activeShared();
+    w.setSel({"d"});
+    w.copy();
+    const std::size_t steps = w.undoStack().size();
+
+    w.paste(5);
+    w.duplicate();
+    EXPECT_EQ(store->activeShared(), before);
+    EXPECT_EQ(w.sel(), IdSet{"d"});
+    EXPECT_EQ(w.undoStack().size(), steps);
+    ASSERT_TRUE(store->flash());
+    EXPECT_TRUE(store->flash()->starts_with("Not changed: your projects would take "))
+        << *store->flash();
+
+    // A change that keeps the size still goes.
+    w.editSelection(true, {"d"}, [](DesignElement& e) { e.x = 71; });
+    EXPECT_EQ(byIds({"d"})[0].x, 71);
+    EXPECT_EQ(w.undoStack().size(), steps + 1);
+}
+
 TEST_F(Clipboard, NothingWhileAFieldHasFocus) {
     MacWS& w = openGrouped();
     w.setSel({"a"});

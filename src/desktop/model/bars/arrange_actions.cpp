@@ -161,7 +161,8 @@ void MacArrange::pack(MacWS& ws) const {
         macFlash(ws, "部分对象超出工作区", "Not all objects fit in the work area");
     } else {
         const std::string n = std::to_string(units.size());
-        macFlash(ws, "已紧凑排列 " + n + " 个对象", "Packed " + n + " objects");
+        macFlash(ws, "已紧凑排列 " + n + " 个对象",
+                 units.size() == 1 ? "Packed 1 object" : "Packed " + n + " objects");
     }
 }
 

@@ -98,7 +98,8 @@ std::string readOutcome(std::size_t count, std::string_view language) {
         return MacI18n::text("控制器没有返回设置", "The controller returned no settings", language);
     }
     const std::string n = std::to_string(count);
-    return MacI18n::text("已读取 " + n + " 项设置", "Read " + n + " settings", language);
+    return MacI18n::text("已读取 " + n + " 项设置",
+                         count == 1 ? "Read 1 setting" : "Read " + n + " settings", language);
 }
 
 Task<void> readSettings(AppStore& store, std::weak_ptr<DeviceSettingsCopy> copy) {

@@ -153,7 +153,22 @@ class MacFile {
     static std::string jobQuitMessage();
     static std::string jobQuitDetail();
     static std::string jobQuitButton();
-    // Whether quitting now would ask something: unsaved changes or a job holding the machine.
+    // Quitting while the state could not be saved (too large, or the store failed): the
+    // question is up (prepared only in test mode). Keep writes the state into
+    // `stateQuitFile()`, which Open reads, and then ends the program; Discard ends it as it
+    // is; Cancel keeps it running. A file that cannot be written is a problem, and the
+    // program stays.
+    enum class StateQuitAnswer { Keep, Discard, Cancel };
+    bool stateQuitAsked() const { return stateQuitAsked_; }
+    bool stateQuitShown() const { return stateQuitShown_; }
+    const std::filesystem::path& stateQuitFile() const { return stateQuitFile_; }
+    void answerStateQuit(StateQuitAnswer answer);
+    static std::string stateQuitMessage();
+    std::string stateQuitDetail() const;
+    static std::string stateQuitKeepButton();
+    static std::string stateQuitDiscardButton();
+    // Whether quitting now would ask something before saving: unsaved changes or a job
+    // holding the machine.
     bool quitWouldAsk() const;
     // The save-changes gate around any action.
     void askToSaveThen(Action action);
@@ -186,6 +201,7 @@ class MacFile {
     Task<void> importTask(std::filesystem::path file);
     void runPending();
     void stopJobThenTerminate();
+    Task<void> keepStateThenQuit(std::filesystem::path file);
     void setRecent(std::vector<Recent> list);
     void removeRecent(const std::string& path);
     void loadSettings();
@@ -209,6 +225,9 @@ class MacFile {
     bool askShown_ = false;
     bool jobQuitAsked_ = false;
     bool jobQuitShown_ = false;
+    bool stateQuitAsked_ = false;
+    bool stateQuitShown_ = false;
+    std::filesystem::path stateQuitFile_;
     bool problemShown_ = false;
     std::optional<Ask> ask_;
     std::optional<Problem> problem_;

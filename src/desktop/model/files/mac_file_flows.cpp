@@ -70,8 +70,10 @@ std::string tooManyProjectsText(std::size_t adding, std::size_t room) {
     const std::string max = std::to_string(kMaxProjects);
     return macText("该文件包含 " + n + " 个项目，但项目库只能再容纳 " + r + " 个（最多 " + max +
                        " 个）。未打开任何项目。",
-                   "The file holds " + n + " projects, but the library has room for " + r +
-                       " more (it holds at most " + max + "). Nothing was opened.");
+                   (adding == 1 ? std::string("The file holds 1 project")
+                                : "The file holds " + n + " projects") +
+                       ", but the library has room for " + r + " more (it holds at most " + max +
+                       "). Nothing was opened.");
 }
 // Pictures the file's projects referred to that were left out, and why; empty when none was.
 std::string leftOutPicturesText(const PKProjectFile::Decoded& decoded) {
@@ -84,10 +86,12 @@ std::string leftOutPicturesText(const PKProjectFile::Decoded& decoded) {
     const std::string large = std::to_string(decoded.picturesTooLarge);
     const std::string unreadable = std::to_string(decoded.picturesUnreadable);
     const std::string outside = std::to_string(decoded.picturesOutside);
-    return macText("有 " + n + " 张图片未打开（过大：" + large + "，无法读取：" + unreadable +
-                       "，位于应用图片文件夹之外：" + outside + "）。",
-                   n + " pictures were left out (too large: " + large + ", unreadable: " +
-                       unreadable + ", outside the app's picture folder: " + outside + ").");
+    return macText(
+        "有 " + n + " 张图片未打开（过大：" + large + "，无法读取：" + unreadable +
+            "，位于应用图片文件夹之外：" + outside + "）。",
+        (all == 1 ? std::string("1 picture was left out") : n + " pictures were left out") +
+            " (too large: " + large + ", unreadable: " + unreadable +
+            ", outside the app's picture folder: " + outside + ").");
 }
 
 // Saves killed mid-write leave their temporary files beside the user's; a recent one may be a
@@ -429,6 +433,7 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
     }
     std::string openId;
     std::vector<SharedProject> placed;
+    bool refusedForSize = false;
     {
         AppStore::Batch batch(*s);
         for (std::size_t i = 0; i < projects.size(); ++i) {
@@ -456,7 +461,7 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
             }
             auto shared = std::make_shared<const Project>(std::move(p));
             placed.push_back(shared);
-            s->editProjects([&](ProjectList& list) {
+            const bool placedOne = s->editProjects([&](ProjectList& list) {
                 auto same = std::find_if(list.begin(), list.end(), [&](const SharedProject& q) {
                     return q->id == shared->id;
                 });
@@ -468,6 +473,17 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
                         shared);
                 }
             });
+            if (!placedOne) {
+                placed.pop_back();
+                refusedForSize = true;
+                break;
+            }
+        }
+    }
+    if (refusedForSize) {
+        showProblem(readFailureTitle(), s->flash().value_or(std::string()));
+        if (placed.empty()) {
+            co_return false;
         }
     }
     auto hash = onWorker([placed] {
@@ -759,6 +775,14 @@ bool MacFile::quitWouldAsk() const {
 void MacFile::terminate() {
     if (AppStore* s = store()) {
         s->persist(true);
+        if (!s->stateStored()) {
+            // What could not be saved is never dropped without a question.
+            stateQuitFile_ = s->unsavedStateFile();
+            stateQuitAsked_ = true;
+            stateQuitShown_ = !testMode_;
+            notify();
+            return;
+        }
     }
     if (quit_) {
         quit_();
@@ -785,7 +809,10 @@ void MacFile::saveProjectCopyAs(const std::string& name) {
     copy.name = trimmed;
     copy.createdAt = nowMs();
     copy.updatedAt = copy.createdAt;
-    s->editProject(made->id, [&](Project& p) { p = copy; });
+    if (!s->editProject(made->id, [&](Project& p) { p = copy; })) {
+        s->takeBackProject(made->id);  // the copy would pass the state's limit: the store said so
+        return;
+    }
     if (ws_ != nullptr) {
         ws_->openProject(made->id);
     }

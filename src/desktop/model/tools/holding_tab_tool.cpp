@@ -154,7 +154,7 @@ void addTabs(MacWS& ws, const ToolsShown& settings) {
     std::size_t count = 0;
     ws.edit(true, [&](Project& p) { count = elementTabPositions(p, ws.sel(), settings); });
     const std::string n = std::to_string(count);
-    macFlash(ws, "已添加 " + n + " 个桥接", "Added " + n + " tabs");
+    macFlash(ws, "已添加 " + n + " 个桥接", count == 1 ? "Added 1 tab" : "Added " + n + " tabs");
 }
 
 void removeSelectedTabs(MacWS& ws) {

@@ -322,10 +322,12 @@ class MacWS {
     // Snapshots of whole projects, oldest first.
     const std::vector<SharedProject>& undoStack() const { return undoStack_; }
     const std::vector<SharedProject>& redoStack() const { return redoStack_; }
-    // With undo, records the active project (at most kUndoLimit kept) and empties the redo
-    // stack; then runs the body on a copy, hands the copy to the store and notifies. Nothing
-    // without a store or an active project.
-    void edit(bool undo, const ProjectChange& body);
+    // Runs the body on a copy of the active project and hands the copy to the store; with
+    // undo, records the project as it was (at most kUndoLimit kept) and empties the redo stack;
+    // then notifies. Nothing without a store or an active project, and nothing but the store's
+    // message when the store refuses the change (the saved state would pass its limit): false
+    // then.
+    bool edit(bool undo, const ProjectChange& body);
     void editWithSet(bool undo, const IdSet& ids, const SetChange& body);
     // The change on every unlocked element whose id is in the set, in project order.
     void editSelection(bool undo, const IdSet& ids, const ElementChange& change);

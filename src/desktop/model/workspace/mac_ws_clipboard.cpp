@@ -102,7 +102,9 @@ void MacWS::paste(double offset) {
     const std::vector<DesignElement> copies = withFreshGroupIds(clipboard_);
     IdSet newIds;
     Batch batch(*this);
-    edit(true, [&](Project& p) { appendClones(p, copies, offset, newIds); });
+    if (!edit(true, [&](Project& p) { appendClones(p, copies, offset, newIds); })) {
+        return;  // refused: the selection and the next paste's place stay
+    }
     if (offset != 0) {
         for (DesignElement& e : clipboard_) {
             offsetElement(e, offset, -offset);

@@ -29,21 +29,26 @@ void forEachInSet(Project& project, const IdSet& ids,
 
 }  // namespace
 
-void MacWS::edit(bool undo, const ProjectChange& body) {
+bool MacWS::edit(bool undo, const ProjectChange& body) {
     SharedProject before = activeShared();
     if (!before) {
-        return;
+        return false;
     }
     // The body runs first, so that a body that throws leaves neither store nor history changed.
     Project working = *before;
     body(working);
 
     Batch batch(*this);
+    // A change the store refuses (the saved state would pass its limit) leaves the project,
+    // and so the history, as they were.
+    if (!store_->updateProject(std::move(working))) {
+        return false;
+    }
     if (undo) {
         recordUndo(std::move(before));
     }
-    store_->updateProject(std::move(working));
     notify(WsChange::Project);
+    return true;
 }
 
 void MacWS::editWithSet(bool undo, const IdSet& ids, const SetChange& body) {

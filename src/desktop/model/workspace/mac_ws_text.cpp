@@ -87,7 +87,10 @@ void MacWS::beginTextAt(Point model) {
     pushUndo();
     Project working = *active;
     working.elements.push_back(e);
-    store_->updateProject(std::move(working));
+    if (!store_->updateProject(std::move(working))) {
+        dropLastUndo();  // refused: the store said why
+        return;
+    }
     notify(WsChange::Project);
 
     setSel({e.id});

@@ -172,7 +172,14 @@ void EditorModel::stepHistory(std::vector<EditorSnapshot>& from, std::vector<Edi
 
 void EditorModel::commit() {
     if (draft) {
-        store_.updateProject(*draft);
+        if (!store_.updateProject(*draft)) {
+            // Refused (the saved state would pass its limit, and the store said so), or the
+            // project is gone: the draft shows what the store holds.
+            if (const Project* kept = store_.project(draft->id)) {
+                draft = refitDraftBoxes(*kept);
+                frozen_.clear();
+            }
+        }
         SharedProject stored = store_.activeShared();
         synced_ = stored && stored->id == draft->id ? std::move(stored) : nullptr;
     }

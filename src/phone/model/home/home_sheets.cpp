@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/name_text.h"
+#include "i18n/i18n.h"
 #include "model/text/unicode_text.h"
 
 namespace pelkor {
@@ -95,7 +96,9 @@ bool categoryDeletable(const ProjectCategory& category) {
 }
 
 std::string categoryCountLine(int count, const TextLookup& text) {
-    return fillPlaceholders(text("catProjectCount"), {{"{n}", std::to_string(count)}});
+    return fillPlaceholders(
+        text(I18n::countKey("catProjectCount", static_cast<std::size_t>(count))),
+        {{"{n}", std::to_string(count)}});
 }
 
 std::string categoryDeleteMessage(const ProjectCategory& category, int count,

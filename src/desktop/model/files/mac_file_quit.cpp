@@ -1,0 +1,75 @@
+// mac_file_quit.cpp - Quitting over a state that could not be saved: the question, and keeping
+// the state in a file that Open reads.
+#include "app/app_store.h"
+#include "desktop/model/files/mac_file.h"
+#include "i18n/mac_i18n.h"
+#include "platform/awaitables.h"
+
+namespace pelkor {
+
+void MacFile::answerStateQuit(StateQuitAnswer answer) {
+    if (!stateQuitAsked_) {
+        return;
+    }
+    stateQuitAsked_ = false;
+    stateQuitShown_ = false;
+    notify();
+    switch (answer) {
+        case StateQuitAnswer::Cancel:
+            return;
+        case StateQuitAnswer::Discard:
+            if (quit_) {
+                quit_();
+            }
+            return;
+        case StateQuitAnswer::Keep:
+            run(keepStateThenQuit(stateQuitFile_));
+            return;
+    }
+}
+
+Task<void> MacFile::keepStateThenQuit(std::filesystem::path file) {
+    std::weak_ptr<Life> life = life_;
+    AppStore* s = store();
+    if (s == nullptr) {
+        co_return;
+    }
+    // A state too large to save takes seconds to encode: a worker writes it.
+    auto keep = onWorker(
+        [file, snapshot = s->snapshot()] { return AppStore::keepSnapshotIn(file, snapshot); });
+    const std::optional<std::string> error = co_await keep;
+    if (life.expired()) {
+        co_return;
+    }
+    if (error) {
+        showProblem(macText("无法保留您的项目", "Couldn't keep your projects"), *error);
+        co_return;
+    }
+    if (quit_) {
+        quit_();
+    }
+}
+
+std::string MacFile::stateQuitMessage() {
+    return macText("您的项目未能保存。", "Your projects could not be saved.");
+}
+
+std::string MacFile::stateQuitDetail() const {
+    const std::string file = stateQuitFile_.string();
+    return macText(
+        "要将它们保留在 " + file +
+            " 中（“文件 › 打开”可读取该文件）并退出吗？不保留就退出会丢失上次保存之后的更改。",
+        "Keep them in " + file +
+            ", which File › Open reads, and quit? Quitting without keeping them loses "
+            "the changes since the last save.");
+}
+
+std::string MacFile::stateQuitKeepButton() {
+    return macText("保留并退出", "Keep and Quit");
+}
+
+std::string MacFile::stateQuitDiscardButton() {
+    return macText("退出且不保留", "Quit Without Keeping");
+}
+
+}  // namespace pelkor
