@@ -35,8 +35,8 @@ const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", 
 const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
                                                 "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
 
-constexpr std::size_t kEnglishLines = 1025;
-constexpr std::size_t kLanguageLines = 1032;  // the English lines and seven extra Chinese keys
+constexpr std::size_t kEnglishLines = 1028;
+constexpr std::size_t kLanguageLines = 1035;  // the English lines and seven extra Chinese keys
 
 TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);
@@ -161,7 +161,7 @@ TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentySixTemplates) {
             ++literalBraces;
         }
     }
-    EXPECT_EQ(templates, 30u);
+    EXPECT_EQ(templates, 31u);
     EXPECT_EQ(literalBraces, 2u);
 }
 
@@ -213,7 +213,7 @@ TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
 
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
-    EXPECT_EQ(phrases.size(), 883u);
+    EXPECT_EQ(phrases.size(), 886u);
     std::size_t templates = 0;
     for (const std::string& key : phrases.keys()) {
         SCOPED_TRACE(key);
@@ -221,7 +221,7 @@ TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
         EXPECT_EQ(namedSlots(*phrases.find(key)), namedSlots(key));
         templates += MacI18n::parseTemplate(key) ? 1 : 0;
     }
-    EXPECT_EQ(templates, 28u);
+    EXPECT_EQ(templates, 29u);
 }
 
 TEST(TextData, WorkspaceTablesShareTheirKeys) {
