@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
+#include "desktop/style/message_box_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
 #include "onboarding/fc_symbol.h"
@@ -250,6 +251,7 @@ void FirstConnectView::openPrompt(Prompt kind) {
     noButton->setObjectName(QString::fromUtf8(no.data(), static_cast<int>(no.size())));
     box->setEscapeButton(noButton);
     box->setDefaultButton(yesButton);
+    keepTitleWhole(*box);
     // The box closes itself first on any button (or Escape); its answer is taken then.
     connect(box, &QMessageBox::finished, this, [this, box, yesButton, kind] {
         const bool yes = box->clickedButton() == yesButton;

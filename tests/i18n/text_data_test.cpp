@@ -35,8 +35,8 @@ const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", 
 const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
                                                 "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
 
-constexpr std::size_t kEnglishLines = 1035;
-constexpr std::size_t kLanguageLines = 1042;  // the English lines and seven extra Chinese keys
+constexpr std::size_t kEnglishLines = 1038;
+constexpr std::size_t kLanguageLines = 1045;  // the English lines and seven extra Chinese keys
 
 TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);
@@ -161,7 +161,7 @@ TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentySixTemplates) {
             ++literalBraces;
         }
     }
-    EXPECT_EQ(templates, 33u);
+    EXPECT_EQ(templates, 34u);
     EXPECT_EQ(literalBraces, 2u);
 }
 
@@ -213,7 +213,7 @@ TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
 
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
-    EXPECT_EQ(phrases.size(), 888u);
+    EXPECT_EQ(phrases.size(), 891u);
     std::size_t templates = 0;
     for (const std::string& key : phrases.keys()) {
         SCOPED_TRACE(key);

@@ -282,9 +282,12 @@ void AnchorGrid::paintEvent(QPaintEvent*) {
         return;
     }
     const double d = geometry_.dot;
-    const QColor c =
-        isEnabled() ? QColor::fromRgbF(0.1f, 0.1f, 0.1f) : QColor::fromRgbF(0.42f, 0.42f, 0.42f);
-    painter.fillRect(rect(), Qt::white);
+    // A field's ground and ink: white with near black in light, the dark field colour with the
+    // theme's ink in dark.
+    const bool dark = isDarkPalette(palette());
+    const QColor ink = dark ? toQColor(Palette::ink(true)) : QColor::fromRgbF(0.1f, 0.1f, 0.1f);
+    const QColor c = isEnabled() ? ink : QColor::fromRgbF(0.42f, 0.42f, 0.42f);
+    painter.fillRect(rect(), dark ? palette().color(QPalette::Base) : QColor(Qt::white));
     painter.setPen(QPen(QColor::fromRgbF(0.45f, 0.45f, 0.45f), 1));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     for (int i = 0; i < 9; ++i) {

@@ -123,4 +123,33 @@ void paintFloppyIcon(QPainter& painter, const QRectF& frame, const QColor& ink) 
     painter.restore();
 }
 
+void paintMediaGlyph(QPainter& painter, const QRectF& frame, MediaGlyph glyph, const QColor& ink) {
+    const QRectF sq = drawnIconSquare(frame);
+    const double s = sq.width();
+    const auto p = [&](double fx, double fy) { return QPointF(sq.x() + fx * s, sq.y() + fy * s); };
+    QPainterPath path;
+    switch (glyph) {
+        case MediaGlyph::Play:
+            path.moveTo(p(0.22, 0.12));
+            path.lineTo(p(0.86, 0.5));
+            path.lineTo(p(0.22, 0.88));
+            path.closeSubpath();
+            break;
+        case MediaGlyph::Pause:
+            path.addRoundedRect(QRectF(p(0.2, 0.14), p(0.4, 0.86)).normalized(), 0.04 * s,
+                                0.04 * s);
+            path.addRoundedRect(QRectF(p(0.6, 0.14), p(0.8, 0.86)).normalized(), 0.04 * s,
+                                0.04 * s);
+            break;
+        case MediaGlyph::Stop:
+            path.addRoundedRect(QRectF(p(0.18, 0.18), p(0.82, 0.82)).normalized(), 0.06 * s,
+                                0.06 * s);
+            break;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, ink);
+    painter.restore();
+}
+
 }  // namespace pelkor

@@ -1,4 +1,5 @@
-// drawn_icons.h - The three icons no symbol offers, drawn with paths: import, align both, save.
+// drawn_icons.h - The icons no symbol offers, drawn with paths: import, align both, save, and the
+// job buttons' play, pause and stop.
 #pragma once
 
 #include <QColor>
@@ -19,5 +20,9 @@ void paintImportIcon(QPainter& painter, const QRectF& frame, const QColor& ink, 
 void paintAlignBothIcon(QPainter& painter, const QRectF& frame, const QColor& ink);
 // A floppy disk.
 void paintFloppyIcon(QPainter& painter, const QRectF& frame, const QColor& ink);
+
+enum class MediaGlyph { Play, Pause, Stop };
+// A filled triangle pointing right (play, in either reading direction), two bars, or a square.
+void paintMediaGlyph(QPainter& painter, const QRectF& frame, MediaGlyph glyph, const QColor& ink);
 
 }  // namespace pelkor

@@ -190,6 +190,7 @@ bool NumField::eventFilter(QObject* watched, QEvent* event) {
             const StepKeys keys{.alt = (key->modifiers() & Qt::AltModifier) != 0,
                                 .shift = (key->modifiers() & Qt::ShiftModifier) != 0};
             if (model_.arrowKey(key->key() == Qt::Key_Up ? 1 : -1, keys)) {
+                showModelText();
                 return true;
             }
             break;

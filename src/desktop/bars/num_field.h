@@ -22,7 +22,8 @@ struct NumFieldLook {
 };
 
 // Return commits a typed number, focus loss shows the value again, Up and Down step when the
-// owner handles steps (Shift 15, Alt 0.1), and the workspace hears while the field has focus.
+// owner handles steps (Shift 15, Alt 0.1) and show each stepped value, and the workspace hears
+// while the field has focus.
 // The field never writes a value itself: see NumFieldModel.
 class NumField : public QWidget {
   public:

@@ -4,12 +4,19 @@
 namespace pelkor {
 namespace {
 
+// Main thread only, as the dialogs are.
+FileDialogFolders& installedFolders() {
+    static FileDialogFolders folders;
+    return folders;
+}
+
 QFileDialog* makeDialog(QWidget* window, const FileDialogOptions& options,
                         std::function<void(const QString&)> chosen) {
     auto* dialog = new QFileDialog(window);
     dialog->setObjectName(options.objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setNameFilters(options.nameFilters);
+    placeFileDialog(*dialog);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [chosen = std::move(chosen)](const QString& path) {
                          if (chosen) {
@@ -20,6 +27,25 @@ QFileDialog* makeDialog(QWidget* window, const FileDialogOptions& options,
 }
 
 }  // namespace
+
+void setFileDialogFolders(FileDialogFolders folders) {
+    installedFolders() = std::move(folders);
+}
+
+void placeFileDialog(QFileDialog& dialog) {
+    const FileDialogFolders& folders = installedFolders();
+    if (folders.start) {
+        if (const std::filesystem::path folder = folders.start(); !folder.empty()) {
+            dialog.setDirectory(QString::fromStdString(folder.string()));
+        }
+    }
+    if (folders.chosen) {
+        QObject::connect(&dialog, &QFileDialog::fileSelected, &dialog,
+                         [chosen = folders.chosen](const QString& path) {
+                             chosen(std::filesystem::path(path.toStdString()));
+                         });
+    }
+}
 
 QFileDialog* openSaveFileDialog(QWidget* window, const FileDialogOptions& options,
                                 std::function<void(const QString&)> chosen,

@@ -13,7 +13,9 @@
 #include <filesystem>
 
 #include "app/project_file.h"
+#include "desktop/files/file_dialogs.h"
 #include "desktop/model/files/mac_file.h"
+#include "desktop/style/message_box_title.h"
 #include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
@@ -118,6 +120,7 @@ void MacFileHost::syncOpenDialog() {
     openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
     openDialog_->setFileMode(QFileDialog::ExistingFile);
     openDialog_->setNameFilter(kProjectPattern + QStringLiteral(" *.json"));
+    placeFileDialog(*openDialog_);
     connect(openDialog_, &QFileDialog::fileSelected, this, [this](const QString& path) {
         // The question was asked before the dialog opened.
         file_.openFile(path.toStdString(), true);
@@ -186,6 +189,7 @@ void MacFileHost::syncQuestion() {
         question_->addButton(fromStd(macWorkspaceText("cancel")), QMessageBox::RejectRole);
     question_->setDefaultButton(save);
     question_->setEscapeButton(cancel);
+    keepTitleWhole(*question_);
     // The box closes itself first on any button; its answer is taken when it has closed.
     connect(question_, &QMessageBox::finished, this,
             [this, box = question_.data(), save, dontSave] {
@@ -223,6 +227,7 @@ void MacFileHost::syncProblem() {
     problem_->setText(problem ? fromStd(problem->title) : QString());
     problem_->setInformativeText(problem ? fromStd(problem->message) : QString());
     problem_->button(QMessageBox::Ok)->setText(macTextFor(store_, "好", "OK"));
+    keepTitleWhole(*problem_);
     connect(problem_, &QMessageBox::finished, this, [this] { file_.closeProblem(); });
     problem_->open();
 }
@@ -250,6 +255,7 @@ void MacFileHost::syncJobQuit() {
     // Return keeps the job running: stopping it takes a deliberate click.
     jobQuit_->setDefaultButton(cancel);
     jobQuit_->setEscapeButton(cancel);
+    keepTitleWhole(*jobQuit_);
     connect(jobQuit_, &QMessageBox::finished, this, [this, box = jobQuit_.data(), stop] {
         if (file_.jobQuitShown()) {
             file_.answerJobQuit(box->clickedButton() == stop);

@@ -20,9 +20,11 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "app/app_store.h"
 #include "desktop/bars/bar_widgets.h"
+#include "desktop/bars/drawn_icons.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/files/file_dialogs.h"
 #include "desktop/house/house_style.h"
@@ -33,6 +35,7 @@
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
 #include "gcode/emit/precision_live.h"
+#include "i18n/contrast.h"
 #include "i18n/mac_i18n.h"
 #include "platform/clock.h"
 
@@ -72,8 +75,33 @@ QIcon dotIcon(const QColor& colour, double pixelRatio) {
     return QIcon(pixmap);
 }
 
+// The job buttons' glyph in the button's own title colour, enabled and disabled, so that it
+// reads beside the title in either theme.
+QIcon mediaIcon(MediaGlyph glyph, const QPalette& palette, double pixelRatio) {
+    QIcon icon;
+    for (const auto& [mode, group] : {std::pair{QIcon::Normal, QPalette::Active},
+                                      std::pair{QIcon::Disabled, QPalette::Disabled}}) {
+        QPixmap pixmap(QSize(16, 16) * pixelRatio);
+        pixmap.setDevicePixelRatio(pixelRatio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintMediaGlyph(painter, QRectF(2, 2, 12, 12), glyph,
+                        palette.color(group, QPalette::ButtonText));
+        painter.end();
+        icon.addPixmap(pixmap, mode);
+    }
+    return icon;
+}
+
+// The chosen button of a row of choices: the accent deep enough for a white title, which
+// stands out from the unchosen buttons and the panel in both themes.
+QColor chosenFill() {
+    return toQColor(readableOn(Palette::accent, Rgba{1, 1, 1, 1}));
+}
+
 // A row button that may grow narrower than its title: the title is then drawn cut with "…"
-// and shown whole as the tooltip, so that longer languages still fit the dock.
+// and shown whole as the tooltip, so that longer languages still fit the dock. A checked
+// button is drawn filled (chosenFill).
 class FittingButton final : public QPushButton {
   public:
     FittingButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
@@ -96,7 +124,18 @@ class FittingButton final : public QPushButton {
         if (option.text != text() && toolTip() != text()) {
             setToolTip(text());
         }
-        painter.drawControl(QStyle::CE_PushButton, option);
+        if (!isChecked()) {
+            painter.drawControl(QStyle::CE_PushButton, option);
+            return;
+        }
+        const QColor fill = chosenFill();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(fill.darker(125), 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
+        option.palette.setColor(QPalette::ButtonText, Qt::white);
+        option.state &= ~(QStyle::State_On | QStyle::State_Sunken);
+        painter.drawControl(QStyle::CE_PushButtonLabel, option);
     }
 };
 
@@ -200,9 +239,7 @@ QWidget* MacLaserPanel2::build() {
     pause_ = button(macWorkspaceText("pause"), "laserPause", [&m] { m.pause(); });
     stop_ = button(macWorkspaceText("stop"), "laserStop", [&m] { m.stop(); });
     start_ = button(macWorkspaceText("start"), "laserStart", [&m] { m.startOrResume(); });
-    pause_->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
-    stop_->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    start_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    paintJobGlyphs();
     for (QPushButton* b : {pause_, stop_, start_}) {
         b->setFont(jobFont);
         b->setMinimumHeight(34);
@@ -500,11 +537,19 @@ void MacLaserPanel2::paintSettingsIcon() {
         "slider.horizontal.3", 14, true, isDarkPalette(palette()), devicePixelRatioF()))));
 }
 
+void MacLaserPanel2::paintJobGlyphs() {
+    const double ratio = devicePixelRatioF();
+    pause_->setIcon(mediaIcon(MediaGlyph::Pause, palette(), ratio));
+    stop_->setIcon(mediaIcon(MediaGlyph::Stop, palette(), ratio));
+    start_->setIcon(mediaIcon(MediaGlyph::Play, palette(), ratio));
+}
+
 void MacLaserPanel2::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // The icon is a picture in the theme's inks; a theme switch changes the palette under it.
+    // The icons are pictures in the theme's inks; a theme switch changes the palette under them.
     if (event->type() == QEvent::PaletteChange && deviceSettings_ != nullptr) {
         paintSettingsIcon();
+        paintJobGlyphs();
     }
 }
 

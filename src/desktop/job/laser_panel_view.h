@@ -71,6 +71,7 @@ class MacLaserPanel2 : public QWidget {
 
   private:
     void paintSettingsIcon();
+    void paintJobGlyphs();
     QWidget* build();
     QWidget* buildPrecision();
     QWidget* buildPickers();

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSessionManager>
+#include <memory>
 
 #include "app/app_store.h"
 #include "app/job_activity.h"
@@ -13,6 +14,7 @@
 #include "desktop/connect/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_view.h"
+#include "desktop/files/file_dialogs.h"
 #include "desktop/files/mac_file_host.h"
 #include "desktop/menus/mac_menu_bar.h"
 #include "desktop/menus/mac_menu_host.h"
@@ -21,6 +23,8 @@
 #include "desktop/shell/mac_workspace_view.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/root_view.h"
+#include "desktop/shell/start_notices.h"
+#include "desktop/shell/workspace_presenter.h"
 #include "desktop/style/ui_text.h"
 #include "onboarding/first_connect_view.h"
 
@@ -90,6 +94,10 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
     commands_ = std::make_unique<MacCommands>(menuParts());
     tip_ = std::make_unique<MacTip>(store_.executor());
     file_.setWorkspace(&workspace_);
+    // Every file dialog starts where Save As does and tells where the user went.
+    setFileDialogFolders(
+        {[this] { return file_.dialogFolder(); },
+         [this](const std::filesystem::path& file) { file_.noteFolderUsed(file); }});
     file_.setPlaceImported([this](const std::optional<std::string>& svgText, const IdSet& newIds) {
         workspace_.placeImportedShapes(svgText, newIds);
     });
@@ -114,10 +122,12 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
         return new MacDeviceSettingsView(store_, prefs_, workspace_, &dialogs_.frames(),
                                          [this] { dialogs_.close("device"); });
     });
+    // Set once the first workspace of the run has told of a job waiting for its resume.
+    auto resumeOffered = std::make_shared<bool>(false);
     windows_.addGroup(
         std::string(kMainWindowGroup),
         [](const std::optional<std::string>&) { return std::string(); },
-        [this](const std::string&) {
+        [this, resumeOffered](const std::string&) {
             auto* window = new MainWindow(
                 store_, windows_.openAction(),
                 [this](QWidget* parent, std::function<void()> appeared) {
@@ -143,8 +153,19 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
                 }
                 return quitting_;
             });
-            window->rootView()->setOnWorkspaceAppear([this] {
+            window->rootView()->setOnWorkspaceAppear([this, window, resumeOffered] {
                 prefs_.attach(store_, beep_);
+                // A job stopped part way (a quit, a lost link) waits for its resume; the first
+                // workspace of the run says where it is.
+                if (!*resumeOffered) {
+                    *resumeOffered = true;
+                    showResumeNotice(store_, *window, [window] {
+                        if (auto* view =
+                                dynamic_cast<MacWorkspaceView*>(window->rootView()->content())) {
+                            view->presenter().showClassicDevice();
+                        }
+                    });
+                }
                 if (onAppear_) {
                     onAppear_();
                 }
@@ -179,6 +200,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
 }
 
 PELKORApp::~PELKORApp() {
+    setFileDialogFolders({});
     storeConnection_.reset();
     workspace_.setStore(nullptr);
     applyLanguageDirection("en");

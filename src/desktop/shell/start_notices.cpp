@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "desktop/model/shell/resume_notice.h"
 #include "desktop/shell/quit_on_signal.h"
+#include "desktop/style/message_box_title.h"
 #include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
 
@@ -33,6 +35,7 @@ int refuseToStart(const QString& headline, std::string_view reason, std::string_
                            QString::fromUtf8(detail.data(), static_cast<qsizetype>(detail.size())),
                        QMessageBox::Ok);
     notice.button(QMessageBox::Ok)->setText(systemText("好", "OK"));
+    keepTitleWhole(notice);
     notice.exec();
     return 1;
 }
@@ -63,6 +66,35 @@ QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindin
         QObject::connect(open, &QPushButton::clicked, notice,
                          [openKept, kept = *kept] { openKept(kept.file, kept.maxBytes); });
     }
+    keepTitleWhole(*notice);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->open();
+    return notice;
+}
+
+QMessageBox* showResumeNotice(AppStore& store, QWidget& window, std::function<void()> openCard) {
+    const std::optional<ResumeNotice> texts = resumeNotice(store);
+    if (!texts) {
+        return nullptr;
+    }
+    auto* notice =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("PELKOR Studio"),
+                        QString::fromStdString(texts->message), QMessageBox::NoButton, &window);
+    notice->setObjectName(QStringLiteral("resumeNotice"));
+    notice->setInformativeText(QString::fromStdString(texts->detail));
+    QPushButton* show =
+        notice->addButton(QString::fromStdString(texts->show), QMessageBox::AcceptRole);
+    show->setObjectName(QStringLiteral("showUnfinishedJob"));
+    QPushButton* close =
+        notice->addButton(QString::fromStdString(texts->close), QMessageBox::RejectRole);
+    notice->setDefaultButton(show);
+    notice->setEscapeButton(close);
+    QObject::connect(show, &QPushButton::clicked, notice, [openCard = std::move(openCard)] {
+        if (openCard) {
+            openCard();
+        }
+    });
+    keepTitleWhole(*notice);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->open();
     return notice;

@@ -36,4 +36,9 @@ using OpenKeptFile = std::function<void(const std::filesystem::path&, std::uintm
 QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindings& found,
                              OpenKeptFile openKept = {});
 
+// A notice over `window` ("resumeNotice") while an interrupted job can be resumed, saying where
+// its resume card is; its button ("showUnfinishedJob") calls `openCard`. Null when no job
+// waits. The notice deletes itself when closed.
+QMessageBox* showResumeNotice(AppStore& store, QWidget& window, std::function<void()> openCard);
+
 }  // namespace pelkor

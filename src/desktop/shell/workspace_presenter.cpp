@@ -5,15 +5,13 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/app_store.h"
 #include "app/import_blob.h"
@@ -23,6 +21,7 @@
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/mac_text_dialog.h"
 #include "desktop/dialogs/workspace_sheet.h"
+#include "desktop/files/file_dialogs.h"
 #include "desktop/files/mac_open_sheet_view.h"
 #include "desktop/laser/mac_laser_tool_sheet.h"
 #include "desktop/model/files/mac_file.h"
@@ -33,6 +32,7 @@
 #include "desktop/model/shell/workspace_sheets.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/mac_about_view.h"
+#include "desktop/style/message_box_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
@@ -301,7 +301,8 @@ void WorkspacePresenter::syncClassic() {
         connect(desktopButton_, &QPushButton::clicked, this, [this] { ws_.setShowClassic(false); });
         buttonRow->addWidget(desktopButton_);
         layout->addLayout(buttonRow);
-        layout->addWidget(new MainTabView(store_, classic_), 1);
+        classicTabs_ = new MainTabView(store_, classic_);
+        layout->addWidget(classicTabs_, 1);
         classic_->setAutoFillBackground(true);
         placeCover();
         classic_->show();
@@ -311,7 +312,20 @@ void WorkspacePresenter::syncClassic() {
         classic_->hide();
         classic_->deleteLater();
         classic_ = nullptr;
+        classicTabs_ = nullptr;
         desktopButton_ = nullptr;
+    }
+    if (classicTabs_ && std::exchange(classicDevice_, false)) {
+        classicTabs_->model().goToDeviceTab();
+    }
+}
+
+void WorkspacePresenter::showClassicDevice() {
+    classicDevice_ = true;
+    if (ws_.showClassic()) {
+        syncClassic();
+    } else {
+        ws_.setShowClassic(true);  // the cover comes through sync
     }
 }
 
@@ -334,6 +348,7 @@ void WorkspacePresenter::syncImporter() {
             patterns << QStringLiteral("*.") + QString::fromUtf8(ext.data(), qsizetype(ext.size()));
         }
         importer_->setNameFilter(patterns.join(QLatin1Char(' ')));
+        placeFileDialog(*importer_);
         connect(importer_, &QFileDialog::fileSelected, this, [this](const QString& path) {
             file_.openURL(std::filesystem::path(path.toStdString()));
         });
@@ -348,24 +363,6 @@ void WorkspacePresenter::syncImporter() {
     } else if (!ws_.showImporter() && importer_) {
         importer_->reject();
     }
-}
-
-// A message box is as narrow as its texts; the window manager then cuts the title short. A
-// spacer as wide as the title, with room for the frame's buttons, keeps it whole.
-void WorkspacePresenter::keepTitleWhole(QMessageBox& box) {
-    if (box.windowTitle().isEmpty()) {
-        box.setWindowTitle(QStringLiteral("PELKOR Studio"));
-    }
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (grid == nullptr) {
-        return;
-    }
-    QFont titleFont = box.font();
-    titleFont.setBold(true);
-    constexpr int kFrameButtons = 160;
-    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kFrameButtons;
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 void WorkspacePresenter::syncConfirmation() {

@@ -30,6 +30,7 @@ class MacFile;
 class MacPrefs;
 class MacTextDialog;
 class MacWS;
+class MainTabView;
 
 // Follows the workspace's published fields: each presentation opens when its field is set and
 // sets it back when it closes. Lives as a child of the workspace window.
@@ -52,11 +53,16 @@ class WorkspacePresenter : public QObject {
     CreateView* createView() const;
     MacOpenSheetView* openSheet() const { return openSheet_; }
     QWidget* classicCover() const { return classic_; }
+    // The phone-style screens inside the cover while it shows.
+    MainTabView* classicTabs() const { return classicTabs_; }
     QPushButton* desktopButton() const { return desktopButton_; }
     QFileDialog* importer() const { return importer_; }
     QMessageBox* startConfirmation() const { return confirmation_; }
     // The cover follows the host's size.
     void placeCover();
+    // Shows the phone-style screens on their Device tab, where an interrupted job's resume card
+    // is.
+    void showClassicDevice();
 
   private:
     void sync();
@@ -67,7 +73,6 @@ class WorkspacePresenter : public QObject {
     void syncClassic();
     void syncImporter();
     void syncConfirmation();
-    static void keepTitleWhole(QMessageBox& box);
     void fillSheet(const std::string& name);
     // The Create screen of the "cases" sheet made a design and opens it.
     void openEditorFromCases();
@@ -86,6 +91,8 @@ class WorkspacePresenter : public QObject {
     std::optional<std::string> shownSheet_;
     QPointer<MacOpenSheetView> openSheet_;
     QPointer<QWidget> classic_;
+    MainTabView* classicTabs_ = nullptr;
+    bool classicDevice_ = false;  // the cover is to show the Device tab
     QPushButton* desktopButton_ = nullptr;
     QPointer<QFileDialog> importer_;
     QPointer<QMessageBox> confirmation_;

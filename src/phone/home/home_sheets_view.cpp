@@ -13,6 +13,7 @@
 
 #include "app/app_store.h"
 #include "desktop/bars/styled_icon.h"
+#include "desktop/style/message_box_title.h"
 #include "desktop/style/principal_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
@@ -340,6 +341,7 @@ void CategoryManagerDialog::rebuild() {
                 QPushButton* yes =
                     question_->addButton(qs(model_.text("delete")), QMessageBox::DestructiveRole);
                 question_->addButton(qs(model_.text("cancel")), QMessageBox::RejectRole);
+                keepTitleWhole(*question_);
                 connect(question_, &QMessageBox::finished, this, [this, yes] {
                     if (question_->clickedButton() == yes) {
                         model_.categoryDeleteConfirmed();

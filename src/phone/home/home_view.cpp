@@ -21,6 +21,7 @@
 #include "desktop/bars/drawn_icons.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/style/card_style.h"
+#include "desktop/style/message_box_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
 #include "i18n/palette.h"
@@ -502,6 +503,7 @@ void HomeView::syncSheets() {
                 ->setObjectName(QStringLiteral("confirmDelete"));
             box->addButton(qs(m.text("cancel")), QMessageBox::RejectRole)
                 ->setObjectName(QStringLiteral("cancelDelete"));
+            keepTitleWhole(*box);
             return box;
         },
         [&m](QDialog& dialog) {

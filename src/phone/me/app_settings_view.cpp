@@ -19,6 +19,7 @@
 #include "app/app_store.h"
 #include "desktop/bars/bar_widgets.h"
 #include "desktop/style/card_style.h"
+#include "desktop/style/message_box_title.h"
 #include "desktop/style/principal_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
@@ -319,6 +320,7 @@ void AppSettingsView::askReset() {
     QPushButton* confirm =
         alert->addButton(phoneText(store_, "reset"), QMessageBox::DestructiveRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    keepTitleWhole(*alert);
     connect(alert, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {
         if (button != confirm) {
             return;

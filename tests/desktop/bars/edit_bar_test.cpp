@@ -138,6 +138,31 @@ TEST_F(EditBarTest, TypedXMovesTheSelectionInOneStepAndFocusIsShared) {
     EXPECT_FALSE(ws->fieldFocused());
 }
 
+// Up and Down in the focused Rotate field turn the shape and the field shows each new angle.
+TEST_F(EditBarTest, TheFocusedRotateFieldShowsEachStep) {
+    openBar("en", "light", 2400);
+    ws->setSel({"r"});
+    settle();
+    NumField* rotate = bar->row(0)->rotationField();
+    rotate->field()->setFocus();
+    ASSERT_TRUE(rotate->field()->hasFocus());
+    EXPECT_EQ(rotate->field()->text(), QStringLiteral("0.00"));
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double angle;
+    };
+    for (const Step& step :
+         {Step{Qt::Key_Up, Qt::NoModifier, 1}, Step{Qt::Key_Up, Qt::NoModifier, 2},
+          Step{Qt::Key_Up, Qt::ShiftModifier, 17}, Step{Qt::Key_Down, Qt::NoModifier, 16}}) {
+        QTest::keyClick(rotate->field(), step.key, step.modifiers);
+        settle();
+        EXPECT_DOUBLE_EQ(element("r").rotation, step.angle);
+        EXPECT_EQ(rotate->field()->text(), QString::number(step.angle, 'f', 2));
+        EXPECT_TRUE(rotate->field()->hasFocus());
+    }
+}
+
 TEST_F(EditBarTest, ADisabledSpinIgnoresPresses) {
     openBar("en", "light", 2400);
     MacNumSpin* spin = bar->row(0)->rotationSpin();

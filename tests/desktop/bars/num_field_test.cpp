@@ -99,5 +99,18 @@ TEST_F(NumFieldTest, ArrowKeysStepOrTravelOn) {
     EXPECT_EQ(window.keys, std::vector<int>{Qt::Key_Down}) << "no step: the window hears it";
 }
 
+// Any field whose owner takes the steps shows the stepped value while it keeps focus, the
+// typing it replaced included.
+TEST_F(NumFieldTest, AFocusedFieldShowsTheValueItsStepsSet) {
+    plain->setValue(4);
+    plain->setArrowStep([this](double s) { plain->setValue(plain->value() + s); });
+    type(*plain, "7");
+    QTest::keyClick(plain->field(), Qt::Key_Up);
+    EXPECT_EQ(plain->field()->text(), QStringLiteral("5.00"));
+    QTest::keyClick(plain->field(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(plain->field()->text(), QStringLiteral("4.90"));
+    EXPECT_TRUE(plain->field()->hasFocus());
+}
+
 }  // namespace
 }  // namespace pelkor::test

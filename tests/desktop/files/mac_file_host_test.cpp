@@ -21,6 +21,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
+#include "desktop/style/message_box_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "i18n/scoped_env.h"
@@ -299,6 +300,9 @@ TEST_F(MacFileHostTest, QuittingDuringAJobAsksAndStopsItBeforeTheProgramEnds) {
     ASSERT_NE(question, nullptr);
     EXPECT_TRUE(question->isVisible());
     EXPECT_EQ(question->text(), QStringLiteral("A job is running. Stop the job and quit?"));
+    EXPECT_TRUE(question->informativeText().endsWith(QStringLiteral(
+        "It waits under Window › Mobile UI › Device, where you can resume or discard it.")))
+        << "the question names where the resume is";
     EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("Cancel"));
     shoot(*question, "job-quit-question-en-light.png");
 
@@ -406,6 +410,19 @@ TEST_F(MacFileHostTest, AProblemIsShownUntilItsOkIsClicked) {
     alert->button(QMessageBox::Ok)->click();
     finish();
     EXPECT_FALSE(app->file().problemShown());
+}
+
+// A problem with a short message still leaves its title bar room for the whole title.
+TEST_F(MacFileHostTest, AProblemBoxIsAsWideAsItsTitle) {
+    start();
+    app->file().showProblem("Couldn't open the file", "Empty.");
+    finish();
+    QMessageBox* alert = host->problemAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Couldn't open the file"));
+    settle();
+    EXPECT_GE(alert->width(), titleRoom(*alert));
+    shoot(*alert, "problem-box-en-light.png");
 }
 
 class OpenSheetViewTest : public MacFileHostTest {

@@ -16,17 +16,23 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/project_file.h"
 #include "desktop/bars/bar_widgets.h"
 #include "desktop/job/laser_panel_view.h"
 #include "desktop/job/opt_sheet_view.h"
 #include "desktop/label_ink.h"
+#include "desktop/model/files/design_export.h"
 #include "desktop/model/files/gcode_doc.h"
+#include "desktop/model/files/mac_file.h"
+#include "desktop/model/menus/mac_menu.h"
 #include "desktop/model/shell/mac_oob_toast.h"
 #include "desktop/shell/mac_workspace_view.h"
 #include "desktop/shell/main_window.h"
@@ -38,6 +44,7 @@
 #include "desktop/ui_fixture.h"
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
+#include "platform/files.h"
 #include "platform/serial_port.h"
 
 namespace pelkor {
@@ -248,6 +255,60 @@ TEST_F(LaserPanelViewTest, TheSaveDialogClosesWithItsPanel) {
     ASSERT_TRUE(executor.runUntil([&] { return laser().exportDialog() != nullptr; }));
     static_cast<QDialog*>(laser().exportDialog())->reject();
     settleUi();
+}
+
+// Import, Save GCode and Export start in the folder of the project's file, as Save As does.
+TEST_F(LaserPanelViewTest, FileDialogsStartInTheFolderOfTheProjectsFile) {
+    openWorkspace();
+    const std::filesystem::path folder = temp.path() / "signs";
+    std::filesystem::create_directories(folder);
+    Project sign;
+    sign.name = "Sign";
+    sign.elements = {test::rect("sq", 20, 20, 10, 10)};
+    writeFileAtomically(folder / "Sign.pelkor",
+                        PKProjectFile::encode(sign, store->importsFolder()));
+    app->file().openFile(folder / "Sign.pelkor", true);
+    ASSERT_TRUE(executor.runUntil([&] {
+        settleUi();
+        return !app->file().busy();
+    }));
+    settleUi();
+    const std::filesystem::path expected = std::filesystem::weakly_canonical(folder);
+    ASSERT_EQ(app->file().linkedPath(store->activeProject()->id).value_or("").parent_path(),
+              expected);
+
+    struct Opener {
+        const char* name;
+        std::function<QFileDialog*()> open;
+    };
+    const std::vector<Opener> openers = {
+        {"import",
+         [&] {
+             app->workspace().setShowImporter(true);
+             settleUi();
+             return workspaceView().presenter().importer();
+         }},
+        {"save gcode",
+         [&]() -> QFileDialog* {
+             QTest::mouseClick(laser().saveButton(), Qt::LeftButton);
+             EXPECT_TRUE(executor.runUntil([&] { return laser().exportDialog() != nullptr; }));
+             return laser().exportDialog();
+         }},
+        {"export",
+         [&] {
+             app->menu().beginExport("<svg/>", ExportType::Svg, "svg");
+             settleUi();
+             return main->findChild<QFileDialog*>(QStringLiteral("menuExportDialog"));
+         }},
+    };
+    for (const Opener& opener : openers) {
+        SCOPED_TRACE(opener.name);
+        QFileDialog* dialog = opener.open();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString(), expected.string());
+        static_cast<QDialog*>(dialog)->reject();
+        settleUi();
+    }
 }
 
 TEST_F(LaserPanelViewTest, RunGcodeImportsThePickedFileAndAsksToStart) {

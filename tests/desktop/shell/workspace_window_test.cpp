@@ -15,6 +15,8 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -633,9 +635,78 @@ std::vector<std::string> iconsUnreadable(QWidget& window) {
     return found;
 }
 
+// A mark that is no text (a chosen state, a box's ground) needs this ratio against what it is
+// told apart from.
+constexpr double kMarkContrast = 3.0;
+
+// The colour most of a widget's picture is drawn in: the fill of a button or of a box.
+QColor mainColour(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    const auto most =
+        std::max_element(counts.begin(), counts.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? QColor() : QColor::fromRgb(most->first);
+}
+
+// The marks and glyphs of the laser panel that say something without words: the chosen
+// precision stands out from the other choices, the job buttons' glyphs read on their buttons as
+// their titles do, and the job-origin box is drawn in the theme.
+std::vector<std::string> marksUnreadable(QWidget& window, bool dark) {
+    std::vector<std::string> found;
+    QAbstractButton* chosen = nullptr;
+    QAbstractButton* other = nullptr;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (button->objectName().startsWith(QStringLiteral("laserQuality_")) &&
+            button->isVisibleTo(&window)) {
+            (button->isChecked() ? chosen : other) = button;
+        }
+    }
+    if (chosen == nullptr || other == nullptr) {
+        found.emplace_back("the precision choices are not shown");
+    } else if (const double ratio =
+                   contrastRatio(rgba(mainColour(*chosen)), rgba(mainColour(*other)));
+               ratio < kMarkContrast) {
+        found.push_back("chosen precision " + mainColour(*chosen).name().toStdString() +
+                        " beside " + mainColour(*other).name().toStdString() + ": " +
+                        std::to_string(ratio));
+    }
+    for (const char* name : {"laserPause", "laserStop", "laserStart"}) {
+        auto* button = window.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        if (button == nullptr || !button->isVisibleTo(&window)) {
+            found.push_back(std::string(name) + " not shown");
+            continue;
+        }
+        const QColor ink = iconInk(button->icon());
+        const QColor face = button->palette().color(QPalette::Button);
+        if (!ink.isValid() || contrastRatio(rgba(ink), rgba(face)) < kReadableContrast) {
+            found.push_back(std::string(name) + " glyph " + ink.name().toStdString() + " on " +
+                            face.name().toStdString());
+        }
+    }
+    auto* grid = window.findChild<QWidget*>(QStringLiteral("laserOriginGrid"));
+    if (grid == nullptr || !grid->isVisibleTo(&window)) {
+        found.emplace_back("the job-origin box is not shown");
+    } else {
+        const Rgba ground = rgba(mainColour(*grid));
+        const bool darkGround =
+            contrastRatio(ground, Rgba{1, 1, 1, 1}) > contrastRatio(ground, Rgba{0, 0, 0, 1});
+        if (darkGround != dark) {
+            found.push_back("job-origin box " + mainColour(*grid).name().toStdString() +
+                            " in the other theme's ground");
+        }
+    }
+    return found;
+}
+
 // Every label and field of the workspace reads at 4.5:1 or more in both themes, and after going
 // back from dark to light nothing keeps a colour of the dark palette; the icons drawn in the
-// theme's ink are drawn again for each.
+// theme's ink are drawn again for each, and the laser panel's marks and glyphs stand out.
 TEST_F(WorkspaceWindowTest, EveryLabelAndFieldIsReadableInBothThemes) {
     openWorkspace("en", "light");
     app->workspace().setSel({"tag"});
@@ -650,6 +721,9 @@ TEST_F(WorkspaceWindowTest, EveryLabelAndFieldIsReadableInBothThemes) {
         }
         for (const std::string& icon : iconsUnreadable(*main)) {
             ADD_FAILURE() << icon;
+        }
+        for (const std::string& mark : marksUnreadable(*main, std::string(theme) == "dark")) {
+            ADD_FAILURE() << mark;
         }
         for (QLabel* label : main->findChildren<QLabel*>()) {
             EXPECT_EQ(isDarkPalette(label->palette()), std::string(theme) == "dark")

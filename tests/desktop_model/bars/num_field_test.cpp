@@ -86,5 +86,28 @@ TEST(NumFieldModel, ArrowStepsChooseTheirSize) {
     EXPECT_EQ(stepAmount({}, 0.5), 0.5);
 }
 
+// The focused field shows each value its steps set, also when the owner passes it back later,
+// until the user types again.
+TEST(NumFieldModel, AFocusedFieldShowsTheValueItsStepSet) {
+    NumFieldModel field(2, 0);
+    double owner = 0;
+    field.arrowStep = [&](double s) { owner += s; };
+    field.setFocused(true);
+    field.setText("4");
+    ASSERT_TRUE(field.arrowKey(1, {}));
+    EXPECT_EQ(field.text(), "0.00") << "the typing gives way to the value";
+    field.setValue(owner);
+    EXPECT_EQ(field.text(), "1.00");
+    ASSERT_TRUE(field.arrowKey(1, {.shift = true}));
+    field.setValue(owner);
+    EXPECT_EQ(field.text(), "16.00");
+    ASSERT_TRUE(field.arrowKey(-1, {}));
+    field.setValue(owner);
+    EXPECT_EQ(field.text(), "15.00");
+    field.setText("9");
+    field.setValue(20);
+    EXPECT_EQ(field.text(), "9") << "typing again holds the text";
+}
+
 }  // namespace
 }  // namespace pelkor

@@ -387,6 +387,33 @@ TEST_F(MacFileTest, TheSaveDialogStartsAtTheFileElseTheLastFolderElseTheDocument
     EXPECT_EQ(file->saveFolder(), fs::weakly_canonical(elsewhere));
 }
 
+// The other file dialogs follow the same rule for the active project, and a file chosen in any
+// of them makes its folder the last one used.
+TEST_F(MacFileTest, OtherDialogsStartAtTheActiveProjectsFileElseTheLastFolderElseTheDocuments) {
+    test::ScopedEnv env;
+    const fs::path documents = temp.path() / "Documents";
+    env.set("XDG_DOCUMENTS_DIR", documents.string());
+    EXPECT_EQ(file->dialogFolder(), documents) << "nothing saved or opened yet";
+
+    file->saveAs();
+    settle();
+    file->exportTo(folder() / "Coaster.pelkor");
+    settle();
+    EXPECT_EQ(file->dialogFolder(), fs::weakly_canonical(folder())) << "the project's file";
+
+    const fs::path exports = temp.path() / "exports";
+    fs::create_directories(exports);
+    file->noteFolderUsed(exports / "Coaster.svg");
+    EXPECT_EQ(file->dialogFolder(), fs::weakly_canonical(folder())) << "the file still wins";
+    file->newProject();
+    settle();
+    EXPECT_EQ(file->dialogFolder(), exports) << "unlinked: the last folder used";
+    file->noteFolderUsed("relative.svg");
+    EXPECT_EQ(file->dialogFolder(), exports) << "a relative name says nothing of a folder";
+    file = makeFile();
+    EXPECT_EQ(file->dialogFolder(), exports) << "kept across a restart";
+}
+
 TEST_F(MacFileTest, CancellingTheSaveDialogDropsTheActionThatWaited) {
     EXPECT_FALSE(dirtyNow());  // first seen: its content now is its base
     editActive([](Project& p) { p.bedW = 250; });

@@ -35,7 +35,7 @@ std::string NumFieldModel::format(double value) const {
 
 void NumFieldModel::setValue(double value) {
     value_ = value;
-    if (!focused_) {
+    if (!focused_ || stepped_) {
         text_ = format(value_);
     }
 }
@@ -45,6 +45,7 @@ void NumFieldModel::setFocused(bool focused) {
         return;
     }
     focused_ = focused;
+    stepped_ = false;
     if (!focused) {
         text_ = format(value_);
     }
@@ -66,6 +67,9 @@ bool NumFieldModel::arrowKey(int direction, StepKeys keys) {
     if (!arrowStep) {
         return false;
     }
+    // Whatever was typed gives way to the stepped value, which the owner passes back in.
+    stepped_ = true;
+    text_ = format(value_);
     arrowStep((direction < 0 ? -1 : 1) * stepAmount(keys));
     return true;
 }

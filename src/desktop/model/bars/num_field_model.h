@@ -40,15 +40,22 @@ class NumFieldModel {
     // The text the field is sized for: the widest of the values a user meets, -999.999.
     std::string widestText() const { return format(-999.999); }
 
-    void setText(std::string typed) { text_ = std::move(typed); }
-    // The owner's value changed: the text follows unless the field has focus.
+    // Typing: the text holds what was typed until focus leaves.
+    void setText(std::string typed) {
+        text_ = std::move(typed);
+        stepped_ = false;
+    }
+    // The owner's value changed: the text follows unless the field has focus and holds typing.
+    // After an arrow step it follows with focus too, so that the field shows the value the step
+    // set.
     void setValue(double value);
     // Every change is reported to onFocus; losing focus drops what was typed and not committed.
     void setFocused(bool focused);
     // Return: commits the typed number, or does nothing when it is no finite number. The text
     // stays as typed either way. True when commit was called.
     bool submit();
-    // Up (+1) or Down (-1): false, when there is no arrowStep, for the key to travel on.
+    // Up (+1) or Down (-1): false, when there is no arrowStep, for the key to travel on. The
+    // text shows the value from then on, until the user types again.
     bool arrowKey(int direction, StepKeys keys);
 
     std::function<void(double)> commit;
@@ -60,6 +67,7 @@ class NumFieldModel {
     double value_;
     std::string text_;
     bool focused_ = false;
+    bool stepped_ = false;  // an arrow step came since the last typing
 };
 
 }  // namespace pelkor

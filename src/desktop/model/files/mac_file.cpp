@@ -193,8 +193,7 @@ void MacFile::addRecent(const fs::path& file) {
     if (ec || !path.is_absolute() || !path.has_filename()) {
         return;
     }
-    lastFolder_ = path.parent_path();
-    settings_.setString(kLastFolderKey, lastFolder_.string());
+    noteFolderUsed(path);
     std::vector<Recent> list = recent_;
     std::erase_if(list, [&](const Recent& r) { return r.path == path.string(); });
     list.insert(list.begin(), Recent{path.filename().string(), path.string()});
@@ -254,9 +253,19 @@ std::optional<fs::path> MacFile::linkedPath(const std::string& projectId) const 
 }
 
 fs::path MacFile::saveFolder() const {
+    return folderFor(savingId_);
+}
+
+fs::path MacFile::dialogFolder() const {
+    const AppStore* s = store();
+    const Project* active = s != nullptr ? s->activeProject() : nullptr;
+    return folderFor(active != nullptr ? std::optional<std::string>(active->id) : std::nullopt);
+}
+
+fs::path MacFile::folderFor(const std::optional<std::string>& projectId) const {
     std::error_code ec;
-    if (savingId_) {
-        if (std::optional<fs::path> linked = linkedPath(*savingId_);
+    if (projectId) {
+        if (std::optional<fs::path> linked = linkedPath(*projectId);
             linked && fs::is_directory(linked->parent_path(), ec)) {
             return linked->parent_path();
         }
@@ -269,6 +278,15 @@ fs::path MacFile::saveFolder() const {
     } catch (const std::exception&) {
         return {};  // no Documents folder: the dialog's own choice
     }
+}
+
+void MacFile::noteFolderUsed(const fs::path& file) {
+    const fs::path folder = file.parent_path();
+    if (folder.empty() || !folder.is_absolute() || folder == lastFolder_) {
+        return;
+    }
+    lastFolder_ = folder;
+    settings_.setString(kLastFolderKey, lastFolder_.string());
 }
 
 void MacFile::saveLinksAndBase() {

@@ -117,8 +117,13 @@ class MacFile {
     std::string documentName(const Project& project) const;
     std::optional<std::filesystem::path> linkedPath(const std::string& projectId) const;
     // Where the save dialog starts: the folder of the file being saved over, else the last
-    // folder a project file was opened from or saved to, else the user's Documents folder.
+    // folder a file was chosen in, else the user's Documents folder.
     std::filesystem::path saveFolder() const;
+    // Where the other file dialogs start (import, export, G-code): the same rule, with the
+    // active project's file in place of the file being saved over.
+    std::filesystem::path dialogFolder() const;
+    // A file chosen in a file dialog: its folder becomes the last folder used.
+    void noteFolderUsed(const std::filesystem::path& file);
     void saveLinksAndBase();
     void addRecent(const std::filesystem::path& file);
     void clearRecent();
@@ -206,6 +211,8 @@ class MacFile {
     void removeRecent(const std::string& path);
     void loadSettings();
     std::string editedTitle(const Project& project, bool dirty) const;
+    // The folder of the project's linked file, else the last folder used, else Documents.
+    std::filesystem::path folderFor(const std::optional<std::string>& projectId) const;
 
     Executor& main_;
     KeyValueStore& settings_;

@@ -13,6 +13,7 @@
 #include "app/job_runner.h"
 #include "app/stored_state.h"
 #include "desktop/model/files/mac_file.h"
+#include "desktop/model/shell/resume_notice.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "platform/awaitables.h"
@@ -760,7 +761,8 @@ std::string MacFile::jobQuitMessage() {
 std::string MacFile::jobQuitDetail() {
     return macText("激光将关闭。再次启动 PELKOR Studio 后，可以从停止处继续该作业。",
                    "The laser is switched off. You can resume the job where it stopped when "
-                   "you start PELKOR Studio again.");
+                   "you start PELKOR Studio again.") +
+           "\n" + resumePlaceText(macLanguageSetting());
 }
 
 std::string MacFile::jobQuitButton() {
