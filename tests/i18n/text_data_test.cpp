@@ -221,7 +221,7 @@ TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
         EXPECT_EQ(namedSlots(*phrases.find(key)), namedSlots(key));
         templates += MacI18n::parseTemplate(key) ? 1 : 0;
     }
-    EXPECT_EQ(templates, 29u);
+    EXPECT_EQ(templates, 30u);
 }
 
 TEST(TextData, WorkspaceTablesShareTheirKeys) {
