@@ -1,19 +1,12 @@
 // app_bench.cpp - Saving a large application state: the main thread's share and the worker's.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "app/app_store.h"
-#include "app/job_runner.h"
 #include "app/state_writer.h"
 #include "app/stored_state.h"
-#include "app/template_design_library.h"
-#include "app/unavailable_services.h"
-#include "platform/key_value_store.h"
-#include "platform/virtual_executor.h"
+#include "bench_store.h"
 
 namespace {
 
@@ -66,32 +59,9 @@ AppState largeState() {
 
 // A store on a real key-value store in a temporary folder, holding the large state; the limit
 // of the saved state is the store's own unless given.
-struct LargeStore {
-    explicit LargeStore(std::uint64_t maxStateBytes = 0) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        kv = std::make_unique<KeyValueStore>(folder / "store.sqlite3");
-        AppStoreServices services;
-        services.designs = &designs;
-        services.makeJobRunner = [](AppStore&) { return std::make_unique<UnavailableJobRunner>(); };
-        services.dataDir = folder;
-        services.maxStateBytes = maxStateBytes;
-        store = std::make_unique<AppStore>(executor, *kv, services);
-        store->replaceState(largeState());
-    }
-    ~LargeStore() {
-        store.reset();
-        executor.runReady();
-        kv.reset();
-        std::filesystem::remove_all(folder);
-    }
-
-    std::filesystem::path folder;
-    VirtualExecutor executor;
-    TemplateDesignLibrary designs;
-    std::unique_ptr<KeyValueStore> kv;
-    std::unique_ptr<AppStore> store;
+struct LargeStore : bench::BenchStore {
+    explicit LargeStore(std::uint64_t maxStateBytes = 0)
+        : BenchStore(largeState(), maxStateBytes) {}
 };
 
 // The main thread's share of a debounced save: the snapshot.

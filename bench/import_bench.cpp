@@ -1,12 +1,26 @@
-// import_bench.cpp - Reading SVG files of 2 MiB, whatever they hold, and a large backup.
+// import_bench.cpp - Reading SVG files of 2 MiB, whatever they hold, a drawing's import as the
+// main thread sees it, and a large backup.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "app/app_store.h"
 #include "app/backup_file.h"
+#include "app/svg_import.h"
 #include "app/svg_path_data.h"
 #include "app/svg_reader.h"
+#include "bench_store.h"
 #include "model/text/json_record.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -98,6 +112,150 @@ void BM_SvgPathDataLines(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * d.size()));
 }
 BENCHMARK(BM_SvgPathDataLines)->Unit(benchmark::kMillisecond);
+
+// ---- A drawing's import
+
+constexpr std::size_t kDrawingBytes = 74 * 1024;
+
+// A drawing as an illustration program exports it, of about 74 KB: a page of closed outlines
+// (leaves, blobs, lettering strokes) of absolute cubic curves with three decimals, each in its
+// own styled group, between a frame, a few circles and a polyline.
+std::string illustration() {
+    std::uint32_t seed = 86;
+    auto next = [&seed](double low, double high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<double>(seed >> 8) / double(1u << 24);
+    };
+    auto number = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", v);
+        return std::string(text);
+    };
+    std::string svg =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?>)"
+        "\n"
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="200mm" viewBox="0 0 300 200" version="1.1">)"
+        "\n"
+        R"(<rect x="2" y="2" width="296" height="196" style="fill:none;stroke:#000;stroke-width:0.3"/>)"
+        "\n";
+    for (int i = 0; i < 6; ++i) {
+        svg += R"(<circle cx=")" + number(next(20, 280)) + R"(" cy=")" + number(next(20, 180)) +
+               R"(" r=")" + number(next(3, 12)) + R"(" style="fill:none;stroke:#000"/>)" + "\n";
+    }
+    int id = 0;
+    const std::string tail = "</svg>\n";
+    while (svg.size() + tail.size() < kDrawingBytes - 700) {
+        const double cx = next(30, 270);
+        const double cy = next(30, 170);
+        const double r = next(20, 60);
+        const int spans = 8 + static_cast<int>(next(0, 8));
+        std::string path =
+            R"(<g id="g)" + std::to_string(++id) +
+            R"svg(" transform="translate(0,0)"><path style="fill:none;stroke:#1a1a1a;stroke-width:0.264583" d="M )svg";
+        double angle = 0;
+        auto at = [&](double a, double radius) {
+            return number(cx + radius * std::cos(a)) + "," + number(cy + radius * std::sin(a));
+        };
+        const double step = 2 * std::numbers::pi / spans;
+        path += at(0, r);
+        for (int k = 0; k < spans; ++k) {
+            const double wobble = r * next(0.7, 1.1);
+            path += " C " + at(angle + step / 3, wobble) + " " + at(angle + 2 * step / 3, wobble) +
+                    " " + at(angle + step, k + 1 == spans ? r : r * next(0.8, 1.0));
+            angle += step;
+        }
+        path += R"( Z" id="path)" + std::to_string(id) + R"("/></g>)" + "\n";
+        svg += path;
+    }
+    svg +=
+        R"(<polyline points="10,190 60,170 110,185 160,165 210,182 260,168 290,188" style="fill:none;stroke:#000"/>)";
+    svg += "\n" + tail;
+    return svg;
+}
+
+// A store with an empty library, and the drawing as a file in its folder.
+struct DrawingStore : bench::BenchStore {
+    DrawingStore() : BenchStore(emptyLibrary()), file(folder / "drawing.svg") {
+        writeFileAtomically(file, illustration());
+    }
+
+    std::filesystem::path file;
+
+  private:
+    static AppState emptyLibrary() {
+        AppState state;
+        state.onboardingDone = true;
+        return state;
+    }
+};
+
+// The longest turn the main thread takes while a picked 74 KB drawing is imported: reading,
+// parsing and measuring run on a worker, and the polls between the turns stand for the event
+// loop's idle time.
+void BM_SvgImportLongestMainThreadTurn(benchmark::State& state) {
+    DrawingStore d;
+    using Clock = std::chrono::steady_clock;
+    std::size_t elements = 0;
+    for (auto _ : state) {
+        std::optional<bool> result;
+        Clock::time_point start = Clock::now();
+        d.store->importPickedFile(d.file, false, [&result](bool ok) { result = ok; });
+        d.executor.runReady();
+        Clock::duration longest = Clock::now() - start;
+        const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(60);
+        while (!result && Clock::now() < giveUp) {
+            start = Clock::now();
+            if (d.executor.runReady() > 0) {
+                longest = std::max(longest, Clock::now() - start);
+                continue;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(longest).count());
+        if (!result || !*result) {
+            state.SkipWithError("the drawing was not imported");
+            break;
+        }
+        elements = d.store->activeProject()->elements.size();
+        state.PauseTiming();
+        d.store->deleteProject(d.store->activeProject()->id);
+        d.executor.runReady();
+        state.ResumeTiming();
+    }
+    state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(d.file));
+    state.counters["elements"] = static_cast<double>(elements);
+}
+BENCHMARK(BM_SvgImportLongestMainThreadTurn)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// The worker's share of that import: decoding, reading the shapes, flipping them upright and
+// bounding their size.
+void BM_SvgImportOnTheWorker(benchmark::State& state) {
+    const std::string svg = illustration();
+    SvgImport drawing;
+    for (auto _ : state) {
+        drawing = readSvgImport(svg, 300, 200);
+        benchmark::DoNotOptimize(drawing);
+    }
+    state.counters["elements"] = static_cast<double>(drawing.elements.size());
+    state.counters["design_bytes_bound"] = static_cast<double>(drawing.designBytes);
+}
+BENCHMARK(BM_SvgImportOnTheWorker)->Unit(benchmark::kMillisecond);
+
+// The bound alone, beside what encoding the design to measure it would cost.
+void BM_SvgDesignSize(benchmark::State& state) {
+    const std::vector<DesignElement> elements = readSvgImport(illustration(), 300, 200).elements;
+    const bool encode = state.range(0) != 0;
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        bytes = encode ? encodeJsonText(elements)->size() : designBytes(elements, UINT64_MAX);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SvgDesignSize)->Arg(0)->Arg(1)->ArgName("encoded")->Unit(benchmark::kMillisecond);
 
 // A backup list of projects of almost 8 MiB.
 void BM_ReadBackup(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/svg_import.h"
 #include "app/svg_reader.h"
 #include "fuzz_input.h"
 #include "model/design/design_element.h"
@@ -19,10 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (elements.empty() != notes.tooLarge || elements.size() > kMaxSvgElements) {
         fuzz::fail("an import gives no elements without a refusal, or too many");
     }
+    if (notes.overElementLimit > 0 && elements.size() != kMaxSvgElements) {
+        fuzz::fail("shapes counted as past the limit of a drawing below it");
+    }
     for (const DesignElement& element : elements) {
         if (!encodeJsonText(element)) {
             fuzz::fail("an imported element cannot be saved");
         }
+    }
+    const std::optional<std::string> json = encodeJsonText(elements);
+    if (!json || designBytes(elements, UINT64_MAX) < json->size()) {
+        fuzz::fail("the size bound of a design is below its size");
+    }
+    if (designBytes(elements, 0) != json->size()) {
+        fuzz::fail("the counted size of a design is not its size");
     }
     if (svgPointList(text).size() > kMaxSvgPolylinePoints) {
         fuzz::fail("a point list beyond its limit");

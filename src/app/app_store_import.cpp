@@ -11,6 +11,7 @@
 #include "app/name_text.h"
 #include "app/picture.h"
 #include "app/stored_state.h"
+#include "app/svg_import.h"
 #include "app/svg_reader.h"
 #include "app/text_decoding.h"
 #include "gcode/check/sanitize_imported.h"
@@ -82,17 +83,14 @@ std::string svgLeftOutText(const SvgReadNotes& notes) {
         text += "; " + std::to_string(notes.outOfReach) + " shapes beyond ±" +
                 std::to_string(static_cast<int>(kMaxSvgCoordinateMm / 1000)) + " m were left out";
     }
-    if (!notes.stoppedAtPointLimit && notes.outOfReach == 0) {
+    if (notes.overElementLimit > 0) {
+        text += "; " + std::to_string(notes.overElementLimit) + " more were left out: at most " +
+                std::to_string(kMaxSvgElements) + " shapes are read";
+    }
+    if (!notes.stoppedAtPointLimit && notes.outOfReach == 0 && notes.overElementLimit == 0) {
         text += ": more than " + std::to_string(kMaxSvgCharacters) + " characters";
     }
     return text;
-}
-
-// The size the elements add to the saved state; a list that cannot be encoded adds nothing
-// (its save fails and says so).
-std::uint64_t encodedSize(const std::vector<DesignElement>& elements) {
-    std::optional<std::string> json = encodeJsonText(elements);
-    return json ? json->size() : 0;
 }
 
 double pixelSize(std::optional<double> given, int decoded) {
@@ -124,6 +122,18 @@ DesignElement photoElement(const StoredPicture& stored, std::string_view name, d
     return photo;
 }
 
+// The console line that says why a picture file could not be imported.
+void tellPictureProblem(AppStore& store, std::string_view name, std::string_view problem) {
+    store.noteInConsole("! import: " + std::string(name) + " was not imported. " +
+                        std::string(problem));
+}
+
+// A picked file as the worker read it; an SVG drawing also read and measured there.
+struct PickedFile {
+    ImportBlob blob;
+    std::optional<SvgImport> svg;
+};
+
 }  // namespace
 
 void AppStore::flashCount(std::string_view key, std::size_t n) {
@@ -142,12 +152,35 @@ void AppStore::importPickedFile(std::filesystem::path file, bool asPhoto,
 Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesystem::path file,
                                    bool asPhoto, std::function<void(bool)> done,
                                    PhotoIntoActive intoActive) {
-    // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
-    // twice.
-    auto read = onWorker([file] { return readImportBlob(file); });
-    ImportBlob blob = co_await read;
     auto alive = self.lock();
     if (!alive) {
+        co_return;
+    }
+    // An SVG drawing is read and measured on the worker too: only its project is made here.
+    const auto [bedW, bedH] = (*alive)->newProjectBed();
+    alive.reset();
+    // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
+    // twice.
+    auto read = onWorker([file, asPhoto, bedW, bedH] {
+        PickedFile picked{readImportBlob(file), std::nullopt};
+        if (picked.blob.ext == "svg" && !picked.blob.tooBig &&
+            !isPhotoImport(picked.blob, asPhoto)) {
+            picked.svg = readSvgImport(picked.blob.data, bedW, bedH);
+            picked.blob.data.clear();
+        }
+        return picked;
+    });
+    PickedFile picked = co_await read;
+    ImportBlob& blob = picked.blob;
+    alive = self.lock();
+    if (!alive) {
+        co_return;
+    }
+    if (picked.svg) {
+        const bool imported = importSvg(**alive, blob.name, std::move(*picked.svg));
+        if (done) {
+            done(imported);
+        }
         co_return;
     }
     if (!isPhotoImport(blob, asPhoto)) {
@@ -170,9 +203,12 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     const std::filesystem::path photoFile = (*alive)->newPhotoFile();
     alive.reset();
     auto prepare = onWorker([data = std::move(blob.data), photoFile] {
-        return storePictureAsJpeg(data, photoFile, kPhotoJpegQuality);
+        std::string problem;
+        std::optional<StoredPicture> stored =
+            storePictureAsJpeg(data, photoFile, kPhotoJpegQuality, &problem);
+        return std::pair{std::move(stored), std::move(problem)};
     });
-    const std::optional<StoredPicture> stored = co_await prepare;
+    const auto [stored, problem] = co_await prepare;
     alive = self.lock();
     if (!alive) {
         std::error_code ec;
@@ -194,6 +230,7 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
             added = stored && store.addStoredPhoto(*stored, blob.name);
         }
         if (!stored) {
+            tellPictureProblem(store, blob.name, problem);
             store.flashKey("importFailed");
         } else if (!added) {
             std::error_code ec;
@@ -222,54 +259,8 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
         return added;
     }
     if (blob.ext == "svg") {
-        std::optional<std::string> text = decodeUtf8(blob.data);
-        if (!text) {
-            text = decodeUtf16(blob.data);
-        }
-        if (!text) {
-            flashKey("importFailed");
-            return false;
-        }
         const auto [bedW, bedH] = newProjectBed();
-        SvgReadNotes notes;
-        std::vector<DesignElement> elements = svgToElements(*text, bedW, bedH, &notes);
-        if (notes.tooLarge) {
-            noteInConsole("! SVG import: " + blob.name + " refused as too large" +
-                          svgLeftOutText(notes));
-            flashKey("flashSvgTooLarge");
-            return false;
-        }
-        // A small drawing of many curves can flatten into hundreds of megabytes of points.
-        const std::uint64_t designBytes = encodedSize(elements);
-        if (designBytes > kMaxImportedDesignBytes) {
-            noteInConsole("! SVG import: " + blob.name + " refused: its design would take " +
-                          std::to_string(designBytes) + " bytes, more than " +
-                          std::to_string(kMaxImportedDesignBytes));
-            flashWith("flashDesignTooLarge",
-                      {{"{mb}", std::to_string(wholeMegabytes(designBytes))},
-                       {"{max}", std::to_string(kMaxImportedDesignBytes >> 20)}});
-            return false;
-        }
-        if (refuseWhenStateWouldPass(designBytes)) {
-            return false;
-        }
-        SharedProject made = createProject(importTitle(blob.name, "SVG"));
-        if (!made) {
-            return false;
-        }
-        Project project = *made;
-        project.elements = std::move(elements);
-        const std::size_t count = project.elements.size();
-        if (!updateProject(std::move(project))) {
-            takeBackProject(made->id);
-            return false;
-        }
-        if (notes.stoppedAtPointLimit || notes.outOfReach > 0) {
-            noteInConsole("! SVG import: " + std::to_string(count) + " shapes of " + blob.name +
-                          " imported" + svgLeftOutText(notes));
-        }
-        flashCount("flashSvgImported", count);
-        return true;
+        return importSvg(*this, blob.name, readSvgImport(blob.data, bedW, bedH));
     }
     if (blob.ext == "json") {
         std::size_t notImported = 0;
@@ -311,6 +302,60 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
     return importGcode(*text, blob.name);
 }
 
+// ---- SVG
+
+bool importSvg(AppStore& store, std::string_view fileName, SvgImport drawing) {
+    AppStore::Batch batch(store);
+    const std::string name(fileName);
+    if (!drawing.decoded) {
+        store.flashKey("importFailed");
+        return false;
+    }
+    const SvgReadNotes& notes = drawing.notes;
+    if (notes.tooLarge) {
+        store.noteInConsole("! SVG import: " + name + " refused as too large" +
+                            svgLeftOutText(notes));
+        store.flashKey("flashSvgTooLarge");
+        return false;
+    }
+    if (drawing.designBytes > kMaxImportedDesignBytes) {
+        store.noteInConsole("! SVG import: " + name + " refused: its design would take " +
+                            std::to_string(drawing.designBytes) + " bytes, more than " +
+                            std::to_string(kMaxImportedDesignBytes));
+        store.flashWith("flashDesignTooLarge",
+                        {{"{mb}", std::to_string(wholeMegabytes(drawing.designBytes))},
+                         {"{max}", std::to_string(kMaxImportedDesignBytes >> 20)}});
+        return false;
+    }
+    if (store.refuseWhenStateWouldPass(drawing.designBytes)) {
+        return false;
+    }
+    SharedProject made = store.createProject(importTitle(name, "SVG"));
+    if (!made) {
+        return false;
+    }
+    Project project = *made;
+    project.elements = std::move(drawing.elements);
+    const std::size_t count = project.elements.size();
+    if (!store.updateProject(std::move(project))) {
+        store.takeBackProject(made->id);
+        return false;
+    }
+    if (notes.stoppedAtPointLimit || notes.outOfReach > 0 || notes.overElementLimit > 0) {
+        store.noteInConsole("! SVG import: " + std::to_string(count) + " shapes of " + name +
+                            " imported" + svgLeftOutText(notes));
+    }
+    if (notes.overElementLimit > 0) {
+        store.flashWith("flashSvgImportedPartial",
+                        {{"{n}", std::to_string(count)},
+                         {"{left}", std::to_string(notes.overElementLimit)},
+                         {"{max}", std::to_string(kMaxSvgElements)}});
+    } else {
+        store.flashCount("flashSvgImported", count);
+    }
+    return true;
+}
+
 // ---- Photos
 
 bool AppStore::importImage(const Picture& image, double scale) {
@@ -337,9 +382,14 @@ std::filesystem::path AppStore::newPhotoFile() const {
 
 bool AppStore::addPhoto(std::string_view data, std::string_view name,
                         std::optional<double> pixelWidth, std::optional<double> pixelHeight) {
+    std::string problem;
     const std::optional<StoredPicture> stored =
-        storePictureAsJpeg(data, newPhotoFile(), kPhotoJpegQuality);
-    return stored && addStoredPhoto(*stored, name, pixelWidth, pixelHeight);
+        storePictureAsJpeg(data, newPhotoFile(), kPhotoJpegQuality, &problem);
+    if (!stored) {
+        tellPictureProblem(*this, name, problem);
+        return false;
+    }
+    return addStoredPhoto(*stored, name, pixelWidth, pixelHeight);
 }
 
 bool AppStore::addStoredPhoto(const StoredPicture& stored, std::string_view name,

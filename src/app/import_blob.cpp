@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <system_error>
 
 #include "app/name_text.h"
+#include "app/picture.h"
 #include "model/text/unicode_text.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -41,7 +43,20 @@ bool isGcodeExtension(std::string_view ext) {
 }
 
 std::vector<std::string_view> importerExtensions() {
-    return {"png", "jpg", "jpeg", "bmp", "gif", "svg", "pelkor", "gcode", "nc"};
+    std::vector<std::string_view> extensions(std::begin(kDecodablePictureExtensions),
+                                             std::end(kDecodablePictureExtensions));
+    // "txt", one of the names G-code files go by, is offered once, as text.
+    extensions.insert(extensions.end(), {"txt", "text", "json", "xml", "svg", "gcode", "nc", "gco",
+                                         "tap", "cnc", "qnrt", "ngc", "gc", "gcod", "heic"});
+    return extensions;
+}
+
+std::vector<std::string> importerNameFilters() {
+    std::string patterns;
+    for (std::string_view ext : importerExtensions()) {
+        patterns += (patterns.empty() ? "*." : " *.") + std::string(ext);
+    }
+    return {patterns, "*"};
 }
 
 ImportBlob readImportBlob(const std::filesystem::path& file) {

@@ -26,10 +26,11 @@ struct ImportBlob {
 bool isImageExtension(std::string_view ext);
 // "nc", "gcode", "gco", "tap", "cnc", "txt", "qnrt", "ngc", "gc", "g", "gcod".
 bool isGcodeExtension(std::string_view ext);
-// What the file importer offers: the pictures the decoder reads, SVG, project files and
-// programs under the names G-code files go by. Text (.txt) is left out: it imports only when it
-// holds G-code.
+// What the file importers offer, in order: the pictures the decoder reads, text, JSON and XML,
+// SVG, then the names G-code files go by and HEIC; each once.
 std::vector<std::string_view> importerExtensions();
+// The importers' name filters: one of every extension above, then any file at all.
+std::vector<std::string> importerNameFilters();
 
 // Reads a regular file of at most kMaxPickedFileBytes; a larger one is not read (`tooBig`),
 // and one that cannot be read (missing, a folder, a device, a pipe) gives empty data. Blocks:

@@ -59,21 +59,32 @@ std::optional<std::string> encodeJpeg(const Picture& picture, int quality) {
 }
 
 std::optional<StoredPicture> storePictureAsJpeg(std::string_view data,
-                                                const std::filesystem::path& file, int quality) {
-    const std::optional<Picture> picture = decodePicture(data);
-    if (!picture) {
+                                                const std::filesystem::path& file, int quality,
+                                                std::string* problem) {
+    auto fail = [problem](std::string why) -> std::optional<StoredPicture> {
+        if (problem != nullptr) {
+            *problem = std::move(why);
+        }
         return std::nullopt;
+    };
+    std::optional<Picture> picture;
+    try {
+        picture = decodeImage(std::span<const std::uint8_t>(
+                                  reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
+                              pictureLimits(kMaxPictureFileBytes));
+    } catch (const Error& e) {
+        return fail(e.description());
     }
     const std::optional<std::string> jpeg = encodeJpeg(*picture, quality);
     if (!jpeg) {
-        return std::nullopt;
+        return fail("The picture could not be encoded as JPEG");
     }
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);  // a failure shows in the write
     try {
         writeFileAtomically(file, *jpeg);
-    } catch (const Error&) {
-        return std::nullopt;
+    } catch (const Error& e) {
+        return fail(e.description());
     }
     return StoredPicture{file, picture->width, picture->height};
 }

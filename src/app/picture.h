@@ -45,9 +45,11 @@ struct StoredPicture {
 };
 
 // Decodes the picture, encodes it as JPEG and writes that atomically to `file`, creating its
-// folder; none when any step fails. Blocking work for a worker thread: touches no shared state.
+// folder; none when any step fails, and then `problem` (when given) says why in a sentence.
+// Blocking work for a worker thread: touches no shared state.
 std::optional<StoredPicture> storePictureAsJpeg(std::string_view data,
-                                                const std::filesystem::path& file, int quality);
+                                                const std::filesystem::path& file, int quality,
+                                                std::string* problem = nullptr);
 
 // Reads and decodes a picture file only when it is a regular file of at most `maxBytes`.
 std::optional<Picture> loadPictureFile(const std::filesystem::path& file,

@@ -2,6 +2,7 @@
 // data.
 #include "app/svg_path_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string_view>
@@ -459,17 +460,19 @@ bool finiteOrAbsent(const std::optional<double>& v) {
     return !v || std::isfinite(*v);
 }
 
-// Offsets and handles of huge numbers can overflow; such a shape cannot be stored.
-bool allFinite(const Subpaths& subpaths) {
-    for (const Subpath& sub : subpaths) {
-        for (const PointF& p : sub) {
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !finiteOrAbsent(p.ix) ||
-                !finiteOrAbsent(p.iy) || !finiteOrAbsent(p.ox) || !finiteOrAbsent(p.oy)) {
-                return false;
-            }
+bool isFiniteSubpath(const Subpath& sub) {
+    for (const PointF& p : sub) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !finiteOrAbsent(p.ix) ||
+            !finiteOrAbsent(p.iy) || !finiteOrAbsent(p.ox) || !finiteOrAbsent(p.oy)) {
+            return false;
         }
     }
     return true;
+}
+
+// Offsets and handles of huge numbers can overflow; such a shape cannot be stored.
+bool allFinite(const Subpaths& subpaths) {
+    return std::all_of(subpaths.begin(), subpaths.end(), isFiniteSubpath);
 }
 
 std::size_t plainSize(const Subpaths& subpaths) {
@@ -531,6 +534,16 @@ bool hasBezierHandles(const std::vector<std::vector<PointF>>& subpaths) {
     return false;
 }
 
+std::size_t svgPathElementCount(std::string_view d) {
+    PathReader reader(d);
+    reader.read();
+    const Subpaths& closed = reader.closed();
+    const Subpaths& open = reader.open();
+    const bool closedShape = !closed.empty() && allFinite(closed);
+    return (closedShape ? 1 : 0) +
+           static_cast<std::size_t>(std::count_if(open.begin(), open.end(), isFiniteSubpath));
+}
+
 std::vector<DesignElement> parseSvgPathData(std::string_view d, SvgPointBudget* budget) {
     PathReader reader(d);
     reader.read();
@@ -554,11 +567,11 @@ std::vector<DesignElement> parseSvgPathData(std::string_view d, SvgPointBudget* 
     }
     for (Subpath& sub : reader.open()) {
         const bool curved = hasHandles(sub);
-        Subpaths alone;
-        alone.push_back(std::move(sub));
-        if (!allFinite(alone)) {
+        if (!isFiniteSubpath(sub)) {
             continue;
         }
+        Subpaths alone;
+        alone.push_back(std::move(sub));
         if (!fits(budget, alone, false, curved)) {
             break;
         }

@@ -28,6 +28,10 @@ struct SvgPointBudget {
 // out; never throws. With a budget, elements are made only while their points fit in it.
 std::vector<DesignElement> parseSvgPathData(std::string_view d, SvgPointBudget* budget = nullptr);
 
+// How many elements parseSvgPathData would make of `d` without a budget, found without
+// flattening a curve.
+std::size_t svgPathElementCount(std::string_view d);
+
 // Whether any point of the subpaths has a complete incoming or outgoing handle.
 bool hasBezierHandles(const std::vector<std::vector<PointF>>& subpaths);
 

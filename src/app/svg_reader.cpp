@@ -21,6 +21,8 @@
 #include <string>
 
 #include "app/svg_path_data.h"
+#include "geometry/shapes/bezier_flatten.h"
+#include "library/bed_flip.h"
 #include "model/text/number_text.h"
 
 namespace pelkor {
@@ -176,14 +178,20 @@ bool isWithinReach(const DesignElement& e) {
     return withinReach(e.x) && withinReach(e.y) && withinReach(e.x + e.w) && withinReach(e.y + e.h);
 }
 
-// The elements made so far, within the element and point limits.
+// The elements made so far, within the element and point limits. Past the element limit the
+// shapes found are only counted; the point limit ends the reading.
 class Collector {
   public:
     Collector() { budget_.left = kMaxSvgImportPoints; }
 
-    bool full() const { return elements_.size() >= kMaxSvgElements || budget_.exhausted; }
+    bool stopped() const { return budget_.exhausted; }
+    bool full() const { return elements_.size() >= kMaxSvgElements; }
     void add(DesignElement element) {
-        if (full() || !isFiniteBox(element)) {
+        if (stopped() || !isFiniteBox(element)) {
+            return;
+        }
+        if (full()) {
+            ++overLimit_;
             return;
         }
         if (!isWithinReach(element)) {
@@ -192,7 +200,9 @@ class Collector {
         }
         elements_.push_back(std::move(element));
     }
+    void countOverLimit(std::size_t shapes) { overLimit_ += shapes; }
     std::size_t outOfReach() const { return outOfReach_; }
+    std::size_t overLimit() const { return overLimit_; }
     // Takes `count` points from the budget; false when they do not fit.
     bool takePoints(std::size_t count) {
         if (budget_.exhausted || count > budget_.left) {
@@ -209,6 +219,7 @@ class Collector {
     std::vector<DesignElement> elements_;
     SvgPointBudget budget_;
     std::size_t outOfReach_ = 0;
+    std::size_t overLimit_ = 0;
 };
 
 // Every match of one of the three shape patterns, in text order.
@@ -217,7 +228,7 @@ void readShapes(std::string_view text, std::string_view tag,
                 const std::array<std::string_view, N>& names, Collector& out, Build build) {
     TagEnds tagEnd(text);
     std::size_t from = 0;
-    while (!out.full()) {
+    while (!out.stopped()) {
         const std::size_t start = findTag(text, from, tag);
         if (start == kNone) {
             return;
@@ -269,19 +280,51 @@ std::size_t closingQuote(std::string_view text, std::size_t value, std::size_t l
     return text.find_first_of("\"'", value);
 }
 
+DesignElement pointShape(const char* type) {
+    DesignElement element;
+    element.type = type;
+    element.mode = "cut";
+    return element;
+}
+
+DesignElement openShape(std::vector<PointF> points) {
+    DesignElement element = pointShape("polyline");
+    element.points = std::move(points);
+    VectorOps::refitBounds(element);
+    return element;
+}
+
+// A polygon is closed: its last point joins its first. A repeated first point is dropped, as
+// the closing edge draws it; fewer than three points make no area and stay open.
+DesignElement closedShape(std::vector<PointF> points) {
+    constexpr double kSamePointMm = 1e-6;
+    if (points.size() > 3 && std::hypot(points.front().x - points.back().x,
+                                        points.front().y - points.back().y) < kSamePointMm) {
+        points.pop_back();
+    }
+    if (points.size() < 3) {
+        return openShape(std::move(points));
+    }
+    DesignElement element = pointShape("path");
+    element.paths = std::vector<std::vector<PointF>>{std::move(points)};
+    VectorOps::refitBounds(element);
+    return element;
+}
+
 void readPolylines(std::string_view text, std::size_t lastQuote, Collector& out) {
     constexpr std::string_view kPoints = "points=";
     TagEnds tagEnd(text);
     std::size_t from = 0;
-    while (!out.full()) {
+    while (!out.stopped()) {
         const std::size_t start = findTag(text, from, "poly");
         if (start == kNone) {
             return;
         }
         std::size_t attributes = 0;
+        const bool polygon = spellsAt(text, start + 5, "gon");
         if (spellsAt(text, start + 5, "line")) {
             attributes = start + 9;
-        } else if (spellsAt(text, start + 5, "gon")) {
+        } else if (polygon) {
             attributes = start + 8;
         } else {
             from = start + 1;
@@ -308,22 +351,10 @@ void readPolylines(std::string_view text, std::size_t lastQuote, Collector& out)
             continue;
         }
         std::vector<PointF> points = svgPointList(text.substr(value, close - value));
-        if (!points.empty() && out.takePoints(points.size())) {
-            DesignElement element;
-            element.type = "polyline";
-            element.mode = "cut";
-            auto [minX, maxX] =
-                std::minmax_element(points.begin(), points.end(),
-                                    [](const PointF& a, const PointF& b) { return a.x < b.x; });
-            auto [minY, maxY] =
-                std::minmax_element(points.begin(), points.end(),
-                                    [](const PointF& a, const PointF& b) { return a.y < b.y; });
-            element.x = minX->x;
-            element.y = minY->y;
-            element.w = std::max(maxX->x - minX->x, 1.0);
-            element.h = std::max(maxY->y - minY->y, 1.0);
-            element.points = std::move(points);
-            out.add(std::move(element));
+        if (!points.empty() && out.full()) {
+            out.countOverLimit(1);
+        } else if (!points.empty() && out.takePoints(points.size())) {
+            out.add(polygon ? closedShape(std::move(points)) : openShape(std::move(points)));
         }
         // A later start inside this tag cannot find a later points attribute.
         from = std::max(close + 1, end);
@@ -333,7 +364,7 @@ void readPolylines(std::string_view text, std::size_t lastQuote, Collector& out)
 void readPaths(std::string_view text, std::size_t lastQuote, Collector& out) {
     TagEnds tagEnd(text);
     std::size_t from = 0;
-    while (!out.full()) {
+    while (!out.stopped()) {
         const std::size_t start = findTag(text, from, "path");
         if (start == kNone) {
             return;
@@ -362,9 +393,13 @@ void readPaths(std::string_view text, std::size_t lastQuote, Collector& out) {
             from = end;
             continue;
         }
-        for (DesignElement& element :
-             parseSvgPathData(text.substr(value, close - value), &out.budget())) {
-            out.add(std::move(element));
+        const std::string_view d = text.substr(value, close - value);
+        if (out.full()) {
+            out.countOverLimit(svgPathElementCount(d));  // counted without flattening
+        } else {
+            for (DesignElement& element : parseSvgPathData(d, &out.budget())) {
+                out.add(std::move(element));
+            }
         }
         from = close + 1;
     }
@@ -420,6 +455,7 @@ std::vector<DesignElement> svgToElements(std::string_view text, double bedW, dou
 
     found.stoppedAtPointLimit = out.budget().exhausted;
     found.outOfReach = out.outOfReach();
+    found.overElementLimit = out.overLimit();
     std::vector<DesignElement>& elements = out.elements();
     // Shapes were there, but none could be taken: the drawing is too large, not empty.
     found.tooLarge = elements.empty() && (found.stoppedAtPointLimit || found.outOfReach > 0);
@@ -432,6 +468,8 @@ std::vector<DesignElement> svgToElements(std::string_view text, double bedW, dou
     if (elements.empty()) {
         return {placeholder(bedW, bedH), svgLabel()};
     }
+    // SVG's y grows downward, the design's upward.
+    flipWithinBounds(elements);
     return std::move(elements);
 }
 

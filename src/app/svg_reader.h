@@ -27,16 +27,19 @@ struct SvgReadNotes {
     bool tooLarge = false;
     bool stoppedAtPointLimit = false;  // kMaxSvgImportPoints cut the import short
     std::size_t outOfReach = 0;        // shapes left out beyond kMaxSvgCoordinateMm
+    std::size_t overElementLimit = 0;  // shapes found after the first kMaxSvgElements
 };
 
-// Not an XML reader: rectangles, ellipses, circles, polylines and polygons (imported open) and
-// path data are picked out of the raw text wherever they stand, grouped by kind in that order,
-// at most 400 elements, none with a coordinate beyond ±100 m. Attributes must come in the order x y
-// width height, cx cy rx ry, cx cy r; their values are unsigned decimals, quoted or not. Every
-// number is taken as millimetres as written: units, view box, transforms, styles and groups are
-// ignored. Nothing recognised gives a placeholder rectangle sized from the bed and a "SVG" label; a
-// drawing refused as too large gives no element. Never throws. `notes` (when given) says what was
-// left out.
+// Not an XML reader: rectangles, ellipses, circles, polylines, polygons and path data are picked
+// out of the raw text wherever they stand, grouped by kind in that order, at most 400 elements
+// (the shapes after them are counted), none with a coordinate beyond ±100 m. A polygon is a
+// closed "path", a polyline an open "polyline". Attributes must come in the order x y width
+// height, cx cy rx ry, cx cy r; their values are unsigned decimals, quoted or not. Every number
+// is taken as millimetres as written: units, view box, transforms, styles and groups are
+// ignored. SVG's y grows downward and the design's upward, so the drawing is flipped top to
+// bottom within the height its shapes span. Nothing recognised gives a placeholder rectangle
+// sized from the bed and a "SVG" label; a drawing refused as too large gives no element. Never
+// throws. `notes` (when given) says what was left out.
 std::vector<DesignElement> svgToElements(std::string_view text, double bedW, double bedH,
                                          SvgReadNotes* notes = nullptr);
 

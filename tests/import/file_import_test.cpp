@@ -10,6 +10,7 @@
 #include "app/import_blob.h"
 #include "app/picture.h"
 #include "app/store_fixture.h"
+#include "app/svg_import.h"
 #include "app/svg_reader.h"
 #include "image/image_fixtures.h"
 #include "platform/files.h"
@@ -64,6 +65,15 @@ class FileImport : public test::StoreTest {
         state.activeProjectId = open.id;
         storeState(state);
         return this->open();
+    }
+    // Imports a picked file as the importers do and waits for the result; nothing happens
+    // inline.
+    bool pick(AppStore& s, const std::filesystem::path& file) {
+        std::optional<bool> result;
+        s.importPickedFile(file, false, [&result](bool ok) { result = ok; });
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+        return result.value_or(false);
     }
     std::vector<std::filesystem::path> importedFiles() const {
         std::vector<std::filesystem::path> files;
@@ -315,6 +325,94 @@ TEST_F(FileImport, ImportsStopAtTheStateLimitAndTheStoredStateStaysAsItWas) {
     EXPECT_FALSE(open().stateKeptAside()) << "what was saved loads";
 }
 
+// 2,000 stars: the first 400 come in, and the flash and the console say how many did not.
+TEST_F(FileImport, ADrawingOfTooManyShapesSaysHowManyWereLeftOut) {
+    AppStore& s = openWithAProject();
+    std::string svg = "<svg>";
+    for (int i = 0; i < 2000; ++i) {
+        const std::string x = std::to_string(i % 50 * 6);
+        const std::string y = std::to_string(i / 50 * 5);
+        svg += "<polygon points=\"" + x + "," + y + " 2," + y + " 3,4 1,5 " + x + ",3\"/>";
+    }
+    svg += "</svg>";
+    ASSERT_TRUE(s.importFile(blobOf("stars.svg", svg), false));
+    EXPECT_EQ(s.activeProject()->elements.size(), kMaxSvgElements);
+    EXPECT_EQ(s.flash(), "SVG imported (400); 1600 more left out: at most 400 shapes are read");
+    EXPECT_EQ(s.state().consoleLog.front(),
+              "! SVG import: 400 shapes of stars.svg imported; 1600 more were left out: at most "
+              "400 shapes are read");
+    s.edit([](AppState& state) { state.settings.language = "zh"; });
+    ASSERT_TRUE(s.importFile(blobOf("stars.svg", svg), false));
+    EXPECT_EQ(s.flash(), "已导入 SVG（400）；另有 1600 个图形未导入：最多读取 400 个图形");
+}
+
+// The worker that reads a picked drawing also reads its shapes and measures them; the store
+// makes the project of what it was handed and reads nothing itself.
+TEST_F(FileImport, APickedDrawingIsReadOnAWorkerAndComesInUpright) {
+    AppStore& s = openWithAProject();
+    const std::string svg = R"(<svg><rect x="0" y="0" width="10" height="10"/>)"
+                            R"(<polygon points="50,0 60,30 40,30"/>)"
+                            R"(<polyline points="70,50 90,50 90,20"/></svg>)";
+    const std::filesystem::path file = temp.path() / "Upright.svg";
+    test::writeFile(file, svg);
+    ASSERT_TRUE(pick(s, file));
+    EXPECT_EQ(s.flash(), "SVG imported (3)");
+    const Project* made = s.activeProject();
+    EXPECT_EQ(made->name, "Upright");
+    ASSERT_EQ(made->elements.size(), 3u);
+    // The drawing spans y 0 to 50; its top-left rectangle is now at the back-left.
+    const DesignElement& rect = made->elements[0];
+    EXPECT_EQ(rect.type, "rect");
+    EXPECT_EQ(rect.x, 0);
+    EXPECT_EQ(rect.y, 40);
+    EXPECT_EQ(rect.y + rect.h, 50);
+    const DesignElement& polygon = made->elements[1];
+    EXPECT_EQ(polygon.type, "path");
+    ASSERT_TRUE(polygon.paths);
+    EXPECT_EQ(polygon.paths->front().front().y, 50);  // the tip still points to the top
+    EXPECT_EQ(made->elements[2].type, "polyline");
+    EXPECT_EQ(made->elements[2].points->back().y, 30);
+
+    SvgImport drawing = readSvgImport(svg, 300, 200);
+    EXPECT_TRUE(drawing.decoded);
+    EXPECT_GE(drawing.designBytes, encodeJsonText(drawing.elements)->size());
+    drawing.elements.erase(drawing.elements.begin());
+    ASSERT_TRUE(importSvg(s, "handed.svg", drawing));
+    EXPECT_EQ(s.activeProject()->elements, drawing.elements);
+    EXPECT_EQ(s.flash(), "SVG imported (2)");
+}
+
+// A picture that cannot be read says why in the console, whichever way it came in.
+TEST_F(FileImport, APictureThatCannotBeReadSaysWhyInTheConsole) {
+    AppStore& s = openWithAProject();
+    const std::string png = pngOf(8, 8);
+    struct Case {
+        const char* name;
+        std::string data;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"fake.png", "just some text",
+         "The picture is not a picture in a format this program reads (PNG, JPEG, BMP, GIF)"},
+        {"cut.png", png.substr(0, 40), "The picture is damaged and cannot be decoded (cut short)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(s.importFile(blobOf(c.name, c.data), false));
+        EXPECT_EQ(s.flash(), "Import failed");
+        const std::string line = "! import: " + std::string(c.name) + " was not imported. " + c.why;
+        EXPECT_EQ(s.state().consoleLog.front(), line);
+
+        s.appendConsole("-");
+        const std::filesystem::path file = temp.path() / c.name;
+        test::writeFile(file, c.data);
+        EXPECT_FALSE(pick(s, file));
+        EXPECT_EQ(s.flash(), "Import failed");
+        EXPECT_EQ(s.state().consoleLog.front(), line);
+    }
+    EXPECT_EQ(s.projects().size(), 1u);
+}
+
 TEST_F(FileImport, SvgFilesMakeAProjectEvenWhenEmpty) {
     AppStore& s = openWithAProject();
     ASSERT_TRUE(s.importFile(blobOf("Empty drawing.svg", ""), false));
@@ -443,6 +541,9 @@ TEST_F(FileImport, APickedPhotoIsDecodedAndStoredOnAWorker) {
     ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
     EXPECT_EQ(s.flash(), "Import failed");
+    EXPECT_TRUE(s.state().consoleLog.front().starts_with(
+        "! import: bomb.png was not imported. The picture holds more image data than"))
+        << s.state().consoleLog.front();
     EXPECT_EQ(importedFiles().size(), 1u);
     EXPECT_EQ(s.projects().size(), 2u);
 }

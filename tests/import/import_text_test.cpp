@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/gcode_file_text.h"
 #include "app/import_blob.h"
@@ -93,6 +95,20 @@ TEST(ImportTitle, FileNameWithoutExtensionTrimmedAndCut) {
     EXPECT_EQ(importTitle(" .svg", "SVG"), "SVG");
     EXPECT_EQ(importTitle("", "Photo"), "Photo");
     EXPECT_EQ(importTitle(std::string(40, 'a') + ".png", "Photo"), std::string(32, 'a'));
+}
+
+// Every kind the importers take, G-code under all its names and text among them, and then any
+// file at all.
+TEST(ImporterFilters, EveryKindOfFileTheProgramImportsThenAnyFile) {
+    EXPECT_EQ(importerNameFilters(),
+              (std::vector<std::string>{"*.png *.jpg *.jpeg *.bmp *.gif *.txt *.text *.json *.xml "
+                                        "*.svg *.gcode *.nc *.gco *.tap *.cnc *.qnrt *.ngc *.gc "
+                                        "*.gcod *.heic",
+                                        "*"}));
+    const std::vector<std::string_view> extensions = importerExtensions();
+    for (std::string_view ext : extensions) {
+        EXPECT_EQ(std::count(extensions.begin(), extensions.end(), ext), 1) << ext;
+    }
 }
 
 TEST(TextDecoding, Utf8IsChecked) {

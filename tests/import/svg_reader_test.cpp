@@ -1,10 +1,19 @@
 // svg_reader_test.cpp - Shapes read from SVG text: patterns, order, limits and the placeholder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
+#include <numbers>
+#include <sstream>
 #include <string>
 
 #include "app/svg_reader.h"
+#include "gcode/emit/element_moves.h"
+#include "geometry/shapes/bezier_flatten.h"
+#include "platform/key_value_store.h"
+#include "platform/temp_dir.h"
 
 namespace pelkor {
 namespace {
@@ -74,7 +83,7 @@ TEST(SvgReader, ShapesAsTheirAttributesSay) {
          R"svg(<defs><g transform="scale(10)"><rect x="1" y="2" width="3" height="4"/></g></defs>)svg",
          {{"rect", 1, 2, 3, 4}}},
         {"polyline", R"(<polyline points="10,20 30,5 20,40"/>)", {{"polyline", 10, 5, 20, 35}}},
-        {"polygon", R"(<polygon points='0 0 10 0 10 10'/>)", {{"polyline", 0, 0, 10, 10}}},
+        {"polygon", R"(<polygon points='0 0 10 0 10 10'/>)", {{"path", 0, 0, 10, 10}}},
         {"path", R"(<path fill="none" d="M0 0 L10 0 L10 10 Z"/>)", {{"path", 0, 0, 10, 10}}},
         {"path data in single quotes", "<path\nd='M 1 1 L 5 5'/>", {{"polyline", 1, 1, 4, 4}}},
     };
@@ -105,16 +114,100 @@ TEST(SvgReader, ShapesThatDoNotFitThePatternsAreLeftOut) {
     }
 }
 
-TEST(SvgReader, PolylinePointsAndPolygonsStayOpen) {
+TEST(SvgReader, PolylinesStayOpenAndPolygonsClose) {
     const std::vector<DesignElement> elements =
-        svgToElements(R"(<polyline points="1 2 3 4 5"/><polygon points="1 2 3 4 5"/>)", 300, 200);
-    ASSERT_EQ(elements.size(), 2u);
+        svgToElements(R"(<polyline points="1 2 3 4 5"/><polygon points="1 2 3 4 5 8 1 2"/>)"
+                      R"(<polygon points="0 0 4 4"/>)",
+                      300, 200);
+    ASSERT_EQ(elements.size(), 3u);
     ASSERT_TRUE(elements[0].points);
+    EXPECT_EQ(elements[0].type, "polyline");
     EXPECT_EQ(elements[0].points->size(), 2u);  // the fifth number is ignored
     EXPECT_EQ(elements[0].mode, "cut");
-    DesignElement polygon = elements[1];
-    polygon.id = elements[0].id;
-    EXPECT_EQ(polygon, elements[0]);
+    // The closing edge joins the last point to the first; the repeated first point goes.
+    const DesignElement& polygon = elements[1];
+    EXPECT_EQ(polygon.type, "path");
+    EXPECT_EQ(polygon.mode, "cut");
+    EXPECT_FALSE(polygon.points);
+    ASSERT_TRUE(polygon.paths);
+    ASSERT_EQ(polygon.paths->size(), 1u);
+    EXPECT_EQ(polygon.paths->front().size(), 3u);
+    // Two points make no area: an open line.
+    EXPECT_EQ(elements[2].type, "polyline");
+    EXPECT_EQ(elements[2].points->size(), 2u);
+}
+
+// Ten points of a star: cut all the way round as a polygon, open as a polyline.
+TEST(SvgReader, APolygonIsCutAllTheWayRound) {
+    std::string points;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? 40 : 16;
+        const double a = i * std::numbers::pi / 5;
+        points +=
+            std::to_string(50 + r * std::sin(a)) + "," + std::to_string(50 - r * std::cos(a)) + " ";
+    }
+    test::TempDir dir;
+    KeyValueStore store(dir.path() / "store.sqlite3");
+    Gcode::ElementMovesInput in;
+    in.s = 1000;
+    for (const auto& [tag, feeds] : {std::pair{"polygon", 10}, std::pair{"polyline", 9}}) {
+        SCOPED_TRACE(tag);
+        const std::vector<DesignElement> elements =
+            svgToElements(std::string("<") + tag + " points=\"" + points + "\"/>", 300, 200);
+        ASSERT_EQ(elements.size(), 1u);
+        const Gcode::Lines lines = Gcode::elementMoves(store, elements[0], in);
+        std::vector<std::string> cuts;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(cuts),
+                     [](const std::string& line) { return line.starts_with("G1 "); });
+        EXPECT_EQ(cuts.size(), static_cast<std::size_t>(feeds));
+        const auto start = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("G0 ");
+        });
+        ASSERT_NE(start, lines.end());
+        ASSERT_FALSE(cuts.empty());
+        // "G0 X… Y… S0" and "G1 X… Y… S… F…": a closed cut ends where it began.
+        auto xy = [](const std::string& line) {
+            std::istringstream words(line);
+            std::string g, x, y;
+            words >> g >> x >> y;
+            return std::pair{std::stod(x.substr(1)), std::stod(y.substr(1))};
+        };
+        const bool backAtStart = std::abs(xy(cuts.back()).first - xy(*start).first) < 1e-3 &&
+                                 std::abs(xy(cuts.back()).second - xy(*start).second) < 1e-3;
+        EXPECT_EQ(backAtStart, std::string_view(tag) == "polygon");
+    }
+}
+
+// SVG's y grows downward, the design's upward: a rectangle at the drawing's top-left comes in
+// at its back-left, a triangle pointing up still points up, and the drawing keeps its place.
+TEST(SvgReader, DrawingsComeInUprightWithinTheirOwnBox) {
+    const std::vector<DesignElement> elements = svgToElements(
+        R"(<svg width="100mm" height="60mm"><rect x="0" y="10" width="10" height="10"/>)"
+        R"(<polygon points="40,10 50,40 30,40"/>)"
+        R"(<polyline points="60,60 90,60 90,30"/>)"
+        R"(<path d="M 0 50 C 0 60 10 60 10 50"/></svg>)",
+        300, 200);
+    ASSERT_EQ(elements.size(), 4u);
+    // The drawing spans y 10 to 60; flipped within that, y becomes 70 - y.
+    EXPECT_EQ(
+        boxes({elements.begin(), elements.end() - 1}),
+        (std::vector<Box>{
+            {"rect", 0, 50, 10, 10}, {"path", 30, 30, 20, 30}, {"polyline", 60, 10, 30, 30}}));
+    const std::vector<PointF>& triangle = elements[1].paths->front();
+    EXPECT_EQ(triangle.front().y, 60);  // the apex, at the top
+    EXPECT_EQ(triangle.back().y, 30);
+    const std::vector<PointF>& line = *elements[2].points;
+    EXPECT_EQ(line.front().y, 10);
+    EXPECT_EQ(line.back().y, 40);
+    // A curve's handles turn with it: its flattened points are still those of its Bézier data.
+    const DesignElement& curve = elements[3];
+    EXPECT_NEAR(curve.y, 12.5, 1e-3);  // its bottom, 57.5, was lowest
+    EXPECT_NEAR(curve.h, 7.5, 1e-3);
+    ASSERT_TRUE(curve.bez);
+    const std::vector<PointF>& anchors = curve.bez->front();
+    EXPECT_EQ(anchors.front().y, 20);
+    EXPECT_EQ(anchors.front().oy, 10);
+    EXPECT_TRUE(VectorOps::pointsNearlyEqual(*curve.points, VectorOps::flattenBez(anchors, false)));
 }
 
 TEST(SvgReader, KindsComeGroupedInPatternOrder) {
@@ -131,18 +224,21 @@ TEST(SvgReader, KindsComeGroupedInPatternOrder) {
     EXPECT_EQ(read(svg)[1].h, 6);
 }
 
-TEST(SvgReader, FiveHundredRectanglesStopAt400) {
+TEST(SvgReader, FiveHundredRectanglesStopAt400AndTheRestAreCounted) {
     std::string svg = R"(<svg><circle cx="1" cy="1" r="1"/><path d="M0 0 L5 5"/>)";
     for (int i = 0; i < 500; ++i) {
         svg += "<rect x=\"" + std::to_string(i) + "\" y=\"0\" width=\"1\" height=\"1\"/>\n";
     }
     svg += R"(<circle cx="2" cy="2" r="1"/></svg>)";
-    const std::vector<Box> result = read(svg);
+    SvgReadNotes notes;
+    const std::vector<Box> result = boxes(svgToElements(svg, 300, 200, &notes));
     ASSERT_EQ(result.size(), kMaxSvgElements);
     for (const Box& b : result) {
         ASSERT_EQ(b.type, "rect");
     }
     EXPECT_EQ(result.back().x, 399);
+    EXPECT_EQ(notes.overElementLimit, 100u + 2u + 1u);  // rectangles, circles, the path
+    EXPECT_FALSE(notes.tooLarge);
 }
 
 TEST(SvgReader, PathElementsCountTowardsTheLimit) {
@@ -151,9 +247,14 @@ TEST(SvgReader, PathElementsCountTowardsTheLimit) {
         svg += R"(<circle cx="5" cy="5" r="2"/>)";
     }
     svg += R"(<path d="M0 0 L1 0 M5 5 L6 5 M9 9 L10 9"/>)";
-    const std::vector<Box> result = read(svg);
+    svg += R"(<path d="M0 0 L 3 0 L 3 3 Z M0 0 L 1 1 M 2 2 L 3 3"/>)";
+    SvgReadNotes notes;
+    const std::vector<Box> result = boxes(svgToElements(svg, 300, 200, &notes));
     ASSERT_EQ(result.size(), kMaxSvgElements);
-    EXPECT_EQ(result.back(), (Box{"polyline", 0, 0, 1, 1}));
+    // What came in spans y 0 to 7 (the circles' bottom): the line at y 0 lands at y 7.
+    EXPECT_EQ(result.back(), (Box{"polyline", 0, 7, 1, 1}));
+    // Two lines of the first path; the closed shape and two lines of the second.
+    EXPECT_EQ(notes.overElementLimit, 2u + 3u);
 }
 
 TEST(SvgReader, NothingRecognisedGivesAPlaceholderSizedFromTheBed) {
@@ -245,9 +346,10 @@ TEST(SvgReader, ShapesBeyondAnyMachinesReachAreLeftOutAndCounted) {
                             R"(<path d="M0 0 L 5 -100000.5"/>)"
                             R"(<path d="M0 0 L 5 -99999"/>)",
                             300, 200, &notes));
-    EXPECT_EQ(kept, (std::vector<Box>{{"rect", 1, 2, 3, 4},
-                                      {"rect", 99990, 0, 10, 10},
-                                      {"polyline", 0, -99999, 5, 99999}}));
+    // Flipped within y -99999 to 10, all still within reach.
+    EXPECT_EQ(kept, (std::vector<Box>{{"rect", 1, -99995, 3, 4},
+                                      {"rect", 99990, -99999, 10, 10},
+                                      {"polyline", 0, -99989, 5, 99999}}));
     EXPECT_EQ(notes.outOfReach, 5u);
     EXPECT_FALSE(notes.tooLarge);
 

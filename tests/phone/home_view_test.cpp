@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/import_blob.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
@@ -564,6 +565,14 @@ TEST_F(HomeViewTest, SheetsOfTheTopBlockAndTheMenu) {
     QTest::mouseClick(view->tile(2), Qt::LeftButton);
     settle();
     ASSERT_NE(view->importer(), nullptr);
+    // The importer offers what the desktop's does: every kind the program imports, then any file.
+    auto* files = qobject_cast<QFileDialog*>(view->importer());
+    ASSERT_NE(files, nullptr);
+    std::vector<std::string> offered;
+    for (const QString& filter : files->nameFilters()) {
+        offered.push_back(filter.toStdString());
+    }
+    EXPECT_EQ(offered, importerNameFilters());
     view->importer()->reject();
     settle();
     EXPECT_FALSE(view->model().showImporter());

@@ -343,11 +343,11 @@ void WorkspacePresenter::syncImporter() {
         importer_->setWindowModality(Qt::WindowModal);
         importer_->setFileMode(QFileDialog::ExistingFile);
         importer_->setAcceptMode(QFileDialog::AcceptOpen);
-        QStringList patterns;
-        for (std::string_view ext : importerExtensions()) {
-            patterns << QStringLiteral("*.") + QString::fromUtf8(ext.data(), qsizetype(ext.size()));
+        QStringList filters;
+        for (const std::string& filter : importerNameFilters()) {
+            filters << qs(filter);
         }
-        importer_->setNameFilter(patterns.join(QLatin1Char(' ')));
+        importer_->setNameFilters(filters);
         placeFileDialog(*importer_);
         connect(importer_, &QFileDialog::fileSelected, this, [this](const QString& path) {
             file_.openURL(std::filesystem::path(path.toStdString()));

@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "app/app_store.h"
+#include "app/import_blob.h"
 #include "desktop/bars/drawn_icons.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/style/card_style.h"
@@ -76,15 +77,6 @@ QIcon glyphIcon(Glyph glyph, const QColor& color) {
 QIcon symbolIcon(std::string_view name, const QWidget& on) {
     return QIcon(
         QPixmap::fromImage(styledIconImage(name, 18, true, isDarkPalette(on.palette()), 2)));
-}
-
-QString importFilter() {
-    QStringList patterns;
-    for (std::string_view extension : kHomeImportExtensions) {
-        patterns << QStringLiteral("*.") +
-                        QString::fromLatin1(extension.data(), static_cast<int>(extension.size()));
-    }
-    return patterns.join(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -520,7 +512,11 @@ void HomeView::syncSheets() {
             auto* dialog = new QFileDialog(this);
             dialog->setObjectName(QStringLiteral("homeImporter"));
             dialog->setFileMode(QFileDialog::ExistingFile);
-            dialog->setNameFilters({importFilter(), QStringLiteral("*")});
+            QStringList filters;
+            for (const std::string& filter : importerNameFilters()) {
+                filters << qs(filter);
+            }
+            dialog->setNameFilters(filters);
             dialog->setWindowModality(Qt::WindowModal);
             return dialog;
         },

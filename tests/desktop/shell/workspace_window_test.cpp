@@ -488,21 +488,22 @@ TEST_F(WorkspaceWindowTest, CancellingTheImporterChangesNothing) {
     app->workspace().setShowImporter(true);
     settle();
     ASSERT_NE(view.presenter().importer(), nullptr);
-    // It offers only what the program imports: no DXF, no plain text, no picture the decoder
-    // cannot read, and no catch-all.
+    // It offers every kind the program imports, text, backups and all of G-code's names among
+    // them, and then any file.
     const QStringList filters = view.presenter().importer()->nameFilters();
-    ASSERT_EQ(filters.size(), 1);
-    const QStringList patterns = filters[0].split(QLatin1Char(' '));
-    for (const char* refused : {"*.dxf", "*.txt", "*.webp", "*.heic", "*"}) {
-        EXPECT_FALSE(patterns.contains(QLatin1String(refused))) << refused;
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_EQ(filters.back(), QStringLiteral("*"));
+    const QStringList patterns = filters.front().split(QLatin1Char(' '));
+    for (const char* offered : {"*.png", "*.svg", "*.json", "*.txt", "*.gcode", "*.nc", "*.gco",
+                                "*.tap", "*.cnc", "*.qnrt", "*.ngc", "*.gc", "*.gcod"}) {
+        EXPECT_TRUE(patterns.contains(QLatin1String(offered))) << offered;
     }
-    for (const QString& pattern : patterns) {
-        const std::string ext = pattern.mid(2).toStdString();
-        EXPECT_TRUE(isImageExtension(ext) || isGcodeExtension(ext) || ext == "svg" ||
-                    ext == "pelkor")
-            << ext;
+    std::vector<std::string> offered;
+    for (const QString& filter : filters) {
+        offered.push_back(filter.toStdString());
     }
-    EXPECT_TRUE(patterns.contains(QStringLiteral("*.svg")));
+    EXPECT_EQ(offered, importerNameFilters());
+    saveShot(*view.presenter().importer(), "workspace-importer-en-light.png");
     view.presenter().importer()->reject();
     settle();
     EXPECT_FALSE(app->workspace().showImporter());

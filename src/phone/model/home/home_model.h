@@ -2,7 +2,6 @@
 // its rows, tiles, chips and sheets as a store action.
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,12 +20,6 @@ namespace pelkor {
 
 class AppStore;
 struct RgbaImage;
-
-// The file kinds the importer offers, by extension, in order (pictures, texts, JSON and XML,
-// SVG, the G-code family); any other file stays choosable.
-inline constexpr std::array<std::string_view, 24> kHomeImportExtensions = {
-    "png", "jpg",   "jpeg", "gif", "bmp", "webp", "tif",  "tiff", "txt", "text", "json", "xml",
-    "svg", "gcode", "nc",   "gco", "tap", "cnc",  "qnrt", "ngc",  "gc",  "gcod", "heic", "heif"};
 
 // What the tab shell gives the Home tab.
 struct HomeActions {
