@@ -280,6 +280,9 @@ class LiveJobRunner final : public JobRunner {
     // Lines of the current job the machine rejected, and the first of them.
     std::int64_t rejectedLines_ = 0;
     std::optional<Rejection> firstRejection_;
+    // The program lines of the rejections not yet behind the checkpoint's line: a resume sends
+    // them again, and a line the machine then takes no longer counts.
+    std::vector<std::int64_t> rejectedAhead_;
     Lines liveLines_;
     std::uint64_t liveLinesGen_ = 0;
     std::shared_ptr<JobFileRemover> files_ = std::make_shared<JobFileRemover>();

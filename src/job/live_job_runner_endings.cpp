@@ -1,5 +1,7 @@
 // live_job_runner_endings.cpp - Checkpoints, the endings of a stream, finished jobs and history.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/app_store.h"
 #include "app/device_session.h"
@@ -280,18 +282,16 @@ void LiveJobRunner::markIncomplete(std::int64_t sent, std::int64_t total,
 void LiveJobRunner::beginRejections(bool resume, std::int64_t fromLine) {
     rejectedLines_ = 0;
     firstRejection_.reset();
+    std::vector<std::int64_t> ahead = std::exchange(rejectedAhead_, {});
     const std::optional<JobCheckpoint>& checkpoint = store_.state().jobCheckpoint;
     if (!resume || !checkpoint || !checkpoint->rejectedLines || *checkpoint->rejectedLines <= 0) {
         return;
     }
     // The lines from `fromLine` on go to the machine again: their rejections count only if
     // the machine rejects them again.
-    std::vector<std::int64_t> ahead =
-        checkpoint->rejectedAhead.value_or(std::vector<std::int64_t>{});
-    const auto resent =
-        std::erase_if(ahead, [fromLine](std::int64_t line) { return line > fromLine; });
-    rejectedLines_ =
-        std::max<std::int64_t>(*checkpoint->rejectedLines - static_cast<std::int64_t>(resent), 0);
+    const auto resent = static_cast<std::int64_t>(std::count_if(
+        ahead.begin(), ahead.end(), [fromLine](std::int64_t line) { return line > fromLine; }));
+    rejectedLines_ = std::max<std::int64_t>(*checkpoint->rejectedLines - resent, 0);
     if (rejectedLines_ > 0) {
         firstRejection_ = Rejection{checkpoint->firstRejectedLine.value_or(0),
                                     checkpoint->firstRejectedText.value_or(""),
@@ -300,7 +300,7 @@ void LiveJobRunner::beginRejections(bool resume, std::int64_t fromLine) {
     if (resent == 0) {
         return;
     }
-    store_.edit([this, &ahead](AppState& s) {
+    store_.edit([this](AppState& s) {
         if (!s.jobCheckpoint) {
             return;
         }
@@ -310,11 +310,9 @@ void LiveJobRunner::beginRejections(bool resume, std::int64_t fromLine) {
             kept.firstRejectedLine.reset();
             kept.firstRejectedText.reset();
             kept.firstRejectedReply.reset();
-            kept.rejectedAhead.reset();
             return;
         }
         kept.rejectedLines = rejectedLines_;
-        kept.rejectedAhead = std::move(ahead);
     });
 }
 
@@ -326,7 +324,8 @@ void LiveJobRunner::noteRejection(const Rejection& rejection) {
     // One notification for the checkpoint's edit and the console line.
     auto batch = store_.batch();
     // Kept with the checkpoint, so that a resumed job still tells them when it ends.
-    store_.edit([this, line = rejection.line](AppState& s) {
+    std::int64_t behind = 0;
+    store_.edit([this, &behind](AppState& s) {
         if (!s.jobCheckpoint || !s.job || s.jobCheckpoint->projectId != s.job->projectId) {
             return;
         }
@@ -335,13 +334,11 @@ void LiveJobRunner::noteRejection(const Rejection& rejection) {
         checkpoint.firstRejectedLine = firstRejection_->line;
         checkpoint.firstRejectedText = firstRejection_->text;
         checkpoint.firstRejectedReply = firstRejection_->reply;
-        // Those already behind the checkpoint's line are never sent again.
-        std::vector<std::int64_t> ahead =
-            checkpoint.rejectedAhead.value_or(std::vector<std::int64_t>{});
-        std::erase_if(ahead, [sent = checkpoint.sent](std::int64_t at) { return at <= sent; });
-        ahead.push_back(line);
-        checkpoint.rejectedAhead = std::move(ahead);
+        behind = checkpoint.sent;
     });
+    // Those already behind the checkpoint's line are never sent again.
+    std::erase_if(rejectedAhead_, [behind](std::int64_t line) { return line <= behind; });
+    rejectedAhead_.push_back(rejection.line);
     store_.appendConsole("! line " + std::to_string(rejection.line) +
                          " rejected: " + rejection.text + " \u2192 " + rejection.reply);
 }

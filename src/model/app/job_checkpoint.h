@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "model/design/process_params.h"
 #include "model/text/json_path.h"
@@ -30,9 +29,6 @@ struct JobCheckpoint {
     std::optional<std::int64_t> firstRejectedLine;
     std::optional<std::string> firstRejectedText;
     std::optional<std::string> firstRejectedReply;
-    // The program line numbers of the counted rejections not yet behind `sent`: a resume sends
-    // those lines again, and a line the machine then takes no longer counts. Absent while none.
-    std::optional<std::vector<std::int64_t>> rejectedAhead;
 
     bool operator==(const JobCheckpoint&) const = default;
 };
