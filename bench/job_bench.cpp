@@ -14,6 +14,7 @@
 
 #include "app/store_fixture.h"
 #include "job/live_job_runner.h"
+#include "job/resume_preamble.h"
 #include "job/status_to_store.h"
 #include "link/grbl_responder.h"
 #include "link/wifi_transport.h"
@@ -94,23 +95,18 @@ struct StreamingJob {
             if (byte != '?') {
                 return std::string();
             }
-            const bool running = received.load() < kLines || ++reportsAfterEnd <= 2;
+            const bool running = received.load() < expected.load() || ++reportsAfterEnd <= 2;
             return running ? std::string("<Run|MPos:0,0,0|FS:3000,500>\r\n")
                            : std::string("<Idle|MPos:0,0,0|FS:0,0>\r\n");
         });
-        link = std::make_shared<WifiTransport>("127.0.0.1", responder.port(), 2s);
-        // Status reports reach the store's device state as the session would put them there;
-        // without them the runner's watch would take the machine for silent.
-        test::reportStatusToStore(*link, timed.poster(), store);
-        CancelToken token;
-        link->connect(token);
-        responder.waitForClient();
+        link = connectedLink();
 
         AppStoreServices services;
         services.designs = &designs;
         services.makeDeviceSession = [this](AppStore&) {
             auto made = std::make_unique<test::FakeDeviceSession>();
             made->installedLink = link;
+            session = made.get();
             return made;
         };
         services.makeJobRunner = [this](AppStore& st) {
@@ -142,6 +138,18 @@ struct StreamingJob {
         executor.runReady();
     }
 
+    // A new Wi-Fi link to the responder. Status reports reach the store's device state as the
+    // session would put them there; without them the runner's watch would take the machine for
+    // silent.
+    std::shared_ptr<WifiTransport> connectedLink() {
+        auto made = std::make_shared<WifiTransport>("127.0.0.1", responder.port(), 2s);
+        test::reportStatusToStore(*made, timed.poster(), store);
+        CancelToken token;
+        made->connect(token);
+        responder.waitForClient();
+        return made;
+    }
+
     // Runs the executor, moving virtual time with real time, until `done` holds.
     bool runFor(const std::function<bool()>& done, std::chrono::seconds limit) {
         const auto end = SteadyClock::now() + limit;
@@ -157,6 +165,7 @@ struct StreamingJob {
     pelkor::testing::GrblResponder responder;
     std::atomic<SteadyClock::time_point> resetAt{};
     std::atomic<int> received{0};
+    std::atomic<int> expected{kLines};  // lines the machine gets while it reports Run
     std::atomic<int> reportsAfterEnd{0};
     std::shared_ptr<WifiTransport> link;
     VirtualExecutor executor;
@@ -166,6 +175,7 @@ struct StreamingJob {
     test::FakeDesignLibrary designs;
     std::unique_ptr<AppStore> store;
     LiveJobRunner* runner = nullptr;
+    test::FakeDeviceSession* session = nullptr;
 };
 
 // From the first line out to the last acknowledged: the main thread's CPU time over the lines.
@@ -267,5 +277,58 @@ void BM_LongestMainThreadItem(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LongestMainThreadItem)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The longest single piece of main-thread work of a resume: the job is dropped by the machine
+// half-way, the link comes back, and Resume runs it from its checkpoint to "done" (the program
+// read back, the bed check, the lines that restore the machine's state, the stream, the
+// supervision). Resume's own call is timed too.
+void BM_ResumeLongestMainThreadItem(benchmark::State& state) {
+    for (auto _ : state) {
+        StreamingJob job;
+        job.runner->start();
+        if (!job.runFor([&job] { return job.runner->streamSent() >= kLines / 2; }, 600s)) {
+            state.SkipWithError("the job did not stream half of its lines");
+            return;
+        }
+        job.responder.dropClient();
+        const bool interrupted = job.runFor(
+            [&job] { return !job.runner->jobTaskRunning() && !job.store->savePending(); }, 120s);
+        const std::optional<JobCheckpoint>& checkpoint = job.store->state().jobCheckpoint;
+        if (!interrupted || !checkpoint || !job.runner->canResume()) {
+            state.SkipWithError("the dropped job left no checkpoint to resume");
+            return;
+        }
+        const std::int64_t from = checkpoint->sent;
+        job.received = 0;
+        job.reportsAfterEnd = 0;
+        // The lines that restore the machine's state come first.
+        const std::shared_ptr<const std::vector<std::string>>& program = job.runner->liveLines();
+        job.expected = static_cast<int>(resumePreamble(modalStateAt(*program, from)).size() +
+                                        program->size() - static_cast<std::size_t>(from));
+        job.link = job.connectedLink();
+        job.session->installedLink = job.link;
+
+        job.timed.resetLongest();
+        const auto pressed = SteadyClock::now();
+        job.runner->resumeInterrupted();
+        const double callMs =
+            std::chrono::duration<double, std::milli>(SteadyClock::now() - pressed).count();
+        const bool ended = job.runFor(
+            [&job] {
+                return !job.runner->jobTaskRunning() && !job.store->jobStreaming() &&
+                       !job.store->savePending();
+            },
+            900s);
+        const std::optional<JobState>& record = job.store->state().job;
+        if (!ended || !record || record->status != "done") {
+            state.SkipWithError("the resumed job did not end as it should");
+            return;
+        }
+        state.counters["longest_ms"] = std::max(job.timed.longestMs(), callMs);
+        state.counters["resume_call_ms"] = callMs;
+        state.counters["from_line"] = static_cast<double>(from);
+    }
+}
+BENCHMARK(BM_ResumeLongestMainThreadItem)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -105,9 +105,6 @@ class LiveJobRunner final : public JobRunner {
     void clearCheckpoint();
     // The same, its save left to the caller.
     void dropCheckpoint();
-    // True when the saved copy must not run (leaves the bed, or switches to inches while the
-    // machine profile is in millimetres): notice, message and console line given.
-    bool checkBed(const std::vector<std::string>& lines, const Project& project);
     void setEstimate(std::int64_t ms);
 
     // The machine commands of a stop, under way on a worker (live_job_runner_control.cpp).
@@ -207,8 +204,9 @@ class LiveJobRunner final : public JobRunner {
         std::string reply;
     };
     void noteRejection(const Rejection& rejection);
-    // The counts of a new job start at none; a resumed one takes those of its checkpoint.
-    void beginRejections(bool resume);
+    // The counts of a new job start at none; a resumed one takes those of its checkpoint, less
+    // the rejected lines it sends again from `fromLine` on.
+    void beginRejections(bool resume, std::int64_t fromLine);
     // "<n> lines rejected; the first…" in the user's language; empty when none was rejected.
     std::string rejectionSummary() const;
     // `text` with the rejection summary after it, when lines were rejected.
@@ -282,6 +280,9 @@ class LiveJobRunner final : public JobRunner {
     // Lines of the current job the machine rejected, and the first of them.
     std::int64_t rejectedLines_ = 0;
     std::optional<Rejection> firstRejection_;
+    // The program lines of the rejections not yet behind the checkpoint's line: a resume sends
+    // them again, and a line the machine then takes no longer counts.
+    std::vector<std::int64_t> rejectedAhead_;
     Lines liveLines_;
     std::uint64_t liveLinesGen_ = 0;
     std::shared_ptr<JobFileRemover> files_ = std::make_shared<JobFileRemover>();

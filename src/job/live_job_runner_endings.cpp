@@ -1,5 +1,7 @@
 // live_job_runner_endings.cpp - Checkpoints, the endings of a stream, finished jobs and history.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/app_store.h"
 #include "app/device_session.h"
@@ -277,17 +279,41 @@ void LiveJobRunner::markIncomplete(std::int64_t sent, std::int64_t total,
 
 // ---- Finished jobs
 
-void LiveJobRunner::beginRejections(bool resume) {
+void LiveJobRunner::beginRejections(bool resume, std::int64_t fromLine) {
     rejectedLines_ = 0;
     firstRejection_.reset();
+    std::vector<std::int64_t> ahead = std::exchange(rejectedAhead_, {});
     const std::optional<JobCheckpoint>& checkpoint = store_.state().jobCheckpoint;
     if (!resume || !checkpoint || !checkpoint->rejectedLines || *checkpoint->rejectedLines <= 0) {
         return;
     }
-    rejectedLines_ = *checkpoint->rejectedLines;
-    firstRejection_ = Rejection{checkpoint->firstRejectedLine.value_or(0),
-                                checkpoint->firstRejectedText.value_or(""),
-                                checkpoint->firstRejectedReply.value_or("")};
+    // The lines from `fromLine` on go to the machine again: their rejections count only if
+    // the machine rejects them again.
+    const auto resent = static_cast<std::int64_t>(std::count_if(
+        ahead.begin(), ahead.end(), [fromLine](std::int64_t line) { return line > fromLine; }));
+    rejectedLines_ = std::max<std::int64_t>(*checkpoint->rejectedLines - resent, 0);
+    if (rejectedLines_ > 0) {
+        firstRejection_ = Rejection{checkpoint->firstRejectedLine.value_or(0),
+                                    checkpoint->firstRejectedText.value_or(""),
+                                    checkpoint->firstRejectedReply.value_or("")};
+    }
+    if (resent == 0) {
+        return;
+    }
+    store_.edit([this](AppState& s) {
+        if (!s.jobCheckpoint) {
+            return;
+        }
+        JobCheckpoint& kept = *s.jobCheckpoint;
+        if (rejectedLines_ == 0) {
+            kept.rejectedLines.reset();
+            kept.firstRejectedLine.reset();
+            kept.firstRejectedText.reset();
+            kept.firstRejectedReply.reset();
+            return;
+        }
+        kept.rejectedLines = rejectedLines_;
+    });
 }
 
 void LiveJobRunner::noteRejection(const Rejection& rejection) {
@@ -295,8 +321,11 @@ void LiveJobRunner::noteRejection(const Rejection& rejection) {
     if (!firstRejection_) {
         firstRejection_ = rejection;
     }
+    // One notification for the checkpoint's edit and the console line.
+    auto batch = store_.batch();
     // Kept with the checkpoint, so that a resumed job still tells them when it ends.
-    store_.edit([this](AppState& s) {
+    std::int64_t behind = 0;
+    store_.edit([this, &behind](AppState& s) {
         if (!s.jobCheckpoint || !s.job || s.jobCheckpoint->projectId != s.job->projectId) {
             return;
         }
@@ -305,7 +334,11 @@ void LiveJobRunner::noteRejection(const Rejection& rejection) {
         checkpoint.firstRejectedLine = firstRejection_->line;
         checkpoint.firstRejectedText = firstRejection_->text;
         checkpoint.firstRejectedReply = firstRejection_->reply;
+        behind = checkpoint.sent;
     });
+    // Those already behind the checkpoint's line are never sent again.
+    std::erase_if(rejectedAhead_, [behind](std::int64_t line) { return line <= behind; });
+    rejectedAhead_.push_back(rejection.line);
     store_.appendConsole("! line " + std::to_string(rejection.line) +
                          " rejected: " + rejection.text + " \u2192 " + rejection.reply);
 }
@@ -325,7 +358,20 @@ std::string LiveJobRunner::rejectionSummary() const {
 
 std::string LiveJobRunner::withRejections(const std::string& text) const {
     const std::string rejected = rejectionSummary();
-    return rejected.empty() ? text : text + " " + rejected;
+    if (rejected.empty()) {
+        return text;
+    }
+    // Two sentences, joined as the language joins them; a sentence end of the first gives way
+    // to the language's own.
+    std::string_view first = text;
+    for (std::string_view end : {".", "\u3002", "!", "?", "\uFF01", "\uFF1F", "\u061F"}) {
+        if (first.ends_with(end)) {
+            first.remove_suffix(end.size());
+            break;
+        }
+    }
+    return fillPlaceholders(I18n::text("jobRejectedAfter", store_.state().settings.language),
+                            {{"{text}", first}, {"{rejected}", rejected}});
 }
 
 void LiveJobRunner::recordFinished(std::int64_t total, const std::string& projectName,

@@ -4,6 +4,7 @@
 #include "app/app_store.h"
 #include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
+#include "job/bed_check.h"
 #include "job/checkpoint_lines.h"
 #include "job/live_job_runner.h"
 #include "job/resume_preamble.h"
@@ -12,8 +13,22 @@
 #include "model/device/device_profile.h"
 #include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/key_value_store.h"
 
 namespace pelkor {
+
+namespace {
+
+// What a resume learns from its program on a worker.
+struct ResumeReview {
+    std::shared_ptr<const std::vector<std::string>> lines;
+    std::int64_t fromLine = 0;
+    std::optional<std::string> offBed;  // the text when the program leaves the bed
+    // The lines that bring the machine back into the program's state at `fromLine`.
+    std::shared_ptr<const std::vector<std::string>> lead;
+};
+
+}  // namespace
 
 void LiveJobRunner::resumeInterrupted() {
     const std::optional<JobCheckpoint>& checkpoint = store_.state().jobCheckpoint;
@@ -45,23 +60,58 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
     if (!alive->load()) {
         co_return;
     }
-    SharedProject saved;
-    for (const SharedProject& project : store_.projects()) {
-        if (project->id == checkpoint.projectId) {
-            saved = project;
+    // The current project wins over the one the job was read from; it is shared, never
+    // copied: an imported program of a few hundred thousand lines is the store's own.
+    std::shared_ptr<const Project> project;
+    for (const SharedProject& candidate : store_.projects()) {
+        if (candidate->id == checkpoint.projectId) {
+            project = candidate;
             break;
         }
     }
-    auto reading = whileAlive(alive, [dir = store_.dataDir(), checkpoint, saved] {
-        return std::make_shared<const std::vector<std::string>>(
-            loadCheckpointLines(dir, checkpoint, saved.get()));
+    // A gone project is judged against the machine's own work area.
+    std::shared_ptr<const Project> judged =
+        project ? project : std::make_shared<const Project>(placeholderProject(checkpoint));
+    const KeyValueStore& kv = store_.keyValueStore();
+    const DeviceProfile profile = DeviceProfile::load(kv, precisionDeviceType(kv));
+    const std::string language = store_.state().settings.language;
+    // Reading the program, the bed check and the state at the resumed line all walk the whole
+    // program: on a worker.
+    auto reading = whileAlive(alive, [dir = store_.dataDir(), checkpoint, project, judged, profile,
+                                      language] {
+        ResumeReview review;
+        auto lines = std::make_shared<const std::vector<std::string>>(
+            loadCheckpointLines(dir, checkpoint, project.get()));
+        const auto total = static_cast<std::int64_t>(lines->size());
+        review.fromLine = std::clamp<std::int64_t>(checkpoint.sent, 0, total);
+        if (lines->empty() || checkpoint.sent >= total) {
+            review.lines = std::move(lines);
+            return review;
+        }
+        // A copy made for a machine in inches was converted by us after its start check.
+        const Gcode::InchSwitch inches =
+            profile.imperial ? Gcode::InchSwitch::measured : Gcode::InchSwitch::refused;
+        review.offBed = offBedText(
+            firstPointOffBed(*lines, judged->bedW, judged->bedH, profile.swapXY, inches), language);
+        // The machine may have been reset or moved since: units, distance mode, position,
+        // laser word and feed are brought back to where the program stood, the laser off on
+        // the way.
+        if (!review.offBed && review.fromLine > 0) {
+            review.lead = std::make_shared<const std::vector<std::string>>(
+                resumePreamble(modalStateAt(*lines, review.fromLine)));
+        }
+        review.lines = std::move(lines);
+        return review;
     });
-    Lines lines;
+    std::optional<ResumeReview> review;
     try {
-        lines = co_await reading;
+        review.emplace(co_await reading);
     } catch (const CancelledError&) {
         co_return;
     }
+    // Whatever way this ends, the program read back is freed on a worker.
+    const ReleasedOnWorker<Lines> program(std::move(review->lines));
+    const Lines& lines = *program;
     const auto total = static_cast<std::int64_t>(lines->size());
     if (lines->empty()) {
         store_.flashKey("flashResumeFileMissing");
@@ -83,16 +133,13 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
         store_.setFlash(I18n::text("resumeInAlarm", store_.state().settings.language));
         co_return;
     }
-    // The project may have changed or gone since the job was read; the current one wins.
-    const Project* current = store_.project(checkpoint.projectId);
-    Project project = current != nullptr ? *current : placeholderProject(checkpoint);
-    if (checkBed(*lines, project)) {
+    if (reportOffBed(review->offBed)) {
         co_return;  // refused with its own notice; the checkpoint stays
     }
 
     const Settings& settings = store_.state().settings;
     StartSnap snap;
-    snap.project = std::make_shared<const Project>(std::move(project));
+    snap.project = std::move(judged);
     snap.params = checkpoint.params;
     snap.matName = checkpoint.materialName;
     snap.presetId = checkpoint.materialPresetId;
@@ -101,22 +148,13 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
     snap.hasPhoto = false;
     snap.preferSd = false;
     snap.optimize = Gcode::CutOptimize::defaults();
-
-    const std::int64_t fromLine = std::clamp<std::int64_t>(checkpoint.sent, 0, total);
-    // The machine may have been reset or moved since: units, distance mode, position, laser
-    // word and feed are brought back to where the program stood, the laser off on the way.
-    Lines lead;
-    if (fromLine > 0) {
-        lead = std::make_shared<const std::vector<std::string>>(
-            resumePreamble(modalStateAt(*lines, fromLine)));
-    }
     {
         auto batch = store_.batch();
         store_.setJobStreaming(true);
         store_.updateKeepAwake();
     }
-    auto stream =
-        startStream(std::move(transport), std::move(lines), std::move(snap), true, fromLine, lead);
+    auto stream = startStream(std::move(transport), lines, std::move(snap), true, review->fromLine,
+                              review->lead);
     co_await stream;
 }
 

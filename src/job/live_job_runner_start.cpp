@@ -303,17 +303,6 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
     finishPreparation();
 }
 
-bool LiveJobRunner::checkBed(const std::vector<std::string>& lines, const Project& project) {
-    const KeyValueStore& kv = store_.keyValueStore();
-    const DeviceProfile profile = DeviceProfile::load(kv, precisionDeviceType(kv));
-    // A copy made for a machine in inches was converted by us after its start check.
-    const Gcode::InchSwitch inches =
-        profile.imperial ? Gcode::InchSwitch::measured : Gcode::InchSwitch::refused;
-    return reportOffBed(
-        offBedText(firstPointOffBed(lines, project.bedW, project.bedH, profile.swapXY, inches),
-                   store_.state().settings.language));
-}
-
 bool LiveJobRunner::reportOffBed(const std::optional<std::string>& text) {
     if (!text) {
         return false;

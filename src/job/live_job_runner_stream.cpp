@@ -67,20 +67,9 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
     const auto total = static_cast<std::int64_t>(lines->size());
     const std::int64_t start = std::clamp<std::int64_t>(fromLine, 0, total);
     const std::size_t leadCount = lead ? lead->size() : 0;
-    Lines rest = lines;
-    if (start > 0 || leadCount > 0) {
-        std::vector<std::string> entries;
-        entries.reserve(leadCount + static_cast<std::size_t>(total - start));
-        if (lead) {
-            entries.insert(entries.end(), lead->begin(), lead->end());
-        }
-        entries.insert(entries.end(), lines->begin() + static_cast<std::ptrdiff_t>(start),
-                       lines->end());
-        rest = std::make_shared<const std::vector<std::string>>(std::move(entries));
-    }
     shared_->progress.begin(start, total);
     shared_->silent = false;
-    beginRejections(resume);
+    beginRejections(resume, start);
     startCutWatch(transport);
     startExecTicker(lines, start, transport->isVirtual());
 
@@ -124,10 +113,25 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
         return !shared->alive || shared->aborted || shared->silent;
     };
 
-    auto streaming = whileAlive(aliveFlag(), [transport, rest, hooks](const CancelToken& token) {
-        transport->stream(*rest, hooks, token);
-        return true;
-    });
+    // A resumed job's entries (the lead, then the program from its line) are a copy of most of
+    // the program: made and freed on the stream's worker, never here.
+    auto streaming =
+        whileAlive(aliveFlag(), [transport, lines, lead, start, hooks](const CancelToken& token) {
+            if (start == 0 && !lead) {
+                transport->stream(*lines, hooks, token);
+                return true;
+            }
+            std::vector<std::string> entries;
+            entries.reserve((lead ? lead->size() : 0) + lines->size() -
+                            static_cast<std::size_t>(start));
+            if (lead) {
+                entries.insert(entries.end(), lead->begin(), lead->end());
+            }
+            entries.insert(entries.end(), lines->begin() + static_cast<std::ptrdiff_t>(start),
+                           lines->end());
+            transport->stream(entries, hooks, token);
+            return true;
+        });
     bool returned = false;
     bool cancelled = false;
     std::string failure;

@@ -1,6 +1,7 @@
 // live_job_runner_ticker.cpp - The progress ticker: where a job on a real link really is, from
 // the program's run-time table, the clock and the feed override.
 #include <algorithm>
+#include <utility>
 
 #include "app/app_store.h"
 #include "gcode/check/run_time_estimate.h"
@@ -35,8 +36,9 @@ void LiveJobRunner::startExecTicker(Lines lines, std::int64_t startLine, bool is
     if (isVirtual) {
         return;  // the acknowledged lines are the machine's progress
     }
-    // The monitor draws the path of a job on a real link from these.
-    liveLines_ = lines;
+    // The monitor draws the path of a job on a real link from these; the last run's program
+    // may be freed with them, which takes tens of milliseconds: on a worker.
+    releaseOnWorker(std::exchange(liveLines_, lines));
     ++liveLinesGen_;
     execTicker_ = spawn(store_.executor(), progressTick(aliveFlag(), std::move(lines), startLine));
 }

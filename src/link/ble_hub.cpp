@@ -774,6 +774,12 @@ std::string BleHub::awaitReply(milliseconds timeout, const StreamHooks* hooks,
         if (line && endsCommand(*line)) {
             return std::move(*line);
         }
+        if (line) {
+            std::lock_guard lock(mutex_);
+            if (std::optional<std::string> reply = buffer_.replyOf(*line)) {
+                return std::move(*reply);  // junk stood before it
+            }
+        }
         // Messages, settings lines and echoes are passed over.
     }
 }

@@ -2,6 +2,7 @@
 #include "link/receive_buffer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "link/line_protocol.h"
@@ -78,6 +79,25 @@ std::optional<JunkThenReply> junkThenReply(std::string_view raw) {
     return JunkThenReply{before, raw.substr(*at)};
 }
 
+// Whether text that stands before a reply on its line is one of the forms the machine's own
+// lines take: a whole report or bracketed message, the banner, a setting or startup line, a
+// startup line's result, or a Marlin echo or action line. Anything else there is junk.
+bool isLineForm(std::string_view before) {
+    before = spaceTrimmed(before);
+    if (before.empty()) {
+        return true;
+    }
+    if (before.front() == '<') {
+        return before.find('>') != std::string_view::npos;
+    }
+    if (before.front() == '[') {
+        return before.find(']') != std::string_view::npos;
+    }
+    static constexpr std::string_view kOpenings[] = {"grbl", "$", ">", "echo:", "//"};
+    return std::any_of(std::begin(kOpenings), std::end(kOpenings),
+                       [before](std::string_view o) { return startsWithIgnoringCase(before, o); });
+}
+
 // The first status report inside `line` glued to other text ("ok<Run|...>", "<Idle|...>ok"):
 // where it begins and its length.
 std::optional<std::pair<std::size_t, std::size_t>> gluedReport(std::string_view line) {
@@ -105,9 +125,18 @@ std::string takeGluedReports(std::string_view text, std::vector<std::string>& re
     return rest;
 }
 
-// Junk as a console shows it: text kept, other bytes as "\xNN".
-std::string shownJunk(std::string_view junk) {
+// Junk as a console shows it: text kept, other bytes as "\xNN"; beyond `kShownJunk` bytes
+// shortened, with its size.
+constexpr std::size_t kShownJunk = 200;
+std::string shownJunk(std::string_view whole) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string_view junk = whole.substr(0, kShownJunk);
+    // Not inside a character: back to where the last one that fits began.
+    if (junk.size() < whole.size() && isValidUtf8(whole)) {
+        while (!junk.empty() && (static_cast<unsigned char>(whole[junk.size()]) & 0xC0) == 0x80) {
+            junk.remove_suffix(1);
+        }
+    }
     std::string shown;
     const bool text = isValidUtf8(junk);
     for (char c : junk) {
@@ -120,8 +149,18 @@ std::string shownJunk(std::string_view junk) {
             shown += c;
         }
     }
+    if (junk.size() < whole.size()) {
+        shown += "\u2026 (" + std::to_string(whole.size()) + " bytes)";
+    }
     return shown;
 }
+
+// Bytes kept of an unfinished line that outgrew the buffer: enough for the start of any reply
+// ("o", "error:1"), so that one cut across two reads is still whole.
+constexpr std::size_t kReplyTail = 16;
+
+// The longest reply taken without its line end (an "ok", a status report).
+constexpr std::size_t kLongestUnendedReply = 512;
 
 }  // namespace
 
@@ -130,7 +169,7 @@ std::vector<std::string> ReceiveBuffer::append(std::string_view bytes) {
     // it would swallow the acknowledgement, and the command would wait for a reply that came.
     if (!bytes_.empty() && !hasLineEnd() && beginsWithOkLine(bytes)) {
         noteDropped(bytes_);
-        bytes_.clear();
+        clear();
     }
     bytes_.append(bytes);
     std::vector<std::string> reports;
@@ -139,8 +178,10 @@ std::vector<std::string> ReceiveBuffer::append(std::string_view bytes) {
 }
 
 void ReceiveBuffer::extractStatusReports(std::vector<std::string>& reports) {
-    // Cheap exit for the common case of plain replies.
-    if (bytes_.find('<') == std::string::npos) {
+    // Cheap exit for the common case of plain replies; only new bytes are looked at, so a
+    // long run of text arriving in small reads costs its length once.
+    if (bytes_.find('<', noOpenUpTo_) == std::string::npos) {
+        noOpenUpTo_ = bytes_.size();
         return;
     }
     std::string kept;
@@ -181,11 +222,16 @@ void ReceiveBuffer::extractStatusReports(std::vector<std::string>& reports) {
         pos = after;
     }
     bytes_.swap(kept);
+    forgetScans();
 }
 
 std::optional<std::string> ReceiveBuffer::takeLine() {
-    std::size_t end = bytes_.find_first_of("\r\n");
+    std::size_t end = lineEnd();
     if (end == std::string::npos) {
+        // A reply without its line end is short: a long run is no reply yet.
+        if (bytes_.size() > kLongestUnendedReply) {
+            return std::nullopt;
+        }
         std::string_view text = trimmed(decodedLine(bytes_));
         bool looksWhole = isAcknowledgement(text) ||
                           (text.size() > 2 && text.front() == '<' && text.back() == '>');
@@ -193,7 +239,7 @@ std::optional<std::string> ReceiveBuffer::takeLine() {
             return std::nullopt;
         }
         std::string line(text);
-        bytes_.clear();
+        clear();
         return line;
     }
     const std::string_view raw = std::string_view(bytes_).substr(0, end);
@@ -205,18 +251,48 @@ std::optional<std::string> ReceiveBuffer::takeLine() {
         line = std::string(spaceTrimmed(decodedLine(raw)));
     }
     bytes_.erase(0, end + 1);
+    forgetScans();
     return line;
+}
+
+std::optional<std::string> ReceiveBuffer::replyOf(std::string_view line) {
+    if (endsCommand(line)) {
+        return std::string(line);
+    }
+    const std::string_view text = spaceTrimmed(line);
+    const std::optional<std::size_t> at = trailingReplyAt(text);
+    if (!at || *at == 0 || isLineForm(text.substr(0, *at))) {
+        return std::nullopt;
+    }
+    noteDropped(text.substr(0, *at));
+    return lowerCased(text.substr(*at));
 }
 
 void ReceiveBuffer::noteDropped(std::string_view junk) {
     junk = spaceTrimmed(junk);
     if (!junk.empty() && onDropped_) {
-        onDropped_(shownJunk(junk.substr(0, 200)));
+        onDropped_(shownJunk(junk));
     }
 }
 
 bool ReceiveBuffer::hasLineEnd() const {
-    return bytes_.find_first_of("\r\n") != std::string::npos;
+    return lineEnd() != std::string::npos;
+}
+
+std::size_t ReceiveBuffer::lineEnd() const {
+    const std::size_t end = bytes_.find_first_of("\r\n", noEndUpTo_);
+    noEndUpTo_ = end == std::string::npos ? bytes_.size() : end;
+    return end;
+}
+
+void ReceiveBuffer::clear() {
+    bytes_.clear();
+    forgetScans();
+}
+
+void ReceiveBuffer::forgetScans() {
+    noOpenUpTo_ = 0;
+    noEndUpTo_ = 0;
 }
 
 std::vector<std::string> ReceiveBuffer::appendBounded(std::string_view bytes,
@@ -229,9 +305,23 @@ std::vector<std::string> ReceiveBuffer::appendBounded(std::string_view bytes,
         statuses.pop_front();
     }
     while (bytes_.size() > byteLimit) {
-        if (!hasLineEnd()) {
-            clear();
+        const std::size_t end = lineEnd();
+        if (end == std::string::npos) {
+            const std::size_t cut = bytes_.size() - std::min(bytes_.size(), kReplyTail);
+            noteDropped(std::string_view(bytes_).substr(0, cut));
+            bytes_.erase(0, cut);
+            forgetScans();
             break;
+        }
+        // The oldest line goes; a reply that junk stands before on it stays, as its own line.
+        const std::string_view line = spaceTrimmed(std::string_view(bytes_).substr(0, end));
+        const std::optional<std::size_t> at = trailingReplyAt(line);
+        if (at && *at > 0) {
+            noteDropped(line.substr(0, *at));
+            const std::string reply = lowerCased(line.substr(*at));
+            bytes_.replace(0, end, reply);
+            forgetScans();
+            continue;
         }
         takeLine();
     }

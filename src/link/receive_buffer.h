@@ -21,8 +21,9 @@ class ReceiveBuffer {
     std::vector<std::string> append(std::string_view bytes);
     // Appends like append, queues the reports in `statuses` (the oldest dropped beyond
     // `statusLimit`) and, while more than `byteLimit` unread bytes wait, drops the oldest lines
-    // (everything when no line is complete), so a chattering peer cannot grow memory. Returns
-    // the new reports.
+    // (all but a short tail when no line is complete), so a chattering peer cannot grow memory;
+    // a reply at the end of a dropped line stays, and what goes is told as junk. Returns the new
+    // reports.
     std::vector<std::string> appendBounded(std::string_view bytes,
                                            std::deque<std::string>& statuses,
                                            std::size_t statusLimit, std::size_t byteLimit);
@@ -32,23 +33,36 @@ class ReceiveBuffer {
     // text, a status report or a message cut short ("<Idle|MPos:0.000,0ok") on the same line,
     // or an unfinished line that an "ok" line follows. Nothing when no line is complete.
     std::optional<std::string> takeLine();
+    // What a line taken while a command awaits its reply gives that command: the line when it
+    // ends a command (see endsCommand); the "ok" or "error:N" at its end when the text before
+    // takes none of the machine's line forms (a report or message cut short, or any other text:
+    // "xyzok", "MPos:0.000,0ok"), which is dropped and told; none for every other line (a
+    // message, the banner, a setting). Call it under the link's lock.
+    std::optional<std::string> replyOf(std::string_view line);
     // Whether a CR or LF is waiting (a line can be taken at once).
     bool hasLineEnd() const;
     // Gets each piece of junk dropped, as text a console can show (bytes that are no text as
-    // "\xNN"), at most 200 bytes of it. It runs under the link's lock: it may only hand the
-    // text on.
+    // "\xNN"): beyond 200 bytes its start and its size. It runs under the link's lock: it may only
+    // hand the text on.
     void setOnDropped(std::function<void(const std::string&)> handler) {
         onDropped_ = std::move(handler);
     }
-    void clear() { bytes_.clear(); }
+    void clear();
     bool empty() const { return bytes_.empty(); }
     std::string_view bytes() const { return bytes_; }
 
   private:
     void extractStatusReports(std::vector<std::string>& reports);
     void noteDropped(std::string_view junk);
+    // Where the first CR or LF is, npos for none; scans only what came since the last look.
+    std::size_t lineEnd() const;
+    // The buffer changed other than by appending: the scans start over.
+    void forgetScans();
 
     std::string bytes_;
+    // The first bytes known to hold no "<", and no line end.
+    std::size_t noOpenUpTo_ = 0;
+    mutable std::size_t noEndUpTo_ = 0;
     std::function<void(const std::string&)> onDropped_;
 };
 

@@ -250,8 +250,8 @@ std::string SerialTransport::waitForReply(milliseconds timeout, const StreamHook
             throw serialError("USB disconnected");
         }
         while (auto line = buffer_.takeLine()) {
-            if (endsCommand(*line)) {
-                return std::move(*line);
+            if (std::optional<std::string> reply = buffer_.replyOf(*line)) {
+                return std::move(*reply);
             }
             // Banners, messages and echoes end nothing.
         }

@@ -402,6 +402,14 @@ std::string WifiTransport::sendLineAndWait(std::string_view line, milliseconds t
         if (endsCommand(reply)) {
             return reply;
         }
+        std::optional<std::string> taken;
+        {
+            std::lock_guard lock(mutex_);
+            taken = buffer_.replyOf(reply);
+        }
+        if (taken) {
+            return std::move(*taken);  // junk stood before it
+        }
         // Messages and echoes are passed over.
     }
 }

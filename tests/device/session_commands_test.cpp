@@ -212,11 +212,15 @@ TEST_F(CommandTest, SendAndWaitGivesTheReply) {
 }
 
 TEST_F(CommandTest, JunkBeforeTheReplyIsDroppedAndTold) {
-    responder.onLine([](const std::string&) { return std::string("<Idle|MPos:0.000,0ok\r\n"); });
-    const auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(await(executor, session->sendAndWait("G0 X1")), "ok");
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
-    ASSERT_TRUE(settle([&] { return consoleHas("! dropped before a reply: <Idle|MPos:0.000,0"); }));
+    // A report cut short, then plain text.
+    for (const std::string junk : {"<Idle|MPos:0.000,0", "xyz"}) {
+        SCOPED_TRACE(junk);
+        responder.onLine([junk](const std::string&) { return junk + "ok\r\n"; });
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(await(executor, session->sendAndWait("G0 X1")), "ok");
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
+        ASSERT_TRUE(settle([&] { return consoleHas("! dropped before a reply: " + junk); }));
+    }
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
 TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable zh = strictTable("phone/zh.json");
-    EXPECT_EQ(en.size(), 593u);
+    EXPECT_EQ(en.size(), 594u);
     EXPECT_EQ(zh.keys(), en.keys());
     EXPECT_EQ(I18n::tableKeys("en"), en.keys());
     for (const std::string& key : kOnlyEnglishAndChinese) {
@@ -106,7 +106,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 558u);
+    EXPECT_EQ(expected.size(), 559u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -119,7 +119,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
 TEST(TextData, OtherLanguagesCarryTheSameKeysAsTraditionalChinese) {
     TextTable en = strictTable("phone/en.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 558u);
+    EXPECT_EQ(expected.size(), 559u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;

@@ -51,6 +51,37 @@ class MachineFaultTest : public JobTest {
         });
     }
 
+    // Streams `program`, answering "error:20" to the lines for which `refused` holds, until the
+    // machine drops off after line 500: the job ends interrupted.
+    void dropAfterLine500(std::vector<std::string> program,
+                          std::function<bool(std::size_t)> refused) {
+        startOn(std::move(program),
+                [refused = std::move(refused)](std::size_t number, const std::string&) {
+                    if (number > 500) {
+                        return std::string();
+                    }
+                    return refused(number) ? std::string("error:20\r\n") : std::string("ok\r\n");
+                });
+        ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 500; }));
+        responder.dropClient();
+        finishJob();
+    }
+
+    // The machine comes back and takes every remaining line; the job resumes from its
+    // checkpoint.
+    void resumeOnAMachineTakingEveryLine(const std::vector<std::string>& program) {
+        const std::int64_t from = state().jobCheckpoint->sent;
+        received = 0;
+        reportsAfterEnd = 0;
+        responder.onLine([this](const std::string&) {
+            ++received;
+            return std::string("ok\r\n");
+        });
+        reportRunUntil(preambleOf(program, from).size() + program.size() - from);
+        session->installedLink = wifiTo(responder);
+        runner->resumeInterrupted();
+    }
+
     // An interrupted job of the test project, resumable from its imported program.
     static JobCheckpoint checkpointAt(std::int64_t sent, std::int64_t total) {
         JobCheckpoint checkpoint;
@@ -112,15 +143,7 @@ TEST_F(MachineFaultTest, RejectedLinesAreToldAndTheJobIsNoPlainSuccess) {
 TEST_F(MachineFaultTest, RejectionsBeforeADropAreToldWhenTheResumedJobEnds) {
     const std::vector<std::string> program = programOf(996);
     // Lines 10 to 38 are refused, then the machine drops off after line 500.
-    startOn(program, [](std::size_t number, const std::string&) {
-        if (number > 500) {
-            return std::string();
-        }
-        return number >= 10 && number <= 38 ? std::string("error:20\r\n") : std::string("ok\r\n");
-    });
-    ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 500; }));
-    responder.dropClient();
-    finishJob();
+    dropAfterLine500(program, [](std::size_t number) { return number >= 10 && number <= 38; });
     const std::string told =
         "The machine rejected 29 lines; the first was line 10: " + program[9] + " (error:20)";
     ASSERT_TRUE(state().jobCheckpoint);
@@ -133,17 +156,7 @@ TEST_F(MachineFaultTest, RejectionsBeforeADropAreToldWhenTheResumedJobEnds) {
     ASSERT_TRUE(storedState());
     EXPECT_EQ(storedState()->jobCheckpoint->rejectedLines, 29);
 
-    // The machine comes back and takes every remaining line.
-    const std::int64_t from = state().jobCheckpoint->sent;
-    received = 0;
-    reportsAfterEnd = 0;
-    responder.onLine([this](const std::string&) {
-        ++received;
-        return std::string("ok\r\n");
-    });
-    reportRunUntil(preambleOf(program, from).size() + program.size() - from);
-    session->installedLink = wifiTo(responder);
-    runner->resumeInterrupted();
+    resumeOnAMachineTakingEveryLine(program);
     finishRunningThenIdle();
     const AppState& s = state();
     EXPECT_EQ(s.job->status, "done");
@@ -156,11 +169,119 @@ TEST_F(MachineFaultTest, RejectionsBeforeADropAreToldWhenTheResumedJobEnds) {
     EXPECT_EQ(s.jobHistory.front().progress, 97);
 }
 
+TEST_F(MachineFaultTest, ARejectedLineThatTheResumeSendsAgainNoLongerCounts) {
+    const std::vector<std::string> program = programOf(996);
+    // Lines 10 to 38 are refused, and line 495, a few lines before the drop.
+    dropAfterLine500(program, [](std::size_t number) {
+        return (number >= 10 && number <= 38) || number == 495;
+    });
+    ASSERT_TRUE(state().jobCheckpoint);
+    ASSERT_LT(state().jobCheckpoint->sent, 495) << "line 495 is sent again by the resume";
+    EXPECT_EQ(state().jobCheckpoint->rejectedLines, 30);
+
+    // The machine takes line 495 this time.
+    resumeOnAMachineTakingEveryLine(program);
+    finishRunningThenIdle();
+    const std::string told =
+        "The machine rejected 29 lines; the first was line 10: " + program[9] + " (error:20)";
+    EXPECT_EQ(runner->rejectedLines(), 29);
+    EXPECT_EQ(state().job->status, "done");
+    EXPECT_EQ(state().job->error, told);
+    EXPECT_EQ(state().consoleLog.front(),
+              "> job finished (resumed) \u00b7 1000 lines, 29 rejected");
+}
+
+TEST_F(MachineFaultTest, ARejectionTheResumeClearsLeavesAPlainSuccess) {
+    const std::vector<std::string> program = programOf(996);
+    dropAfterLine500(program, [](std::size_t number) { return number == 497; });
+    ASSERT_TRUE(state().jobCheckpoint);
+    const std::int64_t from = state().jobCheckpoint->sent;
+    ASSERT_LT(from, 497);
+    resumeOnAMachineTakingEveryLine(program);
+    // The checkpoint no longer holds it, should the resumed job be interrupted too.
+    ASSERT_TRUE(executor.runUntil([this, from] { return runner->streamSent() > from + 50; }));
+    EXPECT_EQ(runner->rejectedLines(), 0);
+    ASSERT_TRUE(state().jobCheckpoint);
+    EXPECT_FALSE(state().jobCheckpoint->rejectedLines);
+    finishRunningThenIdle();
+    EXPECT_EQ(state().job->status, "done");
+    EXPECT_FALSE(state().job->error);
+    EXPECT_EQ(store->flash(), "Job done");
+}
+
+TEST_F(MachineFaultTest, EachRejectionIsOneNotification) {
+    const std::vector<std::string> program = programOf(96);
+    // Each notification that shows a new count of rejections already shows its console line.
+    std::vector<std::string> missing;
+    std::int64_t seen = 0;
+    startOn(program, [](std::size_t number, const std::string&) {
+        return number % 10 == 0 ? std::string("error:20\r\n") : std::string("ok\r\n");
+    });
+    Connection watch = store->changed().connect([&](StoreChange) {
+        const std::optional<JobCheckpoint>& checkpoint = state().jobCheckpoint;
+        const std::int64_t count = checkpoint ? checkpoint->rejectedLines.value_or(0) : 0;
+        if (count <= seen) {
+            return;
+        }
+        seen = count;
+        const std::string& newest = state().consoleLog.front();
+        if (newest.rfind("! line ", 0) != 0) {
+            missing.push_back(std::to_string(count) + ": " + newest);
+        }
+    });
+    finishRunningThenIdle();
+    EXPECT_EQ(runner->rejectedLines(), 10);
+    EXPECT_EQ(seen, 10);
+    EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+TEST_F(MachineFaultTest, TheRejectionsFollowTheSentenceBeforeInEachLanguage) {
+    struct Case {
+        std::string language;
+        std::string flash;
+    };
+    const std::vector<std::string> program = programOf(96);
+    const std::vector<Case> cases = {
+        {"en", "GRBL ALARM:1 at line 50. The machine rejected 1 lines; the first was line 9: " +
+                   program[8] + " (error:20)"},
+        {"ja",
+         "GRBL ALARM:1 at line 50\u3002\u30de\u30b7\u30f3\u304c 1 \u884c\u3092\u62d2\u5426"
+         "\u3057\u307e\u3057\u305f\u3002\u6700\u521d\u306f 9 \u884c\u76ee\u3067\u3059"
+         "\uff1a" +
+             program[8] + "\uff08error:20\uff09"},
+    };
+    responder.onLine([&program](const std::string& line) {
+        if (line == program[8]) {
+            return std::string("error:20\r\n");
+        }
+        return std::string(line == program[49] ? "ALARM:1\r\n" : "ok\r\n");
+    });
+    link = wifiTo(responder);
+    open(program);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        runner->dismissJob();
+        store->edit([&c](AppState& st) { st.settings.language = c.language; });
+        runner->start();
+        finishJob();
+        EXPECT_EQ(store->flash(), c.flash);
+    }
+}
+
 TEST_F(MachineFaultTest, JunkBeforeAnOkPassesAtOnce) {
-    // A status report cut short before the "ok"; a bare "ok" that a report followed.
+    // A status report cut short before the "ok"; a bare "ok" that a report followed; plain
+    // text, a report that lost its "<" and 3 MB of text before an "ok" or an "error:N".
     const std::vector<std::string> program = programOf(16);
     startOn(program, [](std::size_t number, const std::string&) {
         switch (number) {
+            case 3:
+                return std::string("xyzok\r\n");
+            case 11:
+                return std::string("MPos:0.000,0ok\r\n");
+            case 12:
+                return std::string(3 << 20, 'x') + "ok\r\n";
+            case 14:
+                return std::string("garbage error:20\r\n");
             case 5:
                 return std::string("<Idle|MPos:0.000,0ok\r\n");
             case 7:
@@ -176,8 +297,9 @@ TEST_F(MachineFaultTest, JunkBeforeAnOkPassesAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
     finishRunningThenIdle();
     EXPECT_EQ(state().job->status, "done");
-    EXPECT_EQ(runner->rejectedLines(), 1);
+    EXPECT_EQ(runner->rejectedLines(), 2);
     EXPECT_TRUE(consoleHas(state(), "! line 9 rejected: " + program[8] + " \u2192 error:20"));
+    EXPECT_TRUE(consoleHas(state(), "! line 14 rejected: " + program[13] + " \u2192 error:20"));
 }
 
 TEST_F(MachineFaultTest, StopsResetLeavesBeforeTheMainThreadRunsAgain) {
@@ -236,15 +358,7 @@ TEST_F(MachineFaultTest, ADropLeavesTheCheckpointInTheQueueAndTheResumeSendsEach
 
     // The machine comes back; the resume sends the preamble, then each remaining line once.
     const std::size_t before = responder.lines().size();
-    received = 0;
-    reportsAfterEnd = 0;
-    responder.onLine([this](const std::string&) {
-        ++received;
-        return std::string("ok\r\n");
-    });
-    reportRunUntil(preambleOf(program, from).size() + program.size() - from);
-    session->installedLink = wifiTo(responder);
-    runner->resumeInterrupted();
+    resumeOnAMachineTakingEveryLine(program);
     finishRunningThenIdle();
     const std::vector<std::string> all = responder.lines();
     const std::vector<std::string> resumed(all.begin() + static_cast<std::ptrdiff_t>(before),

@@ -94,6 +94,16 @@ TEST_F(ResumeTest, ResumesFromTheSavedCopyAfterRestoringTheProgramsState) {
     stopAndFinish();
 }
 
+TEST_F(ResumeTest, TheResumedJobSharesTheStoresProject) {
+    // An imported program of a few hundred thousand lines is never copied on the main thread.
+    openOnScripted(programOf(96));
+    checkpointAt(50, 100);
+    resumeAndStream();
+    ASSERT_TRUE(store->jobProject());
+    EXPECT_EQ(store->jobProject(), store->projects().front());
+    stopAndFinish();
+}
+
 TEST_F(ResumeTest, TheImportedProgramStandsInForAMissingCopy) {
     openOnScripted(programOf(96));
     checkpointAt(50, 100);

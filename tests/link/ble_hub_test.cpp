@@ -13,6 +13,7 @@
 
 #include "link/ble_peripheral_id.h"
 #include "link/fake_ble_central.h"
+#include "link/junk_replies.h"
 #include "link/line_protocol.h"
 #include "link/link_errors.h"
 #include "platform/error.h"
@@ -573,6 +574,17 @@ TEST_F(BleHubTest, SendReturnsTheLineThatEndsTheCommand) {
         EXPECT_EQ(hub.send("  G0 X1 \r\n", 8s, token), c.reply);
     }
     EXPECT_EQ(central->lines(), std::vector<std::string>(5, "  G0 X1 "));
+}
+
+TEST_F(BleHubTest, TextJunkBeforeAReplyIsDroppedAndTold) {
+    std::string next;
+    central->onLine([&](const std::string&) { return next; });
+    connectUart();
+    testing::DroppedLog dropped;
+    hub.setOnDropped(dropped.handler());
+    testing::expectRepliesBehindJunk(
+        testing::junkReplies(0), [&](const std::string& answer) { next = answer; },
+        [&] { return hub.send("G0 X1", 8s, token); }, dropped, [this] { return time.now(); });
 }
 
 TEST_F(BleHubTest, AnEmptyOrTwoLineCommandWritesNothing) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,69 @@ TEST(ReceiveBufferTest, TextJunkBeforeAReplyIsDroppedAndTold) {
     }
 }
 
+TEST(ReceiveBufferTest, AnAwaitedReplyIsTakenFromBehindTextOfNoLineForm) {
+    struct Case {
+        std::string line;
+        std::optional<std::string> reply;  // what a waiting command gets
+        std::string dropped;               // what the link is told; "" for nothing
+    };
+    const std::vector<Case> cases = {
+        {"xyzok", "ok", "xyz"},
+        {"MPos:0.000,0ok", "ok", "MPos:0.000,0"},
+        {"garbage error:20", "error:20", "garbage"},
+        {"Foo ERROR:3", "error:3", "Foo"},
+        {"okok", "ok", "ok"},
+        {std::string(250, 'x') + "ok", "ok", std::string(200, 'x') + "\u2026 (250 bytes)"},
+        // Shortened before a character it would cut.
+        {"\u00e9" + std::string(197, 'x') + "\u00e9ok", "ok",
+         "\u00e9" + std::string(197, 'x') + "\u2026 (201 bytes)"},
+        // Replies as they stand.
+        {"ok", "ok", ""},
+        {"error:9", "error:9", ""},
+        {"ALARM:1", "ALARM:1", ""},
+        // The machine's own line forms end no command, whatever they end in.
+        {"Grbl 1.1h ok", std::nullopt, ""},
+        {"$N0=G54ok", std::nullopt, ""},
+        {">G54:ok", std::nullopt, ""},
+        {"[MSG:ok]", std::nullopt, ""},
+        {"<Idle>ok", std::nullopt, ""},
+        {"echo:SD card ok", std::nullopt, ""},
+        {"[MSG:Caution: Unlocked]", std::nullopt, ""},
+        {"okay", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ReceiveBuffer buffer;
+        std::vector<std::string> dropped;
+        buffer.setOnDropped([&dropped](const std::string& junk) { dropped.push_back(junk); });
+        EXPECT_EQ(buffer.replyOf(c.line), c.reply);
+        EXPECT_EQ(dropped, c.dropped.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{c.dropped});
+    }
+}
+
+TEST(ReceiveBufferTest, AReplyAfterAFloodBeyondTheBoundIsKept) {
+    ReceiveBuffer buffer;
+    std::deque<std::string> statuses;
+    std::vector<std::string> dropped;
+    buffer.setOnDropped([&dropped](const std::string& junk) { dropped.push_back(junk); });
+    // The line outgrows the bound before its "ok" comes, and again with it.
+    buffer.appendBounded(std::string(100, 'x'), statuses, 8, 64);
+    EXPECT_LE(buffer.bytes().size(), 64u);
+    buffer.appendBounded(std::string(60, 'x') + "o", statuses, 8, 64);
+    buffer.appendBounded("k\r\n", statuses, 8, 64);
+    const std::optional<std::string> line = buffer.takeLine();
+    ASSERT_TRUE(line.has_value());
+    EXPECT_EQ(buffer.replyOf(*line), "ok");
+    EXPECT_EQ(dropped, (std::vector<std::string>{std::string(84, 'x'), std::string(61, 'x'),
+                                                 std::string(15, 'x')}));
+    // All in one read, an "error:N" too.
+    buffer.clear();
+    buffer.appendBounded(std::string(500, 'x') + "error:20\n", statuses, 8, 64);
+    EXPECT_EQ(drain(buffer), std::vector<std::string>{"error:20"});
+    EXPECT_EQ(dropped.back(), std::string(200, 'x') + "\u2026 (500 bytes)");
+}
+
 TEST(ReceiveBufferTest, AReportGluedToAReplyLeavesAndTheReplyStays) {
     ReceiveBuffer buffer;
     // A bare "ok" whose line end never came, then a report in the same read.
@@ -172,7 +236,7 @@ TEST(ReceiveBufferTest, BoundedAppendKeepsTheNewestReportsAndCapsUnreadText) {
     EXPECT_LE(buffer.bytes().size(), 64u);
     EXPECT_EQ(buffer.takeLine(), "error:2") << "only the oldest line had to go";
     buffer.appendBounded(std::string(100, 'y'), statuses, 8, 64);
-    EXPECT_TRUE(buffer.empty());
+    EXPECT_EQ(buffer.bytes(), std::string(16, 'y')) << "a tail that may begin a reply stays";
 }
 
 }  // namespace

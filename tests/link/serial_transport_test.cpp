@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/junk_replies.h"
 #include "link/line_protocol.h"
 #include "link/link_errors.h"
 #include "link/pty_machine.h"
@@ -270,6 +271,18 @@ TEST_F(SerialTransportTest, SendReturnsTheLineThatEndsTheCommand) {
         EXPECT_EQ(link->send("  G0 X1 \r\n", token), c.reply);
     }
     EXPECT_EQ(machine.lines(), std::vector<std::string>(4, "G0 X1"));
+}
+
+TEST_F(SerialTransportTest, TextJunkBeforeAReplyIsDroppedAndTold) {
+    open();
+    testing::DroppedLog dropped;
+    link->setOnDropped(dropped.handler());
+    testing::expectRepliesBehindJunk(
+        testing::junkReplies(3 << 19),
+        [&](const std::string& answer) {
+            machine.onLine([answer](const std::string&) { return answer; });
+        },
+        [&] { return link->send("G0 X1", token); }, dropped, std::chrono::steady_clock::now);
 }
 
 TEST_F(SerialTransportTest, AnEmptyOrTwoLineCommandWritesNothing) {

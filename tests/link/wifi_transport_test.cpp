@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "link/grbl_responder.h"
+#include "link/junk_replies.h"
 #include "link/line_protocol.h"
 #include "link/link_errors.h"
 #include "platform/error.h"
@@ -296,6 +297,20 @@ TEST_F(WifiTransportTest, SendReturnsTheLineThatEndsTheCommand) {
     EXPECT_EQ(responder.lines(), std::vector<std::string>(4, "  G0 X1"));
 }
 
+TEST_F(WifiTransportTest, TextJunkBeforeAReplyIsDroppedAndTold) {
+    std::string next;
+    responder.onLine([&](const std::string&) { return next; });
+    open();
+    testing::DroppedLog dropped;
+    link->setOnDropped(dropped.handler());
+    testing::expectRepliesBehindJunk(
+        testing::junkReplies(3 << 20), [&](const std::string& answer) { next = answer; },
+        [&] { return link->send("G0 X1", token); }, dropped, Clock::now);
+    // Whole lines of the machine's own forms that end in "ok" end no command.
+    next = "$N0=G54ok\r\n>G54:ok\r\necho:SD card ok\r\n[MSG:ok]\r\nerror:9\r\n";
+    EXPECT_EQ(link->send("G0 X1", token), "error:9");
+}
+
 TEST_F(WifiTransportTest, AnEmptyOrTwoLineCommandWritesNothing) {
     open();
     EXPECT_EQ(link->send("\r\n\u2028", token), "ok");
@@ -506,6 +521,26 @@ TEST_F(WifiStreamTest, JunkAheadOfAnOkHoldsNoLine) {
     late.join();
     EXPECT_LT(std::chrono::steady_clock::now() - began, 2s);
     EXPECT_EQ(progress.size(), 3u);
+}
+
+TEST_F(WifiStreamTest, TextJunkBeforeAnOkHoldsNoLine) {
+    const std::vector<testing::JunkReply> cases = testing::junkReplies(3 << 20);
+    std::atomic<std::size_t> count{0};
+    responder.onLine([&](const std::string&) {
+        const std::size_t n = count++;
+        return n < cases.size() ? cases[n].answer : std::string("ok\r\n");
+    });
+    open();
+    std::vector<std::string> rejected;
+    hooks.rejected = [&](std::size_t, std::string_view, std::string_view reply) {
+        rejected.emplace_back(reply);
+    };
+    const auto began = Clock::now();
+    EXPECT_NO_THROW(
+        link->stream(std::vector<std::string>(cases.size() + 1, "G1 X1"), hooks, token));
+    EXPECT_LT(Clock::now() - began, 1s);
+    EXPECT_EQ(progress.size(), cases.size() + 1);
+    EXPECT_EQ(rejected, std::vector<std::string>{"error:20"});
 }
 
 TEST_F(WifiStreamTest, AnAlarmStopsTheStream) {

@@ -585,7 +585,7 @@ void MacLaserPanel2::offerExport() {
         {QStringLiteral("laserExportDialog"),
          {QStringLiteral("G-code (*.gcode *.nc *.txt)")},
          qs(panel_.exportName())},
-        [&model, held](const QString& path) { model.writeExport(*held, path.toStdString()); });
+        [&model, held](const QString& path) { model.writeExport(held, path.toStdString()); });
 }
 
 void MacLaserPanel2::openRunDialog() {

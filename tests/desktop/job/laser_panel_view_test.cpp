@@ -215,6 +215,7 @@ TEST_F(LaserPanelViewTest, SaveGcodeOffersTheProgramUnderTheProjectName) {
     dialog->selectFile(QString::fromStdString(file.string()));
     static_cast<QDialog*>(dialog)->accept();
     settleUi();
+    ASSERT_TRUE(executor.runUntil([&] { return !app->jobPanel().writing(); }));
     const std::string text = GcodeDoc::read(file).text;
     EXPECT_NE(text.find("G1 X30.0000 Y20.0000"), std::string::npos) << text;
     EXPECT_EQ(text.back(), '\n');

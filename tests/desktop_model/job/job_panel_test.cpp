@@ -412,12 +412,21 @@ TEST_F(JobPanelTest, SaveGcodeWritesTheProgramUnderASafeName) {
     executor.advance(JobPanel::kBusyShown);
     EXPECT_FALSE(panel->savingShown());
 
+    // Written on a worker: the outcome is told once the main thread runs again. A failed write
+    // says what the menu's exporter says.
+    const auto held = std::make_shared<const GcodeDoc>(*doc);
     const std::filesystem::path file = temp.path() / "out.gcode";
-    EXPECT_TRUE(panel->writeExport(*doc, file));
+    store->setFlash("before");
+    panel->writeExport(held, file);
+    EXPECT_TRUE(panel->writing());
+    EXPECT_EQ(store->flash(), "before");
+    ASSERT_TRUE(executor.runUntil([&] { return !panel->writing(); }));
     EXPECT_EQ(GcodeDoc::read(file).text, doc->text);
     EXPECT_EQ(store->flash(), "G-code saved");
-    EXPECT_FALSE(panel->writeExport(*doc, temp.path() / "missing" / "x.gcode"));
-    EXPECT_EQ(store->flash(), "Could not save the G-code file.");
+    panel->writeExport(held, temp.path() / "missing" / "x.gcode");
+    EXPECT_TRUE(panel->writing());
+    ASSERT_TRUE(executor.runUntil([&] { return !panel->writing(); }));
+    EXPECT_EQ(store->flash(), "Couldn't save the file");
     panel->clearExport();
     EXPECT_FALSE(panel->exportDoc().has_value());
 

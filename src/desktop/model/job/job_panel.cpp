@@ -7,6 +7,7 @@
 #include "app/app_store.h"
 #include "app/device_session.h"
 #include "app/job_runner.h"
+#include "desktop/model/files/export_write.h"
 #include "desktop/model/job/job_origin.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/job/outline_hull.h"
@@ -277,8 +278,33 @@ std::string JobPanel::exportName() const {
     return gcodeExportName(s != nullptr ? s->activeProject() : nullptr);
 }
 
-bool JobPanel::writeExport(const GcodeDoc& doc, const std::filesystem::path& path) {
-    return writeGcodeExport(store(), doc, path);
+void JobPanel::writeExport(std::shared_ptr<const GcodeDoc> doc, std::filesystem::path path) {
+    AppStore* s = store();
+    if (!doc || writing_ || s == nullptr) {
+        return;
+    }
+    writing_ = true;
+    changed_.emit();
+    // The program of a photo runs to tens of megabytes: the worker reads it where it is.
+    std::shared_ptr<const std::string> bytes(doc, &doc->text);
+    spawn(s->executor(), writeTask(std::move(path), std::move(bytes)));
+}
+
+Task<void> JobPanel::writeTask(std::filesystem::path path,
+                               std::shared_ptr<const std::string> bytes) {
+    const std::weak_ptr<int> life = life_;
+    auto write = writeExportFile(std::move(path), std::move(bytes));
+    const bool written = co_await write;
+    if (life.expired()) {
+        co_return;
+    }
+    writing_ = false;
+    changed_.emit();
+    if (!written) {
+        flashExportFailed(ws_);
+    } else if (AppStore* s = store()) {
+        s->flashKey("flashGcodeSaved");
+    }
 }
 
 void JobPanel::runFile(const std::filesystem::path& file) {

@@ -143,7 +143,10 @@ class JobPanel {
     // The program made for saving, handed over once (no change is announced).
     std::optional<GcodeDoc> takeExport();
     std::string exportName() const;
-    bool writeExport(const GcodeDoc& doc, const std::filesystem::path& path);
+    // Writes the program to `path` on a worker (a write while one runs is ignored), then "G-code
+    // saved", or "Couldn't save the file" when the write failed, as the menu's exporter says.
+    void writeExport(std::shared_ptr<const GcodeDoc> doc, std::filesystem::path path);
+    bool writing() const { return writing_; }
     void runFile(const std::filesystem::path& file);
 
     // ---- Framing: one outline trace at a time; a disconnect or a job start stops it.
@@ -185,6 +188,7 @@ class JobPanel {
     void traceStep();
     void cancelTrace();
     Task<void> exportTask(ExportMake make, ExportTake take);
+    Task<void> writeTask(std::filesystem::path path, std::shared_ptr<const std::string> bytes);
 
     MacWS& ws_;
     MacMove& move_;
@@ -201,6 +205,7 @@ class JobPanel {
     TimerHandle scopeTimer_;
     TimerHandle savingTimer_;
     bool saving_ = false;
+    bool writing_ = false;  // a program being written to its file
     bool savingShown_ = false;
     std::optional<GcodeDoc> exportDoc_;
     std::vector<std::string> ports_;

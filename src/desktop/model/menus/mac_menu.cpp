@@ -7,6 +7,7 @@
 
 #include "app/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
+#include "desktop/model/files/export_write.h"
 #include "desktop/model/menus/menu_edit_steps.h"
 #include "desktop/model/prefs/stored_settings.h"
 #include "desktop/model/workspace/mac_ws.h"
@@ -127,7 +128,7 @@ void MacMenu::exportSaved() {
 }
 
 void MacMenu::exportFailed() {
-    macFlash(ws_, "无法保存文件", "Couldn't save the file");
+    flashExportFailed(ws_);
     closeExport();
 }
 
@@ -138,19 +139,14 @@ void MacMenu::writeExport(const std::filesystem::path& file) {
     }
     writing_ = true;
     changed_.emit();
-    spawn(store->executor(), writeTask(file, exportDoc_->data));
+    spawn(store->executor(),
+          writeTask(file, std::make_shared<const std::string>(exportDoc_->data)));
 }
 
-Task<void> MacMenu::writeTask(std::filesystem::path file, std::string bytes) {
+Task<void> MacMenu::writeTask(std::filesystem::path file,
+                              std::shared_ptr<const std::string> bytes) {
     const std::weak_ptr<int> life = life_;
-    auto write = onWorker([file = std::move(file), bytes = std::move(bytes)] {
-        try {
-            writeFileAtomically(file, bytes);
-            return true;
-        } catch (const Error&) {
-            return false;
-        }
-    });
+    auto write = writeExportFile(std::move(file), std::move(bytes));
     const bool written = co_await write;
     if (life.expired()) {
         co_return;

@@ -112,7 +112,7 @@ class MacMenu : public DesktopMenu {
 
   private:
     void setFlag(bool& member, std::string_view key, bool value);
-    Task<void> writeTask(std::filesystem::path file, std::string bytes);
+    Task<void> writeTask(std::filesystem::path file, std::shared_ptr<const std::string> bytes);
 
     KeyValueStore& settings_;
     MacWS& ws_;
