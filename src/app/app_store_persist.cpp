@@ -119,6 +119,11 @@ void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
     setFlash(I18n::text("saveFailed", state_.settings.language));
 }
 
+std::uint64_t AppStore::stateRoomBytes() const {
+    const std::uint64_t stored = writer_->storedBytes();
+    return stored >= writer_->maxBytes() ? 0 : writer_->maxBytes() - stored;
+}
+
 bool AppStore::refuseWhenStateWouldPass(std::uint64_t addedBytes) {
     const std::uint64_t would = writer_->storedBytes() + addedBytes;
     if (would <= writer_->maxBytes()) {

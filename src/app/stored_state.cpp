@@ -67,10 +67,11 @@ std::filesystem::path freshKeepFile(const std::filesystem::path& dataDir, std::s
     return file;
 }
 
-// Writes what `produce` gives into a fresh keep file in `dataDir`; its path, or none when the
-// folder cannot be written.
-std::optional<std::string> keepInFile(const std::filesystem::path& dataDir, std::string_view stem,
-                                      const std::function<void(const FilePieceWriter&)>& produce) {
+}  // namespace
+
+std::optional<std::string> writeKeptFile(
+    const std::filesystem::path& dataDir, std::string_view stem,
+    const std::function<void(const FilePieceWriter&)>& produce) {
     const std::filesystem::path file = freshKeepFile(dataDir, stem);
     try {
         std::error_code ec;
@@ -81,8 +82,6 @@ std::optional<std::string> keepInFile(const std::filesystem::path& dataDir, std:
         return std::nullopt;
     }
 }
-
-}  // namespace
 
 StoredState readStoredState(const KeyValueStore& store, std::string_view key,
                             std::uint64_t maxBytes) {
@@ -148,7 +147,7 @@ std::optional<std::string> keepExcessProjects(const std::vector<Project>& projec
     if (!list) {
         return std::nullopt;
     }
-    return keepInFile(dataDir, "projects-set-aside-", [&list](const FilePieceWriter& write) {
+    return writeKeptFile(dataDir, "projects-set-aside-", [&list](const FilePieceWriter& write) {
         write("{\"projects\":");
         write(*list);
         write("}");
@@ -157,7 +156,7 @@ std::optional<std::string> keepExcessProjects(const std::vector<Project>& projec
 
 std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std::string_view raw,
                                 const std::filesystem::path& dataDir) {
-    if (std::optional<std::string> file = keepInFile(
+    if (std::optional<std::string> file = writeKeptFile(
             dataDir, "state-unreadable-", [raw](const FilePieceWriter& write) { write(raw); })) {
         return *file;
     }
@@ -169,7 +168,7 @@ std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std:
 
 std::string keepOversizedState(KeyValueStore& store, std::string_view key,
                                const std::filesystem::path& dataDir) {
-    if (std::optional<std::string> file = keepInFile(
+    if (std::optional<std::string> file = writeKeptFile(
             dataDir, "state-too-large-",
             [&store, key](const FilePieceWriter& write) { store.readValueInPieces(key, write); })) {
         return *file;
