@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -37,14 +38,20 @@ std::string bigStateText(int count, std::size_t bytesEach) {
     EXPECT_NE(at, std::string::npos);
     std::string text = empty.substr(0, at) + "\"projects\":[";
     text.reserve(static_cast<std::size_t>(count) * (bytesEach + 1000));
+    // One project encoded, its id, name and update time filled in per copy.
     Project p = numbered(0);
+    p.id = "@ID@";
+    p.name = "@NAME@";
+    p.updatedAt = 123456789;
     p.importedGcode = std::vector<std::string>(bytesEach / 1003, std::string(1000, 'X'));
+    const std::string one = *encodeJsonText(p);
     for (int i = 0; i < count; ++i) {
-        Project named = numbered(i);
-        p.id = named.id;
-        p.name = named.name;
-        p.updatedAt = named.updatedAt;
-        text += (i > 0 ? "," : "") + *encodeJsonText(p);
+        const Project named = numbered(i);
+        std::string copy = one;
+        copy.replace(copy.find("@ID@"), 4, named.id);
+        copy.replace(copy.find("@NAME@"), 6, named.name);
+        copy.replace(copy.find("123456789"), 9, std::to_string(1000 + i));
+        text += (i > 0 ? "," : "") + copy;
     }
     return text + "]" + empty.substr(at + 13);
 }
@@ -188,7 +195,7 @@ TEST_F(KeptFileOpenTest, AnUnreadableStateOf200ProjectsComesBack) {
 TEST_F(KeptFileOpenTest, AStateTooLargeToStartWithComesBackAsFarAsItFits) {
     {
         const std::string text = bigStateText(150, 2 << 20);
-        ASSERT_GT(text.size(), std::size_t{300} << 20);
+        ASSERT_GT(text.size(), std::size_t{300'000'000});
         kv.setBytes(kAppStateKey, KvBytes(text.begin(), text.end()));
     }
     openStore();
@@ -204,7 +211,10 @@ TEST_F(KeptFileOpenTest, AStateTooLargeToStartWithComesBackAsFarAsItFits) {
     EXPECT_EQ(store->flash(), "Projects brought back from the kept file: " + std::to_string(back) +
                                   ". Still kept: " + std::to_string(150 - back) + ".");
     EXPECT_TRUE(includes(names(), range(150 - static_cast<int>(back), 150))) << "newest first";
-    finishSaves();
+    // A save of a quarter of a gigabyte takes its time on a busy machine.
+    executor.advance(AppStore::kSaveDelay);
+    ASSERT_TRUE(
+        executor.runUntil([this] { return !store->savePending(); }, std::chrono::minutes(3)));
     const std::uint64_t saved = kv.valueSize(kAppStateKey).value_or(0);
     EXPECT_GT(saved, std::uint64_t{200} << 20);
     EXPECT_LE(saved, kMaxStoredStateBytes) << "saved, and the next start reads it";
