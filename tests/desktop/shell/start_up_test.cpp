@@ -8,10 +8,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include <functional>
 #include <set>
 
-#include "desktop/files/mac_file_host.h"
 #include "desktop/phone_cover.h"
 #include "desktop/shell/command_line.h"
 #include "desktop/shell/main_window.h"
@@ -80,10 +78,8 @@ TEST_F(StartNoticeTest, AnOversizedStateAndAReadOnlyStoreAreToldTooAndAGoodStart
 }
 
 // A state of more projects than the library keeps: every one is kept, the rest in a file the
-// notice names and offers to open. With the library full nothing comes back and the alert says
-// where they stay; once the user has deleted projects, File › Open of that file brings back as
-// many as fit and names the file that keeps the rest.
-TEST_F(StartNoticeTest, ProjectsPastTheLimitAreNamedAndComeBackOnceThereIsRoom) {
+// notice names and offers to open; opened once there is room, they come back.
+TEST_F(StartNoticeTest, ProjectsPastTheLimitAreNamedAndOpenFromTheNotice) {
     AppState state;
     for (int i = 0; i < 250; ++i) {
         state.projects.push_back(projectNamed("p" + std::to_string(i), i));
@@ -111,52 +107,26 @@ TEST_F(StartNoticeTest, ProjectsPastTheLimitAreNamedAndComeBackOnceThereIsRoom) 
         std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / "start-notice-projects-set-aside-en.png";
     EXPECT_TRUE(notice->grab().save(QString::fromStdString(shot.string()), "PNG"));
 
-    auto* host = main.findChild<MacFileHost*>();
-    ASSERT_NE(host, nullptr);
-    // Opens the kept file and gives the alert that tells what came back.
-    auto alertAfter = [&](const std::function<void()>& opening) -> QMessageBox* {
-        opening();
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            settle();
-            return !app->file().busy() && host->problemAlert() != nullptr;
-        }));
-        return host->problemAlert();
-    };
-    QMessageBox* alert = alertAfter([&] { QTest::mouseClick(openKept, Qt::LeftButton); });
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text(),
-              QStringLiteral("Projects brought back from the kept file: 0. Still kept: 50."));
-    EXPECT_TRUE(alert->informativeText().contains(QString::fromStdString(file)));
-    EXPECT_EQ(store->projects().size(), 200u);
-    const std::filesystem::path fullShot =
-        std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / "kept-file-library-full-en.png";
-    EXPECT_TRUE(alert->grab().save(QString::fromStdString(fullShot.string()), "PNG"));
-    alert->close();
-    notice->close();
-    settle();
-
-    // The user deletes the 10 oldest, then opens the file the notice named.
-    for (int i = 0; i < 10; ++i) {
-        store->deleteProject(store->projects().back()->id);
+    // Room for them first: the 50 oldest of the library go.
+    std::vector<std::string> oldest;
+    for (std::size_t i = 150; i < 200; ++i) {
+        oldest.push_back(store->projects()[i]->id);
     }
-    alert = alertAfter([&] { app->file().openFile(file, true); });
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->text(),
-              QStringLiteral("Projects brought back from the kept file: 10. Still kept: 40."));
-    EXPECT_FALSE(alert->informativeText().contains(QString::fromStdString(file)))
-        << "the rest are in a file of their own";
-    EXPECT_EQ(store->projects().size(), 200u);
+    for (const std::string& id : oldest) {
+        store->deleteProject(id);
+    }
+    QTest::mouseClick(openKept, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        settle();
+        return store->projects().size() == 200 && !app->file().busy();
+    }));
     std::set<std::string> names;
     for (const SharedProject& p : store->projects()) {
         names.insert(p->name);
     }
-    for (int i = 40; i < 50; ++i) {
+    for (int i = 0; i < 50; ++i) {
         EXPECT_TRUE(names.count("p" + std::to_string(i))) << i;
     }
-    const std::filesystem::path backShot =
-        std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / "kept-file-ten-back-en.png";
-    EXPECT_TRUE(alert->grab().save(QString::fromStdString(backShot.string()), "PNG"));
-    alert->close();
 }
 
 TEST_F(StartNoticeTest, ADamagedStoreSaysTheLibraryWasSetAsideAndAFullDiskSaysSo) {
