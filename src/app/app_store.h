@@ -41,6 +41,7 @@ struct RgbaImage;
 using Picture = RgbaImage;
 struct SaveOutcome;
 struct StoredState;
+struct BackupContents;
 
 // What the store is built with besides the main executor and the key-value store.
 struct AppStoreServices {
@@ -237,6 +238,8 @@ class AppStore {
         return (persistTask_.valid() && !persistTask_.done()) ||
                (backgroundSave_.valid() && !backgroundSave_.done());
     }
+    // How many bytes the saved state may still grow by before start-up would not read it.
+    std::uint64_t stateRoomBytes();
     // When the state grown by `addedBytes` would pass the size start-up reads, tells the user
     // so (flash and console, kept with the next save) and gives true: the addition must not be
     // made.
@@ -314,13 +317,28 @@ class AppStore {
     bool addPhoto(std::string_view data, std::string_view name,
                   std::optional<double> pixelWidth = std::nullopt,
                   std::optional<double> pixelHeight = std::nullopt);
+    // A backup picked for import that would replace the whole library and settings: the user
+    // is asked first (a picked backup is not replaced before the answer).
+    struct BackupToReplace {
+        std::string name;                 // the picked file's name
+        std::size_t libraryProjects = 0;  // the library's projects when it was picked
+        std::size_t backupProjects = 0;
+    };
+    const std::optional<BackupToReplace>& backupToReplace() const { return backupToReplace_; }
+    // Yes: the library as it is now is first written to a kept file that Open reads, then the
+    // backup replaces the state, the banner naming that file (when the file cannot be written,
+    // nothing is replaced and the banner says so). No: nothing changes.
+    void answerBackupToReplace(bool replace);
     // Replaces the state or merges projects, by what the backup holds; `notImported` (when
     // given) counts the backup's projects left out by the library's limit, `replaced` tells
     // whether the backup replaced the state. Does not flash, except when the merge is refused
     // for the state's size (false then, and `refused` set when given).
     bool importBackup(std::string_view data, std::size_t* notImported = nullptr,
                       bool* replaced = nullptr, bool* refused = nullptr);
-    // The number of the backup's projects left out by the library's limit.
+    // The same for a backup already read.
+    bool importBackupContents(BackupContents contents, std::size_t* notImported = nullptr,
+                              bool* refused = nullptr);
+    // Both give the number of the backup's projects left out by the library's limit.
     std::size_t replaceStateFromBackup(AppState state);
     // Adds only what fits beside the projects already there; none of those goes. The same
     // number, or none when the projects that fit would take the saved state past its limit:
@@ -338,6 +356,11 @@ class AppStore {
 
   private:
     static Task<void> runReset(std::weak_ptr<AppStore*> self);
+    static Task<void> keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapshot library,
+                                      std::shared_ptr<BackupContents> backup);
+    // Finishes a backup import that replaced the state: console and banner.
+    // The console line of picture paths a backup's import cleared.
+    void noteClearedPicturePaths(const BackupContents& contents);
     static Task<void> readAndImport(std::weak_ptr<AppStore*> self, std::filesystem::path file,
                                     bool asPhoto, std::function<void(bool)> done,
                                     PhotoIntoActive intoActive);
@@ -393,6 +416,8 @@ class AppStore {
 
     std::optional<StateKeptAside> keptAside_;
     std::optional<ProjectsSetAside> projectsSetAside_;
+    std::optional<BackupToReplace> backupToReplace_;
+    std::shared_ptr<BackupContents> pendingBackup_;  // the backup of the question
     std::optional<std::string> flash_;
     bool jobPreparing_ = false;
     double jobPrepareProgress_ = 0;

@@ -10,6 +10,7 @@
 #include "app/import_blob.h"
 #include "app/name_text.h"
 #include "app/picture.h"
+#include "app/state_snapshot.h"
 #include "app/stored_state.h"
 #include "app/svg_import.h"
 #include "app/svg_reader.h"
@@ -263,20 +264,22 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
         return importSvg(*this, blob.name, readSvgImport(blob.data, bedW, bedH));
     }
     if (blob.ext == "json") {
+        auto backup = std::make_shared<BackupContents>(readBackup(blob.data));
+        if (backup->kind == BackupContents::Kind::ReplaceState) {
+            // Nothing goes before the user has said yes.
+            backupToReplace_ =
+                BackupToReplace{blob.name, projects_.size(), backup->state.projects.size()};
+            pendingBackup_ = std::move(backup);
+            notify(StoreChange::Question);
+            return false;
+        }
         std::size_t notImported = 0;
-        bool replaced = false;
         bool refused = false;
-        const bool imported = importBackup(blob.data, &notImported, &replaced, &refused);
-        const std::string max = std::to_string(kMaxProjects);
+        const bool imported = importBackupContents(std::move(*backup), &notImported, &refused);
         if (refused) {
             // The refusal told why.
         } else if (!imported) {
             flashKey("importFailed");
-        } else if (replaced && notImported > 0) {
-            flashWith(I18n::countKey("flashBackupReplacedPartial", notImported),
-                      {{"{n}", std::to_string(notImported)}, {"{max}", max}});
-        } else if (replaced) {
-            flashKey("flashBackupReplaced");
         } else if (notImported > 0) {
             flashCount("flashBackupPartial", notImported);
         } else {
@@ -418,6 +421,11 @@ bool AppStore::importBackup(std::string_view data, std::size_t* notImported, boo
     if (replaced != nullptr) {
         *replaced = contents.kind == BackupContents::Kind::ReplaceState;
     }
+    return importBackupContents(std::move(contents), notImported, refused);
+}
+
+bool AppStore::importBackupContents(BackupContents contents, std::size_t* notImported,
+                                    bool* refused) {
     Batch batch(*this);
     std::size_t left = 0;
     switch (contents.kind) {
@@ -443,12 +451,75 @@ bool AppStore::importBackup(std::string_view data, std::size_t* notImported, boo
     if (contents.kind == BackupContents::Kind::Unusable) {
         return false;
     }
+    noteClearedPicturePaths(contents);
+    return true;
+}
+
+void AppStore::noteClearedPicturePaths(const BackupContents& contents) {
     if (contents.clearedPicturePaths > 0) {
         appendConsole("! backup: " + std::to_string(contents.clearedPicturePaths) +
                       " picture paths were not usable files and were cleared");
         persist(false);
     }
-    return true;
+}
+
+void AppStore::answerBackupToReplace(bool replace) {
+    if (!backupToReplace_) {
+        return;
+    }
+    std::shared_ptr<BackupContents> backup = std::move(pendingBackup_);
+    backupToReplace_.reset();
+    notify(StoreChange::Question);
+    if (replace && backup) {
+        // The task owns itself; it checks that the store is still there when the file is kept.
+        (void)spawn(executor_, keepThenReplace(self_, snapshot(), std::move(backup)));
+    }
+}
+
+Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapshot library,
+                                     std::shared_ptr<BackupContents> backup) {
+    std::filesystem::path dataDir;
+    if (auto alive = self.lock()) {
+        dataDir = (*alive)->dataDir();
+    }
+    // The whole state as a save writes it: Open brings its projects back, and it can be
+    // imported again as a backup.
+    auto keep = onWorker([library = std::move(library), dataDir]() -> std::optional<std::string> {
+        std::optional<std::string> text = encodeSnapshot(library);
+        if (!text) {
+            return std::nullopt;
+        }
+        return writeKeptFile(dataDir, "library-replaced-",
+                             [&text](const FilePieceWriter& write) { write(*text); });
+    });
+    const std::optional<std::string> keptIn = co_await keep;
+    auto alive = self.lock();
+    if (!alive) {
+        co_return;
+    }
+    AppStore& store = **alive;
+    Batch batch(store);
+    if (!keptIn) {
+        store.appendConsole("! backup not imported: the library could not be kept in " +
+                            dataDir.string() + " first; nothing was replaced");
+        store.flashKey("flashBackupNotReplaced");
+        store.persist(false);
+        co_return;
+    }
+    const std::size_t notImported = store.replaceStateFromBackup(std::move(backup->state));
+    store.noteClearedPicturePaths(*backup);
+    store.appendConsole(
+        "! backup replaced the library and settings; the library before it was "
+        "kept in " +
+        *keptIn);
+    if (notImported > 0) {
+        store.flashWith("flashBackupReplacedKeptPartial", {{"{n}", std::to_string(notImported)},
+                                                           {"{max}", std::to_string(kMaxProjects)},
+                                                           {"{file}", *keptIn}});
+    } else {
+        store.flashWith("flashBackupReplacedKept", {{"{file}", *keptIn}});
+    }
+    store.persist(false);  // the console lines written after the replacement's own save
 }
 
 std::size_t AppStore::replaceStateFromBackup(AppState state) {

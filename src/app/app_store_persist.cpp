@@ -131,6 +131,11 @@ bool AppStore::stateStored() const {
     return writer_->wrote(persistGen_) && !backgroundAgain_;
 }
 
+std::uint64_t AppStore::stateRoomBytes() {
+    const std::uint64_t bytes = stateBytes();
+    return bytes >= maxStateBytes() ? 0 : maxStateBytes() - bytes;
+}
+
 bool AppStore::refuseWhenStateWouldPass(std::uint64_t addedBytes) {
     const std::uint64_t rest = StateSizes::rest(state_) + addedBytes;
     if (!sizes_.wouldPass(rest, projects_, writer_->maxBytes())) {

@@ -130,6 +130,9 @@ void AppStore::clearForReset() {
     }
 
     Batch batch(*this);
+    if (backupToReplace_) {
+        answerBackupToReplace(false);  // the library it would have replaced is gone
+    }
     setBtDevices({});
     setBtScanning(false);
     setJobPreparing(false);

@@ -21,6 +21,7 @@ enum class StoreChange : std::uint32_t {
     // The running job's record and its checkpoint line as its progress moves (several times a
     // second in a job).
     JobProgress = 1u << 8,
+    Question = 1u << 9,  // a question of the store to the user (a backup that would replace)
     State = OtherState | Device | JobProgress,  // the persisted state, its projects excepted
 };
 

@@ -44,17 +44,6 @@ void cutLine(std::string& line, std::size_t maxBytes) {
     line.resize(end);
 }
 
-// Writes what `produce` gives into a fresh keep file in `dataDir`; its path, or none when the
-// folder cannot be written.
-std::optional<std::string> keepInFile(const std::filesystem::path& dataDir, std::string_view stem,
-                                      const std::function<void(const FilePieceWriter&)>& produce) {
-    const std::filesystem::path file = freshKeepFile(dataDir, stem);
-    if (keepInFileAt(file, produce)) {
-        return std::nullopt;
-    }
-    return file.string();
-}
-
 }  // namespace
 
 std::filesystem::path freshKeepFile(const std::filesystem::path& dataDir, std::string_view stem) {
@@ -78,6 +67,16 @@ std::optional<std::string> keepInFileAt(
     } catch (const Error& error) {
         return error.description();
     }
+}
+
+std::optional<std::string> writeKeptFile(
+    const std::filesystem::path& dataDir, std::string_view stem,
+    const std::function<void(const FilePieceWriter&)>& produce) {
+    const std::filesystem::path file = freshKeepFile(dataDir, stem);
+    if (keepInFileAt(file, produce)) {
+        return std::nullopt;
+    }
+    return file.string();
 }
 
 StoredState readStoredState(const KeyValueStore& store, std::string_view key,
@@ -146,7 +145,7 @@ std::optional<std::string> keepExcessProjects(const std::vector<Project>& projec
     if (!list) {
         return std::nullopt;
     }
-    return keepInFile(dataDir, "projects-set-aside-", [&list](const FilePieceWriter& write) {
+    return writeKeptFile(dataDir, "projects-set-aside-", [&list](const FilePieceWriter& write) {
         write("{\"projects\":");
         write(*list);
         write("}");
@@ -155,7 +154,7 @@ std::optional<std::string> keepExcessProjects(const std::vector<Project>& projec
 
 std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std::string_view raw,
                                 const std::filesystem::path& dataDir) {
-    if (std::optional<std::string> file = keepInFile(
+    if (std::optional<std::string> file = writeKeptFile(
             dataDir, "state-unreadable-", [raw](const FilePieceWriter& write) { write(raw); })) {
         return *file;
     }
@@ -167,7 +166,7 @@ std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std:
 
 std::string keepOversizedState(KeyValueStore& store, std::string_view key,
                                const std::filesystem::path& dataDir) {
-    if (std::optional<std::string> file = keepInFile(
+    if (std::optional<std::string> file = writeKeptFile(
             dataDir, "state-too-large-",
             [&store, key](const FilePieceWriter& write) { store.readValueInPieces(key, write); })) {
         return *file;

@@ -63,6 +63,13 @@ void cleanLoadedState(AppState& state);
 // More than kMaxProjects projects: sorts them newest first and takes out those past the limit.
 std::vector<Project> takeExcessProjects(AppState& state);
 
+// Writes what `produce` gives into a fresh file in `dataDir` named `stem`, the time in
+// milliseconds and ".json" (never a file kept earlier), atomically; its path, or none when the
+// folder cannot be written. Every file the program keeps aside for Open is written here.
+std::optional<std::string> writeKeptFile(
+    const std::filesystem::path& dataDir, std::string_view stem,
+    const std::function<void(const FilePieceWriter&)>& produce);
+
 // Writes projects into a fresh file "projects-set-aside-<ms>.json" in `dataDir` as the object
 // {"projects": [...]}, which the desktop's Open reads; its path, or none when it could not be
 // written.

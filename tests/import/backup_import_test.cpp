@@ -6,9 +6,11 @@
 #include <set>
 
 #include "app/backup_file.h"
+#include "app/backup_question.h"
 #include "app/import_blob.h"
 #include "app/store_fixture.h"
 #include "model/text/json_record.h"
+#include "platform/files.h"
 
 namespace pelkor {
 namespace {
@@ -132,8 +134,11 @@ TEST_F(BackupImport, AnObjectOfProjectsMergesIntoTheLibrary) {
     EXPECT_EQ(s.state().profile.name, "Ada");
 }
 
-TEST_F(BackupImport, AStateReplacesEverything) {
-    AppStore& s = openWith(2);
+// A backup of a whole state asks first; only a yes replaces, and the library it replaces is
+// kept first in a file Open reads, which the banner names.
+TEST_F(BackupImport, AStateReplacesEverythingOnlyAfterTheQuestionAndKeepsTheLibrary) {
+    AppStore& s = openWith(3);
+    const AppState library = s.fullState();
     AppState backup;
     backup.onboardingDone = false;
     backup.settings.wifiHost = "192.168.4.9";
@@ -149,30 +154,81 @@ TEST_F(BackupImport, AStateReplacesEverything) {
     for (int i = 0; i < 100; ++i) {
         backup.consoleLog.push_back("line " + std::to_string(i));
     }
-    ASSERT_TRUE(importFileNamed("b.json", envelopeOf(*encodeJsonText(backup), "")));
-    // What happened: the library was replaced, and the backup itself was over the limit.
+    const std::string data = envelopeOf(*encodeJsonText(backup), "");
+
+    // No: nothing changes and nothing is written.
+    EXPECT_FALSE(importFileNamed("b.json", data));
+    ASSERT_TRUE(s.backupToReplace());
+    EXPECT_EQ(s.fullState(), library) << "nothing goes before the answer";
+    std::optional<BackupQuestion> asked = backupQuestion(s);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->title, "Replace your library with this backup?");
+    EXPECT_EQ(asked->message,
+              "“b.json” holds a whole library of 210 projects with its settings. It replaces "
+              "your 3 projects and your settings. Your library as it is now is first kept in a "
+              "file in the app's data folder, which File › Open brings back.");
+    EXPECT_EQ(asked->replace, "Replace");
+    EXPECT_EQ(asked->cancel, "Cancel");
+    s.answerBackupToReplace(false);
+    executor.runReady();
+    EXPECT_FALSE(s.backupToReplace());
+    EXPECT_FALSE(backupQuestion(s));
+    EXPECT_EQ(s.fullState(), library);
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "library-replaced-1700000000000.json"));
+
+    // Yes: the library is kept first, then replaced.
+    EXPECT_FALSE(importFileNamed("b.json", data));
+    s.answerBackupToReplace(true);
+    ASSERT_TRUE(executor.runUntil([&] { return s.projects().size() == 200u; }));
+    const std::filesystem::path kept = dataDir() / "library-replaced-1700000000000.json";
+    std::optional<AppState> keptState =
+        decodeJsonText<AppState>(readFileLimited(kept, std::uint64_t{1} << 24));
+    ASSERT_TRUE(keptState);
+    EXPECT_EQ(*keptState, library) << "the whole library and settings as they were";
     EXPECT_EQ(s.flash(),
-              "Backup imported: it replaced your library and settings; 10 of its "
-              "projects were not imported (at most 200)");
+              "Backup imported: it replaced your library and settings; 10 of its projects were "
+              "not imported (at most 200); your previous library is kept in " +
+                  kept.string());
     const AppState& now = s.state();
     EXPECT_TRUE(now.onboardingDone);
     EXPECT_EQ(now.settings.wifiHost, "192.168.4.9");
     EXPECT_EQ(now.device, DeviceState());
     EXPECT_FALSE(now.job);
     EXPECT_FALSE(now.jobCheckpoint);
-    ASSERT_EQ(s.projects().size(), 200u);
     EXPECT_EQ(s.projects().front()->name, "B 209");  // newest first
     EXPECT_EQ(s.projects().back()->name, "B 10");
     ASSERT_EQ(now.categories.size(), 1u);
     EXPECT_EQ(now.categories[0].id, "cat_default");
-    EXPECT_EQ(now.consoleLog.size(), 81u);  // 80 kept, and the line about the cut
-    EXPECT_EQ(now.consoleLog.front(),
-              "! backup: 10 projects beyond the newest 200 were not imported");
-    // Saved at once.
+    EXPECT_EQ(now.consoleLog.size(), 82u);  // 80 kept, the cut and where the library went
+    EXPECT_EQ(now.consoleLog[0],
+              "! backup replaced the library and settings; the library before it was kept in " +
+                  kept.string());
+    EXPECT_EQ(now.consoleLog[1], "! backup: 10 projects beyond the newest 200 were not imported");
+    finishSaves();
     std::optional<AppState> stored = storedState();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->settings.wifiHost, "192.168.4.9");
     EXPECT_EQ(stored->projects.size(), 200u);
+}
+
+// Where the library cannot be kept, the backup replaces nothing.
+TEST_F(BackupImport, AStateIsNotInstalledWhenTheLibraryCannotBeKept) {
+    AppStore& s = openWith(2);
+    const AppState library = s.fullState();
+    AppState backup;
+    backup.settings.wifiHost = "192.168.4.9";
+    backup.projects = {withId("proj_B", "B", 1)};
+    std::filesystem::remove_all(dataDir());
+    std::ofstream(dataDir()) << "a file where the folder should be";
+    EXPECT_FALSE(importFileNamed("b.json", *encodeJsonText(backup)));
+    s.answerBackupToReplace(true);
+    ASSERT_TRUE(executor.runUntil([&] { return s.flash().has_value(); }));
+    EXPECT_EQ(s.flash(),
+              "Backup not imported: your library could not be kept first, so nothing was "
+              "replaced");
+    AppState now = s.fullState();
+    now.consoleLog = library.consoleLog;
+    EXPECT_EQ(now, library);
 }
 
 TEST_F(BackupImport, AMergeTakesWhatFitsAndKeepsEveryProjectOfTheLibrary) {

@@ -197,11 +197,10 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "pelkor-studio: a second start cannot reach this window: %s\n",
                          reason.toLocal8Bit().constData());
         }
-        pelkor::showStartNotice(
-            *store, window, findings,
-            [&application](const std::filesystem::path& file, std::uintmax_t maxBytes) {
-                application.file().openFile(file, false, {}, maxBytes);
-            });
+        pelkor::showStartNotice(*store, window, findings,
+                                [&application](const std::filesystem::path& file) {
+                                    application.file().openFile(file, false);
+                                });
         pelkor::quitOnTerminationSignals();
         status = QApplication::exec();
     }

@@ -14,6 +14,7 @@
 #include "desktop/connect/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_view.h"
+#include "desktop/files/backup_question_view.h"
 #include "desktop/files/file_dialogs.h"
 #include "desktop/files/mac_file_host.h"
 #include "desktop/menus/mac_menu_bar.h"
@@ -171,6 +172,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
                 }
             });
             new MacFileHost(file_, store_, *window);  // owned by the window
+            new BackupQuestionView(store_, *window);  // owned by the window
             // The menu bar takes every command key, Ctrl+, included.
             new MacMenuBar(*commands_, menuParts(), *window);
             new MacMenuHost(menu_, &jobPanel_, *window);

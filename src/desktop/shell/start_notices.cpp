@@ -60,11 +60,11 @@ QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindin
     auto* notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("PELKOR Studio"),
                                    parts.join(QStringLiteral("\n\n")), QMessageBox::Ok, &window);
     notice->button(QMessageBox::Ok)->setText(macTextFor(store, "好", "OK"));
-    if (std::optional<KeptFile> kept = keptFileToOpen(store); kept && openKept) {
+    if (std::optional<std::filesystem::path> kept = keptFileToOpen(store); kept && openKept) {
         QPushButton* open = notice->addButton(
             macTextFor(store, "打开保留的文件", "Open the kept file"), QMessageBox::AcceptRole);
         QObject::connect(open, &QPushButton::clicked, notice,
-                         [openKept, kept = *kept] { openKept(kept.file, kept.maxBytes); });
+                         [openKept, kept = *kept] { openKept(kept); });
     }
     keepTitleWhole(*notice);
     notice->setAttribute(Qt::WA_DeleteOnClose);

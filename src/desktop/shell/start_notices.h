@@ -25,8 +25,8 @@ QString cannotStartHeadline();
 // The headline of a second instance, in the system's language.
 QString alreadyRunningHeadline();
 
-// Opens a file start-up kept aside, with the size limit it may be opened under.
-using OpenKeptFile = std::function<void(const std::filesystem::path&, std::uintmax_t)>;
+// Opens a file start-up kept aside.
+using OpenKeptFile = std::function<void(const std::filesystem::path&)>;
 
 // One notice over `window` for everything start-up found (the store file set aside, the
 // stored state kept aside, projects set aside, a store that cannot be written), also written

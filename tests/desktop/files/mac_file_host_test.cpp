@@ -15,16 +15,21 @@
 #include <string>
 
 #include "app/project_file.h"
+#include "desktop/files/backup_question_view.h"
 #include "desktop/files/mac_file_host.h"
 #include "desktop/files/mac_open_sheet_view.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
+#include "desktop/phone_cover.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/style/message_box_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "i18n/scoped_env.h"
+#include "model/text/json_record.h"
+#include "phone/home/home_view.h"
+#include "phone/main_tab_view.h"
 #include "platform/files.h"
 
 namespace pelkor::test {
@@ -505,6 +510,66 @@ TEST_F(OpenSheetViewTest, TheSheetInArabicOnADarkWindow) {
     sheet.cancelButton()->click();
     settle();
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// A backup of a whole state picked in the phone-style Home importer asks over the window
+// before anything goes; Replace keeps the library in a file, then replaces it.
+TEST_F(MacFileHostTest, AWholeStateBackupAsksFirstAndKeepsTheLibrary) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        MainWindow& window = start(language, std::string(language) == "ar" ? "dark" : "light");
+        store->createProject("Mine");
+        const std::size_t before = store->projects().size();
+        AppState backup;
+        backup.projects = {Project(), Project(), Project()};
+        fs::create_directories(temp.path() / "files");
+        const fs::path file = temp.path() / "files" / "phone-backup.json";
+        writeFileAtomically(file, *encodeJsonText(backup));
+
+        MainTabView* phone = showPhoneCover(*app, [this] { settle(); });
+        ASSERT_NE(phone, nullptr);
+        phone->home()->model().importChosen(file);
+        ASSERT_TRUE(executor.runUntil([this] {
+            settle();
+            return store->backupToReplace().has_value();
+        }));
+        settle();
+        auto* view = window.findChild<BackupQuestionView*>();
+        ASSERT_NE(view, nullptr);
+        QMessageBox* question = view->question();
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->isVisible());
+        EXPECT_EQ(store->projects().size(), before) << "nothing replaced before the answer";
+        if (std::string(language) == "en") {
+            EXPECT_EQ(question->text(), QStringLiteral("Replace your library with this backup?"));
+            EXPECT_TRUE(question->informativeText().contains(
+                QStringLiteral("It replaces your %1 projects").arg(before)));
+        }
+        shoot(*question, std::string("backup-question-") + language + ".png");
+
+        if (std::string(language) == "ar") {
+            question->findChild<QPushButton*>(QStringLiteral("keepLibrary"))->click();
+            finish();
+            EXPECT_FALSE(store->backupToReplace());
+            EXPECT_EQ(store->projects().size(), before);
+            app.reset();
+            continue;
+        }
+        question->findChild<QPushButton*>(QStringLiteral("replaceWithBackup"))->click();
+        ASSERT_TRUE(executor.runUntil([this] {
+            settle();
+            return store->flash().value_or("").starts_with("Backup imported");
+        }));
+        EXPECT_EQ(store->projects().size(), 3u);
+        const fs::path kept = dataDir() / "library-replaced-1700000000000.json";
+        EXPECT_TRUE(fs::exists(kept));
+        EXPECT_EQ(store->flash(),
+                  "Backup imported: it replaced your library and settings; your previous "
+                  "library is kept in " +
+                      kept.string());
+        EXPECT_EQ(view->question(), nullptr);
+        app.reset();
+    }
 }
 
 }  // namespace

@@ -89,11 +89,9 @@ TEST_F(StartNoticeTest, ProjectsPastTheLimitAreNamedAndOpenFromTheNotice) {
     ASSERT_TRUE(store->projectsSetAside());
     const std::string file = store->projectsSetAside()->file;
     MainWindow& main = showMain();
-    QMessageBox* notice =
-        showStartNotice(*store, main, StartFindings(),
-                        [this](const std::filesystem::path& kept, std::uintmax_t max) {
-                            app->file().openFile(kept, false, {}, max);
-                        });
+    QMessageBox* notice = showStartNotice(
+        *store, main, StartFindings(),
+        [this](const std::filesystem::path& kept) { app->file().openFile(kept, false); });
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->text().contains(QStringLiteral(
         "50 projects past the library's limit of 200 were set aside unchanged in:")));

@@ -135,8 +135,8 @@ class MacFile {
     // Project and JSON files: the question, then opening with a link; others: the store's import.
     void openURL(const std::filesystem::path& file);
     // Reads, decodes and opens; `done` (when given) learns whether a project was opened. A file
-    // larger than `maxBytes` is refused as too large (the program's own files set aside at
-    // start are opened with the limit they were saved under).
+    // larger than `maxBytes` is refused as too large. A file the program kept aside in its data
+    // folder (isKeptFile) is read whatever its size and brings back what fits (openKeptFile).
     void openFile(const std::filesystem::path& file, bool link, std::function<void(bool)> done = {},
                   std::uintmax_t maxBytes = kMaxProjectFileBytes);
     void openRecent(const Recent& entry);
@@ -199,6 +199,9 @@ class MacFile {
     Task<void> openTask(std::filesystem::path file, bool link, std::function<void(bool)> done,
                         std::uintmax_t maxBytes);
     Task<bool> openDecoded(Opened opened, std::filesystem::path file, bool link);
+    // Brings back the kept file's projects that fit the library, newest first, and keeps the
+    // rest in a new kept file; says how many came back, how many are still kept, and where.
+    Task<bool> openKeptFile(std::filesystem::path file);
     Task<void> saveTask(Action after);
     Task<void> saveAsTask(Action after);
     Task<void> exportTask(std::filesystem::path file, PKProjectDoc doc);

@@ -11,8 +11,10 @@
 #include "app/app_store.h"
 #include "app/job_activity.h"
 #include "app/job_runner.h"
+#include "app/kept_file.h"
 #include "app/stored_state.h"
 #include "desktop/model/files/mac_file.h"
+#include "desktop/model/files/mac_file_texts.h"
 #include "desktop/model/shell/resume_notice.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
@@ -45,18 +47,8 @@ std::string canonicalText(const fs::path& file) {
     return ec ? file.lexically_normal().string() : path.string();
 }
 
-std::string readFailureTitle() {
-    return macText("无法打开文件", "Couldn't open the file");
-}
 std::string writeFailureTitle() {
     return macText("无法保存文件", "Couldn't save the file");
-}
-std::string notFoundText() {
-    return macText("找不到文件，它可能已被移动或删除。",
-                   "The file can't be found. It may have been moved or deleted.");
-}
-std::string notProjectText() {
-    return macText("该文件不是有效的 PELKOR 项目。", "The file is not a valid PELKOR project.");
 }
 std::string tooLargeText(std::uintmax_t bytes, std::uintmax_t maxBytes) {
     const std::string mb = std::to_string(wholeMegabytes(bytes));
@@ -327,6 +319,13 @@ void MacFile::openFile(const fs::path& file, bool link, std::function<void(bool)
 Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)> done,
                              std::uintmax_t maxBytes) {
     std::weak_ptr<Life> life = life_;
+    if (store() != nullptr && isKeptFile(file, store()->dataDir())) {
+        const bool opened = co_await openKeptFile(file);
+        if (!life.expired() && done) {
+            done(opened);
+        }
+        co_return;
+    }
     // A file of more projects than fit is refused whole: its pictures need not be written. A
     // project file may reload its linked project, which takes no room.
     const std::size_t room = (store() != nullptr ? store()->roomForProjects() : 0) +

@@ -105,20 +105,16 @@ bool diskIsFull(const std::filesystem::path& folder) {
     return !ec && space.available < (std::uintmax_t{1} << 20);
 }
 
-std::optional<KeptFile> keptFileToOpen(const AppStore& store) {
+std::optional<std::filesystem::path> keptFileToOpen(const AppStore& store) {
     std::error_code ec;
     auto regular = [&ec](const std::filesystem::path& file) {
         return std::filesystem::is_regular_file(file, ec);
     };
-    auto keptFile = [&ec](const std::filesystem::path& file) {
-        const std::uintmax_t size = std::filesystem::file_size(file, ec);
-        return KeptFile{file, std::max<std::uintmax_t>(kMaxStoredStateBytes, ec ? 0 : size)};
-    };
     if (const auto& aside = store.projectsSetAside(); aside && regular(aside->file)) {
-        return keptFile(aside->file);
+        return aside->file;
     }
     if (const auto& kept = store.stateKeptAside(); kept && regular(kept->keptIn)) {
-        return keptFile(kept->keptIn);
+        return kept->keptIn;
     }
     return std::nullopt;
 }

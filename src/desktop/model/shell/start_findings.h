@@ -1,7 +1,6 @@
 // start_findings.h - What start-up found wrong with the stored data, as the user is told it.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,13 +26,8 @@ bool diskIsFull(const std::filesystem::path& folder);
 // well.
 std::vector<std::string> reportStartFindings(AppStore& store, const StartFindings& found);
 
-// A file start-up wrote aside that Open can bring back, with the size limit to open it under
-// (the limit the state was saved with, or its own size when larger).
-struct KeptFile {
-    std::filesystem::path file;
-    std::uintmax_t maxBytes = 0;
-};
-// The projects set aside, else the stored state kept aside as a file; none when neither is.
-std::optional<KeptFile> keptFileToOpen(const AppStore& store);
+// The file start-up wrote aside that Open brings back (whatever its size): the projects set
+// aside, else the stored state kept aside as a file; none when neither is.
+std::optional<std::filesystem::path> keptFileToOpen(const AppStore& store);
 
 }  // namespace pelkor

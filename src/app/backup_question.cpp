@@ -1,0 +1,23 @@
+// backup_question.cpp - The question before a backup replaces the whole library and settings.
+#include "app/backup_question.h"
+
+#include "app/app_store.h"
+
+namespace pelkor {
+
+std::optional<BackupQuestion> backupQuestion(const AppStore& store) {
+    const std::optional<AppStore::BackupToReplace>& asked = store.backupToReplace();
+    if (!asked) {
+        return std::nullopt;
+    }
+    return BackupQuestion{
+        store.localText("backupReplaceTitle"),
+        store.localText("backupReplaceMessage", {{"{name}", asked->name},
+                                                 {"{m}", std::to_string(asked->backupProjects)},
+                                                 {"{n}", std::to_string(asked->libraryProjects)}}),
+        store.localText("backupReplaceButton"),
+        store.localText("cancel"),
+    };
+}
+
+}  // namespace pelkor

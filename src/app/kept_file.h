@@ -1,0 +1,62 @@
+// kept_file.h - Projects brought back from a file the program kept aside in its data folder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/design/project.h"
+
+namespace pelkor {
+
+class MappedFile;
+
+// Whether `file` is one the program kept aside: a ".json" file directly in its data folder
+// (projects past the library's limit, a stored state it could not use, a library a backup
+// replaced). Such a file holds a state or {"projects": [...]}, of any size.
+bool isKeptFile(const std::filesystem::path& file, const std::filesystem::path& dataDir);
+
+// What the library can take now.
+struct KeptFileRoom {
+    std::size_t projects = 0;  // more projects
+    std::uint64_t bytes = 0;   // more bytes of saved state
+    // The projects the library holds, as (id, update time): a kept project found there is
+    // already back and is neither brought back nor kept again.
+    std::set<std::pair<std::string, double>> present;
+};
+
+// One reading of a kept file.
+struct KeptFileTake {
+    enum class Outcome { Read, NotFound, NotProjects, Failed };
+    Outcome outcome = Outcome::Failed;
+    std::string error;            // why reading failed
+    std::vector<Project> back;    // what fits, newest first, pictures restored
+    std::uint64_t backBytes = 0;  // their size in the file
+    std::size_t alreadyBack = 0;  // found in the library as they are
+    // The texts of the projects that did not fit (or did not decode), newest first; they stay
+    // valid while `source` lives.
+    std::vector<std::string_view> rest;
+    std::shared_ptr<const MappedFile> source;
+};
+
+// Reads the kept file's list of projects (a state's "projects", an object's "projects" or a
+// bare list) without holding it decoded: each project is measured in the text, and only those
+// that fit `room`, newest first, are decoded, their pictures restored into `imports`. A list
+// cut short keeps its whole projects. Runs on a worker.
+KeptFileTake takeFromKeptFile(const std::filesystem::path& file,
+                              const std::filesystem::path& imports, const KeptFileRoom& room);
+
+// Writes the projects still kept into a fresh "projects-set-aside-<ms>.json" in `dataDir`, as
+// {"projects": [...]}: a kept file that opens the same way. Its path; none when it could not be
+// written. Runs on a worker.
+std::optional<std::string> keepRestOf(const KeptFileTake& take,
+                                      const std::filesystem::path& dataDir);
+
+}  // namespace pelkor

@@ -1,0 +1,148 @@
+// mac_file_kept.cpp - Opening a file the program kept aside: what fits comes back, the rest
+// stays kept.
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+#include "app/app_store.h"
+#include "app/kept_file.h"
+#include "app/stored_state.h"
+#include "desktop/model/files/mac_file.h"
+#include "desktop/model/files/mac_file_texts.h"
+#include "desktop/model/workspace/mac_ws.h"
+#include "platform/awaitables.h"
+#include "platform/ids.h"
+
+namespace fs = std::filesystem;
+
+namespace pelkor {
+
+namespace {
+
+// What a save adds besides the projects' own text (separators, a longer console): the state
+// brought back stays clear of the limit start-up reads.
+constexpr std::uint64_t kKeptStateMargin = std::uint64_t{1} << 20;
+
+KeptFileRoom roomOf(AppStore& store) {
+    KeptFileRoom room;
+    room.projects = store.roomForProjects();
+    const std::uint64_t free = store.stateRoomBytes();
+    room.bytes = free > kKeptStateMargin ? free - kKeptStateMargin : 0;
+    for (const SharedProject& p : store.projects()) {
+        room.present.emplace(p->id, p->updatedAt);
+    }
+    return room;
+}
+
+// Whether the library still takes what was read for it (it may have changed meanwhile).
+bool stillFits(AppStore& store, const KeptFileTake& take) {
+    const KeptFileRoom now = roomOf(store);
+    return take.back.size() <= now.projects && take.backBytes <= now.bytes;
+}
+
+}  // namespace
+
+Task<bool> MacFile::openKeptFile(fs::path file) {
+    std::weak_ptr<Life> life = life_;
+    KeptFileTake take;
+    // The library changes only through the user while the file is read: a second reading
+    // follows a change, a third is not needed.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        AppStore* s = store();
+        if (s == nullptr) {
+            co_return false;
+        }
+        auto read = onWorker([file, imports = imports_, room = roomOf(*s)] {
+            return takeFromKeptFile(file, imports, room);
+        });
+        take = co_await read;
+        if (life.expired() || (s = store()) == nullptr) {
+            co_return false;
+        }
+        if (take.outcome != KeptFileTake::Outcome::Read || stillFits(*s, take)) {
+            break;
+        }
+        take.back.clear();
+    }
+    AppStore* s = store();
+    switch (take.outcome) {
+        case KeptFileTake::Outcome::NotFound:
+            showProblem(readFailureTitle(), notFoundText());
+            co_return false;
+        case KeptFileTake::Outcome::NotProjects:
+            showProblem(readFailureTitle(), notProjectText());
+            co_return false;
+        case KeptFileTake::Outcome::Failed:
+            showProblem(readFailureTitle(), take.error);
+            co_return false;
+        case KeptFileTake::Outcome::Read:
+            break;
+    }
+    std::size_t notPlaced = 0;
+    if (!stillFits(*s, take)) {
+        // The library kept changing: all stay kept, in the file itself.
+        notPlaced = take.back.size();
+        take.back.clear();
+    }
+
+    std::set<std::string> categories;
+    for (const ProjectCategory& c : s->state().categories) {
+        categories.insert(c.id);
+    }
+    std::unordered_set<std::string> ids;
+    for (const SharedProject& p : s->projects()) {
+        ids.insert(p->id);
+    }
+    ProjectList placed;
+    for (Project& p : take.back) {
+        if (!categories.contains(p.categoryId)) {
+            p.categoryId = kDefaultCategoryId;
+        }
+        if (!ids.insert(p.id).second) {
+            p.id = makeId("proj");
+            ids.insert(p.id);
+        }
+        placed.push_back(std::make_shared<const Project>(std::move(p)));
+    }
+    take.back.clear();
+    if (!placed.empty()) {
+        {
+            AppStore::Batch batch(*s);
+            s->editProjects([&](ProjectList& list) {
+                list.insert(list.begin(), placed.begin(), placed.end());
+            });
+        }
+        if (ws_ != nullptr) {
+            ws_->openProject(placed.front()->id);
+        }
+    }
+
+    // The rest go to a kept file of their own, so that the file opens the same way once there
+    // is room; when nothing came back, the file itself still keeps them.
+    std::string keptIn = file.string();
+    const std::size_t stillKept = take.rest.size() + notPlaced;
+    if (!placed.empty() && stillKept > 0) {
+        auto held = std::make_shared<const KeptFileTake>(std::move(take));
+        auto keep = onWorker([held, dataDir = s->dataDir()] { return keepRestOf(*held, dataDir); });
+        const std::optional<std::string> written = co_await keep;
+        if (life.expired() || (s = store()) == nullptr) {
+            co_return true;
+        }
+        if (written) {
+            keptIn = *written;
+        }
+    }
+    const std::string back = keptFileBackText(placed.size(), stillKept);
+    s->appendConsole("! " + std::to_string(placed.size()) + " projects came back from " +
+                     file.string() + "; " + std::to_string(stillKept) + " are still kept" +
+                     (stillKept == 0 ? "" : " in " + keptIn));
+    s->setFlash(back);
+    // Encoded on a worker: a state near the limit would hold the window for seconds.
+    s->persist(false);
+    if (stillKept > 0) {
+        showProblem(back, keptFileRestText(keptIn));
+    }
+    co_return !placed.empty();
+}
+
+}  // namespace pelkor

@@ -1,0 +1,36 @@
+// mac_file_texts.cpp - The texts the document controller's open flows tell the user.
+#include "desktop/model/files/mac_file_texts.h"
+
+#include "i18n/mac_i18n.h"
+
+namespace pelkor {
+
+std::string readFailureTitle() {
+    return macText("无法打开文件", "Couldn't open the file");
+}
+
+std::string notFoundText() {
+    return macText("找不到文件，它可能已被移动或删除。",
+                   "The file can't be found. It may have been moved or deleted.");
+}
+
+std::string notProjectText() {
+    return macText("该文件不是有效的 PELKOR 项目。", "The file is not a valid PELKOR project.");
+}
+
+std::string keptFileBackText(std::size_t back, std::size_t stillKept) {
+    const std::string n = std::to_string(back);
+    const std::string m = std::to_string(stillKept);
+    return macText("从保留的文件找回的项目：" + n + " 个。仍保留：" + m + " 个。",
+                   "Projects brought back from the kept file: " + n + ". Still kept: " + m + ".");
+}
+
+std::string keptFileRestText(const std::string& keptIn) {
+    return macText("其余的项目仍原样保留在：", "The rest are still kept unchanged in:") + "\n" +
+           keptIn + "\n" +
+           macText("请删除项目为项目库腾出空间，然后用“文件 › 打开”打开该文件。",
+                   "Make room in the library by deleting projects, then open that file with "
+                   "File › Open.");
+}
+
+}  // namespace pelkor

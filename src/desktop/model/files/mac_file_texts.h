@@ -1,0 +1,18 @@
+// mac_file_texts.h - The texts the document controller's open flows tell the user.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace pelkor {
+
+std::string readFailureTitle();
+std::string notFoundText();
+std::string notProjectText();
+
+// What opening a kept file brought back and what it still keeps.
+std::string keptFileBackText(std::size_t back, std::size_t stillKept);
+// Where the rest are still kept, and how to bring them back later.
+std::string keptFileRestText(const std::string& keptIn);
+
+}  // namespace pelkor

@@ -1,0 +1,225 @@
+// kept_file_open_test.cpp - Opening the files start-up kept aside: what fits comes back, newest
+// first, and the rest stay kept in a file that opens the same way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/kept_file.h"
+#include "app/stored_state.h"
+#include "desktop/model/files/mac_file.h"
+#include "desktop_model/workspace_fixture.h"
+#include "model/text/json_record.h"
+#include "platform/files.h"
+
+namespace pelkor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Project "p<i>", updated at 1000 + i: the higher the number, the newer.
+Project numbered(int i) {
+    Project p = test::projectNamed("p" + std::to_string(i), 1000 + i);
+    p.id = "proj_P" + std::to_string(i);
+    return p;
+}
+
+// The text of a stored state of the projects p0..p<count-1>, each about `bytesEach` bytes (a
+// program of 1000-character lines), written straight as text: a state of hundreds of megabytes
+// in about a second.
+std::string bigStateText(int count, std::size_t bytesEach) {
+    const std::string empty = *encodeJsonText(AppState());
+    const std::size_t at = empty.find("\"projects\":[]");
+    EXPECT_NE(at, std::string::npos);
+    std::string text = empty.substr(0, at) + "\"projects\":[";
+    text.reserve(static_cast<std::size_t>(count) * (bytesEach + 1000));
+    // One project encoded, its id, name and update time filled in per copy.
+    Project p = numbered(0);
+    p.id = "@ID@";
+    p.name = "@NAME@";
+    p.updatedAt = 123456789;
+    p.importedGcode = std::vector<std::string>(bytesEach / 1003, std::string(1000, 'X'));
+    const std::string one = *encodeJsonText(p);
+    for (int i = 0; i < count; ++i) {
+        const Project named = numbered(i);
+        std::string copy = one;
+        copy.replace(copy.find("@ID@"), 4, named.id);
+        copy.replace(copy.find("@NAME@"), 6, named.name);
+        copy.replace(copy.find("123456789"), 9, std::to_string(1000 + i));
+        text += (i > 0 ? "," : "") + copy;
+    }
+    return text + "]" + empty.substr(at + 13);
+}
+
+class KeptFileOpenTest : public test::WorkspaceTest {
+  protected:
+    ~KeptFileOpenTest() override { file.reset(); }
+
+    void openStore() {
+        open();
+        makeWorkspace().setStore(store.get());
+        file = std::make_unique<MacFile>(executor, kv, dataDir() / "imports");
+        file->setWorkspace(ws.get());
+        file->setTestMode(true);
+    }
+    // A start over a stored state of the projects p0..p<count-1>.
+    void startWith(int count) {
+        AppState state;
+        state.settings.language = "en";
+        for (int i = 0; i < count; ++i) {
+            state.projects.push_back(numbered(i));
+        }
+        storeState(state);
+        openStore();
+    }
+    // Opens `kept` as File › Open does and lets every step end; the file the alert names when
+    // some are still kept.
+    std::optional<fs::path> openKept(const fs::path& kept) {
+        file->clearProblem();
+        file->openFile(kept, true);
+        EXPECT_TRUE(executor.runUntil([this] {
+            executor.runReady();
+            return !file->busy();
+        }));
+        executor.runReady();
+        if (!file->problem()) {
+            return std::nullopt;
+        }
+        const std::string& message = file->problem()->message;
+        const std::size_t start = message.find('\n') + 1;
+        return fs::path(message.substr(start, message.find('\n', start) - start));
+    }
+    void deleteOldest(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            store->deleteProject(store->projects().back()->id);
+        }
+    }
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        for (const SharedProject& p : store->projects()) {
+            found.insert(p->name);
+        }
+        return found;
+    }
+    static std::set<std::string> range(int from, int to) {
+        std::set<std::string> out;
+        for (int i = from; i < to; ++i) {
+            out.insert("p" + std::to_string(i));
+        }
+        return out;
+    }
+    static bool includes(const std::set<std::string>& all, const std::set<std::string>& part) {
+        return std::includes(all.begin(), all.end(), part.begin(), part.end());
+    }
+
+    std::unique_ptr<MacFile> file;
+};
+
+// 250 projects at start: the library keeps the newest 200, the 50 oldest go to a kept file.
+TEST_F(KeptFileOpenTest, ProjectsPastTheLimitComeBackAsRoomIsMade) {
+    startWith(250);
+    ASSERT_TRUE(store->projectsSetAside());
+    const fs::path first = store->projectsSetAside()->file;
+    ASSERT_EQ(store->projects().size(), 200u);
+
+    // The library is full: nothing comes back, the file itself still keeps all 50.
+    EXPECT_EQ(openKept(first), first);
+    EXPECT_EQ(store->projects().size(), 200u);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 50.");
+    EXPECT_EQ(file->problem()->message,
+              "The rest are still kept unchanged in:\n" + first.string() +
+                  "\nMake room in the library by deleting projects, then open that file with "
+                  "File › Open.");
+
+    // The user deletes 10: the 10 newest of the kept come back, 40 stay kept in a new file.
+    deleteOldest(10);
+    const std::optional<fs::path> rest = openKept(first);
+    ASSERT_TRUE(rest);
+    EXPECT_NE(*rest, first);
+    EXPECT_TRUE(isKeptFile(*rest, dataDir()));
+    EXPECT_EQ(store->projects().size(), 200u);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 10. Still kept: 40.");
+    EXPECT_TRUE(includes(names(), range(40, 50)));
+    EXPECT_FALSE(names().contains("p39"));
+    EXPECT_EQ(store->activeProject()->name, "p49") << "the newest brought back is opened";
+    finishSaves();
+    EXPECT_EQ(storedState()->projects.size(), 200u);
+
+    // The new file opens the same way later, and the first one brings nothing back twice.
+    deleteOldest(40);
+    EXPECT_EQ(openKept(*rest), std::nullopt);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 40. Still kept: 0.");
+    EXPECT_TRUE(includes(names(), range(0, 50)));
+    EXPECT_EQ(store->projects().size(), 200u);
+    deleteOldest(5);
+    EXPECT_EQ(openKept(first), std::nullopt);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 0.");
+    EXPECT_EQ(store->projects().size(), 195u);
+}
+
+// A state start-up could not read, of 200 projects: the first-run library holds 2, so 198 come
+// back at once and the last 2 once the first-run projects are gone.
+TEST_F(KeptFileOpenTest, AnUnreadableStateOf200ProjectsComesBack) {
+    AppState state;
+    state.settings.language = "en";
+    for (int i = 0; i < 200; ++i) {
+        state.projects.push_back(numbered(i));
+    }
+    std::string json = *encodeJsonText(state);
+    json.replace(json.find("\"homeProjectsView\""), 18, "\"homeView\"");  // a required key lost
+    kv.setBytes(kAppStateKey, KvBytes(json.begin(), json.end()));
+    openStore();
+    ASSERT_TRUE(store->stateKeptAside());
+    const fs::path kept = store->stateKeptAside()->keptIn;
+    ASSERT_EQ(store->projects().size(), 2u);
+    store->edit([](AppState& s) { s.settings.language = "en"; });
+
+    const std::optional<fs::path> rest = openKept(kept);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 198. Still kept: 2.");
+    EXPECT_TRUE(includes(names(), range(2, 200)));
+
+    deleteOldest(2);  // the first-run projects, behind those that came back
+    EXPECT_EQ(openKept(*rest), std::nullopt);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 2. Still kept: 0.");
+    EXPECT_EQ(names(), range(0, 200));
+}
+
+// A state of 300 MB is set aside whole at start; opening it brings back the newest projects
+// that fit the 256 MB the start reads, and keeps the rest.
+TEST_F(KeptFileOpenTest, AStateTooLargeToStartWithComesBackAsFarAsItFits) {
+    {
+        const std::string text = bigStateText(150, 2 << 20);
+        ASSERT_GT(text.size(), std::size_t{300'000'000});
+        kv.setBytes(kAppStateKey, KvBytes(text.begin(), text.end()));
+    }
+    openStore();
+    ASSERT_TRUE(store->stateKeptAside());
+    ASSERT_GT(store->stateKeptAside()->tooLargeBytes, 0u);
+    const fs::path kept = store->stateKeptAside()->keptIn;
+    store->edit([](AppState& s) { s.settings.language = "en"; });
+
+    const std::optional<fs::path> rest = openKept(kept);
+    ASSERT_TRUE(rest);
+    const std::size_t back = store->projects().size() - 2;
+    EXPECT_GT(back, 100u);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: " + std::to_string(back) +
+                                  ". Still kept: " + std::to_string(150 - back) + ".");
+    EXPECT_TRUE(includes(names(), range(150 - static_cast<int>(back), 150))) << "newest first";
+    // A save of a quarter of a gigabyte takes its time on a busy machine.
+    executor.advance(AppStore::kSaveDelay);
+    ASSERT_TRUE(
+        executor.runUntil([this] { return !store->savePending(); }, std::chrono::minutes(3)));
+    const std::uint64_t saved = kv.valueSize(kAppStateKey).value_or(0);
+    EXPECT_GT(saved, std::uint64_t{200} << 20);
+    EXPECT_LE(saved, kMaxStoredStateBytes) << "saved, and the next start reads it";
+    EXPECT_GT(fs::file_size(*rest), (150 - back) * (std::uint64_t{2} << 20) * 99 / 100);
+}
+
+}  // namespace
+}  // namespace pelkor
