@@ -214,13 +214,18 @@ void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped
     auto batch = store_.batch();
     if (keepCheckpoint && store_.jobStreaming()) {
         // Where the machine stands, read before the stream's state goes.
+        // Set, not raised: a virtual machine's record already counts every acknowledged line.
         const std::int64_t line = machineLine();
-        store_.edit([&](AppState& s) {
-            if (s.job) {
-                s.job->sent = std::max(s.job->sent, line);
-            }
-        });
-        keepJobLineInCheckpoint();
+        store_.editJobProgress(
+            [line](std::optional<JobState>& job, std::optional<JobCheckpoint>& checkpoint) {
+                if (!job) {
+                    return;
+                }
+                job->sent = line;
+                if (checkpoint && checkpoint->projectId == job->projectId) {
+                    checkpoint->sent = std::clamp<std::int64_t>(line, 0, checkpoint->total);
+                }
+            });
     }
     store_.setJobStreaming(false);
     machineJobSeenMotion_ = false;

@@ -7,6 +7,7 @@
 #include "app/device_session.h"
 #include "app/name_text.h"
 #include "i18n/i18n.h"
+#include "job/cut_decision.h"
 #include "job/format_duration.h"
 #include "job/job_file_name.h"
 #include "job/job_files.h"
@@ -75,6 +76,13 @@ std::int64_t LiveJobRunner::machineLine() const {
     // no further back than the machine's queue and never past the acknowledged lines.
     const std::int64_t acknowledged = streamSent();
     const std::optional<JobState>& job = store_.state().job;
+    if (const Transport transport = linkTransport();
+        job && acknowledged >= job->total && transport && transport->isVirtual()) {
+        // Every line acknowledged, but the job is shown running for its estimated time: a
+        // resume starts where the job was shown to stand, not after its last line.
+        return timePacedLine(acknowledged, job->total, activeJobMs(&*job, nowMs()),
+                             store_.jobEstimateMs(), store_.state().device.ovFeed);
+    }
     if (!tickerRunning() || !job) {
         return acknowledged;
     }

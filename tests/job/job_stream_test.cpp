@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 
+#include "job/cut_decision.h"
 #include "job/job_file_name.h"
 #include "job_fixture.h"
 #include "link/grbl_responder.h"
@@ -287,6 +288,36 @@ TEST_F(JobTest, AStopForQuittingResetsTheMachineAndKeepsTheCheckpointWhereItStan
     EXPECT_LE(state().jobCheckpoint->sent, 300);
     EXPECT_TRUE(std::filesystem::exists(copy));
     EXPECT_EQ(stopped, 1);
+}
+
+TEST_F(JobTest, AJobStoppedForQuittingOnTheSimulatorIsOfferedAgainAtTheNextStart) {
+    // The simulator acknowledges every line at once; the job then runs for its estimated time.
+    open(programOf(996));
+    runner->start();
+    ASSERT_TRUE(executor.runUntil([this] { return runner->supervising(); }));
+    const std::int64_t total = state().job->total;
+    ASSERT_EQ(runner->streamSent(), total);
+    const std::int64_t estimateMs = store->jobEstimateMs();
+    ASSERT_GT(estimateMs, 4000);
+    executor.advance(Millis(estimateMs / 4));
+    // How far the job is shown to be: the time it has run of its estimate.
+    const double shown = activeJobMs(&*state().job, nowMs()) / static_cast<double>(estimateMs);
+    ASSERT_LT(shown, 0.9);
+
+    bool stopped = false;
+    runner->stopKeepingCheckpoint([&] { stopped = true; });
+    ASSERT_TRUE(executor.runUntil([&] { return stopped; }));
+    settleSaves();
+    store.reset();  // the program ends
+    executor.runReady();
+
+    open(programOf(996));
+    ASSERT_TRUE(state().jobCheckpoint);
+    const JobCheckpoint& checkpoint = *state().jobCheckpoint;
+    EXPECT_GT(checkpoint.sent, 0);
+    EXPECT_LE(checkpoint.sent, static_cast<std::int64_t>(static_cast<double>(total) * shown) + 1);
+    EXPECT_TRUE(std::filesystem::exists(jobFolder() / checkpoint.gcodeFileName));
+    EXPECT_TRUE(runner->canResume());
 }
 
 TEST_F(JobTest, TheStoreMayGoWhileAJobStreams) {

@@ -267,5 +267,27 @@ TEST(TickerPublish, OnlyVisibleChangesArePublished) {
     }
 }
 
+TEST(TimePacedLine, Table) {
+    struct Case {
+        const char* name;
+        std::int64_t acknowledged;
+        double activeMs;
+        std::int64_t estimateMs;
+        std::int64_t feed;
+        std::int64_t line;
+    };
+    const std::vector<Case> cases{
+        {"a quarter of the time", 1000, 2500, 10000, 100, 250},
+        {"twice the feed, twice as far", 1000, 2500, 10000, 200, 500},
+        {"past the estimate, the acknowledged lines", 1000, 20000, 10000, 100, 1000},
+        {"never past the acknowledged lines", 100, 5000, 10000, 100, 100},
+        {"no estimate worth showing: the acknowledged lines", 1000, 100, 400, 100, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(timePacedLine(c.acknowledged, 1000, c.activeMs, c.estimateMs, c.feed), c.line);
+    }
+}
+
 }  // namespace
 }  // namespace pelkor

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/model/shell/resume_notice.h"
 #include "desktop/shell/mac_workspace_view.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
@@ -143,6 +144,38 @@ TEST_F(ResumeNoticeTest, TheNoticeAndTheCardInArabicOnADarkWindow) {
     ASSERT_NE(tabs.device(), nullptr);
     EXPECT_TRUE(tabs.device()->resumeCard()->isVisible());
     saveShot(*main, "resume-card-ar-dark.png");
+}
+
+TEST_F(ResumeNoticeTest, AJobStoppedByQuittingOnTheSimulatorIsOfferedAtTheNextStart) {
+    open(programOf(996));
+    store->edit([](AppState& s) { s.onboardingDone = true; });
+    start();
+    bool quit = false;
+    app->file().setTestMode(true);  // the question is answered here, not in a box
+    app->file().setQuit([&quit] { quit = true; });
+    // The simulator acknowledges every line at once; the job then runs for its estimated time.
+    runner->start();
+    ASSERT_TRUE(executor.runUntil([this] { return runner->supervising(); }));
+    executor.advance(Millis(store->jobEstimateMs() / 4));
+    app->file().quitApp();
+    ASSERT_TRUE(executor.runUntil([this] { return app->file().jobQuitAsked(); }));
+    app->file().answerJobQuit(true);
+    ASSERT_TRUE(executor.runUntil([&quit] { return quit; }));
+    settleSaves();
+    app.reset();
+    settleQt(executor);
+    store.reset();
+    executor.runReady();
+
+    open(programOf(996));
+    ASSERT_TRUE(resumeNotice(*store));
+    start();
+    QMessageBox* shown = notice();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(
+        shown->text().startsWith(QStringLiteral("An unfinished job can be resumed: Coaster · ")))
+        << shown->text().toStdString();
+    saveShot(*shown, "resume-notice-after-quit-en-light.png");
 }
 
 }  // namespace
