@@ -204,14 +204,7 @@ void AppStore::restoreProject(std::string_view id) {
 
 void AppStore::deleteProject(std::string_view id) {
     Batch batch(*this);
-    const std::string projectId(id);
-    std::erase_if(projects_, [&projectId](const SharedProject& p) { return p->id == projectId; });
-    notify(StoreChange::Projects);
-    if (state_.activeProjectId == projectId) {
-        state_.activeProjectId = fallbackActiveProject();
-        notify(StoreChange::State);
-    }
-    persist(false);
+    takeBackProject(id);
     flashKey("flashDeleted");
 }
 

@@ -35,8 +35,8 @@ const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", 
 const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
                                                 "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
 
-constexpr std::size_t kEnglishLines = 1038;
-constexpr std::size_t kLanguageLines = 1045;  // the English lines and seven extra Chinese keys
+constexpr std::size_t kEnglishLines = 1041;
+constexpr std::size_t kLanguageLines = 1048;  // the English lines and seven extra Chinese keys
 
 TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);
@@ -94,7 +94,7 @@ TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
 TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable zh = strictTable("phone/zh.json");
-    EXPECT_EQ(en.size(), 594u);
+    EXPECT_EQ(en.size(), 598u);
     EXPECT_EQ(zh.keys(), en.keys());
     EXPECT_EQ(I18n::tableKeys("en"), en.keys());
     for (const std::string& key : kOnlyEnglishAndChinese) {
@@ -106,7 +106,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
     TextTable en = strictTable("phone/en.json");
     TextTable hant = strictTable("phone/zh-Hant.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 559u);
+    EXPECT_EQ(expected.size(), 563u);
     EXPECT_EQ(hant.keys(), expected);
 
     TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
@@ -119,7 +119,7 @@ TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEng
 TEST(TextData, OtherLanguagesCarryTheSameKeysAsTraditionalChinese) {
     TextTable en = strictTable("phone/en.json");
     std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 559u);
+    EXPECT_EQ(expected.size(), 563u);
     for (const std::string& code : kPhoneOtherCodes) {
         if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
             continue;
@@ -161,7 +161,7 @@ TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentySixTemplates) {
             ++literalBraces;
         }
     }
-    EXPECT_EQ(templates, 34u);
+    EXPECT_EQ(templates, 35u);
     EXPECT_EQ(literalBraces, 2u);
 }
 
@@ -213,7 +213,7 @@ TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
 
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
-    EXPECT_EQ(phrases.size(), 891u);
+    EXPECT_EQ(phrases.size(), 894u);
     std::size_t templates = 0;
     for (const std::string& key : phrases.keys()) {
         SCOPED_TRACE(key);
@@ -221,7 +221,7 @@ TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
         EXPECT_EQ(namedSlots(*phrases.find(key)), namedSlots(key));
         templates += MacI18n::parseTemplate(key) ? 1 : 0;
     }
-    EXPECT_EQ(templates, 30u);
+    EXPECT_EQ(templates, 31u);
 }
 
 TEST(TextData, WorkspaceTablesShareTheirKeys) {

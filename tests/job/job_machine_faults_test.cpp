@@ -242,12 +242,11 @@ TEST_F(MachineFaultTest, TheRejectionsFollowTheSentenceBeforeInEachLanguage) {
     };
     const std::vector<std::string> program = programOf(96);
     const std::vector<Case> cases = {
-        {"en", "GRBL ALARM:1 at line 50. The machine rejected 1 lines; the first was line 9: " +
-                   program[8] + " (error:20)"},
+        {"en",
+         "GRBL ALARM:1 at line 50. The machine rejected line 9: " + program[8] + " (error:20)"},
         {"ja",
-         "GRBL ALARM:1 at line 50\u3002\u30de\u30b7\u30f3\u304c 1 \u884c\u3092\u62d2\u5426"
-         "\u3057\u307e\u3057\u305f\u3002\u6700\u521d\u306f 9 \u884c\u76ee\u3067\u3059"
-         "\uff1a" +
+         "GRBL ALARM:1 at line 50\u3002\u30de\u30b7\u30f3\u304c 9 \u884c\u76ee\u3092\u62d2"
+         "\u5426\u3057\u307e\u3057\u305f\uff1a" +
              program[8] + "\uff08error:20\uff09"},
     };
     responder.onLine([&program](const std::string& line) {
