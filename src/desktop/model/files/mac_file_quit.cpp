@@ -55,7 +55,8 @@ std::string MacFile::stateQuitMessage() {
 }
 
 std::string MacFile::stateQuitDetail() const {
-    const std::string file = stateQuitFile_.string();
+    // Isolated, so that the path keeps its left-to-right order inside an Arabic sentence.
+    const std::string file = "\u2066" + stateQuitFile_.string() + "\u2069";
     return macText(
         "要将它们保留在 " + file +
             " 中（“文件 › 打开”可读取该文件）并退出吗？不保留就退出会丢失上次保存之后的更改。",
