@@ -6,6 +6,7 @@
 
 #include "app/app_store.h"
 #include "app/backup_question.h"
+#include "desktop/style/message_box_title.h"
 
 namespace pelkor {
 
@@ -57,6 +58,7 @@ void BackupQuestionView::sync() {
     QPushButton* cancel = question_->addButton(fromStd(asked->cancel), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("keepLibrary"));
     question_->setDefaultButton(cancel);
+    keepTitleWhole(*question_);
     connect(question_, &QMessageBox::finished, this, [this, box = question_.data(), replace] {
         // Closed by the window or Escape: nothing is replaced.
         store_.answerBackupToReplace(box->clickedButton() == replace);

@@ -289,6 +289,7 @@ void MacFileHost::syncStateQuit() {
     // Return keeps the state; dropping it takes a deliberate click.
     stateQuit_->setDefaultButton(keep);
     stateQuit_->setEscapeButton(cancel);
+    keepTitleWhole(*stateQuit_);
     connect(stateQuit_, &QMessageBox::finished, this,
             [this, box = stateQuit_.data(), keep, discard] {
                 if (!file_.stateQuitShown()) {

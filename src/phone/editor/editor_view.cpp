@@ -19,6 +19,7 @@
 
 #include "app/app_store.h"
 #include "desktop/job/job_safety_dialog.h"
+#include "desktop/style/message_box_title.h"
 #include "desktop/style/principal_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
@@ -392,6 +393,7 @@ void EditorView::syncEditSheets() {
             box->setObjectName(QStringLiteral("emojiAlert"));
             box->addButton(phoneText(store_, "ok"), QMessageBox::AcceptRole);
             box->setWindowModality(Qt::WindowModal);
+            keepTitleWhole(*box);
             return box;
         },
         [this](QDialog&) { model_->emojiWarnClosed(); }, this);

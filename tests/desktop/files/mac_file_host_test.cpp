@@ -358,6 +358,7 @@ TEST_F(MacFileHostTest, QuittingOverAnUnsavedStateAsksAndKeepsItInTheFileItNames
     const fs::path kept = app->file().stateQuitFile();
     EXPECT_TRUE(question->informativeText().contains(QString::fromStdString(kept.string())));
     EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("Keep and Quit"));
+    EXPECT_GE(question->width(), titleRoom(*question)) << "the title is not cut";
     shoot(*question, "state-quit-question-en-light.png");
 
     clickButton(*question, QStringLiteral("Cancel"));
@@ -540,6 +541,7 @@ TEST_F(MacFileHostTest, AWholeStateBackupAsksFirstAndKeepsTheLibrary) {
         ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->isVisible());
         EXPECT_EQ(store->projects().size(), before) << "nothing replaced before the answer";
+        EXPECT_GE(question->width(), titleRoom(*question)) << "the title is not cut";
         if (std::string(language) == "en") {
             EXPECT_EQ(question->text(), QStringLiteral("Replace your library with this backup?"));
             EXPECT_TRUE(question->informativeText().contains(
