@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTimer>
 #include <memory>
 
 #include "app/app_store.h"
@@ -158,13 +159,17 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
                 prefs_.attach(store_, beep_);
                 // A job stopped part way (a quit, a lost link) waits for its resume; the first
                 // workspace of the run says where it is.
+                // The workspace appears while its window is still being shown: a notice opened
+                // then is put on screen first, and a window manager stacks the window over it.
                 if (!*resumeOffered) {
                     *resumeOffered = true;
-                    showResumeNotice(store_, *window, [window] {
-                        if (auto* view =
-                                dynamic_cast<MacWorkspaceView*>(window->rootView()->content())) {
-                            view->presenter().showClassicDevice();
-                        }
+                    QTimer::singleShot(0, window, [this, window] {
+                        showResumeNotice(store_, *window, [window] {
+                            if (auto* view = dynamic_cast<MacWorkspaceView*>(
+                                    window->rootView()->content())) {
+                                view->presenter().showClassicDevice();
+                            }
+                        });
                     });
                 }
                 if (onAppear_) {

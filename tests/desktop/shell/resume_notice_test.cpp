@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "desktop/model/shell/resume_notice.h"
@@ -114,6 +116,35 @@ TEST_F(ResumeNoticeTest, AStartWithAStoppedJobSaysSoAndItsButtonOpensTheResumeCa
     main->show();
     settleQt(executor);
     EXPECT_EQ(notice(), nullptr);
+}
+
+// Records, as the notice shows, whether the window it belongs to is already on screen.
+class NoticeShowWatch : public QObject {
+  public:
+    std::optional<bool> windowShownFirst;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (event->type() == QEvent::Show && box != nullptr &&
+            box->objectName() == QStringLiteral("resumeNotice") && !windowShownFirst) {
+            const QWindow* under = box->parentWidget()->window()->windowHandle();
+            windowShownFirst = under != nullptr && under->isVisible();
+        }
+        return false;
+    }
+};
+
+// A window manager stacks a window shown after its notice over it: the notice waits for it.
+TEST_F(ResumeNoticeTest, TheNoticeComesOnlyOnceTheWindowIsOnScreen) {
+    leaveJob(true, "en", "light");
+    NoticeShowWatch watch;
+    qApp->installEventFilter(&watch);
+    start();
+    qApp->removeEventFilter(&watch);
+    ASSERT_NE(notice(), nullptr);
+    ASSERT_TRUE(watch.windowShownFirst.has_value());
+    EXPECT_TRUE(*watch.windowShownFirst);
 }
 
 TEST_F(ResumeNoticeTest, AFinishedJobOrNoneBringsNoNotice) {
