@@ -230,6 +230,9 @@ class LiveJobRunner final : public JobRunner {
     // The program line the machine is at, by the job's estimate held within its queue's reach
     // of the acknowledged lines (or the acknowledged line itself without an estimate).
     std::int64_t machineLine() const;
+    // On a virtual machine, which acknowledges lines far ahead of the time its job is shown
+    // running for: the line that time has reached.
+    std::optional<std::int64_t> virtualShownLine() const;
     // End-of-job supervision: none when the job was stopped or the task cancelled meanwhile.
     Task<void> superviseFinish(std::int64_t total, std::string projectName, std::string matName,
                                Transport transport, bool resumed);

@@ -215,7 +215,9 @@ void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped
     if (keepCheckpoint && store_.jobStreaming()) {
         // Where the machine stands, read before the stream's state goes.
         // Set, not raised: a virtual machine's record already counts every acknowledged line.
-        const std::int64_t line = machineLine();
+        // A quit stops a virtual machine mid-stream too: its resume starts where the job was
+        // shown to stand, not at the lines it acknowledged ahead.
+        const std::int64_t line = virtualShownLine().value_or(machineLine());
         store_.editJobProgress(
             [line](std::optional<JobState>& job, std::optional<JobCheckpoint>& checkpoint) {
                 if (!job) {

@@ -76,18 +76,32 @@ std::int64_t LiveJobRunner::machineLine() const {
     // no further back than the machine's queue and never past the acknowledged lines.
     const std::int64_t acknowledged = streamSent();
     const std::optional<JobState>& job = store_.state().job;
-    if (const Transport transport = linkTransport();
-        job && acknowledged >= job->total && transport && transport->isVirtual()) {
-        // Every line acknowledged, but the job is shown running for its estimated time: a
-        // resume starts where the job was shown to stand, not after its last line.
-        return timePacedLine(acknowledged, job->total, activeJobMs(&*job, nowMs()),
-                             store_.jobEstimateMs(), store_.state().device.ovFeed);
+    if (job && acknowledged >= job->total) {
+        // Every line acknowledged, but a virtual machine's job is shown running for its
+        // estimated time: a resume starts where the job was shown to stand, not after its last
+        // line.
+        if (const std::optional<std::int64_t> shown = virtualShownLine()) {
+            return *shown;
+        }
     }
     if (!tickerRunning() || !job) {
         return acknowledged;
     }
     const std::int64_t floor = tickerLineFloor(0, acknowledged, job->total);
     return std::clamp(job->sent, std::min(floor, acknowledged), acknowledged);
+}
+
+std::optional<std::int64_t> LiveJobRunner::virtualShownLine() const {
+    const std::optional<JobState>& job = store_.state().job;
+    const Transport transport = linkTransport();
+    if (!job || !transport || !transport->isVirtual()) {
+        return std::nullopt;
+    }
+    // Never before the stream's first line, never past the acknowledged ones.
+    const std::int64_t acknowledged = streamSent();
+    const std::int64_t paced = timePacedLine(acknowledged, job->total, activeJobMs(&*job, nowMs()),
+                                             store_.jobEstimateMs(), store_.state().device.ovFeed);
+    return std::max(paced, std::min(shared_->progress.start(), acknowledged));
 }
 
 void LiveJobRunner::keepJobLineInCheckpoint() {

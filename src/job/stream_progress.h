@@ -32,6 +32,8 @@ class StreamProgress {
     // last line always; a save every 150 lines and whenever 15 s passed since the last.
     std::optional<Publication> acknowledge(std::int64_t handled, double nowMs);
 
+    // The program's line the stream started at.
+    std::int64_t start() const { return start_.load(); }
     // Lines of the program acknowledged so far, counted from its first line.
     std::int64_t sent() const { return sent_.load(); }
     int lastReportedProgress() const { return lastPercent_.load(); }

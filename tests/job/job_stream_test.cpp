@@ -320,6 +320,66 @@ TEST_F(JobTest, AJobStoppedForQuittingOnTheSimulatorIsOfferedAgainAtTheNextStart
     EXPECT_TRUE(runner->canResume());
 }
 
+// A simulated machine that stops acknowledging after `heldAt` lines until the test lets it
+// go: a stop then finds the stream part way.
+class HeldSimulator final : public SimulatorRelay {
+  public:
+    HeldSimulator(std::shared_ptr<SimulatorTransport> sim, std::size_t heldAt)
+        : SimulatorRelay(std::move(sim)), heldAt_(heldAt) {}
+
+    void stream(const std::vector<std::string>& lines, const StreamHooks& hooks,
+                const CancelToken& token) override {
+        StreamHooks held = hooks;
+        held.progress = [this, progress = hooks.progress](std::size_t handled, std::size_t all) {
+            if (progress) {
+                progress(handled, all);
+            }
+            if (handled == heldAt_) {
+                reached_.set_value();
+                released_.get_future().wait();
+            }
+        };
+        SimulatorRelay::stream(lines, held, token);
+    }
+    std::future<void> reached() { return reached_.get_future(); }
+    void release() { released_.set_value(); }
+
+  private:
+    std::size_t heldAt_;
+    std::promise<void> reached_;
+    std::promise<void> released_;
+};
+
+TEST_F(JobTest, AStopForQuittingMidStreamOnTheSimulatorKeepsTheLineItsTimeHasReached) {
+    // Its lines take 8 ms each to acknowledge, several times less than the moves they make.
+    auto held = std::make_shared<HeldSimulator>(simulator, 600);
+    link = held;
+    open(programOf(1200));
+    std::future<void> reached = held->reached();
+    runner->start();
+    ASSERT_TRUE(executor.runUntil([&reached] {
+        return reached.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    executor.runReady();
+    const std::int64_t total = state().job->total;
+    const std::int64_t estimateMs = store->jobEstimateMs();
+    ASSERT_GT(estimateMs, 4000);
+    const double shown = activeJobMs(&*state().job, nowMs()) / static_cast<double>(estimateMs);
+    ASSERT_LT(static_cast<double>(total) * shown + 1, 600.0) << "the time lags the stream";
+
+    bool stopped = false;
+    runner->stopKeepingCheckpoint([&] { stopped = true; });
+    held->release();
+    ASSERT_TRUE(executor.runUntil([&] { return stopped; }));
+    settleSaves();
+    ASSERT_TRUE(state().jobCheckpoint);
+    const JobCheckpoint& checkpoint = *state().jobCheckpoint;
+    EXPECT_GT(checkpoint.sent, 0);
+    EXPECT_LE(checkpoint.sent, static_cast<std::int64_t>(static_cast<double>(total) * shown) + 1)
+        << "not the " << 600 << " lines acknowledged ahead of it";
+    EXPECT_TRUE(runner->canResume());
+}
+
 TEST_F(JobTest, TheStoreMayGoWhileAJobStreams) {
     open(programOf(996));
     auto held =
