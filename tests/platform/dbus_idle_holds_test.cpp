@@ -45,7 +45,7 @@ TEST_F(DBusIdleHoldTest, TheScreenSaverIsAskedByNameAndReasonAndGivenItsCookieBa
     test::StandInCalls calls = standIns.calls();
     ASSERT_EQ(calls.screenSaverInhibits.size(), 1u);
     EXPECT_EQ(calls.screenSaverInhibits[0],
-              (QStringList{kProgram, QString::fromStdString(kReason)}));
+              (std::vector<std::string>{kProgram.toStdString(), kReason}));
     EXPECT_TRUE(calls.unInhibits.empty());
 
     hold->letGo();
@@ -61,8 +61,7 @@ TEST_F(DBusIdleHoldTest, LogindHoldsOffIdlenessOnlyAndTheHoldEndsWithItsDescript
     ASSERT_EQ(calls.loginInhibits.size(), 1u);
     // Idle only, never "sleep": the user's own suspend stays theirs.
     EXPECT_EQ(calls.loginInhibits[0],
-              (QStringList{QStringLiteral("idle"), kProgram, QString::fromStdString(kReason),
-                           QStringLiteral("block")}));
+              (std::vector<std::string>{"idle", kProgram.toStdString(), kReason, "block"}));
     pumpUntil([] { return false; }, 50ms);
     EXPECT_FALSE(standIns.descriptorClosed(0)) << "the hold is still held";
 

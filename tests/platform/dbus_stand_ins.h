@@ -95,12 +95,13 @@ class PrivateBus {
     QString address_;
 };
 
-// What the stand-ins were asked, in order.
+// What the stand-ins were asked, in order. Plain strings: a copy for the test shares no Qt data
+// with the services' thread.
 struct StandInCalls {
-    std::vector<QStringList> screenSaverInhibits;  // application, reason
-    std::vector<uint> cookies;                     // answered to them
+    std::vector<std::vector<std::string>> screenSaverInhibits;  // application, reason
+    std::vector<uint> cookies;                                  // answered to them
     std::vector<uint> unInhibits;
-    std::vector<QStringList> loginInhibits;  // what, who, why, mode
+    std::vector<std::vector<std::string>> loginInhibits;  // what, who, why, mode
     std::vector<int> heldEnds;  // our ends of the descriptors handed out, one a login inhibit
 };
 
@@ -174,7 +175,8 @@ class StandInServices {
         const QList<QVariant> args = call.arguments();
         std::lock_guard lock(mutex_);
         if (call.member() == QLatin1String("Inhibit") && args.size() == 2) {
-            calls_.screenSaverInhibits.push_back({args[0].toString(), args[1].toString()});
+            calls_.screenSaverInhibits.push_back(
+                {args[0].toString().toStdString(), args[1].toString().toStdString()});
             calls_.cookies.push_back(nextCookie_++);
             return call.createReply(QVariant::fromValue(calls_.cookies.back()));
         }
@@ -194,7 +196,8 @@ class StandInServices {
         }
         std::lock_guard lock(mutex_);
         calls_.loginInhibits.push_back(
-            {args[0].toString(), args[1].toString(), args[2].toString(), args[3].toString()});
+            {args[0].toString().toStdString(), args[1].toString().toStdString(),
+             args[2].toString().toStdString(), args[3].toString().toStdString()});
         calls_.heldEnds.push_back(ends[0]);
         // The reply carries a copy; the caller's is then the only one left.
         QDBusMessage reply =

@@ -75,10 +75,10 @@ TEST_F(KeepAwakeJobTest, AJobHoldsTheComputerAwakeFromItsStartToItsEnd) {
     runner->start();
     ASSERT_TRUE(bothHeld());
     const StandInCalls calls = standIns.calls();
-    EXPECT_EQ(calls.loginInhibits[0][0], QStringLiteral("idle"));
-    EXPECT_EQ(calls.loginInhibits[0][3], QStringLiteral("block"));
-    EXPECT_EQ(calls.screenSaverInhibits[0][0], QStringLiteral("PELKOR Studio"));
-    EXPECT_EQ(calls.screenSaverInhibits[0][1].toStdString(), I18n::text("keepAwakeReason", "en"));
+    EXPECT_EQ(calls.loginInhibits[0][0], "idle");
+    EXPECT_EQ(calls.loginInhibits[0][3], "block");
+    EXPECT_EQ(calls.screenSaverInhibits[0][0], "PELKOR Studio");
+    EXPECT_EQ(calls.screenSaverInhibits[0][1], I18n::text("keepAwakeReason", "en"));
 
     finishJob();
     EXPECT_EQ(state().job->status, "done");
