@@ -27,13 +27,13 @@ case "$kind" in
   tsan)
     flags="-fsanitize=thread -fno-omit-frame-pointer"
     targets=(model_tests gcode_tests geometry_tests app_tests desktop_model_tests
-             phone_model_tests link_tests device_tests job_tests platform_tests platform_qt_tests
-             image_tests desktop_tests)
-    # Qt is not built with the sanitizer: its own drawing and widgets read as races by the
-    # thousand. Of the desktop suite only the band threads' test runs, drawing shared and
-    # repeated paths on every band many times over.
+             phone_model_tests link_tests device_tests job_tests platform_tests image_tests
+             desktop_tests)
+    # Qt is not built with the sanitizer: what its event loop, D-Bus thread and widgets hand
+    # between threads reads as races by the thousand. Of the desktop suite only the band
+    # threads' test runs, drawing shared and repeated paths on every band many times over.
     filter=(-R '^((model|gcode|geometry|app|desktop_model|phone_model|link|device|job|platform|image)\.|desktop\.CanvasBandsTest\.(RepeatedAndShared|ABandThread))')
-    # QtBluetooth starts a process to ask for the BlueZ version: let the tool go on after fork.
+    # A test that starts a process of its own goes on after the fork.
     export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:exitcode=66:die_after_fork=0"
     ;;
   *)

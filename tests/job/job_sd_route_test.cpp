@@ -111,6 +111,13 @@ class SdRouteTest : public JobTest {
             s.settings.mainboard = marlin ? "Marlin" : "esp";
             s.settings.preferSdJob = true;
         });
+        // Each phase as the store announces it: a look between steps misses one that a slower
+        // run passes within a single turn.
+        phaseWatch = store->changed().connect([this](StoreChange change) {
+            if (touches(change, StoreChange::SdUpload)) {
+                notePhase();
+            }
+        });
     }
 
     // Runs the job task to its end, noting each upload phase as it shows; virtual time moves
@@ -169,6 +176,7 @@ class SdRouteTest : public JobTest {
     CardMachine machine;
     std::shared_ptr<ScriptedTransport> scripted = std::make_shared<ScriptedTransport>("usb-serial");
     std::vector<std::string> phases;
+    Connection phaseWatch;
 };
 
 class SdRouteBoardTest : public SdRouteTest, public ::testing::WithParamInterface<bool> {};

@@ -193,6 +193,10 @@ TEST_F(KeptFileOpenTest, AnUnreadableStateOf200ProjectsComesBack) {
 // A state of 300 MB is set aside whole at start; opening it brings back the newest projects
 // that fit the 256 MB the start reads, and keeps the rest.
 TEST_F(KeptFileOpenTest, AStateTooLargeToStartWithComesBackAsFarAsItFits) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "300 MB take minutes under the thread sanitizer; the same workers open the "
+                    "smaller kept files of the other tests";
+#endif
     {
         const std::string text = bigStateText(150, 2 << 20);
         ASSERT_GT(text.size(), std::size_t{300'000'000});
