@@ -62,10 +62,7 @@ std::string textIn(std::string_view key, std::string_view code) {
             found = own->find(key);
         }
         if (!found && code == "zh-Hant") {
-            found = phone_tables::traditionalFallback().find(key);
-            if (!found) {
-                found = phone_tables::chinese().find(key);
-            }
+            found = phone_tables::chinese().find(key);
         }
         if (!found) {
             found = phone_tables::english().find(key);

@@ -45,9 +45,4 @@ const TextTable* other(std::string_view code) {
     return it == tables.end() ? nullptr : &it->second;
 }
 
-const TextTable& traditionalFallback() {
-    static const TextTable table = loadTextTable("phone/zh-Hant.fallback.json");
-    return table;
-}
-
 }  // namespace pelkor::phone_tables

@@ -11,7 +11,5 @@ const TextTable& english();
 const TextTable& chinese();
 // The table of any other interface language; nullptr when the program carries none.
 const TextTable* other(std::string_view code);
-// The two traditional-Chinese texts used when the "zh-Hant" table lacks the key.
-const TextTable& traditionalFallback();
 
 }  // namespace pelkor::phone_tables

@@ -107,7 +107,8 @@ TEST(LanguageDisplayName, SystemShowsTheTranslatedWordBesideSystem) {
     EXPECT_EQ(languageDisplayName("system", "zh"), "跟随系统(System)");
     EXPECT_EQ(languageDisplayName("system", "zh-Hant"), "跟隨系統(System)");
     EXPECT_EQ(languageDisplayName("system", "en"), "System");
-    EXPECT_EQ(languageDisplayName("system", "ja"), "System");
+    EXPECT_EQ(languageDisplayName("system", "ja"), "システム(System)");
+    EXPECT_EQ(languageDisplayName("system", "de"), "System") << "the word is the English one";
     EXPECT_EQ(languageDisplayName("xx", "zh"), languageDisplayName("system", "zh"));
     EXPECT_EQ(languageDisplayName("", "en"), "System");
 }

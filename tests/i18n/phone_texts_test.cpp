@@ -41,18 +41,42 @@ TEST(PhoneTexts, ACountOfOneTakesTheSingularForm) {
     EXPECT_EQ(singular, 6);
 }
 
-TEST(PhoneTexts, TraditionalChineseFallsBackToSimplifiedBeforeEnglish) {
-    EXPECT_EQ(I18n::text("jobGateTitle", "zh-Hant"), I18n::text("jobGateTitle", "zh"));
-    EXPECT_NE(I18n::text("jobGateTitle", "zh-Hant"), I18n::text("jobGateTitle", "en"));
-}
-
-TEST(PhoneTexts, TraditionalChineseHasItsOwnTableAndTwoExtraTexts) {
+TEST(PhoneTexts, TraditionalChineseHasItsOwnTable) {
     EXPECT_EQ(I18n::text("language", "zh-Hant"), "語言");
     EXPECT_EQ(I18n::text("fcProvisionOk", "zh-Hant"), "配網成功 · {ip}");
     EXPECT_EQ(I18n::text("langSystem", "zh-Hant"), "跟隨系統");
     EXPECT_EQ(I18n::text("languageHint", "zh-Hant"), "應用介面語言。選擇「系統」時跟隨裝置語言。");
     EXPECT_EQ(I18n::text("langSystem", "zh"), "跟随系统");
-    EXPECT_EQ(I18n::text("langSystem", "fr"), "System");
+}
+
+// The pre-start gate, the job warnings and the first screens read in the window's language.
+TEST(PhoneTexts, GateAndJobWarningsAreTranslated) {
+    struct Case {
+        const char* key;
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"jobGateTitle", "ar", "تأكد من منطقة العمل"},
+        {"jobGateTitle", "zh-Hant", "確認工作區域"},
+        {"jobGateStart", "de", "Starten"},
+        {"jobGateUnlock", "fr",
+         "Démarrage dans {n} s. Cliquez sur « Démarrer » pour lancer tout de suite."},
+        {"jobMayStillCut", "ru",
+         "Станок, возможно, ещё режет. Следите за лазером и не открывайте крышку."},
+        {"jobOutOfBed", "ja",
+         "ツールパスがベッドの外に出ています（X {x}、Y "
+         "{y}）。開始する前にデザインをベッド内に移動してください。"},
+        {"jobInches", "ko",
+         "프로그램이 인치 단위(G20)로 바뀝니다. 작업은 밀리미터를 사용해야 합니다."},
+        {"jobUncertainTitle", "es", "No se confirmó el fin del trabajo"},
+        {"langSystem", "fr", "Système"},
+        {"welcome", "tr", "PELKOR Studio'ya hoş geldiniz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.code);
+        EXPECT_EQ(I18n::text(c.key, c.code), c.expected);
+    }
 }
 
 TEST(PhoneTexts, UnknownKeysShowThemselvesInEveryLanguage) {

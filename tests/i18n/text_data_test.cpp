@@ -17,17 +17,6 @@
 namespace pelkor {
 namespace {
 
-// Keys of the phone tables that only English and Chinese carry.
-const std::vector<std::string> kOnlyEnglishAndChinese = {
-    "projects",         "newProject",       "stop",           "langSystem",     "languageHint",
-    "wifiAp",           "wifiSta",          "host",           "homeAxis",       "welcome",
-    "addRect",          "addEllipse",       "addText",        "emptyProjects",  "jobRunning",
-    "jobDone",          "recentWifi",       "onboardingHint", "name",           "open",
-    "jobGateTitle",     "jobGateBody",      "jobGateUnlock",  "jobGateReady",   "jobGateStart",
-    "jobOutOfBedTitle", "jobOutOfBed",      "jobInches",      "jobMayStillCut", "jobUncertainTitle",
-    "staJoinSettings",  "openWifiSettings", "wifiTcpHint",    "wifiWsHint",     "caseCatGlass",
-};
-
 // Languages with phone tables beside English and Chinese, and with desktop line files.
 const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", "es", "fr",
                                                    "it", "ja",      "ko", "ms", "pt", "pt-BR",
@@ -42,15 +31,6 @@ TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);
     EXPECT_TRUE(bytes) << name;
     return bytes ? TextTable::fromJson(*bytes) : TextTable{};
-}
-
-std::vector<std::string> without(const std::vector<std::string>& keys,
-                                 const std::vector<std::string>& drop) {
-    std::vector<std::string> kept;
-    std::copy_if(keys.begin(), keys.end(), std::back_inserter(kept), [&drop](const std::string& k) {
-        return std::find(drop.begin(), drop.end(), k) == drop.end();
-    });
-    return kept;
 }
 
 // Named placeholders ("{name}") and printf conversions ("%d"), sorted, as the caller fills them.
@@ -73,8 +53,7 @@ TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
     for (std::string_view name : i18nDataFileNames()) {
         SCOPED_TRACE(std::string(name));
         std::string n(name);
-        bool known = n == "phone/en.json" || n == "phone/zh.json" ||
-                     n == "phone/zh-Hant.fallback.json" || n == "desktop/en.txt" ||
+        bool known = n == "phone/en.json" || n == "phone/zh.json" || n == "desktop/en.txt" ||
                      n == "desktop/zh-Hant.json" || n == "desktop/workspace.en.json" ||
                      n == "desktop/workspace.zh.json" || n == "desktop/move.en.json" ||
                      n == "desktop/move.zh.json" || n == "desktop/sim.en.json" ||
@@ -97,41 +76,23 @@ TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
     EXPECT_EQ(en.size(), 598u);
     EXPECT_EQ(zh.keys(), en.keys());
     EXPECT_EQ(I18n::tableKeys("en"), en.keys());
-    for (const std::string& key : kOnlyEnglishAndChinese) {
-        EXPECT_TRUE(en.find(key)) << key;
-    }
 }
 
-TEST(TextData, TraditionalChineseCarriesEveryKeyButTheEnglishAndChineseOnesInEnglishOrder) {
+// No key of a phone-style screen falls back to English in another language.
+TEST(TextData, EveryOtherLanguageCarriesTheFullKeySetInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
-    TextTable hant = strictTable("phone/zh-Hant.json");
-    std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 563u);
-    EXPECT_EQ(hant.keys(), expected);
-
-    TextTable fallback = strictTable("phone/zh-Hant.fallback.json");
-    EXPECT_EQ(fallback.keys(), (std::vector<std::string>{"langSystem", "languageHint"}));
-    for (const std::string& key : fallback.keys()) {
-        EXPECT_FALSE(hant.find(key)) << key;
-    }
-}
-
-TEST(TextData, OtherLanguagesCarryTheSameKeysAsTraditionalChinese) {
-    TextTable en = strictTable("phone/en.json");
-    std::vector<std::string> expected = without(en.keys(), kOnlyEnglishAndChinese);
-    EXPECT_EQ(expected.size(), 563u);
+    EXPECT_EQ(en.size(), 598u);
     for (const std::string& code : kPhoneOtherCodes) {
-        if (code == "zh-Hant" || !i18nDataFile("phone/" + code + ".json")) {
-            continue;
-        }
         SCOPED_TRACE(code);
-        EXPECT_EQ(strictTable("phone/" + code + ".json").keys(), expected);
+        ASSERT_TRUE(i18nDataFile("phone/" + code + ".json"));
+        EXPECT_EQ(strictTable("phone/" + code + ".json").keys(), en.keys());
+        EXPECT_EQ(I18n::tableKeys(code), en.keys());
     }
 }
 
 TEST(TextData, PhoneTextsKeepTheEnglishPlaceholders) {
     TextTable en = strictTable("phone/en.json");
-    std::vector<std::string> files = {"phone/zh.json", "phone/zh-Hant.fallback.json"};
+    std::vector<std::string> files = {"phone/zh.json"};
     for (const std::string& code : kPhoneOtherCodes) {
         if (i18nDataFile("phone/" + code + ".json")) {
             files.push_back("phone/" + code + ".json");

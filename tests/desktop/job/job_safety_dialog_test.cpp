@@ -10,7 +10,9 @@
 #include <QPushButton>
 
 #include "desktop/job/job_quality_switcher.h"
+#include "desktop/shot_file.h"
 #include "desktop/style/theme_palette.h"
+#include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"
 #include "gcode/emit/precision_settings.h"
 #include "i18n/palette.h"
@@ -30,6 +32,8 @@ class JobSafetyDialogTest : public UiTest {
     ~JobSafetyDialogTest() override {
         dialog.reset();
         executor.runReady();
+        applyInterfaceStyle(InterfaceStyle::Unspecified);
+        applyLanguageDirection("en");
     }
 
     JobSafetyDialog& show(bool showQuality) {
@@ -193,6 +197,33 @@ TEST_F(JobSafetyDialogTest, FollowsTheLanguage) {
     settle();
     EXPECT_EQ(d.startButton()->text(), "开始");
     EXPECT_EQ(d.windowTitle(), "确认工作区域");
+}
+
+// An Arabic window shows the whole sheet in Arabic, right to left, in either theme.
+TEST_F(JobSafetyDialogTest, ShowsTheSheetInArabic) {
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        store->edit([&](AppState& s) {
+            s.settings.language = "ar";
+            s.settings.theme = theme;
+        });
+        applyInterfaceStyle(theme == std::string("dark") ? InterfaceStyle::Dark
+                                                         : InterfaceStyle::Light);
+        applyLanguageDirection("ar");
+        JobSafetyDialog& d = show(false);
+        EXPECT_EQ(d.layoutDirection(), Qt::RightToLeft);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("تأكد من منطقة العمل"));
+        EXPECT_EQ(d.statusText(), QStringLiteral("انقر «بدء» عندما تكون المنطقة خالية."));
+        EXPECT_EQ(d.startButton()->text(), QStringLiteral("بدء"));
+        EXPECT_EQ(d.cancelButton()->text(), QStringLiteral("إلغاء"));
+        d.startButton()->click();
+        executor.advance(2s);
+        settle();
+        EXPECT_EQ(d.statusText(), QStringLiteral("يبدأ بعد 3 ث. انقر «بدء» للتشغيل الآن."));
+        test::saveShot(d, std::string("job-safety-ar-") + theme + ".png");
+        dialog.reset();
+        settle();
+    }
 }
 
 TEST_F(JobSafetyDialogTest, PaintsOneAccentDotPerSecondSounded) {
