@@ -14,6 +14,14 @@
 
 namespace pelkor::testing {
 
+// How soon a reply behind junk must come: a second, or more in instrumented builds, which run
+// several times slower. Either is far below the timeout a held line would wait for.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr std::chrono::seconds kJunkReplyWithin{10};
+#else
+inline constexpr std::chrono::seconds kJunkReplyWithin{1};
+#endif
+
 struct JunkReply {
     const char* name;
     std::string answer;   // what the machine sends
@@ -57,19 +65,18 @@ class DroppedLog {
 };
 
 // For each case: `answerWith` makes the machine answer the next command with the case's bytes,
-// `send` sends a command and gives the reply; the reply must be the case's, come within a
-// second of `now`'s clock, and the junk be told.
+// `send` sends a command and gives the reply; the reply must be the case's, come within
+// `kJunkReplyWithin` of `now`'s clock, and the junk be told.
 template <class AnswerWith, class Send, class Now>
 void expectRepliesBehindJunk(const std::vector<JunkReply>& cases, AnswerWith answerWith, Send send,
                              DroppedLog& dropped, Now now) {
-    using namespace std::chrono_literals;
     for (const JunkReply& c : cases) {
         SCOPED_TRACE(c.name);
         dropped.take();
         answerWith(c.answer);
         const auto began = now();
         EXPECT_EQ(send(), c.reply);
-        EXPECT_LT(now() - began, 1s);
+        EXPECT_LT(now() - began, kJunkReplyWithin);
         const std::vector<std::string> told = dropped.take();
         if (!c.dropped.empty()) {
             EXPECT_EQ(told, std::vector<std::string>{c.dropped});

@@ -538,7 +538,7 @@ TEST_F(WifiStreamTest, TextJunkBeforeAnOkHoldsNoLine) {
     const auto began = Clock::now();
     EXPECT_NO_THROW(
         link->stream(std::vector<std::string>(cases.size() + 1, "G1 X1"), hooks, token));
-    EXPECT_LT(Clock::now() - began, 1s);
+    EXPECT_LT(Clock::now() - began, testing::kJunkReplyWithin);
     EXPECT_EQ(progress.size(), cases.size() + 1);
     EXPECT_EQ(rejected, std::vector<std::string>{"error:20"});
 }

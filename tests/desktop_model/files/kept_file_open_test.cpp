@@ -82,10 +82,13 @@ class KeptFileOpenTest : public test::WorkspaceTest {
     std::optional<fs::path> openKept(const fs::path& kept) {
         file->clearProblem();
         file->openFile(kept, true);
-        EXPECT_TRUE(executor.runUntil([this] {
-            executor.runReady();
-            return !file->busy();
-        }));
+        // A guard against a hang, not a bound: 300 MB take a minute in an instrumented build.
+        EXPECT_TRUE(executor.runUntil(
+            [this] {
+                executor.runReady();
+                return !file->busy();
+            },
+            std::chrono::minutes(3)));
         executor.runReady();
         if (!file->problem()) {
             return std::nullopt;
