@@ -14,7 +14,6 @@
 #include <cstring>
 #include <deque>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -35,6 +34,19 @@ constexpr double kRulerFontSize = 11;
 // Threads drawing a whole frame's elements, and the fewest elements worth sharing out.
 constexpr unsigned kMostBands = 4;
 constexpr std::size_t kBandsFrom = 16;
+
+// Runs `fn` when the scope is left, by any way out.
+template <class Fn>
+class OnExit {
+  public:
+    explicit OnExit(Fn fn) : fn_(std::move(fn)) {}
+    ~OnExit() { fn_(); }
+    OnExit(const OnExit&) = delete;
+    OnExit& operator=(const OnExit&) = delete;
+
+  private:
+    Fn fn_;
+};
 
 QPen penOf(const Rgba& color, double width, const std::vector<double>& dash = {}) {
     QPen pen(toQColor(color));
@@ -527,6 +539,7 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
     std::atomic<int> start = kStarting;
     std::barrier keptAll(static_cast<std::ptrdiff_t>(bands));
     std::atomic<std::size_t> nextKeeper = 0;
+    bool arrived = false;  // this thread reached keptAll
     const auto work = [&](unsigned b) {
         if (b != 0) {
             start.wait(kStarting);
@@ -543,23 +556,39 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
                             s.paths->fillPicture, FillPictureAt::AnyScale);
         }
         keptAll.arrive_and_wait();
+        if (b == 0) {
+            arrived = true;
+        }
         copyRows(bands_[b], image, rows[b], rows[b + 1]);
         paintBand(bands_[b], strokes, scene.map, rows[b], rows[b + 1]);
     };
     bool started = true;
     {
         std::vector<std::jthread> helpers;
-        helpers.reserve(bands - 1);
-        for (unsigned b = 1; b < bands && started; ++b) {
-            try {
-                helpers.push_back(startThread_([&work, b] { work(b); }));
-            } catch (const std::system_error&) {
-                started = false;
+        // Every way out lets the started threads go before they are joined: those still
+        // waiting for the start leave, and the barrier goes on without this thread when it
+        // failed before reaching it.
+        const OnExit letGo([&] {
+            if (start.load() == kStarting) {
+                start.store(kLeave);
+                start.notify_all();
+            } else if (!arrived) {
+                keptAll.arrive_and_drop();
             }
+        });
+        try {
+            helpers.reserve(bands - 1);  // so that keeping a started thread cannot throw
+            for (unsigned b = 1; b < bands; ++b) {
+                helpers.push_back(startThread_([&work, b] { work(b); }));
+            }
+        } catch (...) {
+            // Whatever failed (the system's refusal, memory for a thread's work), the threads
+            // already started are let go and this thread draws the frame.
+            started = false;
         }
-        start.store(started ? kDraw : kLeave);
-        start.notify_all();
         if (started) {
+            start.store(kDraw);
+            start.notify_all();
             work(0);
         }
     }

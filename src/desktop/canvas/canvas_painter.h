@@ -78,8 +78,8 @@ class CanvasPainter {
     // The box of the element's paths in millimetres (the paths built when missing).
     QRectF modelBounds(const DesignElement& element, bool withFill);
 
-    // How the band threads are started; a start that throws std::system_error leaves the frame
-    // to the calling thread.
+    // How the band threads are started; a start that throws leaves the frame to the calling
+    // thread.
     using ThreadStart = std::function<std::jthread(std::function<void()>)>;
     void setThreadStart(ThreadStart start) { startThread_ = std::move(start); }
 

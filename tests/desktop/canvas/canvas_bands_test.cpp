@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -150,20 +153,33 @@ TEST_F(CanvasBandsTest, RepeatedAndSharedPathsAreDrawnByEveryBandWithTheirOwnOut
     }
 }
 
-// A band thread the system will not start: the others must not wait for it; the frame is drawn
-// on the calling thread instead, whole.
+// A band thread that cannot start, whether the system refuses it or its work cannot be copied:
+// the others must not wait for it; the frame is drawn on the calling thread instead, whole.
 TEST_F(CanvasBandsTest, ABandThreadThatCannotStartLeavesTheFrameToOneThread) {
     const auto project = std::make_shared<const Project>(bandDesign(false));
     const QImage expected = oneThreadFrame(bandPhotos, project);
-    for (int failing : {0, 1, 2}) {
-        SCOPED_TRACE(failing);
+    struct Case {
+        int failing;  // the start that throws, counted from 0
+        std::function<void()> refuse;
+    };
+    const auto refused = [] {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    const Case cases[] = {
+        {0, refused},
+        {1, refused},
+        {2, refused},
+        {1, [] { throw std::bad_alloc(); }},
+        {2, [] { throw std::runtime_error("no thread"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
         CanvasPainter painter(bandPhotos);
         int asked = 0;
         std::atomic<int> ran = 0;
         painter.setThreadStart([&](std::function<void()> run) {
-            if (asked++ == failing) {
-                throw std::system_error(
-                    std::make_error_code(std::errc::resource_unavailable_try_again));
+            if (asked++ == c.failing) {
+                c.refuse();
             }
             return std::jthread([&ran, run = std::move(run)] {
                 ++ran;
@@ -171,9 +187,34 @@ TEST_F(CanvasBandsTest, ABandThreadThatCannotStartLeavesTheFrameToOneThread) {
             });
         });
         EXPECT_EQ(bandFrame(painter, project), expected);
-        EXPECT_EQ(asked, failing + 1);
-        EXPECT_EQ(ran.load(), failing);  // the ones started, each let go
+        EXPECT_EQ(asked, c.failing + 1);
+        EXPECT_EQ(ran.load(), c.failing);  // the ones started, each let go
     }
+}
+
+// The layers beneath fail while the band threads wait for the fill pictures: the failure
+// reaches the caller and every band thread is let go.
+TEST_F(CanvasBandsTest, ABandThreadIsLetGoWhenTheCallingThreadFails) {
+    const auto project = std::make_shared<const Project>(bandDesign(false));
+    CanvasPainter painter(bandPhotos);
+    int started = 0;
+    std::atomic<int> ended = 0;
+    painter.setThreadStart([&](std::function<void()> run) {
+        ++started;
+        return std::jthread([&ended, run = std::move(run)] {
+            run();
+            ++ended;
+        });
+    });
+    const BandScene s = sceneOf(painter, project);
+    QImage image = blankPicture();
+    EXPECT_THROW(painter.paintElementsInBands(image, s.scene, {}, s.bounds,
+                                              [] { throw std::runtime_error("beneath"); }),
+                 std::runtime_error);
+    EXPECT_GT(started, 0);
+    EXPECT_EQ(ended.load(), started);
+    // The painter draws the next frame as before.
+    EXPECT_EQ(bandFrame(painter, project), oneThreadFrame(bandPhotos, project));
 }
 
 // A file of 600 elements that use 300 ids twice, the twins in different bands: once opened, every
