@@ -4,8 +4,9 @@
 #                              every test (build/asan)
 #   scripts/sanitize.sh tsan   ThreadSanitizer over the tests of the areas without Qt drawing
 #                              (model, gcode, geometry, app, desktop and phone models, link,
-#                              device, job, platform, image) and the canvas's band threads
-#                              (build/tsan)
+#                              device, job, platform, image, i18n, library, import), the Qt
+#                              platform layer (main executor, Bluetooth central, keep-awake
+#                              holds) and the canvas's band threads (build/tsan)
 # Any report fails the run. Warnings stay warnings here: the instrumented code makes gcc see
 # false "maybe uninitialized" in the standard headers; the normal build keeps them errors.
 # Not part of scripts/test.sh: both builds take long.
@@ -27,12 +28,12 @@ case "$kind" in
   tsan)
     flags="-fsanitize=thread -fno-omit-frame-pointer"
     targets=(model_tests gcode_tests geometry_tests app_tests desktop_model_tests
-             phone_model_tests link_tests device_tests job_tests platform_tests image_tests
-             desktop_tests)
+             phone_model_tests link_tests device_tests job_tests platform_tests platform_qt_tests
+             image_tests i18n_tests library_tests import_tests desktop_tests)
     # Qt is not built with the sanitizer: what its event loop, D-Bus thread and widgets hand
     # between threads reads as races by the thousand. Of the desktop suite only the band
     # threads' test runs, drawing shared and repeated paths on every band many times over.
-    filter=(-R '^((model|gcode|geometry|app|desktop_model|phone_model|link|device|job|platform|image)\.|desktop\.CanvasBandsTest\.(RepeatedAndShared|ABandThread))')
+    filter=(-R '^((model|gcode|geometry|app|desktop_model|phone_model|link|device|job|platform|platform_qt|image|i18n|library|import)\.|desktop\.CanvasBandsTest\.(RepeatedAndShared|ABandThread))')
     # A test that starts a process of its own goes on after the fork.
     export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:exitcode=66:die_after_fork=0"
     ;;

@@ -1,15 +1,16 @@
 // dbus_idle_holds.cpp - Idle holds asked for over D-Bus, answered on the main thread.
 #include "platform/qt/dbus_idle_holds.h"
 
-#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
-#include <QThreadPool>
 #include <optional>
+#include <thread>
 #include <utility>
+
+#include "platform/qt/work_inbox.h"
 
 namespace pelkor {
 namespace {
@@ -22,7 +23,6 @@ class DBusIdleHold : public IdleHold {
   public:
     DBusIdleHold(DBusConnector connect, QString application)
         : application_(std::move(application)), connect_(std::move(connect)) {}
-    ~DBusIdleHold() override { alive_.reset(); }
 
     void ask(const std::string& reason, std::function<void(bool held)> answered) final {
         answered_ = std::move(answered);
@@ -57,26 +57,20 @@ class DBusIdleHold : public IdleHold {
     const QString application_;
 
   private:
+    // On a thread of its own, as a bus may keep it waiting long; the connection comes back to
+    // the main thread through the inbox, which drops it when this hold went meanwhile.
     void connectOffThread() {
-        std::weak_ptr<int> alive = alive_;
-        QThreadPool::globalInstance()->start([connect = connect_, alive, this] {
+        std::thread([connect = connect_, back = context_.sender(), this] {
             QDBusConnection bus = connect();
-            // Back on the main thread, unless this hold went meanwhile.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [alive, this, bus] {
-                    if (alive.expired()) {
-                        return;
-                    }
-                    if (!bus.isConnected()) {
-                        answer(false);
-                        return;
-                    }
-                    bus_ = bus;
-                    call();
-                },
-                Qt::QueuedConnection);
-        });
+            back.post([this, bus] {
+                if (!bus.isConnected()) {
+                    answer(false);
+                    return;
+                }
+                bus_ = bus;
+                call();
+            });
+        }).detach();
     }
 
     void call() {
@@ -99,8 +93,9 @@ class DBusIdleHold : public IdleHold {
     std::optional<QDBusConnection> bus_;
     std::function<void(bool)> answered_;
     QString reason_;
-    QObject context_;  // the calls in flight go with it, unanswered, and the answered ones
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // The calls in flight go with it, unanswered, and the answered ones; so does a connection
+    // still on its way.
+    WorkInbox context_;
 };
 
 class ScreenSaverHold final : public DBusIdleHold {

@@ -1,6 +1,8 @@
 // qt_ble_central.cpp - The Bluetooth LE central on QtBluetooth (BlueZ), on a thread of its own.
 #include "platform/qt/qt_ble_central.h"
 
+#include "platform/qt/work_inbox.h"
+
 #include <QBluetoothAddress>
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothDeviceInfo>
@@ -10,7 +12,6 @@
 #include <QLowEnergyController>
 #include <QLowEnergyDescriptor>
 #include <QLowEnergyService>
-#include <QMetaObject>
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -41,7 +42,7 @@ class QtBleCentral::Worker {
   public:
     explicit Worker(QtBleCentral& owner) : owner_(owner), home_(QThread::currentThread()) {}
 
-    QObject* context() { return &context_; }
+    WorkInbox* context() { return &context_; }
 
     void start() {
         local_ = new QBluetoothLocalDevice(&context_);
@@ -337,7 +338,7 @@ class QtBleCentral::Worker {
 
     QtBleCentral& owner_;
     QThread* const home_;
-    QObject context_;
+    WorkInbox context_;  // the queued calls arrive here
     QBluetoothLocalDevice* local_ = nullptr;
     QBluetoothDeviceDiscoveryAgent* agent_ = nullptr;
     std::map<std::string, QBluetoothDeviceInfo> seen_;
@@ -363,24 +364,27 @@ QtBleCentral::~QtBleCentral() {
         std::lock_guard lock(eventsMutex_);
         events_ = nullptr;
     }
-    QMetaObject::invokeMethod(
-        worker_->context(),
-        [this] {
-            worker_->shutDown();
-            // The worker's last use on its thread, handed back under a lock of ours: Qt's
-            // blocking call and QThread::wait order it with futexes a race checker cannot see.
-            std::lock_guard handedBack(handOver_);
-        },
-        Qt::BlockingQueuedConnection);
+    // The worker's last use on its thread is handed back under a lock of ours, which a race
+    // checker sees, unlike the futexes of Qt's blocking calls and QThread::wait.
+    bool ended = false;
+    queue([this, &ended] {
+        worker_->shutDown();
+        std::lock_guard handedBack(handOver_);
+        ended = true;
+        workerEnded_.notify_all();
+    });
+    {
+        std::unique_lock handedBack(handOver_);
+        workerEnded_.wait(handedBack, [&ended] { return ended; });
+    }
     thread_.quit();
     thread_.wait();
-    std::lock_guard handedBack(handOver_);
     delete worker_;
 }
 
 template <class Fn>
 void QtBleCentral::queue(Fn&& work) {
-    QMetaObject::invokeMethod(worker_->context(), std::forward<Fn>(work), Qt::QueuedConnection);
+    worker_->context()->post(std::forward<Fn>(work));
 }
 
 template <class Fn>

@@ -3,6 +3,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,7 +13,8 @@
 namespace pelkor {
 
 // Every QtBluetooth object lives on the central's own thread, whose event loop delivers the
-// stack's signals; calls from other threads are queued to it and events are sent from it.
+// stack's signals; calls from other threads are queued to it (a WorkInbox) and events are sent
+// from it.
 // Without a Bluetooth adapter every scan and connect fails cleanly with the stack's words
 // ("Cannot find local adapter"), which problem() also gives. Construct it after the
 // application object, which the stack's D-Bus connection needs.
@@ -55,6 +57,7 @@ class QtBleCentral final : public BleCentral {
     QThread thread_;
     Worker* worker_ = nullptr;  // lives on thread_
     std::mutex handOver_;       // orders the worker's end on thread_ before its deletion
+    std::condition_variable workerEnded_;
 
     std::recursive_mutex eventsMutex_;  // held while an event is delivered
     BleCentralEvents* events_ = nullptr;

@@ -1,7 +1,6 @@
 // qt_executor.cpp - The main executor on the Qt event loop.
 #include "platform/qt/qt_executor.h"
 
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -16,7 +15,7 @@ QtExecutor::~QtExecutor() {
 
 void QtExecutor::post(std::function<void()> work) {
     // Queued even from the main thread, so that posted work never runs inline.
-    QMetaObject::invokeMethod(&context_, std::move(work), Qt::QueuedConnection);
+    context_.post(std::move(work));
 }
 
 TimerHandle QtExecutor::after(Millis delay, std::function<void()> work) {

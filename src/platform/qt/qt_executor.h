@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/executor.h"
+#include "platform/qt/work_inbox.h"
 
 namespace pelkor {
 
@@ -22,7 +23,7 @@ class QtExecutor final : public Executor {
     void startTimer(Millis delay, std::shared_ptr<std::atomic<bool>> cancelled,
                     std::function<void()> work);
 
-    QObject context_;
+    WorkInbox context_;  // posted work and timers run on its thread
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
