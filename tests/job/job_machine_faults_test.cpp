@@ -291,16 +291,9 @@ TEST_F(MachineFaultTest, JunkBeforeAnOkPassesAtOnce) {
                 return std::string("ok\r\n");
         }
     });
-    // Instrumented builds run several times slower; either bound is far below the 180 s a
-    // held line would wait.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr auto kWithin = 20s;
-#else
-    constexpr auto kWithin = 1s;
-#endif
-    const auto began = std::chrono::steady_clock::now();
-    ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 20; }, kWithin));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, kWithin);
+    // A line held behind junk waits 180 s for its reply: the stream never gets through in
+    // the minute this guard waits.
+    ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 20; }, 60s));
     finishRunningThenIdle();
     EXPECT_EQ(state().job->status, "done");
     EXPECT_EQ(runner->rejectedLines(), 2);

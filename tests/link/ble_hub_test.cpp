@@ -584,7 +584,14 @@ TEST_F(BleHubTest, TextJunkBeforeAReplyIsDroppedAndTold) {
     hub.setOnDropped(dropped.handler());
     testing::expectRepliesBehindJunk(
         testing::junkReplies(0), [&](const std::string& answer) { next = answer; },
-        [&] { return hub.send("G0 X1", 8s, token); }, dropped, [this] { return time.now(); });
+        [&] {
+            // On virtual time: the reply comes at once, not at the send's timeout.
+            const auto began = time.now();
+            std::string reply = hub.send("G0 X1", 8s, token);
+            EXPECT_LT(time.now() - began, 1s);
+            return reply;
+        },
+        dropped);
 }
 
 TEST_F(BleHubTest, AnEmptyOrTwoLineCommandWritesNothing) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -13,14 +12,6 @@
 #include <vector>
 
 namespace pelkor::testing {
-
-// How soon a reply behind junk must come: a second, or more in instrumented builds, which run
-// several times slower. Either is far below the timeout a held line would wait for.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr std::chrono::seconds kJunkReplyWithin{10};
-#else
-inline constexpr std::chrono::seconds kJunkReplyWithin{1};
-#endif
 
 struct JunkReply {
     const char* name;
@@ -65,18 +56,16 @@ class DroppedLog {
 };
 
 // For each case: `answerWith` makes the machine answer the next command with the case's bytes,
-// `send` sends a command and gives the reply; the reply must be the case's, come within
-// `kJunkReplyWithin` of `now`'s clock, and the junk be told.
-template <class AnswerWith, class Send, class Now>
+// `send` sends a command and gives the reply; the reply must be the case's and the junk be
+// told. A reply held behind the junk fails instead: the command times out.
+template <class AnswerWith, class Send>
 void expectRepliesBehindJunk(const std::vector<JunkReply>& cases, AnswerWith answerWith, Send send,
-                             DroppedLog& dropped, Now now) {
+                             DroppedLog& dropped) {
     for (const JunkReply& c : cases) {
         SCOPED_TRACE(c.name);
         dropped.take();
         answerWith(c.answer);
-        const auto began = now();
         EXPECT_EQ(send(), c.reply);
-        EXPECT_LT(now() - began, kJunkReplyWithin);
         const std::vector<std::string> told = dropped.take();
         if (!c.dropped.empty()) {
             EXPECT_EQ(told, std::vector<std::string>{c.dropped});

@@ -282,7 +282,7 @@ TEST_F(SerialTransportTest, TextJunkBeforeAReplyIsDroppedAndTold) {
         [&](const std::string& answer) {
             machine.onLine([answer](const std::string&) { return answer; });
         },
-        [&] { return link->send("G0 X1", token); }, dropped, std::chrono::steady_clock::now);
+        [&] { return link->send("G0 X1", token); }, dropped);
 }
 
 TEST_F(SerialTransportTest, AnEmptyOrTwoLineCommandWritesNothing) {

@@ -305,7 +305,7 @@ TEST_F(WifiTransportTest, TextJunkBeforeAReplyIsDroppedAndTold) {
     link->setOnDropped(dropped.handler());
     testing::expectRepliesBehindJunk(
         testing::junkReplies(3 << 20), [&](const std::string& answer) { next = answer; },
-        [&] { return link->send("G0 X1", token); }, dropped, Clock::now);
+        [&] { return link->send("G0 X1", token); }, dropped);
     // Whole lines of the machine's own forms that end in "ok" end no command.
     next = "$N0=G54ok\r\n>G54:ok\r\necho:SD card ok\r\n[MSG:ok]\r\nerror:9\r\n";
     EXPECT_EQ(link->send("G0 X1", token), "error:9");
@@ -516,10 +516,9 @@ TEST_F(WifiStreamTest, JunkAheadOfAnOkHoldsNoLine) {
         std::this_thread::sleep_for(50ms);
         responder.sendRaw("ok\r\n");
     });
-    const auto began = std::chrono::steady_clock::now();
+    // A line held behind the junk would time out and throw.
     EXPECT_NO_THROW(link->stream({"G1 X1", "G1 X2", "G1 X3"}, hooks, token));
     late.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 2s);
     EXPECT_EQ(progress.size(), 3u);
 }
 
@@ -535,10 +534,9 @@ TEST_F(WifiStreamTest, TextJunkBeforeAnOkHoldsNoLine) {
     hooks.rejected = [&](std::size_t, std::string_view, std::string_view reply) {
         rejected.emplace_back(reply);
     };
-    const auto began = Clock::now();
+    // A line held behind junk would time out and throw.
     EXPECT_NO_THROW(
         link->stream(std::vector<std::string>(cases.size() + 1, "G1 X1"), hooks, token));
-    EXPECT_LT(Clock::now() - began, testing::kJunkReplyWithin);
     EXPECT_EQ(progress.size(), cases.size() + 1);
     EXPECT_EQ(rejected, std::vector<std::string>{"error:20"});
 }

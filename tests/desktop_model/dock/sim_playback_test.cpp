@@ -12,6 +12,7 @@
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/emit/precision_live.h"
+#include "platform/worker_gate.h"
 
 namespace pelkor {
 namespace {
@@ -106,6 +107,13 @@ TEST_F(SimPlaybackTest, ASupersededBuildIsDroppedAndTheNewestApplies) {
     openSquare();
     buildNow();
     const SimBuilt first = sim->built();
+    // Builds wait on the worker until the test lets them go.
+    test::WorkerGate gate;
+    sim->setBuilder(
+        [wait = gate.waiter()](const SimBuildRequest& request, const KeyValueStore& store) {
+            wait();
+            return buildSimulation(request, store);
+        });
     store->edit([](AppState& s) { s.settings.grblMaxS = 700; });
     sim->refresh();
     executor.advance(kSimDebounce);
@@ -113,6 +121,7 @@ TEST_F(SimPlaybackTest, ASupersededBuildIsDroppedAndTheNewestApplies) {
     // A new key while the worker runs: the running result must not apply.
     store->edit([](AppState& s) { s.settings.grblMaxS = 800; });
     sim->refresh();
+    gate.open();
     ASSERT_TRUE(executor.runUntil([&] { return !sim->building(); }));
     EXPECT_EQ(sim->built().key, first.key);
     EXPECT_EQ(sim->built().gen, first.gen);

@@ -74,7 +74,7 @@ void SimPlayback::refresh() {
     if (core_->built.key == key) {
         return;
     }
-    task_ = spawn(main_, build(core_, this, std::move(key), &store_));
+    task_ = spawn(main_, build(core_, this, std::move(key), &store_, builder_));
 }
 
 void SimPlayback::apply(Core& core, std::string key, SimProgram program) {
@@ -88,7 +88,7 @@ void SimPlayback::apply(Core& core, std::string key, SimProgram program) {
 }
 
 Task<void> SimPlayback::build(std::shared_ptr<Core> core, SimPlayback* self, std::string key,
-                              const KeyValueStore* store) {
+                              const KeyValueStore* store, Builder builder) {
     try {
         co_await sleepFor(kSimDebounce);
     } catch (const CancelledError&) {
@@ -103,8 +103,9 @@ Task<void> SimPlayback::build(std::shared_ptr<Core> core, SimPlayback* self, std
     ++core->running;
     core->changed.emit();
     // Named: GCC 12 may destroy a temporary of a co_await expression twice.
-    auto call = onWorker(
-        [request = std::move(*request), store] { return buildSimulation(request, *store); });
+    auto call = onWorker([request = std::move(*request), store, builder = std::move(builder)] {
+        return builder(request, *store);
+    });
     std::optional<SimProgram> program;
     try {
         program.emplace(co_await call);

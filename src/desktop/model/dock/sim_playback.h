@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,10 @@ class SimPlayback {
     void refresh();
     const std::string& wantedKey() const { return wantedKey_; }
 
+    // What the worker runs for one build (buildSimulation unless set); tests hold it.
+    using Builder = std::function<SimProgram(const SimBuildRequest&, const KeyValueStore&)>;
+    void setBuilder(Builder builder) { builder_ = std::move(builder); }
+
     const SimBuilt& built() const { return core_->built; }
     bool building() const { return core_->running > 0; }
 
@@ -93,7 +98,7 @@ class SimPlayback {
         Signal<> changed;
     };
     static Task<void> build(std::shared_ptr<Core> core, SimPlayback* self, std::string key,
-                            const KeyValueStore* store);
+                            const KeyValueStore* store, Builder builder);
     static void apply(Core& core, std::string key, SimProgram program);
     void setPlaying(bool on);
     void tick();
@@ -105,6 +110,7 @@ class SimPlayback {
     PrecisionLive& precision_;
     std::shared_ptr<Core> core_ = std::make_shared<Core>();
     std::string wantedKey_;
+    Builder builder_ = buildSimulation;
     TaskHandle<void> task_;
     bool playing_ = false;
     double speed_ = 1;
