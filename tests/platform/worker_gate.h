@@ -29,15 +29,8 @@ class WorkerGate {
     std::function<void()> waiter() const {
         return [state = state_] {
             std::unique_lock lock(state->mutex);
-            ++state->waiting;
-            state->changed.notify_all();
             state->changed.wait(lock, [&] { return state->open; });
         };
-    }
-    // Waits until `count` waits have reached the gate in all.
-    void waitForArrivals(int count) const {
-        std::unique_lock lock(state_->mutex);
-        state_->changed.wait(lock, [&] { return state_->waiting >= count; });
     }
 
   private:
@@ -45,7 +38,6 @@ class WorkerGate {
         std::mutex mutex;
         std::condition_variable changed;
         bool open = false;
-        int waiting = 0;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
