@@ -20,6 +20,7 @@
 #include "app/app_store.h"
 #include "app/job_runner.h"
 #include "app/large_state.h"
+#include "app/stored_state.h"
 #include "app/template_design_library.h"
 #include "app/unavailable_services.h"
 #include "model/text/json_record.h"
@@ -92,15 +93,24 @@ bool resetPeakResident() {
     return static_cast<bool>(clear);
 }
 
-// 200 projects of 545 polylines of 40 points and a 300 KB picture: a state of about 177 MB,
-// written once to a key-value store in a temporary folder.
+// The two libraries of 200 projects: 68 polylines of 40 points and a 37.5 KB picture each
+// (about 22.5 MB), or 545 polylines and a 300 KB picture each (about 177 MB).
+test::LargeStateShape libraryShape(std::int64_t large) {
+    return large != 0 ? test::LargeStateShape{.projects = 200,
+                                              .polylines = 545,
+                                              .points = 40,
+                                              .pictureBytes = 300'000}
+                      : test::LargeStateShape{
+                            .projects = 200, .polylines = 68, .points = 40, .pictureBytes = 37'500};
+}
+
+// A library written once to a key-value store in a temporary folder.
 struct StoredLargeState {
-    StoredLargeState() {
+    explicit StoredLargeState(const test::LargeStateShape& shape) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
-        const std::string text = *encodeJsonText(test::largeState(
-            {.projects = 200, .polylines = 545, .points = 40, .pictureBytes = 300'000}));
+        const std::string text = *encodeJsonText(test::largeState(shape));
         bytes = text.size();
         KeyValueStore kv(folder / "store.sqlite3");
         kv.setBytes(kAppStateKey, KvBytes(text.begin(), text.end()));
@@ -114,7 +124,7 @@ struct StoredLargeState {
 // The start as the program makes it: the store file opened, then the store, which reads,
 // decodes and installs the state before its constructor returns.
 void BM_StartWithLargeState(benchmark::State& state) {
-    const StoredLargeState stored;
+    const StoredLargeState stored(libraryShape(state.range(0)));
     double peakHeap = 0;
     double peakResident = 0;
     bool residentKnown = true;
@@ -149,6 +159,18 @@ void BM_StartWithLargeState(benchmark::State& state) {
         state.counters["peak_rss_delta_MB"] = peakResident / kMegabyte;
     }
 }
-BENCHMARK(BM_StartWithLargeState)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StartWithLargeState)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The read alone: the stored value out of the key-value store and decoded.
+void BM_ReadStoredState(benchmark::State& state) {
+    const StoredLargeState stored(libraryShape(state.range(0)));
+    KeyValueStore kv(stored.folder / "store.sqlite3");
+    for (auto _ : state) {
+        StoredState read = readStoredState(kv, kAppStateKey);
+        benchmark::DoNotOptimize(read.state->projects.size());
+    }
+    state.counters["state_MB"] = static_cast<double>(stored.bytes) / kMegabyte;
+}
+BENCHMARK(BM_ReadStoredState)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/app/state_text_layout.h"
 #include "model/text/json_record.h"
+#include "model/text/json_view.h"
 
 namespace pelkor {
 
@@ -192,9 +194,65 @@ class StateTextReader {
     JsonValue failedDocument_;
 };
 
+// The quick reading: the projects' places found in the text, each project parsed by simdjson
+// and read from its document, the small rest parsed as a document. None whenever anything is
+// not as a good state has it; the careful reading then decides.
+std::optional<AppState> readLaidOut(std::string_view text, StateTextNotes* notes) {
+    const std::optional<StateTextLayout> layout = findStateTextLayout(text);
+    if (!layout) {
+        return std::nullopt;
+    }
+    std::string rest;
+    rest.reserve(text.size() - layout->projects.size + 2);
+    rest.append(text.substr(0, layout->projects.begin));
+    rest.append("[]");
+    rest.append(text.substr(layout->projects.begin + layout->projects.size));
+    const std::optional<JsonValue> restDocument = parseJsonText(rest);
+    if (!restDocument) {
+        return std::nullopt;
+    }
+    JsonPath::Root root;
+    AppState state = makeForDecoding<AppState>();
+    if (!readJson(
+            *restDocument, state, [](const JsonPath&) { return true; }, JsonPath(root))) {
+        return std::nullopt;
+    }
+    simdjson::dom::parser parser;
+    const std::size_t count = layout->items.size();
+    state.projects.reserve(count);
+    std::vector<std::uint64_t> bytes;
+    bytes.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TextSpan item = layout->items[i];
+        const auto document = parser.parse(text.data() + item.begin, item.size, true);
+        if (document.error() != simdjson::SUCCESS) {
+            return std::nullopt;
+        }
+        Project project = makeForDecoding<Project>();
+        JsonPath::Root projectRoot;
+        if (!readJson(JsonView(document.value_unsafe()), project,
+                      JsonPath(projectRoot).field("projects").index(i))) {
+            return std::nullopt;
+        }
+        state.projects.push_back(std::move(project));
+        bytes.push_back(item.size);
+        if (notes != nullptr && notes->progress) {
+            notes->progress(static_cast<double>(i + 1) / static_cast<double>(count));
+        }
+    }
+    if (notes != nullptr) {
+        notes->projectBytes = std::move(bytes);
+    }
+    return state;
+}
+
 }  // namespace
 
-std::optional<AppState> decodeAppStateText(std::string_view text, std::string* error) {
+std::optional<AppState> decodeAppStateText(std::string_view text, std::string* error,
+                                           StateTextNotes* notes) {
+    if (std::optional<AppState> quick = readLaidOut(text, notes)) {
+        return quick;
+    }
     StateTextReader reader;
     try {
         JsonValue::sax_parse(text, &reader);

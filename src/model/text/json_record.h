@@ -53,11 +53,50 @@ bool writeJson(JsonWriter& out, const std::string& value, const JsonPath& path);
 bool readJson(const JsonValue& in, bool& value, const JsonPath& path);
 bool readJson(const JsonValue& in, double& value, const JsonPath& path);
 bool readJson(const JsonValue& in, std::string& value, const JsonPath& path);
+// The same from a simdjson document, under the same rules.
+template <JsonViewInput In>
+bool readJson(const In& in, bool& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, double& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, std::string& value, const JsonPath& path);
+
+// What records are read from.
+template <class In>
+concept JsonInput = std::same_as<In, JsonValue> || JsonViewInput<In>;
 
 namespace json_detail {
 bool readInteger(const JsonValue& in, std::int64_t& value, const JsonPath& path);
 bool readUnsigned(const JsonValue& in, std::uint64_t& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readInteger(const In& in, std::int64_t& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readUnsigned(const In& in, std::uint64_t& value, const JsonPath& path);
 void reportOutOfRange(const JsonPath& path);
+
+// An object's member, or none; of repeated keys the last.
+inline const JsonValue* member(const JsonValue& in, std::string_view key) {
+    auto found = in.find(key);
+    return found == in.end() ? nullptr : &*found;
+}
+template <JsonViewInput In>
+auto member(const In& in, std::string_view key) {
+    return in.member(key);
+}
+inline bool isNull(const JsonValue& in) {
+    return in.is_null();
+}
+template <JsonViewInput In>
+bool isNull(const In& in) {
+    return in.isNull();
+}
+inline bool isObject(const JsonValue& in) {
+    return in.is_object();
+}
+template <JsonViewInput In>
+bool isObject(const In& in) {
+    return in.isObject();
+}
 
 template <class T>
 struct IsOptional : std::false_type {};
@@ -80,8 +119,8 @@ bool writeJson(JsonWriter& out, Int value, const JsonPath& /*path*/) {
     return true;
 }
 
-template <JsonInteger Int>
-bool readJson(const JsonValue& in, Int& value, const JsonPath& path) {
+template <JsonInput In, JsonInteger Int>
+bool readJson(const In& in, Int& value, const JsonPath& path) {
     if constexpr (std::is_signed_v<Int>) {
         std::int64_t wide = 0;
         if (!json_detail::readInteger(in, wide, path)) {
@@ -146,6 +185,25 @@ bool readJson(const JsonValue& in, std::vector<T>& values, const JsonPath& path)
     return true;
 }
 
+template <JsonViewInput In, class T>
+bool readJson(const In& in, std::vector<T>& values, const JsonPath& path) {
+    if (!in.isArray()) {
+        path.report("expected array");
+        return false;
+    }
+    const auto items = in.items();
+    values.clear();
+    values.reserve(items.size());
+    std::size_t i = 0;
+    for (const In item : items) {
+        values.push_back(makeForDecoding<T>());
+        if (!readJson(item, values.back(), path.index(i++))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <class Record, class Member>
 struct JsonField {
     std::string_view key;
@@ -191,8 +249,9 @@ class JsonRecordCoding {
         return written;
     }
 
-    bool read(const JsonValue& in, Record& record, const JsonPath& path) const {
-        if (!in.is_object()) {
+    template <JsonInput In>
+    bool read(const In& in, Record& record, const JsonPath& path) const {
+        if (!json_detail::isObject(in)) {
             path.report("expected object");
             return false;
         }
@@ -237,13 +296,13 @@ class JsonRecordCoding {
         }
     }
 
-    template <class Member>
-    bool readField(const JsonValue& in, Record& record, const JsonField<Record, Member>& field,
+    template <class In, class Member>
+    bool readField(const In& in, Record& record, const JsonField<Record, Member>& field,
                    const JsonPath& path) const {
         Member& member = record.*field.member;
         const JsonPath here = path.field(field.key);
-        auto found = in.find(field.key);
-        if (found == in.end() || found->is_null()) {
+        const auto found = json_detail::member(in, field.key);
+        if (!found || json_detail::isNull(*found)) {
             if (discipline_ != JsonDiscipline::Strict) {
                 return true;
             }
@@ -251,7 +310,7 @@ class JsonRecordCoding {
                 member.reset();
                 return true;
             } else {
-                here.report(found == in.end() ? "missing value" : "unexpected null");
+                here.report(!found ? "missing value" : "unexpected null");
                 return false;
             }
         }
@@ -267,8 +326,8 @@ class JsonRecordCoding {
         return true;
     }
 
-    template <class Member>
-    static bool readMember(const JsonValue& in, Member& member, const JsonPath& path) {
+    template <class In, class Member>
+    static bool readMember(const In& in, Member& member, const JsonPath& path) {
         if constexpr (json_detail::IsOptional<Member>::value) {
             member.emplace(makeForDecoding<typename Member::value_type>());
             return readJson(in, *member, path);
