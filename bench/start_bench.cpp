@@ -110,7 +110,7 @@ struct StoredLargeState {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
-        const std::string text = *encodeJsonText(test::largeState(shape));
+        text = *encodeJsonText(test::largeState(shape));
         bytes = text.size();
         KeyValueStore kv(folder / "store.sqlite3");
         kv.setBytes(kAppStateKey, KvBytes(text.begin(), text.end()));
@@ -118,6 +118,7 @@ struct StoredLargeState {
     ~StoredLargeState() { std::filesystem::remove_all(folder); }
 
     std::filesystem::path folder;
+    std::string text;
     std::size_t bytes = 0;
 };
 
@@ -172,5 +173,73 @@ void BM_ReadStoredState(benchmark::State& state) {
     state.counters["state_MB"] = static_cast<double>(stored.bytes) / kMegabyte;
 }
 BENCHMARK(BM_ReadStoredState)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first main-thread items after a start with the 177 MB library, each on a store just
+// started (its sizes as the start left them): a change of a project (what a drag step, a rename
+// or a release hands the store), a G-code import, and what "Open the kept file" does on the
+// main thread (the room left, then the kept project placed).
+enum class FirstItem { Change, Import, KeptFile };
+
+void firstItemAfterStart(benchmark::State& state, FirstItem item) {
+    const StoredLargeState stored(libraryShape(1));
+    Project kept = test::largeState({.projects = 1, .polylines = 20, .points = 40}).projects[0];
+    kept.id = "proj_kept";
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            VirtualExecutor executor;
+            TemplateDesignLibrary designs;
+            KeyValueStore kv(stored.folder / "store.sqlite3");
+            AppStoreServices services;
+            services.designs = &designs;
+            services.makeJobRunner = [](AppStore&) {
+                return std::make_unique<UnavailableJobRunner>();
+            };
+            services.dataDir = stored.folder;
+            AppStore store(executor, kv, services);
+            Project changed = *store.projects()[7];
+            changed.name = "renamed";
+            state.ResumeTiming();
+            switch (item) {
+                case FirstItem::Change:
+                    benchmark::DoNotOptimize(store.updateProject(std::move(changed)));
+                    break;
+                case FirstItem::Import:
+                    benchmark::DoNotOptimize(
+                        store.importGcode("G0 X0 Y0\nG1 X10 Y10 F600\n", "a.nc"));
+                    break;
+                case FirstItem::KeptFile: {
+                    benchmark::DoNotOptimize(store.stateRoomBytes());
+                    benchmark::DoNotOptimize(store.editProjects([&kept](ProjectList& list) {
+                        list.insert(list.begin(), std::make_shared<const Project>(kept));
+                    }));
+                    break;
+                }
+            }
+            state.PauseTiming();
+        }
+        {
+            // Nothing of this run is kept: the next start reads the library as it was.
+            KeyValueStore kv(stored.folder / "store.sqlite3");
+            kv.setBytes(kAppStateKey, KvBytes(stored.text.begin(), stored.text.end()));
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_FirstChangeAfterStart(benchmark::State& state) {
+    firstItemAfterStart(state, FirstItem::Change);
+}
+BENCHMARK(BM_FirstChangeAfterStart)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_FirstImportAfterStart(benchmark::State& state) {
+    firstItemAfterStart(state, FirstItem::Import);
+}
+BENCHMARK(BM_FirstImportAfterStart)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_KeptFileOpenAfterStart(benchmark::State& state) {
+    firstItemAfterStart(state, FirstItem::KeptFile);
+}
+BENCHMARK(BM_KeptFileOpenAfterStart)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -254,6 +254,8 @@ class AppStore {
     // Whether the size of every project is known (learnt from the start's reader, a save or a
     // measure on a worker), so that no change needs to measure more than itself.
     bool projectSizesKnown() const;
+    // Measures of project sizes under way on workers.
+    std::size_t sizeMeasuresPending() const;
     std::uint64_t maxStateBytes() const;
     // Whether the state as it is now is the one stored: false after a save that failed or was
     // refused, until one succeeds.

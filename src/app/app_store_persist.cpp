@@ -126,6 +126,12 @@ Task<void> AppStore::measureSizes(std::weak_ptr<AppStore*> self, ProjectList pro
     }
 }
 
+std::size_t AppStore::sizeMeasuresPending() const {
+    return static_cast<std::size_t>(
+        std::count_if(sizeMeasures_.begin(), sizeMeasures_.end(),
+                      [](const TaskHandle<void>& task) { return task.valid() && !task.done(); }));
+}
+
 bool AppStore::projectSizesKnown() const {
     return sizes_.unlearnt(projects_).empty();
 }

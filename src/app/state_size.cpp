@@ -156,18 +156,18 @@ const StateSizes::Entry* StateSizes::find(const SharedProject& project) const {
     return &found->second;
 }
 
-void StateSizes::keep(const SharedProject& project, std::uint64_t bytes, bool exact) {
+void StateSizes::keep(const SharedProject& project, std::uint64_t bytes, Tier tier) {
     if (known_.size() >= dropAt_) {
         dropStale();
     }
-    known_[project.get()] = Entry{project, bytes, exact};
+    known_[project.get()] = Entry{project, bytes, tier};
 }
 
 void StateSizes::learn(const SharedProject& project, std::uint64_t bytes) {
     if (!project) {
         return;
     }
-    keep(project, bytes, true);
+    keep(project, bytes, Tier::Exact);
     learnt_[project->id] = Learnt{project, bytes};
 }
 
@@ -187,30 +187,35 @@ ProjectList StateSizes::unlearnt(const ProjectList& list) const {
     ProjectList missing;
     for (const SharedProject& p : list) {
         const Entry* entry = p ? find(p) : nullptr;
-        if (p && (entry == nullptr || !entry->exact)) {
+        if (p && (entry == nullptr || entry->tier != Tier::Exact)) {
             missing.push_back(p);
         }
     }
     return missing;
 }
 
-std::uint64_t StateSizes::projectBound(const SharedProject& project) {
-    if (const Entry* entry = find(project)) {
+std::uint64_t StateSizes::projectBound(const SharedProject& project, Tier tier) {
+    const Entry* entry = find(project);
+    if (entry != nullptr && entry->tier >= tier) {
         return entry->bytes;
     }
     std::uint64_t bytes = 0;
     auto before = learnt_.find(project->id);
-    if (before != learnt_.end()) {
-        bytes = before->second.bytes + projectGrowthBound(*before->second.version, *project);
-    } else {
+    if (tier == Tier::Counted || before == learnt_.end()) {
         bytes = projectSizeBound(*project);
+        tier = Tier::Counted;
+    } else {
+        bytes = before->second.bytes + projectGrowthBound(*before->second.version, *project);
+        if (entry != nullptr) {
+            bytes = std::min(bytes, entry->bytes);
+        }
     }
-    keep(project, bytes, false);
+    keep(project, bytes, tier);
     return bytes;
 }
 
 std::uint64_t StateSizes::exact(const SharedProject& project) {
-    if (const Entry* entry = find(project); entry != nullptr && entry->exact) {
+    if (const Entry* entry = find(project); entry != nullptr && entry->tier == Tier::Exact) {
         return entry->bytes;
     }
     const std::uint64_t bytes = measure(*project);
@@ -218,13 +223,17 @@ std::uint64_t StateSizes::exact(const SharedProject& project) {
     return bytes;
 }
 
-std::uint64_t StateSizes::bound(const ProjectList& list) {
+std::uint64_t StateSizes::bound(const ProjectList& list, Tier tier) {
     std::uint64_t bytes = 0;
     for (const SharedProject& p : list) {
-        bytes += p ? projectBound(p) : 0;
+        bytes += p ? projectBound(p, tier) : 0;
     }
     // The commas between the projects.
     return bytes + (list.empty() ? 0 : list.size() - 1);
+}
+
+std::uint64_t StateSizes::bound(const ProjectList& list) {
+    return bound(list, Tier::Counted);
 }
 
 std::uint64_t StateSizes::projects(const ProjectList& list) {
@@ -236,7 +245,8 @@ std::uint64_t StateSizes::projects(const ProjectList& list) {
 }
 
 bool StateSizes::wouldPass(std::uint64_t restBytes, const ProjectList& list, std::uint64_t limit) {
-    if (restBytes + bound(list) <= limit) {
+    if (restBytes + bound(list, Tier::Counted) <= limit ||
+        restBytes + bound(list, Tier::Grown) <= limit) {
         return false;
     }
     return restBytes + projects(list) > limit;

@@ -18,10 +18,11 @@ namespace pelkor {
 // (each project's length in the stored text), from every save (which encodes each project
 // anyway) and from a measure on a worker after a whole new state came in.
 //
-// A change is weighed by an upper bound that costs a look at the changed project's elements,
-// never at their points: the last learnt size of the project with that id, plus a bound of
-// what differs from that version. Only when the bounds pass the limit is a project not learnt
-// yet measured exactly, here: near the limit, and only what changed since the last save.
+// A change is weighed by upper bounds that cost a look at the changed project's elements, never
+// at their points: first one from the elements' counts; near the limit the last learnt size of
+// the project with that id plus a bound of what differs from that version. Only when those
+// pass the limit is a project not learnt yet measured exactly, here: near the limit, and only
+// what changed since the last save.
 class StateSizes {
   public:
     // The encoded size of `project`, exactly (counted, not kept as text). Any thread.
@@ -48,10 +49,16 @@ class StateSizes {
     bool wouldPass(std::uint64_t restBytes, const ProjectList& list, std::uint64_t limit);
 
   private:
+    // How a size is known, each tier closer than the one before and dearer to find.
+    enum class Tier {
+        Counted,  // bounded from the elements' counts
+        Grown,    // the last learnt size plus a bound of what changed since
+        Exact,
+    };
     struct Entry {
         std::weak_ptr<const Project> owner;  // an entry whose project is gone is stale
         std::uint64_t bytes = 0;
-        bool exact = false;  // else an upper bound
+        Tier tier = Tier::Counted;
     };
     // The newest version of a project whose size was learnt, kept for the bound of the next.
     struct Learnt {
@@ -59,9 +66,10 @@ class StateSizes {
         std::uint64_t bytes = 0;
     };
     const Entry* find(const SharedProject& project) const;
-    std::uint64_t projectBound(const SharedProject& project);
+    std::uint64_t projectBound(const SharedProject& project, Tier tier);
+    std::uint64_t bound(const ProjectList& list, Tier tier);
     std::uint64_t exact(const SharedProject& project);
-    void keep(const SharedProject& project, std::uint64_t bytes, bool exact);
+    void keep(const SharedProject& project, std::uint64_t bytes, Tier tier);
     void dropStale();
 
     std::unordered_map<const Project*, Entry> known_;

@@ -12,6 +12,7 @@
 
 #include "app/app_store.h"
 #include "app/keep_awake_holds.h"
+#include "app/stored_state_read.h"
 #include "app/template_design_library.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/shell/mac_oob_toast.h"
@@ -23,6 +24,7 @@
 #include "desktop/shell/quit_on_signal.h"
 #include "desktop/shell/raise_channel.h"
 #include "desktop/shell/start_notices.h"
+#include "desktop/shell/start_screen.h"
 #include "desktop/style/button_label_style.h"
 #include "device/live_device_session.h"
 #include "gcode/emit/precision_live.h"
@@ -155,6 +157,12 @@ int main(int argc, char* argv[]) {
         hooks.outOfBedNotice = oobToast.showFunction();
         return std::make_unique<pelkor::LiveJobRunner>(store, std::move(hooks));
     };
+    {
+        // A large library takes seconds to read: the reading leaves the main thread, and a start
+        // screen shows its progress meanwhile.
+        pelkor::StoredStateRead read(*kv, pelkor::kAppStateKey);
+        services.storedState = pelkor::waitShowingProgress(read);
+    }
     std::unique_ptr<pelkor::AppStore> store;
     try {
         store = std::make_unique<pelkor::AppStore>(executor, *kv, std::move(services));
