@@ -52,7 +52,7 @@ struct StoredState {
     std::vector<std::uint64_t> projectBytes;
 };
 
-// Called with the share of the stored state read so far (0 to 1), on the reading thread.
+// Called with the share of the stored state read so far (0 to 1), from the reading threads.
 using ReadProgress = std::function<void(double)>;
 
 // Reads and decodes the value under `key`: stored as bytes (as the store writes it) or as

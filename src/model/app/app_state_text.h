@@ -16,17 +16,17 @@ namespace pelkor {
 struct StateTextNotes {
     // Each project's length in the text, in order; empty when the text was read as a whole.
     std::vector<std::uint64_t> projectBytes;
-    // Called with the share read so far (0 to 1) as the projects are read; on the reading
-    // thread.
+    // Called with the share read so far (0 to 1) as the projects are read, from the threads
+    // that read them (one at a time is not promised).
     std::function<void(double)> progress;
 };
 
 // The same state, or the same failure, as decodeJsonText<AppState>, but the document of a
 // project exists only while that project is decoded: a whole document of a state of many
 // megabytes would take many times its size. The projects are found in the text and each is
-// parsed by simdjson, the rest as a document; text that does not read so (a fault anywhere,
-// or an unusual shape) is read again by nlohmann-json's parser a project at a time, which
-// gives the failure.
+// parsed by simdjson (a few at once, on threads of their own), the rest as a document; text that
+// does not read so (a fault anywhere, or an unusual shape) is read again by nlohmann-json's parser
+// a project at a time, which gives the failure.
 std::optional<AppState> decodeAppStateText(std::string_view text, std::string* error = nullptr,
                                            StateTextNotes* notes = nullptr);
 

@@ -8,9 +8,10 @@
 #include <QScreen>
 #include <QTest>
 
+#include <atomic>
 #include <set>
 
-#include "app/stored_state_read.h"
+#include "app/stored_state.h"
 #include "desktop/phone_cover.h"
 #include "desktop/shell/command_line.h"
 #include "desktop/shell/main_window.h"
@@ -85,11 +86,17 @@ TEST_F(StartNoticeTest, TheLibraryIsReadOffTheMainThreadBehindAStartScreen) {
     AppState state;
     state.projects = {projectNamed("one"), projectNamed("two")};
     storeState(state);
-    StoredStateRead read(kv, kAppStateKey);
-    std::shared_ptr<StoredState> taken = waitShowingProgress(read, std::chrono::milliseconds(0));
+    std::shared_ptr<StoredState> taken;
+    std::atomic<double> share{0};
+    runShowingStartScreen(
+        [&] {
+            taken = std::make_shared<StoredState>(readStoredState(
+                kv, kAppStateKey, kMaxStoredStateBytes, [&share](double s) { share.store(s); }));
+        },
+        [&share] { return share.load(); }, std::chrono::milliseconds(0));
     ASSERT_TRUE(taken && taken->state);
     EXPECT_EQ(taken->projectBytes.size(), 2u);
-    EXPECT_EQ(read.progress(), 1.0);
+    EXPECT_EQ(share.load(), 1.0);
 
     kv.setString(kAppStateKey, "{\"projects\": [");  // not read again
     storedStateRead = taken;
@@ -100,6 +107,7 @@ TEST_F(StartNoticeTest, TheLibraryIsReadOffTheMainThreadBehindAStartScreen) {
     EXPECT_TRUE(store->projectSizesKnown());
 
     StartScreen screen;
+    EXPECT_LT(screen.shownProgress(), 0) << "busy until a share is known";
     screen.showProgress(0.4);
     screen.show();
     settle();
