@@ -23,6 +23,7 @@
 #include "app/stored_state.h"
 #include "app/template_design_library.h"
 #include "app/unavailable_services.h"
+#include "model/app/app_state_text.h"
 #include "model/text/json_record.h"
 #include "platform/key_value_store.h"
 #include "platform/virtual_executor.h"
@@ -173,6 +174,28 @@ void BM_ReadStoredState(benchmark::State& state) {
     state.counters["state_MB"] = static_cast<double>(stored.bytes) / kMegabyte;
 }
 BENCHMARK(BM_ReadStoredState)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Its two parts: the stored bytes copied out of the key-value store, and the text decoded.
+void BM_CopyStoredBytes(benchmark::State& state) {
+    const StoredLargeState stored(libraryShape(state.range(0)));
+    KeyValueStore kv(stored.folder / "store.sqlite3");
+    for (auto _ : state) {
+        std::string text;
+        text.reserve(stored.bytes);
+        kv.readValueInPieces(kAppStateKey, [&text](std::string_view piece) { text += piece; });
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_CopyStoredBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DecodeStoredText(benchmark::State& state) {
+    const StoredLargeState stored(libraryShape(state.range(0)));
+    for (auto _ : state) {
+        std::optional<AppState> read = decodeAppStateText(stored.text);
+        benchmark::DoNotOptimize(read->projects.size());
+    }
+}
+BENCHMARK(BM_DecodeStoredText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The first main-thread items after a start with the 177 MB library, each on a store just
 // started (its sizes as the start left them): a change of a project (what a drag step, a rename

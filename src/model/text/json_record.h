@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -219,7 +220,7 @@ template <class Record, class... Members>
 class JsonRecordCoding {
   public:
     constexpr JsonRecordCoding(JsonDiscipline discipline, JsonField<Record, Members>... fields)
-        : discipline_(discipline), fields_(fields...) {}
+        : discipline_(discipline), fields_(fields...), keys_{fields.key...} {}
 
     JsonDiscipline discipline() const { return discipline_; }
 
@@ -249,15 +250,40 @@ class JsonRecordCoding {
         return written;
     }
 
-    template <JsonInput In>
-    bool read(const In& in, Record& record, const JsonPath& path) const {
-        if (!json_detail::isObject(in)) {
+    bool read(const JsonValue& in, Record& record, const JsonPath& path) const {
+        if (!in.is_object()) {
             path.report("expected object");
             return false;
         }
         return std::apply(
-            [&](const auto&... field) { return (readField(in, record, field, path) && ...); },
+            [&](const auto&... field) {
+                return (readFound(json_detail::member(in, field.key), record, field, path) && ...);
+            },
             fields_);
+    }
+
+    // The same from a simdjson document: its members are gone through once, each put in the
+    // place of its field (a repeated key keeps its last value), then read in the table's order.
+    template <JsonViewInput In>
+    bool read(const In& in, Record& record, const JsonPath& path) const {
+        if (!in.isObject()) {
+            path.report("expected object");
+            return false;
+        }
+        std::array<std::optional<In>, sizeof...(Members)> found;
+        std::size_t next = 0;
+        in.forEachMember([&](std::string_view key, const In& value) {
+            // Written records hold their members in the table's order.
+            for (std::size_t tried = 0; tried < keys_.size(); ++tried) {
+                const std::size_t at = (next + tried) % keys_.size();
+                if (keys_[at] == key) {
+                    found[at] = value;
+                    next = at + 1;
+                    return;
+                }
+            }
+        });
+        return readFoundInOrder(found, record, path, std::index_sequence_for<Members...>());
     }
 
     // As read, except that the member under `key` is left to `replacement(path)`, whatever the
@@ -296,12 +322,24 @@ class JsonRecordCoding {
         }
     }
 
-    template <class In, class Member>
-    bool readField(const In& in, Record& record, const JsonField<Record, Member>& field,
+    template <class Found, std::size_t... I>
+    bool readFoundInOrder(const Found& found, Record& record, const JsonPath& path,
+                          std::index_sequence<I...> /*fields*/) const {
+        return (readFound(found[I], record, std::get<I>(fields_), path) && ...);
+    }
+
+    template <class Field>
+    bool readField(const JsonValue& in, Record& record, const Field& field,
+                   const JsonPath& path) const {
+        return readFound(json_detail::member(in, field.key), record, field, path);
+    }
+
+    // `found` is the member's value or none, as a pointer or an optional.
+    template <class Found, class Member>
+    bool readFound(const Found& found, Record& record, const JsonField<Record, Member>& field,
                    const JsonPath& path) const {
         Member& member = record.*field.member;
         const JsonPath here = path.field(field.key);
-        const auto found = json_detail::member(in, field.key);
         if (!found || json_detail::isNull(*found)) {
             if (discipline_ != JsonDiscipline::Strict) {
                 return true;
@@ -338,6 +376,7 @@ class JsonRecordCoding {
 
     JsonDiscipline discipline_;
     std::tuple<JsonField<Record, Members>...> fields_;
+    std::array<std::string_view, sizeof...(Members)> keys_;
 };
 
 template <class Record, class... Members>

@@ -47,6 +47,15 @@ class JsonView {
         return found;
     }
 
+    // Each member of an object, in the order written: `visit(key, value)`.
+    template <class Visit>
+    void forEachMember(const Visit& visit) const {
+        const simdjson::dom::object object = element_.get_object().value_unsafe();
+        for (const simdjson::dom::key_value_pair field : object) {
+            visit(field.key, JsonView(field.value));
+        }
+    }
+
     // An array's items, in order.
     class Items {
       public:
