@@ -20,8 +20,10 @@
 #include "app/app_store.h"
 #include "app/job_runner.h"
 #include "app/large_state.h"
+#include "app/stored_state.h"
 #include "app/template_design_library.h"
 #include "app/unavailable_services.h"
+#include "model/app/app_state_text.h"
 #include "model/text/json_record.h"
 #include "platform/key_value_store.h"
 #include "platform/virtual_executor.h"
@@ -92,15 +94,24 @@ bool resetPeakResident() {
     return static_cast<bool>(clear);
 }
 
-// 200 projects of 545 polylines of 40 points and a 300 KB picture: a state of about 177 MB,
-// written once to a key-value store in a temporary folder.
+// The two libraries of 200 projects: 68 polylines of 40 points and a 37.5 KB picture each
+// (about 22.5 MB), or 545 polylines and a 300 KB picture each (about 177 MB).
+test::LargeStateShape libraryShape(std::int64_t large) {
+    return large != 0 ? test::LargeStateShape{.projects = 200,
+                                              .polylines = 545,
+                                              .points = 40,
+                                              .pictureBytes = 300'000}
+                      : test::LargeStateShape{
+                            .projects = 200, .polylines = 68, .points = 40, .pictureBytes = 37'500};
+}
+
+// A library written once to a key-value store in a temporary folder.
 struct StoredLargeState {
-    StoredLargeState() {
+    explicit StoredLargeState(const test::LargeStateShape& shape) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
-        const std::string text = *encodeJsonText(test::largeState(
-            {.projects = 200, .polylines = 545, .points = 40, .pictureBytes = 300'000}));
+        text = *encodeJsonText(test::largeState(shape));
         bytes = text.size();
         KeyValueStore kv(folder / "store.sqlite3");
         kv.setBytes(kAppStateKey, KvBytes(text.begin(), text.end()));
@@ -108,13 +119,14 @@ struct StoredLargeState {
     ~StoredLargeState() { std::filesystem::remove_all(folder); }
 
     std::filesystem::path folder;
+    std::string text;
     std::size_t bytes = 0;
 };
 
 // The start as the program makes it: the store file opened, then the store, which reads,
 // decodes and installs the state before its constructor returns.
 void BM_StartWithLargeState(benchmark::State& state) {
-    const StoredLargeState stored;
+    const StoredLargeState stored(libraryShape(state.range(0)));
     double peakHeap = 0;
     double peakResident = 0;
     bool residentKnown = true;
@@ -149,6 +161,108 @@ void BM_StartWithLargeState(benchmark::State& state) {
         state.counters["peak_rss_delta_MB"] = peakResident / kMegabyte;
     }
 }
-BENCHMARK(BM_StartWithLargeState)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StartWithLargeState)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The read alone: the stored value out of the key-value store and decoded.
+void BM_ReadStoredState(benchmark::State& state) {
+    const StoredLargeState stored(libraryShape(state.range(0)));
+    KeyValueStore kv(stored.folder / "store.sqlite3");
+    for (auto _ : state) {
+        StoredState read = readStoredState(kv, kAppStateKey);
+        benchmark::DoNotOptimize(read.state->projects.size());
+    }
+    state.counters["state_MB"] = static_cast<double>(stored.bytes) / kMegabyte;
+}
+BENCHMARK(BM_ReadStoredState)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Its two parts: the stored bytes copied out of the key-value store, and the text decoded.
+void BM_CopyStoredBytes(benchmark::State& state) {
+    const StoredLargeState stored(libraryShape(state.range(0)));
+    KeyValueStore kv(stored.folder / "store.sqlite3");
+    for (auto _ : state) {
+        std::string text;
+        text.reserve(stored.bytes);
+        kv.readValueInPieces(kAppStateKey, [&text](std::string_view piece) { text += piece; });
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(BM_CopyStoredBytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DecodeStoredText(benchmark::State& state) {
+    const StoredLargeState stored(libraryShape(state.range(0)));
+    for (auto _ : state) {
+        std::optional<AppState> read = decodeAppStateText(stored.text);
+        benchmark::DoNotOptimize(read->projects.size());
+    }
+}
+BENCHMARK(BM_DecodeStoredText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first main-thread items after a start with the 177 MB library, each on a store just
+// started (its sizes as the start left them): a change of a project (what a drag step, a rename
+// or a release hands the store), a G-code import, and what "Open the kept file" does on the
+// main thread (the room left, then the kept project placed).
+enum class FirstItem { Change, Import, KeptFile };
+
+void firstItemAfterStart(benchmark::State& state, FirstItem item) {
+    const StoredLargeState stored(libraryShape(1));
+    Project kept = test::largeState({.projects = 1, .polylines = 20, .points = 40}).projects[0];
+    kept.id = "proj_kept";
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            VirtualExecutor executor;
+            TemplateDesignLibrary designs;
+            KeyValueStore kv(stored.folder / "store.sqlite3");
+            AppStoreServices services;
+            services.designs = &designs;
+            services.makeJobRunner = [](AppStore&) {
+                return std::make_unique<UnavailableJobRunner>();
+            };
+            services.dataDir = stored.folder;
+            AppStore store(executor, kv, services);
+            Project changed = *store.projects()[7];
+            changed.name = "renamed";
+            state.ResumeTiming();
+            switch (item) {
+                case FirstItem::Change:
+                    benchmark::DoNotOptimize(store.updateProject(std::move(changed)));
+                    break;
+                case FirstItem::Import:
+                    benchmark::DoNotOptimize(
+                        store.importGcode("G0 X0 Y0\nG1 X10 Y10 F600\n", "a.nc"));
+                    break;
+                case FirstItem::KeptFile: {
+                    benchmark::DoNotOptimize(store.stateRoomBytes());
+                    benchmark::DoNotOptimize(store.editProjects([&kept](ProjectList& list) {
+                        list.insert(list.begin(), std::make_shared<const Project>(kept));
+                    }));
+                    break;
+                }
+            }
+            state.PauseTiming();
+        }
+        {
+            // Nothing of this run is kept: the next start reads the library as it was.
+            KeyValueStore kv(stored.folder / "store.sqlite3");
+            kv.setBytes(kAppStateKey, KvBytes(stored.text.begin(), stored.text.end()));
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_FirstChangeAfterStart(benchmark::State& state) {
+    firstItemAfterStart(state, FirstItem::Change);
+}
+BENCHMARK(BM_FirstChangeAfterStart)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_FirstImportAfterStart(benchmark::State& state) {
+    firstItemAfterStart(state, FirstItem::Import);
+}
+BENCHMARK(BM_FirstImportAfterStart)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_KeptFileOpenAfterStart(benchmark::State& state) {
+    firstItemAfterStart(state, FirstItem::KeptFile);
+}
+BENCHMARK(BM_KeptFileOpenAfterStart)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -5,6 +5,7 @@ find_package(PkgConfig REQUIRED)
 
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
+find_package(simdjson REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(Freetype REQUIRED)

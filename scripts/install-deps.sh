@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang-format
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev qt6-connectivity-dev
-  nlohmann-json3-dev libpolyclipping-dev libqrcodegencpp-dev
+  nlohmann-json3-dev libsimdjson-dev libpolyclipping-dev libqrcodegencpp-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libsqlite3-dev libstb-dev libpng-dev zlib1g-dev libcurl4-openssl-dev libssl-dev uuid-dev
   libicu-dev libpcre2-dev

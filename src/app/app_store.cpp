@@ -65,7 +65,9 @@ AppStore::~AppStore() {
 }
 
 void AppStore::load() {
-    StoredState stored = readStoredState(kv_, storageKey_, writer_->maxBytes());
+    StoredState stored = services_.storedState
+                             ? std::move(*std::exchange(services_.storedState, nullptr))
+                             : readStoredState(kv_, storageKey_, writer_->maxBytes());
     if (stored.state) {
         cleanLoadedState(*stored.state);
         writer_->noteStoredBytes(stored.bytes);
@@ -76,6 +78,11 @@ void AppStore::load() {
             std::move(excess.begin(), excess.end(), std::back_inserter(stored.state->projects));
         }
         install(std::move(*stored.state));
+        if (excess.empty() && stored.projectBytes.size() == projects_.size()) {
+            // Each project's length in the text the state was read from is its size.
+            sizes_.learnAll(projects_, stored.projectBytes);
+        }
+        learnSizesLater();
         if (keptIn) {
             projectsSetAside_ = ProjectsSetAside{*keptIn, excess.size()};
             appendConsole("! " + std::to_string(excess.size()) + " projects past the library's " +
@@ -174,6 +181,9 @@ AppStore::Batch::~Batch() {
 }
 
 void AppStore::notify(StoreChange change) {
+    if ((change & StoreChange::State) != StoreChange::None) {
+        restBytes_.reset();
+    }
     pendingChanges_ |= change;
     if (batchDepth_ == 0) {
         endBatch();
@@ -265,6 +275,7 @@ bool AppStore::editProject(std::string_view id, const std::function<void(Project
 
 void AppStore::replaceState(AppState state) {
     install(std::move(state));
+    learnSizesLater();
 }
 
 bool AppStore::updateProject(Project project) {

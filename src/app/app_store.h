@@ -53,6 +53,9 @@ struct AppStoreServices {
     KeepAwake* keepAwake = nullptr;   // none: nothing keeps the computer awake during jobs
     std::filesystem::path dataDir;    // empty: appDataDir()
     std::uint64_t maxStateBytes = 0;  // a larger stored state is kept aside unread; 0: 256 MB
+    // The stored state as read beforehand (the start reads it on a worker while its screen
+    // shows); none: the store reads it itself.
+    std::shared_ptr<StoredState> storedState;
 };
 
 // A stored state that start-up could not use and kept aside, for the user to be told.
@@ -238,14 +241,21 @@ class AppStore {
         return (persistTask_.valid() && !persistTask_.done()) ||
                (backgroundSave_.valid() && !backgroundSave_.done());
     }
-    // How many bytes the saved state may still grow by before start-up would not read it.
+    // How many bytes the saved state may surely still grow by before start-up would not read
+    // it (from the sizes known, never measuring the library).
     std::uint64_t stateRoomBytes();
     // When the state grown by `addedBytes` would pass the size start-up reads, tells the user
     // so (flash and console, kept with the next save) and gives true: the addition must not be
     // made.
     bool refuseWhenStateWouldPass(std::uint64_t addedBytes);
-    // The size of the state as it would be saved now; an edit measures only what it changed.
+    // The size of the state as it would be saved now, exactly: what is not known yet is
+    // measured here.
     std::uint64_t stateBytes();
+    // Whether the size of every project is known (learnt from the start's reader, a save or a
+    // measure on a worker), so that no change needs to measure more than itself.
+    bool projectSizesKnown() const;
+    // Measures of project sizes under way on workers.
+    std::size_t sizeMeasuresPending() const;
     std::uint64_t maxStateBytes() const;
     // Whether the state as it is now is the one stored: false after a save that failed or was
     // refused, until one succeeds.
@@ -386,6 +396,13 @@ class AppStore {
     // Refuses a change of the projects to `candidate` when it would take the saved state past
     // the limit and make it larger than it is: tells so under the flash `key`.
     bool refuseWhenProjectsWouldPass(const ProjectList& candidate, std::string_view key);
+    // The size of the state's own members, kept until they change.
+    std::uint64_t restBytes();
+    // Measures on a worker the projects whose size is not known yet.
+    void learnSizesLater();
+    static Task<void> measureSizes(std::weak_ptr<AppStore*> self, ProjectList projects);
+    // A save's measures of its projects.
+    void learnSizes(const ProjectList& projects, const SaveOutcome& outcome);
     void tellStateOverLimit(std::uint64_t would, std::string_view consoleWhat,
                             std::string_view key);
 
@@ -443,6 +460,8 @@ class AppStore {
     std::uint64_t persistGen_ = 0;
     std::shared_ptr<StateWriter> writer_;
     StateSizes sizes_;
+    std::optional<std::uint64_t> restBytes_;  // none when the state changed since
+    std::vector<TaskHandle<void>> sizeMeasures_;
     std::shared_ptr<AppStore*> self_;  // the debounced save's weak link to the store
 
     Signal<StoreChange> changed_;

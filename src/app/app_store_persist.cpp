@@ -83,13 +83,57 @@ Task<void> AppStore::encodeAndWrite(std::weak_ptr<AppStore*> self,
     // newer request has come meanwhile.
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
+    ProjectList projects = snapshot.projects;
     auto work = onWorker([writer, generation, snapshot = std::move(snapshot)] {
         return writer->save(snapshot, generation);
     });
     SaveOutcome outcome = co_await work;
     if (auto alive = self.lock()) {
+        (*alive)->learnSizes(projects, outcome);
         (*alive)->finishDebouncedSave(generation, outcome);
     }
+}
+
+void AppStore::learnSizes(const ProjectList& projects, const SaveOutcome& outcome) {
+    if (outcome.projectBytes.size() == projects.size()) {
+        sizes_.learnAll(projects, outcome.projectBytes);
+    }
+}
+
+void AppStore::learnSizesLater() {
+    ProjectList unlearnt = sizes_.unlearnt(projects_);
+    std::erase_if(sizeMeasures_, [](const TaskHandle<void>& task) { return task.done(); });
+    if (!unlearnt.empty()) {
+        sizeMeasures_.push_back(spawn(executor_, measureSizes(self_, std::move(unlearnt))));
+    }
+}
+
+Task<void> AppStore::measureSizes(std::weak_ptr<AppStore*> self, ProjectList projects) {
+    // The projects are immutable and shared: the worker reads its own references to them.
+    auto work = onWorker([projects] {
+        std::vector<std::uint64_t> bytes;
+        bytes.reserve(projects.size());
+        for (const SharedProject& p : projects) {
+            bytes.push_back(StateSizes::measure(*p));
+        }
+        return bytes;
+    });
+    const std::vector<std::uint64_t> bytes = co_await work;
+    if (auto alive = self.lock()) {
+        for (std::size_t i = 0; i < projects.size(); ++i) {
+            (*alive)->sizes_.learn(projects[i], bytes[i]);
+        }
+    }
+}
+
+std::size_t AppStore::sizeMeasuresPending() const {
+    return static_cast<std::size_t>(
+        std::count_if(sizeMeasures_.begin(), sizeMeasures_.end(),
+                      [](const TaskHandle<void>& task) { return task.valid() && !task.done(); }));
+}
+
+bool AppStore::projectSizesKnown() const {
+    return sizes_.unlearnt(projects_).empty();
 }
 
 void AppStore::finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome) {
@@ -100,6 +144,7 @@ void AppStore::finishDebouncedSave(std::uint64_t generation, const SaveOutcome& 
 
 void AppStore::saveNow(std::uint64_t generation, const StateSnapshot& snapshot) {
     const SaveOutcome outcome = writer_->save(snapshot, generation);
+    learnSizes(snapshot.projects, outcome);
     if (generation == persistGen_) {
         reportSaveFailure(outcome);
     }
@@ -131,13 +176,20 @@ bool AppStore::stateStored() const {
     return writer_->wrote(persistGen_) && !backgroundAgain_;
 }
 
+std::uint64_t AppStore::restBytes() {
+    if (!restBytes_) {
+        restBytes_ = StateSizes::rest(state_);
+    }
+    return *restBytes_;
+}
+
 std::uint64_t AppStore::stateRoomBytes() {
-    const std::uint64_t bytes = stateBytes();
+    const std::uint64_t bytes = restBytes() + sizes_.bound(projects_);
     return bytes >= maxStateBytes() ? 0 : maxStateBytes() - bytes;
 }
 
 bool AppStore::refuseWhenStateWouldPass(std::uint64_t addedBytes) {
-    const std::uint64_t rest = StateSizes::rest(state_) + addedBytes;
+    const std::uint64_t rest = restBytes() + addedBytes;
     if (!sizes_.wouldPass(rest, projects_, writer_->maxBytes())) {
         return false;
     }
@@ -146,7 +198,7 @@ bool AppStore::refuseWhenStateWouldPass(std::uint64_t addedBytes) {
 }
 
 bool AppStore::refuseWhenProjectsWouldPass(const ProjectList& candidate, std::string_view key) {
-    const std::uint64_t rest = StateSizes::rest(state_);
+    const std::uint64_t rest = restBytes();
     if (!sizes_.wouldPass(rest, candidate, writer_->maxBytes())) {
         return false;
     }

@@ -5,10 +5,11 @@
 
 namespace pelkor {
 
-std::optional<std::string> encodeSnapshot(const StateSnapshot& snapshot, std::string* error) {
+std::optional<std::string> encodeSnapshot(const StateSnapshot& snapshot, std::string* error,
+                                          std::vector<std::uint64_t>* projectBytes) {
     JsonPath::Root root;
     JsonWriter out;
-    if (!writeJson(out, snapshot.state, snapshot.projects, JsonPath(root))) {
+    if (!writeJson(out, snapshot.state, snapshot.projects, JsonPath(root), projectBytes)) {
         if (error != nullptr) {
             *error = root.error();
         }

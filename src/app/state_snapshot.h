@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/project_order.h"
 #include "model/app/app_state.h"
@@ -18,7 +19,9 @@ struct StateSnapshot {
 
 // The JSON text of the whole state, the same bytes as the state with its projects would give;
 // or nothing and the failure in `error` ("non-finite number at projects[0].elements[3].w").
+// Each project's size is added to `projectBytes` when given.
 std::optional<std::string> encodeSnapshot(const StateSnapshot& snapshot,
-                                          std::string* error = nullptr);
+                                          std::string* error = nullptr,
+                                          std::vector<std::uint64_t>* projectBytes = nullptr);
 
 }  // namespace pelkor

@@ -18,19 +18,27 @@ SaveOutcome StateWriter::save(const StateSnapshot& snapshot, std::uint64_t gener
         return {};
     }
     std::string error;
-    std::optional<std::string> json = encodeSnapshot(snapshot, &error);
+    std::vector<std::uint64_t> projectBytes;
+    projectBytes.reserve(snapshot.projects.size());
+    std::optional<std::string> json = encodeSnapshot(snapshot, &error, &projectBytes);
     if (!json) {
-        return {SaveOutcome::Kind::Failed, error.empty() ? std::string("encode") : error};
+        return {SaveOutcome::Kind::Failed, error.empty() ? std::string("encode") : error, 0, {}};
     }
+    SaveOutcome outcome;
     if (json->size() > maxBytes_) {
         // Written, it would make the next start set the whole library aside: the stored state
         // stays as it is.
-        return {SaveOutcome::Kind::TooLarge,
-                "the state would take " + std::to_string(json->size()) + " bytes, more than the " +
-                    std::to_string(maxBytes_) + " that start-up reads",
-                json->size()};
+        outcome = {SaveOutcome::Kind::TooLarge,
+                   "the state would take " + std::to_string(json->size()) +
+                       " bytes, more than the " + std::to_string(maxBytes_) +
+                       " that start-up reads",
+                   json->size(),
+                   {}};
+    } else {
+        outcome = write(*json, generation);
     }
-    return write(*json, generation);
+    outcome.projectBytes = std::move(projectBytes);
+    return outcome;
 }
 
 SaveOutcome StateWriter::write(std::string_view json, std::uint64_t generation) {
@@ -41,11 +49,11 @@ SaveOutcome StateWriter::write(std::string_view json, std::uint64_t generation) 
     try {
         store_.setBytes(key_, KvBytes(json.begin(), json.end()));
     } catch (const Error& e) {
-        return {SaveOutcome::Kind::Failed, e.description()};
+        return {SaveOutcome::Kind::Failed, e.description(), 0, {}};
     }
     written_ = generation;
     storedBytes_.store(json.size());
-    return {SaveOutcome::Kind::Written, {}, json.size()};
+    return {SaveOutcome::Kind::Written, {}, json.size(), {}};
 }
 
 bool StateWriter::wrote(std::uint64_t generation) const {

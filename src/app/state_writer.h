@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/state_snapshot.h"
 
@@ -24,6 +25,8 @@ struct SaveOutcome {
     Kind kind = Kind::Dropped;
     std::string error;
     std::uint64_t bytes = 0;  // the encoded size, when known
+    // Each project's encoded size, in the snapshot's order, when the whole state was encoded.
+    std::vector<std::uint64_t> projectBytes;
 };
 
 // Shared by the store (main thread) and its save workers. Every save carries the generation

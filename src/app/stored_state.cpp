@@ -80,7 +80,7 @@ std::optional<std::string> writeKeptFile(
 }
 
 StoredState readStoredState(const KeyValueStore& store, std::string_view key,
-                            std::uint64_t maxBytes) {
+                            std::uint64_t maxBytes, const ReadProgress& progress) {
     StoredState result;
     const std::optional<KvKind> kind = store.kindOf(key);
     if (!kind) {
@@ -103,10 +103,24 @@ StoredState readStoredState(const KeyValueStore& store, std::string_view key,
         return result;
     }
     // Copied straight into the text, which is the only whole copy of the value read holds.
+    // Copying the bytes takes about a tenth of the time, decoding the rest.
+    constexpr double kCopyShare = 0.1;
     std::string text;
     text.reserve(static_cast<std::size_t>(size));
-    store.readValueInPieces(key, [&text](std::string_view piece) { text += piece; });
-    result.state = decodeAppStateText(text, &result.error);
+    store.readValueInPieces(key, [&](std::string_view piece) {
+        text += piece;
+        if (progress && size > 0) {
+            progress(kCopyShare * static_cast<double>(text.size()) / static_cast<double>(size));
+        }
+    });
+    StateTextNotes notes;
+    if (progress) {
+        notes.progress = [&progress](double share) {
+            progress(kCopyShare + (1 - kCopyShare) * share);
+        };
+    }
+    result.state = decodeAppStateText(text, &result.error, &notes);
+    result.projectBytes = std::move(notes.projectBytes);
     if (!result.state) {
         result.raw = std::move(text);
     }

@@ -47,12 +47,19 @@ struct StoredState {
     std::string error;                // why it could not be decoded
     std::uint64_t tooLargeBytes = 0;  // the size of a value over the limit, which was not read
     std::uint64_t bytes = 0;          // the stored value's size
+    // Each project's length in the stored text, in order, when the reading found them apart;
+    // the store takes them as the projects' sizes until it has measured them.
+    std::vector<std::uint64_t> projectBytes;
 };
+
+// Called with the share of the stored state read so far (0 to 1), from the reading threads.
+using ReadProgress = std::function<void(double)>;
 
 // Reads and decodes the value under `key`: stored as bytes (as the store writes it) or as
 // text. A value of any other kind cannot be decoded; one over `maxBytes` is not read at all.
 StoredState readStoredState(const KeyValueStore& store, std::string_view key,
-                            std::uint64_t maxBytes = kMaxStoredStateBytes);
+                            std::uint64_t maxBytes = kMaxStoredStateBytes,
+                            const ReadProgress& progress = {});
 
 // A loaded state made ready for a fresh run: the machine idle and not connected, no current
 // job (its checkpoint stays), the default category when there is none, and the lists other

@@ -1,11 +1,17 @@
-// state_size_test.cpp - The state's saved size, measured a project at a time.
+// state_size_test.cpp - The state's saved size, known a project at a time: exact where learnt,
+// a bound that never falls short where not, and learnt without the main thread measuring the
+// library.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/large_state.h"
 #include "app/state_size.h"
 #include "app/state_snapshot.h"
+#include "store_fixture.h"
 
 namespace pelkor {
 namespace {
@@ -41,6 +47,122 @@ TEST(StateSizes, TheMeasureIsTheLengthOfWhatTheSaveWrites) {
     // A replaced project is measured afresh; the others are known.
     snapshot.projects[1] = projectOf("b", "a much longer text than before");
     EXPECT_EQ(sizes.whole(snapshot.state, snapshot.projects), encodeSnapshot(snapshot)->size());
+
+    // Each project's size as the save counts it while it encodes.
+    std::vector<std::uint64_t> bytes;
+    ASSERT_TRUE(encodeSnapshot(snapshot, nullptr, &bytes));
+    ASSERT_EQ(bytes.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(bytes[i], StateSizes::measure(*snapshot.projects[i])) << i;
+    }
+}
+
+// Whatever changed, the bounds never fall short of the exact size: from the counts alone, and
+// from the version learnt before plus what changed since.
+TEST(StateSizes, BoundsNeverFallShortOfTheSize) {
+    Project base = test::largeState({.projects = 1, .polylines = 30, .points = 20}).projects[0];
+    base.elements[3].text = "label";
+    struct Case {
+        const char* what;
+        std::function<void(Project&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Project&) {}},
+        {"points moved to long numbers",
+         [](Project& p) {
+             for (int e = 0; e < 10; ++e) {
+                 std::vector<PointF> points = *p.elements[e].points;
+                 for (PointF& point : points) {
+                     point.x = -1.2345678901234567e-300;
+                     point.y = 2.0 / 3;
+                 }
+                 p.elements[e].points = points;
+             }
+         }},
+        {"handles added",
+         [](Project& p) {
+             std::vector<PointF> points = *p.elements[0].points;
+             for (PointF& point : points) {
+                 point.ix = point.iy = point.ox = point.oy = 1.0 / 7;
+             }
+             p.elements[0].points = points;
+         }},
+        {"a text of control characters",
+         [](Project& p) { p.elements[3].text = std::string(200, '\x01'); }},
+        {"renamed", [](Project& p) { p.name = "\"quoted\" \x02 name"; }},
+        {"elements added",
+         [](Project& p) {
+             for (int i = 0; i < 5; ++i) {
+                 p.elements.push_back(p.elements[i]);
+                 p.elements.back().id = "el_new_" + std::to_string(i);
+                 p.elements.back().vt = VarText();
+             }
+         }},
+        {"an element removed", [](Project& p) { p.elements.erase(p.elements.begin()); }},
+        {"imported program",
+         [](Project& p) { p.importedGcode = std::vector<std::string>(300, "G1 X1.25 Y\x1F"); }}};
+    const std::uint64_t before = StateSizes::measure(base);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project now = base;
+        c.change(now);
+        const std::uint64_t exact = StateSizes::measure(now);
+        EXPECT_GE(projectSizeBound(now), exact);
+        EXPECT_GE(before + projectGrowthBound(base, now), exact);
+    }
+    // Unchanged elements weigh nothing: what one moved element adds is bounded by it alone.
+    Project moved = base;
+    moved.elements[5].x += 1;
+    EXPECT_LT(projectGrowthBound(base, moved), projectSizeBound(base) / 10);
+}
+
+using StoreSizes = test::StoreTest;
+
+// The start's reader passed each project: the library's sizes are known at once, exactly, and
+// the room left is the limit less the stored state, with nothing measured.
+TEST_F(StoreSizes, ALibraryReadAtStartKnowsEachProjectsSizeFromTheText) {
+    storeState(test::largeState({.projects = 20, .polylines = 10, .points = 12}));
+    AppStore& s = open();
+    EXPECT_TRUE(s.projectSizesKnown());
+    EXPECT_EQ(s.stateRoomBytes(), s.maxStateBytes() - storedText()->size());
+    EXPECT_EQ(s.stateBytes(), storedText()->size());
+}
+
+// A whole new state comes in: its sizes are measured on a worker. A change before they are
+// known is taken at once, without measuring the library; once the worker's measures are in,
+// they are exact.
+TEST_F(StoreSizes, AChangeBeforeTheSizesAreKnownIsTakenAndTheWorkerLearnsThem) {
+    AppStore& s = open();
+    s.replaceState(test::largeState({.projects = 30, .polylines = 10, .points = 12}));
+    EXPECT_FALSE(s.projectSizesKnown());
+
+    Project changed = *s.projects()[4];
+    changed.name = "changed before the sizes are known";
+    EXPECT_TRUE(s.updateProject(changed));
+    EXPECT_EQ(s.projects()[4]->name, changed.name);
+    EXPECT_FALSE(s.projectSizesKnown()) << "the change measured the library";
+
+    // The worker's measure, then the save's, which also counts each project it encodes.
+    ASSERT_TRUE(executor.runUntil([&s] { return s.sizeMeasuresPending() == 0; }));
+    finishSaves();
+    EXPECT_TRUE(s.projectSizesKnown());
+    EXPECT_EQ(s.stateRoomBytes(), s.maxStateBytes() - storedText()->size());
+}
+
+// Near the limit the bounds give way to the exact size: a change that fits goes, one past the
+// limit is refused, with the sizes learnt from the start.
+TEST_F(StoreSizes, NearTheLimitTheExactSizeDecides) {
+    storeState(test::largeState({.projects = 5, .polylines = 10, .points = 12}));
+    maxStateBytes = storedText()->size() + 100;
+    AppStore& s = open();
+    Project fits = *s.projects()[2];
+    fits.name += std::string(40, 'a');
+    EXPECT_TRUE(s.editProject(fits.id, [&fits](Project& p) { p = fits; }));
+    Project past = fits;
+    past.name += std::string(100, 'b');
+    EXPECT_FALSE(s.editProject(past.id, [&past](Project& p) { p = past; }));
+    ASSERT_TRUE(s.flash());
+    EXPECT_TRUE(s.flash()->starts_with("Not changed: ")) << *s.flash();
 }
 
 }  // namespace

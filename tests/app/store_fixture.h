@@ -306,6 +306,7 @@ class StoreTest : public ::testing::Test {
         s.keepAwake = &keepAwake;
         s.dataDir = dataDir();
         s.maxStateBytes = maxStateBytes;
+        s.storedState = std::exchange(storedStateRead, nullptr);
         return s;
     }
 
@@ -350,7 +351,8 @@ class StoreTest : public ::testing::Test {
     FakeDesignLibrary designs;
     FakeKeepAwake keepAwake;
     int sessionsMade = 0;
-    std::uint64_t maxStateBytes = 0;  // 0: the store's own limit
+    std::uint64_t maxStateBytes = 0;               // 0: the store's own limit
+    std::shared_ptr<StoredState> storedStateRead;  // handed to the next store opened
     std::unique_ptr<AppStore> store;
 
   private:

@@ -163,5 +163,52 @@ TEST_F(AppStateText, ARepeatedProjectsKeyKeepsItsLastValue) {
     EXPECT_EQ(last->projects.size(), 1u);
 }
 
+// A state as the store writes it is read through its projects' places in the text: each
+// project's length there is told, and the state is the whole document's.
+TEST_F(AppStateText, AStoredStateIsReadAProjectAtATimeAndTellsEachProjectsLength) {
+    const json document = sampleDocument();
+    const std::string text = document.dump();
+    StateTextNotes notes;
+    std::vector<double> progress;
+    notes.progress = [&progress](double share) { progress.push_back(share); };
+    const std::optional<AppState> read = decodeAppStateText(text, nullptr, &notes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, *decodeJsonText<AppState>(text));
+    ASSERT_EQ(notes.projectBytes.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(notes.projectBytes[i], document["projects"][i].dump().size()) << i;
+    }
+    EXPECT_EQ(progress, (std::vector<double>{1.0 / 3, 2.0 / 3, 1.0}));
+}
+
+// Spellings the store never writes but JSON allows read as the whole document reads them.
+TEST_F(AppStateText, EveryJsonSpellingReadsAsTheWholeDocument) {
+    const std::string project = sampleDocument()["projects"][1].dump();
+    auto withBed = [&project](const std::string& bedW) {
+        std::string changed = project;
+        const std::size_t at = changed.find("\"bedW\":");
+        changed.insert(at, "\"bedW\":" + bedW + ",");
+        return R"({"projects":[)" + changed + "]}";
+    };
+    const std::vector<std::string> texts = {
+        sampleDocument().dump(2),
+        "\n\t { \"projects\" :\r\n [ " + project + " , " + project + " ] } \n",
+        R"({"pro\u006Aects": [)" + project + "]}",
+        R"({"projects": [)" + project + R"(], "consoleLog": ["a \"quoted\" \\ line ]}", "汉字"]})",
+        withBed("12"),
+        withBed("-0"),
+        withBed("1.5e2"),
+        withBed("18446744073709551615"),
+        withBed("100000000000000000000000"),
+        withBed("-9223372036854775808"),
+        withBed("1e-400"),
+        withBed("\"wide\""),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 120));
+        expectSameReading(text);
+    }
+}
+
 }  // namespace
 }  // namespace pelkor

@@ -1,6 +1,7 @@
 // main.cpp - Starts PELKOR Studio: the launch arguments, the data folder's lock, the Qt
 // application, the main executor, the store and its windows.
 #include <QApplication>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "app/app_store.h"
 #include "app/keep_awake_holds.h"
+#include "app/stored_state.h"
 #include "app/template_design_library.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/shell/mac_oob_toast.h"
@@ -23,6 +25,7 @@
 #include "desktop/shell/quit_on_signal.h"
 #include "desktop/shell/raise_channel.h"
 #include "desktop/shell/start_notices.h"
+#include "desktop/shell/start_screen.h"
 #include "desktop/style/button_label_style.h"
 #include "device/live_device_session.h"
 #include "gcode/emit/precision_live.h"
@@ -113,11 +116,31 @@ int main(int argc, char* argv[]) {
     pelkor::QtExecutor executor;
     pelkor::StartFindings findings;
     std::unique_ptr<pelkor::KeyValueStore> kv;
-    try {
-        kv = pelkor::KeyValueStore::openOrSetAside(pelkor::KeyValueStore::defaultFile(),
-                                                   &findings.settingsSetAside);
-    } catch (const std::exception& error) {
-        return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
+    std::shared_ptr<pelkor::StoredState> stored;
+    std::optional<std::string> openFailure;
+    std::atomic<double> readShare{0};
+    // Opening the store checks the whole file and reading a large library takes seconds: both
+    // leave the main thread, and a start screen shows the share read meanwhile.
+    pelkor::runShowingStartScreen(
+        [&] {
+            try {
+                kv = pelkor::KeyValueStore::openOrSetAside(pelkor::KeyValueStore::defaultFile(),
+                                                           &findings.settingsSetAside);
+            } catch (const std::exception& error) {
+                openFailure = error.what();
+                return;
+            }
+            try {
+                stored = std::make_shared<pelkor::StoredState>(pelkor::readStoredState(
+                    *kv, pelkor::kAppStateKey, pelkor::kMaxStoredStateBytes,
+                    [&readShare](double share) { readShare.store(share); }));
+            } catch (const std::exception&) {
+                // The store reads it once more and reports a failing key-value store itself.
+            }
+        },
+        [&readShare] { return readShare.load(); });
+    if (openFailure) {
+        return pelkor::refuseToStart(pelkor::cannotStartHeadline(), *openFailure);
     }
     findings.readOnly = kv->readOnly();
     findings.diskFull = findings.readOnly && pelkor::diskIsFull(dataDir);
@@ -155,6 +178,7 @@ int main(int argc, char* argv[]) {
         hooks.outOfBedNotice = oobToast.showFunction();
         return std::make_unique<pelkor::LiveJobRunner>(store, std::move(hooks));
     };
+    services.storedState = std::move(stored);
     std::unique_ptr<pelkor::AppStore> store;
     try {
         store = std::make_unique<pelkor::AppStore>(executor, *kv, std::move(services));

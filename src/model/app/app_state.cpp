@@ -37,18 +37,23 @@ bool writeJson(JsonWriter& out, const AppState& value, const JsonPath& path) {
 }
 
 bool writeJson(JsonWriter& out, const AppState& value,
-               std::span<const std::shared_ptr<const Project>> projects, const JsonPath& path) {
-    return kCoding.writeReplacing(out, value, path, "projects",
-                                  [&](JsonWriter& writer, const JsonPath& at) {
-                                      writer.beginArray();
-                                      for (std::size_t i = 0; i < projects.size(); ++i) {
-                                          if (!writeJson(writer, *projects[i], at.index(i))) {
-                                              return false;
-                                          }
-                                      }
-                                      writer.endArray();
-                                      return true;
-                                  });
+               std::span<const std::shared_ptr<const Project>> projects, const JsonPath& path,
+               std::vector<std::uint64_t>* projectBytes) {
+    return kCoding.writeReplacing(
+        out, value, path, "projects", [&](JsonWriter& writer, const JsonPath& at) {
+            writer.beginArray();
+            for (std::size_t i = 0; i < projects.size(); ++i) {
+                const std::uint64_t before = writer.size() + (i > 0 ? 1 : 0);  // and its comma
+                if (!writeJson(writer, *projects[i], at.index(i))) {
+                    return false;
+                }
+                if (projectBytes != nullptr) {
+                    projectBytes->push_back(writer.size() - before);
+                }
+            }
+            writer.endArray();
+            return true;
+        });
 }
 
 bool readJson(const JsonValue& in, AppState& value, const JsonPath& path) {

@@ -1,6 +1,7 @@
 // app_state.h - Everything the application keeps between runs, as one value.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,7 +63,8 @@ bool readJson(const JsonValue& in, AppState& value, const JsonPath& path);
 // `projects` member is not written. For an owner that keeps the projects apart, shared and
 // immutable, so that saving a snapshot copies none of them.
 bool writeJson(JsonWriter& out, const AppState& value,
-               std::span<const std::shared_ptr<const Project>> projects, const JsonPath& path);
+               std::span<const std::shared_ptr<const Project>> projects, const JsonPath& path,
+               std::vector<std::uint64_t>* projectBytes = nullptr);
 
 // As readJson, except that the projects are left to `projects(path)`, which reports and fails
 // as reading them would: for a reader that decodes them apart as the text is parsed. `value`'s

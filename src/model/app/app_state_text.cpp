@@ -1,11 +1,17 @@
 // app_state_text.cpp - The stored state read from its JSON text a project at a time.
 #include "model/app/app_state_text.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <iterator>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "model/app/state_text_layout.h"
 #include "model/text/json_record.h"
+#include "model/text/json_view.h"
 
 namespace pelkor {
 
@@ -192,9 +198,94 @@ class StateTextReader {
     JsonValue failedDocument_;
 };
 
+// Threads that parse the projects of a large state side by side.
+constexpr std::size_t kReadingThreads = 3;
+
+// The quick reading: the projects' places found in the text, each project parsed by simdjson
+// and read from its document, the small rest parsed as a document. None whenever anything is
+// not as a good state has it; the careful reading then decides.
+std::optional<AppState> readLaidOut(std::string_view text, StateTextNotes* notes) {
+    const std::optional<StateTextLayout> layout = findStateTextLayout(text);
+    if (!layout) {
+        return std::nullopt;
+    }
+    std::string rest;
+    rest.reserve(text.size() - layout->projects.size + 2);
+    rest.append(text.substr(0, layout->projects.begin));
+    rest.append("[]");
+    rest.append(text.substr(layout->projects.begin + layout->projects.size));
+    const std::optional<JsonValue> restDocument = parseJsonText(rest);
+    if (!restDocument) {
+        return std::nullopt;
+    }
+    JsonPath::Root root;
+    AppState state = makeForDecoding<AppState>();
+    if (!readJson(
+            *restDocument, state, [](const JsonPath&) { return true; }, JsonPath(root))) {
+        return std::nullopt;
+    }
+    const std::size_t count = layout->items.size();
+    // The projects are parsed and read on a few threads, each a run of them with a parser of
+    // its own; the first failure stops the others.
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kReadingThreads);
+    const std::size_t runs = std::max<std::size_t>(1, std::min(threads, count / 8));
+    std::vector<std::vector<Project>> read(runs);
+    std::atomic<bool> failed{false};
+    std::atomic<std::size_t> done{0};
+    auto readRun = [&](std::size_t run) {
+        simdjson::dom::parser parser;
+        const std::size_t first = count * run / runs;
+        const std::size_t end = count * (run + 1) / runs;
+        read[run].reserve(end - first);
+        for (std::size_t i = first; i < end && !failed.load(std::memory_order_relaxed); ++i) {
+            const TextSpan item = layout->items[i];
+            const auto document = parser.parse(text.data() + item.begin, item.size, true);
+            Project project = makeForDecoding<Project>();
+            JsonPath::Root projectRoot;
+            if (document.error() != simdjson::SUCCESS ||
+                !readJson(JsonView(document.value_unsafe()), project,
+                          JsonPath(projectRoot).field("projects").index(i))) {
+                failed.store(true, std::memory_order_relaxed);
+                return;
+            }
+            read[run].push_back(std::move(project));
+            const std::size_t passed = done.fetch_add(1, std::memory_order_relaxed) + 1;
+            if (notes != nullptr && notes->progress) {
+                notes->progress(static_cast<double>(passed) / static_cast<double>(count));
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t run = 1; run < runs; ++run) {
+            helpers.emplace_back(readRun, run);
+        }
+        readRun(0);
+    }  // joined: every run's projects are seen from here on
+    if (failed.load()) {
+        return std::nullopt;
+    }
+    state.projects.reserve(count);
+    for (std::vector<Project>& run : read) {
+        std::move(run.begin(), run.end(), std::back_inserter(state.projects));
+    }
+    if (notes != nullptr) {
+        notes->projectBytes.clear();
+        for (const TextSpan& item : layout->items) {
+            notes->projectBytes.push_back(item.size);
+        }
+    }
+    return state;
+}
+
 }  // namespace
 
-std::optional<AppState> decodeAppStateText(std::string_view text, std::string* error) {
+std::optional<AppState> decodeAppStateText(std::string_view text, std::string* error,
+                                           StateTextNotes* notes) {
+    if (std::optional<AppState> quick = readLaidOut(text, notes)) {
+        return quick;
+    }
     StateTextReader reader;
     try {
         JsonValue::sax_parse(text, &reader);

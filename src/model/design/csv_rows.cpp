@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/text/json_record.h"
+#include "model/text/json_view.h"
 
 namespace pelkor {
 
@@ -18,13 +19,25 @@ bool writeJson(JsonWriter& out, const CsvRows& value, const JsonPath& path) {
     return writeJson(out, value.list(), path);
 }
 
-bool readJson(const JsonValue& in, CsvRows& value, const JsonPath& path) {
+namespace {
+template <class In>
+bool readRows(const In& in, CsvRows& value, const JsonPath& path) {
     CsvRows::List rows;
     if (!readJson(in, rows, path)) {
         return false;
     }
     value = CsvRows(std::move(rows));
     return true;
+}
+}  // namespace
+
+bool readJson(const JsonValue& in, CsvRows& value, const JsonPath& path) {
+    return readRows(in, value, path);
+}
+
+template <>
+bool readJson(const JsonView& in, CsvRows& value, const JsonPath& path) {
+    return readRows(in, value, path);
 }
 
 }  // namespace pelkor

@@ -44,5 +44,7 @@ class CsvRows {
 
 bool writeJson(JsonWriter& out, const CsvRows& value, const JsonPath& path);
 bool readJson(const JsonValue& in, CsvRows& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, CsvRows& value, const JsonPath& path);
 
 }  // namespace pelkor

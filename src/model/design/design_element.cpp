@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "model/text/json_record.h"
+#include "model/text/json_view.h"
 
 namespace pelkor {
 
@@ -54,6 +55,11 @@ bool writeJson(JsonWriter& out, const DesignElement& value, const JsonPath& path
 }
 
 bool readJson(const JsonValue& in, DesignElement& value, const JsonPath& path) {
+    return kCoding.read(in, value, path);
+}
+
+template <>
+bool readJson(const JsonView& in, DesignElement& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

@@ -82,5 +82,7 @@ struct DesignElement {
 
 bool writeJson(JsonWriter& out, const DesignElement& value, const JsonPath& path);
 bool readJson(const JsonValue& in, DesignElement& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, DesignElement& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -2,6 +2,7 @@
 #include "model/design/desk_state.h"
 
 #include "model/text/json_record.h"
+#include "model/text/json_view.h"
 
 namespace pelkor {
 
@@ -19,6 +20,11 @@ bool writeJson(JsonWriter& out, const DeskState& value, const JsonPath& path) {
 }
 
 bool readJson(const JsonValue& in, DeskState& value, const JsonPath& path) {
+    return kCoding.read(in, value, path);
+}
+
+template <>
+bool readJson(const JsonView& in, DeskState& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

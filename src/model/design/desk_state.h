@@ -24,5 +24,7 @@ struct DeskState {
 
 bool writeJson(JsonWriter& out, const DeskState& value, const JsonPath& path);
 bool readJson(const JsonValue& in, DeskState& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, DeskState& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -2,6 +2,7 @@
 #include "model/design/image_adjust.h"
 
 #include "model/text/json_record.h"
+#include "model/text/json_view.h"
 
 namespace pelkor {
 
@@ -20,6 +21,11 @@ bool writeJson(JsonWriter& out, const ImageAdjust& value, const JsonPath& path) 
 }
 
 bool readJson(const JsonValue& in, ImageAdjust& value, const JsonPath& path) {
+    return kCoding.read(in, value, path);
+}
+
+template <>
+bool readJson(const JsonView& in, ImageAdjust& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

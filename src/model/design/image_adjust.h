@@ -24,5 +24,7 @@ struct ImageAdjust {
 
 bool writeJson(JsonWriter& out, const ImageAdjust& value, const JsonPath& path);
 bool readJson(const JsonValue& in, ImageAdjust& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, ImageAdjust& value, const JsonPath& path);
 
 }  // namespace pelkor

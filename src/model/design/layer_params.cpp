@@ -2,6 +2,7 @@
 #include "model/design/layer_params.h"
 
 #include "model/text/json_record.h"
+#include "model/text/json_view.h"
 
 namespace pelkor {
 
@@ -21,6 +22,11 @@ bool writeJson(JsonWriter& out, const LayerParams& value, const JsonPath& path) 
 }
 
 bool readJson(const JsonValue& in, LayerParams& value, const JsonPath& path) {
+    return kCoding.read(in, value, path);
+}
+
+template <>
+bool readJson(const JsonView& in, LayerParams& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

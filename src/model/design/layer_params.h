@@ -30,5 +30,7 @@ struct LayerParams {
 
 bool writeJson(JsonWriter& out, const LayerParams& value, const JsonPath& path);
 bool readJson(const JsonValue& in, LayerParams& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, LayerParams& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -2,6 +2,7 @@
 #include "model/design/point_f.h"
 
 #include "model/text/json_record.h"
+#include "model/text/json_view.h"
 
 namespace pelkor {
 
@@ -17,6 +18,11 @@ bool writeJson(JsonWriter& out, const PointF& value, const JsonPath& path) {
 }
 
 bool readJson(const JsonValue& in, PointF& value, const JsonPath& path) {
+    return kCoding.read(in, value, path);
+}
+
+template <>
+bool readJson(const JsonView& in, PointF& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }
 

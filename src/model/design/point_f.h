@@ -23,5 +23,7 @@ struct PointF {
 
 bool writeJson(JsonWriter& out, const PointF& value, const JsonPath& path);
 bool readJson(const JsonValue& in, PointF& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, PointF& value, const JsonPath& path);
 
 }  // namespace pelkor

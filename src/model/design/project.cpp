@@ -3,6 +3,7 @@
 
 #include "model/design/element_ids.h"
 #include "model/text/json_record.h"
+#include "model/text/json_view.h"
 
 namespace pelkor {
 
@@ -23,13 +24,34 @@ bool writeJson(JsonWriter& out, const Project& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const JsonValue& in, Project& value, const JsonPath& path) {
+bool writeJsonFrame(JsonWriter& out, const Project& value, const JsonPath& path) {
+    return kCoding.writeReplacing(out, value, path, "elements",
+                                  [](JsonWriter& writer, const JsonPath& /*at*/) {
+                                      writer.beginArray();
+                                      writer.endArray();
+                                      return true;
+                                  });
+}
+
+namespace {
+template <class In>
+bool readProject(const In& in, Project& value, const JsonPath& path) {
     if (!kCoding.read(in, value, path)) {
         return false;
     }
     // Every way a design comes in (files, the stored state, backups) reads it here.
     renumberRepeatedIds(value);
     return true;
+}
+}  // namespace
+
+bool readJson(const JsonValue& in, Project& value, const JsonPath& path) {
+    return readProject(in, value, path);
+}
+
+template <>
+bool readJson(const JsonView& in, Project& value, const JsonPath& path) {
+    return readProject(in, value, path);
 }
 
 }  // namespace pelkor

@@ -42,6 +42,10 @@ struct Project {
 };
 
 bool writeJson(JsonWriter& out, const Project& value, const JsonPath& path);
+// The same with its elements written as an empty list: what the project adds besides them.
+bool writeJsonFrame(JsonWriter& out, const Project& value, const JsonPath& path);
 bool readJson(const JsonValue& in, Project& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, Project& value, const JsonPath& path);
 
 }  // namespace pelkor

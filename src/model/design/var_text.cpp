@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "model/text/json_record.h"
+#include "model/text/json_view.h"
 #include "model/text/unicode_text.h"
 
 namespace pelkor {
@@ -174,15 +175,27 @@ bool writeJson(JsonWriter& out, const VarText& value, const JsonPath& path) {
     return kCoding.write(out, value, path);
 }
 
-bool readJson(const JsonValue& in, VarText& value, const JsonPath& path) {
+namespace {
+template <class In>
+bool readVarText(const In& in, VarText& value, const JsonPath& path) {
     if (!kCoding.read(in, value, path)) {
         return false;
     }
-    auto current = in.find("current");
-    if (current == in.end() || current->is_null()) {
+    const auto current = json_detail::member(in, "current");
+    if (!current || json_detail::isNull(*current)) {
         value.current = value.start;
     }
     return true;
+}
+}  // namespace
+
+bool readJson(const JsonValue& in, VarText& value, const JsonPath& path) {
+    return readVarText(in, value, path);
+}
+
+template <>
+bool readJson(const JsonView& in, VarText& value, const JsonPath& path) {
+    return readVarText(in, value, path);
 }
 
 }  // namespace pelkor

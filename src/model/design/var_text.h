@@ -49,5 +49,7 @@ struct VarText {
 
 bool writeJson(JsonWriter& out, const VarText& value, const JsonPath& path);
 bool readJson(const JsonValue& in, VarText& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, VarText& value, const JsonPath& path);
 
 }  // namespace pelkor

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@ class JsonWriter;
 
 // The document that records are read from.
 using JsonValue = nlohmann::json;
+// A value of a simdjson document, which the stored state's projects are read from
+// (model/text/json_view.h). Readers from it are templates on this concept, so that an
+// nlohmann-json value never converts to one.
+class JsonView;
+template <class In>
+concept JsonViewInput = std::same_as<In, JsonView>;
 
 // A location inside a JSON value, built on the stack while a record is coded (after LLVM's
 // json::Path): extending it costs nothing, and it is turned into text only when coding fails.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/text/json_view.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {
@@ -61,7 +62,90 @@ bool readJson(const JsonValue& in, std::string& value, const JsonPath& path) {
     return true;
 }
 
+template <>
+bool readJson(const JsonView& in, bool& value, const JsonPath& path) {
+    if (!in.isBoolean()) {
+        path.report("expected boolean");
+        return false;
+    }
+    value = in.boolean();
+    return true;
+}
+
+template <>
+bool readJson(const JsonView& in, double& value, const JsonPath& path) {
+    if (!in.isNumber()) {
+        path.report("expected number");
+        return false;
+    }
+    const double read = in.isDouble()  ? in.number()
+                        : in.isInt64() ? static_cast<double>(in.int64())
+                                       : static_cast<double>(in.uint64());
+    if (!std::isfinite(read)) {
+        json_detail::reportOutOfRange(path);
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+template <>
+bool readJson(const JsonView& in, std::string& value, const JsonPath& path) {
+    if (!in.isString()) {
+        path.report("expected string");
+        return false;
+    }
+    value = in.string();
+    return true;
+}
+
 namespace json_detail {
+
+template <>
+bool readInteger(const JsonView& in, std::int64_t& value, const JsonPath& path) {
+    if (in.isInt64()) {
+        value = in.int64();
+        return true;
+    }
+    if (in.isUint64()) {
+        // Past the largest signed value: simdjson keeps a number as signed whenever it fits.
+        reportOutOfRange(path);
+        return false;
+    }
+    if (in.isDouble()) {
+        if (auto whole = exactInteger<std::int64_t>(in.number())) {
+            value = *whole;
+            return true;
+        }
+    }
+    path.report("expected integer");
+    return false;
+}
+
+template <>
+bool readUnsigned(const JsonView& in, std::uint64_t& value, const JsonPath& path) {
+    if (in.isUint64()) {
+        value = in.uint64();
+        return true;
+    }
+    if (in.isInt64()) {
+        const std::int64_t read = in.int64();
+        if (read < 0) {
+            reportOutOfRange(path);
+            return false;
+        }
+        value = static_cast<std::uint64_t>(read);
+        return true;
+    }
+    if (in.isDouble()) {
+        if (auto whole = exactInteger<std::uint64_t>(in.number())) {
+            value = *whole;
+            return true;
+        }
+    }
+    path.report("expected integer");
+    return false;
+}
 
 void reportOutOfRange(const JsonPath& path) {
     path.report("number out of range");

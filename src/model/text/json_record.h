@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -53,11 +54,50 @@ bool writeJson(JsonWriter& out, const std::string& value, const JsonPath& path);
 bool readJson(const JsonValue& in, bool& value, const JsonPath& path);
 bool readJson(const JsonValue& in, double& value, const JsonPath& path);
 bool readJson(const JsonValue& in, std::string& value, const JsonPath& path);
+// The same from a simdjson document, under the same rules.
+template <JsonViewInput In>
+bool readJson(const In& in, bool& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, double& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readJson(const In& in, std::string& value, const JsonPath& path);
+
+// What records are read from.
+template <class In>
+concept JsonInput = std::same_as<In, JsonValue> || JsonViewInput<In>;
 
 namespace json_detail {
 bool readInteger(const JsonValue& in, std::int64_t& value, const JsonPath& path);
 bool readUnsigned(const JsonValue& in, std::uint64_t& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readInteger(const In& in, std::int64_t& value, const JsonPath& path);
+template <JsonViewInput In>
+bool readUnsigned(const In& in, std::uint64_t& value, const JsonPath& path);
 void reportOutOfRange(const JsonPath& path);
+
+// An object's member, or none; of repeated keys the last.
+inline const JsonValue* member(const JsonValue& in, std::string_view key) {
+    auto found = in.find(key);
+    return found == in.end() ? nullptr : &*found;
+}
+template <JsonViewInput In>
+auto member(const In& in, std::string_view key) {
+    return in.member(key);
+}
+inline bool isNull(const JsonValue& in) {
+    return in.is_null();
+}
+template <JsonViewInput In>
+bool isNull(const In& in) {
+    return in.isNull();
+}
+inline bool isObject(const JsonValue& in) {
+    return in.is_object();
+}
+template <JsonViewInput In>
+bool isObject(const In& in) {
+    return in.isObject();
+}
 
 template <class T>
 struct IsOptional : std::false_type {};
@@ -80,8 +120,8 @@ bool writeJson(JsonWriter& out, Int value, const JsonPath& /*path*/) {
     return true;
 }
 
-template <JsonInteger Int>
-bool readJson(const JsonValue& in, Int& value, const JsonPath& path) {
+template <JsonInput In, JsonInteger Int>
+bool readJson(const In& in, Int& value, const JsonPath& path) {
     if constexpr (std::is_signed_v<Int>) {
         std::int64_t wide = 0;
         if (!json_detail::readInteger(in, wide, path)) {
@@ -146,6 +186,25 @@ bool readJson(const JsonValue& in, std::vector<T>& values, const JsonPath& path)
     return true;
 }
 
+template <JsonViewInput In, class T>
+bool readJson(const In& in, std::vector<T>& values, const JsonPath& path) {
+    if (!in.isArray()) {
+        path.report("expected array");
+        return false;
+    }
+    const auto items = in.items();
+    values.clear();
+    values.reserve(items.size());
+    std::size_t i = 0;
+    for (const In item : items) {
+        values.push_back(makeForDecoding<T>());
+        if (!readJson(item, values.back(), path.index(i++))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <class Record, class Member>
 struct JsonField {
     std::string_view key;
@@ -161,7 +220,7 @@ template <class Record, class... Members>
 class JsonRecordCoding {
   public:
     constexpr JsonRecordCoding(JsonDiscipline discipline, JsonField<Record, Members>... fields)
-        : discipline_(discipline), fields_(fields...) {}
+        : discipline_(discipline), fields_(fields...), keys_{fields.key...} {}
 
     JsonDiscipline discipline() const { return discipline_; }
 
@@ -197,8 +256,34 @@ class JsonRecordCoding {
             return false;
         }
         return std::apply(
-            [&](const auto&... field) { return (readField(in, record, field, path) && ...); },
+            [&](const auto&... field) {
+                return (readFound(json_detail::member(in, field.key), record, field, path) && ...);
+            },
             fields_);
+    }
+
+    // The same from a simdjson document: its members are gone through once, each put in the
+    // place of its field (a repeated key keeps its last value), then read in the table's order.
+    template <JsonViewInput In>
+    bool read(const In& in, Record& record, const JsonPath& path) const {
+        if (!in.isObject()) {
+            path.report("expected object");
+            return false;
+        }
+        std::array<std::optional<In>, sizeof...(Members)> found;
+        std::size_t next = 0;
+        in.forEachMember([&](std::string_view key, const In& value) {
+            // Written records hold their members in the table's order.
+            for (std::size_t tried = 0; tried < keys_.size(); ++tried) {
+                const std::size_t at = (next + tried) % keys_.size();
+                if (keys_[at] == key) {
+                    found[at] = value;
+                    next = at + 1;
+                    return;
+                }
+            }
+        });
+        return readFoundInOrder(found, record, path, std::index_sequence_for<Members...>());
     }
 
     // As read, except that the member under `key` is left to `replacement(path)`, whatever the
@@ -237,13 +322,25 @@ class JsonRecordCoding {
         }
     }
 
-    template <class Member>
-    bool readField(const JsonValue& in, Record& record, const JsonField<Record, Member>& field,
+    template <class Found, std::size_t... I>
+    bool readFoundInOrder(const Found& found, Record& record, const JsonPath& path,
+                          std::index_sequence<I...> /*fields*/) const {
+        return (readFound(found[I], record, std::get<I>(fields_), path) && ...);
+    }
+
+    template <class Field>
+    bool readField(const JsonValue& in, Record& record, const Field& field,
+                   const JsonPath& path) const {
+        return readFound(json_detail::member(in, field.key), record, field, path);
+    }
+
+    // `found` is the member's value or none, as a pointer or an optional.
+    template <class Found, class Member>
+    bool readFound(const Found& found, Record& record, const JsonField<Record, Member>& field,
                    const JsonPath& path) const {
         Member& member = record.*field.member;
         const JsonPath here = path.field(field.key);
-        auto found = in.find(field.key);
-        if (found == in.end() || found->is_null()) {
+        if (!found || json_detail::isNull(*found)) {
             if (discipline_ != JsonDiscipline::Strict) {
                 return true;
             }
@@ -251,7 +348,7 @@ class JsonRecordCoding {
                 member.reset();
                 return true;
             } else {
-                here.report(found == in.end() ? "missing value" : "unexpected null");
+                here.report(!found ? "missing value" : "unexpected null");
                 return false;
             }
         }
@@ -267,8 +364,8 @@ class JsonRecordCoding {
         return true;
     }
 
-    template <class Member>
-    static bool readMember(const JsonValue& in, Member& member, const JsonPath& path) {
+    template <class In, class Member>
+    static bool readMember(const In& in, Member& member, const JsonPath& path) {
         if constexpr (json_detail::IsOptional<Member>::value) {
             member.emplace(makeForDecoding<typename Member::value_type>());
             return readJson(in, *member, path);
@@ -279,6 +376,7 @@ class JsonRecordCoding {
 
     JsonDiscipline discipline_;
     std::tuple<JsonField<Record, Members>...> fields_;
+    std::array<std::string_view, sizeof...(Members)> keys_;
 };
 
 template <class Record, class... Members>

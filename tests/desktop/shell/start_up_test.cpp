@@ -8,14 +8,17 @@
 #include <QScreen>
 #include <QTest>
 
+#include <atomic>
 #include <set>
 
+#include "app/stored_state.h"
 #include "desktop/phone_cover.h"
 #include "desktop/shell/command_line.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/screen_fit.h"
 #include "desktop/shell/start_notices.h"
+#include "desktop/shell/start_screen.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "phone/main_tab_view.h"
@@ -75,6 +78,43 @@ TEST_F(StartNoticeTest, AnOversizedStateAndAReadOnlyStoreAreToldTooAndAGoodStart
     app.reset();
     open();
     EXPECT_EQ(showStartNotice(*store, showMain(), StartFindings()), nullptr);
+}
+
+// The start reads the library on a thread of its own behind a screen of the program's name and
+// the share read; the store then takes the state as it was read, without reading it again.
+TEST_F(StartNoticeTest, TheLibraryIsReadOffTheMainThreadBehindAStartScreen) {
+    AppState state;
+    state.projects = {projectNamed("one"), projectNamed("two")};
+    storeState(state);
+    std::shared_ptr<StoredState> taken;
+    std::atomic<double> share{0};
+    runShowingStartScreen(
+        [&] {
+            taken = std::make_shared<StoredState>(readStoredState(
+                kv, kAppStateKey, kMaxStoredStateBytes, [&share](double s) { share.store(s); }));
+        },
+        [&share] { return share.load(); }, std::chrono::milliseconds(0));
+    ASSERT_TRUE(taken && taken->state);
+    EXPECT_EQ(taken->projectBytes.size(), 2u);
+    EXPECT_EQ(share.load(), 1.0);
+
+    kv.setString(kAppStateKey, "{\"projects\": [");  // not read again
+    storedStateRead = taken;
+    open();
+    ASSERT_EQ(store->projects().size(), 2u);
+    EXPECT_EQ(store->projects()[1]->name, "two");
+    EXPECT_FALSE(store->stateKeptAside());
+    EXPECT_TRUE(store->projectSizesKnown());
+
+    StartScreen screen;
+    EXPECT_LT(screen.shownProgress(), 0) << "busy until a share is known";
+    screen.showProgress(0.4);
+    screen.show();
+    settle();
+    EXPECT_NEAR(screen.shownProgress(), 0.4, 1e-3);
+    const std::filesystem::path shot =
+        std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) / "start-screen.png";
+    EXPECT_TRUE(screen.grab().save(QString::fromStdString(shot.string()), "PNG"));
 }
 
 // A state of more projects than the library keeps: every one is kept, the rest in a file the

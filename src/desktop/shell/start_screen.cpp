@@ -1,0 +1,91 @@
+// start_screen.cpp - The screen shown while the start opens the data and reads a large library:
+// the program's name and how much is read.
+#include "desktop/shell/start_screen.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace pelkor {
+
+namespace {
+constexpr int kSteps = 1000;
+}  // namespace
+
+StartScreen::StartScreen() {
+    setWindowTitle(QApplication::applicationName());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 28, 32, 28);
+    layout->setSpacing(16);
+    auto* name = new QLabel(QApplication::applicationName(), this);
+    QFont font = name->font();
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    font.setBold(true);
+    name->setFont(font);
+    name->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+    bar_ = new QProgressBar(this);
+    bar_->setTextVisible(false);
+    bar_->setMinimumWidth(320);
+    layout->addWidget(bar_);
+    showProgress(-1);
+}
+
+void StartScreen::showProgress(double share) {
+    if (share < 0) {
+        bar_->setRange(0, 0);
+        return;
+    }
+    bar_->setRange(0, kSteps);
+    bar_->setValue(static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * kSteps)));
+}
+
+double StartScreen::shownProgress() const {
+    return bar_->maximum() == 0 ? -1 : static_cast<double>(bar_->value()) / kSteps;
+}
+
+void runShowingStartScreen(const std::function<void()>& work,
+                           const std::function<double()>& progress,
+                           std::chrono::milliseconds showAfter) {
+    std::atomic<bool> finished{false};
+    std::thread worker([&work, &finished] {
+        work();
+        finished.store(true, std::memory_order_release);
+    });
+    std::unique_ptr<StartScreen> screen;
+    QElapsedTimer since;
+    since.start();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(30);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (finished.load(std::memory_order_acquire)) {
+            loop.quit();
+            return;
+        }
+        if (!screen && since.elapsed() >= showAfter.count()) {
+            screen = std::make_unique<StartScreen>();
+            screen->show();
+        }
+        if (screen) {
+            const double share = progress();
+            screen->showProgress(share > 0 ? share : -1);
+        }
+    });
+    poll.start();
+    if (!finished.load(std::memory_order_acquire)) {
+        loop.exec();
+    }
+    worker.join();  // the hand-over: what `work` wrote is seen from here on
+}
+
+}  // namespace pelkor
