@@ -218,20 +218,20 @@ void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped
         // acknowledges lines far ahead of its shown run: the job stops, and a quit's resume
         // starts, where it was shown to stand.
         const std::int64_t line = shown.value_or(machineLine());
-        store_.editJobProgress([line, keepCheckpoint, virtualRun = shown.has_value()](
-                                   std::optional<JobState>& job,
-                                   std::optional<JobCheckpoint>& checkpoint) {
-            if (!job) {
-                return;
-            }
-            job->sent = line;
-            if (virtualRun) {
-                job->progress = std::min(percentOf(line, job->total), 99);
-            }
-            if (keepCheckpoint && checkpoint && checkpoint->projectId == job->projectId) {
-                checkpoint->sent = std::clamp<std::int64_t>(line, 0, checkpoint->total);
-            }
-        });
+        store_.editJobProgress(
+            [line, keepCheckpoint, virtualRun = shown.has_value()](
+                std::optional<JobState>& job, std::optional<JobCheckpoint>& checkpoint) {
+                if (!job) {
+                    return;
+                }
+                job->sent = line;
+                if (virtualRun) {
+                    job->progress = std::min(percentOf(line, job->total), 99);
+                }
+                if (keepCheckpoint && checkpoint && checkpoint->projectId == job->projectId) {
+                    checkpoint->sent = std::clamp<std::int64_t>(line, 0, checkpoint->total);
+                }
+            });
     }
     store_.setJobStreaming(false);
     machineJobSeenMotion_ = false;

@@ -37,8 +37,8 @@ std::int64_t timePacedLine(std::int64_t acknowledged, std::int64_t total, double
         return sent;
     }
     const double share = std::min(activeMs / estimate, 1.0);
-    const auto reached = clampedTruncate<std::int64_t>(
-        static_cast<double>(first) + static_cast<double>(total - first) * share);
+    const auto reached = clampedTruncate<std::int64_t>(static_cast<double>(first) +
+                                                       static_cast<double>(total - first) * share);
     return std::clamp<std::int64_t>(reached, first, sent);
 }
 

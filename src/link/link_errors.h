@@ -18,8 +18,9 @@ inline constexpr int kStreamStopped = -4;   // Wi-Fi, Bluetooth: alarm or fatal 
 inline constexpr int kNetwork = -5;         // the system's socket error, in its own words
 inline constexpr int kNotOneLine = -6;      // a command holding an inner line end
 inline constexpr int kRealtimeByte = -7;    // a streamed line holding a real-time byte
-inline constexpr int kMachineRestarted = -8;  // the start-up banner came in place of a reply
-inline constexpr int kUsb = -10;            // any failure of the USB link
+// The start-up banner came where a streamed line's reply was due.
+inline constexpr int kMachineRestarted = -8;
+inline constexpr int kUsb = -10;  // any failure of the USB link
 inline constexpr int kBleNotFound = -10;
 inline constexpr int kBleConnectFailed = -11;
 inline constexpr int kBleCancelled = -12;  // also "BLE disconnected"

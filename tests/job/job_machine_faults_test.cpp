@@ -253,9 +253,9 @@ TEST_F(MachineFaultTest, APressWhileAResumeReadsItsProgramPutsNoSecondProgramOnT
         EXPECT_EQ(store->flash(), c.refusal);
         finishRunningThenIdle();
         const std::vector<std::string> all = responder.lines();
-        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before),
-                                           all.end()),
-                  expected);
+        EXPECT_EQ(
+            std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+            expected);
         EXPECT_EQ(state().job->status, "done");
         EXPECT_FALSE(store->jobPreparing());
     }
@@ -265,8 +265,7 @@ TEST_F(MachineFaultTest, AMachineThatRestartsMidJobEndsItInterruptedAtOnce) {
     const std::vector<std::string> program = programOf(996);
     // A reset without an alarm: the banner where line 300's "ok" was due, normal answers after.
     startOn(program, [](std::size_t number, const std::string&) {
-        return number == 300 ? std::string("Grbl 1.1h ['$' for help]\r\n")
-                             : std::string("ok\r\n");
+        return number == 300 ? std::string("Grbl 1.1h ['$' for help]\r\n") : std::string("ok\r\n");
     });
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr auto kWithin = 20s;

@@ -291,8 +291,11 @@ TEST_F(JobTest, AResumedJobsMonitorFollowsItsOwnLinesAndEstimate) {
 
     JobMonitor monitor;
     auto reading = [&] {
-        const MonitorFacts facts{state(),           store->jobStreaming(), store->jobPreparing(),
-                                 store->jobPrepareProgress(), store->sdUpload(),
+        const MonitorFacts facts{state(),
+                                 store->jobStreaming(),
+                                 store->jobPreparing(),
+                                 store->jobPrepareProgress(),
+                                 store->sdUpload(),
                                  store->jobEstimateMs()};
         const MonitorJobCard card = monitorJobCard(monitor, facts, *state().job, nowMs(), false);
         const std::optional<double> left =

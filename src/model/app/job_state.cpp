@@ -48,9 +48,8 @@ double JobState::wholeJobShare(double runShare) const {
     if (!startLine || total <= 0) {
         return run;
     }
-    const double before =
-        static_cast<double>(std::clamp<std::int64_t>(*startLine, 0, total)) /
-        static_cast<double>(total);
+    const double before = static_cast<double>(std::clamp<std::int64_t>(*startLine, 0, total)) /
+                          static_cast<double>(total);
     return before + (1 - before) * run;
 }
 
