@@ -25,7 +25,7 @@ LiveJobRunner::~LiveJobRunner() {
     shared_->alive = false;
     stopToken_.cancel();
     for (const TaskHandle<void>* task : {&jobTask_, &prepTicker_, &stopTask_, &uploadClear_,
-                                         &cutWatch_, &execTicker_, &abortTask_}) {
+                                         &cutWatch_, &execTicker_, &virtualPacer_, &abortTask_}) {
         task->cancel();
     }
 }

@@ -164,7 +164,8 @@ class LiveJobRunner final : public JobRunner {
     using Alive = std::shared_ptr<const std::atomic<bool>>;
 
     // Preparation
-    Task<void> runJob(Alive alive, StartSnap snap);
+    // `gen`: the press that began it (jobGen_); a later start or resume owns the job flags.
+    Task<void> runJob(Alive alive, StartSnap snap, std::uint64_t gen);
     Task<void> prepareTicker(Alive alive);
     void endPreparation();
     void finishPreparation();
@@ -216,12 +217,17 @@ class LiveJobRunner final : public JobRunner {
     Task<void> cutWatchLoop(Alive alive);
     void startExecTicker(Lines lines, std::int64_t startLine, bool isVirtual);
     Task<void> progressTick(Alive alive, Lines lines, std::int64_t startLine);
+    // On a virtual machine: moves the job's line, percent and checkpoint with the time its run
+    // is shown for.
+    Task<void> virtualPace(Alive alive);
+    void applyVirtualLine(std::int64_t line);
     void stopWatchers();
     // Endings
     Task<void> writeStartCheckpoint(Lines lines, StartSnap snap);
-    // `linkLost`: the link went down under the stream.
+    // `linkLost`: the link went down under the stream; `restarted`: the machine greeted with its
+    // start-up banner in place of a reply and lost the job.
     void streamFailed(bool cancelled, const std::string& message, const std::string& projectName,
-                      bool linkLost = false);
+                      bool linkLost = false, bool restarted = false);
     // The user's text for a machine lost at the line the job stands at, by `key`.
     std::string lineText(const char* key) const;
     void markIncomplete(std::int64_t sent, std::int64_t total, const std::string& projectName,
@@ -255,7 +261,9 @@ class LiveJobRunner final : public JobRunner {
     void beginStop(bool keepCheckpoint, std::function<void()> stopped);
     Task<void> abortUpload(Alive alive, bool closeCardFile);
     // Resume
-    Task<void> resumeFromCheckpoint(Alive alive, JobCheckpoint checkpoint);
+    Task<void> resumeFromCheckpoint(Alive alive, JobCheckpoint checkpoint, std::uint64_t gen);
+    // Ends the preparation of the press `gen` unless a later press took over.
+    void releasePreparation(std::uint64_t gen);
     Project placeholderProject(const JobCheckpoint& checkpoint) const;
     Task<void> clearUploadLater(Alive alive, std::string message, Millis delay);
 
@@ -276,6 +284,11 @@ class LiveJobRunner final : public JobRunner {
     TaskHandle<void> jobTask_;
     TaskHandle<void> cutWatch_;
     TaskHandle<void> execTicker_;
+    TaskHandle<void> virtualPacer_;
+    // The current stream goes to a virtual machine.
+    bool virtualRun_ = false;
+    // Raised by every start and resume press.
+    std::uint64_t jobGen_ = 0;
     TaskHandle<void> abortTask_;
     TaskHandle<void> prepTicker_;
     TaskHandle<void> stopTask_;

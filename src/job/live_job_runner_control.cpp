@@ -212,19 +212,23 @@ void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped
         stopToken_);
     keepCheckpointOnStop_ = keepCheckpoint;
     auto batch = store_.batch();
-    if (keepCheckpoint && store_.jobStreaming()) {
-        // Where the machine stands, read before the stream's state goes.
-        // Set, not raised: a virtual machine's record already counts every acknowledged line.
-        // A quit stops a virtual machine mid-stream too: its resume starts where the job was
-        // shown to stand, not at the lines it acknowledged ahead.
-        const std::int64_t line = virtualShownLine().value_or(machineLine());
+    const std::optional<std::int64_t> shown = virtualShownLine();
+    if (store_.jobStreaming() && (keepCheckpoint || shown)) {
+        // Where the machine stands, read before the stream's state goes. A virtual machine
+        // acknowledges lines far ahead of its shown run: the job stops, and a quit's resume
+        // starts, where it was shown to stand.
+        const std::int64_t line = shown.value_or(machineLine());
         store_.editJobProgress(
-            [line](std::optional<JobState>& job, std::optional<JobCheckpoint>& checkpoint) {
+            [line, keepCheckpoint, virtualRun = shown.has_value()](
+                std::optional<JobState>& job, std::optional<JobCheckpoint>& checkpoint) {
                 if (!job) {
                     return;
                 }
                 job->sent = line;
-                if (checkpoint && checkpoint->projectId == job->projectId) {
+                if (virtualRun) {
+                    job->progress = std::min(percentOf(line, job->total), 99);
+                }
+                if (keepCheckpoint && checkpoint && checkpoint->projectId == job->projectId) {
                     checkpoint->sent = std::clamp<std::int64_t>(line, 0, checkpoint->total);
                 }
             });

@@ -74,16 +74,13 @@ std::int64_t LiveJobRunner::machineLine() const {
     // Without the ticker's estimate of the executed line, the acknowledged line is the best
     // known one: the machine carries out what it has acknowledged. With it, the estimate, but
     // no further back than the machine's queue and never past the acknowledged lines.
+    // A virtual machine acknowledges lines far ahead of the time its job is shown running for:
+    // the job stands, and a resume starts, where it was shown to stand.
+    if (const std::optional<std::int64_t> shown = virtualShownLine()) {
+        return *shown;
+    }
     const std::int64_t acknowledged = streamSent();
     const std::optional<JobState>& job = store_.state().job;
-    if (job && acknowledged >= job->total) {
-        // Every line acknowledged, but a virtual machine's job is shown running for its
-        // estimated time: a resume starts where the job was shown to stand, not after its last
-        // line.
-        if (const std::optional<std::int64_t> shown = virtualShownLine()) {
-            return *shown;
-        }
-    }
     if (!tickerRunning() || !job) {
         return acknowledged;
     }
@@ -93,15 +90,14 @@ std::int64_t LiveJobRunner::machineLine() const {
 
 std::optional<std::int64_t> LiveJobRunner::virtualShownLine() const {
     const std::optional<JobState>& job = store_.state().job;
-    const Transport transport = linkTransport();
-    if (!job || !transport || !transport->isVirtual()) {
+    // The stream's own link: a lost one may be gone from the session already.
+    if (!job || !virtualRun_) {
         return std::nullopt;
     }
     // Never before the stream's first line, never past the acknowledged ones.
-    const std::int64_t acknowledged = streamSent();
-    const std::int64_t paced = timePacedLine(acknowledged, job->total, activeJobMs(&*job, nowMs()),
-                                             store_.jobEstimateMs(), store_.state().device.ovFeed);
-    return std::max(paced, std::min(shared_->progress.start(), acknowledged));
+    return timePacedLine(streamSent(), job->total, activeJobMs(&*job, nowMs()),
+                         store_.jobEstimateMs(), store_.state().device.ovFeed,
+                         shared_->progress.start());
 }
 
 void LiveJobRunner::keepJobLineInCheckpoint() {
@@ -207,10 +203,17 @@ std::string LiveJobRunner::lineText(const char* key) const {
 }
 
 void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
-                                 const std::string& projectName, bool linkLost) {
+                                 const std::string& projectName, bool linkLost, bool restarted) {
     auto batch = store_.batch();
     const bool aborted = shared_->aborted;
     const std::int64_t line = machineLine();
+    // The job stands where the machine is; a virtual machine's shows that in its percent too.
+    const auto standAt = [line, paced = virtualRun_](JobState& job) {
+        job.sent = line;
+        if (paced) {
+            job.progress = std::min(percentOf(line, job.total), 99);
+        }
+    };
     if (cancelled && !aborted && shared_->silent) {
         // The machine went silent: an interruption with its reason, resumable.
         const std::string text = lineText("machineStoppedAnswering");
@@ -218,7 +221,7 @@ void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
             if (s.job && isRunningStatus(s.job->status)) {
                 s.job->status = "error";
                 s.job->error = text;
-                s.job->sent = line;
+                standAt(*s.job);
             }
         });
         keepJobLineInCheckpoint();
@@ -242,7 +245,7 @@ void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
             if (s.job && isRunningStatus(s.job->status)) {
                 s.job->status = "error";
                 s.job->error = aborted ? "stopped" : "interrupted";
-                s.job->sent = line;
+                standAt(*s.job);
             }
         });
         if (!aborted) {
@@ -251,20 +254,24 @@ void LiveJobRunner::streamFailed(bool cancelled, const std::string& message,
         store_.appendConsole(aborted ? "> job cancelled" : "> job interrupted (recoverable)");
         return;
     }
-    // A lost link says so, where, and that the job can go on; other failures give their text.
-    const std::string text = linkLost ? lineText("jobLinkLost") : message;
+    // A lost link or a machine that restarted says so, where, and that the job can go on; other
+    // failures give their text. The console keeps the machine's own words.
+    const std::string text = restarted  ? lineText("jobMachineRestarted")
+                             : linkLost ? lineText("jobLinkLost")
+                                        : message;
     store_.edit([&](AppState& s) {
         if (s.job) {
             s.job->status = "error";
             s.job->error = text;
-            s.job->sent = line;
+            standAt(*s.job);
         }
     });
     keepJobLineInCheckpoint();
     store_.appendConsole("! job error: " + message);
     postMessage(
         "Job interrupted",
-        withRejections(linkLost ? text : message + " \u2014 reconnect and resume if needed"),
+        withRejections(linkLost || restarted ? text
+                                             : message + " \u2014 reconnect and resume if needed"),
         "warn");
     store_.setFlash(withRejections(text));
 }
@@ -309,6 +316,11 @@ void LiveJobRunner::beginRejections(bool resume, std::int64_t fromLine) {
     if (!resume || !checkpoint || !checkpoint->rejectedLines || *checkpoint->rejectedLines <= 0) {
         return;
     }
+    // After a restart only the checkpoint knows them; one written before they were kept there
+    // leaves what this run of the program remembers.
+    if (checkpoint->rejectedAhead) {
+        ahead = *checkpoint->rejectedAhead;
+    }
     // The lines from `fromLine` on go to the machine again: their rejections count only if
     // the machine rejects them again.
     const auto resent = static_cast<std::int64_t>(std::count_if(
@@ -327,6 +339,7 @@ void LiveJobRunner::beginRejections(bool resume, std::int64_t fromLine) {
             return;
         }
         JobCheckpoint& kept = *s.jobCheckpoint;
+        kept.rejectedAhead.reset();  // each is counted again only if rejected again
         if (rejectedLines_ == 0) {
             kept.rejectedLines.reset();
             kept.firstRejectedLine.reset();
@@ -345,9 +358,13 @@ void LiveJobRunner::noteRejection(const Rejection& rejection) {
     }
     // One notification for the checkpoint's edit and the console line.
     auto batch = store_.batch();
-    // Kept with the checkpoint, so that a resumed job still tells them when it ends.
-    std::int64_t behind = 0;
-    store_.edit([this, &behind](AppState& s) {
+    // Kept with the checkpoint, so that a resumed job still tells them when it ends, and knows
+    // which of them it sends again, even after a restart.
+    store_.edit([this, &rejection](AppState& s) {
+        const std::int64_t behind = s.jobCheckpoint ? s.jobCheckpoint->sent : 0;
+        // Those already behind the checkpoint's line are never sent again.
+        std::erase_if(rejectedAhead_, [behind](std::int64_t line) { return line <= behind; });
+        rejectedAhead_.push_back(rejection.line);
         if (!s.jobCheckpoint || !s.job || s.jobCheckpoint->projectId != s.job->projectId) {
             return;
         }
@@ -356,11 +373,8 @@ void LiveJobRunner::noteRejection(const Rejection& rejection) {
         checkpoint.firstRejectedLine = firstRejection_->line;
         checkpoint.firstRejectedText = firstRejection_->text;
         checkpoint.firstRejectedReply = firstRejection_->reply;
-        behind = checkpoint.sent;
+        checkpoint.rejectedAhead = rejectedAhead_;
     });
-    // Those already behind the checkpoint's line are never sent again.
-    std::erase_if(rejectedAhead_, [behind](std::int64_t line) { return line <= behind; });
-    rejectedAhead_.push_back(rejection.line);
     store_.appendConsole("! line " + std::to_string(rejection.line) +
                          " rejected: " + rejection.text + " \u2192 " + rejection.reply);
 }

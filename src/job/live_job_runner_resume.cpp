@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/app_store.h"
+#include "gcode/check/program_check.h"
 #include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "job/bed_check.h"
@@ -26,7 +27,20 @@ struct ResumeReview {
     std::optional<std::string> offBed;  // the text when the program leaves the bed
     // The lines that bring the machine back into the program's state at `fromLine`.
     std::shared_ptr<const std::vector<std::string>> lead;
+    // The run-time estimate of what the resume sends: the lead and the program from its line.
+    std::int64_t estimateMs = 0;
 };
+
+// The estimate the job's start gets of its program, here of the lines a resume sends.
+std::int64_t resumedRunEstimate(const std::vector<std::string>& lead,
+                                const std::vector<std::string>& lines, std::int64_t fromLine,
+                                const SimMotionLimits& limits) {
+    std::vector<std::string> sent;
+    sent.reserve(lead.size() + lines.size() - static_cast<std::size_t>(fromLine));
+    sent.insert(sent.end(), lead.begin(), lead.end());
+    sent.insert(sent.end(), lines.begin() + static_cast<std::ptrdiff_t>(fromLine), lines.end());
+    return Gcode::check(sent, limits).estimateMs;
+}
 
 }  // namespace
 
@@ -53,10 +67,22 @@ void LiveJobRunner::resumeInterrupted() {
     shared_->paused = false;
     shared_->aborted = false;
     keepCheckpointOnStop_ = false;
-    jobTask_ = spawn(store_.executor(), resumeFromCheckpoint(aliveFlag(), *checkpoint));
+    // Busy from the press, as a start is: a second resume or a start while the program is read
+    // back would stream beside this one.
+    const std::uint64_t gen = ++jobGen_;
+    {
+        auto batch = store_.batch();
+        store_.setJobPreparing(true);
+        store_.setJobPrepareProgress(0);
+        setEstimate(0);
+        store_.updateKeepAwake();
+    }
+    jobTask_.cancel();
+    jobTask_ = spawn(store_.executor(), resumeFromCheckpoint(aliveFlag(), *checkpoint, gen));
 }
 
-Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkpoint) {
+Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkpoint,
+                                               std::uint64_t gen) {
     if (!alive->load()) {
         co_return;
     }
@@ -78,7 +104,7 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
     // Reading the program, the bed check and the state at the resumed line all walk the whole
     // program: on a worker.
     auto reading = whileAlive(alive, [dir = store_.dataDir(), checkpoint, project, judged, profile,
-                                      language] {
+                                      language, limits = profile.simMotionLimits()] {
         ResumeReview review;
         auto lines = std::make_shared<const std::vector<std::string>>(
             loadCheckpointLines(dir, checkpoint, project.get()));
@@ -100,6 +126,11 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
             review.lead = std::make_shared<const std::vector<std::string>>(
                 resumePreamble(modalStateAt(*lines, review.fromLine)));
         }
+        if (!review.offBed) {
+            const std::vector<std::string> none;
+            review.estimateMs = resumedRunEstimate(review.lead ? *review.lead : none, *lines,
+                                                   review.fromLine, limits);
+        }
         review.lines = std::move(lines);
         return review;
     });
@@ -107,6 +138,13 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
     try {
         review.emplace(co_await reading);
     } catch (const CancelledError&) {
+        // Stopped meanwhile: the stop ends the preparation and says so.
+        co_return;
+    }
+    if (gen != jobGen_ || shared_->aborted || store_.jobStreaming()) {
+        // Stopped, or another start or resume took over while the program was read back: one
+        // program at a time on the link.
+        releasePreparation(gen);
         co_return;
     }
     // Whatever way this ends, the program read back is freed on a worker.
@@ -114,26 +152,35 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
     const Lines& lines = *program;
     const auto total = static_cast<std::int64_t>(lines->size());
     if (lines->empty()) {
+        releasePreparation(gen);
         store_.flashKey("flashResumeFileMissing");
         discardCheckpoint();
         co_return;
     }
     if (checkpoint.sent >= total) {
         auto batch = store_.batch();
+        releasePreparation(gen);
         clearCheckpoint();
         store_.flashKey("flashJobAlreadyComplete");
         co_return;
     }
     Transport transport = linkTransport();
     if (!transport || !transport->connected()) {
+        auto batch = store_.batch();
+        releasePreparation(gen);
         store_.flashKey("flashConnectFirst");
         co_return;
     }
     if (machineInAlarm()) {
+        auto batch = store_.batch();
+        releasePreparation(gen);
         store_.setFlash(I18n::text("resumeInAlarm", store_.state().settings.language));
         co_return;
     }
-    if (reportOffBed(review->offBed)) {
+    if (review->offBed) {
+        auto batch = store_.batch();
+        releasePreparation(gen);
+        reportOffBed(review->offBed);
         co_return;  // refused with its own notice; the checkpoint stays
     }
 
@@ -150,6 +197,8 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
     snap.optimize = Gcode::CutOptimize::defaults();
     {
         auto batch = store_.batch();
+        // The monitor, the percent and a virtual machine's shown run follow the lines sent.
+        setEstimate(review->estimateMs);
         store_.setJobStreaming(true);
         store_.updateKeepAwake();
     }

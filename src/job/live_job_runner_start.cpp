@@ -163,7 +163,16 @@ void LiveJobRunner::start() {
     setEstimate(0);
     store_.updateKeepAwake();
     store_.flashKey(snap.hasPhoto ? "flashPreparingPhotoJob" : "flashPreparingJob");
-    jobTask_ = spawn(store_.executor(), runJob(aliveFlag(), std::move(snap)));
+    const std::uint64_t gen = ++jobGen_;
+    // Two job tasks would put two programs on one link.
+    jobTask_.cancel();
+    jobTask_ = spawn(store_.executor(), runJob(aliveFlag(), std::move(snap), gen));
+}
+
+void LiveJobRunner::releasePreparation(std::uint64_t gen) {
+    if (gen == jobGen_) {
+        finishPreparation();
+    }
 }
 
 Task<void> LiveJobRunner::prepareTicker(Alive alive) {
@@ -192,7 +201,7 @@ void LiveJobRunner::finishPreparation() {
     store_.updateKeepAwake();
 }
 
-Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
+Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start, std::uint64_t gen) {
     if (!alive->load()) {
         co_return;
     }
@@ -200,9 +209,15 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start) {
     prepTicker_.cancel();
     prepTicker_ = spawn(store_.executor(), prepareTicker(alive));
     const CancelToken token = co_await currentToken();
-    auto wasStopped = [&] { return shared_->aborted || uploadAborted_ || token.cancelled(); };
-    // The stop that ended the start says so itself; only an upload that ran is reported.
+    auto wasStopped = [&] {
+        return shared_->aborted || uploadAborted_ || token.cancelled() || gen != jobGen_;
+    };
+    // The stop that ended the start says so itself; only an upload that ran is reported. A
+    // later press owns the job flags.
     auto endCancelled = [&] {
+        if (gen != jobGen_) {
+            return;
+        }
         endPreparation();
         if (store_.sdUpload().active || sdUploading_) {
             finishSdUpload(false, "cancelled", store_.localText("flashUploadCancelled"));

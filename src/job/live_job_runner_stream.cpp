@@ -7,6 +7,7 @@
 #include "job/progress_ticker_math.h"
 #include "job/worker_call.h"
 #include "link/device_transport.h"
+#include "link/link_errors.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 
@@ -42,6 +43,9 @@ Task<void> LiveJobRunner::startStream(Transport transport, Lines lines, StartSna
         job.materialName = snap.matName;
         job.transport = std::string(transport->type()) + (resume ? "+resume" : "");
         job.startedAtMs = nowMs();
+        if (resume && start > 0) {
+            job.startLine = start;
+        }
         store_.setJobProject(std::move(snap.project));
         store_.edit([&job](AppState& s) { s.job = std::move(job); });
         if (resume) {
@@ -69,6 +73,7 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
     const std::size_t leadCount = lead ? lead->size() : 0;
     shared_->progress.begin(start, total);
     shared_->silent = false;
+    virtualRun_ = transport->isVirtual();
     beginRejections(resume, start);
     startCutWatch(transport);
     startExecTicker(lines, start, transport->isVirtual());
@@ -134,14 +139,18 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
         });
     bool returned = false;
     bool cancelled = false;
+    bool restarted = false;
     std::string failure;
     try {
         co_await streaming;
         returned = true;
     } catch (const CancelledError&) {
         cancelled = true;
+    } catch (const Error& error) {
+        failure = error.what();
+        restarted = error.code() == linkerr::kMachineRestarted;
     } catch (const std::exception& error) {
-        failure = error.what();  // an Error's description
+        failure = error.what();
     }
 
     if (returned) {
@@ -157,11 +166,12 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
             markIncomplete(machineLine(), total, projectName, resume);
         }
     } else {
-        streamFailed(cancelled, failure, projectName, !transport->connected());
+        streamFailed(cancelled, failure, projectName, !transport->connected(), restarted);
     }
 
     auto batch = store_.batch();
     cutWatch_.cancel();
+    virtualRun_ = false;
     store_.setJobStreaming(false);
     store_.updateKeepAwake();
     store_.persistInBackground();
@@ -179,8 +189,12 @@ void LiveJobRunner::publishStreamProgress(const StreamProgress::Publication& pub
     }
     auto batch = store_.batch();
     const bool estimated = tickerRunning();
+    const bool paced = virtualRun_;
     store_.editJobProgress([&](std::optional<JobState>& job, std::optional<JobCheckpoint>&) {
         job->status = paused ? "paused" : "running";
+        if (paced) {
+            return;  // the time the run is shown for owns the line (virtualPace)
+        }
         if (!estimated) {
             job->sent = publication.sent;
             job->progress = std::min(publication.percent, 100);
@@ -195,6 +209,11 @@ void LiveJobRunner::publishStreamProgress(const StreamProgress::Publication& pub
                 std::max<std::int64_t>(job->progress, std::min(percentOf(floor, job->total), 99));
         }
     });
+    if (paced) {
+        if (const std::optional<std::int64_t> line = virtualShownLine()) {
+            applyVirtualLine(*line);
+        }
+    }
     keepJobLineInCheckpoint();
     if (publication.saveNow) {
         // Encoding the whole state (an imported program included) takes milliseconds per save:

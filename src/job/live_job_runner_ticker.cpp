@@ -33,8 +33,11 @@ struct TickerTables {
 void LiveJobRunner::startExecTicker(Lines lines, std::int64_t startLine, bool isVirtual) {
     execTicker_.cancel();
     execTicker_ = {};
+    virtualPacer_.cancel();
+    virtualPacer_ = {};
     if (isVirtual) {
-        return;  // the acknowledged lines are the machine's progress
+        virtualPacer_ = spawn(store_.executor(), virtualPace(aliveFlag()));
+        return;
     }
     // The monitor draws the path of a job on a real link from these; the last run's program
     // may be freed with them, which takes tens of milliseconds: on a worker.
@@ -102,6 +105,48 @@ Task<void> LiveJobRunner::progressTick(Alive alive, Lines lines, std::int64_t st
             co_return;
         }
     }
+}
+
+Task<void> LiveJobRunner::virtualPace(Alive alive) {
+    if (!alive->load()) {
+        co_return;
+    }
+    double savedAtMs = nowMs();
+    while (true) {
+        const std::optional<JobState>& job = store_.state().job;
+        if (!job || (job->status != "running" && job->status != "paused")) {
+            co_return;
+        }
+        const std::optional<std::int64_t> line = virtualShownLine();
+        if (line && *line != job->sent) {
+            auto batch = store_.batch();
+            applyVirtualLine(*line);
+            // Once every line is acknowledged no stream save comes: a crash keeps this line.
+            if (nowMs() - savedAtMs >= StreamProgress::kSaveEveryMs) {
+                savedAtMs = nowMs();
+                store_.persistInBackground();
+            }
+        }
+        auto nap = sleepWhileAlive(alive, kTickerPeriod);
+        if (!co_await nap) {
+            co_return;
+        }
+    }
+}
+
+void LiveJobRunner::applyVirtualLine(std::int64_t line) {
+    store_.editJobProgress(
+        [line](std::optional<JobState>& job, std::optional<JobCheckpoint>& checkpoint) {
+            if (!job) {
+                return;
+            }
+            job->sent = std::clamp<std::int64_t>(line, 0, std::max<std::int64_t>(job->total, 0));
+            job->progress = std::min(percentOf(job->sent, job->total), 99);
+            // Set, not raised: the lines acknowledged ahead of the shown run are not done.
+            if (checkpoint && checkpoint->projectId == job->projectId) {
+                checkpoint->sent = std::clamp<std::int64_t>(line, 0, checkpoint->total);
+            }
+        });
 }
 
 }  // namespace pelkor

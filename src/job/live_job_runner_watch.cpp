@@ -106,6 +106,8 @@ void LiveJobRunner::stopWatchers() {
     cutWatch_ = {};
     execTicker_.cancel();
     execTicker_ = {};
+    virtualPacer_.cancel();
+    virtualPacer_ = {};
 }
 
 // ---- Supervision

@@ -27,16 +27,19 @@ std::int64_t tickerLineFloor(std::int64_t startLine, std::int64_t streamSent, st
 }
 
 std::int64_t timePacedLine(std::int64_t acknowledged, std::int64_t total, double activeMs,
-                           std::int64_t estimateMs, std::int64_t feedOverridePercent) {
+                           std::int64_t estimateMs, std::int64_t feedOverridePercent,
+                           std::int64_t startLine) {
     const std::int64_t sent =
         std::clamp<std::int64_t>(acknowledged, 0, std::max<std::int64_t>(total, 0));
+    const std::int64_t first = std::clamp<std::int64_t>(startLine, 0, sent);
     const double estimate = static_cast<double>(estimateMs) / feedFactor(feedOverridePercent);
     if (!(estimate > 500) || !(activeMs >= 0)) {
         return sent;
     }
     const double share = std::min(activeMs / estimate, 1.0);
-    const auto reached = clampedTruncate<std::int64_t>(static_cast<double>(total) * share);
-    return std::clamp<std::int64_t>(reached, 0, sent);
+    const auto reached = clampedTruncate<std::int64_t>(static_cast<double>(first) +
+                                                       static_cast<double>(total - first) * share);
+    return std::clamp<std::int64_t>(reached, first, sent);
 }
 
 void ExecClock::tick(double nowMs, bool paused, double factor) {

@@ -29,12 +29,14 @@ std::int64_t tickerLineBound(std::int64_t startLine, std::int64_t streamSent, st
 // goes.
 std::int64_t tickerLineFloor(std::int64_t startLine, std::int64_t streamSent, std::int64_t total);
 
-// A virtual machine acknowledges every line at once but is shown running for the program's
-// estimated time (`estimateMs` at 100 %, scaled by the feed override): the line that share of
-// the time has reached, never past the acknowledged lines. The acknowledged count when there is
-// no estimate worth showing (500 ms or less), as the shown progress then follows it too.
+// A virtual machine acknowledges every line at once but is shown running for the estimated
+// time of the lines it was sent (`estimateMs` at 100 %, scaled by the feed override; a resumed
+// run sends those from `startLine` on): the line that share of the time has reached, never
+// before `startLine` nor past the acknowledged lines. The acknowledged count when there is no
+// estimate worth showing (500 ms or less), as the shown progress then follows it too.
 std::int64_t timePacedLine(std::int64_t acknowledged, std::int64_t total, double activeMs,
-                           std::int64_t estimateMs, std::int64_t feedOverridePercent);
+                           std::int64_t estimateMs, std::int64_t feedOverridePercent,
+                           std::int64_t startLine = 0);
 
 // Program time executed since the start line: it runs at the feed factor and stands still while
 // the job is paused.

@@ -774,6 +774,10 @@ std::string BleHub::awaitReply(milliseconds timeout, const StreamHooks* hooks,
         if (line && endsCommand(*line)) {
             return std::move(*line);
         }
+        // At connect the banner answers nothing; mid-job it says the machine lost the job.
+        if (line && hooks != nullptr && isStartupBanner(*line)) {
+            throw machineRestartedError(*line);
+        }
         if (line) {
             std::lock_guard lock(mutex_);
             if (std::optional<std::string> reply = buffer_.replyOf(*line)) {

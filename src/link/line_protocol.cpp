@@ -77,6 +77,11 @@ bool isOkReply(std::string_view reply) {
     return isAcknowledgement(trimmed(reply));
 }
 
+bool isStartupBanner(std::string_view line) {
+    std::string_view t = trimmed(line);
+    return startsWithIgnoringCase(t, "grbl ") || startsWithIgnoringCase(t, "grblhal ");
+}
+
 bool isStatusReport(std::string_view line) {
     std::string_view t = trimmed(line);
     return t.size() > 2 && t.front() == '<' && t.back() == '>' &&

@@ -38,6 +38,10 @@ bool isAcknowledgement(std::string_view line);
 // " OK\r\n", "ok T:25"); "", "error:2" and "okay" are not.
 bool isOkReply(std::string_view reply);
 
+// The greeting GRBL sends when it starts or resets ("Grbl 1.1h ['$' for help]", grblHAL's
+// "GrblHAL 1.1f …"): trimmed, it opens with "Grbl " or "GrblHAL ", in any case.
+bool isStartupBanner(std::string_view line);
+
 // A GRBL status report: trimmed, longer than two characters, "<" ... ">" with a "|" inside.
 bool isStatusReport(std::string_view line);
 // Whether a rejected stream entry may be passed over because of what it is: a program end or a

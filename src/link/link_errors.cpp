@@ -22,6 +22,10 @@ Error streamStoppedError(int code, std::string_view reply, std::size_t lineNumbe
     return Error(code, "GRBL " + std::string(reply) + " at line " + std::to_string(lineNumber));
 }
 
+Error machineRestartedError(std::string_view banner) {
+    return Error(linkerr::kMachineRestarted, "Machine restarted: " + std::string(banner));
+}
+
 Error networkError(std::string systemText) {
     return Error(linkerr::kNetwork, std::move(systemText));
 }

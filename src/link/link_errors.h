@@ -18,7 +18,9 @@ inline constexpr int kStreamStopped = -4;   // Wi-Fi, Bluetooth: alarm or fatal 
 inline constexpr int kNetwork = -5;         // the system's socket error, in its own words
 inline constexpr int kNotOneLine = -6;      // a command holding an inner line end
 inline constexpr int kRealtimeByte = -7;    // a streamed line holding a real-time byte
-inline constexpr int kUsb = -10;            // any failure of the USB link
+// The start-up banner came where a streamed line's reply was due.
+inline constexpr int kMachineRestarted = -8;
+inline constexpr int kUsb = -10;  // any failure of the USB link
 inline constexpr int kBleNotFound = -10;
 inline constexpr int kBleConnectFailed = -11;
 inline constexpr int kBleCancelled = -12;  // also "BLE disconnected"
@@ -41,6 +43,10 @@ Error notOneLineError(std::size_t lineNumber);
 // Entry `lineNumber` (1-based) of a streamed program holds `byte`, which the machine would act
 // on at once wherever it stands: "Line <n> holds the real-time character <c>: <line>".
 Error realtimeByteError(std::size_t lineNumber, std::string_view line, unsigned char byte);
+
+// A machine that greeted with its start-up banner where a streamed line's reply was due: it
+// restarted and lost its job. "Machine restarted: <banner>".
+Error machineRestartedError(std::string_view banner);
 
 // Every failure of the USB link: -10 with its own text ("USB disconnected").
 Error serialError(std::string description);

@@ -253,7 +253,11 @@ std::string SerialTransport::waitForReply(milliseconds timeout, const StreamHook
             if (std::optional<std::string> reply = buffer_.replyOf(*line)) {
                 return std::move(*reply);
             }
-            // Banners, messages and echoes end nothing.
+            // Mid-job the banner says the machine restarted and lost the job.
+            if (hooks != nullptr && isStartupBanner(*line)) {
+                throw machineRestartedError(*line);
+            }
+            // Banners at other times, messages and echoes end nothing.
         }
         if (!connected_.load()) {
             throw serialError("USB disconnected");

@@ -402,6 +402,10 @@ std::string WifiTransport::sendLineAndWait(std::string_view line, milliseconds t
         if (endsCommand(reply)) {
             return reply;
         }
+        // At connect the banner answers nothing; mid-job it says the machine lost the job.
+        if (hooks != nullptr && isStartupBanner(reply)) {
+            throw machineRestartedError(reply);
+        }
         std::optional<std::string> taken;
         {
             std::lock_guard lock(mutex_);

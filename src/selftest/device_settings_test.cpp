@@ -307,9 +307,7 @@ void startChecks(const SelfTestContext& context, const Run& run) {
     if (toast != nullptr) {
         toast->hide();
         warned = warnIfShapesOutsideWorkArea(ws.project(), kv, *toast);
-        shown = toast->text() ==
-                macText("有图形超出工作区，超出部分不会被雕刻。",
-                        "Some shapes are outside the work area; those parts will not be engraved.");
+        shown = toast->text() == outsideWorkAreaWarning();
         toast->hide();
     }
     recordSelfTestCheck(checklist.find("☐ Lid closed") != std::string::npos &&

@@ -36,8 +36,7 @@ struct OobRun {
 using Run = std::shared_ptr<OobRun>;
 
 std::string warningText() {
-    return macText("有图形超出工作区，超出部分不会被雕刻。",
-                   "Some shapes are outside the work area; those parts will not be engraved.");
+    return outsideWorkAreaWarning();
 }
 
 DesignElement box(double x, double y) {

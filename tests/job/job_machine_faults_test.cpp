@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -189,6 +190,108 @@ TEST_F(MachineFaultTest, ARejectedLineThatTheResumeSendsAgainNoLongerCounts) {
     EXPECT_EQ(state().job->error, told);
     EXPECT_EQ(state().consoleLog.front(),
               "> job finished (resumed) \u00b7 1000 lines, 29 rejected");
+}
+
+TEST_F(MachineFaultTest, ARejectionTheResumeSendsAgainAfterARestartNoLongerCounts) {
+    const std::vector<std::string> program = programOf(996);
+    // Lines 10 to 38 are refused, and line 495, a few lines before the drop.
+    dropAfterLine500(program, [](std::size_t number) {
+        return (number >= 10 && number <= 38) || number == 495;
+    });
+    ASSERT_TRUE(state().jobCheckpoint);
+    ASSERT_LT(state().jobCheckpoint->sent, 495) << "line 495 is sent again by the resume";
+    settleSaves();
+    store.reset();  // the program ends, or crashes, and starts again
+    executor.runReady();
+    open(program);
+    ASSERT_TRUE(state().jobCheckpoint);
+    EXPECT_EQ(state().jobCheckpoint->rejectedLines, 30);
+
+    // The machine takes line 495 this time.
+    resumeOnAMachineTakingEveryLine(program);
+    finishRunningThenIdle();
+    EXPECT_EQ(runner->rejectedLines(), 29);
+    EXPECT_EQ(state().job->error, "The machine rejected 29 lines; the first was line 10: " +
+                                      program[9] + " (error:20)");
+    EXPECT_EQ(state().consoleLog.front(),
+              "> job finished (resumed) \u00b7 1000 lines, 29 rejected");
+}
+
+TEST_F(MachineFaultTest, APressWhileAResumeReadsItsProgramPutsNoSecondProgramOnTheLink) {
+    const std::vector<std::string> program = programOf(996);
+    open(program);
+    session->installedLink = wifiTo(responder);
+    std::vector<std::string> expected = preambleOf(program, 500);
+    expected.insert(expected.end(), program.begin() + 500, program.end());
+    struct Case {
+        std::string name;
+        std::function<void()> press;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"a second resume", [this] { runner->resumeInterrupted(); }, "Job already running"},
+        {"a start", [this] { runner->start(); }, "Still preparing\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JobCheckpoint checkpoint = checkpointAt(500, 1000);
+        store->edit([&checkpoint](AppState& s) {
+            s.job.reset();
+            s.jobCheckpoint = checkpoint;
+        });
+        received = 0;
+        reportsAfterEnd = 0;
+        responder.onLine([this](const std::string&) {
+            ++received;
+            return std::string("ok\r\n");
+        });
+        reportRunUntil(expected.size());
+        const std::size_t before = responder.lines().size();
+        runner->resumeInterrupted();
+        // Pressed while the resume reads its program back on a worker.
+        c.press();
+        EXPECT_EQ(store->flash(), c.refusal);
+        finishRunningThenIdle();
+        const std::vector<std::string> all = responder.lines();
+        EXPECT_EQ(
+            std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+            expected);
+        EXPECT_EQ(state().job->status, "done");
+        EXPECT_FALSE(store->jobPreparing());
+    }
+}
+
+TEST_F(MachineFaultTest, AMachineThatRestartsMidJobEndsItInterruptedAtOnce) {
+    const std::vector<std::string> program = programOf(996);
+    // A reset without an alarm: the banner where line 300's "ok" was due, normal answers after.
+    startOn(program, [](std::size_t number, const std::string&) {
+        return number == 300 ? std::string("Grbl 1.1h ['$' for help]\r\n") : std::string("ok\r\n");
+    });
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr auto kWithin = 20s;
+#else
+    constexpr auto kWithin = 1s;
+#endif
+    ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 299; }));
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(executor.runUntil([this] { return !store->jobStreaming(); }, kWithin));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, kWithin);
+    finishJob();
+
+    const AppState& s = state();
+    const std::string told =
+        "The machine restarted at line 300 and lost the job. Check the workpiece, then resume "
+        "the job.";
+    EXPECT_EQ(responder.lines().back(), program[299]) << "nothing after the lost line";
+    EXPECT_EQ(s.job->status, "error");
+    EXPECT_EQ(s.job->error, told);
+    EXPECT_EQ(store->flash(), told);
+    EXPECT_EQ(s.messages.front().title, "Job interrupted");
+    EXPECT_TRUE(consoleHas(s, "! job error: Machine restarted: Grbl 1.1h ['$' for help]"));
+    ASSERT_TRUE(s.jobCheckpoint);
+    EXPECT_LE(s.jobCheckpoint->sent, 299);
+    EXPECT_TRUE(runner->canResume());
+    EXPECT_TRUE(s.jobHistory.empty());
 }
 
 TEST_F(MachineFaultTest, ARejectionTheResumeClearsLeavesAPlainSuccess) {

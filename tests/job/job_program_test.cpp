@@ -128,9 +128,12 @@ TEST_F(JobProgramTest, ACopyThatCouldNotBeWrittenIsNotNamedAndItsResumeSaysSo) {
     // A copy of an earlier job of the same project is not this job's program.
     std::filesystem::remove_all(copy);
     std::ofstream(copy) << "G21\nG90\nM4 S0\nG1 X5 Y5 S900 F600\nG1 X6 Y6 S900 F600\nM5\n";
+    // The flashes the resume shows, after the one the job left.
     std::vector<std::string> flashes;
-    auto watch = store->changed().connect([this, &flashes](StoreChange) {
-        if (store->flash() && (flashes.empty() || flashes.back() != *store->flash())) {
+    const std::optional<std::string> before = store->flash();
+    auto watch = store->changed().connect([this, &flashes, &before](StoreChange) {
+        if (store->flash() && store->flash() != before &&
+            (flashes.empty() || flashes.back() != *store->flash())) {
             flashes.push_back(*store->flash());
         }
     });

@@ -4,11 +4,16 @@
 
 #include <fstream>
 
+#include "gcode/check/program_check.h"
 #include "gcode/check/sanitize_imported.h"
+#include "job/cut_decision.h"
 #include "job/resume_preamble.h"
 #include "job/scripted_transport.h"
 #include "job_fixture.h"
 #include "model/device/device_profile.h"
+#include "phone/model/device/job_monitor.h"
+#include "phone/model/device/job_progress.h"
+#include "phone/model/device/monitor_job_card.h"
 
 namespace pelkor::test {
 namespace {
@@ -253,6 +258,82 @@ TEST_F(ResumeTest, AProjectThatIsGoneIsCheckedAgainstTheMachinesWorkArea) {
     profile.width = 200;
     ASSERT_TRUE(profile.save(kv, "v75"));
     expectBedRefusal(program, 5);  // the stop took the copy along: written again
+}
+
+// What the monitor shows of the job now: its percent and the time it says is left.
+struct MonitorReading {
+    std::int64_t percent = 0;
+    double remainingMs = 0;
+    std::int64_t cardPercent = 0;  // the device card's and the laser panel's
+};
+
+TEST_F(JobTest, AResumedJobsMonitorFollowsItsOwnLinesAndEstimate) {
+    const std::vector<std::string> program = Gcode::sanitizeImported(programOf(996));
+    ASSERT_EQ(program.size(), 1000u);
+    open(program);
+    JobCheckpoint checkpoint;
+    checkpoint.projectId = "proj_ABCDEF1234";
+    checkpoint.projectName = "Coaster";
+    checkpoint.sent = 600;
+    checkpoint.total = 1000;
+    store->edit([&checkpoint](AppState& s) { s.jobCheckpoint = checkpoint; });
+    runner->resumeInterrupted();
+    // The simulated machine takes every line at once, then runs for the estimated time.
+    ASSERT_TRUE(executor.runUntil([this] { return runner->supervising(); }));
+
+    // The estimate is that of the lines the resume sent, not of the whole program or none.
+    std::vector<std::string> sent = resumePreamble(modalStateAt(program, 600));
+    sent.insert(sent.end(), program.begin() + 600, program.end());
+    const std::int64_t estimateMs = Gcode::check(sent, kv).estimateMs;
+    ASSERT_GT(estimateMs, 4000);
+    EXPECT_EQ(store->jobEstimateMs(), estimateMs);
+    EXPECT_LT(estimateMs, Gcode::check(program, kv).estimateMs * 6 / 10);
+
+    JobMonitor monitor;
+    auto reading = [&] {
+        const MonitorFacts facts{state(),
+                                 store->jobStreaming(),
+                                 store->jobPreparing(),
+                                 store->jobPrepareProgress(),
+                                 store->sdUpload(),
+                                 store->jobEstimateMs()};
+        const MonitorJobCard card = monitorJobCard(monitor, facts, *state().job, nowMs(), false);
+        const std::optional<double> left =
+            clockRemainingMs(*state().job, card.clockTotalMs, nowMs());
+        return MonitorReading{card.job.progress, left.value_or(-1),
+                              jobProgressEstimate(*state().job, nowMs(), *store).percent};
+    };
+    // The share of the rest's time run so far, on top of the 60 % done before.
+    auto expectedPercent = [&] {
+        const double share = activeJobMs(&*state().job, nowMs()) / static_cast<double>(estimateMs);
+        return static_cast<std::int64_t>((600 + 400 * share) / 10);
+    };
+    auto remaining = [&] {
+        return static_cast<double>(estimateMs) - activeJobMs(&*state().job, nowMs());
+    };
+
+    const MonitorReading atStart = reading();
+    EXPECT_GE(atStart.percent, 60);
+    EXPECT_EQ(atStart.percent, expectedPercent());
+    EXPECT_EQ(atStart.cardPercent, atStart.percent);
+    EXPECT_NEAR(atStart.remainingMs, remaining(), 1.0);
+
+    executor.advance(Millis(estimateMs / 2));
+    const MonitorReading halfway = reading();
+    EXPECT_GE(halfway.percent, 75);
+    EXPECT_LT(halfway.percent, 90);
+    EXPECT_EQ(halfway.percent, expectedPercent());
+    EXPECT_EQ(halfway.cardPercent, halfway.percent);
+    EXPECT_NEAR(halfway.remainingMs, remaining(), 1.0);
+    EXPECT_EQ(state().job->status, "running") << "the rest of the job is still played";
+    // The job's line follows the time too, and the checkpoint with it.
+    EXPECT_GE(state().job->sent, 600 + 400 * (halfway.percent - 60) / 40 - 10);
+    EXPECT_LE(state().job->sent, 600 + 400 * (halfway.percent - 60) / 40 + 10);
+    EXPECT_EQ(state().jobCheckpoint->sent, state().job->sent);
+
+    finishJob();
+    EXPECT_EQ(state().job->status, "done");
+    EXPECT_EQ(reading().percent, 100);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // job_stream_test.cpp - Streaming jobs end to end: progress, saves, endings, checkpoints, history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <future>
 
 #include "job/cut_decision.h"
@@ -10,6 +12,7 @@
 #include "job_fixture.h"
 #include "link/grbl_responder.h"
 #include "link/wifi_transport.h"
+#include "phone/model/device/job_progress.h"
 #include "platform/error.h"
 #include "simulator_relay.h"
 
@@ -78,11 +81,14 @@ TEST_F(JobTest, TenThousandLinesStreamEndToEndWithProgressAndCountedSaves) {
     EXPECT_EQ(s.job->total, 10000);
     EXPECT_EQ(s.job->transport, "simulator");
     EXPECT_EQ(runner->streamSent(), 10000);
-    // Every percent from 0 to 100 was shown once, in order.
-    ASSERT_EQ(progress.size(), 101u);
-    for (std::size_t i = 0; i < progress.size(); ++i) {
-        EXPECT_EQ(progress[i], static_cast<std::int64_t>(i));
-    }
+    // The percent follows the time the simulated run is shown for, not the lines it
+    // acknowledged ahead: it only rises, from 0 through most of the way to 100.
+    ASSERT_GE(progress.size(), 50u);
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_EQ(progress[progress.size() - 2], 99);
+    EXPECT_EQ(std::adjacent_find(progress.begin(), progress.end(), std::greater_equal<>()),
+              progress.end());
     // The checkpoint's save and the debounced one at the start; the stream's saves at the
     // first line and at each 150th, the checkpoint's clearing, the finished record and the
     // stream's end, all taken off the main thread and merged while one is under way (at least
@@ -199,17 +205,22 @@ TEST_F(JobTest, AStreamThatEndsEarlyIsIncompleteAndResumable) {
     const AppState& s = state();
     ASSERT_TRUE(s.job);
     EXPECT_EQ(s.job->status, "error");
-    EXPECT_EQ(s.job->error, "Incomplete: 400/1000 lines");
-    EXPECT_EQ(s.job->progress, 40);
-    EXPECT_EQ(s.job->sent, 400);
+    // The simulated machine acknowledged 400 lines ahead of its shown run: the job stands
+    // where that run was shown to be.
+    const std::int64_t reached = s.job->sent;
+    EXPECT_GT(reached, 0);
+    EXPECT_LT(reached, 400);
+    const std::string sent = std::to_string(reached);
+    EXPECT_EQ(s.job->error, "Incomplete: " + sent + "/1000 lines");
+    EXPECT_EQ(s.job->progress, reached * 100 / 1000);
     ASSERT_TRUE(s.jobCheckpoint);
-    EXPECT_EQ(s.jobCheckpoint->sent, 400);
+    EXPECT_EQ(s.jobCheckpoint->sent, reached);
     EXPECT_EQ(s.consoleLog.front(),
-              "! job incomplete: Incomplete: 400/1000 lines \u2014 resume available");
+              "! job incomplete: Incomplete: " + sent + "/1000 lines \u2014 resume available");
     EXPECT_EQ(s.messages.front().title, "Job incomplete");
     EXPECT_EQ(s.messages.front().body,
-              "Sent 400 of 1000 \u2014 tap Resume to continue \u201cCoaster\u201d");
-    EXPECT_EQ(store->flash(), "Incomplete: 400/1000 lines");
+              "Sent " + sent + " of 1000 \u2014 tap Resume to continue \u201cCoaster\u201d");
+    EXPECT_EQ(store->flash(), "Incomplete: " + sent + "/1000 lines");
     EXPECT_TRUE(runner->canResume());
 }
 
@@ -225,9 +236,13 @@ TEST_F(JobTest, ACancelledStreamWithoutAStopIsInterruptedAndKeepsItsCheckpoint) 
     EXPECT_EQ(s.consoleLog.front(), "> job interrupted (recoverable)");
     EXPECT_EQ(s.messages.front().title, "Job interrupted");
     EXPECT_EQ(s.messages.front().body, "Tap Resume on Device to continue \u201cCoaster\u201d");
+    // Where the simulated run was shown to be, not the 250 lines acknowledged ahead of it.
     ASSERT_TRUE(s.jobCheckpoint);
-    EXPECT_EQ(s.jobCheckpoint->sent, 250);
-    EXPECT_EQ(runner->resumeInfo(), "Coaster \u00b7 25%");
+    EXPECT_GT(s.jobCheckpoint->sent, 0);
+    EXPECT_LT(s.jobCheckpoint->sent, 250);
+    EXPECT_EQ(s.jobCheckpoint->sent, s.job->sent);
+    EXPECT_EQ(runner->resumeInfo(),
+              "Coaster \u00b7 " + std::to_string(s.jobCheckpoint->sent * 100 / 1000) + "%");
 }
 
 TEST_F(JobTest, StoppingAStreamClearsTheCheckpointAndItsCopy) {
@@ -257,6 +272,35 @@ TEST_F(JobTest, StoppingAStreamClearsTheCheckpointAndItsCopy) {
     EXPECT_TRUE(consoleHas(state(), "> job cancelled"));
     EXPECT_EQ(held->softResets.load(), 1);
     EXPECT_FALSE(runner->canResume());
+}
+
+TEST_F(JobTest, AStopOnTheSimulatorShowsThePercentItsRunReached) {
+    // The simulated machine acknowledges lines far ahead of the time its job is shown for.
+    open(programOf(2996));
+    auto held =
+        std::make_shared<ScriptedStream>(simulator, 300, ScriptedStream::End::holdUntilCancelled);
+    session->installedLink = held;
+    runner->start();
+    ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 300; }));
+    executor.runReady();
+    const std::int64_t total = state().job->total;
+    const double estimateMs = static_cast<double>(store->jobEstimateMs());
+    const double share = activeJobMs(&*state().job, nowMs()) / estimateMs;
+    ASSERT_GT(share, 0.0);
+    ASSERT_LT(share, 0.05) << "a stop at a few percent";
+    const auto reached = static_cast<std::int64_t>(static_cast<double>(total) * share);
+
+    runner->requestStop();
+    finishJob();
+    ASSERT_TRUE(executor.runUntil([this] { return store->flash() == "Job stopped"; }));
+    const JobState& job = *state().job;
+    EXPECT_EQ(job.error, "stopped");
+    EXPECT_NEAR(static_cast<double>(job.sent), static_cast<double>(reached), 1.0)
+        << "not the 300 lines acknowledged";
+    EXPECT_EQ(job.progress, job.sent * 100 / total);
+    EXPECT_LT(job.progress, 5);
+    // What the laser panel and the device card show.
+    EXPECT_EQ(jobProgressEstimate(job, nowMs(), *store).percent, job.progress);
 }
 
 TEST_F(JobTest, AStopForQuittingResetsTheMachineAndKeepsTheCheckpointWhereItStands) {

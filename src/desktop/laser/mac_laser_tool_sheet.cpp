@@ -144,7 +144,7 @@ void MacLaserToolSheet::run(int index) {
                 {QStringLiteral("focusGcodeExport"),
                  {QStringLiteral("G-code (*.gcode)")},
                  QStringLiteral("focus-test.gcode")},
-                [this](const QString& path) { sheet_->writeFocusGcode(path.toStdString()); });
+                [this](const QString& path) { sheet_->saveFocusGcode(path.toStdString()); });
             return;
         case Action::SendToLaser:
             if (sheet_->sendFocusTest()) {

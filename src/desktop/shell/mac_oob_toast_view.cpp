@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -62,11 +63,13 @@ void MacOOBToastView::setFontScale(double scale) {
     notice.setPointSizeF(kFontSize * std::clamp(scale, 0.5, 3.0));
     notice.setWeight(QFont::DemiBold);
     setFont(notice);
+    takeClicks();
     update();
 }
 
 void MacOOBToastView::sync() {
     const std::optional<std::string>& text = toast_.text();
+    held_ = text && toast_.held();
     if (text) {
         // A newer text replaces the one on screen at once.
         text_ = QString::fromStdString(*text);
@@ -74,10 +77,31 @@ void MacOOBToastView::sync() {
         raise();
         show();
         fadeTo(1.0);
+        takeClicks();
         return;
     }
     setAccessibleName(QString());
     fadeTo(0.0);
+    takeClicks();
+}
+
+void MacOOBToastView::takeClicks() {
+    setAttribute(Qt::WA_TransparentForMouseEvents, !held_);
+    if (held_) {
+        // The shadow's margin too, so that nothing of the notice is cut away.
+        setMask(QRegion(noticeRect().adjusted(-4, -4, 4, 6)));
+    } else {
+        clearMask();
+    }
+}
+
+void MacOOBToastView::mousePressEvent(QMouseEvent* event) {
+    if (held_ && noticeRect().contains(event->position().toPoint())) {
+        toast_.hide();  // the user has read it
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void MacOOBToastView::fadeTo(double target) {
@@ -94,6 +118,7 @@ void MacOOBToastView::fadeTo(double target) {
 bool MacOOBToastView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         setGeometry(parentWidget()->rect());
+        takeClicks();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -107,10 +132,12 @@ QRect MacOOBToastView::noticeRect() const {
     if (text_.isEmpty()) {
         return {};
     }
+    // A held notice keeps room for its close mark.
+    const int close = held_ ? kSpacing + kCloseSize : 0;
     const int outer = std::min(kMaxWidth, std::max(0, width() - 2 * kTopGap));
-    const int maxText = std::max(40, outer - 2 * kPaddingX - kIconSize - kSpacing);
+    const int maxText = std::max(40, outer - 2 * kPaddingX - kIconSize - kSpacing - close);
     const QRect text = textRect(maxText);
-    const int w = text.width() + 2 * kPaddingX + kIconSize + kSpacing + 1;
+    const int w = text.width() + 2 * kPaddingX + kIconSize + kSpacing + close + 1;
     const int h = std::max(text.height(), kIconSize) + 2 * kPaddingY;
     return {(width() - w) / 2, kTopGap, w, h};
 }
@@ -144,6 +171,20 @@ void MacOOBToastView::paintEvent(QPaintEvent*) {
         textBox.setRight(inner.right() - kIconSize - kSpacing);
     } else {
         textBox.setLeft(inner.left() + kIconSize + kSpacing);
+    }
+    if (held_) {
+        // The close mark at the trailing end of the first line.
+        const int closeX = rtl ? inner.left() : inner.right() - kCloseSize + 1;
+        const QRectF mark(closeX, inner.top() + (firstLine - kCloseSize) / 2.0, kCloseSize,
+                          kCloseSize);
+        painter.setPen(QPen(QColor(255, 255, 255, 200), 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(mark.topLeft(), mark.bottomRight());
+        painter.drawLine(mark.topRight(), mark.bottomLeft());
+        if (rtl) {
+            textBox.setLeft(inner.left() + kCloseSize + kSpacing);
+        } else {
+            textBox.setRight(inner.right() - kCloseSize - kSpacing);
+        }
     }
     painter.setPen(Qt::white);
     painter.drawText(textBox,

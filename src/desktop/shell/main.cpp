@@ -175,7 +175,9 @@ int main(int argc, char* argv[]) {
     services.makeJobRunner = [&cutOrder, &oobToast](pelkor::AppStore& store) {
         pelkor::LiveJobRunner::Hooks hooks;
         hooks.cutOptions = cutOrder.optionsHook();
-        hooks.outOfBedNotice = oobToast.showFunction();
+        // A refused start's reason stays until the user dismisses it, in place of the start's
+        // own progress notice.
+        hooks.outOfBedNotice = oobToast.holdFunction(store);
         return std::make_unique<pelkor::LiveJobRunner>(store, std::move(hooks));
     };
     services.storedState = std::move(stored);

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_store.h"
+#include "desktop/model/shell/mac_oob_toast.h"
 #include "desktop/shell/flash_banner_view.h"
 
 namespace pelkor {
@@ -21,6 +22,10 @@ RootView::RootView(AppStore& store, OpenWindowAction openWindow, WorkspaceMaker 
     layout->setContentsMargins(0, 0, 0, 0);
     makeContent();
     modelConnection_ = model_.changed().connect([this](StoreChange) { sync(); });
+    // A held refusal takes the place of the banner's progress notice.
+    if (MacOOBToast* toast = MacOOBToast::shared()) {
+        toastConnection_ = toast->changed().connect([this] { sync(); });
+    }
     sync();
 }
 
@@ -59,7 +64,10 @@ void RootView::sync() {
         }
     }
     content_->setLayoutDirection(model_.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    const std::optional<std::string>& banner = model_.banner();
+    std::optional<std::string> banner = model_.banner();
+    if (const MacOOBToast* toast = MacOOBToast::shared()) {
+        banner = toast->bannerBeside(banner);
+    }
     banner_->setText(banner ? QString::fromStdString(*banner) : QString());
 }
 

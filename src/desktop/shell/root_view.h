@@ -14,8 +14,9 @@ class AppStore;
 class FlashBannerView;
 
 // Shows the first-connect wizard until onboarding is done and the workspace afterwards, lays
-// them out right to left for Arabic, hangs the store's flash over them as a banner, and asks for
-// the launch reconnect each time content appears.
+// them out right to left for Arabic, hangs the store's flash over them as a banner (giving way
+// to a held refusal of the floating notice), and asks for the launch reconnect each time
+// content appears.
 class RootView : public QWidget {
   public:
     // Makes the workspace under `parent`; `appeared` runs each time it shows.
@@ -55,6 +56,7 @@ class RootView : public QWidget {
     bool showsWizard_ = false;
     bool appeared_ = false;
     Connection modelConnection_;
+    Connection toastConnection_;
 };
 
 }  // namespace pelkor

@@ -401,8 +401,12 @@ void WorkspacePresenter::syncConfirmation() {
         }
     });
     confirmation_->open();
-    // The notice lies over the canvas while the question is up; it changes nothing of it.
+    // The notice lies over the canvas while the question is up; it changes nothing of it. A
+    // refusal of the last start has been acted on.
     if (MacOOBToast* toast = MacOOBToast::shared()) {
+        if (toast->held()) {
+            toast->hide();
+        }
         warnIfShapesOutsideWorkArea(ws_.project(), store_.keyValueStore(), *toast);
     }
 }

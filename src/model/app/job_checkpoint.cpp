@@ -16,7 +16,8 @@ constexpr auto kCoding = jsonRecord<C>(
     jsonField("reason", &C::reason), jsonField("rejectedLines", &C::rejectedLines),
     jsonField("firstRejectedLine", &C::firstRejectedLine),
     jsonField("firstRejectedText", &C::firstRejectedText),
-    jsonField("firstRejectedReply", &C::firstRejectedReply));
+    jsonField("firstRejectedReply", &C::firstRejectedReply),
+    jsonField("rejectedAhead", &C::rejectedAhead));
 }  // namespace
 
 bool writeJson(JsonWriter& out, const JobCheckpoint& value, const JsonPath& path) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/design/process_params.h"
 #include "model/text/json_path.h"
@@ -29,6 +30,10 @@ struct JobCheckpoint {
     std::optional<std::int64_t> firstRejectedLine;
     std::optional<std::string> firstRejectedText;
     std::optional<std::string> firstRejectedReply;
+    // The program lines (numbered from 1) of those rejections that a resume sends again: the
+    // machine may take them then, and they no longer count. Absent in checkpoints written
+    // before it was kept, and while there are none.
+    std::optional<std::vector<std::int64_t>> rejectedAhead;
 
     bool operator==(const JobCheckpoint&) const = default;
 };

@@ -2,6 +2,7 @@
 #include "model/app/job_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/app/exec_timeline.h"
 #include "model/text/json_record.h"
@@ -20,7 +21,8 @@ constexpr auto kCoding = jsonRecord<J>(
     jsonField("pausedTotalMs", &J::pausedTotalMs), jsonField("pauseBeganMs", &J::pauseBeganMs),
     jsonField("remainMs", &J::remainMs), jsonField("execMs", &J::execMs),
     jsonField("execTotalMs", &J::execTotalMs), jsonField("execLineFrac", &J::execLineFrac),
-    jsonField("execLenMm", &J::execLenMm), jsonField("totalLenMm", &J::totalLenMm));
+    jsonField("execLenMm", &J::execLenMm), jsonField("totalLenMm", &J::totalLenMm),
+    jsonField("startLine", &J::startLine));
 }  // namespace
 
 std::int64_t JobState::displayPercent() const {
@@ -39,6 +41,16 @@ std::int64_t JobState::displayPercent() const {
         }
     }
     return std::clamp<std::int64_t>(progress, 0, 100);
+}
+
+double JobState::wholeJobShare(double runShare) const {
+    const double run = std::isnan(runShare) ? 0.0 : std::clamp(runShare, 0.0, 1.0);
+    if (!startLine || total <= 0) {
+        return run;
+    }
+    const double before = static_cast<double>(std::clamp<std::int64_t>(*startLine, 0, total)) /
+                          static_cast<double>(total);
+    return before + (1 - before) * run;
 }
 
 bool writeJson(JsonWriter& out, const JobState& value, const JsonPath& path) {

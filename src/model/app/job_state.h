@@ -34,12 +34,18 @@ struct JobState {
     std::optional<double> execLineFrac;  // 0..1 of the current line
     std::optional<double> execLenMm;     // tool path done
     std::optional<double> totalLenMm;    // tool path of the whole program
+    // A resumed run: the program line it began at (its run-time estimate covers the lines
+    // from there on). Absent for a run from the first line.
+    std::optional<std::int64_t> startLine;
 
     bool operator==(const JobState&) const = default;
 
     // The percentage to show, 0..100: 100 when done; else the share of the tool path (at most
     // 99) or of the acknowledged lines; a job in error shows the progress the runner stored.
     std::int64_t displayPercent() const;
+    // A share (0…1) of this run's own estimated time as a share of the whole program: a resumed
+    // run begins at its start line's share.
+    double wholeJobShare(double runShare) const;
 };
 
 bool writeJson(JsonWriter& out, const JobState& value, const JsonPath& path);

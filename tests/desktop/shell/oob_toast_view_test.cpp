@@ -118,9 +118,9 @@ TEST_F(OOBToastViewTest, TheOutOfBoundsNoticeInEnglishOnALightWorkspace) {
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(warnIfShapesOutsideWorkArea(store->activeProject(), kv, toast));
     ASSERT_TRUE(waitForPresence(*view, 1.0));
-    EXPECT_EQ(
-        view->shownText(),
-        QStringLiteral("Some shapes are outside the work area; those parts will not be engraved."));
+    EXPECT_EQ(view->shownText(),
+              QStringLiteral("Some shapes are outside the work area. A job whose toolpath leaves "
+                             "the bed does not start: move them inside first."));
     saveShot(main, "oob-notice-en-light.png");
 }
 
@@ -132,7 +132,8 @@ TEST_F(OOBToastViewTest, TheOutOfBoundsNoticeInArabicOnADarkWorkspace) {
     ASSERT_TRUE(warnIfShapesOutsideWorkArea(store->activeProject(), kv, toast));
     ASSERT_TRUE(waitForPresence(*view, 1.0));
     EXPECT_EQ(view->shownText(),
-              QStringLiteral("بعض الأشكال خارج منطقة العمل؛ لن تُنقش تلك الأجزاء."));
+              QStringLiteral("بعض الأشكال خارج منطقة العمل. لا تبدأ مهمة يخرج مسارها عن سطح "
+                             "العمل: انقلها إلى الداخل أولًا."));
     saveShot(main, "oob-notice-ar-dark.png");
 }
 

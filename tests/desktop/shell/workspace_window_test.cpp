@@ -320,7 +320,8 @@ TEST_F(WorkspaceWindowTest, ConfirmingWithAShapeHalfOutsideShowsTheNoticeAndCanc
     EXPECT_EQ(question->informativeText(),
               QStringLiteral("Wear eye protection and never leave the laser unattended."));
     EXPECT_EQ(toast.text(),
-              "Some shapes are outside the work area; those parts will not be engraved.");
+              "Some shapes are outside the work area. A job whose toolpath leaves "
+              "the bed does not start: move them inside first.");
     saveShot(*question, "start-question-en-light.png");
     // Wide enough for its title with the frame's buttons beside it.
     QFont titleFont = question->font();

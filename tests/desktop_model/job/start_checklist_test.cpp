@@ -21,7 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kOutside =
-    "Some shapes are outside the work area; those parts will not be engraved.";
+    "Some shapes are outside the work area. A job whose toolpath leaves the bed does not start: "
+    "move them inside first.";
 
 DesignElement rect(double x, double y, double w, double h, double rotation = 0) {
     DesignElement e = test::rect("r", x, y, w, h);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "desktop/model/dialogs/lb_num_model.h"
+#include "desktop/model/files/gcode_doc.h"
 #include "desktop/model/laser/laser_test_preview.h"
 #include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop_model/workspace_fixture.h"
@@ -169,11 +171,24 @@ TEST_F(LaserSheet, TheFocusProgramIsAdaptedToTheMachine) {
     EXPECT_EQ(sheet.focusProgramText(), expected);
     EXPECT_NE(expected.find("M8\n"), std::string::npos) << "the start G-code is in";
 
+    // Saved as every G-code is: on a worker, the outcome told once the main thread runs again,
+    // a failed write in the menu's words.
     const std::filesystem::path file = temp.path() / "focus-test.gcode";
-    EXPECT_TRUE(sheet.writeFocusGcode(file));
+    std::optional<bool> written;
+    store->setFlash("before");
+    sheet.saveFocusGcode(file, [&written](bool ok) { written = ok; });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(store->flash(), "before");
+    ASSERT_TRUE(executor.runUntil([&written] { return written.has_value(); }));
+    EXPECT_TRUE(*written);
+    EXPECT_EQ(GcodeDoc::read(file).text, expected);
     EXPECT_EQ(store->flash(), "G-code saved");
-    EXPECT_FALSE(sheet.writeFocusGcode(temp.path() / "missing" / "x.gcode"));
-    EXPECT_EQ(store->flash(), "Could not save the G-code file.");
+    written.reset();
+    sheet.saveFocusGcode(temp.path() / "missing" / "x.gcode",
+                         [&written](bool ok) { written = ok; });
+    ASSERT_TRUE(executor.runUntil([&written] { return written.has_value(); }));
+    EXPECT_FALSE(*written);
+    EXPECT_EQ(store->flash(), "Couldn't save the file");
 }
 
 TEST_F(LaserSheet, RotaryFigures) {

@@ -4,7 +4,9 @@
 
 #include <utility>
 
-#include "desktop/model/bars/arrange_selection.h"
+#include "app/app_store.h"
+#include "desktop/model/workspace/mac_ws.h"
+#include "i18n/mac_i18n.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -25,7 +27,28 @@ Task<bool> writeExportFile(std::filesystem::path file, std::shared_ptr<const std
 }
 
 void flashExportFailed(MacWS& ws) {
-    macFlash(ws, "无法保存文件", "Couldn't save the file");
+    if (AppStore* store = ws.store()) {
+        flashExportFailed(*store);
+    }
+}
+
+void flashExportFailed(AppStore& store) {
+    store.setFlash(macTextWithStoreLanguage("无法保存文件", "Couldn't save the file"));
+}
+
+Task<bool> saveGcodeFile(AppStore& store, std::weak_ptr<int> life, std::filesystem::path file,
+                         std::shared_ptr<const std::string> bytes) {
+    auto write = writeExportFile(std::move(file), std::move(bytes));
+    const bool written = co_await write;
+    if (life.expired()) {
+        co_return written;
+    }
+    if (written) {
+        store.flashKey("flashGcodeSaved");
+    } else {
+        flashExportFailed(store);
+    }
+    co_return written;
 }
 
 }  // namespace pelkor

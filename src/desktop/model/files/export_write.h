@@ -10,6 +10,7 @@
 
 namespace pelkor {
 
+class AppStore;
 class MacWS;
 
 // Replaces `file` atomically with `bytes` on a worker: true once written, false when the write
@@ -18,5 +19,12 @@ Task<bool> writeExportFile(std::filesystem::path file, std::shared_ptr<const std
 
 // "Couldn't save the file" ("无法保存文件") in the store's flash.
 void flashExportFailed(MacWS& ws);
+void flashExportFailed(AppStore& store);
+
+// A program saved as G-code: written on a worker like every export, then "G-code saved", or the
+// exports' failure text; nothing is told once the caller's `life` ended (the store outlives
+// it). True once written.
+Task<bool> saveGcodeFile(AppStore& store, std::weak_ptr<int> life, std::filesystem::path file,
+                         std::shared_ptr<const std::string> bytes);
 
 }  // namespace pelkor

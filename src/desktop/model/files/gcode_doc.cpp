@@ -1,7 +1,6 @@
 // gcode_doc.cpp - The plain-text G-code document the desktop saves to a ".gcode" file.
 #include "desktop/model/files/gcode_doc.h"
 
-#include "app/app_store.h"
 #include "link/line_text.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -22,21 +21,6 @@ GcodeDoc GcodeDoc::read(const std::filesystem::path& file) {
 
 void GcodeDoc::write(const std::filesystem::path& file) const {
     writeFileAtomically(file, bytes());
-}
-
-bool writeGcodeExport(AppStore* store, const GcodeDoc& doc, const std::filesystem::path& path) {
-    try {
-        doc.write(path);
-    } catch (const Error&) {
-        if (store != nullptr) {
-            store->flashKey("flashGcodeSaveFailed");
-        }
-        return false;
-    }
-    if (store != nullptr) {
-        store->flashKey("flashGcodeSaved");
-    }
-    return true;
 }
 
 }  // namespace pelkor

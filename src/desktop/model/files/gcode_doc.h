@@ -8,8 +8,6 @@
 
 namespace pelkor {
 
-class AppStore;
-
 // One whole program, with its line ends as its producer wrote them.
 struct GcodeDoc {
     // A file read back is never larger than this.
@@ -29,8 +27,5 @@ struct GcodeDoc {
     // then untouched.
     void write(const std::filesystem::path& file) const;
 };
-
-// Writes an exported program and flashes the outcome in the store (when there is one).
-bool writeGcodeExport(AppStore* store, const GcodeDoc& doc, const std::filesystem::path& path);
 
 }  // namespace pelkor

@@ -293,18 +293,13 @@ void JobPanel::writeExport(std::shared_ptr<const GcodeDoc> doc, std::filesystem:
 Task<void> JobPanel::writeTask(std::filesystem::path path,
                                std::shared_ptr<const std::string> bytes) {
     const std::weak_ptr<int> life = life_;
-    auto write = writeExportFile(std::move(path), std::move(bytes));
-    const bool written = co_await write;
+    auto save = saveGcodeFile(*store(), life, std::move(path), std::move(bytes));
+    co_await save;
     if (life.expired()) {
         co_return;
     }
     writing_ = false;
     changed_.emit();
-    if (!written) {
-        flashExportFailed(ws_);
-    } else if (AppStore* s = store()) {
-        s->flashKey("flashGcodeSaved");
-    }
 }
 
 void JobPanel::runFile(const std::filesystem::path& file) {

@@ -84,13 +84,18 @@ bool shapesOutsideWorkArea(const Project* project) {
     return false;
 }
 
+std::string outsideWorkAreaWarning() {
+    return macText("有图形超出工作区。刀路超出工作台的作业不会启动，请先将图形移入工作区。",
+                   "Some shapes are outside the work area. A job whose toolpath leaves the bed "
+                   "does not start: move them inside first.");
+}
+
 bool warnIfShapesOutsideWorkArea(const Project* project, const DeviceProfile& profile,
                                  MacOOBToast& toast) {
     if (!profile.oobWarn || !shapesOutsideWorkArea(project)) {
         return false;
     }
-    toast.show(macText("有图形超出工作区，超出部分不会被雕刻。",
-                       "Some shapes are outside the work area; those parts will not be engraved."));
+    toast.show(outsideWorkAreaWarning());
     return true;
 }
 

@@ -24,6 +24,10 @@ std::string startConfirmationMessage(const KeyValueStore& store);
 // (with 0.01 mm to spare); false without a project.
 bool shapesOutsideWorkArea(const Project* project);
 
+// The out-of-bounds notice: it promises no run, as the job's own check refuses a toolpath that
+// leaves the bed.
+std::string outsideWorkAreaWarning();
+
 // Shows the out-of-bounds notice when the profile asks for the warning and a shape leaves the
 // work area; true when it did.
 bool warnIfShapesOutsideWorkArea(const Project* project, const DeviceProfile& profile,

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/app_store.h"
-#include "desktop/model/files/gcode_doc.h"
+#include "desktop/model/files/export_write.h"
 #include "desktop/model/job/job_panel.h"
 #include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/workspace/element_offset.h"
@@ -229,8 +229,26 @@ std::string LaserToolSheet::focusProgramText() const {
     return text;
 }
 
-bool LaserToolSheet::writeFocusGcode(const std::filesystem::path& file) const {
-    return writeGcodeExport(ws_.store(), GcodeDoc{focusProgramText()}, file);
+namespace {
+
+Task<void> saveThenTell(Task<bool> save, std::weak_ptr<int> life, std::function<void(bool)> done) {
+    const bool written = co_await save;
+    if (done && !life.expired()) {
+        done(written);
+    }
+}
+
+}  // namespace
+
+void LaserToolSheet::saveFocusGcode(const std::filesystem::path& file,
+                                    std::function<void(bool)> done) {
+    AppStore* store = ws_.store();
+    if (store == nullptr) {
+        return;
+    }
+    auto bytes = std::make_shared<const std::string>(focusProgramText());
+    spawn(store->executor(), saveThenTell(saveGcodeFile(*store, life_, file, std::move(bytes)),
+                                          life_, std::move(done)));
 }
 
 bool LaserToolSheet::sendFocusTest() {

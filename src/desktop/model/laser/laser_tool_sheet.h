@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,7 +79,9 @@ class LaserToolSheet {
     void addToCanvas();
     // The focus program for this machine, one "\n" after each line.
     std::string focusProgramText() const;
-    bool writeFocusGcode(const std::filesystem::path& file) const;
+    // Saves the focus program the way every G-code is saved: on a worker, then "G-code saved"
+    // or the exports' failure text. `done` hears whether it was written.
+    void saveFocusGcode(const std::filesystem::path& file, std::function<void(bool)> done = {});
     // Writes the program under a fresh name in the private temporary folder and imports it as
     // the next job; a failed write flashes and imports nothing (false).
     bool sendFocusTest();
@@ -94,6 +97,8 @@ class LaserToolSheet {
   private:
     MacWS& ws_;
     std::string kind_;
+    // A save still writing tells nothing once the sheet is gone.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace pelkor

@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "app/app_store.h"
+
 namespace pelkor {
 
 namespace {
@@ -29,6 +31,8 @@ void MacOOBToast::installShared(MacOOBToast* toast) {
 void MacOOBToast::show(std::string text) {
     const std::uint64_t g = ++gen_;
     text_ = std::move(text);
+    held_ = false;
+    covered_.reset();
     changed_.emit();
     dismissal_ = main_.after(kShownFor, [weak = std::weak_ptr<MacOOBToast*>(self_), g] {
         auto self = weak.lock();
@@ -40,15 +44,38 @@ void MacOOBToast::show(std::string text) {
     });
 }
 
+void MacOOBToast::hold(std::string text, std::optional<std::string> covered) {
+    ++gen_;
+    dismissal_.cancel();
+    text_ = std::move(text);
+    held_ = true;
+    covered_ = std::move(covered);
+    changed_.emit();
+}
+
 void MacOOBToast::hide() {
     ++gen_;
     dismissal_.cancel();
     text_.reset();
+    held_ = false;
+    covered_.reset();
     changed_.emit();
+}
+
+std::optional<std::string> MacOOBToast::bannerBeside(
+    const std::optional<std::string>& flash) const {
+    if (held_ && flash && flash == covered_) {
+        return std::nullopt;
+    }
+    return flash;
 }
 
 std::function<void(const std::string&)> MacOOBToast::showFunction() {
     return [this](const std::string& text) { show(text); };
+}
+
+std::function<void(const std::string&)> MacOOBToast::holdFunction(const AppStore& store) {
+    return [this, &store](const std::string& text) { hold(text, store.flash()); };
 }
 
 }  // namespace pelkor

@@ -12,9 +12,12 @@
 
 namespace pelkor {
 
+class AppStore;
+
 // One per process, bound to the main executor: the out-of-bounds notice at start, the jog
 // clamp, framing and the job runner's work-area check all show their texts through it. A text
-// stays 3 s after the latest show; a newer show replaces it at once and restarts the time.
+// stays 3 s after the latest show; a newer show replaces it at once and restarts the time. A
+// held text (a refusal the user must be able to read) stays until it is dismissed or replaced.
 class MacOOBToast {
   public:
     static constexpr Millis kShownFor{3000};
@@ -34,10 +37,22 @@ class MacOOBToast {
 
     // Shows `text` and schedules its dismissal. Main thread only.
     void show(std::string text);
-    // Hides the text at once; a pending dismissal then does nothing.
+    // Shows `text` until hide() or a newer show or hold. `covered`: the flash banner's text when
+    // it came (the refused start's own progress notice), which gives way to it.
+    void hold(std::string text, std::optional<std::string> covered = std::nullopt);
+    // Hides the text at once; a pending dismissal then does nothing. The user's dismissal too.
     void hide();
     // show() as a callback, for the session's and the job runner's notice hooks.
     std::function<void(const std::string&)> showFunction();
+    // hold() as the job runner's refusal hook: the reason takes the place of the flash `store`
+    // shows at that moment.
+    std::function<void(const std::string&)> holdFunction(const AppStore& store);
+
+    // A held text is shown.
+    bool held() const { return held_; }
+    // What the flash banner shows beside this notice: nothing in place of the notice a held
+    // refusal covers, so that the refusal is never under its start's progress notice.
+    std::optional<std::string> bannerBeside(const std::optional<std::string>& flash) const;
 
     // None while hidden.
     const std::optional<std::string>& text() const { return text_; }
@@ -48,6 +63,8 @@ class MacOOBToast {
   private:
     Executor& main_;
     std::optional<std::string> text_;
+    bool held_ = false;
+    std::optional<std::string> covered_;
     std::uint64_t gen_ = 0;
     TimerHandle dismissal_;
     // The pending dismissal's weak link to this object.

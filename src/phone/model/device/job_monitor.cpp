@@ -158,8 +158,10 @@ JobState JobMonitor::displayJob(const MonitorFacts& facts, const JobState& job,
         sent = job.status == "done" ? job.total : std::clamp<std::int64_t>(job.sent, 0, job.total);
     }
     const double paced = pacedTotalMs(facts);
+    // The estimate is of the lines this run sends: a resumed run goes on from its line.
     auto pacedPercent = [&] {
-        return truncPercent(activeElapsedMs(timesOf(job), nowMs) / paced * 100, 0, 99);
+        return truncPercent(job.wholeJobShare(activeElapsedMs(timesOf(job), nowMs) / paced) * 100,
+                            0, 99);
     };
     auto withLines = [&](JobState out) {
         out.sent = sent;

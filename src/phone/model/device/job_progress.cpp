@@ -49,8 +49,9 @@ JobProgress jobProgressEstimate(const JobState& job, double nowMs, std::int64_t 
         toLowerCase(job.transport.value_or("")).find("simulator") != std::string::npos;
     const bool lengthsMissing = !job.execLenMm || !job.totalLenMm;
     if ((lengthsMissing || simulated) && estimate > 500 && active) {
+        // The estimate is of the lines this run sends: a resumed run goes on from its line.
         const auto percent = std::clamp<std::int64_t>(
-            clampedTruncate<std::int64_t>(elapsed / estimate * 100), 0, 99);
+            clampedTruncate<std::int64_t>(job.wholeJobShare(elapsed / estimate) * 100), 0, 99);
         return {percent, std::max(0.0, estimate - elapsed)};
     }
     return {job.displayPercent(), active ? job.remainMs : std::nullopt};

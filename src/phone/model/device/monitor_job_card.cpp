@@ -44,6 +44,7 @@ MonitorJobCard monitorJobCard(const JobMonitor& monitor, const MonitorFacts& fac
     preview.running = job.status == "running";
     preview.times = {job.startedAtMs, job.pausedTotalMs, job.pauseBeganMs};
     preview.estimateMs = monitor.previewEstimateMs(facts, job);
+    preview.startLine = job.startLine.value_or(0);
     preview.trackMachine = JobMonitor::tracksMachine(facts, job);
     preview.ovFeed = state.device.ovFeed;
     preview.nowMs = nowMs;

@@ -37,8 +37,14 @@ bool previewFinished(const PreviewJob& job) {
 double pacedPathLength(const PreviewJob& job, const PreviewPath& path) {
     const JobSim::Packed& p = path.packed;
     if (p.totalDt > 1 && job.times.startedAtMs > 0 && job.estimateMs > 0) {
-        const double simMs = activeElapsedMs(job.times, job.nowMs) * overrideFactor(job.ovFeed) *
-                             p.totalDt / static_cast<double>(job.estimateMs);
+        // A resumed run's estimate covers the path from its first line on.
+        double before = 0;
+        if (job.startLine > 0 && path.lineIndices) {
+            before = p.timeFractionAtLength(p.lengthBeforeLine(job.startLine)) * p.totalDt;
+        }
+        const double simMs = before + activeElapsedMs(job.times, job.nowMs) *
+                                          overrideFactor(job.ovFeed) * (p.totalDt - before) /
+                                          static_cast<double>(job.estimateMs);
         return std::min(p.lengthAtTime(simMs), p.totalLen);
     }
     return p.totalLen;

@@ -18,6 +18,8 @@ struct PreviewJob {
     bool running = false;
     JobTimes times;
     std::int64_t estimateMs = 0;  // the host's run-time estimate; 0 when none
+    // A resumed run: the program line it began at; its estimate covers the lines from there.
+    std::int64_t startLine = 0;
     bool trackMachine = false;
     std::int64_t ovFeed = 100;
     double nowMs = 0;
