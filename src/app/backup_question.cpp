@@ -15,8 +15,8 @@ std::optional<BackupQuestion> backupQuestion(const AppStore& store) {
         store.localText("backupReplaceTitle"),
         store.localText(I18n::countKey("backupReplaceMessage", asked->libraryProjects),
                         {{"{name}", asked->name},
-                                                 {"{m}", std::to_string(asked->backupProjects)},
-                                                 {"{n}", std::to_string(asked->libraryProjects)}}),
+                         {"{m}", std::to_string(asked->backupProjects)},
+                         {"{n}", std::to_string(asked->libraryProjects)}}),
         store.localText("backupReplaceButton"),
         store.localText("cancel"),
     };

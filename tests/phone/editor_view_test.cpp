@@ -310,8 +310,8 @@ TEST_F(EditorViewTest, AnImportedPolygonIsDrawnByItsOutline) {
     const std::vector<Point> corners = cornersOffTheOutline(triangle);
     ASSERT_FALSE(corners.empty());
     for (Point corner : corners) {
-        EXPECT_LT(apart(pixel(corner), bed), 8) << "no box corner at " << corner.x << ", "
-                                                << corner.y;
+        EXPECT_LT(apart(pixel(corner), bed), 8)
+            << "no box corner at " << corner.x << ", " << corner.y;
     }
     saveShot(canvas(), "phone_editor_imported_polygon.png");
 }

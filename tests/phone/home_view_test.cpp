@@ -32,9 +32,9 @@
 #include "phone/home/home_sheets_view.h"
 #include "phone/home/job_progress_line.h"
 #include "phone/home/project_thumb_view.h"
+#include "phone/home/project_tile.h"
 #include "phone/imported_triangle.h"
 #include "phone/model/home/project_thumb.h"
-#include "phone/home/project_tile.h"
 
 namespace pelkor::test {
 namespace {
@@ -293,7 +293,8 @@ TEST_F(HomeViewTest, AnImportedPolygonsThumbnailDrawsItsOutline) {
     const std::vector<Point> middles = test::outlineMiddles(project.elements[0]);
     ASSERT_EQ(middles.size(), 3u);
     for (Point middle : middles) {
-        EXPECT_LT(pixel(middle).red(), 160) << "ink on the edge at " << middle.x << ", " << middle.y;
+        EXPECT_LT(pixel(middle).red(), 160)
+            << "ink on the edge at " << middle.x << ", " << middle.y;
     }
     const std::vector<Point> corners = test::cornersOffTheOutline(project.elements[0]);
     ASSERT_FALSE(corners.empty());

@@ -15,10 +15,10 @@ namespace pelkor::test {
 
 // A polygon comes in as a closed path; the triangle covers half of its box.
 inline DesignElement importedTriangle() {
-    const SvgImport drawing = readSvgImport(
-        R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" )"
-        R"(viewBox="0 0 100 100"><polygon points="13,23 87,23 50,87"/></svg>)",
-        300, 200);
+    const SvgImport drawing =
+        readSvgImport(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" )"
+                      R"(viewBox="0 0 100 100"><polygon points="13,23 87,23 50,87"/></svg>)",
+                      300, 200);
     EXPECT_EQ(drawing.elements.size(), 1u);
     DesignElement triangle = drawing.elements.at(0);
     EXPECT_EQ(triangle.type, "path");
@@ -44,12 +44,12 @@ inline std::vector<Point> cornersOffTheOutline(const DesignElement& element) {
         bool away = true;
         for (const GeometryAudit::Edge& edge : edgesOfElement(element)) {
             const Point d = edge.b - edge.a;
-            const double t = std::clamp(
-                ((corner.x - edge.a.x) * d.x + (corner.y - edge.a.y) * d.y) /
-                    std::max(1e-9, d.x * d.x + d.y * d.y),
-                0.0, 1.0);
-            away = away && std::hypot(edge.a.x + t * d.x - corner.x,
-                                      edge.a.y + t * d.y - corner.y) > 5;
+            const double t =
+                std::clamp(((corner.x - edge.a.x) * d.x + (corner.y - edge.a.y) * d.y) /
+                               std::max(1e-9, d.x * d.x + d.y * d.y),
+                           0.0, 1.0);
+            away = away &&
+                   std::hypot(edge.a.x + t * d.x - corner.x, edge.a.y + t * d.y - corner.y) > 5;
         }
         if (away) {
             corners.push_back(corner);

@@ -1,7 +1,7 @@
 // mac_file_host_test.cpp - The main window's drop target, save question and problem alert, and
 // the open-project sheet, offscreen, with pictures of the question and the sheet.
-#include <QDragEnterEvent>
 #include <QAction>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>

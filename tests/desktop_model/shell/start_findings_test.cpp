@@ -33,7 +33,6 @@ TEST_F(StoreTest, StartFindingsAreToldInTheStoresLanguageAndLogged) {
                   found.settingsSetAside.string());
 }
 
-
 // One project past the limit is told in the singular, and every advice to delete projects names
 // where that is done, in the language's own words for Window › Mobile UI › Home.
 TEST_F(StoreTest, OneProjectSetAsideAndWhereToDeleteProjectsAreTold) {
