@@ -5,11 +5,13 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 #include <filesystem>
 #include <memory>
@@ -596,8 +598,11 @@ TEST_F(MacFileHostTest, FileOpenAndImportOfAWholeStateBackupAskTheBackupQuestion
         finish();
         auto* picker = window.findChild<QFileDialog*>();
         ASSERT_NE(picker, nullptr);
-        picker->selectFile(QString::fromStdString(file.string()));
-        picker->accept();
+        // The file's path typed into the name field, then Return.
+        auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QString::fromStdString(file.string()));
+        QTest::keyClick(name, Qt::Key_Return);
         ASSERT_TRUE(executor.runUntil([this] {
             settle();
             return store->backupToReplace().has_value() || app->file().problem().has_value();

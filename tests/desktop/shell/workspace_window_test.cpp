@@ -238,11 +238,14 @@ TEST_F(WorkspaceWindowTest, AClickOnTheCanvasTakesTheKeysFromAField) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     MacWS& ws = app->workspace();
     MacCanvas& canvas = *view.canvas();
+    ws.fitToBed();  // shapes at their size: a click finds the one under it
     ws.setSel({"tag"});
     settle();
     NumField* x = nullptr;
-    for (EditBarRow* row : view.editBar()->findChildren<EditBarRow*>()) {
-        if (row->isVisible() && row->xField()->isVisible()) {
+    for (QWidget* widget : main->findChildren<QWidget*>()) {
+        auto* row = dynamic_cast<EditBarRow*>(widget);  // no meta-object of its own
+        if (row != nullptr && row->isVisible() && row->xField() != nullptr &&
+            row->xField()->isVisible()) {
             x = row->xField();
         }
     }
@@ -252,7 +255,7 @@ TEST_F(WorkspaceWindowTest, AClickOnTheCanvasTakesTheKeysFromAField) {
     QTest::keyClicks(x->field(), "77");
     ASSERT_TRUE(ws.fieldFocused());
 
-    const auto press = [](int key, Qt::KeyboardModifiers modifiers = {}) {
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr);
         QTest::keyClick(focused, key, modifiers);
