@@ -513,9 +513,10 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
         "kept in " +
         *keptIn);
     if (notImported > 0) {
-        store.flashWith("flashBackupReplacedKeptPartial", {{"{n}", std::to_string(notImported)},
-                                                           {"{max}", std::to_string(kMaxProjects)},
-                                                           {"{file}", *keptIn}});
+        store.flashWith(I18n::countKey("flashBackupReplacedKeptPartial", notImported),
+                        {{"{n}", std::to_string(notImported)},
+                         {"{max}", std::to_string(kMaxProjects)},
+                         {"{file}", *keptIn}});
     } else {
         store.flashWith("flashBackupReplacedKept", {{"{file}", *keptIn}});
     }

@@ -2,6 +2,7 @@
 #include "app/backup_question.h"
 
 #include "app/app_store.h"
+#include "i18n/i18n.h"
 
 namespace pelkor {
 
@@ -12,9 +13,10 @@ std::optional<BackupQuestion> backupQuestion(const AppStore& store) {
     }
     return BackupQuestion{
         store.localText("backupReplaceTitle"),
-        store.localText("backupReplaceMessage", {{"{name}", asked->name},
-                                                 {"{m}", std::to_string(asked->backupProjects)},
-                                                 {"{n}", std::to_string(asked->libraryProjects)}}),
+        store.localText(I18n::countKey("backupReplaceMessage", asked->libraryProjects),
+                        {{"{name}", asked->name},
+                         {"{m}", std::to_string(asked->backupProjects)},
+                         {"{n}", std::to_string(asked->libraryProjects)}}),
         store.localText("backupReplaceButton"),
         store.localText("cancel"),
     };

@@ -211,6 +211,31 @@ TEST_F(BackupImport, AStateReplacesEverythingOnlyAfterTheQuestionAndKeepsTheLibr
     EXPECT_EQ(stored->projects.size(), 200u);
 }
 
+// A library of one project and a backup one project past the limit: the question and the
+// notice speak of that one project in the singular.
+TEST_F(BackupImport, TheQuestionAndTheNoticeSayOneProject) {
+    AppStore& s = openWith(1);
+    AppState backup;
+    for (int i = 0; i < 201; ++i) {
+        backup.projects.push_back(
+            withId("proj_B" + std::to_string(i), "B " + std::to_string(i), i));
+    }
+    EXPECT_FALSE(importFileNamed("b.json", *encodeJsonText(backup)));
+    std::optional<BackupQuestion> asked = backupQuestion(s);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->message,
+              "“b.json” holds a whole library of 201 projects with its settings. It replaces "
+              "your 1 project and your settings. Your library as it is now is first kept in a "
+              "file in the app's data folder, which File › Open brings back.");
+    s.answerBackupToReplace(true);
+    ASSERT_TRUE(executor.runUntil([&] { return s.projects().size() == 200u; }));
+    const std::filesystem::path kept = dataDir() / "library-replaced-1700000000000.json";
+    EXPECT_EQ(s.flash(),
+              "Backup imported: it replaced your library and settings; 1 of its projects was "
+              "not imported (at most 200); your previous library is kept in " +
+                  kept.string());
+}
+
 // Where the library cannot be kept, the backup replaces nothing.
 TEST_F(BackupImport, AStateIsNotInstalledWhenTheLibraryCannotBeKept) {
     AppStore& s = openWith(2);

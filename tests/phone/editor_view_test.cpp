@@ -21,6 +21,7 @@
 #include "phone/editor/editor_canvas.h"
 #include "phone/editor/eraser_bar.h"
 #include "phone/editor_view_fixture.h"
+#include "phone/imported_triangle.h"
 #include "phone/main_tab_view.h"
 #include "phone/model/editor/editor_scene.h"
 #include "phone/model/editor/element_box.h"
@@ -280,6 +281,39 @@ TEST_F(EditorViewTest, ScreenshotsOfEveryKindInEnglishLightAndArabicDark) {
     EXPECT_EQ(child<QPushButton>("editorCancel")->text(), phoneText(*store, "cancel"));
     EXPECT_EQ(view->layoutDirection(), Qt::RightToLeft);
     saveShot(*view, "phone_editor_ar_dark.png");
+}
+
+// A polygon imported from an SVG is drawn on the editor canvas where the desktop canvas has its
+// edges, not as its box.
+TEST_F(EditorViewTest, AnImportedPolygonIsDrawnByItsOutline) {
+    store->edit([](AppState& s) { s.settings.showGrid = false; });
+    const DesignElement triangle = importedTriangle();
+    show({triangle});
+    ASSERT_FALSE(stored().selectedId);
+    const QImage picture = canvas().grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const auto pixel = [&](Point mm) {
+        const QPoint p = at(mm.x, mm.y);
+        return picture.pixelColor(qRound(p.x() * ratio), qRound(p.y() * ratio));
+    };
+    const auto apart = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue());
+    };
+    // The bed far from the drawing, for comparison.
+    const QColor bed = pixel({250, 150});
+    const std::vector<Point> middles = outlineMiddles(triangle);
+    ASSERT_EQ(middles.size(), 3u);
+    for (Point middle : middles) {
+        EXPECT_GT(apart(pixel(middle), bed), 60) << "the edge at " << middle.x << ", " << middle.y;
+    }
+    const std::vector<Point> corners = cornersOffTheOutline(triangle);
+    ASSERT_FALSE(corners.empty());
+    for (Point corner : corners) {
+        EXPECT_LT(apart(pixel(corner), bed), 8)
+            << "no box corner at " << corner.x << ", " << corner.y;
+    }
+    saveShot(canvas(), "phone_editor_imported_polygon.png");
 }
 
 TEST_F(EditorViewTest, TheBannerFollowsThePreparation) {

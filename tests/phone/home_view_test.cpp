@@ -33,6 +33,8 @@
 #include "phone/home/job_progress_line.h"
 #include "phone/home/project_thumb_view.h"
 #include "phone/home/project_tile.h"
+#include "phone/imported_triangle.h"
+#include "phone/model/home/project_thumb.h"
 
 namespace pelkor::test {
 namespace {
@@ -275,6 +277,34 @@ TEST_F(HomeViewTest, ARevealedSwipeAndARenameFieldOutlastStatusReports) {
 
 // A thumbnail missing from the cache is drawn on a worker while the wood tone stands in; once
 // drawn, another view of the same version and size takes it from the cache.
+// A polygon imported from an SVG is drawn in its thumbnail where the desktop canvas has its
+// edges, not as its box.
+TEST_F(HomeViewTest, AnImportedPolygonsThumbnailDrawsItsOutline) {
+    Project project;
+    project.elements = {test::importedTriangle()};
+    const ThumbSize size{200, 200};
+    const QImage picture = renderProjectThumb(project, size, 1);
+    const ThumbFit fit = thumbFit(project, size);
+    const auto pixel = [&](Point mm) {
+        return picture.pixelColor(static_cast<int>(std::lround(fit.px(mm.x))),
+                                  static_cast<int>(std::lround(fit.py(mm.y))));
+    };
+    const QColor background(233, 211, 176);
+    const std::vector<Point> middles = test::outlineMiddles(project.elements[0]);
+    ASSERT_EQ(middles.size(), 3u);
+    for (Point middle : middles) {
+        EXPECT_LT(pixel(middle).red(), 160)
+            << "ink on the edge at " << middle.x << ", " << middle.y;
+    }
+    const std::vector<Point> corners = test::cornersOffTheOutline(project.elements[0]);
+    ASSERT_FALSE(corners.empty());
+    for (Point corner : corners) {
+        EXPECT_EQ(pixel(corner).rgb(), background.rgb())
+            << "no box corner at " << corner.x << ", " << corner.y;
+    }
+    test::saveShot(picture, "home-thumb-imported-polygon.png");
+}
+
 TEST_F(HomeViewTest, ThumbnailsAreDrawnOnAWorkerThenServedFromTheCache) {
     openFixture();
     store->editProject(sign, [](Project& p) { p.updatedAt += 7; });  // a version never drawn

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -73,19 +74,26 @@ TEST(ProjectThumb, FitTurnsYAndCentres) {
     EXPECT_DOUBLE_EQ(fit.py(0), 45);
     const std::vector<ThumbShape> shapes = thumbShapes(p, fit);
     ASSERT_EQ(shapes.size(), 1u);
-    EXPECT_DOUBLE_EQ(shapes[0].x, 30);
-    EXPECT_DOUBLE_EQ(shapes[0].y, 5);
-    EXPECT_DOUBLE_EQ(shapes[0].w, 40);
+    ASSERT_EQ(shapes[0].kind, ThumbShape::Kind::Outline);
+    ASSERT_EQ(shapes[0].contours.size(), 1u);
+    const ThumbContour& square = shapes[0].contours[0];
+    EXPECT_TRUE(square.closed);
+    ASSERT_EQ(square.points.size(), 4u);
+    EXPECT_DOUBLE_EQ(square.points[0].first, 30);  // the bed's (0, 0), at the bottom left
+    EXPECT_DOUBLE_EQ(square.points[0].second, 45);
+    EXPECT_DOUBLE_EQ(square.points[2].first, 70);
+    EXPECT_DOUBLE_EQ(square.points[2].second, 5);
     EXPECT_DOUBLE_EQ(thumbLineWidth(size), 0.8);
     EXPECT_DOUBLE_EQ(thumbLineWidth({270, 360}), 3);
 }
 
+// Text as text and photos as boxes; every other kind by its outline on the bed, as the canvas
+// and the G-code draw it, and by its box only when it has no outline.
 TEST(ProjectThumb, ShapesByType) {
     Project p;
     p.elements.push_back(box("rect", 10, 10, 0, 0));  // extent 0.4, raised to 1
     const ThumbFit one = thumbFit(p, {100, 100});
     EXPECT_DOUBLE_EQ(one.scale, 80);
-    EXPECT_DOUBLE_EQ(thumbShapes(p, one)[0].w, 0.4 * 80);
 
     DesignElement stroke = box("draw", 0, 0, 0, 0);
     stroke.points = pointFs({{0, 0}, {20, 10}});
@@ -95,25 +103,50 @@ TEST(ProjectThumb, ShapesByType) {
     label.text = "Hi";
     label.bold = true;
     label.fontFamily = "serif";
+    DesignElement polygon = box("path", 0, 0, 10, 10);
+    polygon.paths = std::vector<std::vector<PointF>>{pointFs({{0, 0}, {10, 0}, {5, 8}})};
+    DesignElement turned = box("rect", 0, 0, 10, 4);
+    turned.rotation = 90;
     p.elements = {stroke,
                   dot,
                   label,
-                  box("ellipse", 0, 0, 5, 5),
+                  box("ellipse", 0, 0, 2, 2),  // the fewest points an ellipse has
                   box("barcode", 0, 0, 5, 5),
-                  box("line", 0, 0, 5, 5)};
+                  box("line", 0, 0, 5, 5),
+                  polygon,
+                  box("image", 0, 0, 5, 5),
+                  turned};
     const ThumbFit fit = thumbFit(p, {100, 100});
     EXPECT_DOUBLE_EQ(fit.maxY, 30);  // the lone point, not its box's 52
     const std::vector<ThumbShape> shapes = thumbShapes(p, fit);
-    ASSERT_EQ(shapes.size(), 6u);
-    EXPECT_EQ(shapes[0].kind, ThumbShape::Kind::Path);
-    EXPECT_EQ(shapes[0].points.size(), 2u);
+    ASSERT_EQ(shapes.size(), 9u);
+    const auto outlineOf = [&](std::size_t i, std::size_t points, bool closed) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(shapes[i].kind, ThumbShape::Kind::Outline);
+        ASSERT_EQ(shapes[i].contours.size(), 1u);
+        EXPECT_EQ(shapes[i].contours[0].points.size(), points);
+        EXPECT_EQ(shapes[i].contours[0].closed, closed);
+    };
+    outlineOf(0, 2, false);
     EXPECT_EQ(shapes[1].kind, ThumbShape::Kind::Box);
     EXPECT_EQ(shapes[2].kind, ThumbShape::Kind::Text);
     EXPECT_EQ(shapes[2].text, "Hi");
     EXPECT_TRUE(shapes[2].bold);
-    EXPECT_EQ(shapes[3].kind, ThumbShape::Kind::Ellipse);
-    EXPECT_EQ(shapes[4].kind, ThumbShape::Kind::Solid);
-    EXPECT_EQ(shapes[5].kind, ThumbShape::Kind::Box);
+    outlineOf(3, 48, true);
+    EXPECT_EQ(shapes[4].kind, ThumbShape::Kind::Box) << "a code without bars";
+    outlineOf(5, 2, false);
+    outlineOf(6, 3, true);  // the polygon, not its box
+    EXPECT_DOUBLE_EQ(shapes[6].contours[0].points[2].first, fit.px(5));
+    EXPECT_DOUBLE_EQ(shapes[6].contours[0].points[2].second, fit.py(8));
+    EXPECT_EQ(shapes[7].kind, ThumbShape::Kind::Solid);
+    // Turned a quarter counter-clockwise about its centre (5, 2): upright, 4 wide and 10 high.
+    outlineOf(8, 4, true);
+    double minX = 1e9, maxX = -1e9;
+    for (const auto& [x, y] : shapes[8].contours[0].points) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+    }
+    EXPECT_NEAR(maxX - minX, 4 * fit.scale, 1e-9);
 }
 
 TEST(ProjectThumb, NoVisibleElementFitsTheBedAndBrokenSizesStayFinite) {

@@ -66,6 +66,9 @@ Qt::CursorShape qtCursorOf(const std::string& name) {
 MacCanvas::MacCanvas(AppStore& store, MacWS& ws, CanvasPhotos& photos, QWidget* parent)
     : QWidget(parent), ws_(ws), painter_(photos) {
     setMouseTracking(true);
+    // A click on the canvas takes the keyboard from a field, which then ends its edit as Tab
+    // would, so that the workspace's keys act on the selection again.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
     wsConnection_ = ws.changed().connect([this](WsChange) { scheduleRefresh(); });

@@ -43,8 +43,11 @@ class GateDots : public QWidget {
         QColor off = palette().color(QPalette::WindowText);
         off.setAlphaF(0.25f);
         for (int i = 0; i < StartGate::kSteps; ++i) {
+            // The dots fill in reading order, from the right in a right-to-left language.
+            const int step = i * (kDot + kGap);
+            const int x = isRightToLeft() ? width() - kDot - step : step;
             painter.setBrush(i < lit_ ? toQColor(Palette::accent) : off);
-            painter.drawEllipse(QRectF(i * (kDot + kGap), 0, kDot, kDot));
+            painter.drawEllipse(QRectF(x, 0, kDot, kDot));
         }
     }
 

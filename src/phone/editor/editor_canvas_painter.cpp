@@ -9,6 +9,7 @@
 #include "desktop/canvas/canvas_painter.h"
 #include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/style/theme_palette.h"
+#include "geometry/shapes/element_outline.h"
 #include "geometry/text/text_outline.h"
 #include "phone/editor/handles_painter.h"
 #include "phone/model/editor/element_box.h"
@@ -49,13 +50,38 @@ void addPolyline(QPainterPath& path, const std::vector<PointF>& points, std::siz
     }
 }
 
+// A path's outline in its own frame: the painter turns and mirrors it about the element's box.
+std::vector<VectorOps::Contour> uprightOutline(const DesignElement& e) {
+    DesignElement upright = e;
+    upright.rotation = 0;
+    upright.flipH = false;
+    upright.flipV = false;
+    return VectorOps::outline(upright);
+}
+
+void addContours(QPainterPath& path, const std::vector<VectorOps::Contour>& contours,
+                 bool closedOnly) {
+    for (const VectorOps::Contour& contour : contours) {
+        if (closedOnly && !contour.closed) {
+            continue;
+        }
+        path.moveTo(contour.pts.front().x, contour.pts.front().y);
+        for (std::size_t i = 1; i < contour.pts.size(); ++i) {
+            path.lineTo(contour.pts[i].x, contour.pts[i].y);
+        }
+        if (contour.closed) {
+            path.closeSubpath();
+        }
+    }
+}
+
 QRectF boxOf(const DesignElement& e) {
     const Rect b = editorElementBox(e);
     return {b.x, b.y, b.width, b.height};
 }
 
-// The outline that is stroked, in millimetres, in the element's own frame: the shape; for
-// text only its underlines.
+// The outline that is stroked, in millimetres, in the element's own frame: the shape (a path's
+// sub-paths as the canvas and the G-code draw them); for text only its underlines.
 QPainterPath strokeOf(const DesignElement& e) {
     QPainterPath path;
     if (e.type == "ellipse") {
@@ -74,6 +100,8 @@ QPainterPath strokeOf(const DesignElement& e) {
     } else if (e.type == "line") {
         path.moveTo(e.x, e.y);
         path.lineTo(e.x + e.w, e.y + e.h);
+    } else if (e.type == "path") {
+        addContours(path, uprightOutline(e), false);
     } else if (isPointKind(e)) {
         if (e.points && !e.points->empty()) {
             const std::vector<PointF>& points = *e.points;
@@ -99,8 +127,8 @@ bool lowerIsCut(const DesignElement& e) {
     return mode == "cut";
 }
 
-// What is filled: rectangles and ellipses at 0.18, a polyline's closed copy, a text's glyphs
-// (filled or stroked by the painter).
+// What is filled: rectangles and ellipses at 0.18, a polyline's closed copy, a path's closed
+// contours, a text's glyphs (filled or stroked by the painter).
 QPainterPath fillOf(const DesignElement& e) {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
@@ -116,6 +144,9 @@ QPainterPath fillOf(const DesignElement& e) {
         }
     } else if (e.type == "ellipse") {
         path.addEllipse(boxOf(e));
+    } else if (e.type == "path") {
+        path.setFillRule(Qt::OddEvenFill);
+        addContours(path, uprightOutline(e), true);
     } else if (e.type != "line" && e.type != "image" && !isPointKind(e)) {
         path.addRect(boxOf(e));
     }

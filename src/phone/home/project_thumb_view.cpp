@@ -134,10 +134,27 @@ void drawShapes(QPainter& painter, const std::vector<ThumbShape>& shapes, ThumbS
     for (const ThumbShape& shape : shapes) {
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        if (shape.kind == ThumbShape::Kind::Path) {
-            QPainterPath path(QPointF(shape.points.front().first, shape.points.front().second));
-            for (std::size_t i = 1; i < shape.points.size(); ++i) {
-                path.lineTo(shape.points[i].first, shape.points[i].second);
+        if (shape.kind == ThumbShape::Kind::Outline) {
+            QPainterPath path;
+            QPainterPath area;  // the closed contours, which hold an area
+            area.setFillRule(Qt::OddEvenFill);
+            for (const ThumbContour& contour : shape.contours) {
+                QPolygonF polygon;
+                polygon.reserve(static_cast<qsizetype>(contour.points.size()));
+                for (const auto& [x, y] : contour.points) {
+                    polygon << QPointF(x, y);
+                }
+                if (contour.closed) {
+                    path.addPolygon(polygon);
+                    path.closeSubpath();
+                    area.addPolygon(polygon);
+                    area.closeSubpath();
+                } else {
+                    path.addPolygon(polygon);
+                }
+            }
+            if (shape.fill) {
+                painter.fillPath(area, fill);
             }
             painter.drawPath(path);
             continue;
@@ -152,10 +169,6 @@ void drawShapes(QPainter& painter, const std::vector<ThumbShape>& shapes, ThumbS
         switch (shape.kind) {
             case ThumbShape::Kind::Text:
                 drawText(painter, measure, shape, box, pixelRatio);
-                break;
-            case ThumbShape::Kind::Ellipse:
-                painter.setBrush(shape.fill ? QBrush(fill) : QBrush(Qt::NoBrush));
-                painter.drawEllipse(box);
                 break;
             case ThumbShape::Kind::Solid:
                 painter.setBrush(solid);

@@ -1,14 +1,17 @@
 // mac_file_host_test.cpp - The main window's drop target, save question and problem alert, and
 // the open-project sheet, offscreen, with pictures of the question and the sheet.
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 #include <filesystem>
 #include <memory>
@@ -571,6 +574,59 @@ TEST_F(MacFileHostTest, AWholeStateBackupAsksFirstAndKeepsTheLibrary) {
                       kept.string());
         EXPECT_EQ(view->question(), nullptr);
         app.reset();
+    }
+}
+
+// A whole-state backup chosen through File › Open or File › Import goes to the same question
+// as the Home importer, never to a refusal; Replace keeps the library first.
+TEST_F(MacFileHostTest, FileOpenAndImportOfAWholeStateBackupAskTheBackupQuestion) {
+    for (const char* command : {"file.open", "file.import"}) {
+        SCOPED_TRACE(command);
+        MainWindow& window = start();
+        store->createProject("Mine");
+        const std::size_t before = store->projects().size();
+        AppState backup;
+        backup.projects = {Project(), Project(), Project()};
+        backup.settings.wifiHost = "192.168.4.9";
+        fs::create_directories(temp.path() / "files");
+        const fs::path file = temp.path() / "files" / "whole-backup.json";
+        writeFileAtomically(file, *encodeJsonText(backup));
+
+        QAction* action = window.findChild<QAction*>(QString::fromLatin1(command));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        finish();
+        auto* picker = window.findChild<QFileDialog*>();
+        ASSERT_NE(picker, nullptr);
+        // The file's path typed into the name field, then Return.
+        auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QString::fromStdString(file.string()));
+        QTest::keyClick(name, Qt::Key_Return);
+        ASSERT_TRUE(executor.runUntil([this] {
+            settle();
+            return store->backupToReplace().has_value() || app->file().problem().has_value();
+        }));
+        finish();
+        ASSERT_FALSE(app->file().problem()) << app->file().problem()->message;
+        auto* view = window.findChild<BackupQuestionView*>();
+        ASSERT_NE(view, nullptr);
+        QMessageBox* question = view->question();
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->isVisible());
+        EXPECT_EQ(question->text(), QStringLiteral("Replace your library with this backup?"));
+        EXPECT_EQ(store->projects().size(), before) << "nothing replaced before the answer";
+
+        question->findChild<QPushButton*>(QStringLiteral("replaceWithBackup"))->click();
+        ASSERT_TRUE(executor.runUntil([this] {
+            settle();
+            return store->flash().value_or("").starts_with("Backup imported");
+        }));
+        EXPECT_EQ(store->projects().size(), 3u);
+        EXPECT_EQ(store->state().settings.wifiHost, "192.168.4.9");
+        EXPECT_TRUE(fs::exists(dataDir() / "library-replaced-1700000000000.json"));
+        app.reset();
+        fs::remove(dataDir() / "library-replaced-1700000000000.json");
     }
 }
 

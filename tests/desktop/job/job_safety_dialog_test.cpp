@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <string>
 
 #include "desktop/job/job_quality_switcher.h"
 #include "desktop/shot_file.h"
@@ -226,29 +227,43 @@ TEST_F(JobSafetyDialogTest, ShowsTheSheetInArabic) {
     }
 }
 
-TEST_F(JobSafetyDialogTest, PaintsOneAccentDotPerSecondSounded) {
-    JobSafetyDialog& d = show(false);
-    d.startButton()->click();
-    executor.advance(1s);
-    settle();
-    ASSERT_EQ(d.litDots(), 2);
-    const QImage dots = d.dotsView()->grab().toImage();
-    const QColor accent = toQColor(Palette::accent);
-    const qreal scale = dots.devicePixelRatio();
-    for (int i = 0; i < StartGate::kSteps; ++i) {
-        SCOPED_TRACE(i);
-        const int x = qRound((i * 18 + 5) * scale);
-        const int y = qRound(5 * scale);
-        const QColor pixel = dots.pixelColor(x, y);
-        if (i < 2) {
-            EXPECT_EQ(pixel.rgb(), accent.rgb());
-        } else {
-            EXPECT_NE(pixel.rgb(), accent.rgb());
+// The dots fill in reading order: from the left, and from the right in Arabic.
+TEST_F(JobSafetyDialogTest, PaintsOneAccentDotPerSecondSoundedInReadingOrder) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const bool rightToLeft = std::string(language) == "ar";
+        store->edit([&](AppState& s) { s.settings.language = language; });
+        applyLanguageDirection(language);
+        JobSafetyDialog& d = show(false);
+        d.startButton()->click();
+        executor.advance(1s);
+        settle();
+        ASSERT_EQ(d.litDots(), 2);
+        const QImage dots = d.dotsView()->grab().toImage();
+        const QColor accent = toQColor(Palette::accent);
+        const qreal scale = dots.devicePixelRatio();
+        const int width = d.dotsView()->width();
+        for (int i = 0; i < StartGate::kSteps; ++i) {
+            SCOPED_TRACE(i);
+            const int centre = i * 18 + 5;
+            const int x = qRound((rightToLeft ? width - 1 - centre : centre) * scale);
+            const int y = qRound(5 * scale);
+            const QColor pixel = dots.pixelColor(x, y);
+            if (i < 2) {
+                EXPECT_EQ(pixel.rgb(), accent.rgb());
+            } else {
+                EXPECT_NE(pixel.rgb(), accent.rgb());
+            }
         }
+        const QImage whole = d.grab().toImage();
+        EXPECT_GE(whole.width(), 400);
+        EXPECT_GT(whole.height(), 300);
+        if (rightToLeft) {
+            test::saveShot(d, "job-safety-ar-counting.png");
+        }
+        dialog.reset();
+        settle();
     }
-    const QImage whole = d.grab().toImage();
-    EXPECT_GE(whole.width(), 400);
-    EXPECT_GT(whole.height(), 300);
 }
 
 }  // namespace

@@ -22,8 +22,11 @@
 #include <vector>
 
 #include "app/import_blob.h"
+#include "desktop/bars/edit_bar_row.h"
+#include "desktop/bars/mac_edit_bar.h"
 #include "desktop/bars/mac_tool_strip_view.h"
 #include "desktop/bars/mac_toolbar_view.h"
+#include "desktop/bars/num_field.h"
 #include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/connect/connect_window.h"
 #include "desktop/dialogs/mac_dialogs.h"
@@ -225,6 +228,79 @@ TEST_F(WorkspaceWindowTest, ADragOnTheCanvasDrawsWithTheCurrentTool) {
     settle();
     ASSERT_EQ(store->activeProject()->elements.size(), before + 1);
     EXPECT_EQ(store->activeProject()->elements.back().type, "rect");
+}
+
+// A click on the canvas takes the keyboard from a property field, as Tab would: the field drops
+// what was typed and shows the clicked shape, and Delete, the arrows and Ctrl+A act on shapes.
+TEST_F(WorkspaceWindowTest, AClickOnTheCanvasTakesTheKeysFromAField) {
+    MacWorkspaceView& view = openWorkspace();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    MacWS& ws = app->workspace();
+    MacCanvas& canvas = *view.canvas();
+    ws.fitToBed();  // shapes at their size: a click finds the one under it
+    ws.setSel({"tag"});
+    settle();
+    NumField* x = nullptr;
+    for (QWidget* widget : main->findChildren<QWidget*>()) {
+        auto* row = dynamic_cast<EditBarRow*>(widget);  // no meta-object of its own
+        if (row != nullptr && row->isVisible() && row->xField() != nullptr &&
+            row->xField()->isVisible()) {
+            x = row->xField();
+        }
+    }
+    ASSERT_NE(x, nullptr);
+    QTest::mouseClick(x->field(), Qt::LeftButton);
+    x->field()->selectAll();
+    QTest::keyClicks(x->field(), "77");
+    ASSERT_TRUE(ws.fieldFocused());
+
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key, modifiers);
+    };
+    const auto element = [this](const std::string& id) -> const DesignElement* {
+        for (const DesignElement& e : store->activeProject()->elements) {
+            if (e.id == id) {
+                return &e;
+            }
+        }
+        return nullptr;
+    };
+    const Point disc = ws.toView({50, 50});
+    QTest::mouseClick(&canvas, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(disc.x), static_cast<int>(disc.y)));
+    settle();
+    EXPECT_FALSE(ws.fieldFocused());
+    EXPECT_EQ(ws.sel(), IdSet({"disc"}));
+    EXPECT_FALSE(x->field()->text().startsWith(QStringLiteral("77"))) << "the typed 77 is dropped";
+    EXPECT_DOUBLE_EQ(element("tag")->x, 90) << "nor given to the shape selected before";
+
+    press(Qt::Key_Right);
+    settle();
+    ASSERT_NE(element("disc"), nullptr);
+    EXPECT_DOUBLE_EQ(element("disc")->x, 31);
+    press(Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(element("disc"), nullptr);
+    press(Qt::Key_A, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(ws.sel(), IdSet({"tag", "half"}));
+
+    // A click on the empty canvas does the same.
+    QTest::mouseClick(x->field(), Qt::LeftButton);
+    ASSERT_TRUE(ws.fieldFocused());
+    const Point empty = ws.toView({100, 100});
+    QTest::mouseClick(&canvas, Qt::LeftButton, {},
+                      QPoint(static_cast<int>(empty.x), static_cast<int>(empty.y)));
+    settle();
+    EXPECT_FALSE(ws.fieldFocused());
+    EXPECT_TRUE(ws.sel().empty());
+    press(Qt::Key_A, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(ws.sel().size(), 2u);
+    saveShot(*main, "workspace-canvas-keys-en-light.png");
 }
 
 TEST_F(WorkspaceWindowTest,

@@ -136,8 +136,8 @@ TEST_F(KeptFileOpenTest, ProjectsPastTheLimitComeBackAsRoomIsMade) {
     EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 50.");
     EXPECT_EQ(file->problem()->message,
               "The rest are still kept unchanged in:\n" + first.string() +
-                  "\nMake room in the library by deleting projects, then open that file with "
-                  "File › Open.");
+                  "\nMake room in the library by deleting projects under Window › Mobile UI › "
+                  "Home (a project's menu), then open that file with File › Open.");
 
     // The user deletes 10: the 10 newest of the kept come back, 40 stay kept in a new file.
     deleteOldest(10);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/store_fixture.h"
+#include "desktop/model/files/mac_file_texts.h"
+#include "i18n/i18n.h"
 
 namespace pelkor {
 namespace {
@@ -29,6 +31,45 @@ TEST_F(StoreTest, StartFindingsAreToldInTheStoresLanguageAndLogged) {
     EXPECT_EQ(s.state().consoleLog[1],
               "! stored projects and settings unreadable; library kept as " +
                   found.settingsSetAside.string());
+}
+
+// One project past the limit is told in the singular, and every advice to delete projects names
+// where that is done, in the language's own words for Window › Mobile UI › Home.
+TEST_F(StoreTest, OneProjectSetAsideAndWhereToDeleteProjectsAreTold) {
+    struct Case {
+        const char* language;
+        const char* setAside;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"en", "1 project past the library's limit of 200 was set aside unchanged in:",
+         "Window › Mobile UI › Home"},
+        {"ar", "حُفظ مشروع واحد يتجاوز حد المكتبة البالغ 200 دون تغيير في:",
+         "نافذة › واجهة الهاتف › الرئيسية"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        AppState state;
+        state.settings.language = c.language;
+        for (int i = 0; i < 201; ++i) {
+            Project p;
+            p.id = "proj_" + std::to_string(i);
+            p.updatedAt = 1000 + i;
+            state.projects.push_back(p);
+        }
+        storeState(state);
+        AppStore& s = open();
+        ASSERT_TRUE(s.projectsSetAside());
+        ASSERT_EQ(s.projectsSetAside()->count, 1u);
+        const std::vector<std::string> paragraphs = reportStartFindings(s, StartFindings());
+        ASSERT_EQ(paragraphs.size(), 1u);
+        EXPECT_NE(paragraphs[0].find(c.setAside), std::string::npos) << paragraphs[0];
+        EXPECT_NE(paragraphs[0].find(c.place), std::string::npos) << paragraphs[0];
+        // The full library's banner and the kept file's advice.
+        const std::string full = I18n::text("flashLibraryFull", c.language);
+        EXPECT_NE(full.find(c.place), std::string::npos) << full;
+        EXPECT_NE(makeRoomText(c.language).find(c.place), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "app/app_store.h"
+#include "app/backup_file.h"
+#include "app/import_blob.h"
 #include "app/job_activity.h"
 #include "app/job_runner.h"
 #include "app/kept_file.h"
@@ -135,10 +137,11 @@ Encoded encodeAndWrite(const Project& project, const fs::path& file, const fs::p
 
 // What the worker read from a file.
 struct MacFile::Opened {
-    enum class Outcome { Read, NotFound, NotProject, Failed };
+    enum class Outcome { Read, Backup, NotFound, NotProject, Failed };
     Outcome outcome = Outcome::Failed;
     std::string message;
     PKProjectFile::Decoded decoded;
+    std::string backup;  // the bytes of a whole state, which asks before it replaces the library
     std::uintmax_t bytes = 0;  // the file's size
 };
 
@@ -351,6 +354,13 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
             return opened;
         }
         opened.bytes = bytes.size();
+        // A backup of the whole state goes to the same question as the Home importer's: its
+        // projects alone would leave its settings behind.
+        if (readBackup(bytes).kind == BackupContents::Kind::ReplaceState) {
+            opened.outcome = Opened::Outcome::Backup;
+            opened.backup = std::move(bytes);
+            return opened;
+        }
         std::optional<PKProjectFile::Decoded> decoded = PKProjectFile::decode(bytes, imports, room);
         if (!decoded) {
             opened.outcome = Opened::Outcome::NotProject;
@@ -374,6 +384,15 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
             break;
         case Opened::Outcome::Failed:
             showProblem(readFailureTitle(), opened.message);
+            break;
+        case Opened::Outcome::Backup:
+            // The Home importer's way: the store asks, and keeps the library before it goes.
+            if (AppStore* s = store()) {
+                s->importFile(ImportBlob{.name = file.filename().string(),
+                                         .ext = "json",
+                                         .data = std::move(opened.backup)},
+                              false);
+            }
             break;
         case Opened::Outcome::Read:
             result = co_await openDecoded(std::move(opened), file, link);

@@ -27,10 +27,17 @@ std::string keptFileBackText(std::size_t back, std::size_t stillKept) {
 
 std::string keptFileRestText(const std::string& keptIn) {
     return macText("其余的项目仍原样保留在：", "The rest are still kept unchanged in:") + "\n" +
-           keptIn + "\n" +
-           macText("请删除项目为项目库腾出空间，然后用“文件 › 打开”打开该文件。",
-                   "Make room in the library by deleting projects, then open that file with "
-                   "File › Open.");
+           keptIn + "\n" + makeRoomText(macLanguageSetting());
+}
+
+std::string makeRoomText(std::string_view setting) {
+    // The desktop's own library has no Delete: the phone-style Home has it, in a project's menu.
+    return MacI18n::text(
+        "请在 窗口 › 手机版界面 › 首页 中删除项目（在项目的菜单中）为项目库腾出空间，"
+        "然后用“文件 › 打开”打开该文件。",
+        "Make room in the library by deleting projects under Window › Mobile UI "
+        "› Home (a project's menu), then open that file with File › Open.",
+        setting);
 }
 
 }  // namespace pelkor

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace pelkor {
 
@@ -14,5 +15,8 @@ std::string notProjectText();
 std::string keptFileBackText(std::size_t back, std::size_t stillKept);
 // Where the rest are still kept, and how to bring them back later.
 std::string keptFileRestText(const std::string& keptIn);
+// How to make room for kept projects: where projects are deleted, then Open. In the language of
+// `setting`.
+std::string makeRoomText(std::string_view setting);
 
 }  // namespace pelkor

@@ -7,6 +7,7 @@
 
 #include "app/app_store.h"
 #include "app/stored_state.h"
+#include "desktop/model/files/mac_file_texts.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {
@@ -66,14 +67,15 @@ std::vector<std::string> reportStartFindings(AppStore& store, const StartFinding
                      aside->count, aside->file.c_str());
         const std::string n = std::to_string(aside->count);
         const std::string max = std::to_string(kMaxProjects);
+        const std::string english =
+            aside->count == 1
+                ? "1 project past the library's limit of " + max + " was set aside unchanged in:"
+                : n + " projects past the library's limit of " + max +
+                      " were set aside unchanged in:";
         paragraphs.push_back(
-            MacI18n::text("超出项目库上限 " + max + " 的 " + n + " 个项目已原样保留在：",
-                          n + " projects past the library's limit of " + max +
-                              " were set aside unchanged in:",
+            MacI18n::text("超出项目库上限 " + max + " 的 " + n + " 个项目已原样保留在：", english,
                           language) +
-            "\n" + aside->file + "\n" +
-            MacI18n::text("项目库有空间时，请打开该文件。",
-                          "Open that file when the library has room for them.", language));
+            "\n" + aside->file + "\n" + makeRoomText(language));
     }
     if (found.readOnly && found.diskFull) {
         std::fprintf(stderr,

@@ -6,15 +6,27 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/shapes/element_geometry.h"
+#include "geometry/shapes/element_outline.h"
 #include "platform/checked_cast.h"
 
 namespace pelkor {
 
 namespace {
 
-bool drawnByPoints(const DesignElement& element) {
-    return (element.type == "polyline" || element.type == "draw") && element.points &&
-           !element.points->empty();
+// The points that bound an element drawn through its points (a path's sub-paths joined).
+std::optional<std::vector<PointF>> boundingPoints(const DesignElement& element) {
+    if ((element.type == "polyline" || element.type == "draw") && element.points &&
+        !element.points->empty()) {
+        return *element.points;
+    }
+    if (element.type == "path") {
+        std::vector<PointF> points = VectorOps::elementPathPoints(element);
+        if (!points.empty()) {
+            return points;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string shortestDecimal(double value) {
@@ -76,8 +88,8 @@ ThumbFit thumbFit(const Project& project, ThumbSize size) {
         if (!e.visible) {
             continue;
         }
-        if (drawnByPoints(e)) {
-            for (const PointF& p : *e.points) {
+        if (const auto points = boundingPoints(e)) {
+            for (const PointF& p : *points) {
                 add(p.x, p.y);
             }
             continue;
@@ -119,30 +131,35 @@ std::vector<ThumbShape> thumbShapes(const Project& project, const ThumbFit& fit)
             continue;
         }
         ThumbShape shape;
-        if ((e.type == "polyline" || e.type == "draw") && e.points && e.points->size() > 1) {
-            shape.kind = ThumbShape::Kind::Path;
-            shape.points.reserve(e.points->size());
-            for (const PointF& p : *e.points) {
-                shape.points.emplace_back(fit.px(p.x), fit.py(p.y));
+        shape.fill = e.fill;
+        if (e.type != "text" && e.type != "image") {
+            for (const VectorOps::Contour& contour : VectorOps::outline(e)) {
+                ThumbContour mapped;
+                mapped.closed = contour.closed;
+                mapped.points.reserve(contour.pts.size());
+                for (const Point& p : contour.pts) {
+                    mapped.points.emplace_back(fit.px(p.x), fit.py(p.y));
+                }
+                shape.contours.push_back(std::move(mapped));
             }
-            shapes.push_back(std::move(shape));
-            continue;
+            if (!shape.contours.empty()) {
+                shape.kind = ThumbShape::Kind::Outline;
+                shapes.push_back(std::move(shape));
+                continue;
+            }
         }
         shape.x = fit.px(e.x);
         shape.y = fit.py(e.y + e.h);
         shape.w = std::max(0.4, e.w) * fit.scale;
         shape.h = std::max(0.4, e.h) * fit.scale;
         shape.rotation = e.rotation;
-        shape.fill = e.fill;
         if (e.type == "text") {
             shape.kind = ThumbShape::Kind::Text;
             shape.text = e.text.value_or("");
             shape.fontSize = std::max(4.0, e.fontSize * fit.scale);
             shape.fontFamily = e.fontFamily;
             shape.bold = e.bold;
-        } else if (e.type == "ellipse") {
-            shape.kind = ThumbShape::Kind::Ellipse;
-        } else if (e.type == "image" || e.type == "barcode") {
+        } else if (e.type == "image") {
             shape.kind = ThumbShape::Kind::Solid;
         } else {
             shape.kind = ThumbShape::Kind::Box;

@@ -47,15 +47,23 @@ struct ThumbFit {
 };
 ThumbFit thumbFit(const Project& project, ThumbSize size);
 
-// One visible element as the painter draws it, in picture coordinates.
+// One contour of an element's outline, in picture coordinates.
+struct ThumbContour {
+    std::vector<std::pair<double, double>> points;
+    bool closed = false;
+};
+
+// One visible element as the painter draws it, in picture coordinates: text as text, a photo
+// as a solid box, every other element by its outline on the bed (turned and mirrored as the
+// canvas and the G-code have it); an element without an outline by its box.
 struct ThumbShape {
-    enum class Kind { Path, Text, Ellipse, Solid, Box };
+    enum class Kind { Outline, Text, Solid, Box };
     Kind kind = Kind::Box;
-    std::vector<std::pair<double, double>> points;  // Path: the open path
-    double x = 0, y = 0, w = 0, h = 0;              // the box of every other kind
-    double rotation = 0;                            // degrees, clockwise on screen
-    bool fill = false;
-    std::string text;  // Text
+    std::vector<ThumbContour> contours;  // Outline
+    double x = 0, y = 0, w = 0, h = 0;   // the box of every other kind
+    double rotation = 0;                 // degrees, clockwise on screen
+    bool fill = false;                   // closed contours or the box are filled
+    std::string text;                    // Text
     double fontSize = 4;
     std::string fontFamily;
     bool bold = false;
