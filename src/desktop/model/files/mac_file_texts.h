@@ -14,5 +14,7 @@ std::string notProjectText();
 std::string keptFileBackText(std::size_t back, std::size_t stillKept);
 // Where the rest are still kept, and how to bring them back later.
 std::string keptFileRestText(const std::string& keptIn);
+// Pictures the opened projects referred to that were left out, and why; empty when none was.
+std::string leftOutPicturesText(std::size_t tooLarge, std::size_t unreadable, std::size_t outside);
 
 }  // namespace pelkor
