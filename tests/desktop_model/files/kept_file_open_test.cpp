@@ -99,8 +99,9 @@ class KeptFileOpenTest : public test::WorkspaceTest {
         if (!file->problem()) {
             return std::nullopt;
         }
+        // The line after "… still kept unchanged in:".
         const std::string& message = file->problem()->message;
-        const std::size_t start = message.find('\n') + 1;
+        const std::size_t start = message.find(":\n") + 2;
         return fs::path(message.substr(start, message.find('\n', start) - start));
     }
     void deleteOldest(std::size_t count) {
