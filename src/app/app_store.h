@@ -231,6 +231,11 @@ class AppStore {
     // frequent save points of a running job. While one is under way, further requests make one
     // more follow it, with the state of that moment; an older state never replaces a newer.
     void persistInBackground();
+    // A save of the state as it is now, encoded and written on a worker at once; the task
+    // gives true once the state is stored (a newer request that comes meanwhile is saved in its
+    // place), false when saving failed or the store went. For what may be let go only once the
+    // state holds it.
+    Task<bool> persistAndConfirm();
     // Encodes and writes `snapshot` at once if `generation` is the newest request.
     void saveNow(std::uint64_t generation, const StateSnapshot& snapshot);
     // The state as it is now, sharing the projects.
@@ -239,7 +244,7 @@ class AppStore {
     // A debounced save is waiting, encoding or writing.
     bool savePending() const {
         return (persistTask_.valid() && !persistTask_.done()) ||
-               (backgroundSave_.valid() && !backgroundSave_.done());
+               (backgroundSave_.valid() && !backgroundSave_.done()) || confirmedSaves_ > 0;
     }
     // How many bytes the saved state may surely still grow by before start-up would not read
     // it (from the sizes known, never measuring the library).
@@ -279,7 +284,9 @@ class AppStore {
     // console) and gives true; nothing is added then.
     bool refuseWhenFull(std::size_t adding = 1);
     // A blank project at the front, made active. A blank name gives "Project <n>". Null when
-    // the library is full (refuseWhenFull has told the user); the same for the two below.
+    // the library is full (refuseWhenFull has told the user) or the saved state would pass its
+    // limit ("flashStateFull", as any addition); the same for the two below, which then change
+    // nothing else either.
     SharedProject createProject(std::optional<std::string> name = std::nullopt,
                                 std::optional<std::string> categoryId = std::nullopt);
     bool updateProjectInfo(std::string_view id, std::optional<std::string> name,
@@ -335,9 +342,10 @@ class AppStore {
         std::size_t backupProjects = 0;
     };
     const std::optional<BackupToReplace>& backupToReplace() const { return backupToReplace_; }
-    // Yes: the library as it is now is first written to a kept file that Open reads, then the
-    // backup replaces the state, the banner naming that file (when the file cannot be written,
-    // nothing is replaced and the banner says so). No: nothing changes.
+    // Yes: the library is first written to a kept file that Open reads, then the backup
+    // replaces the state, the banner naming that file (when the file cannot be written,
+    // nothing is replaced and the banner says so). The copy is the library as it is at the
+    // replacement: edits made while it was written are written again. No: nothing changes.
     void answerBackupToReplace(bool replace);
     // Replaces the state or merges projects, by what the backup holds; `notImported` (when
     // given) counts the backup's projects left out by the library's limit, `replaced` tells
@@ -387,6 +395,8 @@ class AppStore {
     static Task<void> saveInBackground(std::weak_ptr<AppStore*> self,
                                        std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
                                        std::uint64_t generation);
+    static Task<bool> saveAndConfirm(std::weak_ptr<AppStore*> self,
+                                     std::shared_ptr<StateWriter> writer);
     // Encodes and writes on a worker; a failure of the newest request is reported.
     static Task<void> encodeAndWrite(std::weak_ptr<AppStore*> self,
                                      std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
@@ -421,6 +431,8 @@ class AppStore {
     bool hasCategory(std::string_view id) const;
     std::string selectedCategoryForNew() const;
     std::optional<std::string> fallbackActiveProject() const;
+    // Inserts a new project at the front and makes it active; null when the saved state would
+    // pass its limit (told as any refused addition).
     SharedProject addProject(Project project);
 
     Executor& executor_;
@@ -456,6 +468,7 @@ class AppStore {
     TaskHandle<void> persistTask_;
     TaskHandle<void> backgroundSave_;
     bool backgroundAgain_ = false;  // a background save was asked for while one ran
+    int confirmedSaves_ = 0;        // saves of persistAndConfirm under way
     TaskHandle<void> resetTask_;
     std::uint64_t persistGen_ = 0;
     std::shared_ptr<StateWriter> writer_;

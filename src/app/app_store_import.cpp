@@ -1,6 +1,7 @@
 // app_store_import.cpp - Files the user picks become projects: pictures, SVG, backups, G-code.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <system_error>
 #include <unordered_set>
 
@@ -476,26 +477,77 @@ void AppStore::answerBackupToReplace(bool replace) {
     }
 }
 
+namespace {
+
+// The library's copy as a kept file: the whole state as a save writes it, which Open brings
+// back and which imports again as a backup.
+std::optional<std::string> keepLibrary(const std::filesystem::path& dataDir,
+                                       const StateSnapshot& library) {
+    std::optional<std::string> text = encodeSnapshot(library);
+    if (!text) {
+        return std::nullopt;
+    }
+    return writeKeptFile(dataDir, "library-replaced-",
+                         [&text](const FilePieceWriter& write) { write(*text); });
+}
+
+// Whether `now` holds what `copy` holds, but for what a replacement resets anyway and what
+// changes by itself (the machine's reports, the running job, the console).
+bool sameLibrary(const StateSnapshot& copy, const StateSnapshot& now) {
+    if (copy.projects != now.projects) {  // immutable projects: a change is a new one
+        return false;
+    }
+    AppState a = copy.state;
+    AppState b = now.state;
+    for (AppState* s : {&a, &b}) {
+        s->device = DeviceState();
+        s->job.reset();
+        s->jobCheckpoint.reset();
+        s->consoleLog.clear();
+    }
+    return a == b;
+}
+
+}  // namespace
+
 Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapshot library,
                                      std::shared_ptr<BackupContents> backup) {
+    // The copy written must be the library the backup replaces: edits made while it is written
+    // make another copy, taken when they are in. The rounds end when the user pauses; after
+    // a few the last copy is written here at once, the window held for it.
+    constexpr int kRounds = 4;
     std::filesystem::path dataDir;
     if (auto alive = self.lock()) {
         dataDir = (*alive)->dataDir();
     }
-    // The whole state as a save writes it: Open brings its projects back, and it can be
-    // imported again as a backup.
-    auto keep = onWorker([library = std::move(library), dataDir]() -> std::optional<std::string> {
-        std::optional<std::string> text = encodeSnapshot(library);
-        if (!text) {
-            return std::nullopt;
+    std::optional<std::string> keptIn;
+    std::shared_ptr<AppStore*> alive;
+    for (int round = 0;; ++round) {
+        std::optional<std::string> written;
+        if (round < kRounds) {
+            auto keep = onWorker([library, dataDir] { return keepLibrary(dataDir, library); });
+            written = co_await keep;
+            alive = self.lock();
+            if (!alive) {
+                co_return;  // what was written stays kept
+            }
+        } else {
+            written = keepLibrary(dataDir, library);
         }
-        return writeKeptFile(dataDir, "library-replaced-",
-                             [&text](const FilePieceWriter& write) { write(*text); });
-    });
-    const std::optional<std::string> keptIn = co_await keep;
-    auto alive = self.lock();
-    if (!alive) {
-        co_return;
+        if (keptIn) {
+            // An older copy: the new one holds more, or, failing, nothing is replaced.
+            std::error_code ec;
+            std::filesystem::remove(*keptIn, ec);
+        }
+        keptIn = std::move(written);
+        if (!keptIn) {
+            break;
+        }
+        StateSnapshot now = (*alive)->snapshot();
+        if (sameLibrary(library, now)) {
+            break;  // the copy is the library as it is at the replacement
+        }
+        library = std::move(now);
     }
     AppStore& store = **alive;
     Batch batch(store);

@@ -47,6 +47,42 @@ void AppStore::persistInBackground() {
     backgroundSave_ = spawn(executor_, saveInBackground(self_, writer_, snapshot(), generation));
 }
 
+Task<bool> AppStore::persistAndConfirm() {
+    return saveAndConfirm(self_, writer_);
+}
+
+Task<bool> AppStore::saveAndConfirm(std::weak_ptr<AppStore*> self,
+                                    std::shared_ptr<StateWriter> writer) {
+    // A request made while this one is written drops it; the state is then saved again as it
+    // is, which holds that request too. The rounds are few: each needs a change meanwhile.
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        auto alive = self.lock();
+        if (!alive) {
+            co_return false;
+        }
+        AppStore& store = **alive;
+        const std::uint64_t generation = store.beginSave();
+        store.backgroundAgain_ = false;  // this save holds everything asked for so far
+        ++store.confirmedSaves_;
+        auto work = onWorker([writer, generation, snapshot = store.snapshot()] {
+            return writer->save(snapshot, generation);
+        });
+        alive.reset();  // the store may go while the worker writes
+        const SaveOutcome outcome = co_await work;
+        alive = self.lock();
+        if (!alive) {
+            co_return outcome.kind == SaveOutcome::Kind::Written;
+        }
+        --(*alive)->confirmedSaves_;
+        (*alive)->finishDebouncedSave(generation, outcome);
+        if (outcome.kind != SaveOutcome::Kind::Dropped) {
+            co_return outcome.kind == SaveOutcome::Kind::Written;
+        }
+    }
+    co_return false;
+}
+
 Task<void> AppStore::saveLater(std::weak_ptr<AppStore*> self, std::shared_ptr<StateWriter> writer,
                                StateSnapshot snapshot, std::uint64_t generation) {
     co_await sleepFor(kSaveDelay);  // a newer request cancels the wait

@@ -90,7 +90,14 @@ bool AppStore::refuseWhenFull(std::size_t adding) {
 
 SharedProject AppStore::addProject(Project project) {
     auto shared = std::make_shared<const Project>(std::move(project));
-    projects_.insert(projects_.begin(), shared);
+    ProjectList changed = projects_;
+    changed.insert(changed.begin(), shared);
+    // A new project near the limit would make every later save fail: it is refused as an
+    // addition of any other kind is.
+    if (refuseWhenProjectsWouldPass(changed, "flashStateFull")) {
+        return nullptr;
+    }
+    projects_ = std::move(changed);
     state_.activeProjectId = shared->id;
     notify(StoreChange::State | StoreChange::Projects);
     return shared;
@@ -118,7 +125,9 @@ SharedProject AppStore::createProject(std::optional<std::string> name,
     const auto [bedW, bedH] = newProjectBed();
     SharedProject made =
         addProject(newProject(std::move(projectName), std::move(category), Bed{bedW, bedH}));
-    persist(false);
+    if (made) {
+        persist(false);
+    }
     return made;
 }
 
@@ -229,13 +238,6 @@ SharedProject AppStore::createProjectFromCase(std::string_view caseId, bool make
     if (makeProject && refuseWhenFull()) {
         return nullptr;
     }
-    if (item->presetId && !item->presetId->empty()) {
-        state_.activePresetId = *item->presetId;
-    }
-    state_.customParams = ProcessParams{item->power,    item->speed,         item->passes,
-                                        item->overscan, item->constantPower, item->mode};
-    notify(StoreChange::State);
-
     const std::string& title = interfaceIsChinese() ? item->titleZh : item->titleEn;
     SharedProject made;
     if (makeProject) {
@@ -247,7 +249,16 @@ SharedProject AppStore::createProjectFromCase(std::string_view caseId, bool make
             newProject(firstCharacters(title, kProjectNameLength), kDefaultCategoryId, bed);
         project.elements = services_.designs->elementsForCase(*item);
         made = addProject(std::move(project));
+        if (!made) {
+            return nullptr;  // refused for the state's size: the case is not applied either
+        }
     }
+    if (item->presetId && !item->presetId->empty()) {
+        state_.activePresetId = *item->presetId;
+    }
+    state_.customParams = ProcessParams{item->power,    item->speed,         item->passes,
+                                        item->overscan, item->constantPower, item->mode};
+    notify(StoreChange::State);
     persist(false);
     setFlash(
         replacePlaceholder(I18n::text("flashCase", state_.settings.language), "{title}", title));
@@ -275,6 +286,9 @@ SharedProject AppStore::createProjectFromGenerator(std::string_view generatorId,
     project.elements = services_.designs->generateDesign(generator->id, designText);
     project.sourceGeneratorId = generator->id;
     SharedProject made = addProject(std::move(project));
+    if (!made) {
+        return nullptr;  // refused for the state's size: the store said so
+    }
 
     state_.customParams = ProcessParams{
         generator->power, generator->speed, generator->passes, generator->mode != "cut", true,

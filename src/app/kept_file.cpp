@@ -272,8 +272,12 @@ KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
         }
         take.back.push_back(
             PKProjectFile::restoreImages(std::move(*project), nullptr, imports, pictures));
+        take.backTexts.push_back(projectText);
         take.backBytes += projectText.size() + 1;
     }
+    take.picturesTooLarge = pictures.tooLarge;
+    take.picturesUnreadable = pictures.unreadable;
+    take.picturesOutside = pictures.outside;
     return take;
 }
 

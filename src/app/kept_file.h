@@ -39,9 +39,16 @@ struct KeptFileTake {
     std::string error;            // why reading failed
     std::vector<Project> back;    // what fits, newest first, pictures restored
     std::uint64_t backBytes = 0;  // their size in the file
+    // The texts of `back`, one for one: what stays kept when the library does not take them.
+    std::vector<std::string_view> backTexts;
+    // Pictures of `back` left out, by why: over the caps, not readable as a picture (or not
+    // written), a path outside "imports".
+    std::size_t picturesTooLarge = 0;
+    std::size_t picturesUnreadable = 0;
+    std::size_t picturesOutside = 0;
     std::size_t alreadyBack = 0;  // found in the library as they are
-    // The texts of the projects that did not fit (or did not decode), newest first; they stay
-    // valid while `source` lives.
+    // The texts of the projects that did not fit (or did not decode), newest first; these and
+    // `backTexts` stay valid while `source` lives.
     std::vector<std::string_view> rest;
     std::shared_ptr<const MappedFile> source;
 };

@@ -112,6 +112,50 @@ TEST_F(ProjectActions, ARefusalLineOfTheConsoleIsThereAfterARestart) {
     EXPECT_EQ(open().state().consoleLog.at(0), refusal);
 }
 
+// Near the saved state's limit every way a project enters the library (Ctrl+N's blank project,
+// a template, a generated design) is refused as a too large addition is: the banner says why,
+// nothing else of the request is applied, and the state still saves whole.
+TEST_F(ProjectActions, ANewProjectPastTheStateLimitIsRefusedAndTheStateStillSaves) {
+    // The room left is less than a blank project takes and more than the refusal's console
+    // line: the limit is measured once, a blank project added in an unlimited store.
+    const std::uint64_t before = openWith({projectNamed("a")}).stateBytes();
+    ASSERT_TRUE(store->createProject());
+    const std::uint64_t blank = store->stateBytes() - before;
+    store.reset();  // its pending save must not come after the states stored below
+    ASSERT_GT(blank, 200u);
+    maxStateBytes = before + blank * 3 / 4;
+
+    const std::pair<const char*, std::function<SharedProject(AppStore&)>> additions[] = {
+        {"a blank project", [](AppStore& s) { return s.createProject(); }},
+        {"a template", [](AppStore& s) { return s.createProjectFromCase("case-coaster", true); }},
+        {"a generated design",
+         [](AppStore& s) { return s.createProjectFromGenerator("kid-star", "x"); }},
+    };
+    for (const auto& [name, add] : additions) {
+        SCOPED_TRACE(name);
+        AppStore& s = openWith({projectNamed("a")});
+        finishSaves();
+        const AppState settingsBefore = s.state();
+        EXPECT_EQ(add(s), nullptr);
+        ASSERT_TRUE(s.flash());
+        EXPECT_TRUE(s.flash()->starts_with("Not added: your projects would take ")) << *s.flash();
+        ASSERT_EQ(s.projects().size(), 1u);
+        EXPECT_EQ(s.projects()[0]->name, "a");
+        EXPECT_EQ(s.state().customParams, settingsBefore.customParams);
+        EXPECT_EQ(s.state().activePresetId, settingsBefore.activePresetId);
+        EXPECT_EQ(s.state().settings, settingsBefore.settings);
+        EXPECT_EQ(s.state().activeProjectId, settingsBefore.activeProjectId);
+
+        finishSaves();
+        EXPECT_TRUE(s.stateStored()) << "the refusal's own line still saves";
+        std::optional<AppState> stored = storedState();
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->projects.size(), 1u);
+        EXPECT_TRUE(stored->consoleLog.at(0).starts_with("! not added: ")) << stored->consoleLog[0];
+        store.reset();  // before the next case's state is stored
+    }
+}
+
 TEST_F(ProjectActions, NamesAreTrimmedAndCutToFortyEightCharacters) {
     AppStore& s = openWith({});
     EXPECT_EQ(s.createProject("  Coaster\n")->name, "Coaster");

@@ -236,6 +236,38 @@ TEST_F(BackupImport, TheQuestionAndTheNoticeSayOneProject) {
                   kept.string());
 }
 
+// Edits made after the answer, while the library's copy is written, are in the copy: it holds
+// the library as it was when the backup replaced it, and it is the only copy kept.
+TEST_F(BackupImport, EditsMadeWhileTheLibraryIsKeptAreInItsCopy) {
+    AppStore& s = openWith(3);
+    AppState backup;
+    backup.settings.wifiHost = "192.168.4.9";
+    backup.projects = {withId("proj_B", "B", 1)};
+    EXPECT_FALSE(importFileNamed("b.json", *encodeJsonText(backup)));
+    s.answerBackupToReplace(true);
+    ASSERT_TRUE(s.createProject("Made while it is kept"));
+    s.edit([](AppState& st) { st.settings.unit = "inch"; });
+    const AppState library = s.fullState();
+
+    ASSERT_TRUE(executor.runUntil(
+        [&] { return s.projects().size() == 1u && s.projects()[0]->id == "proj_B"; }));
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir())) {
+        if (entry.path().filename().string().starts_with("library-replaced-")) {
+            kept.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    std::optional<AppState> keptState =
+        decodeJsonText<AppState>(readFileLimited(kept[0], std::uint64_t{1} << 24));
+    ASSERT_TRUE(keptState);
+    EXPECT_EQ(*keptState, library);
+    EXPECT_EQ(s.flash(),
+              "Backup imported: it replaced your library and settings; your previous library is "
+              "kept in " +
+                  kept[0].string());
+}
+
 // Where the library cannot be kept, the backup replaces nothing.
 TEST_F(BackupImport, AStateIsNotInstalledWhenTheLibraryCannotBeKept) {
     AppStore& s = openWith(2);

@@ -196,6 +196,36 @@ TEST_F(EditorHistory, AnEditAfterUndoEmptiesRedo) {
     EXPECT_EQ(editor->undoStack.size(), 2u);
 }
 
+// An undo that would take the saved state past its limit is refused as an edit is: the store
+// says why, the step stays, and the draft shows what the store holds.
+TEST_F(EditorHistory, ARefusedUndoKeepsItsStep) {
+    maxStateBytes = std::uint64_t{1} << 20;
+    DesignElement big = shapeAt("big", "text", 10, 10, 20, 20);
+    big.text = std::string(50'000, 't');
+    openWithElements({big});
+    editor->draft->selectedId = "big";
+    editor->deleteSelected();
+    ASSERT_TRUE(stored().elements.empty());
+    const std::uint64_t fill = maxStateBytes - store->stateBytes() - 20'000;
+    store->edit([fill](AppState& s) { s.profile.email = std::string(fill, 'e'); });
+
+    editor->undoDraft();
+    ASSERT_TRUE(store->flash());
+    EXPECT_TRUE(store->flash()->starts_with("Not changed: your projects would take "))
+        << *store->flash();
+    EXPECT_EQ(editor->undoStack.size(), 1u);
+    EXPECT_TRUE(editor->redoStack.empty());
+    EXPECT_TRUE(editor->draft->elements.empty());
+    EXPECT_TRUE(stored().elements.empty());
+
+    store->edit([](AppState& s) { s.profile.email.clear(); });
+    editor->undoDraft();
+    EXPECT_TRUE(editor->undoStack.empty());
+    EXPECT_EQ(editor->redoStack.size(), 1u);
+    ASSERT_EQ(stored().elements.size(), 1u);
+    EXPECT_EQ(editor->draft->elements.size(), 1u);
+}
+
 TEST_F(EditorHistory, UndoWithoutADraftTakesTheSnapshotAndPushesNothing) {
     openWithElements({});
     addRects(1);

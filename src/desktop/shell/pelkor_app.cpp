@@ -7,7 +7,11 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/app_store.h"
 #include "app/job_activity.h"
@@ -24,6 +28,7 @@
 #include "desktop/model/shell/mac_oob_toast.h"
 #include "desktop/shell/mac_workspace_view.h"
 #include "desktop/shell/main_window.h"
+#include "desktop/shell/quit_on_signal.h"
 #include "desktop/shell/root_view.h"
 #include "desktop/shell/start_notices.h"
 #include "desktop/shell/workspace_presenter.h"
@@ -120,6 +125,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
                          }
                          manager.release();
                      });
+    setTerminationSignalAction(this, [this] { endOnTerminationSignal(); });
     dialogs_.setContent("device", [this] {
         return new MacDeviceSettingsView(store_, prefs_, workspace_, &dialogs_.frames(),
                                          [this] { dialogs_.close("device"); });
@@ -207,6 +213,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
 }
 
 PELKORApp::~PELKORApp() {
+    clearTerminationSignalAction(this);
     setFileDialogFolders({});
     storeConnection_.reset();
     workspace_.setStore(nullptr);
@@ -231,10 +238,24 @@ bool PELKORApp::mayEndSession(bool mayAsk) {
             return false;
         }
         // No leave to ask: the state goes to a kept file in the data folder rather than
-        // nowhere.
-        (void)AppStore::keepSnapshotIn(store_.unsavedStateFile(), store_.snapshot());
+        // nowhere; where it went is told on the error stream, as nothing is on screen now.
+        const std::filesystem::path file = store_.unsavedStateFile();
+        if (std::optional<std::string> error = AppStore::keepSnapshotIn(file, store_.snapshot())) {
+            std::fprintf(stderr, "pelkor-studio: the projects could not be saved or kept: %s\n",
+                         error->c_str());
+        } else {
+            std::fprintf(stderr,
+                         "pelkor-studio: the projects could not be saved; they are kept in %s, "
+                         "which File > Open brings back\n",
+                         file.string().c_str());
+        }
     }
     return true;
+}
+
+void PELKORApp::endOnTerminationSignal() {
+    (void)mayEndSession(false);
+    quitting_ = true;  // the windows close without a question
 }
 
 MenuParts PELKORApp::menuParts() {

@@ -89,6 +89,9 @@ class PELKORApp {
     // job and leave to ask (`mayAsk`), the quit questions come up and the answer is no;
     // otherwise the state is saved, a running job stopped with its checkpoint kept, and yes.
     bool mayEndSession(bool mayAsk);
+    // SIGTERM, SIGINT or SIGHUP came: the program ends as a logout without leave to ask ends
+    // it, a state that could not be saved kept in a file that Open reads.
+    void endOnTerminationSignal();
     // Runs each time the workspace appears, after the preferences attached.
     void setOnWorkspaceAppear(std::function<void()> appear) { onAppear_ = std::move(appear); }
 

@@ -8,12 +8,23 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <utility>
 
 namespace pelkor {
 
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+struct SignalAction {
+    const void* owner = nullptr;
+    std::function<void()> run;
+};
+
+SignalAction& signalAction() {
+    static SignalAction action;
+    return action;
+}
 
 extern "C" void onTerminationSignal(int) {
     int savedErrno = errno;
@@ -37,6 +48,9 @@ void quitOnTerminationSignals() {
         char bytes[16];
         while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
         }
+        if (const std::function<void()> action = signalAction().run) {
+            action();
+        }
         // quit() would only end the main loop, and only once it runs; exit() ends a notice's
         // loop too.
         QCoreApplication::exit(0);
@@ -47,6 +61,16 @@ void quitOnTerminationSignals() {
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(sig, &action, nullptr);
+    }
+}
+
+void setTerminationSignalAction(const void* owner, std::function<void()> action) {
+    signalAction() = SignalAction{owner, std::move(action)};
+}
+
+void clearTerminationSignalAction(const void* owner) {
+    if (signalAction().owner == owner) {
+        signalAction() = SignalAction{};
     }
 }
 

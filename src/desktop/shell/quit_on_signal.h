@@ -1,6 +1,8 @@
 // quit_on_signal.h - Ends the Qt event loops cleanly on SIGINT, SIGTERM or SIGHUP.
 #pragma once
 
+#include <functional>
+
 namespace pelkor {
 
 // Call, after the application object exists, before an event loop runs: the main loop or the
@@ -8,5 +10,11 @@ namespace pelkor {
 // The signal handler only writes a byte to a pipe; the event loop reads it and ends every
 // running loop, a notice's as well as the main one. Later calls do nothing.
 void quitOnTerminationSignals();
+
+// What to do on the event loop when such a signal has come, before the loops end (the handler
+// itself only notes the signal). The program keeps there what it could not save. `owner` names
+// who set it: clearing takes it away only for the owner that set it last.
+void setTerminationSignalAction(const void* owner, std::function<void()> action);
+void clearTerminationSignalAction(const void* owner);
 
 }  // namespace pelkor

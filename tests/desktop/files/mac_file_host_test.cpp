@@ -1,5 +1,6 @@
 // mac_file_host_test.cpp - The main window's drop target, save question and problem alert, and
 // the open-project sheet, offscreen, with pictures of the question and the sheet.
+#include <unistd.h>
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,11 +14,17 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/project_file.h"
+#include "app/stored_state.h"
 #include "desktop/files/backup_question_view.h"
 #include "desktop/files/mac_file_host.h"
 #include "desktop/files/mac_open_sheet_view.h"
@@ -26,6 +33,7 @@
 #include "desktop/phone_cover.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
+#include "desktop/shell/quit_on_signal.h"
 #include "desktop/style/message_box_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
@@ -378,6 +386,77 @@ TEST_F(MacFileHostTest, QuittingOverAnUnsavedStateAsksAndKeepsItInTheFileItNames
     settle();
     EXPECT_TRUE(fs::exists(keptNow));
     EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
+}
+
+// SIGTERM over a state that could not be saved: the state goes to a kept file in the data
+// folder, as a logout without leave to ask keeps it, and after a restart File › Open brings back
+// what only that file held. The signal goes to this process through the program's own handler.
+TEST_F(MacFileHostTest, ATerminationSignalOverAnUnsavedStateKeepsItForOpen) {
+    maxStateBytes = std::uint64_t{4} << 20;
+    start();
+    ASSERT_TRUE(store->createProject("Made before the signal"));
+    store->edit([](AppState& s) { s.profile.email = std::string(std::size_t{5} << 20, 'e'); });
+    store->persist(true);
+    ASSERT_FALSE(store->stateStored());
+    auto keptFile = [this]() -> std::optional<fs::path> {
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dataDir(), ec)) {
+            if (entry.path().filename().string().starts_with(kUnsavedStateStem)) {
+                return entry.path();
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_FALSE(keptFile());
+
+    quitOnTerminationSignals();
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    std::optional<fs::path> kept;
+    ASSERT_TRUE(executor.runUntil([&] {
+        settle();
+        kept = keptFile();
+        return kept.has_value();
+    }));
+
+    // The next start reads the state saved before the signal.
+    app.reset();
+    start();
+    auto holdsIt = [this] {
+        return std::any_of(
+            store->projects().begin(), store->projects().end(),
+            [](const SharedProject& p) { return p->name == "Made before the signal"; });
+    };
+    ASSERT_FALSE(holdsIt());
+    app->file().openFile(*kept, false);
+    finish();
+    EXPECT_TRUE(holdsIt());
+}
+
+// Kept projects that come back with pictures left out say so in the alert, as File › Open does.
+TEST_F(MacFileHostTest, AKeptFileTellsThePicturesItLeftOut) {
+    start();
+    Project p;
+    p.id = "proj_kept";
+    p.name = "Kept";
+    DesignElement outside;
+    outside.type = "image";
+    outside.src = (temp.path() / "elsewhere.png").string();
+    p.elements = {outside};
+    AppState holder;
+    holder.projects = {p};
+    const fs::path kept = dataDir() / "projects-set-aside-3.json";
+    fs::create_directories(dataDir());
+    writeFileAtomically(kept, *encodeJsonText(holder));
+    app->file().openFile(kept, false);
+    finish();
+    QMessageBox* alert = host->problemAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(),
+              QStringLiteral("Projects brought back from the kept file: 1. Still kept: 0."));
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("1 picture was left out (too large: 0, unreadable: 0, outside the "
+                             "app's picture folder: 1)."));
+    shoot(*alert, "kept-file-pictures-left-out-en-light.png");
 }
 
 TEST_F(MacFileHostTest, TheUnsavedStateQuestionInArabicOnADarkWindow) {

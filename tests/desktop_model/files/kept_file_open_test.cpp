@@ -13,6 +13,7 @@
 #include "app/kept_file.h"
 #include "app/stored_state.h"
 #include "desktop/model/files/mac_file.h"
+#include "desktop/model/files/mac_file_texts.h"
 #include "desktop_model/workspace_fixture.h"
 #include "model/text/json_record.h"
 #include "platform/files.h"
@@ -61,6 +62,11 @@ class KeptFileOpenTest : public test::WorkspaceTest {
     ~KeptFileOpenTest() override { file.reset(); }
 
     void openStore() {
+        // The store in use goes first; nothing may refer to it then.
+        file.reset();
+        if (ws) {
+            ws->setStore(nullptr);
+        }
         open();
         makeWorkspace().setStore(store.get());
         file = std::make_unique<MacFile>(executor, kv, dataDir() / "imports");
@@ -93,8 +99,9 @@ class KeptFileOpenTest : public test::WorkspaceTest {
         if (!file->problem()) {
             return std::nullopt;
         }
+        // The line after "… still kept unchanged in:".
         const std::string& message = file->problem()->message;
-        const std::size_t start = message.find('\n') + 1;
+        const std::size_t start = message.find(":\n") + 2;
         return fs::path(message.substr(start, message.find('\n', start) - start));
     }
     void deleteOldest(std::size_t count) {
@@ -153,16 +160,97 @@ TEST_F(KeptFileOpenTest, ProjectsPastTheLimitComeBackAsRoomIsMade) {
     finishSaves();
     EXPECT_EQ(storedState()->projects.size(), 200u);
 
-    // The new file opens the same way later, and the first one brings nothing back twice.
-    deleteOldest(40);
+    // The first file went once the library and the new file held what it kept: opened again,
+    // it cannot bring back a second copy of a project edited since.
+    EXPECT_FALSE(fs::exists(first));
+    ASSERT_TRUE(store->updateProject(*store->project("proj_P45")));
+    deleteOldest(5);
+    openKept(first);
+    ASSERT_TRUE(file->problem());
+    EXPECT_EQ(file->problem()->message, notFoundText());
+    EXPECT_EQ(store->projects().size(), 195u);
+
+    // The new file opens the same way later, and goes too once all are back.
+    deleteOldest(35);
     EXPECT_EQ(openKept(*rest), std::nullopt);
     EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 40. Still kept: 0.");
     EXPECT_TRUE(includes(names(), range(0, 50)));
     EXPECT_EQ(store->projects().size(), 200u);
-    deleteOldest(5);
-    EXPECT_EQ(openKept(first), std::nullopt);
-    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 0.");
-    EXPECT_EQ(store->projects().size(), 195u);
+    EXPECT_FALSE(fs::exists(*rest));
+    finishSaves();
+    EXPECT_EQ(storedState()->projects.size(), 200u);
+}
+
+// A kept list whose projects fit the room by their text but not once decoded (every member a
+// text leaves out comes back with its default): the library refuses them, they are told as
+// still kept, with the store's reason, and stay in the file, which brings them back once there
+// is room.
+TEST_F(KeptFileOpenTest, ProjectsTheLibraryRefusesStayKept) {
+    startWith(2);
+    std::string list = "{\"projects\":[";
+    for (int p = 0; p < 2; ++p) {
+        list += std::string(p > 0 ? "," : "") + "{\"id\":\"proj_K" + std::to_string(p) +
+                "\",\"name\":\"k" + std::to_string(p) +
+                "\",\"updatedAt\":" + std::to_string(5 + p) + ",\"elements\":[";
+        for (int e = 0; e < 4000; ++e) {
+            list += std::string(e > 0 ? "," : "") + "{\"type\":\"rect\"}";
+        }
+        list += "]}";
+    }
+    list += "]}";
+    const fs::path kept = dataDir() / "projects-set-aside-1.json";
+    fs::create_directories(dataDir());
+    writeFileAtomically(kept, list);
+    // Room for the text with the margin a kept open keeps, not for the projects decoded.
+    maxStateBytes = store->stateBytes() + (std::uint64_t{1} << 20) + list.size() * 2;
+    openStore();
+    const std::string active = store->activeProject()->id;
+
+    EXPECT_EQ(openKept(kept), kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 2.");
+    ASSERT_TRUE(file->problem());
+    EXPECT_TRUE(file->problem()->message.starts_with("Not added: your projects would take "))
+        << file->problem()->message;
+    EXPECT_NE(file->problem()->message.find(kept.string()), std::string::npos);
+    EXPECT_EQ(names(), (std::set<std::string>{"p0", "p1"}));
+    EXPECT_EQ(store->activeProject()->id, active) << "nothing that was not placed is opened";
+    EXPECT_TRUE(fs::exists(kept));
+
+    maxStateBytes = 0;
+    openStore();
+    EXPECT_EQ(openKept(kept), std::nullopt);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 2. Still kept: 0.");
+    EXPECT_EQ(names(), (std::set<std::string>{"p0", "p1", "k0", "k1"}));
+    EXPECT_FALSE(fs::exists(kept));
+}
+
+// Pictures of kept projects that cannot come back are counted and told as File › Open tells
+// them.
+TEST_F(KeptFileOpenTest, PicturesLeftOutOfKeptProjectsAreCountedAndTold) {
+    startWith(2);
+    Project p = numbered(7);
+    DesignElement unreadable;
+    unreadable.type = "image";
+    unreadable.src = "data:image/png;base64,AAAA";
+    DesignElement outside;
+    outside.type = "image";
+    outside.src = (temp.path() / "elsewhere.png").string();
+    p.elements = {unreadable, outside};
+    AppState holder;
+    holder.projects = {p};
+    const fs::path kept = dataDir() / "projects-set-aside-2.json";
+    fs::create_directories(dataDir());
+    writeFileAtomically(kept, *encodeJsonText(holder));
+
+    openKept(kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 1. Still kept: 0.");
+    ASSERT_TRUE(file->problem());
+    EXPECT_EQ(file->problem()->title,
+              "Projects brought back from the kept file: 1. Still kept: 0.");
+    EXPECT_EQ(file->problem()->message,
+              "2 pictures were left out (too large: 0, unreadable: 1, outside the app's picture "
+              "folder: 1).");
+    EXPECT_TRUE(names().contains("p7"));
 }
 
 // A state start-up could not read, of 200 projects: the first-run library holds 2, so 198 come

@@ -202,6 +202,58 @@ TEST_F(EditHistory, ASnapshotOfAnotherProjectClearsTheHistoryInsteadOfBeingWritt
     EXPECT_EQ(*store->project("proj_b"), bBefore);
 }
 
+// An undo or a redo that would take the saved state past its limit is refused as an edit is:
+// the store says why, and the step stays where it was, to be taken once there is room.
+TEST_F(EditHistory, ARefusedUndoOrRedoKeepsItsStepAndSaysWhy) {
+    maxStateBytes = std::uint64_t{1} << 20;
+    MacWS& w = openWithElements({rectAt("el_a", 0, 0, 10, 10)});
+    DesignElement big = rectAt("el_big", 0, 0, 10, 10);
+    big.type = "text";
+    big.text = std::string(50'000, 't');
+    // Leaves less room than the big element takes (the rest of the state fills it), or all.
+    auto leaveRoom = [this](bool tight) {
+        store->edit([](AppState& s) { s.profile.email.clear(); });
+        if (tight) {
+            const std::uint64_t fill = maxStateBytes - store->stateBytes() - 20'000;
+            store->edit([fill](AppState& s) { s.profile.email = std::string(fill, 'e'); });
+        }
+    };
+    auto expectRefusal = [this] {
+        ASSERT_TRUE(store->flash());
+        EXPECT_TRUE(store->flash()->starts_with("Not changed: your projects would take "))
+            << *store->flash();
+        store->setFlash(std::nullopt);
+    };
+
+    w.addElement(true, big);  // undo: [without]
+    w.undo();                 // redo: [with]
+    ASSERT_EQ(ids(), std::vector<std::string>{"el_a"});
+    leaveRoom(true);
+    w.redo();
+    expectRefusal();
+    EXPECT_EQ(ids(), std::vector<std::string>{"el_a"});
+    EXPECT_EQ(w.redoStack().size(), 1u) << "the refused redo keeps its step";
+    EXPECT_TRUE(w.undoStack().empty());
+    leaveRoom(false);
+    w.redo();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"el_a", "el_big"}));
+    EXPECT_TRUE(w.redoStack().empty());
+    ASSERT_EQ(w.undoStack().size(), 1u);
+
+    w.edit(true, [](Project& p) { p.elements.pop_back(); });
+    leaveRoom(true);
+    w.undo();
+    expectRefusal();
+    EXPECT_EQ(ids(), std::vector<std::string>{"el_a"});
+    EXPECT_EQ(w.undoStack().size(), 2u) << "the refused undo keeps its step";
+    EXPECT_TRUE(w.redoStack().empty());
+    leaveRoom(false);
+    w.undo();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"el_a", "el_big"}));
+    EXPECT_EQ(w.undoStack().size(), 1u);
+    EXPECT_EQ(w.redoStack().size(), 1u);
+}
+
 TEST_F(EditHistory, UndoWithoutAnActiveProjectDropsTheSnapshot) {
     MacWS& w = openWithElements({});
     addRect(w, "el_a");

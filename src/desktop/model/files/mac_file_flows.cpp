@@ -70,25 +70,6 @@ std::string tooManyProjectsText(std::size_t adding, std::size_t room) {
                        ", but the library has room for " + r + " more (it holds at most " + max +
                        "). Nothing was opened.");
 }
-// Pictures the file's projects referred to that were left out, and why; empty when none was.
-std::string leftOutPicturesText(const PKProjectFile::Decoded& decoded) {
-    const std::size_t all =
-        decoded.picturesTooLarge + decoded.picturesUnreadable + decoded.picturesOutside;
-    if (all == 0) {
-        return {};
-    }
-    const std::string n = std::to_string(all);
-    const std::string large = std::to_string(decoded.picturesTooLarge);
-    const std::string unreadable = std::to_string(decoded.picturesUnreadable);
-    const std::string outside = std::to_string(decoded.picturesOutside);
-    return macText(
-        "有 " + n + " 张图片未打开（过大：" + large + "，无法读取：" + unreadable +
-            "，位于应用图片文件夹之外：" + outside + "）。",
-        (all == 1 ? std::string("1 picture was left out") : n + " pictures were left out") +
-            " (too large: " + large + ", unreadable: " + unreadable +
-            ", outside the app's picture folder: " + outside + ").");
-}
-
 // Saves killed mid-write leave their temporary files beside the user's; a recent one may be a
 // save under way.
 constexpr std::chrono::seconds kStaleSaveTempAge{600};
@@ -538,7 +519,9 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
     const std::string name = opened0 != nullptr ? documentName(*opened0) : std::string();
     const std::string flash = macText("已打开 " + name, "Opened " + name);
     s->setFlash(flash);
-    std::string problem = leftOutPicturesText(opened.decoded);
+    std::string problem =
+        leftOutPicturesText(opened.decoded.picturesTooLarge, opened.decoded.picturesUnreadable,
+                            opened.decoded.picturesOutside);
     if (opened.decoded.newer) {
         problem.insert(0, macText("该文件由较新版本的 PELKOR 创建，部分内容可能无法显示。",
                                   "This file was made by a newer version of PELKOR. Some "

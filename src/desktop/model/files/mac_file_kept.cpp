@@ -1,8 +1,11 @@
 // mac_file_kept.cpp - Opening a file the program kept aside: what fits comes back, the rest
 // stays kept.
 #include <set>
+#include <string>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "app/app_store.h"
 #include "app/kept_file.h"
@@ -62,7 +65,6 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         if (take.outcome != KeptFileTake::Outcome::Read || stillFits(*s, take)) {
             break;
         }
-        take.back.clear();
     }
     AppStore* s = store();
     switch (take.outcome) {
@@ -78,11 +80,15 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         case KeptFileTake::Outcome::Read:
             break;
     }
-    std::size_t notPlaced = 0;
-    if (!stillFits(*s, take)) {
-        // The library kept changing: all stay kept, in the file itself.
-        notPlaced = take.back.size();
+    // What was read for the library but does not come back stays kept with the rest, in the
+    // file's own text.
+    auto keepBack = [&take] {
+        take.rest.insert(take.rest.begin(), take.backTexts.begin(), take.backTexts.end());
         take.back.clear();
+        take.backTexts.clear();
+    };
+    if (!stillFits(*s, take)) {
+        keepBack();  // the library kept changing
     }
 
     std::set<std::string> categories;
@@ -104,23 +110,38 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         }
         placed.push_back(std::make_shared<const Project>(std::move(p)));
     }
-    take.back.clear();
+    std::string refusal;
     if (!placed.empty()) {
+        bool accepted = false;
         {
             AppStore::Batch batch(*s);
-            s->editProjects([&](ProjectList& list) {
+            accepted = s->editProjects([&](ProjectList& list) {
                 list.insert(list.begin(), placed.begin(), placed.end());
             });
         }
-        if (ws_ != nullptr) {
-            ws_->openProject(placed.front()->id);
+        if (accepted) {
+            take.back.clear();
+            take.backTexts.clear();
+            if (ws_ != nullptr) {
+                ws_->openProject(placed.front()->id);
+            }
+        } else {
+            // The saved state would pass its limit: the store told why, and they stay kept.
+            refusal = s->flash().value_or(std::string());
+            placed.clear();
+            keepBack();
         }
     }
 
     // The rest go to a kept file of their own, so that the file opens the same way once there
     // is room; when nothing came back, the file itself still keeps them.
+    std::string pictures = placed.empty()
+                               ? std::string()
+                               : leftOutPicturesText(take.picturesTooLarge, take.picturesUnreadable,
+                                                     take.picturesOutside);
     std::string keptIn = file.string();
-    const std::size_t stillKept = take.rest.size() + notPlaced;
+    const std::size_t stillKept = take.rest.size();
+    bool keptElsewhere = stillKept == 0;
     if (!placed.empty() && stillKept > 0) {
         auto held = std::make_shared<const KeptFileTake>(std::move(take));
         auto keep = onWorker([held, dataDir = s->dataDir()] { return keepRestOf(*held, dataDir); });
@@ -130,6 +151,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         }
         if (written) {
             keptIn = *written;
+            keptElsewhere = true;
         }
     }
     const std::string back = keptFileBackText(placed.size(), stillKept);
@@ -137,10 +159,40 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
                      file.string() + "; " + std::to_string(stillKept) + " are still kept" +
                      (stillKept == 0 ? "" : " in " + keptIn));
     s->setFlash(back);
-    // Encoded on a worker: a state near the limit would hold the window for seconds.
-    s->persist(false);
+    std::vector<std::string> told;
+    if (!refusal.empty()) {
+        told.push_back(refusal);
+    }
     if (stillKept > 0) {
-        showProblem(back, keptFileRestText(keptIn));
+        told.push_back(keptFileRestText(keptIn));
+    }
+    if (!pictures.empty()) {
+        told.push_back(std::move(pictures));
+    }
+    if (!told.empty()) {
+        std::string message;
+        for (const std::string& part : told) {
+            message += (message.empty() ? "" : "\n") + part;
+        }
+        showProblem(back, message);
+    }
+
+    // Once the saved state holds what came back and the rest are kept elsewhere, the opened
+    // file has nothing of its own: it goes, so that opening it again cannot bring back twice
+    // what was edited since. Encoded on a worker: a state near the limit would hold the window
+    // for seconds.
+    auto save = s->persistAndConfirm();
+    const bool saved = co_await save;
+    if (!saved || !keptElsewhere || life.expired() || (s = store()) == nullptr) {
+        co_return !placed.empty();
+    }
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (ec) {
+        s->noteInConsole("! " + file.string() + " could not be removed (" + ec.message() + ")");
+    } else {
+        s->noteInConsole("! " + file.string() + " removed: what it kept is in the library" +
+                         (stillKept == 0 ? std::string() : " and in " + keptIn));
     }
     co_return !placed.empty();
 }

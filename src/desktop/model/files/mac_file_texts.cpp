@@ -40,4 +40,21 @@ std::string makeRoomText(std::string_view setting) {
         setting);
 }
 
+std::string leftOutPicturesText(std::size_t tooLarge, std::size_t unreadable, std::size_t outside) {
+    const std::size_t all = tooLarge + unreadable + outside;
+    if (all == 0) {
+        return {};
+    }
+    const std::string n = std::to_string(all);
+    const std::string large = std::to_string(tooLarge);
+    const std::string unread = std::to_string(unreadable);
+    const std::string elsewhere = std::to_string(outside);
+    return macText(
+        "有 " + n + " 张图片未打开（过大：" + large + "，无法读取：" + unread +
+            "，位于应用图片文件夹之外：" + elsewhere + "）。",
+        (all == 1 ? std::string("1 picture was left out") : n + " pictures were left out") +
+            " (too large: " + large + ", unreadable: " + unread +
+            ", outside the app's picture folder: " + elsewhere + ").");
+}
+
 }  // namespace pelkor

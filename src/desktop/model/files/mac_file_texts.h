@@ -18,5 +18,7 @@ std::string keptFileRestText(const std::string& keptIn);
 // How to make room for kept projects: where projects are deleted, then Open. In the language of
 // `setting`.
 std::string makeRoomText(std::string_view setting);
+// Pictures the opened projects referred to that were left out, and why; empty when none was.
+std::string leftOutPicturesText(std::size_t tooLarge, std::size_t unreadable, std::size_t outside);
 
 }  // namespace pelkor

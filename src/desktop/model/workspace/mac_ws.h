@@ -476,7 +476,7 @@ class MacWS {
     bool allowRotate_ = true;
     bool allowShear_;
     // Moves the newest snapshot of `from` into the store, keeping the project it replaces on
-    // `to`; false when nothing was written.
+    // `to`; false when nothing was written (a snapshot the store refuses stays on `from`).
     bool restoreSnapshot(std::vector<SharedProject>& from, std::vector<SharedProject>& to);
     // Pushes the snapshot (at most kUndoLimit kept) and empties the redo stack.
     void recordUndo(SharedProject before);

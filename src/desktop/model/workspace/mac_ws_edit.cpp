@@ -118,21 +118,26 @@ void MacWS::clearHistory() {
 }
 
 bool MacWS::restoreSnapshot(std::vector<SharedProject>& from, std::vector<SharedProject>& to) {
-    SharedProject snapshot = std::move(from.back());
-    from.pop_back();
-    notify(WsChange::History);
     SharedProject active = activeShared();
     if (!active) {
+        from.pop_back();
+        notify(WsChange::History);
         return false;
     }
     // The active project changed since the snapshot was taken: writing the snapshot back
     // would put an old version of another project over the store.
-    if (snapshot->id != active->id) {
+    if (from.back()->id != active->id) {
         clearHistory();
         return false;
     }
+    // A step the store refuses (the saved state would pass its limit; the store said so)
+    // stays where it is, to be taken once there is room.
+    if (!store_->updateProject(*from.back())) {
+        return false;
+    }
+    from.pop_back();
     to.push_back(std::move(active));
-    store_->updateProject(*snapshot);
+    notify(WsChange::History);
     return true;
 }
 

@@ -167,9 +167,11 @@ void CasesCatalogModel::applyAndOpen() {
         return;
     }
     const std::string id = detail_->id;
-    store_.createProjectFromCase(id, true);
+    const bool made = store_.createProjectFromCase(id, true) != nullptr;
     closeDetail();
-    if (openEditor_) {
+    // Refused (the library is full, or its saved state would pass the limit): the store said
+    // so, and there is no new project to edit.
+    if (made && openEditor_) {
         openEditor_();
     }
 }

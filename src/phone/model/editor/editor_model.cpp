@@ -158,31 +158,40 @@ void EditorModel::stepHistory(std::vector<EditorSnapshot>& from, std::vector<Edi
     if (from.empty()) {
         return;
     }
-    EditorSnapshot snapshot = std::move(from.back());
-    from.pop_back();
+    std::optional<EditorSnapshot> current;
     if (draft) {
-        to.push_back(draftSnapshot());
-        trimOldest(to, kHistory);
+        current = draftSnapshot();
     }
-    draft = snapshot.project();
-    frozen_ = std::move(snapshot.elements);
-    commit();
+    draft = from.back().project();
+    frozen_ = from.back().elements;
+    // A step the store refuses (the saved state would pass its limit; the store said so)
+    // stays where it is, and the draft shows what the store holds.
+    if (commit()) {
+        from.pop_back();
+        if (current) {
+            to.push_back(std::move(*current));
+            trimOldest(to, kHistory);
+        }
+    }
     notify();
 }
 
-void EditorModel::commit() {
-    if (draft) {
-        if (!store_.updateProject(*draft)) {
-            // Refused (the saved state would pass its limit, and the store said so), or the
-            // project is gone: the draft shows what the store holds.
-            if (const Project* kept = store_.project(draft->id)) {
-                draft = refitDraftBoxes(*kept);
-                frozen_.clear();
-            }
-        }
-        SharedProject stored = store_.activeShared();
-        synced_ = stored && stored->id == draft->id ? std::move(stored) : nullptr;
+bool EditorModel::commit() {
+    if (!draft) {
+        return false;
     }
+    const bool taken = store_.updateProject(*draft);
+    if (!taken) {
+        // Refused (the saved state would pass its limit, and the store said so), or the
+        // project is gone: the draft shows what the store holds.
+        if (const Project* kept = store_.project(draft->id)) {
+            draft = refitDraftBoxes(*kept);
+            frozen_.clear();
+        }
+    }
+    SharedProject stored = store_.activeShared();
+    synced_ = stored && stored->id == draft->id ? std::move(stored) : nullptr;
+    return taken;
 }
 
 const DesignElement* EditorModel::selectedElement() const {

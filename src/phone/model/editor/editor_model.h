@@ -219,8 +219,8 @@ class EditorModel {
     void pushUndo();
     void undoDraft();
     void redoDraft();
-    // Hands the draft to the store unchanged.
-    void commit();
+    // Hands the draft to the store unchanged; false when the store did not take it.
+    bool commit();
     const DesignElement* selectedElement() const;
     // "none", "text", "image", "path" or "shape".
     std::string_view selectionKind() const;
@@ -359,7 +359,8 @@ class EditorModel {
     // Snapshots first (always), changes the draft's element of that id when there is one and
     // commits.
     void editElement(const std::string& id, const std::function<void(DesignElement&)>& change);
-    // Undo and redo: the newest snapshot of `from` becomes the draft, the draft goes on `to`.
+    // Undo and redo: the newest snapshot of `from` becomes the draft, the draft goes on `to`;
+    // both stay as they are when the store refuses the snapshot.
     void stepHistory(std::vector<EditorSnapshot>& from, std::vector<EditorSnapshot>& to);
     EditorSnapshot draftSnapshot();
     DesignElement* draftElement(const std::optional<std::string>& id);
