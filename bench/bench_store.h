@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/app_store.h"
+#include "app/device_session.h"
 #include "app/job_runner.h"
 #include "app/template_design_library.h"
 #include "app/unavailable_services.h"
@@ -18,8 +20,11 @@
 namespace pelkor::bench {
 
 struct BenchStore {
-    // A limit of 0 keeps the store's own limit of the saved state.
-    explicit BenchStore(AppState state, std::uint64_t maxStateBytes = 0) {
+    // A limit of 0 keeps the store's own limit of the saved state. Without `makeDeviceSession`
+    // the store has no device session.
+    explicit BenchStore(
+        AppState state, std::uint64_t maxStateBytes = 0,
+        std::function<std::unique_ptr<DeviceSession>(AppStore&)> makeDeviceSession = nullptr) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
@@ -29,6 +34,7 @@ struct BenchStore {
         services.makeJobRunner = [](AppStore&) { return std::make_unique<UnavailableJobRunner>(); };
         services.dataDir = folder;
         services.maxStateBytes = maxStateBytes;
+        services.makeDeviceSession = std::move(makeDeviceSession);
         store = std::make_unique<AppStore>(executor, *kv, services);
         store->replaceState(std::move(state));
     }

@@ -52,7 +52,8 @@ MacEditBar::MacEditBar(MacEditBarParts parts, bool probe, QWidget* parent)
         }
     });
     storeConnection_ = parts_.store.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State | StoreChange::Projects)) {
+        // It shows whether a machine is connected, which a status report does not change.
+        if (touches(change, StoreChange::StateBesideDevice | StoreChange::Projects)) {
             refresh();
         }
     });

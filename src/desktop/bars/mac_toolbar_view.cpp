@@ -123,7 +123,7 @@ MacToolbarView::MacToolbarView(AppStore& store, MacWS& ws, const MacToolbar& mod
         }
     });
     storeConnection_ = store.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State | StoreChange::Projects)) {
+        if (touches(change, StoreChange::StateBesideDevice | StoreChange::Projects)) {
             sync();
         }
     });

@@ -108,8 +108,10 @@ MacStatusBar::MacStatusBar(AppStore& store, MacWS& ws, double fontScale, QWidget
     });
     // A shape being drawn changes only the project: the selection's size follows it.
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State | StoreChange::Projects)) {
+        if (touches(change, StoreChange::StateBesideDevice | StoreChange::Projects)) {
             refresh();
+        } else if (touches(change, StoreChange::Device)) {
+            refreshMachine();
         }
     });
     refresh();
@@ -130,6 +132,10 @@ void MacStatusBar::refresh() {
     const std::optional<std::string> selection = statusSelectionText(ws_);
     selection_->setVisible(selection.has_value());
     selection_->setText(QString::fromStdString(selection.value_or(std::string())));
+    refreshMachine();
+}
+
+void MacStatusBar::refreshMachine() {
     const DeviceState& device = store_.state().device;
     connection_->setText(QString::fromStdString(statusConnectionText(device)));
     const std::optional<std::string> machine = statusMachineText(device);

@@ -43,6 +43,8 @@ class MacStatusBar : public QWidget {
 
   private:
     void refresh();
+    // The connection and the machine's state and position alone (a status report).
+    void refreshMachine();
 
     AppStore& store_;
     MacWS& ws_;

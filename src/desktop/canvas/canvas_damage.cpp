@@ -16,15 +16,6 @@ QRect aligned(const Rect& r) {
     return QRectF(r.x, r.y, r.width, r.height).toAlignedRect();
 }
 
-const std::vector<SceneFigure>* figuresOf(const CanvasScene& scene, SceneStep step) {
-    for (const SceneLayer& layer : scene.layers) {
-        if (layer.step == step) {
-            return &layer.figures;
-        }
-    }
-    return nullptr;
-}
-
 // Each line on its own: a cross or the line cursor's two lines cover little of their box.
 void addSegments(QRegion& region, const std::vector<ViewSegment>& segments, double width) {
     for (const ViewSegment& s : segments) {
@@ -60,6 +51,17 @@ void addIfChanged(QRegion& region, const T& before, const T& after) {
 
 }  // namespace
 
+QRegion canvasLayerDamage(const SceneLayer* was, const SceneLayer* is) {
+    const bool same =
+        (was == nullptr && is == nullptr) || (was != nullptr && is != nullptr && *was == *is);
+    QRegion region;
+    if (!same) {
+        addFigures(region, was != nullptr ? &was->figures : nullptr);
+        addFigures(region, is != nullptr ? &is->figures : nullptr);
+    }
+    return region;
+}
+
 QRegion canvasOverlayDamage(const CanvasScene& was, const CanvasScene& is,
                             const CanvasDrawings& before, const CanvasDrawings& after,
                             const QRect& everything) {
@@ -75,14 +77,7 @@ QRegion canvasOverlayDamage(const CanvasScene& was, const CanvasScene& is,
     addIfChanged(region, was.selection, is.selection);
     for (SceneStep step = SceneStep::Marquee; step < SceneStep::Rulers;
          step = static_cast<SceneStep>(static_cast<int>(step) + 1)) {
-        const std::vector<SceneFigure>* a = figuresOf(was, step);
-        const std::vector<SceneFigure>* b = figuresOf(is, step);
-        const bool same =
-            (a == nullptr && b == nullptr) || (a != nullptr && b != nullptr && *a == *b);
-        if (!same) {
-            addFigures(region, a);
-            addFigures(region, b);
-        }
+        region += canvasLayerDamage(sceneLayer(was, step), sceneLayer(is, step));
     }
     addIfChanged(region, before.tool, after.tool);
     addIfChanged(region, before.frame, after.frame);

@@ -9,6 +9,10 @@
 
 namespace pelkor {
 
+// The old and new boxes of one overlay step's figures when the step draws something else (a
+// missing step draws nothing); empty when it draws the same.
+QRegion canvasLayerDamage(const SceneLayer* was, const SceneLayer* is);
+
 // The region to repaint when the overlays of `was` (drawn with `before`) become those of `is`:
 // the old and new boxes of every part that differs (selection, marquee, markers, line cursor,
 // the rulers' pointer mark, the tools', frame's and measure's drawings); `everything` when the

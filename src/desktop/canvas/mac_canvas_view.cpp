@@ -72,7 +72,15 @@ MacCanvas::MacCanvas(AppStore& store, MacWS& ws, CanvasPhotos& photos, QWidget* 
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
     wsConnection_ = ws.changed().connect([this](WsChange) { scheduleRefresh(); });
-    storeConnection_ = store.changed().connect([this](StoreChange) { scheduleRefresh(); });
+    storeConnection_ = store.changed().connect([this](StoreChange change) {
+        // A status report moves the head's cross at most; the job's progress shows elsewhere.
+        constexpr StoreChange machine = StoreChange::Device | StoreChange::JobProgress;
+        if ((change | machine) != machine) {
+            scheduleRefresh();
+        } else if (touches(change, StoreChange::Device)) {
+            followHead();
+        }
+    });
     photosConnection_ = photos.decoded().connect([this] { redrawElements(); });
     textEntry_ = std::make_unique<CanvasTextEntry>(ws, store.executor());
     blink_ = std::make_unique<CaretBlinker>(*this, *textEntry_);
@@ -123,6 +131,20 @@ void MacCanvas::scheduleRefresh() {
         Qt::QueuedConnection);
 }
 
+void MacCanvas::followHead() {
+    if (stale_ || !isVisible()) {
+        stale_ = true;  // the next bring-up draws the cross where the head is then
+        return;
+    }
+    std::optional<SceneLayer> cross = headCrossLayer(ws_, over_.map);
+    const SceneLayer* drawn = sceneLayer(over_, SceneStep::LaserPosition);
+    const QRegion changed = canvasLayerDamage(drawn, cross ? &*cross : nullptr) & QRegion(rect());
+    replaceSceneLayer(over_, SceneStep::LaserPosition, std::move(cross));
+    if (!changed.isEmpty()) {
+        update(changed);
+    }
+}
+
 void MacCanvas::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
@@ -144,6 +166,7 @@ void MacCanvas::render(QPainter& painter, QSizeF size) {
 
 QRegion MacCanvas::bringUp() {
     stale_ = false;
+    ++bringUps_;
     const CanvasLook look = currentLook();
     const QSizeF area = size();
     const double dpr = devicePixelRatioF();

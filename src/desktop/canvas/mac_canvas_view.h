@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QTransform>
 #include <QWidget>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <set>
@@ -57,6 +58,8 @@ class MacCanvas : public QWidget {
     const GridLayer& gridLayer() const { return painter_.grid(); }
     CanvasTextEntry& textEntry() { return *textEntry_; }
     const CaretBlinker& caretBlink() const { return *blink_; }
+    // How many times the frame was built afresh from the workspace and the store.
+    std::size_t bringUps() const { return bringUps_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +79,9 @@ class MacCanvas : public QWidget {
 
   private:
     CanvasLook currentLook() const;
+    // The machine's head moved, came or went: its cross alone is drawn again, in its old and
+    // new boxes.
+    void followHead();
     // Brings the element picture and the overlays up to date; gives the region that changed.
     QRegion bringUp();
     CanvasDrag dragTo(QMouseEvent* event) const;
@@ -98,6 +104,7 @@ class MacCanvas : public QWidget {
     std::optional<QTransform> zooming_;
     QTimer zoomRest_;
     bool refreshPosted_ = false;
+    std::size_t bringUps_ = 0;
     std::optional<Point> dragStart_;
     std::unique_ptr<CanvasTextEntry> textEntry_;
     bool editorPress_ = false;  // the press went to the text editor

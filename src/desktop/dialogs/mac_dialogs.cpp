@@ -21,7 +21,7 @@ constexpr QSize kMainWindowMinimum{1200, 800};
 MacDialogs::MacDialogs(AppStore& store, WindowRegistry& windows)
     : store_(store), windows_(windows), frames_(store.executor(), store.keyValueStore()) {
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             updateTitles();
         }
     });

@@ -106,7 +106,7 @@ MacMacrosPanel::MacMacrosPanel(AppStore& store, MacMove& move, MacroRunner& runn
     column->addWidget(scroll, 1);
 
     storeConnection_ = store.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State) || touches(change, StoreChange::Job)) {
+        if (touches(change, StoreChange::StateBesideDevice | StoreChange::Job)) {
             refresh();
         }
     });

@@ -158,8 +158,10 @@ MacLaserPanel2::MacLaserPanel2(AppStore& store, JobPanel& panel, double fontScal
     panel_.takeExport();
 
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State) || touches(change, StoreChange::Job)) {
+        if (touches(change, StoreChange::StateBesideDevice | StoreChange::Job)) {
             refresh();
+        } else if (touches(change, StoreChange::Device)) {
+            refreshHeader();  // a status report: the machine's state word at most
         }
     });
     wsConnection_ = panel_.ws().changed().connect([this](const WsChange&) { refresh(); });
@@ -454,7 +456,7 @@ void MacLaserPanel2::fillDeviceMenu() {
     deviceMenu_->addAction(qs(macWorkspaceText("simulator")), this, [&m] { m.connectSimulator(); });
 }
 
-void MacLaserPanel2::refresh() {
+void MacLaserPanel2::refreshHeader() {
     const JobPanelHeader header = jobPanelHeader(store_);
     state_->setText(qs(header.text));
     QPalette statePalette = palette();
@@ -463,6 +465,10 @@ void MacLaserPanel2::refresh() {
     }
     state_->setPalette(statePalette);
     unlock_->setVisible(header.alarm);
+}
+
+void MacLaserPanel2::refresh() {
+    refreshHeader();
 
     const JobPanelButtons buttons = jobPanelButtons(store_);
     pause_->setEnabled(buttons.pause);

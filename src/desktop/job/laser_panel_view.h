@@ -76,6 +76,8 @@ class MacLaserPanel2 : public QWidget {
     QWidget* buildPrecision();
     QWidget* buildPickers();
     void refresh();
+    // The machine's state line and the unlock button.
+    void refreshHeader();
     void refreshProgress();
     void stopTicking();
     void fillDeviceMenu();

@@ -60,6 +60,9 @@ HoldJogButton::~HoldJogButton() {
 }
 
 void HoldJogButton::setAccepting(bool accepting) {
+    if (hold_.enabled() == accepting) {
+        return;
+    }
     hold_.setEnabled(accepting);
     update();
 }

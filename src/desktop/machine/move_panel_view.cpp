@@ -12,6 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_store.h"
 #include "desktop/bars/num_field.h"
@@ -31,7 +35,14 @@ namespace {
 
 // Secondary text, or red for an alarm. The secondary colour is a role, not a copied colour,
 // so that the text follows a later change of theme.
-void showAsAlarm(QLabel& label, bool alarm) {
+// `shown` keeps whether the label shows in red and on a dark window, so that a report that
+// changes neither repaints nothing.
+void showAsAlarm(QLabel& label, bool alarm, std::optional<std::pair<bool, bool>>& shown) {
+    const std::pair<bool, bool> look{alarm, isDarkPalette(label.palette())};
+    if (shown == look) {
+        return;
+    }
+    shown = look;
     label.setPalette(QPalette());
     if (!alarm) {
         label.setForegroundRole(QPalette::PlaceholderText);
@@ -350,15 +361,20 @@ QWidget* MacMovePanel::build(double fontScale) {
 
 void MacMovePanel::fillPicker() {
     picker_->setText(qs(model_->pickerLabel()) + QStringLiteral("  \u25BE"));
+    const auto& positions = model_->move().positions();
+    std::vector<std::string> items = model_->pickerItems();
+    const bool movable = model_->movable();
+    if (picked_ && picked_->positions == positions && picked_->items == items &&
+        picked_->movable == movable) {
+        return;  // the menu's rows and what they do are those shown
+    }
+    picked_ = PickerRows{positions, items, movable};
     QMenu* menu = picker_->menu();
     menu->clear();
-    const auto& positions = model_->move().positions();
-    const std::vector<std::string> items = model_->pickerItems();
     if (positions.empty()) {
         menu->addAction(qs(items.front()))->setEnabled(false);
         return;
     }
-    const bool movable = model_->movable();
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const MacSavedPos position = positions[i];
         QObject::connect(menu->addAction(qs(items[i])), &QAction::triggered, this,
@@ -380,12 +396,12 @@ void MacMovePanel::refresh() {
     }
     stateWord_->setVisible(connected);
     stateWord_->setText(qs(m.stateWord()));
-    showAsAlarm(*stateWord_, m.inAlarm());
+    showAsAlarm(*stateWord_, m.inAlarm(), stateAlarm_);
 
     const MoveNotice notice = m.notice();
     notice_->setVisible(notice != MoveNotice::None);
     notice_->setText(qs(m.noticeText()));
-    showAsAlarm(*notice_, notice == MoveNotice::Alarm);
+    showAsAlarm(*notice_, notice == MoveNotice::Alarm, noticeAlarm_);
     unlock_->setVisible(notice == MoveNotice::Alarm);
 
     gx_->setValue(m.gx());

@@ -6,7 +6,12 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "desktop/model/machine/move_records.h"
 #include "platform/signal.h"
 
 class QLabel;
@@ -71,6 +76,16 @@ class MacMovePanel : public QWidget {
     QPushButton* clearOrigin_ = nullptr;
     QPushButton* setFinish_ = nullptr;
     QLabel* finish_ = nullptr;
+    // Whether the labels show in red, and on a dark window.
+    std::optional<std::pair<bool, bool>> stateAlarm_;
+    std::optional<std::pair<bool, bool>> noticeAlarm_;
+    // The saved-positions menu as filled last.
+    struct PickerRows {
+        std::vector<MacSavedPos> positions;
+        std::vector<std::string> items;
+        bool movable = false;
+    };
+    std::optional<PickerRows> picked_;
     Connection storeConnection_;
     Connection moveConnection_;
     Connection jogConnection_;

@@ -81,7 +81,12 @@ MacMenuBar::MacMenuBar(MacCommands& commands, const MenuParts& parts, QMainWindo
     // fields of Qt do not claim these keys, so they are claimed for them here.
     qApp->installEventFilter(this);
     auto later = [this] { schedule(); };
-    connections_.push_back(parts.store.changed().connect([later](StoreChange) { later(); }));
+    // A status report alone changes no command's state.
+    connections_.push_back(parts.store.changed().connect([later](StoreChange change) {
+        if (change != StoreChange::Device) {
+            later();
+        }
+    }));
     connections_.push_back(parts.ws.changed().connect([later](WsChange) { later(); }));
     connections_.push_back(parts.menu.changed().connect(later));
     connections_.push_back(parts.file.changed().connect(later));

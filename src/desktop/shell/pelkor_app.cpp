@@ -206,7 +206,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
     // Every window, the notices included, follows the language's direction.
     applyLanguageDirection(store_.state().settings.language);
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             applyLanguageDirection(store_.state().settings.language);
         }
     });

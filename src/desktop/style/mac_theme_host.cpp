@@ -9,7 +9,7 @@ namespace pelkor {
 MacThemeHost::MacThemeHost(AppStore& store, ThemeSwitch::Apply apply)
     : store_(store), switch_(store.executor(), apply ? std::move(apply) : applyInterfaceStyle) {
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             setTheme(store_.state().settings.theme);
         }
     });

@@ -2,6 +2,7 @@
 // passes.
 #include "desktop/model/canvas/canvas_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -90,12 +91,8 @@ void addMarquee(CanvasScene& scene, const MacWS& ws) {
 
 void addMarkers(CanvasScene& scene, const MacWS& ws, const CanvasLook& look, double w, double h) {
     const CanvasViewMap& map = scene.map;
-    const AppStore* store = ws.store();
-    if (store && store->state().device.connected) {
-        const DeviceState& device = store->state().device;
-        addLayer(scene, SceneStep::LaserPosition,
-                 {stroke(CanvasColors::systemRed, 1.5,
-                         crossAt(map.toView({device.mposX, device.mposY}), kLaserArm))});
+    if (std::optional<SceneLayer> head = headCrossLayer(ws, map)) {
+        scene.layers.push_back(std::move(*head));
     }
     if (look.lastJobPos) {
         const Point p = map.toView(*look.lastJobPos);
@@ -168,6 +165,37 @@ CanvasLook canvasLookOf(const MacPrefs& prefs) {
 
 bool canvasIsDark(const CanvasLook& look) {
     return look.darkBg || look.windowDark;
+}
+
+std::optional<SceneLayer> headCrossLayer(const MacWS& ws, const CanvasViewMap& map) {
+    const AppStore* store = ws.store();
+    if (store == nullptr || !store->state().device.connected) {
+        return std::nullopt;
+    }
+    const DeviceState& device = store->state().device;
+    return SceneLayer{SceneStep::LaserPosition,
+                      {stroke(CanvasColors::systemRed, 1.5,
+                              crossAt(map.toView({device.mposX, device.mposY}), kLaserArm))}};
+}
+
+const SceneLayer* sceneLayer(const CanvasScene& scene, SceneStep step) {
+    for (const SceneLayer& layer : scene.layers) {
+        if (layer.step == step) {
+            return &layer;
+        }
+    }
+    return nullptr;
+}
+
+void replaceSceneLayer(CanvasScene& scene, SceneStep step, std::optional<SceneLayer> layer) {
+    std::erase_if(scene.layers, [step](const SceneLayer& l) { return l.step == step; });
+    if (!layer) {
+        return;
+    }
+    layer->step = step;
+    const auto after = std::find_if(scene.layers.begin(), scene.layers.end(),
+                                    [step](const SceneLayer& l) { return l.step > step; });
+    scene.layers.insert(after, std::move(*layer));
 }
 
 std::vector<ElementDraw> canvasElementPass(const MacWS& ws, const CanvasLook& look) {

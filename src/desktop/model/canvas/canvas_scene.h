@@ -129,6 +129,14 @@ inline constexpr double kElementFillOpacity = 0.35;
 // Whether the canvas is dark: the preference, or the window's appearance.
 bool canvasIsDark(const CanvasLook& look);
 
+// The cross at the machine's head while a machine is connected; none otherwise.
+std::optional<SceneLayer> headCrossLayer(const MacWS& ws, const CanvasViewMap& map);
+// The scene's layer of the step, or null when the frame draws nothing in that step.
+const SceneLayer* sceneLayer(const CanvasScene& scene, SceneStep step);
+// Puts `layer` in the place of the scene's layer of `step`, in drawing order; none takes that
+// step out.
+void replaceSceneLayer(CanvasScene& scene, SceneStep step, std::optional<SceneLayer> layer);
+
 // The frame of a canvas w × h points; without `elements` the element pass is left empty (for
 // a canvas that keeps its elements drawn).
 CanvasScene buildCanvasScene(const MacWS& ws, const CanvasLook& look, double w, double h,

@@ -340,13 +340,21 @@ Task<void> MacFile::refreshTask() {
             publish(dirty_, false);
             co_return;
         }
-        auto hash = onWorker([project] { return PKProjectFile::fingerprint(*project); });
-        const std::string now = co_await hash;
-        if (life.expired()) {
-            co_return;
-        }
-        if (activeShared() != project) {
-            continue;  // changed while it was hashed: what counts is the project as it is now
+        // A project never changes in place: the one hashed last has the same print.
+        std::string now;
+        if (printed_.lock() == project) {
+            now = print_;
+        } else {
+            auto hash = onWorker([project] { return PKProjectFile::fingerprint(*project); });
+            now = co_await hash;
+            if (life.expired()) {
+                co_return;
+            }
+            if (activeShared() != project) {
+                continue;  // changed while it was hashed: what counts is the project as it is now
+            }
+            printed_ = project;
+            print_ = now;
         }
         bool d = false;
         if (auto found = base_.find(project->id); found != base_.end()) {
@@ -355,8 +363,12 @@ Task<void> MacFile::refreshTask() {
             base_[project->id] = now;
             saveLinksAndBase();
         }
+        std::string title = editedTitle(*project, d);
+        if (d == dirty_ && title == title_) {
+            co_return;
+        }
         dirty_ = d;
-        title_ = editedTitle(*project, d);
+        title_ = std::move(title);
         notify();
         co_return;
     }
@@ -367,7 +379,11 @@ void MacFile::watchStore(AppStore& store) {
         return;
     }
     watched_ = &store;
-    watch_ = store.changed().connect([this](StoreChange) {
+    // The active project and its content; a status report changes neither.
+    watch_ = store.changed().connect([this](StoreChange change) {
+        if (!touches(change, StoreChange::Projects | StoreChange::OtherState)) {
+            return;
+        }
         watchTimer_.cancel();
         watchTimer_ = main_.after(kWatchDelay, [this, life = std::weak_ptr<Life>(life_)] {
             if (!life.expired()) {

@@ -256,6 +256,8 @@ class MacFile {
     AppStore* watched_ = nullptr;
     Connection watch_;
     TimerHandle watchTimer_;
+    std::weak_ptr<const Project> printed_;  // the project hashed last, and its fingerprint
+    std::string print_;
 
     std::shared_ptr<Life> life_;
     Signal<> changed_;

@@ -128,7 +128,7 @@ void MacWS::setStore(AppStore* store) {
         // The job start and the framing shift their copy of the project to the start point.
         store_->setJobShift([this](Project& project) { return startFromReady(*this, project); });
         storeConnection_ = store_->changed().connect([this](StoreChange change) {
-            if (touches(change, StoreChange::State)) {
+            if (touches(change, StoreChange::OtherState)) {
                 refreshLanguage();
             }
         });
