@@ -59,8 +59,8 @@ TEST_F(ProjectActions, AFullLibraryRefusesEveryNewProjectAndSaysSo) {
     }
     AppStore& s = openWith(full);
     const std::string refusal =
-        "The library is full: it holds at most 200 projects. Delete "
-        "some to make room.";
+        "The library is full: it holds at most 200 projects. Delete some under Window › Mobile "
+        "UI › Home (a project's menu) to make room.";
     ImportBlob gcode;
     gcode.name = "job.nc";
     gcode.ext = "nc";

@@ -248,6 +248,8 @@ std::vector<DesignElement> everyKind(const std::filesystem::path& dataDir) {
     locked.locked = true;
     locked.rotation = 20;
     DesignElement path = shapeAt("path", "path", 80, 15, 50, 35);
+    path.paths = std::vector<std::vector<PointF>>{
+        {pointAt(80, 15), pointAt(130, 15), pointAt(95, 50)}, {pointAt(100, 20), pointAt(120, 30)}};
     path.flipH = true;
     return {rect, ellipse, line, poly, stroke, code, text, photo, foreign, locked, path};
 }

@@ -232,7 +232,11 @@ TEST_F(JobSafetyDialogTest, PaintsOneAccentDotPerSecondSoundedInReadingOrder) {
     for (const char* language : {"en", "ar"}) {
         SCOPED_TRACE(language);
         const bool rightToLeft = std::string(language) == "ar";
-        store->edit([&](AppState& s) { s.settings.language = language; });
+        store->edit([&](AppState& s) {
+            s.settings.language = language;
+            s.settings.theme = rightToLeft ? "dark" : "light";
+        });
+        applyInterfaceStyle(rightToLeft ? InterfaceStyle::Dark : InterfaceStyle::Light);
         applyLanguageDirection(language);
         JobSafetyDialog& d = show(false);
         d.startButton()->click();
@@ -258,9 +262,8 @@ TEST_F(JobSafetyDialogTest, PaintsOneAccentDotPerSecondSoundedInReadingOrder) {
         const QImage whole = d.grab().toImage();
         EXPECT_GE(whole.width(), 400);
         EXPECT_GT(whole.height(), 300);
-        if (rightToLeft) {
-            test::saveShot(d, "job-safety-ar-counting.png");
-        }
+        test::saveShot(d, std::string("job-safety-counting-") +
+                              (rightToLeft ? "ar-dark.png" : "en-light.png"));
         dialog.reset();
         settle();
     }
