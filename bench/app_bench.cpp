@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "app/app_store.h"
-#include "app/state_writer.h"
-#include "app/stored_state.h"
+#include "app/store/app_store.h"
+#include "app/store/state_writer.h"
+#include "app/store/stored_state.h"
 #include "bench_store.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
-#include "app/job_runner.h"
-#include "app/template_design_library.h"
-#include "app/unavailable_services.h"
+#include "app/services/device_session.h"
+#include "app/services/job_runner.h"
+#include "app/services/template_design_library.h"
+#include "app/services/unavailable_services.h"
+#include "app/store/app_store.h"
 #include "platform/key_value_store.h"
 #include "platform/virtual_executor.h"
 

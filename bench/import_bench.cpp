@@ -13,11 +13,11 @@
 #include <string>
 #include <thread>
 
-#include "app/app_store.h"
-#include "app/backup_file.h"
-#include "app/svg_import.h"
-#include "app/svg_path_data.h"
-#include "app/svg_reader.h"
+#include "app/files/backup_file.h"
+#include "app/import/svg_import.h"
+#include "app/import/svg_path_data.h"
+#include "app/import/svg_reader.h"
+#include "app/store/app_store.h"
 #include "bench_store.h"
 #include "model/text/json_record.h"
 #include "platform/files.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 #include "bench_workspace.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/job/job_panel.h"

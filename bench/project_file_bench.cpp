@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/project_file.h"
+#include "app/files/project_file.h"
 #include "large_project.h"
 #include "platform/files.h"
 #include "platform/paths.h"

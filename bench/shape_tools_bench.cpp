@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 #include "bench_workspace.h"
 #include "desktop/model/canvas/mac_image_cache.h"
 #include "desktop/model/canvas/stroke_eraser.h"

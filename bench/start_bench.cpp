@@ -17,12 +17,12 @@
 #include <new>
 #include <string>
 
-#include "app/app_store.h"
-#include "app/job_runner.h"
 #include "app/large_state.h"
-#include "app/stored_state.h"
-#include "app/template_design_library.h"
-#include "app/unavailable_services.h"
+#include "app/services/job_runner.h"
+#include "app/services/template_design_library.h"
+#include "app/services/unavailable_services.h"
+#include "app/store/app_store.h"
+#include "app/store/stored_state.h"
 #include "model/app/app_state_text.h"
 #include "model/text/json_record.h"
 #include "platform/key_value_store.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/stored_state.h"
+#include "app/store/stored_state.h"
 #include "fuzz_input.h"
 #include "model/app/app_state.h"
 #include "model/app/app_state_text.h"

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/backup_file.h"
+#include "app/files/backup_file.h"
 #include "fuzz_input.h"
 #include "model/text/json_record.h"
 

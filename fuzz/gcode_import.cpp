@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gcode_file_text.h"
+#include "app/import/gcode_file_text.h"
 #include "fuzz_input.h"
 #include "gcode/check/sanitize_imported.h"
 

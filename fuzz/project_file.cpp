@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/project_file.h"
+#include "app/files/project_file.h"
 #include "fuzz_input.h"
 #include "model/text/json_record.h"
 #include "platform/paths.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/svg_path_data.h"
+#include "app/import/svg_path_data.h"
 #include "fuzz_input.h"
 #include "model/design/design_element.h"
 #include "model/text/json_record.h"

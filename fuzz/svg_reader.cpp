@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/svg_import.h"
-#include "app/svg_reader.h"
+#include "app/import/svg_import.h"
+#include "app/import/svg_reader.h"
 #include "fuzz_input.h"
 #include "model/design/design_element.h"
 #include "model/text/json_record.h"

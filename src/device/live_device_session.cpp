@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/job_runner.h"
+#include "app/services/job_runner.h"
+#include "app/store/app_store.h"
 #include "device/console_mask.h"
 #include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/device_session.h"
+#include "app/services/device_session.h"
 #include "device/device_link_options.h"
 #include "device/lan_scan.h"
 #include "device/lan_scan_progress.h"

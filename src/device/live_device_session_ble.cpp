@@ -5,7 +5,7 @@
 #include <exception>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "device/live_device_session.h"
 #include "link/ble_hub.h"
 #include "link/ble_nus_transport.h"

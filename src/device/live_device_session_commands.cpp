@@ -4,7 +4,7 @@
 #include <chrono>
 #include <exception>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "device/grbl_setting_value.h"
 #include "device/live_device_session.h"
 #include "link/device_transport.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "device/live_device_session.h"
 #include "device/recent_wifi.h"
 #include "device/wifi_port.h"

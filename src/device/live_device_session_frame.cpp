@@ -3,7 +3,7 @@
 #include <chrono>
 #include <exception>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "device/live_device_session.h"
 #include "gcode/emit/frame_program.h"
 #include "i18n/i18n.h"

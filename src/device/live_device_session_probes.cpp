@@ -1,7 +1,7 @@
 // live_device_session_probes.cpp - The session's probes: handshake, one host, the local network.
 #include <utility>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "device/handshake_probe.h"
 #include "device/live_device_session.h"
 #include "platform/awaitables.h"

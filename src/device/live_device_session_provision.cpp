@@ -6,8 +6,8 @@
 #include <exception>
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/name_text.h"
+#include "app/store/app_store.h"
+#include "app/store/name_text.h"
 #include "device/console_mask.h"
 #include "device/live_device_session.h"
 #include "device/station_address.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "device/live_device_session.h"
 #include "device/wifi_port.h"
 #include "link/line_text.h"

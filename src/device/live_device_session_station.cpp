@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "device/console_mask.h"
 #include "device/live_device_session.h"
 #include "device/wifi_credentials.h"

@@ -2,8 +2,8 @@
 #include <chrono>
 #include <exception>
 
-#include "app/app_store.h"
-#include "app/job_runner.h"
+#include "app/services/job_runner.h"
+#include "app/store/app_store.h"
 #include "device/live_device_session.h"
 #include "i18n/i18n.h"
 #include "link/device_transport.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "job/format_duration.h"
 #include "job/job_records.h"
 #include "job/worker_call.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/job_runner.h"
+#include "app/services/job_runner.h"
 #include "gcode/order/cut_optimize.h"
 #include "job/cut_decision.h"
 #include "job/job_files.h"

@@ -6,8 +6,8 @@
 #include <thread>
 #include <variant>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "job/live_job_runner.h"
 #include "job/worker_call.h"
 #include "link/device_transport.h"

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
-#include "app/name_text.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
+#include "app/store/name_text.h"
 #include "i18n/i18n.h"
 #include "job/cut_decision.h"
 #include "job/format_duration.h"

@@ -1,7 +1,7 @@
 // live_job_runner_resume.cpp - Resuming an interrupted job from its checkpoint's line.
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "gcode/check/program_check.h"
 #include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "job/live_job_runner.h"
 #include "job/sd_file_name.h"
 #include "job/sd_http_upload.h"

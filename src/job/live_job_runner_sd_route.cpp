@@ -1,7 +1,7 @@
 // live_job_runner_sd_route.cpp - The SD-card route of a job: probe, upload, check and start on
 // the card, falling back to streaming over the link at every step.
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "job/job_files.h"
 #include "job/live_job_runner.h"
 #include "job/sd_file_name.h"

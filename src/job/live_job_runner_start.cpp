@@ -1,8 +1,8 @@
 // live_job_runner_start.cpp - Starting a job: gates, snapshot, preparation, checks and the route.
 #include <algorithm>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "gcode/check/program_check.h"
 #include "gcode/emit/photo_raster.h"
 #include "gcode/emit/precision_settings.h"

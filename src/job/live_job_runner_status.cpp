@@ -2,7 +2,7 @@
 // through the machine's status replies.
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "job/live_job_runner.h"
 #include "job/marlin_sd_status.h"
 #include "link/line_text.h"

@@ -1,8 +1,8 @@
 // live_job_runner_stream.cpp - Streaming a job over the link and publishing its progress.
 #include <algorithm>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "job/live_job_runner.h"
 #include "job/progress_ticker_math.h"
 #include "job/worker_call.h"

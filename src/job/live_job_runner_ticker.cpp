@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "gcode/check/run_time_estimate.h"
 #include "gcode/emit/precision_settings.h"
 #include "job/live_job_runner.h"

@@ -2,7 +2,7 @@
 // the timed wait and the recorded ending of a streamed job.
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "i18n/i18n.h"
 #include "job/cut_decision.h"
 #include "job/live_job_runner.h"

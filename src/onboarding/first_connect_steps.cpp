@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/connect/hotspot_panel_view.h"
 #include "desktop/style/theme_palette.h"

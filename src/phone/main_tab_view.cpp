@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/connect/connect_window.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"

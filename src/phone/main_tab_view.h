@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <array>
 
-#include "app/main_tab_model.h"
+#include "app/views/main_tab_model.h"
 
 class QDialog;
 class QStackedLayout;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/model/dialogs/device_settings.h"
 #include "desktop/model/job/start_checklist.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_view.h"
 #include "desktop/model/dialogs/dialog_geometry.h"

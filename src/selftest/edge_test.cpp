@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/arrange_controls.h"
 #include "desktop/model/bars/arrange_units.h"
 #include "desktop/model/bars/edit_bar_model.h"

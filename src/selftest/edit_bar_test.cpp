@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/mac_edit_bar.h"
 #include "desktop/model/bars/arrange_controls.h"
 #include "desktop/model/bars/edit_bar_model.h"

@@ -10,8 +10,8 @@
 #include <set>
 #include <system_error>
 
-#include "app/app_store.h"
-#include "app/project_file.h"
+#include "app/files/project_file.h"
+#include "app/store/app_store.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/pelkor_app.h"

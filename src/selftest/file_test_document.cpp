@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/main_window.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/canvas/overlay_painter.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/select/selection_frame.h"

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/shell/pelkor_app.h"
 #include "selftest/model/main_shot_steps.h"
 #include "selftest/self_test_context.h"

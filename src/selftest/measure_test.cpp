@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/tools/mac_measure.h"
 #include "desktop/model/tools/mac_tools.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
-#include "app/svg_path_data.h"
+#include "app/import/svg_path_data.h"
+#include "app/store/app_store.h"
 #include "desktop/model/nodes/node_bar.h"
 #include "desktop/model/nodes/node_commands.h"
 #include "desktop/model/nodes/node_model.h"

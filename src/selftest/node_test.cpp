@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/mac_tool_strip_view.h"
 #include "desktop/model/nodes/node_model.h"
 #include "desktop/model/select/mac_pointer.h"

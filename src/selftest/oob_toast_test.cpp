@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/model/job/start_checklist.h"
 #include "desktop/model/shell/mac_oob_toast.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "platform/files.h"
 #include "selftest/model/self_test_report.h"
 #include "selftest/shot_writers.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
-#include "app/project_file.h"
+#include "app/files/project_file.h"
+#include "app/store/app_store.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/model/canvas/canvas_rulers.h"
 #include "desktop/model/canvas/object_snap.h"

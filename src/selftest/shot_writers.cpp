@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/pelkor_app.h"
 #include "platform/base64.h"

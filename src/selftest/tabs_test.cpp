@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
-#include "app/project_file.h"
+#include "app/files/project_file.h"
+#include "app/store/app_store.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/tools/holding_tab_tool.h"
 #include "desktop/model/tools/mac_tools.h"

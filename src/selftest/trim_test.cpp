@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/workspace/element_offset.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/dock/right_dock.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/shell/pelkor_app.h"

@@ -4,7 +4,7 @@
 
 #include <syslog.h>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/shell/pelkor_app.h"
 #include "selftest/model/geometry_checks.h"

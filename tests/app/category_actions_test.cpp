@@ -1,7 +1,7 @@
 // category_actions_test.cpp - Creating, renaming, deleting and ordering project categories.
 #include <gtest/gtest.h>
 
-#include "app/category_order.h"
+#include "app/store/category_order.h"
 #include "store_fixture.h"
 
 namespace pelkor {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "i18n/i18n.h"
 #include "platform/files.h"
 #include "store_fixture.h"

@@ -1,6 +1,6 @@
 // keep_awake_holds_test.cpp - When the store's keep-awake flag asks for, keeps and lets go of
 // holds.
-#include "app/keep_awake_holds.h"
+#include "app/services/keep_awake_holds.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/kept_file.h"
+#include "app/files/kept_file.h"
 #include "model/text/json_record.h"
 #include "platform/files.h"
 #include "platform/temp_dir.h"

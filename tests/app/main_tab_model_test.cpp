@@ -1,5 +1,5 @@
 // main_tab_model_test.cpp - The phone-style shell's tabs, open presentations and action routing.
-#include "app/main_tab_model.h"
+#include "app/views/main_tab_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // name_text_test.cpp - Comparing names typed by the user and filling placeholders.
-#include "app/name_text.h"
+#include "app/store/name_text.h"
 
 #include <gtest/gtest.h>
 

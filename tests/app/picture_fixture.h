@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 
 namespace pelkor::test {
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/import_blob.h"
-#include "app/project_order.h"
+#include "app/import/import_blob.h"
+#include "app/store/app_store.h"
+#include "app/store/project_order.h"
 #include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "model/device/device_profile.h"

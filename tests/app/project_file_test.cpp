@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
+#include "app/files/project_file.h"
 #include "app/picture_fixture.h"
-#include "app/project_file.h"
 #include "model/text/json_record.h"
 #include "platform/base64.h"
 #include "platform/error.h"

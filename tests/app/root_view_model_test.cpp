@@ -1,6 +1,6 @@
 // root_view_model_test.cpp - The root view's content, direction, banner timing and launch
 // reconnect.
-#include "app/root_view_model.h"
+#include "app/views/root_view_model.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/large_state.h"
-#include "app/state_size.h"
-#include "app/state_snapshot.h"
+#include "app/store/state_size.h"
+#include "app/store/state_snapshot.h"
 #include "store_fixture.h"
 
 namespace pelkor {

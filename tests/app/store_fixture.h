@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
-#include "app/design_library.h"
-#include "app/device_session.h"
-#include "app/job_runner.h"
-#include "app/keep_awake.h"
+#include "app/services/design_library.h"
+#include "app/services/device_session.h"
+#include "app/services/job_runner.h"
+#include "app/services/keep_awake.h"
+#include "app/store/app_store.h"
 #include "model/text/json_record.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"

@@ -8,9 +8,9 @@
 #include <set>
 #include <system_error>
 
-#include "app/project_file.h"
-#include "app/stored_state.h"
-#include "app/welcome_state.h"
+#include "app/files/project_file.h"
+#include "app/store/stored_state.h"
+#include "app/store/welcome_state.h"
 #include "i18n/i18n.h"
 #include "store_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <limits>
 
-#include "app/state_writer.h"
-#include "app/stored_state.h"
+#include "app/store/state_writer.h"
+#include "app/store/stored_state.h"
 #include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "store_fixture.h"

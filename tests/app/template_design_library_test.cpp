@@ -1,11 +1,11 @@
 // template_design_library_test.cpp - The store over the built-in templates and their catalogue.
-#include "app/template_design_library.h"
+#include "app/services/template_design_library.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "app/welcome_state.h"
+#include "app/store/welcome_state.h"
 #include "library/generate_design.h"
 #include "library/process_cases.h"
 #include "library/template_checks.h"

@@ -1,12 +1,12 @@
 // unavailable_services_test.cpp - The stand-ins for missing services start the store and say so.
-#include "app/unavailable_services.h"
+#include "app/services/unavailable_services.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
-#include "app/app_store.h"
-#include "app/template_design_library.h"
+#include "app/services/template_design_library.h"
+#include "app/store/app_store.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 #include "platform/virtual_executor.h"

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "app/avatar_store.h"
-#include "app/welcome_state.h"
+#include "app/files/avatar_store.h"
+#include "app/store/welcome_state.h"
 #include "platform/clock.h"
 #include "platform/temp_dir.h"
 #include "store_fixture.h"

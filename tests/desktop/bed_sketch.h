@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/project_order.h"
+#include "app/store/project_order.h"
 #include "desktop/canvas/element_path_cache.h"
 #include "library/bed_flip.h"
 #include "model/design/design_element.h"

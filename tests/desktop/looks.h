@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
 

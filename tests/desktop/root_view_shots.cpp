@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "app/app_store.h"
-#include "app/template_design_library.h"
-#include "app/unavailable_services.h"
+#include "app/services/template_design_library.h"
+#include "app/services/unavailable_services.h"
+#include "app/store/app_store.h"
 #include "desktop/job/job_safety_dialog.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <set>
 
-#include "app/backup_file.h"
-#include "app/backup_question.h"
-#include "app/import_blob.h"
+#include "app/files/backup_file.h"
+#include "app/files/backup_question.h"
+#include "app/import/import_blob.h"
 #include "app/store_fixture.h"
 #include "model/text/json_record.h"
 #include "platform/files.h"

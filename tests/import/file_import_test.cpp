@@ -7,11 +7,11 @@
 #include <fstream>
 #include <regex>
 
-#include "app/import_blob.h"
-#include "app/picture.h"
+#include "app/files/picture.h"
+#include "app/import/import_blob.h"
+#include "app/import/svg_import.h"
+#include "app/import/svg_reader.h"
 #include "app/store_fixture.h"
-#include "app/svg_import.h"
-#include "app/svg_reader.h"
 #include "image/image_fixtures.h"
 #include "platform/files.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/gcode_file_text.h"
-#include "app/import_blob.h"
-#include "app/text_decoding.h"
+#include "app/import/gcode_file_text.h"
+#include "app/import/import_blob.h"
+#include "app/import/text_decoding.h"
 #include "platform/temp_dir.h"
 
 namespace pelkor {

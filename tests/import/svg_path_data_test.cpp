@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "app/svg_path_data.h"
+#include "app/import/svg_path_data.h"
 #include "geometry/shapes/bezier_flatten.h"
 
 namespace pelkor {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/svg_reader.h"
+#include "app/import/svg_reader.h"
 #include "gcode/emit/element_moves.h"
 #include "geometry/shapes/bezier_flatten.h"
 #include "platform/key_value_store.h"

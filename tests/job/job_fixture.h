@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "app/store_fixture.h"
 #include "job/live_job_runner.h"
 #include "job/status_to_store.h"

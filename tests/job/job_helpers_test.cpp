@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/name_text.h"
+#include "app/store/name_text.h"
 #include "i18n/i18n.h"
 #include "job/bed_check.h"
 #include "job/format_duration.h"

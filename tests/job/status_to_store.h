@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "link/wifi_transport.h"
 #include "platform/clock.h"
 #include "platform/executor.h"

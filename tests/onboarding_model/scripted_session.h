@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "device/lan_scan_progress.h"
 #include "platform/awaitables.h"
 

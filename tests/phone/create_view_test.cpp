@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "app/template_design_library.h"
+#include "app/services/template_design_library.h"
 #include "desktop/looks.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"

@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 #include "desktop/style/ui_text.h"
 #include "image/image_fixtures.h"
 #include "phone/editor/dim_field.h"

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/import_blob.h"
+#include "app/import/import_blob.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"
 #include "desktop/ui_fixture.h"

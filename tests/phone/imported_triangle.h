@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/svg_import.h"
+#include "app/import/svg_import.h"
 #include "geometry/shapes/element_edges.h"
 #include "geometry/shapes/element_geometry.h"
 

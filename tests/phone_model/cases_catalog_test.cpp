@@ -6,8 +6,8 @@
 
 #include <set>
 
+#include "app/services/template_design_library.h"
 #include "app/store_fixture.h"
-#include "app/template_design_library.h"
 
 namespace pelkor::test {
 namespace {

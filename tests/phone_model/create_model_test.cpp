@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/services/template_design_library.h"
 #include "app/store_fixture.h"
-#include "app/template_design_library.h"
 #include "i18n/i18n.h"
 
 namespace pelkor::test {

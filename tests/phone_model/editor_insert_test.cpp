@@ -2,8 +2,8 @@
 // edits, refusals and their undo steps.
 #include <filesystem>
 
-#include "app/import_blob.h"
-#include "app/picture.h"
+#include "app/files/picture.h"
+#include "app/import/import_blob.h"
 #include "geometry/text/code_strokes.h"
 #include "image/image_fixtures.h"
 #include "phone/model/editor/import_photo.h"

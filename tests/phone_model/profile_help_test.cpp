@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "app/avatar_store.h"
-#include "app/picture.h"
+#include "app/files/avatar_store.h"
+#include "app/files/picture.h"
 #include "app/store_fixture.h"
 #include "i18n/i18n.h"
 #include "image/image_fixtures.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
+#include "app/files/project_file.h"
 #include "app/picture_fixture.h"
-#include "app/project_file.h"
 #include "geometry/shapes/bezier_edit.h"
 #include "model/text/json_record.h"
 #include "platform/base64.h"

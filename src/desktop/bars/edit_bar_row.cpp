@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/bar_widgets.h"
 #include "desktop/bars/num_field.h"
 #include "desktop/bars/styled_icon.h"

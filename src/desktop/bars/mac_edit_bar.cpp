@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/edit_bar_row.h"
 #include "desktop/model/bars/arrange_controls.h"
 #include "desktop/model/bars/mac_arrange.h"

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QScrollArea>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/drawn_icons.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/model/workspace/mac_ws.h"

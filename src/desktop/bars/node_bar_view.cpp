@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/model/nodes/node_bar.h"
 #include "desktop/model/tools/mac_tools.h"

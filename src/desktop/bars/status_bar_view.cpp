@@ -9,7 +9,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/house/house_style.h"
 #include "desktop/model/bars/status_bar.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/project_order.h"
+#include "app/store/project_order.h"
 #include "desktop/canvas/canvas_fill_picture.h"
 #include "model/design/design_element.h"
 

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/canvas/canvas_damage.h"
 #include "desktop/canvas/canvas_text_input.h"
 #include "desktop/canvas/caret_blinker.h"

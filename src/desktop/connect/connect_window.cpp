@@ -20,7 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/connect/ble_wifi_login_sheet.h"
 #include "desktop/connect/hotspot_panel_view.h"
 #include "desktop/model/connect/usb_connect_card.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/connect/join_controls.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/style/ui_text.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/dialogs/scan_offset_table.h"
 #include "desktop/house/house_text.h"
 #include "desktop/house/lb_group.h"

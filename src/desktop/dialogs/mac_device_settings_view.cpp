@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/dialogs/device_settings_pages.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/scan_offset_table.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/dialogs/qt_dialog_window.h"
 #include "desktop/model/shell/window_titles.h"
 #include "desktop/shell/screen_fit.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/house/house_style.h"
 #include "desktop/house/house_text.h"
 #include "desktop/house/lb_group.h"

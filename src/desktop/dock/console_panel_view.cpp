@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/house/house_style.h"
 #include "desktop/model/dock/console_send.h"
 #include "i18n/mac_i18n.h"

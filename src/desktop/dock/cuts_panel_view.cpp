@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/num_field.h"
 #include "desktop/dock/dock_glyphs.h"
 #include "desktop/house/house_style.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/dock/sim_playback_view.h"
 #include "desktop/house/house_style.h"
 #include "desktop/model/job/mac_optimize.h"

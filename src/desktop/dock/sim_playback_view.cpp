@@ -14,7 +14,7 @@
 #include <climits>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/house/house_style.h"
 #include "desktop/model/bars/status_bar.h"

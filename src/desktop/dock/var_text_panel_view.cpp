@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/house/house_style.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -4,8 +4,8 @@
 
 #include <QPushButton>
 
-#include "app/app_store.h"
-#include "app/backup_question.h"
+#include "app/files/backup_question.h"
+#include "app/store/app_store.h"
 #include "desktop/style/message_box_title.h"
 
 namespace pelkor {

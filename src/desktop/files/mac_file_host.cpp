@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <filesystem>
 
-#include "app/project_file.h"
+#include "app/files/project_file.h"
 #include "desktop/files/file_dialogs.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/style/message_box_title.h"

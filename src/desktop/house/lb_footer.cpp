@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/style/ui_text.h"
 
 namespace pelkor {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/style/ui_text.h"
 #include "gcode/emit/precision_settings.h"
 #include "model/text/number_text.h"

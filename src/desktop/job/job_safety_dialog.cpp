@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/job/job_quality_switcher.h"
 #include "desktop/shell/system_beep.h"
 #include "desktop/style/theme_palette.h"

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/bar_widgets.h"
 #include "desktop/bars/drawn_icons.h"
 #include "desktop/bars/styled_icon.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/files/file_dialogs.h"
 #include "desktop/house/house_style.h"
 #include "desktop/laser/focus_test_form.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/house/lb_num.h"
 #include "desktop/house/lb_switch.h"
 #include "desktop/model/laser/laser_tool_sheet.h"

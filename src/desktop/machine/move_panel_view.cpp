@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/num_field.h"
 #include "desktop/house/house_style.h"
 #include "desktop/machine/hold_jog_button.h"

@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/menus/mac_commands.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/mac_edit_bar.h"
 #include "desktop/bars/mac_tool_strip_view.h"
 #include "desktop/bars/mac_toolbar_view.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
-#include "app/keep_awake_holds.h"
-#include "app/stored_state.h"
-#include "app/template_design_library.h"
+#include "app/services/keep_awake_holds.h"
+#include "app/services/template_design_library.h"
+#include "app/store/app_store.h"
+#include "app/store/stored_state.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/shell/mac_oob_toast.h"
 #include "desktop/model/shell/raise_request.h"

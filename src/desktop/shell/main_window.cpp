@@ -3,7 +3,7 @@
 
 #include <QCloseEvent>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/shell/root_view.h"
 #include "desktop/shell/screen_fit.h"
 #include "platform/key_value_store.h"

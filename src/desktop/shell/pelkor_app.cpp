@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "app/app_store.h"
-#include "app/job_activity.h"
-#include "app/job_runner.h"
+#include "app/services/job_activity.h"
+#include "app/services/job_runner.h"
+#include "app/store/app_store.h"
 #include "desktop/connect/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_view.h"

@@ -3,7 +3,7 @@
 
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/shell/mac_oob_toast.h"
 #include "desktop/shell/flash_banner_view.h"
 

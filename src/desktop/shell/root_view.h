@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "app/root_view_model.h"
+#include "app/views/root_view_model.h"
 #include "desktop/shell/window_registry.h"
 
 namespace pelkor {

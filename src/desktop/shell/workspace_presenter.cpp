@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/import_blob.h"
-#include "app/job_runner.h"
+#include "app/import/import_blob.h"
+#include "app/services/job_runner.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/connect/connect_window.h"
 #include "desktop/dialogs/mac_dialogs.h"

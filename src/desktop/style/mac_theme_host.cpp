@@ -1,7 +1,7 @@
 // mac_theme_host.cpp - Keeps every window on the theme of the store's settings.
 #include "desktop/style/mac_theme_host.h"
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/style/theme_palette.h"
 
 namespace pelkor {

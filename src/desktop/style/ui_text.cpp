@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "i18n/i18n.h"
 #include "i18n/mac_i18n.h"
 

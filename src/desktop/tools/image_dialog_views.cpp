@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/house/house_style.h"
 #include "desktop/model/tools/adjust_dialog.h"
 #include "desktop/model/tools/mac_tools.h"

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/house/house_style.h"
 #include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/dialogs/workspace_sheet.h"
 #include "desktop/house/house_style.h"
 #include "desktop/model/tools/mac_tools.h"

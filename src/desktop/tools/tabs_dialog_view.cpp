@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/tabs_dialog.h"
 #include "desktop/style/ui_text.h"

@@ -1,8 +1,8 @@
 // first_connect_ble.cpp - The wizard's Bluetooth road, Wi-Fi over Bluetooth and the done step.
 #include <algorithm>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "link/ble_peripheral_id.h"
 #include "model/device/ble_scan_device.h"
 #include "model/text/text_lines.h"

@@ -1,8 +1,8 @@
 // first_connect_model.cpp - The wizard's frame, the hotspot road and the station set-up.
 #include "onboarding/model/first_connect_model.h"
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "device/lan_scan_progress.h"
 #include "onboarding/model/wifi_form_checks.h"
 

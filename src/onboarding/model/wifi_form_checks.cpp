@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "device/wifi_credentials.h"
 #include "link/line_protocol.h"
 #include "model/text/text_lines.h"

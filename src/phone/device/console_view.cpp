@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/dock/console_send.h"
 #include "desktop/style/principal_title.h"
 #include "desktop/style/theme_palette.h"

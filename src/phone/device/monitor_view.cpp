@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
-#include "app/job_runner.h"
+#include "app/services/job_runner.h"
+#include "app/store/app_store.h"
 #include "desktop/job/job_safety_dialog.h"
 #include "desktop/style/card_style.h"
 #include "desktop/style/principal_title.h"

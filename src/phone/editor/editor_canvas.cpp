@@ -7,7 +7,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/canvas/canvas_photos.h"
 #include "desktop/style/theme_palette.h"
 #include "phone/model/editor/editor_scene.h"

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/job/job_safety_dialog.h"
 #include "desktop/style/message_box_title.h"
 #include "desktop/style/principal_title.h"

@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/style/principal_title.h"
 #include "desktop/style/ui_text.h"
 #include "phone/home/home_controls.h"

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/app_store.h"
-#include "app/import_blob.h"
+#include "app/import/import_blob.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/drawn_icons.h"
 #include "desktop/bars/styled_icon.h"
 #include "desktop/style/card_style.h"

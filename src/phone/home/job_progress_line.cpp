@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "platform/clock.h"
 
 namespace pelkor {

@@ -16,8 +16,8 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "app/app_store.h"
-#include "app/design_library.h"
+#include "app/services/design_library.h"
+#include "app/store/app_store.h"
 #include "desktop/style/theme_palette.h"
 #include "i18n/palette.h"
 #include "phone/home/home_pictures.h"

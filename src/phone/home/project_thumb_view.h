@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/project_order.h"
+#include "app/store/project_order.h"
 #include "model/design/project.h"
 #include "phone/model/home/project_thumb.h"
 

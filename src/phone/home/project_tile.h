@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/project_order.h"
+#include "app/store/project_order.h"
 #include "model/design/project.h"
 
 class QLabel;

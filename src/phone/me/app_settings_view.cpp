@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/bar_widgets.h"
 #include "desktop/style/card_style.h"
 #include "desktop/style/message_box_title.h"

@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/style/card_style.h"
 #include "desktop/style/principal_title.h"
 #include "desktop/style/theme_palette.h"

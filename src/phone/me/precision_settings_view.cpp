@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/bars/bar_widgets.h"
 #include "desktop/style/card_style.h"
 #include "desktop/style/principal_title.h"

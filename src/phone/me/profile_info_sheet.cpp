@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/style/principal_title.h"
 #include "desktop/style/ui_text.h"
 #include "phone/me/avatar_view.h"

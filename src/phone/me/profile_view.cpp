@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/style/card_style.h"
 #include "desktop/style/principal_title.h"
 #include "desktop/style/ui_text.h"

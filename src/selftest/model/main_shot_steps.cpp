@@ -1,7 +1,7 @@
 // main_shot_steps.cpp - The store and layout changes around the main-window screenshots.
 #include "selftest/model/main_shot_steps.h"
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/menus/mac_menu.h"
 
 namespace pelkor {

@@ -2,7 +2,7 @@
 // workspace back afterwards.
 #include "selftest/model/self_test_workspace.h"
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/nodes/node_model.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/workspace/element_offset.h"

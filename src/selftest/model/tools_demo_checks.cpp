@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <numbers>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/dock/var_text_advance.h"
 #include "desktop/model/nodes/node_model.h"
 #include "desktop/model/tools/mac_tools.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/project_file.h"
+#include "app/files/project_file.h"
 #include "desktop/canvas/canvas_painter.h"
 #include "desktop/canvas/element_path_cache.h"
 #include "desktop/canvas/mac_canvas_view.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 #include "desktop/bars/mac_toolbar_view.h"
 #include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/model/canvas/mac_image_cache.h"

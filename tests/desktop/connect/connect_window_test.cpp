@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/connect/connect_window.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/shell/launch_arguments.h"

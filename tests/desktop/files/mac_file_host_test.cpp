@@ -23,8 +23,8 @@
 #include <string>
 #include <system_error>
 
-#include "app/project_file.h"
-#include "app/stored_state.h"
+#include "app/files/project_file.h"
+#include "app/store/stored_state.h"
 #include "desktop/files/backup_question_view.h"
 #include "desktop/files/mac_file_host.h"
 #include "desktop/files/mac_open_sheet_view.h"

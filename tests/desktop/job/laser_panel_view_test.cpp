@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/project_file.h"
+#include "app/files/project_file.h"
 #include "desktop/bars/bar_widgets.h"
 #include "desktop/job/laser_panel_view.h"
 #include "desktop/job/opt_sheet_view.h"

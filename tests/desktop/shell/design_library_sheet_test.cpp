@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/template_design_library.h"
+#include "app/services/template_design_library.h"
 #include "desktop/bed_sketch.h"
 #include "desktop/canvas/mac_canvas_view.h"
 #include "desktop/model/bars/mac_arrange.h"

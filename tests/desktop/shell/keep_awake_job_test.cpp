@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/keep_awake_holds.h"
+#include "app/services/keep_awake_holds.h"
 #include "desktop/ui_fixture.h"
 #include "i18n/i18n.h"
 #include "job/job_fixture.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/name_text.h"
+#include "app/store/name_text.h"
 #include "desktop/model/shell/mac_oob_toast.h"
 #include "desktop/shell/flash_banner_view.h"
 #include "desktop/shell/mac_oob_toast_view.h"

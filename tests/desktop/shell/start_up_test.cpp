@@ -11,7 +11,7 @@
 #include <atomic>
 #include <set>
 
-#include "app/stored_state.h"
+#include "app/store/stored_state.h"
 #include "desktop/phone_cover.h"
 #include "desktop/shell/command_line.h"
 #include "desktop/shell/main_window.h"

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "app/template_design_library.h"
-#include "app/welcome_state.h"
+#include "app/services/template_design_library.h"
+#include "app/store/welcome_state.h"
 #include "desktop/bed_sketch.h"
 #include "desktop/ui_fixture.h"
 #include "library/generate_design.h"

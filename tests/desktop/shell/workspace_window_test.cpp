@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/import_blob.h"
+#include "app/import/import_blob.h"
 #include "desktop/bars/edit_bar_row.h"
 #include "desktop/bars/mac_edit_bar.h"
 #include "desktop/bars/mac_tool_strip_view.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/canvas/live_drawing.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "desktop_model/workspace_fixture.h"

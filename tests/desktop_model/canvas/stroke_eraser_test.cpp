@@ -2,7 +2,7 @@
 // they stay, rotated and flipped strokes included.
 #include <gtest/gtest.h>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/canvas/stroke_eraser.h"
 #include "desktop_model/workspace_fixture.h"
 #include "geometry/shapes/element_geometry.h"

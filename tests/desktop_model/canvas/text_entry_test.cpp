@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/canvas/canvas_text_entry.h"
 #include "desktop/model/canvas/text_entry.h"
 #include "desktop_model/workspace_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "app/store_fixture.h"
 #include "desktop/model/connect/ble_wifi_login.h"
 #include "desktop/model/connect/join_controls.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "app/store_fixture.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/connect/connect_view.h"

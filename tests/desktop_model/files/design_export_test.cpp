@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/files/design_export.h"
 #include "desktop_model/menu_fixture.h"
 #include "geometry/shapes/bezier_edit.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/kept_file.h"
-#include "app/stored_state.h"
+#include "app/files/kept_file.h"
+#include "app/store/stored_state.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/files/mac_file_texts.h"
 #include "desktop_model/workspace_fixture.h"

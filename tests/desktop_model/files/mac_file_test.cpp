@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/picture.h"
-#include "app/project_file.h"
+#include "app/files/picture.h"
+#include "app/files/project_file.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop_model/workspace_fixture.h"
 #include "i18n/scoped_env.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/prefs/mac_prefs_data.h"
 #include "desktop_model/menu_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/menus/menu_edit_steps.h"
 #include "desktop_model/workspace_fixture.h"
 #include "geometry/shapes/element_geometry.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/project_file.h"
+#include "app/files/project_file.h"
 #include "desktop/model/files/autosave_loop.h"
 #include "desktop/model/job/job_log.h"
 #include "desktop/model/prefs/mac_prefs.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/tools/holding_tab_tool.h"
 #include "desktop/model/tools/tabs_dialog.h"
 #include "desktop_model/tools_pointer_fixture.h"

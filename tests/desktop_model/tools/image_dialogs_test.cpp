@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 #include "desktop/model/tools/adjust_dialog.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/trace_dialog.h"

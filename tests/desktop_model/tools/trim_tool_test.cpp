@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/tools/trim_tool.h"
 #include "desktop_model/tools_pointer_fixture.h"
 #include "geometry/regions/holding_tabs.h"

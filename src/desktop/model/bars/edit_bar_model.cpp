@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/mac_toolbar.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/workspace/element_offset.h"

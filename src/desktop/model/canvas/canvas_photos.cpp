@@ -6,7 +6,7 @@
 #include <functional>
 #include <system_error>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 #include "platform/awaitables.h"
 #include "platform/task.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/job/job_origin.h"
 #include "desktop/model/prefs/mac_prefs.h"

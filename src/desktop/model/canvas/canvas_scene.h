@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/project_order.h"
+#include "app/store/project_order.h"
 #include "desktop/model/canvas/canvas_rulers.h"
 #include "desktop/model/canvas/canvas_view_map.h"
 #include "geometry/shapes/rect.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <functional>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 #include "geometry/shapes/point.h"
 #include "image/dither.h"
 #include "image/photo_bitmap.h"

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/shapes/bezier_flatten.h"
 #include "geometry/shapes/element_geometry.h"

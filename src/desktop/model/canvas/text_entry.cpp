@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/text/text_outline.h"
 #include "platform/executor.h"

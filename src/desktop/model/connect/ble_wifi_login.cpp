@@ -1,8 +1,8 @@
 // ble_wifi_login.cpp - The provisioning sheet's form and progress.
 #include "desktop/model/connect/ble_wifi_login.h"
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "model/text/text_lines.h"
 
 namespace pelkor {

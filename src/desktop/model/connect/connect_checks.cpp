@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "device/grbl_setting_value.h"
 #include "gcode/emit/precision_settings.h"
 #include "i18n/mac_i18n.h"

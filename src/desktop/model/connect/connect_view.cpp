@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "link/ble_peripheral_id.h"

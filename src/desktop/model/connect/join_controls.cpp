@@ -8,8 +8,8 @@
 #include <chrono>
 #include <system_error>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "i18n/mac_i18n.h"
 #include "model/text/text_lines.h"
 #include "platform/error.h"

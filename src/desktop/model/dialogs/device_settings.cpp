@@ -8,8 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/emit/precision_settings.h"
 #include "i18n/mac_i18n.h"

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/emit/precision_settings.h"

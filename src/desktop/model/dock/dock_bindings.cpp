@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "desktop/model/dialogs/lb_num_model.h"
 #include "desktop/model/workspace/mac_ws.h"
 

@@ -2,7 +2,7 @@
 // and applying one.
 #include "desktop/model/dock/library_panel.h"
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/dock/cuts_panel.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/layer_palette.h"

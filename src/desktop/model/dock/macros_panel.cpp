@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/machine/macro_run.h"
 #include "platform/ids.h"

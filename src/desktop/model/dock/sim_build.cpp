@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/check/run_time_estimate.h"

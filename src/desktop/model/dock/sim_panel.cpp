@@ -1,7 +1,7 @@
 // sim_panel.cpp - The simulation tab's choice between the live job and the design preview.
 #include "desktop/model/dock/sim_panel.h"
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 
 namespace pelkor {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/dock/var_text_advance.h"
 #include "desktop/model/tools/dlg_rows.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/project_order.h"
+#include "app/store/project_order.h"
 #include "platform/executor.h"
 #include "platform/task.h"
 

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
 #include "model/text/json_record.h"

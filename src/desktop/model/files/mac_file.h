@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/project_file.h"
-#include "app/project_order.h"
+#include "app/files/project_file.h"
+#include "app/store/project_order.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"

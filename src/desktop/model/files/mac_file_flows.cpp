@@ -8,13 +8,13 @@
 #include <system_error>
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/backup_file.h"
-#include "app/import_blob.h"
-#include "app/job_activity.h"
-#include "app/job_runner.h"
-#include "app/kept_file.h"
-#include "app/stored_state.h"
+#include "app/files/backup_file.h"
+#include "app/files/kept_file.h"
+#include "app/import/import_blob.h"
+#include "app/services/job_activity.h"
+#include "app/services/job_runner.h"
+#include "app/store/app_store.h"
+#include "app/store/stored_state.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/files/mac_file_texts.h"
 #include "desktop/model/shell/resume_notice.h"

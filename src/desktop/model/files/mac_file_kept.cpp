@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_store.h"
-#include "app/kept_file.h"
-#include "app/stored_state.h"
+#include "app/files/kept_file.h"
+#include "app/store/app_store.h"
+#include "app/store/stored_state.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/files/mac_file_texts.h"
 #include "desktop/model/workspace/mac_ws.h"

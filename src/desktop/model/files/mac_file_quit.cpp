@@ -1,6 +1,6 @@
 // mac_file_quit.cpp - Quitting over a state that could not be saved: the question, and keeping
 // the state in a file that Open reads.
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/files/mac_file.h"
 #include "i18n/mac_i18n.h"
 #include "platform/awaitables.h"

@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/project_order.h"
+#include "app/store/app_store.h"
+#include "app/store/project_order.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <system_error>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "job/start_gate.h"
 #include "model/text/text_lines.h"
 #include "platform/clock.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
-#include "app/job_runner.h"
+#include "app/services/device_session.h"
+#include "app/services/job_runner.h"
+#include "app/store/app_store.h"
 #include "desktop/model/files/export_write.h"
 #include "desktop/model/job/job_origin.h"
 #include "desktop/model/job/mac_optimize.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/status_bar.h"
 #include "desktop/model/job/job_panel.h"
 #include "gcode/emit/precision_live.h"

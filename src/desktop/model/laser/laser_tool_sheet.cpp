@@ -6,7 +6,7 @@
 #include <numbers>
 #include <set>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/files/export_write.h"
 #include "desktop/model/job/job_panel.h"
 #include "desktop/model/tools/dlg_rows.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
-#include "app/job_runner.h"
+#include "app/services/device_session.h"
+#include "app/services/job_runner.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"

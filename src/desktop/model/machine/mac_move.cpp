@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/prefs/stored_settings.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -1,8 +1,8 @@
 // macro_run.cpp - A macro's command lines and their paced run.
 #include "desktop/model/machine/macro_run.h"
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "link/line_text.h"
 #include "model/text/text_lines.h"
 #include "model/text/unicode_text.h"

@@ -1,8 +1,8 @@
 // move_panel.cpp - The move page of the dock.
 #include "desktop/model/machine/move_panel.h"
 
-#include "app/app_store.h"
-#include "app/device_session.h"
+#include "app/services/device_session.h"
+#include "app/store/app_store.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/machine/mac_move.h"
 #include "desktop/model/workspace/workspace_helpers.h"
 #include "i18n/mac_i18n.h"

@@ -1,7 +1,7 @@
 // escape_key.cpp - The workspace window's one Escape.
 #include "desktop/model/menus/escape_key.h"
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/dock/right_dock.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/macro_run.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/bars/mac_toolbar.h"
 #include "desktop/model/files/mac_file.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/files/export_write.h"
 #include "desktop/model/menus/menu_edit_steps.h"

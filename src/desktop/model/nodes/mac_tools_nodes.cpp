@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/shape_ops.h"

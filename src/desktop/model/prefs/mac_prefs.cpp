@@ -5,8 +5,8 @@
 #include <array>
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/project_file.h"
+#include "app/files/project_file.h"
+#include "app/store/app_store.h"
 #include "desktop/model/connect/connect_checks.h"
 #include "desktop/model/files/autosave_loop.h"
 #include "desktop/model/job/job_log.h"

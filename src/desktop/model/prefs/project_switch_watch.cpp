@@ -1,7 +1,7 @@
 // project_switch_watch.cpp - Keeps the active project's stored switches and the workspace in step.
 #include "desktop/model/prefs/project_switch_watch.h"
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/workspace/mac_ws.h"
 

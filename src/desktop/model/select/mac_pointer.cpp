@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/canvas/live_drawing.h"
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/prefs/mac_prefs_data.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/prefs/mac_prefs_data.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/shapes/element_geometry.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/project_order.h"
+#include "app/store/project_order.h"
 #include "geometry/shapes/point.h"
 #include "geometry/shapes/xframe.h"
 #include "model/design/design_element.h"

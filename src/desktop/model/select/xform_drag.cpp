@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/arrange_units.h"
 #include "desktop/model/bars/mac_arrange.h"
 #include "desktop/model/select/selection_frame.h"

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 
 namespace pelkor {
 

@@ -1,8 +1,8 @@
 // resume_notice.cpp - What the desktop says at start of an interrupted job waiting to be resumed.
 #include "desktop/model/shell/resume_notice.h"
 
-#include "app/app_store.h"
-#include "app/job_runner.h"
+#include "app/services/job_runner.h"
+#include "app/store/app_store.h"
 #include "i18n/mac_i18n.h"
 
 namespace pelkor {

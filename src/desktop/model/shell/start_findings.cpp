@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/app_store.h"
-#include "app/stored_state.h"
+#include "app/store/app_store.h"
+#include "app/store/stored_state.h"
 #include "desktop/model/files/mac_file_texts.h"
 #include "i18n/mac_i18n.h"
 

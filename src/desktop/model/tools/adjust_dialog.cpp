@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 #include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/tools/tool_dialogs.h"
 #include "desktop/model/workspace/mac_ws.h"

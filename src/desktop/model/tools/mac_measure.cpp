@@ -6,7 +6,7 @@
 #include <limits>
 #include <numbers>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/canvas/canvas_colors.h"
 #include "desktop/model/workspace/mac_ws.h"

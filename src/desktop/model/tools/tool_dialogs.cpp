@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/dock/var_text_advance.h"
 #include "desktop/model/tools/mac_tools.h"
 #include "desktop/model/tools/offset_array_ops.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/tools/dlg_rows.h"
 #include "desktop/model/tools/mac_tools.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <variant>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/job/job_origin.h"
 #include "desktop/model/shell/launch_arguments.h"
 #include "geometry/shapes/element_geometry.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/project_order.h"
+#include "app/store/project_order.h"
 #include "desktop/model/workspace/workspace_peers.h"
 #include "desktop/model/workspace/ws_change.h"
 #include "geometry/shapes/point.h"

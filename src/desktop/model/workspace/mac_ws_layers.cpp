@@ -1,7 +1,7 @@
 // mac_ws_layers.cpp - Layer records: reading, element colours, assigning, changing, duplicating.
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/workspace/layer_records.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "model/design/default_process_params.h"

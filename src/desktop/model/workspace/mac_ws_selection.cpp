@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/workspace/element_offset.h"
 #include "geometry/text/text_measure.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "geometry/text/text_measure.h"
 #include "geometry/text/text_outline.h"

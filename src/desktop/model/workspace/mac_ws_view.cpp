@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "geometry/regions/holding_tabs.h"
 #include "geometry/shapes/element_geometry.h"
 #include "geometry/shapes/element_outline.h"

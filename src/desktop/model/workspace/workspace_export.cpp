@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
-#include "app/job_activity.h"
+#include "app/services/device_session.h"
+#include "app/services/job_activity.h"
+#include "app/store/app_store.h"
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/job/job_origin.h"
 #include "desktop/model/workspace/clipboard_commands.h"

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/app_store.h"
-#include "app/name_text.h"
+#include "app/store/app_store.h"
+#include "app/store/name_text.h"
 #include "desktop/model/bars/arrange_selection.h"
 #include "desktop/model/prefs/stored_settings.h"
 #include "desktop/model/workspace/mac_ws.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/design_library.h"
+#include "app/services/design_library.h"
+#include "app/store/app_store.h"
 #include "model/text/number_text.h"
 
 namespace pelkor {

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/name_text.h"
+#include "app/store/app_store.h"
+#include "app/store/name_text.h"
 #include "phone/model/home/project_thumb.h"
 
 namespace pelkor {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
-#include "app/device_session.h"
-#include "app/job_runner.h"
-#include "app/name_text.h"
+#include "app/services/device_session.h"
+#include "app/services/job_runner.h"
+#include "app/store/app_store.h"
+#include "app/store/name_text.h"
 #include "model/text/number_text.h"
 #include "model/text/unicode_text.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "model/text/unicode_text.h"
 #include "platform/checked_cast.h"
 

@@ -2,7 +2,7 @@
 // turn and one scale step; each is one undo step handed to the store.
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "phone/model/editor/editor_model.h"
 #include "phone/model/editor/element_scale.h"
 #include "platform/ids.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "phone/model/editor/editor_model.h"
 #include "phone/model/editor/element_box.h"
 #include "platform/ids.h"

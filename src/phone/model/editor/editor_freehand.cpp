@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_store.h"
-#include "app/name_text.h"
+#include "app/store/app_store.h"
+#include "app/store/name_text.h"
 #include "phone/model/editor/editor_model.h"
 #include "phone/model/editor/element_box.h"
 #include "phone/model/editor/freehand.h"

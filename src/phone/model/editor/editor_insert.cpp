@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "geometry/text/code_strokes.h"
 #include "geometry/text/text_measure.h"
 #include "geometry/text/text_outline.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
-#include "app/app_store.h"
-#include "app/job_runner.h"
+#include "app/services/job_runner.h"
+#include "app/store/app_store.h"
 #include "phone/model/editor/element_box.h"
 #include "platform/key_value_store.h"
 

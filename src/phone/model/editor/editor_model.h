@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/project_order.h"
+#include "app/store/project_order.h"
 #include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 #include "model/design/point_f.h"

@@ -2,7 +2,7 @@
 // mode and fill, font and alignment; each one undo step handed to the store.
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "phone/model/editor/dim_text.h"
 #include "phone/model/editor/editor_model.h"
 #include "phone/model/editor/element_box.h"

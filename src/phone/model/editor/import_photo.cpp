@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/import_blob.h"
+#include "app/import/import_blob.h"
 
 namespace pelkor {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 
 namespace pelkor {
 

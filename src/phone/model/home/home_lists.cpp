@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/category_order.h"
+#include "app/store/category_order.h"
 #include "model/text/unicode_text.h"
 #include "platform/checked_cast.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/project_order.h"
+#include "app/store/project_order.h"
 #include "model/app/app_state.h"
 
 namespace pelkor {

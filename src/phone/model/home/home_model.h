@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/project_order.h"
+#include "app/store/project_order.h"
 #include "model/app/app_state.h"
 #include "phone/model/home/device_card.h"
 #include "phone/model/home/home_sheets.h"

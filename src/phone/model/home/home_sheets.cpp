@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/name_text.h"
+#include "app/store/name_text.h"
 #include "i18n/i18n.h"
 #include "model/text/unicode_text.h"
 

@@ -3,7 +3,7 @@
 
 #include <system_error>
 
-#include "app/avatar_store.h"
+#include "app/files/avatar_store.h"
 #include "platform/awaitables.h"
 
 namespace pelkor {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/picture.h"
+#include "app/files/picture.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "app/avatar_store.h"
-#include "app/picture.h"
+#include "app/files/avatar_store.h"
+#include "app/files/picture.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/files.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/app_store.h"
-#include "app/name_text.h"
+#include "app/store/app_store.h"
+#include "app/store/name_text.h"
 #include "i18n/i18n.h"
 #include "model/text/unicode_text.h"
 

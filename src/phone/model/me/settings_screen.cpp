@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_store.h"
+#include "app/store/app_store.h"
 #include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
 #include "model/text/number_text.h"

@@ -1,0 +1,163 @@
+// backup_file.cpp - A JSON backup read for import: a whole state to install or projects to merge.
+#include "app/files/backup_file.h"
+
+#include <array>
+#include <optional>
+
+#include "app/files/avatar_store.h"
+#include "app/files/picture.h"
+#include "model/text/json_record.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr int kMaxBackupDepth = 64;
+
+// A file that holds a state, projects, or both; each key may be missing or null.
+struct Envelope {
+    std::optional<AppState> state;
+    std::optional<std::vector<Project>> projects;
+};
+
+constexpr auto kEnvelope =
+    jsonRecord<Envelope>(JsonDiscipline::Strict, jsonField("state", &Envelope::state),
+                         jsonField("projects", &Envelope::projects));
+
+// The keys of a state besides "projects".
+constexpr std::array<std::string_view, 16> kStateKeys = {"onboardingDone",
+                                                         "settings",
+                                                         "profile",
+                                                         "device",
+                                                         "categories",
+                                                         "selectedCategoryId",
+                                                         "activeProjectId",
+                                                         "activePresetId",
+                                                         "customParams",
+                                                         "messages",
+                                                         "job",
+                                                         "jobCheckpoint",
+                                                         "jobHistory",
+                                                         "consoleLog",
+                                                         "boundDevices",
+                                                         "activeDeviceId"};
+
+// Whether arrays and objects nest deeper than `limit` anywhere in the text: a backup's records
+// nest about ten deep, while a file of nothing but brackets would make the parser build
+// millions of nested values first.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+std::optional<Envelope> decodeEnvelope(const JsonValue& json) {
+    JsonPath::Root root;
+    Envelope envelope;
+    if (!kEnvelope.read(json, envelope, JsonPath(root))) {
+        return std::nullopt;
+    }
+    return envelope;
+}
+
+// An object with projects alone is a list to merge, not a state that would wipe the
+// settings, profile, messages and history.
+bool holdsMoreThanProjects(const JsonValue& json) {
+    for (std::string_view key : kStateKeys) {
+        auto found = json.find(key);
+        if (found != json.end() && !found->is_null()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t clearUnusablePaths(std::vector<Project>& projects) {
+    std::size_t cleared = 0;
+    for (Project& project : projects) {
+        for (DesignElement& element : project.elements) {
+            if (element.type == "image" && element.src &&
+                !isUsablePicturePath(*element.src, kMaxPictureFileBytes)) {
+                element.src.reset();
+                ++cleared;
+            }
+        }
+    }
+    return cleared;
+}
+
+BackupContents replacing(AppState state) {
+    BackupContents contents;
+    contents.kind = BackupContents::Kind::ReplaceState;
+    std::optional<std::string>& avatar = state.profile.avatarPath;
+    if (avatar && !avatar->empty() && !isUsableAvatarFile(*avatar)) {
+        avatar.reset();
+        ++contents.clearedPicturePaths;
+    }
+    contents.clearedPicturePaths += clearUnusablePaths(state.projects);
+    contents.state = std::move(state);
+    return contents;
+}
+
+BackupContents merging(std::vector<Project> projects) {
+    BackupContents contents;
+    contents.kind = BackupContents::Kind::MergeProjects;
+    contents.clearedPicturePaths = clearUnusablePaths(projects);
+    contents.projects = std::move(projects);
+    return contents;
+}
+
+}  // namespace
+
+BackupContents readBackup(std::string_view data) {
+    if (data.size() > kMaxBackupBytes || nestsDeeperThan(data, kMaxBackupDepth)) {
+        return {};
+    }
+    std::optional<JsonValue> json = parseJsonText(data);
+    if (!json) {
+        return {};
+    }
+    std::optional<Envelope> envelope = decodeEnvelope(*json);
+    if (envelope && envelope->state &&
+        (!envelope->state->projects.empty() || !envelope->state->categories.empty())) {
+        return replacing(std::move(*envelope->state));
+    }
+    if (json->is_object() && holdsMoreThanProjects(*json)) {
+        if (std::optional<AppState> state = decodeJson<AppState>(*json);
+            state && !state->projects.empty()) {
+            return replacing(std::move(*state));
+        }
+    }
+    if (envelope && envelope->projects && !envelope->projects->empty()) {
+        return merging(std::move(*envelope->projects));
+    }
+    if (std::optional<std::vector<Project>> projects = decodeJson<std::vector<Project>>(*json);
+        projects && !projects->empty()) {
+        return merging(std::move(*projects));
+    }
+    return {};
+}
+
+}  // namespace pelkor

@@ -1,0 +1,485 @@
+// app_store.h - The one store of the application: its state, transient flags, saving and actions.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/store/project_order.h"
+#include "app/store/state_size.h"
+#include "app/store/state_snapshot.h"
+#include "app/store/store_change.h"
+#include "model/app/app_state.h"
+#include "model/device/ble_scan_device.h"
+#include "model/device/sd_upload_state.h"
+#include "platform/executor.h"
+#include "platform/signal.h"
+#include "platform/task.h"
+
+namespace pelkor {
+
+class AppStore;
+class DesignLibrary;
+class DeviceSession;
+class JobRunner;
+class KeepAwake;
+struct StoredPicture;
+class KeyValueStore;
+class StateWriter;
+struct ImportBlob;
+struct RgbaImage;
+using Picture = RgbaImage;
+struct SaveOutcome;
+struct StoredState;
+struct BackupContents;
+
+// What the store is built with besides the main executor and the key-value store.
+struct AppStoreServices {
+    const DesignLibrary* designs = nullptr;  // required; must outlive the store
+    // Make the session on first use of device() and the runner at the end of start-up
+    // (required); each keeps a non-owning reference to the store.
+    std::function<std::unique_ptr<DeviceSession>(AppStore&)> makeDeviceSession;
+    std::function<std::unique_ptr<JobRunner>(AppStore&)> makeJobRunner;
+    KeepAwake* keepAwake = nullptr;   // none: nothing keeps the computer awake during jobs
+    std::filesystem::path dataDir;    // empty: appDataDir()
+    std::uint64_t maxStateBytes = 0;  // a larger stored state is kept aside unread; 0: 256 MB
+    // The stored state as read beforehand (the start reads it on a worker while its screen
+    // shows); none: the store reads it itself.
+    std::shared_ptr<StoredState> storedState;
+};
+
+// A stored state that start-up could not use and kept aside, for the user to be told.
+struct StateKeptAside {
+    std::string keptIn;               // the file, or the key in the store, that holds it
+    std::uint64_t tooLargeBytes = 0;  // its size when it was too large to read; else 0
+};
+
+// Projects of a stored state past the library's limit, written to a file at start.
+struct ProjectsSetAside {
+    std::string file;       // "projects-set-aside-<ms>.json" in the data folder
+    std::size_t count = 0;  // how many
+};
+
+// Owns the one AppState and the flags of the job, upload and Bluetooth screens; every screen
+// reads the state from it and changes it only through it. Bound to the main executor: every
+// member is called on its thread. A change batch sends one `changed()` notification.
+//
+// The projects are kept apart from the state, each immutable behind a shared pointer, so that
+// a save takes its snapshot without copying them: `state().projects` is always empty, the
+// projects are `projects()`, and a project changes by replacement (updateProject,
+// editProject, editProjects).
+class AppStore {
+  public:
+    static constexpr Millis kSaveDelay{450};
+    // Temporary files of atomic writes older than this are left by interrupted writes.
+    static constexpr std::chrono::seconds kStaleWriteTempAge{600};
+
+    // Removes stale temporary files of interrupted writes from the data folder, loads the
+    // stored state, or installs and saves the first-run state (keeping an
+    // unreadable stored value aside first), cleans a loaded one, normalizes the categories,
+    // sets the keep-awake flag, makes the job runner and lets it prune a stale checkpoint.
+    // Throws Error when the key-value store fails.
+    AppStore(Executor& main, KeyValueStore& store, AppStoreServices services);
+    // A debounced save still pending is written before the store goes.
+    ~AppStore();
+    AppStore(const AppStore&) = delete;
+    AppStore& operator=(const AppStore&) = delete;
+
+    // ---- Reading
+    // The persisted state except its projects (its `projects` member is always empty).
+    const AppState& state() const { return state_; }
+    const ProjectList& projects() const { return projects_; }
+    // The first project with the id, or null. Valid until the project changes.
+    const Project* project(std::string_view id) const;
+    // The project of `activeProjectId`, else the first project, else null.
+    const Project* activeProject() const;
+    // The same project as the store's shared immutable copy (null when there is none): a
+    // worker may read it while the store moves on.
+    SharedProject activeShared() const;
+    // The whole state with copies of its projects: for exports, costly for a large state.
+    AppState fullState() const;
+
+    // ---- Changing
+    // Defers notifications until the last open batch closes, then sends one.
+    class [[nodiscard]] Batch {
+      public:
+        explicit Batch(AppStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        AppStore& store_;
+    };
+    Batch batch() { return Batch(*this); }
+    Signal<StoreChange>& changed() { return changed_; }
+
+    // Changes the state in place, projects excepted; callers then ask for a save.
+    void edit(const std::function<void(AppState&)>& change);
+    // Changes the device state alone (a status report); notifies `StoreChange::Device` only.
+    void editDevice(const std::function<void(DeviceState&)>& change);
+    // Changes the running job's record and checkpoint alone (progress, status, the line a
+    // resume starts at); notifies `StoreChange::JobProgress` only.
+    void editJobProgress(
+        const std::function<void(std::optional<JobState>&, std::optional<JobCheckpoint>&)>& change);
+    // Changes the list of projects (order, insertions, removals); callers then ask for a save.
+    // A change that would make the saved state larger than the store can save is undone and
+    // told (refuseWhenStateWouldPass): false then. The same holds for the two below.
+    bool editProjects(const std::function<void(ProjectList&)>& change);
+    // Changes a copy of the first project with the id and puts it in its place; false when
+    // there is none or the change is refused. Stamps nothing and does not save.
+    bool editProject(std::string_view id, const std::function<void(Project&)>& change);
+    // Installs a whole state (its projects move into the store). Does not save.
+    void replaceState(AppState state);
+    // Puts `project` in the place of the stored project with its id, stamped now, and saves
+    // after the debounce; nothing (false) when no project has the id or the change is refused.
+    bool updateProject(Project project);
+
+    // ---- Transient flags (never stored)
+    const std::optional<std::string>& flash() const { return flash_; }
+    void setFlash(std::optional<std::string> text);
+    // The flash of a phone-screen text key in the interface language.
+    void flashKey(std::string_view key);
+    // The key's text in the interface language, each named placeholder ("{name}") filled.
+    std::string localText(
+        std::string_view key,
+        std::initializer_list<std::pair<std::string_view, std::string_view>> values = {}) const;
+    // Whether the interface language (the setting resolved) is a Chinese one.
+    bool interfaceIsChinese() const;
+    // The flash of localText(key, values).
+    void flashWith(std::string_view key,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> values);
+    // The flash of a key whose "{n}" is a count.
+    void flashCount(std::string_view key, std::size_t n);
+    bool jobPreparing() const { return jobPreparing_; }
+    void setJobPreparing(bool preparing);
+    double jobPrepareProgress() const { return jobPrepareProgress_; }
+    void setJobPrepareProgress(double progress);
+    bool jobKeepAwake() const { return jobKeepAwake_; }
+    bool jobStreaming() const { return jobStreaming_; }
+    void setJobStreaming(bool streaming);
+    // Element ids the next job or framing is limited to.
+    const std::optional<std::set<std::string>>& jobOnlyIds() const { return jobOnlyIds_; }
+    void setJobOnlyIds(std::optional<std::set<std::string>> ids) { jobOnlyIds_ = std::move(ids); }
+    // The desktop workspace's shift of a project at job start.
+    using JobShift = std::function<bool(Project&)>;
+    const JobShift& jobShift() const { return jobShift_; }
+    void setJobShift(JobShift shift) { jobShift_ = std::move(shift); }
+    const SdUploadState& sdUpload() const { return sdUpload_; }
+    void setSdUpload(SdUploadState upload);
+    const std::string& jobEstimate() const { return jobEstimate_; }
+    void setJobEstimate(std::string estimate);
+    std::int64_t jobEstimateMs() const { return jobEstimateMs_; }
+    void setJobEstimateMs(std::int64_t ms);
+    // The project of the running job as it started; shared with the job, never copied.
+    const SharedProject& jobProject() const { return jobProject_; }
+    void setJobProject(SharedProject project);
+    const std::vector<BleScanDevice>& btDevices() const { return btDevices_; }
+    void setBtDevices(std::vector<BleScanDevice> devices);
+    bool btScanning() const { return btScanning_; }
+    void setBtScanning(bool scanning);
+    bool resetting() const { return resetting_; }
+    // A job is prepared, streams, runs or is paused, or an upload runs.
+    bool jobIsActive() const;
+    void setResetting(bool resetting);
+
+    // ---- Services
+    DeviceSession& device();  // made on first use
+    JobRunner& jobs();
+    Executor& executor() const { return executor_; }
+    KeyValueStore& keyValueStore() const { return kv_; }
+    const DesignLibrary& designs() const { return *services_.designs; }
+    const std::string& storageKey() const { return storageKey_; }
+    // Set when the stored state could not be used at start.
+    const std::optional<StateKeptAside>& stateKeptAside() const { return keptAside_; }
+    // Set when the stored state held more projects than the library keeps.
+    const std::optional<ProjectsSetAside>& projectsSetAside() const { return projectsSetAside_; }
+    const std::filesystem::path& dataDir() const { return services_.dataDir; }
+    // Where imported pictures are kept: "imports" in the data folder, absolute.
+    std::filesystem::path importsFolder() const;
+    // A new file name for an imported photo under "imports" in the data folder.
+    std::filesystem::path newPhotoFile() const;
+
+    // Keeps the computer awake while a job is prepared, streams, runs or is paused, or an
+    // upload runs.
+    void updateKeepAwake();
+
+    // ---- Messages
+    void markMessageRead(std::string_view id);
+    void markAllMessagesRead();
+    int unreadMessageCount() const;
+
+    // Repairs the categories: the default one present, first and named, no repeated ids, the
+    // list in category order, every project in a known category. Saves only when it changed.
+    void normalizeCategories();
+
+    // ---- Saving and the console
+    // A save of the current state: debounced by kSaveDelay and encoded off the main thread,
+    // or, immediate, written before it returns. A newer request always wins.
+    void persist(bool immediate);
+    // A save taken now on this thread and encoded and written on a worker at once, for the
+    // frequent save points of a running job. While one is under way, further requests make one
+    // more follow it, with the state of that moment; an older state never replaces a newer.
+    void persistInBackground();
+    // A save of the state as it is now, encoded and written on a worker at once; the task
+    // gives true once the state is stored (a newer request that comes meanwhile is saved in its
+    // place), false when saving failed or the store went. For what may be let go only once the
+    // state holds it.
+    Task<bool> persistAndConfirm();
+    // Encodes and writes `snapshot` at once if `generation` is the newest request.
+    void saveNow(std::uint64_t generation, const StateSnapshot& snapshot);
+    // The state as it is now, sharing the projects.
+    StateSnapshot snapshot() const;
+    std::uint64_t persistGeneration() const { return persistGen_; }
+    // A debounced save is waiting, encoding or writing.
+    bool savePending() const {
+        return (persistTask_.valid() && !persistTask_.done()) ||
+               (backgroundSave_.valid() && !backgroundSave_.done()) || confirmedSaves_ > 0;
+    }
+    // How many bytes the saved state may surely still grow by before start-up would not read
+    // it (from the sizes known, never measuring the library).
+    std::uint64_t stateRoomBytes();
+    // When the state grown by `addedBytes` would pass the size start-up reads, tells the user
+    // so (flash and console, kept with the next save) and gives true: the addition must not be
+    // made.
+    bool refuseWhenStateWouldPass(std::uint64_t addedBytes);
+    // The size of the state as it would be saved now, exactly: what is not known yet is
+    // measured here.
+    std::uint64_t stateBytes();
+    // Whether the size of every project is known (learnt from the start's reader, a save or a
+    // measure on a worker), so that no change needs to measure more than itself.
+    bool projectSizesKnown() const;
+    // Measures of project sizes under way on workers.
+    std::size_t sizeMeasuresPending() const;
+    std::uint64_t maxStateBytes() const;
+    // Whether the state as it is now is the one stored: false after a save that failed or was
+    // refused, until one succeeds.
+    bool stateStored() const;
+    // A fresh file in the data folder for the state that could not be saved, and the writing
+    // of the state as it is now into it (on a worker: the snapshot is shared); the error's
+    // text when it cannot be written. The file reads as the stored state does.
+    std::filesystem::path unsavedStateFile() const;
+    static std::optional<std::string> keepSnapshotIn(const std::filesystem::path& file,
+                                                     const StateSnapshot& snapshot);
+    // Adds a line at the front of the console log (at most 200 lines); does not save.
+    void appendConsole(std::string line);
+    // The same, and a save after the debounce: for notices of refusals and imports, which no
+    // other change would carry into the stored state.
+    void noteInConsole(std::string line);
+
+    // ---- Project actions
+    // How many more projects the library takes (it holds at most kMaxProjects).
+    std::size_t roomForProjects() const;
+    // When the library has no room for `adding` more projects, tells the user so (flash and
+    // console) and gives true; nothing is added then.
+    bool refuseWhenFull(std::size_t adding = 1);
+    // A blank project at the front, made active. A blank name gives "Project <n>". Null when
+    // the library is full (refuseWhenFull has told the user) or the saved state would pass its
+    // limit ("flashStateFull", as any addition); the same for the two below, which then change
+    // nothing else either.
+    SharedProject createProject(std::optional<std::string> name = std::nullopt,
+                                std::optional<std::string> categoryId = std::nullopt);
+    bool updateProjectInfo(std::string_view id, std::optional<std::string> name,
+                           std::optional<std::string> categoryId);
+    // Removes a project just made whose content was then refused, without a flash of its own.
+    void takeBackProject(std::string_view id);
+    void archiveProject(std::string_view id);
+    void restoreProject(std::string_view id);
+    void deleteProject(std::string_view id);
+    SharedProject createProjectFromCase(std::string_view caseId, bool makeProject);
+    SharedProject createProjectFromGenerator(std::string_view generatorId,
+                                             std::optional<std::string> text);
+    void applyProductProfile(std::string_view model);
+    void updateProfile(std::string_view name, std::string_view email,
+                       std::optional<std::string> avatarPath);
+    void setHomeProjectsView(std::string_view mode);
+
+    // ---- Category actions
+    std::optional<ProjectCategory> createCategory(std::string_view name, std::string_view color);
+    bool updateCategory(std::string_view id, std::optional<std::string> name,
+                        std::optional<std::string> color);
+    // The number of projects moved to the default category, or -1 when refused.
+    int deleteCategory(std::string_view id);
+    void moveProject(std::string_view projectId, std::string_view categoryId);
+    void selectCategory(std::string_view id);
+
+    // ---- Import (each outcome is flashed; failures change nothing)
+    // A picture's image element, sized for the active project's work area, handed over to be
+    // added to that project (the desktop adds it as one undo step).
+    using PhotoIntoActive = std::function<void(DesignElement)>;
+    // Reads the file on a worker thread, then imports it as importFile does and hands the
+    // result to `done` (not called when the store is gone by then). A picture is decoded and
+    // stored as JPEG on a worker too; its project is made here, unless `intoActive` is given
+    // and a project is active: then the element goes to `intoActive`.
+    void importPickedFile(std::filesystem::path file, bool asPhoto,
+                          std::function<void(bool)> done = {}, PhotoIntoActive intoActive = {});
+    // By kind: a picture (or anything when `asPhoto`), SVG, a JSON backup, G-code by extension,
+    // or, for no or another extension, text that looks like G-code.
+    bool importFile(const ImportBlob& blob, bool asPhoto);
+    // A picture from the photo library or the camera, as "Photo".
+    bool importImage(const Picture& image, double scale = 1);
+    // Stores the picture as a JPEG under "imports" in the data folder and makes a project of
+    // it, fitted on the bed. Pixel sizes default to the decoded picture's. Flashes only on
+    // success.
+    bool addPhoto(std::string_view data, std::string_view name,
+                  std::optional<double> pixelWidth = std::nullopt,
+                  std::optional<double> pixelHeight = std::nullopt);
+    // A backup picked for import that would replace the whole library and settings: the user
+    // is asked first (a picked backup is not replaced before the answer).
+    struct BackupToReplace {
+        std::string name;                 // the picked file's name
+        std::size_t libraryProjects = 0;  // the library's projects when it was picked
+        std::size_t backupProjects = 0;
+    };
+    const std::optional<BackupToReplace>& backupToReplace() const { return backupToReplace_; }
+    // Yes: the library is first written to a kept file that Open reads, then the backup
+    // replaces the state, the banner naming that file (when the file cannot be written,
+    // nothing is replaced and the banner says so). The copy is the library as it is at the
+    // replacement: edits made while it was written are written again. No: nothing changes.
+    void answerBackupToReplace(bool replace);
+    // Replaces the state or merges projects, by what the backup holds; `notImported` (when
+    // given) counts the backup's projects left out by the library's limit, `replaced` tells
+    // whether the backup replaced the state. Does not flash, except when the merge is refused
+    // for the state's size (false then, and `refused` set when given).
+    bool importBackup(std::string_view data, std::size_t* notImported = nullptr,
+                      bool* replaced = nullptr, bool* refused = nullptr);
+    // The same for a backup already read.
+    bool importBackupContents(BackupContents contents, std::size_t* notImported = nullptr,
+                              bool* refused = nullptr);
+    // Both give the number of the backup's projects left out by the library's limit.
+    std::size_t replaceStateFromBackup(AppState state);
+    // Adds only what fits beside the projects already there; none of those goes. The same
+    // number, or none when the projects that fit would take the saved state past its limit:
+    // then nothing is added and the user is told.
+    std::optional<std::size_t> mergeProjects(std::vector<Project> projects);
+    // A project holding the program's lines and a label.
+    bool importGcode(std::string_view text, std::string_view fileName);
+
+    // ---- Reset
+    // Back to the first start: stops a job (then waits 1200 ms), drops the link (then waits
+    // 800 ms when one was held), clears the key-value store and the application's own data,
+    // config, cache and temporary folders, and installs the first-run state. A call while a
+    // reset runs gives the running one.
+    TaskHandle<void> resetApp();
+
+  private:
+    static Task<void> runReset(std::weak_ptr<AppStore*> self);
+    static Task<void> keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapshot library,
+                                      std::shared_ptr<BackupContents> backup);
+    // Finishes a backup import that replaced the state: console and banner.
+    // The console line of picture paths a backup's import cleared.
+    void noteClearedPicturePaths(const BackupContents& contents);
+    static Task<void> readAndImport(std::weak_ptr<AppStore*> self, std::filesystem::path file,
+                                    bool asPhoto, std::function<void(bool)> done,
+                                    PhotoIntoActive intoActive);
+    void clearForReset();
+    // Makes a project of a photo already stored; flashes only on success.
+    bool addStoredPhoto(const StoredPicture& stored, std::string_view name,
+                        std::optional<double> pixelWidth = std::nullopt,
+                        std::optional<double> pixelHeight = std::nullopt);
+    // The work area (width, height) a new project gets.
+    std::pair<double, double> newProjectBed() const;
+
+    static Task<void> saveLater(std::weak_ptr<AppStore*> self, std::shared_ptr<StateWriter> writer,
+                                StateSnapshot snapshot, std::uint64_t generation);
+    static Task<void> saveInBackground(std::weak_ptr<AppStore*> self,
+                                       std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
+                                       std::uint64_t generation);
+    static Task<bool> saveAndConfirm(std::weak_ptr<AppStore*> self,
+                                     std::shared_ptr<StateWriter> writer);
+    // Encodes and writes on a worker; a failure of the newest request is reported.
+    static Task<void> encodeAndWrite(std::weak_ptr<AppStore*> self,
+                                     std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
+                                     std::uint64_t generation);
+    // A new save request: the generation it writes under; a debounced save waiting is dropped.
+    std::uint64_t beginSave();
+    // Refuses a change of the projects to `candidate` when it would take the saved state past
+    // the limit and make it larger than it is: tells so under the flash `key`.
+    bool refuseWhenProjectsWouldPass(const ProjectList& candidate, std::string_view key);
+    // The size of the state's own members, kept until they change.
+    std::uint64_t restBytes();
+    // Measures on a worker the projects whose size is not known yet.
+    void learnSizesLater();
+    static Task<void> measureSizes(std::weak_ptr<AppStore*> self, ProjectList projects);
+    // A save's measures of its projects.
+    void learnSizes(const ProjectList& projects, const SaveOutcome& outcome);
+    void tellStateOverLimit(std::uint64_t would, std::string_view consoleWhat,
+                            std::string_view key);
+
+    void load();
+    std::string keepAside(const StoredState& stored);
+    void install(AppState state);
+    void notify(StoreChange change);
+    void endBatch();
+    void adoptStrayProjects();
+    void keepPrecisionDeviceType();
+    // Tells the failure of the newest save request, if it failed.
+    void reportSaveFailure(const SaveOutcome& outcome);
+    void finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome);
+
+    std::ptrdiff_t indexOfProject(std::string_view id) const;
+    bool hasCategory(std::string_view id) const;
+    std::string selectedCategoryForNew() const;
+    std::optional<std::string> fallbackActiveProject() const;
+    // Inserts a new project at the front and makes it active; null when the saved state would
+    // pass its limit (told as any refused addition).
+    SharedProject addProject(Project project);
+
+    Executor& executor_;
+    KeyValueStore& kv_;
+    AppStoreServices services_;
+    const std::string storageKey_;
+
+    AppState state_;
+    ProjectList projects_;
+
+    std::optional<StateKeptAside> keptAside_;
+    std::optional<ProjectsSetAside> projectsSetAside_;
+    std::optional<BackupToReplace> backupToReplace_;
+    std::shared_ptr<BackupContents> pendingBackup_;  // the backup of the question
+    std::optional<std::string> flash_;
+    bool jobPreparing_ = false;
+    double jobPrepareProgress_ = 0;
+    bool jobKeepAwake_ = false;
+    bool jobStreaming_ = false;
+    std::optional<std::set<std::string>> jobOnlyIds_;
+    JobShift jobShift_;
+    SdUploadState sdUpload_;
+    std::string jobEstimate_;
+    std::int64_t jobEstimateMs_ = 0;
+    SharedProject jobProject_;
+    std::vector<BleScanDevice> btDevices_;
+    bool btScanning_ = false;
+    bool resetting_ = false;
+
+    std::unique_ptr<DeviceSession> device_;
+    std::unique_ptr<JobRunner> jobs_;
+
+    TaskHandle<void> persistTask_;
+    TaskHandle<void> backgroundSave_;
+    bool backgroundAgain_ = false;  // a background save was asked for while one ran
+    int confirmedSaves_ = 0;        // saves of persistAndConfirm under way
+    TaskHandle<void> resetTask_;
+    std::uint64_t persistGen_ = 0;
+    std::shared_ptr<StateWriter> writer_;
+    StateSizes sizes_;
+    std::optional<std::uint64_t> restBytes_;  // none when the state changed since
+    std::vector<TaskHandle<void>> sizeMeasures_;
+    std::shared_ptr<AppStore*> self_;  // the debounced save's weak link to the store
+
+    Signal<StoreChange> changed_;
+    int batchDepth_ = 0;
+    StoreChange pendingChanges_ = StoreChange::None;
+};
+
+}  // namespace pelkor

@@ -1,0 +1,705 @@
+// app_store_import.cpp - Files the user picks become projects: pictures, SVG, backups, G-code.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+
+#include "app/files/backup_file.h"
+#include "app/files/picture.h"
+#include "app/import/gcode_file_text.h"
+#include "app/import/import_blob.h"
+#include "app/import/svg_import.h"
+#include "app/import/svg_reader.h"
+#include "app/import/text_decoding.h"
+#include "app/store/app_store.h"
+#include "app/store/name_text.h"
+#include "app/store/state_snapshot.h"
+#include "app/store/stored_state.h"
+#include "gcode/check/sanitize_imported.h"
+#include "i18n/i18n.h"
+#include "model/text/json_record.h"
+#include "platform/awaitables.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/ids.h"
+
+namespace pelkor {
+
+namespace {
+
+constexpr int kPhotoJpegQuality = 85;
+constexpr double kPhotoBedShare = 0.7;
+constexpr double kPhotoMinSideMm = 10;
+
+template <class List>
+std::size_t cutTo(List& list, std::size_t limit) {
+    if (list.size() <= limit) {
+        return 0;
+    }
+    const std::size_t dropped = list.size() - limit;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(limit), list.end());
+    return dropped;
+}
+
+// Whether the dispatcher takes the file as a photo: asked so, or by its extension.
+bool isPhotoImport(const ImportBlob& blob, bool asPhoto) {
+    return !blob.tooBig && (asPhoto || isImageExtension(blob.ext) || blob.looksLikeImage);
+}
+
+// "NC 8000 lines", and what was cut when the file did not fit.
+std::string gcodeLabelText(const ImportedGcode& imported) {
+    const std::string kept = std::to_string(imported.lines.size());
+    if (imported.fileLines > imported.lines.size()) {
+        return "NC " + kept + " of " + std::to_string(imported.fileLines) + " lines (file cut)";
+    }
+    const std::string counted = imported.lines.size() == 1 ? "NC 1 line" : "NC " + kept + " lines";
+    if (imported.shortenedLines > 0) {
+        return counted + " (long lines cut)";
+    }
+    return counted;
+}
+
+DesignElement gcodeLabel(std::string text) {
+    DesignElement label;
+    label.type = "text";
+    label.x = 40;
+    label.y = 80;
+    label.w = 120;
+    label.h = 18;
+    label.text = std::move(text);
+    label.fontSize = 16;
+    label.fontFamily = "sans";
+    label.mode = "mark";
+    return label;
+}
+
+// Why shapes of an SVG drawing were left out, for the console.
+std::string svgLeftOutText(const SvgReadNotes& notes) {
+    std::string text;
+    if (notes.stoppedAtPointLimit) {
+        text += "; the limit of " + std::to_string(kMaxSvgImportPoints) +
+                " points was reached and the shapes after it were left out";
+    }
+    if (notes.outOfReach > 0) {
+        text += "; " + std::to_string(notes.outOfReach) + " shapes beyond ±" +
+                std::to_string(static_cast<int>(kMaxSvgCoordinateMm / 1000)) + " m were left out";
+    }
+    if (notes.overElementLimit > 0) {
+        text += "; " + std::to_string(notes.overElementLimit) + " more were left out: at most " +
+                std::to_string(kMaxSvgElements) + " shapes are read";
+    }
+    if (!notes.stoppedAtPointLimit && notes.outOfReach == 0 && notes.overElementLimit == 0) {
+        text += ": more than " + std::to_string(kMaxSvgCharacters) + " characters";
+    }
+    return text;
+}
+
+double pixelSize(std::optional<double> given, int decoded) {
+    if (given && std::isfinite(*given)) {
+        return std::max(*given, 1.0);
+    }
+    return std::max(static_cast<double>(decoded), 1.0);
+}
+
+// The image element of a stored picture, centred on a work area of bedW × bedH.
+DesignElement photoElement(const StoredPicture& stored, std::string_view name, double bedW,
+                           double bedH, std::optional<double> pixelWidth = std::nullopt,
+                           std::optional<double> pixelHeight = std::nullopt) {
+    const double pw = pixelSize(pixelWidth, stored.width);
+    const double ph = pixelSize(pixelHeight, stored.height);
+    // Never enlarged: a small picture lands one pixel to the millimetre.
+    const double k = std::min({kPhotoBedShare * bedH / ph, kPhotoBedShare * bedW / pw, 1.0});
+    DesignElement photo;
+    photo.type = "image";
+    photo.w = std::max(kPhotoMinSideMm, pw * k);
+    photo.h = std::max(kPhotoMinSideMm, ph * k);
+    photo.x = (bedW - photo.w) / 2;
+    photo.y = (bedH - photo.h) / 2;
+    photo.src = stored.file.string();
+    photo.name = std::string(name);
+    photo.fontSize = 16;
+    photo.fontFamily = "sans";
+    photo.mode = "engrave";
+    return photo;
+}
+
+// The console line that says why a picture file could not be imported.
+void tellPictureProblem(AppStore& store, std::string_view name, std::string_view problem) {
+    store.noteInConsole("! import: " + std::string(name) + " was not imported. " +
+                        std::string(problem));
+}
+
+// A picked file as the worker read it; an SVG drawing also read and measured there.
+struct PickedFile {
+    ImportBlob blob;
+    std::optional<SvgImport> svg;
+};
+
+}  // namespace
+
+void AppStore::flashCount(std::string_view key, std::size_t n) {
+    flashWith(I18n::countKey(key, n), {{"{n}", std::to_string(n)}});
+}
+
+// ---- Picked files
+
+void AppStore::importPickedFile(std::filesystem::path file, bool asPhoto,
+                                std::function<void(bool)> done, PhotoIntoActive intoActive) {
+    // The task owns itself; it checks that the store is still there when the read is done.
+    (void)spawn(executor_, readAndImport(self_, std::move(file), asPhoto, std::move(done),
+                                         std::move(intoActive)));
+}
+
+Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesystem::path file,
+                                   bool asPhoto, std::function<void(bool)> done,
+                                   PhotoIntoActive intoActive) {
+    auto alive = self.lock();
+    if (!alive) {
+        co_return;
+    }
+    // An SVG drawing is read and measured on the worker too: only its project is made here.
+    const auto [bedW, bedH] = (*alive)->newProjectBed();
+    alive.reset();
+    // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
+    // twice.
+    auto read = onWorker([file, asPhoto, bedW, bedH] {
+        PickedFile picked{readImportBlob(file), std::nullopt};
+        if (picked.blob.ext == "svg" && !picked.blob.tooBig &&
+            !isPhotoImport(picked.blob, asPhoto)) {
+            picked.svg = readSvgImport(picked.blob.data, bedW, bedH);
+            picked.blob.data.clear();
+        }
+        return picked;
+    });
+    PickedFile picked = co_await read;
+    ImportBlob& blob = picked.blob;
+    alive = self.lock();
+    if (!alive) {
+        co_return;
+    }
+    if (picked.svg) {
+        const bool imported = importSvg(**alive, blob.name, std::move(*picked.svg));
+        if (done) {
+            done(imported);
+        }
+        co_return;
+    }
+    if (!isPhotoImport(blob, asPhoto)) {
+        const bool imported = (*alive)->importFile(blob, asPhoto);
+        if (done) {
+            done(imported);
+        }
+        co_return;
+    }
+    // Only a photo that becomes a project of its own needs room in the library.
+    const bool intoOpenProject = intoActive && (*alive)->activeProject() != nullptr;
+    if (!intoOpenProject && (*alive)->refuseWhenFull()) {
+        if (done) {
+            done(false);
+        }
+        co_return;
+    }
+    // Decoding and encoding a large picture takes seconds: a worker does it, and the store
+    // takes the stored file here, on the main thread.
+    const std::filesystem::path photoFile = (*alive)->newPhotoFile();
+    alive.reset();
+    auto prepare = onWorker([data = std::move(blob.data), photoFile] {
+        std::string problem;
+        std::optional<StoredPicture> stored =
+            storePictureAsJpeg(data, photoFile, kPhotoJpegQuality, &problem);
+        return std::pair{std::move(stored), std::move(problem)};
+    });
+    const auto [stored, problem] = co_await prepare;
+    alive = self.lock();
+    if (!alive) {
+        std::error_code ec;
+        std::filesystem::remove(photoFile, ec);  // no project will refer to it
+        co_return;
+    }
+    AppStore& store = **alive;
+    bool added = false;
+    {
+        Batch batch(store);
+        const Project* active = store.activeProject();
+        if (stored && intoActive && active != nullptr) {
+            // Told first: a refusal of the edit that adds it tells its own reason after this.
+            store.flashKey("flashPhotoAdded");
+            intoActive(photoElement(*stored, blob.name, active->bedW, active->bedH));
+            added = true;
+        } else {
+            // A project that could not be made said why.
+            added = stored && store.addStoredPhoto(*stored, blob.name);
+        }
+        if (!stored) {
+            tellPictureProblem(store, blob.name, problem);
+            store.flashKey("importFailed");
+        } else if (!added) {
+            std::error_code ec;
+            std::filesystem::remove(stored->file, ec);  // no project refers to it
+        }
+    }
+    if (done) {
+        done(added);
+    }
+}
+
+bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
+    Batch batch(*this);
+    if (blob.tooBig) {
+        flashKey("importFailed");
+        return false;
+    }
+    if (isPhotoImport(blob, asPhoto)) {
+        if (refuseWhenFull()) {
+            return false;
+        }
+        const bool added = addPhoto(blob.data, blob.name);
+        if (!added) {
+            flashKey("importFailed");
+        }
+        return added;
+    }
+    if (blob.ext == "svg") {
+        const auto [bedW, bedH] = newProjectBed();
+        return importSvg(*this, blob.name, readSvgImport(blob.data, bedW, bedH));
+    }
+    if (blob.ext == "json") {
+        auto backup = std::make_shared<BackupContents>(readBackup(blob.data));
+        if (backup->kind == BackupContents::Kind::ReplaceState) {
+            // Nothing goes before the user has said yes.
+            backupToReplace_ =
+                BackupToReplace{blob.name, projects_.size(), backup->state.projects.size()};
+            pendingBackup_ = std::move(backup);
+            notify(StoreChange::Question);
+            return false;
+        }
+        std::size_t notImported = 0;
+        bool refused = false;
+        const bool imported = importBackupContents(std::move(*backup), &notImported, &refused);
+        if (refused) {
+            // The refusal told why.
+        } else if (!imported) {
+            flashKey("importFailed");
+        } else if (notImported > 0) {
+            flashCount("flashBackupPartial", notImported);
+        } else {
+            flashKey("flashBackupImported");
+        }
+        return imported;
+    }
+    if (isGcodeExtension(blob.ext) || blob.ext.empty()) {
+        // A comment in an old code page must not cost the program: its words are ASCII.
+        const std::string program = decodeUtf8OrLatin1(blob.data);
+        if (blob.ext.empty() && !looksLikeGcode(program)) {
+            flashKey("flashUnsupported");
+            return false;
+        }
+        return importGcode(program, blob.name);
+    }
+    // ASCII text is UTF-8 text: one check serves both.
+    const std::optional<std::string> text = decodeUtf8(blob.data);
+    if (!text || !looksLikeGcode(*text)) {
+        flashKey("flashUnsupported");
+        return false;
+    }
+    return importGcode(*text, blob.name);
+}
+
+// ---- SVG
+
+bool importSvg(AppStore& store, std::string_view fileName, SvgImport drawing) {
+    AppStore::Batch batch(store);
+    const std::string name(fileName);
+    if (!drawing.decoded) {
+        store.flashKey("importFailed");
+        return false;
+    }
+    const SvgReadNotes& notes = drawing.notes;
+    if (notes.tooLarge) {
+        store.noteInConsole("! SVG import: " + name + " refused as too large" +
+                            svgLeftOutText(notes));
+        store.flashKey("flashSvgTooLarge");
+        return false;
+    }
+    if (drawing.designBytes > kMaxImportedDesignBytes) {
+        store.noteInConsole("! SVG import: " + name + " refused: its design would take " +
+                            std::to_string(drawing.designBytes) + " bytes, more than " +
+                            std::to_string(kMaxImportedDesignBytes));
+        store.flashWith("flashDesignTooLarge",
+                        {{"{mb}", std::to_string(wholeMegabytes(drawing.designBytes))},
+                         {"{max}", std::to_string(kMaxImportedDesignBytes >> 20)}});
+        return false;
+    }
+    if (store.refuseWhenStateWouldPass(drawing.designBytes)) {
+        return false;
+    }
+    SharedProject made = store.createProject(importTitle(name, "SVG"));
+    if (!made) {
+        return false;
+    }
+    Project project = *made;
+    project.elements = std::move(drawing.elements);
+    const std::size_t count = project.elements.size();
+    if (!store.updateProject(std::move(project))) {
+        store.takeBackProject(made->id);
+        return false;
+    }
+    if (notes.stoppedAtPointLimit || notes.outOfReach > 0 || notes.overElementLimit > 0) {
+        store.noteInConsole("! SVG import: " + std::to_string(count) + " shapes of " + name +
+                            " imported" + svgLeftOutText(notes));
+    }
+    if (notes.overElementLimit > 0) {
+        store.flashWith("flashSvgImportedPartial",
+                        {{"{n}", std::to_string(count)},
+                         {"{left}", std::to_string(notes.overElementLimit)},
+                         {"{max}", std::to_string(kMaxSvgElements)}});
+    } else {
+        store.flashCount("flashSvgImported", count);
+    }
+    return true;
+}
+
+// ---- Photos
+
+bool AppStore::importImage(const Picture& image, double scale) {
+    if (!std::isfinite(scale) || scale <= 0) {
+        scale = 1;
+    }
+    std::optional<std::string> jpeg = encodeJpeg(image, kPhotoJpegQuality);
+    if (!jpeg) {
+        flashKey("importFailed");
+        return false;
+    }
+    return addPhoto(*jpeg, "Photo", std::max(1.0, image.width * scale),
+                    std::max(1.0, image.height * scale));
+}
+
+std::filesystem::path AppStore::importsFolder() const {
+    std::error_code ec;
+    return std::filesystem::absolute(services_.dataDir, ec) / "imports";
+}
+
+std::filesystem::path AppStore::newPhotoFile() const {
+    return importsFolder() / (makeId("img") + ".jpg");
+}
+
+bool AppStore::addPhoto(std::string_view data, std::string_view name,
+                        std::optional<double> pixelWidth, std::optional<double> pixelHeight) {
+    std::string problem;
+    const std::optional<StoredPicture> stored =
+        storePictureAsJpeg(data, newPhotoFile(), kPhotoJpegQuality, &problem);
+    if (!stored) {
+        tellPictureProblem(*this, name, problem);
+        return false;
+    }
+    return addStoredPhoto(*stored, name, pixelWidth, pixelHeight);
+}
+
+bool AppStore::addStoredPhoto(const StoredPicture& stored, std::string_view name,
+                              std::optional<double> pixelWidth, std::optional<double> pixelHeight) {
+    Batch batch(*this);
+    SharedProject made = createProject(importTitle(name, "Photo"));
+    if (!made) {
+        return false;
+    }
+    Project project = *made;
+    project.elements = {
+        photoElement(stored, name, project.bedW, project.bedH, pixelWidth, pixelHeight)};
+    if (!updateProject(std::move(project))) {
+        takeBackProject(made->id);
+        return false;
+    }
+    flashKey("flashPhotoAdded");
+    return true;
+}
+
+// ---- Backups
+
+bool AppStore::importBackup(std::string_view data, std::size_t* notImported, bool* replaced,
+                            bool* refused) {
+    BackupContents contents = readBackup(data);
+    if (replaced != nullptr) {
+        *replaced = contents.kind == BackupContents::Kind::ReplaceState;
+    }
+    return importBackupContents(std::move(contents), notImported, refused);
+}
+
+bool AppStore::importBackupContents(BackupContents contents, std::size_t* notImported,
+                                    bool* refused) {
+    Batch batch(*this);
+    std::size_t left = 0;
+    switch (contents.kind) {
+        case BackupContents::Kind::ReplaceState:
+            left = replaceStateFromBackup(std::move(contents.state));
+            break;
+        case BackupContents::Kind::MergeProjects:
+            if (std::optional<std::size_t> merged = mergeProjects(std::move(contents.projects))) {
+                left = *merged;
+            } else {
+                if (refused != nullptr) {
+                    *refused = true;
+                }
+                return false;
+            }
+            break;
+        case BackupContents::Kind::Unusable:
+            break;
+    }
+    if (notImported != nullptr) {
+        *notImported = left;
+    }
+    if (contents.kind == BackupContents::Kind::Unusable) {
+        return false;
+    }
+    noteClearedPicturePaths(contents);
+    return true;
+}
+
+void AppStore::noteClearedPicturePaths(const BackupContents& contents) {
+    if (contents.clearedPicturePaths > 0) {
+        appendConsole("! backup: " + std::to_string(contents.clearedPicturePaths) +
+                      " picture paths were not usable files and were cleared");
+        persist(false);
+    }
+}
+
+void AppStore::answerBackupToReplace(bool replace) {
+    if (!backupToReplace_) {
+        return;
+    }
+    std::shared_ptr<BackupContents> backup = std::move(pendingBackup_);
+    backupToReplace_.reset();
+    notify(StoreChange::Question);
+    if (replace && backup) {
+        // The task owns itself; it checks that the store is still there when the file is kept.
+        (void)spawn(executor_, keepThenReplace(self_, snapshot(), std::move(backup)));
+    }
+}
+
+namespace {
+
+// The library's copy as a kept file: the whole state as a save writes it, which Open brings
+// back and which imports again as a backup.
+std::optional<std::string> keepLibrary(const std::filesystem::path& dataDir,
+                                       const StateSnapshot& library) {
+    std::optional<std::string> text = encodeSnapshot(library);
+    if (!text) {
+        return std::nullopt;
+    }
+    return writeKeptFile(dataDir, "library-replaced-",
+                         [&text](const FilePieceWriter& write) { write(*text); });
+}
+
+// Whether `now` holds what `copy` holds, but for what a replacement resets anyway and what
+// changes by itself (the machine's reports, the running job, the console).
+bool sameLibrary(const StateSnapshot& copy, const StateSnapshot& now) {
+    if (copy.projects != now.projects) {  // immutable projects: a change is a new one
+        return false;
+    }
+    AppState a = copy.state;
+    AppState b = now.state;
+    for (AppState* s : {&a, &b}) {
+        s->device = DeviceState();
+        s->job.reset();
+        s->jobCheckpoint.reset();
+        s->consoleLog.clear();
+    }
+    return a == b;
+}
+
+}  // namespace
+
+Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapshot library,
+                                     std::shared_ptr<BackupContents> backup) {
+    // The copy written must be the library the backup replaces: edits made while it is written
+    // make another copy, taken when they are in. The rounds end when the user pauses; after
+    // a few the last copy is written here at once, the window held for it.
+    constexpr int kRounds = 4;
+    std::filesystem::path dataDir;
+    if (auto alive = self.lock()) {
+        dataDir = (*alive)->dataDir();
+    }
+    std::optional<std::string> keptIn;
+    std::shared_ptr<AppStore*> alive;
+    for (int round = 0;; ++round) {
+        std::optional<std::string> written;
+        if (round < kRounds) {
+            auto keep = onWorker([library, dataDir] { return keepLibrary(dataDir, library); });
+            written = co_await keep;
+            alive = self.lock();
+            if (!alive) {
+                co_return;  // what was written stays kept
+            }
+        } else {
+            written = keepLibrary(dataDir, library);
+        }
+        if (keptIn) {
+            // An older copy: the new one holds more, or, failing, nothing is replaced.
+            std::error_code ec;
+            std::filesystem::remove(*keptIn, ec);
+        }
+        keptIn = std::move(written);
+        if (!keptIn) {
+            break;
+        }
+        StateSnapshot now = (*alive)->snapshot();
+        if (sameLibrary(library, now)) {
+            break;  // the copy is the library as it is at the replacement
+        }
+        library = std::move(now);
+    }
+    AppStore& store = **alive;
+    Batch batch(store);
+    if (!keptIn) {
+        store.appendConsole("! backup not imported: the library could not be kept in " +
+                            dataDir.string() + " first; nothing was replaced");
+        store.flashKey("flashBackupNotReplaced");
+        store.persist(false);
+        co_return;
+    }
+    const std::size_t notImported = store.replaceStateFromBackup(std::move(backup->state));
+    store.noteClearedPicturePaths(*backup);
+    store.appendConsole(
+        "! backup replaced the library and settings; the library before it was "
+        "kept in " +
+        *keptIn);
+    if (notImported > 0) {
+        store.flashWith(I18n::countKey("flashBackupReplacedKeptPartial", notImported),
+                        {{"{n}", std::to_string(notImported)},
+                         {"{max}", std::to_string(kMaxProjects)},
+                         {"{file}", *keptIn}});
+    } else {
+        store.flashWith("flashBackupReplacedKept", {{"{file}", *keptIn}});
+    }
+    store.persist(false);  // the console lines written after the replacement's own save
+}
+
+std::size_t AppStore::replaceStateFromBackup(AppState state) {
+    state.onboardingDone = true;
+    state.device = DeviceState();
+    state.job.reset();
+    state.jobCheckpoint.reset();
+    sortProjectsByUpdated(state.projects);
+    const std::size_t dropped = cutTo(state.projects, kMaxProjects);
+    cutTo(state.messages, kMaxMessages);
+    cutTo(state.jobHistory, kMaxHistory);
+    cutTo(state.consoleLog, kConsoleLinesKeptAtLoad);
+    if (state.categories.empty()) {
+        state.categories.push_back(ProjectCategory::builtInDefault());
+    }
+    Batch batch(*this);
+    install(std::move(state));
+    normalizeCategories();
+    if (dropped > 0) {
+        appendConsole("! backup: " + std::to_string(dropped) + " projects beyond the newest " +
+                      std::to_string(kMaxProjects) + " were not imported");
+    }
+    persist(true);
+    return dropped;
+}
+
+std::optional<std::size_t> AppStore::mergeProjects(std::vector<Project> projects) {
+    Batch batch(*this);
+    std::unordered_set<std::string> ids;
+    for (const SharedProject& p : projects_) {
+        ids.insert(p->id);
+    }
+    // The user's own projects stay: only what fits beside them comes in.
+    const std::size_t room = kMaxProjects - std::min(projects_.size(), kMaxProjects);
+    const std::size_t taken = std::min(projects.size(), room);
+    ProjectList merged = projects_;
+    for (std::size_t i = 0; i < taken; ++i) {
+        Project& project = projects[i];
+        if (ids.contains(project.id)) {
+            project.id = makeId("proj");
+        }
+        ids.insert(project.id);
+        merged.insert(merged.begin(), std::make_shared<const Project>(std::move(project)));
+    }
+    if (refuseWhenProjectsWouldPass(merged, "flashStateFull")) {
+        return std::nullopt;
+    }
+    projects_ = std::move(merged);
+    state_.activeProjectId =
+        projects_.empty() ? std::nullopt : std::optional<std::string>(projects_.front()->id);
+    notify(StoreChange::State | StoreChange::Projects);
+    const std::size_t left = projects.size() - taken;
+    if (left > 0) {
+        appendConsole(
+            "! backup: " +
+            (left == 1 ? std::string("1 project was") : std::to_string(left) + " projects were") +
+            " not imported; the library holds at most " + std::to_string(kMaxProjects));
+    }
+    normalizeCategories();
+    persist(false);
+    return left;
+}
+
+// ---- G-code
+
+bool AppStore::importGcode(std::string_view text, std::string_view fileName) {
+    if (text.find('\0') != std::string_view::npos) {
+        noteInConsole("! import: " + std::string(fileName) +
+                      " holds NUL bytes; a binary file is not a G-code program");
+        flashKey("importFailed");
+        return false;
+    }
+    ImportedGcode imported = importedGcodeLines(text);
+    if (imported.lines.empty()) {
+        flashKey("importFailed");
+        return false;
+    }
+    const std::size_t count = imported.lines.size();
+    std::size_t changed = 0;
+    (void)Gcode::sanitizeImported(imported.lines, &changed);
+    Batch batch(*this);
+    std::uint64_t programBytes = 0;
+    for (const std::string& line : imported.lines) {
+        programBytes += line.size() + 3;  // quotes and comma
+    }
+    if (refuseWhenStateWouldPass(programBytes)) {
+        return false;
+    }
+    SharedProject made = createProject(importTitle(fileName, "NC"));
+    if (!made) {
+        return false;
+    }
+    Project project = *made;
+    project.elements = {gcodeLabel(gcodeLabelText(imported))};
+    project.importedGcode = std::move(imported.lines);
+    if (!updateProject(std::move(project))) {
+        takeBackProject(made->id);
+        return false;
+    }
+    if (changed > 0) {
+        noteInConsole("! import: control characters removed from " + std::to_string(changed) +
+                      " lines of " + std::string(fileName));
+    }
+    if (imported.fileLines > count) {
+        noteInConsole("! import: " + std::string(fileName) + " cut to its first " +
+                      std::to_string(count) + " of " + std::to_string(imported.fileLines) +
+                      " lines");
+    }
+    if (imported.shortenedLines > 0) {
+        noteInConsole("! import: " + std::to_string(imported.shortenedLines) + " lines of " +
+                      std::string(fileName) + " cut to " +
+                      std::to_string(kMaxImportedGcodeLineLength) + " characters");
+    }
+    if (imported.fileLines > count) {
+        flashWith("flashNcCut", {{"{n}", std::to_string(count)},
+                                 {"{total}", std::to_string(imported.fileLines)}});
+    } else if (imported.shortenedLines > 0) {
+        // A single line, or a single long line among many, reads in the singular.
+        const char* key = count == 1                     ? "flashNcLinesCutOne"
+                          : imported.shortenedLines == 1 ? "flashNcLinesCutOneLong"
+                                                         : "flashNcLinesCut";
+        flashWith(key, {{"{n}", std::to_string(count)},
+                        {"{long}", std::to_string(imported.shortenedLines)}});
+    } else {
+        flashCount("flashNcImported", count);
+    }
+    return true;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,305 @@
+// app_store_persist.cpp - Saving the application state: debounced, off the main thread, newest
+// wins.
+#include <algorithm>
+
+#include "app/store/app_store.h"
+#include "app/store/state_writer.h"
+#include "app/store/stored_state.h"
+#include "gcode/emit/precision_settings.h"
+#include "i18n/i18n.h"
+#include "platform/awaitables.h"
+#include "platform/error.h"
+#include "platform/key_value_store.h"
+
+namespace pelkor {
+
+StateSnapshot AppStore::snapshot() const {
+    return StateSnapshot{state_, projects_};
+}
+
+std::uint64_t AppStore::beginSave() {
+    keepPrecisionDeviceType();
+    if (persistTask_.valid()) {
+        persistTask_.cancel();
+        persistTask_ = {};
+    }
+    const std::uint64_t generation = ++persistGen_;
+    writer_->setNewest(generation);
+    return generation;
+}
+
+void AppStore::persist(bool immediate) {
+    const std::uint64_t generation = beginSave();
+    backgroundAgain_ = false;  // this save holds everything asked for so far
+    if (immediate) {
+        saveNow(generation, snapshot());
+        return;
+    }
+    persistTask_ = spawn(executor_, saveLater(self_, writer_, snapshot(), generation));
+}
+
+void AppStore::persistInBackground() {
+    if (backgroundSave_.valid() && !backgroundSave_.done()) {
+        backgroundAgain_ = true;
+        return;
+    }
+    const std::uint64_t generation = beginSave();
+    backgroundSave_ = spawn(executor_, saveInBackground(self_, writer_, snapshot(), generation));
+}
+
+Task<bool> AppStore::persistAndConfirm() {
+    return saveAndConfirm(self_, writer_);
+}
+
+Task<bool> AppStore::saveAndConfirm(std::weak_ptr<AppStore*> self,
+                                    std::shared_ptr<StateWriter> writer) {
+    // A request made while this one is written drops it; the state is then saved again as it
+    // is, which holds that request too. The rounds are few: each needs a change meanwhile.
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        auto alive = self.lock();
+        if (!alive) {
+            co_return false;
+        }
+        AppStore& store = **alive;
+        const std::uint64_t generation = store.beginSave();
+        store.backgroundAgain_ = false;  // this save holds everything asked for so far
+        ++store.confirmedSaves_;
+        auto work = onWorker([writer, generation, snapshot = store.snapshot()] {
+            return writer->save(snapshot, generation);
+        });
+        alive.reset();  // the store may go while the worker writes
+        const SaveOutcome outcome = co_await work;
+        alive = self.lock();
+        if (!alive) {
+            co_return outcome.kind == SaveOutcome::Kind::Written;
+        }
+        --(*alive)->confirmedSaves_;
+        (*alive)->finishDebouncedSave(generation, outcome);
+        if (outcome.kind != SaveOutcome::Kind::Dropped) {
+            co_return outcome.kind == SaveOutcome::Kind::Written;
+        }
+    }
+    co_return false;
+}
+
+Task<void> AppStore::saveLater(std::weak_ptr<AppStore*> self, std::shared_ptr<StateWriter> writer,
+                               StateSnapshot snapshot, std::uint64_t generation) {
+    co_await sleepFor(kSaveDelay);  // a newer request cancels the wait
+    if (self.expired()) {
+        co_return;
+    }
+    auto write =
+        encodeAndWrite(std::move(self), std::move(writer), std::move(snapshot), generation);
+    co_await write;
+}
+
+Task<void> AppStore::saveInBackground(std::weak_ptr<AppStore*> self,
+                                      std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
+                                      std::uint64_t generation) {
+    while (true) {
+        auto write = encodeAndWrite(self, writer, std::move(snapshot), generation);
+        co_await write;
+        auto alive = self.lock();
+        if (!alive || !(*alive)->backgroundAgain_) {
+            co_return;
+        }
+        // One more, with the state as it is now: requests made meanwhile are in it.
+        AppStore& store = **alive;
+        store.backgroundAgain_ = false;
+        generation = store.beginSave();
+        snapshot = store.snapshot();
+    }
+}
+
+Task<void> AppStore::encodeAndWrite(std::weak_ptr<AppStore*> self,
+                                    std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
+                                    std::uint64_t generation) {
+    // Encoding and writing both leave the main thread; the writer drops the result when a
+    // newer request has come meanwhile.
+    // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
+    // twice.
+    ProjectList projects = snapshot.projects;
+    auto work = onWorker([writer, generation, snapshot = std::move(snapshot)] {
+        return writer->save(snapshot, generation);
+    });
+    SaveOutcome outcome = co_await work;
+    if (auto alive = self.lock()) {
+        (*alive)->learnSizes(projects, outcome);
+        (*alive)->finishDebouncedSave(generation, outcome);
+    }
+}
+
+void AppStore::learnSizes(const ProjectList& projects, const SaveOutcome& outcome) {
+    if (outcome.projectBytes.size() == projects.size()) {
+        sizes_.learnAll(projects, outcome.projectBytes);
+    }
+}
+
+void AppStore::learnSizesLater() {
+    ProjectList unlearnt = sizes_.unlearnt(projects_);
+    std::erase_if(sizeMeasures_, [](const TaskHandle<void>& task) { return task.done(); });
+    if (!unlearnt.empty()) {
+        sizeMeasures_.push_back(spawn(executor_, measureSizes(self_, std::move(unlearnt))));
+    }
+}
+
+Task<void> AppStore::measureSizes(std::weak_ptr<AppStore*> self, ProjectList projects) {
+    // The projects are immutable and shared: the worker reads its own references to them.
+    auto work = onWorker([projects] {
+        std::vector<std::uint64_t> bytes;
+        bytes.reserve(projects.size());
+        for (const SharedProject& p : projects) {
+            bytes.push_back(StateSizes::measure(*p));
+        }
+        return bytes;
+    });
+    const std::vector<std::uint64_t> bytes = co_await work;
+    if (auto alive = self.lock()) {
+        for (std::size_t i = 0; i < projects.size(); ++i) {
+            (*alive)->sizes_.learn(projects[i], bytes[i]);
+        }
+    }
+}
+
+std::size_t AppStore::sizeMeasuresPending() const {
+    return static_cast<std::size_t>(
+        std::count_if(sizeMeasures_.begin(), sizeMeasures_.end(),
+                      [](const TaskHandle<void>& task) { return task.valid() && !task.done(); }));
+}
+
+bool AppStore::projectSizesKnown() const {
+    return sizes_.unlearnt(projects_).empty();
+}
+
+void AppStore::finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome) {
+    if (generation == persistGen_) {
+        reportSaveFailure(outcome);
+    }
+}
+
+void AppStore::saveNow(std::uint64_t generation, const StateSnapshot& snapshot) {
+    const SaveOutcome outcome = writer_->save(snapshot, generation);
+    learnSizes(snapshot.projects, outcome);
+    if (generation == persistGen_) {
+        reportSaveFailure(outcome);
+    }
+}
+
+void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
+    if (outcome.kind != SaveOutcome::Kind::Failed && outcome.kind != SaveOutcome::Kind::TooLarge) {
+        return;
+    }
+    Batch batch(*this);
+    appendConsole("save failed: " + outcome.error);
+    if (outcome.kind == SaveOutcome::Kind::TooLarge) {
+        flashWith("saveTooLarge", {{"{mb}", std::to_string(wholeMegabytes(outcome.bytes))},
+                                   {"{max}", std::to_string(writer_->maxBytes() >> 20)}});
+        return;
+    }
+    setFlash(I18n::text("saveFailed", state_.settings.language));
+}
+
+std::uint64_t AppStore::stateBytes() {
+    return sizes_.whole(state_, projects_);
+}
+
+std::uint64_t AppStore::maxStateBytes() const {
+    return writer_->maxBytes();
+}
+
+bool AppStore::stateStored() const {
+    return writer_->wrote(persistGen_) && !backgroundAgain_;
+}
+
+std::uint64_t AppStore::restBytes() {
+    if (!restBytes_) {
+        restBytes_ = StateSizes::rest(state_);
+    }
+    return *restBytes_;
+}
+
+std::uint64_t AppStore::stateRoomBytes() {
+    const std::uint64_t bytes = restBytes() + sizes_.bound(projects_);
+    return bytes >= maxStateBytes() ? 0 : maxStateBytes() - bytes;
+}
+
+bool AppStore::refuseWhenStateWouldPass(std::uint64_t addedBytes) {
+    const std::uint64_t rest = restBytes() + addedBytes;
+    if (!sizes_.wouldPass(rest, projects_, writer_->maxBytes())) {
+        return false;
+    }
+    tellStateOverLimit(rest + sizes_.projects(projects_), "not added", "flashStateFull");
+    return true;
+}
+
+bool AppStore::refuseWhenProjectsWouldPass(const ProjectList& candidate, std::string_view key) {
+    const std::uint64_t rest = restBytes();
+    if (!sizes_.wouldPass(rest, candidate, writer_->maxBytes())) {
+        return false;
+    }
+    const std::uint64_t would = rest + sizes_.projects(candidate);
+    if (would <= rest + sizes_.projects(projects_)) {
+        return false;  // no larger than now: a removal, or an edit that frees room, always goes
+    }
+    tellStateOverLimit(would, key == "flashStateFull" ? "not added" : "not changed", key);
+    return true;
+}
+
+void AppStore::tellStateOverLimit(std::uint64_t would, std::string_view consoleWhat,
+                                  std::string_view key) {
+    Batch batch(*this);
+    noteInConsole("! " + std::string(consoleWhat) + ": the saved projects would take " +
+                  std::to_string(would) + " bytes, more than the " +
+                  std::to_string(writer_->maxBytes()) + " that start-up reads");
+    flashWith(key, {{"{mb}", std::to_string(wholeMegabytes(would))},
+                    {"{max}", std::to_string(writer_->maxBytes() >> 20)}});
+}
+
+std::filesystem::path AppStore::unsavedStateFile() const {
+    return freshKeepFile(services_.dataDir, kUnsavedStateStem);
+}
+
+std::optional<std::string> AppStore::keepSnapshotIn(const std::filesystem::path& file,
+                                                    const StateSnapshot& snapshot) {
+    std::string error;
+    std::optional<std::string> json = encodeSnapshot(snapshot, &error);
+    if (!json) {
+        return error.empty() ? std::string("encode") : error;
+    }
+    return keepInFileAt(file, [&json](const FilePieceWriter& write) { write(*json); });
+}
+
+void AppStore::appendConsole(std::string line) {
+    auto& log = state_.consoleLog;
+    log.insert(log.begin(), std::move(line));
+    if (log.size() > kMaxConsoleLines) {
+        log.resize(kMaxConsoleLines);
+    }
+    notify(StoreChange::State);
+}
+
+void AppStore::noteInConsole(std::string line) {
+    appendConsole(std::move(line));
+    persist(false);
+}
+
+void AppStore::keepPrecisionDeviceType() {
+    const auto& devices = state_.boundDevices;
+    auto active = std::find_if(devices.begin(), devices.end(), [this](const BoundDevice& d) {
+        return d.id == state_.activeDeviceId;
+    });
+    if (active == devices.end() || active->model.empty()) {
+        return;
+    }
+    const std::string type = deviceTypeOfModel(active->model);
+    try {
+        if (type != precisionDeviceType(kv_)) {
+            kv_.setString(kPrecisionDeviceTypeKey, type);
+        }
+    } catch (const Error&) {
+        // The state's own write reports a failing store.
+    }
+}
+
+}  // namespace pelkor

@@ -1,0 +1,69 @@
+// state_writer.cpp - Writes the encoded application state under its key, newest request only.
+#include "app/store/state_writer.h"
+
+#include "platform/error.h"
+#include "platform/key_value_store.h"
+
+namespace pelkor {
+
+StateWriter::StateWriter(KeyValueStore& store, std::string key, std::uint64_t maxBytes)
+    : store_(store), key_(std::move(key)), maxBytes_(maxBytes) {}
+
+void StateWriter::setNewest(std::uint64_t generation) {
+    newest_.store(generation);
+}
+
+SaveOutcome StateWriter::save(const StateSnapshot& snapshot, std::uint64_t generation) {
+    if (newest_.load() != generation) {
+        return {};
+    }
+    std::string error;
+    std::vector<std::uint64_t> projectBytes;
+    projectBytes.reserve(snapshot.projects.size());
+    std::optional<std::string> json = encodeSnapshot(snapshot, &error, &projectBytes);
+    if (!json) {
+        return {SaveOutcome::Kind::Failed, error.empty() ? std::string("encode") : error, 0, {}};
+    }
+    SaveOutcome outcome;
+    if (json->size() > maxBytes_) {
+        // Written, it would make the next start set the whole library aside: the stored state
+        // stays as it is.
+        outcome = {SaveOutcome::Kind::TooLarge,
+                   "the state would take " + std::to_string(json->size()) +
+                       " bytes, more than the " + std::to_string(maxBytes_) +
+                       " that start-up reads",
+                   json->size(),
+                   {}};
+    } else {
+        outcome = write(*json, generation);
+    }
+    outcome.projectBytes = std::move(projectBytes);
+    return outcome;
+}
+
+SaveOutcome StateWriter::write(std::string_view json, std::uint64_t generation) {
+    std::lock_guard lock(mutex_);
+    if (closed_ || newest_.load() != generation) {
+        return {};
+    }
+    try {
+        store_.setBytes(key_, KvBytes(json.begin(), json.end()));
+    } catch (const Error& e) {
+        return {SaveOutcome::Kind::Failed, e.description(), 0, {}};
+    }
+    written_ = generation;
+    storedBytes_.store(json.size());
+    return {SaveOutcome::Kind::Written, {}, json.size(), {}};
+}
+
+bool StateWriter::wrote(std::uint64_t generation) const {
+    std::lock_guard lock(mutex_);
+    return written_ == generation;
+}
+
+void StateWriter::close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+}
+
+}  // namespace pelkor

@@ -1,0 +1,70 @@
+// state_writer.h - Writes the encoded application state under its key, newest request only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/store/state_snapshot.h"
+
+namespace pelkor {
+
+class KeyValueStore;
+
+// What became of one save.
+struct SaveOutcome {
+    enum class Kind {
+        Written,   // the state is stored
+        Dropped,   // a newer request came first, or the writer was closed
+        Failed,    // encoding or the key-value store failed: `error` says why
+        TooLarge,  // the encoded state is over the limit start-up reads: nothing was written
+    };
+    Kind kind = Kind::Dropped;
+    std::string error;
+    std::uint64_t bytes = 0;  // the encoded size, when known
+    // Each project's encoded size, in the snapshot's order, when the whole state was encoded.
+    std::vector<std::uint64_t> projectBytes;
+};
+
+// Shared by the store (main thread) and its save workers. Every save carries the generation
+// of the request it belongs to; a write happens only while that generation is the newest, and
+// the check and the write are one step under a lock, so an older state never replaces a newer
+// one, whichever thread finishes first.
+class StateWriter {
+  public:
+    // A state encoded larger than `maxBytes` is never written: start-up would not read it.
+    StateWriter(KeyValueStore& store, std::string key, std::uint64_t maxBytes);
+    StateWriter(const StateWriter&) = delete;
+    StateWriter& operator=(const StateWriter&) = delete;
+
+    // Makes `generation` the newest request; saves of older ones are dropped from now on.
+    void setNewest(std::uint64_t generation);
+    // Encodes `snapshot` and writes it if `generation` is still the newest. Any thread; it
+    // skips the encoding when the generation is already outdated.
+    SaveOutcome save(const StateSnapshot& snapshot, std::uint64_t generation);
+    // Whether the state of `generation` was written.
+    bool wrote(std::uint64_t generation) const;
+    // The size of the state stored last: written here, or found at start (noteStoredBytes).
+    std::uint64_t storedBytes() const { return storedBytes_.load(); }
+    void noteStoredBytes(std::uint64_t bytes) { storedBytes_.store(bytes); }
+    std::uint64_t maxBytes() const { return maxBytes_; }
+    // No write starts after this returns; one under way finishes first.
+    void close();
+
+  private:
+    SaveOutcome write(std::string_view json, std::uint64_t generation);
+
+    KeyValueStore& store_;
+    const std::string key_;
+    const std::uint64_t maxBytes_;
+    std::atomic<std::uint64_t> newest_{0};
+    std::atomic<std::uint64_t> storedBytes_{0};
+    mutable std::mutex mutex_;
+    bool closed_ = false;
+    std::uint64_t written_ = 0;  // generation of the last write
+};
+
+}  // namespace pelkor
