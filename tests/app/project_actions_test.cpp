@@ -137,10 +137,10 @@ TEST_F(ProjectActions, ANewProjectPastTheStateLimitIsRefusedAndTheStateStillSave
         finishSaves();
         const AppState settingsBefore = s.state();
         EXPECT_EQ(add(s), nullptr);
-        ASSERT_TRUE(s.flash());
-        EXPECT_TRUE(s.flash()->starts_with("Not added: your projects would take ")) << *s.flash();
-        ASSERT_EQ(s.projects().size(), 1u);
-        EXPECT_EQ(s.projects()[0]->name, "a");
+        EXPECT_TRUE(s.flash().value_or("").starts_with("Not added: your projects would take "))
+            << s.flash().value_or("no banner");
+        EXPECT_EQ(s.projects().size(), 1u);
+        EXPECT_EQ(s.projects().back()->name, "a");
         EXPECT_EQ(s.state().customParams, settingsBefore.customParams);
         EXPECT_EQ(s.state().activePresetId, settingsBefore.activePresetId);
         EXPECT_EQ(s.state().settings, settingsBefore.settings);
@@ -150,8 +150,9 @@ TEST_F(ProjectActions, ANewProjectPastTheStateLimitIsRefusedAndTheStateStillSave
         EXPECT_TRUE(s.stateStored()) << "the refusal's own line still saves";
         std::optional<AppState> stored = storedState();
         ASSERT_TRUE(stored);
-        ASSERT_EQ(stored->projects.size(), 1u);
-        EXPECT_TRUE(stored->consoleLog.at(0).starts_with("! not added: ")) << stored->consoleLog[0];
+        EXPECT_EQ(stored->projects.size(), 1u);
+        EXPECT_TRUE(!stored->consoleLog.empty() &&
+                    stored->consoleLog[0].starts_with("! not added: "));
         store.reset();  // before the next case's state is stored
     }
 }
