@@ -23,8 +23,6 @@ enum class StoreChange : std::uint32_t {
     JobProgress = 1u << 8,
     Question = 1u << 9,  // a question of the store to the user (a backup that would replace)
     State = OtherState | Device | JobProgress,  // the persisted state, its projects excepted
-    // The persisted state as a view that shows nothing of the machine follows it.
-    StateBesideDevice = OtherState | JobProgress,
 };
 
 constexpr StoreChange operator|(StoreChange a, StoreChange b) {

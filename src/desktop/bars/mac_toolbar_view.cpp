@@ -123,7 +123,8 @@ MacToolbarView::MacToolbarView(AppStore& store, MacWS& ws, const MacToolbar& mod
         }
     });
     storeConnection_ = store.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::StateBesideDevice | StoreChange::Projects)) {
+        if (touches(change,
+                    StoreChange::OtherState | StoreChange::JobProgress | StoreChange::Projects)) {
             sync();
         }
     });

@@ -212,7 +212,8 @@ MacCutsPanel::MacCutsPanel(AppStore& store, MacWS& ws, double fontScale, QWidget
         }
     });
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::StateBesideDevice | StoreChange::Projects)) {
+        if (touches(change,
+                    StoreChange::OtherState | StoreChange::JobProgress | StoreChange::Projects)) {
             scheduleRefresh();
         }
     });

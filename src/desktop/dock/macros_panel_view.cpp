@@ -106,7 +106,8 @@ MacMacrosPanel::MacMacrosPanel(AppStore& store, MacMove& move, MacroRunner& runn
     column->addWidget(scroll, 1);
 
     storeConnection_ = store.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::StateBesideDevice | StoreChange::Job)) {
+        if (touches(change,
+                    StoreChange::OtherState | StoreChange::JobProgress | StoreChange::Job)) {
             refresh();
         }
     });

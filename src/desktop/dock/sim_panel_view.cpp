@@ -80,8 +80,8 @@ MacSimPanel::MacSimPanel(AppStore& store, MacWS& ws, double fontScale, QWidget* 
     });
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
         // A job being prepared or uploaded changes only its own bits.
-        if (touches(change,
-                    StoreChange::StateBesideDevice | StoreChange::Job | StoreChange::SdUpload)) {
+        if (touches(change, StoreChange::OtherState | StoreChange::JobProgress | StoreChange::Job |
+                                StoreChange::SdUpload)) {
             choice_.observe();
             showChoice();
         }

@@ -158,7 +158,8 @@ MacLaserPanel2::MacLaserPanel2(AppStore& store, JobPanel& panel, double fontScal
     panel_.takeExport();
 
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::StateBesideDevice | StoreChange::Job)) {
+        if (touches(change,
+                    StoreChange::OtherState | StoreChange::JobProgress | StoreChange::Job)) {
             refresh();
         } else if (touches(change, StoreChange::Device)) {
             refreshHeader();  // a status report: the machine's state word at most

@@ -33,14 +33,23 @@ class WindowPaints : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == &window_) {
-            painted.push_back(watched->objectName().isEmpty()
-                                  ? std::string(watched->metaObject()->className())
-                                  : watched->objectName().toStdString());
+            painted.push_back(nameOf(watched));
             if (watched == &canvas_) {
                 canvasRegion += static_cast<QPaintEvent*>(event)->region();
             }
         }
         return QObject::eventFilter(watched, event);
+    }
+    // The widget's object name, else its class, with the first named ancestor's name.
+    static std::string nameOf(const QObject* o) {
+        std::string name = o->objectName().isEmpty() ? o->metaObject()->className()
+                                                     : o->objectName().toStdString();
+        for (const QObject* p = o->parent(); p != nullptr; p = p->parent()) {
+            if (!p->objectName().isEmpty()) {
+                return name + " in " + p->objectName().toStdString();
+            }
+        }
+        return name;
     }
     std::string names() const {
         std::string all;
@@ -67,7 +76,7 @@ class WindowPaints : public QObject {
 
 class MachineStatusViewTest : public test::SimulatorWindowTest {
   protected:
-    // 300 squares over the bed, the simulator connected and its first report shown.
+    // 300 squares over the bed, the simulator connected and its reports shown.
     void openConnected() {
         std::vector<DesignElement> squares;
         for (int i = 0; i < 300; ++i) {
@@ -76,19 +85,25 @@ class MachineStatusViewTest : public test::SimulatorWindowTest {
         }
         openWindow(std::move(squares), "en", "light");
         connectSimulator();
-        report();
+        // The banner saying so goes 2.4 s later.
+        for (int i = 0; i < 3; ++i) {
+            report();
+        }
+        ASSERT_FALSE(store->flash().has_value());
     }
     // One heartbeat: the machine's reply is in the store and the window has followed it.
     void report(const std::function<bool()>& also = [] { return true; }) {
         const double before = device().lastStatusAt;
+        clock.advance(1000);  // the report's time stamp, a heartbeat later
         heartbeatTick([&] { return device().lastStatusAt != before && also(); });
         settleUi();
     }
     MacCanvas& canvas() const { return *workspaceView().canvas(); }
-    // The box of the head's cross on the canvas, with room for its stroke.
+    // Around the head's cross on the canvas (8 points each way), with room for its stroke and
+    // the margin a repaint takes.
     QRect crossBox() const {
         const Point p = app->workspace().toView({device().mposX, device().mposY});
-        return QRect(static_cast<int>(p.x) - 11, static_cast<int>(p.y) - 11, 23, 23);
+        return QRect(static_cast<int>(p.x) - 20, static_cast<int>(p.y) - 20, 41, 41);
     }
 };
 

@@ -117,7 +117,7 @@ void JobLogWriter::follow() {
         return;
     }
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::StateBesideDevice)) {
+        if (touches(change, StoreChange::OtherState | StoreChange::JobProgress)) {
             deliver();
         }
     });
