@@ -278,6 +278,7 @@ inline JobState sampleJob() {
     j.execLineFrac = 0.5;
     j.execLenMm = 120;
     j.totalLenMm = 300;
+    j.startLine = 120;
     return j;
 }
 
@@ -297,6 +298,7 @@ inline JobCheckpoint sampleCheckpoint() {
     c.firstRejectedLine = 41;
     c.firstRejectedText = "G1 X5 Y5 S500";
     c.firstRejectedReply = "error:20";
+    c.rejectedAhead = std::vector<std::int64_t>{141, 148};
     return c;
 }
 

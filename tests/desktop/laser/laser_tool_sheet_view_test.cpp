@@ -180,7 +180,13 @@ TEST_F(LaserToolSheetViewTest, SaveGcodeWritesTheProgramAndKeepsTheSheet) {
     const std::filesystem::path file = temp.path() / "focus-test.gcode";
     dialog->selectFile(QString::fromStdString(file.string()));
     static_cast<QDialog*>(dialog)->accept();
-    settleUi();
+    // Written on a worker; the outcome is told once the main thread runs again.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settleUi();
+            return store->flash() == std::optional<std::string>("G-code saved");
+        },
+        5000));
     EXPECT_EQ(GcodeDoc::read(file).text, sheet.model().focusProgramText());
     EXPECT_EQ(app->workspace().sheet(), "focustest") << "the sheet stays open";
 

@@ -33,7 +33,9 @@ void flashExportFailed(MacWS& ws) {
 }
 
 void flashExportFailed(AppStore& store) {
-    store.setFlash(macTextWithStoreLanguage("无法保存文件", "Couldn't save the file"));
+    // A desktop pair, looked up in the store's language as macFlash does.
+    const std::string text = macTextWithStoreLanguage("无法保存文件", "Couldn't save the file");
+    store.setFlash(text);
 }
 
 Task<bool> saveGcodeFile(AppStore& store, std::weak_ptr<int> life, std::filesystem::path file,
