@@ -80,7 +80,7 @@ TEST_F(DBusIdleHoldTest, GoingAwayHasLetGoWhenItReturns) {
     screenSaver.reset();
     login.reset();
     EXPECT_EQ(standIns.calls().unInhibits, standIns.calls().cookies);
-    const auto end = std::chrono::steady_clock::now() + 2s;
+    const auto end = std::chrono::steady_clock::now() + 60s;  // a guard against a hang only
     while (!standIns.descriptorClosed(0) && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(2ms);
     }

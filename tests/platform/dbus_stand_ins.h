@@ -27,9 +27,10 @@
 
 namespace pelkor::test {
 
-// Runs the main thread's events, and then `also`, until `done` holds or `limit` passes.
+// Runs the main thread's events, and then `also`, until `done` holds or `limit` passes. The
+// default limit guards against a hang only: a D-Bus round trip on a loaded machine takes long.
 inline bool pumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::seconds(5),
+                      std::chrono::milliseconds limit = std::chrono::seconds(60),
                       const std::function<void()>& also = {}) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {

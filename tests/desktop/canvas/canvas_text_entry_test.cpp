@@ -187,7 +187,15 @@ TEST_F(CanvasTextEntryTest, PictureOfATurnedTextBeingEdited) {
     QTest::keyClick(&canvas, Qt::Key_Left, Qt::ShiftModifier);
     settle();
     ASSERT_EQ(entry()->selectedText(), "ver");
-    const QImage picture = canvas.grab().toImage();
+    // The caret blinks in real time, and a loaded machine may pass a whole phase between two
+    // steps: the picture is taken again until the caret shows just before and just after it.
+    const CaretBlinker& blink = canvas.caretBlink();
+    QImage picture;
+    for (int tries = 0; tries < 50 && (picture.isNull() || !blink.shown()); ++tries) {
+        QTRY_VERIFY_WITH_TIMEOUT(blink.shown(), 5000);
+        picture = canvas.grab().toImage();
+    }
+    ASSERT_TRUE(blink.shown());
     const std::filesystem::path folder(PELKOR_TEST_OUTPUT_DIR);
     EXPECT_TRUE(
         picture.save(QString::fromStdString((folder / "canvas-text-edit-en-light.png").string())));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "app/services/keep_awake_holds.h"
 #include "desktop/ui_fixture.h"
@@ -15,6 +18,23 @@ namespace pelkor::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A way of holding that counts the answers the program got through it.
+class CountedHold final : public IdleHold {
+  public:
+    CountedHold(std::unique_ptr<IdleHold> hold, int& held) : hold_(std::move(hold)), held_(held) {}
+    void ask(const std::string& reason, std::function<void(bool held)> answered) override {
+        hold_->ask(reason, [this, answered = std::move(answered)](bool held) {
+            held_ += held ? 1 : 0;
+            answered(held);
+        });
+    }
+    void letGo() override { hold_->letGo(); }
+
+  private:
+    std::unique_ptr<IdleHold> hold_;
+    int& held_;
+};
 
 class KeepAwakeJobTest : public JobTest {
   protected:
@@ -29,20 +49,24 @@ class KeepAwakeJobTest : public JobTest {
     // Opens the store with the program's two holds, on the buses at these addresses.
     void openWithHolds(const QString& sessionAddress, const QString& systemAddress) {
         std::vector<std::unique_ptr<IdleHold>> ways;
-        ways.push_back(screenSaverIdleHold(desktop.connectorTo(sessionAddress),
-                                           QStringLiteral("PELKOR Studio")));
         ways.push_back(
-            loginIdleHold(desktop.connectorTo(systemAddress), QStringLiteral("PELKOR Studio")));
+            std::make_unique<CountedHold>(screenSaverIdleHold(desktop.connectorTo(sessionAddress),
+                                                              QStringLiteral("PELKOR Studio")),
+                                          heldAnswers));
+        ways.push_back(std::make_unique<CountedHold>(
+            loginIdleHold(desktop.connectorTo(systemAddress), QStringLiteral("PELKOR Studio")),
+            heldAnswers));
         holds = std::make_unique<KeepAwakeHolds>(std::move(ways));
         keepAwake = holds.get();
         open(programOf(996));
         holds->attach(store.get());
     }
-    // Runs until both services hold the computer awake; the job waits meanwhile.
+    // Runs until both services hold the computer awake and the program has both answers (an
+    // ask still unanswered when the holds go is dropped); the job waits meanwhile.
     bool bothHeld() {
         return pumpUntil([this] {
             const StandInCalls calls = standIns.calls();
-            return holds->holding() && !calls.screenSaverInhibits.empty() &&
+            return heldAnswers == 2 && holds->holding() && !calls.screenSaverInhibits.empty() &&
                    !calls.loginInhibits.empty();
         });
     }
@@ -67,6 +91,7 @@ class KeepAwakeJobTest : public JobTest {
     StandInDesktop desktop;
     StandInServices& standIns = desktop.standIns;
     std::unique_ptr<KeepAwakeHolds> holds;
+    int heldAnswers = 0;  // answers the program got that a way holds
 };
 
 TEST_F(KeepAwakeJobTest, AJobHoldsTheComputerAwakeFromItsStartToItsEnd) {

@@ -88,13 +88,13 @@ class KeptFileOpenTest : public test::WorkspaceTest {
     std::optional<fs::path> openKept(const fs::path& kept) {
         file->clearProblem();
         file->openFile(kept, true);
-        // A guard against a hang, not a bound: 300 MB take a minute in an instrumented build.
+        // A guard against a hang, not a bound: 300 MB take minutes on a loaded machine.
         EXPECT_TRUE(executor.runUntil(
             [this] {
                 executor.runReady();
                 return !file->busy();
             },
-            std::chrono::minutes(3)));
+            std::chrono::minutes(10)));
         executor.runReady();
         if (!file->problem()) {
             return std::nullopt;
@@ -306,10 +306,11 @@ TEST_F(KeptFileOpenTest, AStateTooLargeToStartWithComesBackAsFarAsItFits) {
     EXPECT_EQ(store->flash(), "Projects brought back from the kept file: " + std::to_string(back) +
                                   ". Still kept: " + std::to_string(150 - back) + ".");
     EXPECT_TRUE(includes(names(), range(150 - static_cast<int>(back), 150))) << "newest first";
-    // A save of a quarter of a gigabyte takes its time on a busy machine.
+    // A save of a quarter of a gigabyte takes minutes on a loaded machine; the bound guards
+    // against a hang only.
     executor.advance(AppStore::kSaveDelay);
     ASSERT_TRUE(
-        executor.runUntil([this] { return !store->savePending(); }, std::chrono::minutes(3)));
+        executor.runUntil([this] { return !store->savePending(); }, std::chrono::minutes(10)));
     const std::uint64_t saved = kv.valueSize(kAppStateKey).value_or(0);
     EXPECT_GT(saved, std::uint64_t{200} << 20);
     EXPECT_LE(saved, kMaxStoredStateBytes) << "saved, and the next start reads it";

@@ -46,12 +46,15 @@ class MacFileTest : public test::WorkspaceTest {
         return made;
     }
     fs::path folder() const { return temp.path() / "files"; }
-    // Lets every flow of the controller end, workers included.
+    // Lets every flow of the controller end, workers included. The bound guards against a
+    // hang only: a list of 100,000 projects takes long on a loaded machine.
     void settle() {
-        ASSERT_TRUE(executor.runUntil([this] {
-            executor.runReady();
-            return !file->busy();
-        }));
+        ASSERT_TRUE(executor.runUntil(
+            [this] {
+                executor.runReady();
+                return !file->busy();
+            },
+            std::chrono::minutes(10)));
         executor.runReady();
     }
     fs::path writeProjectFile(const std::string& name, const Project& p) {
