@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "app/files/backup_question.h"
 #include "app/store/app_store.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/workspace/mac_ws.h"
@@ -62,11 +63,12 @@ Task<void> checkOlderShapes(FileTestRun& run) {
     const fs::path backup = run.folder / "backup.json";
     writeTextFile(backup, backupText(b1, b2));
     const std::vector<std::string> idsBefore = libraryIds(run.store);
-    const bool opened = co_await openAndSettle(run, backup);
-    p = run.ws.project();
-    run.check(opened && p != nullptr && p->name == "B2" &&
-                  run.store.projects().size() == idsBefore.size() + 2,
-              "app-state backup: all projects imported, active one opened");
+    co_await openAndSettle(run, backup);
+    // A whole library replaces this one only after the backup question; declined, nothing moves.
+    const bool asked = backupQuestion(run.store).has_value();
+    run.store.answerBackupToReplace(false);
+    run.check(asked && libraryIds(run.store) == idsBefore,
+              "app-state backup: asks before replacing, declined keeps the library");
     for (std::string& id : idsNotInSet(libraryIds(run.store),
                                        std::set<std::string>(idsBefore.begin(), idsBefore.end()))) {
         run.created.push_back(std::move(id));
