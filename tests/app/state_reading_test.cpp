@@ -1,5 +1,7 @@
 // state_reading_test.cpp - A large stored state is read at start within a few times its size.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,6 +25,17 @@ std::uint64_t addressSpaceBytes() {
     return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// The address space a new thread reserves for its stack.
+std::uint64_t threadStackBytes() {
+    pthread_attr_t attr;
+    std::size_t size = 0;
+    if (::pthread_getattr_default_np(&attr) == 0) {
+        ::pthread_attr_getstacksize(&attr, &size);
+        ::pthread_attr_destroy(&attr);
+    }
+    return size;
+}
+
 TEST_F(StoreTest, ALargeStateStartsWithinAFewTimesItsSize) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve address space of their own";
@@ -36,7 +49,10 @@ TEST_F(StoreTest, ALargeStateStartsWithinAFewTimesItsSize) {
 
     // In a child whose address space may grow by at most four times the state, the start reads
     // every project; a whole document of the state alone would take many times that.
+    // The reading's helper threads would each reserve a malloc arena of 64 MB that they barely
+    // touch; one arena for all keeps the bound on what is used. Their stacks are reserved too.
     const auto startWithin = [&](std::uint64_t budget) {
+        ::mallopt(M_ARENA_MAX, 1);
         const rlim_t limit = addressSpaceBytes() + budget;
         const rlimit bound{limit, limit};
         ::setrlimit(RLIMIT_AS, &bound);
@@ -45,7 +61,8 @@ TEST_F(StoreTest, ALargeStateStartsWithinAFewTimesItsSize) {
                            *started.projects().back() == large.projects.back();
         std::_Exit(whole ? 0 : 1);
     };
-    EXPECT_EXIT(startWithin(4 * stateBytes + (std::uint64_t{32} << 20)),
+    const std::uint64_t helperStacks = 2 * threadStackBytes();
+    EXPECT_EXIT(startWithin(4 * stateBytes + (std::uint64_t{32} << 20) + helperStacks),
                 ::testing::ExitedWithCode(0), "");
 }
 
