@@ -78,6 +78,8 @@ void MacOOBToastView::sync() {
         show();
         fadeTo(1.0);
         takeClicks();
+        // A notice already fully shown fades no further: only this repaint draws the new text.
+        update();
         return;
     }
     setAccessibleName(QString());

@@ -1,7 +1,9 @@
 // oob_toast_view_test.cpp - The floating notice over the workspace: clicks pass, texts come and go.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -110,6 +112,42 @@ TEST_F(OOBToastViewTest, TheNoticeFollowsItsHostsSizeAndGoesThreeSecondsAfterThe
     executor.advance(3000ms);
     ASSERT_TRUE(waitForPresence(*view, 0.0));
     EXPECT_TRUE(view->noticeRect().isEmpty());
+}
+
+// What the window shows: the backing store, which keeps every pixel no repaint reached.
+QImage onScreen(QWidget& window) {
+    return window.screen()
+        ->grabWindow(window.winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(OOBToastViewTest, ANewerTextReplacesTheShownOneOnScreen) {
+    QWidget host;
+    host.setAutoFillBackground(true);
+    host.resize(600, 300);
+    auto* view = new MacOOBToastView(toast, &host);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    toast.show(
+        "Some shapes are outside the work area. A job whose toolpath leaves the bed "
+        "does not start: move them inside first.");
+    ASSERT_TRUE(waitForPresence(*view, 1.0));
+    settle();
+
+    // The refusal at the press follows the warning while it is still fully shown.
+    toast.hold("Toolpath leaves the bed (X 301.00, Y 195.00).");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return onScreen(host) == host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        },
+        2000));
+    toast.show("Job stopped");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return onScreen(host) == host.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        },
+        2000));
 }
 
 TEST_F(OOBToastViewTest, TheOutOfBoundsNoticeInEnglishOnALightWorkspace) {
