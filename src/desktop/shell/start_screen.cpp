@@ -3,7 +3,6 @@
 #include "desktop/shell/start_screen.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <memory>
 #include <thread>
 
 namespace pelkor {
@@ -61,10 +59,19 @@ void runShowingStartScreen(const std::function<void()>& work,
         work();
         finished.store(true, std::memory_order_release);
     });
-    std::unique_ptr<StartScreen> screen;
-    QElapsedTimer since;
-    since.start();
+    // Built and laid out while the main thread would only wait: the fonts and the style are
+    // loaded then, so that showing it is quick once the reading proves long.
+    StartScreen screen;
+    screen.ensurePolished();
+    screen.adjustSize();
     QEventLoop loop;
+    QTimer reveal;
+    reveal.setSingleShot(true);
+    QObject::connect(&reveal, &QTimer::timeout, &loop, [&] {
+        if (!finished.load(std::memory_order_acquire)) {
+            screen.show();
+        }
+    });
     QTimer poll;
     poll.setInterval(30);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
@@ -72,15 +79,12 @@ void runShowingStartScreen(const std::function<void()>& work,
             loop.quit();
             return;
         }
-        if (!screen && since.elapsed() >= showAfter.count()) {
-            screen = std::make_unique<StartScreen>();
-            screen->show();
-        }
-        if (screen) {
+        if (screen.isVisible()) {
             const double share = progress();
-            screen->showProgress(share > 0 ? share : -1);
+            screen.showProgress(share > 0 ? share : -1);
         }
     });
+    reveal.start(showAfter);
     poll.start();
     if (!finished.load(std::memory_order_acquire)) {
         loop.exec();

@@ -30,6 +30,6 @@ class StartScreen : public QWidget {
 // it wrote is then seen by the caller.
 void runShowingStartScreen(const std::function<void()>& work,
                            const std::function<double()>& progress,
-                           std::chrono::milliseconds showAfter = std::chrono::milliseconds(200));
+                           std::chrono::milliseconds showAfter = std::chrono::milliseconds(100));
 
 }  // namespace pelkor
