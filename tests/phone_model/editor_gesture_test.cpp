@@ -1,4 +1,6 @@
 // editor_gesture_test.cpp - The canvas drag: hit tests, selection, moves, pans, new shapes, text.
+#include "phone/model/editor/element_edits.h"
+#include "phone/model/editor/element_scale.h"
 #include "phone_model/editor_fixture.h"
 
 namespace pelkor::test {
@@ -86,6 +88,50 @@ TEST_F(EditorGesture, MovingAPolylineMovesItsPointsAndDropsTheirHandles) {
     EXPECT_FALSE((*moved.points)[1].ox.has_value());
     EXPECT_NEAR(moved.x, 15, 1e-9);
     EXPECT_NEAR(moved.w, 10, 1e-9);
+}
+
+// A path with a sub-path and its Bézier form, both in bed millimetres, in the box 10..30 × 10..20.
+DesignElement pathAt() {
+    DesignElement path = shapeAt("q", "path", 10, 10, 20, 10);
+    path.paths =
+        std::vector<std::vector<PointF>>{{pointAt(10, 10), pointAt(30, 10), pointAt(30, 20)}};
+    PointF handled = pointAt(30, 20);
+    handled.ix = 28;
+    handled.iy = 20;
+    path.bez = std::vector<std::vector<PointF>>{{pointAt(10, 10), pointAt(30, 10), handled}};
+    return path;
+}
+
+TEST_F(EditorGesture, MovingAPathCarriesItsSubPathsAndBezierForm) {
+    openWithElements({pathAt()});
+    drag(at(20, 10.5), {at(25, 13.5)});
+    const DesignElement& moved = stored().elements[0];
+    EXPECT_NEAR(moved.x, 15, 1e-9);
+    EXPECT_NEAR(moved.y, 13, 1e-9);
+    ASSERT_TRUE(moved.paths && moved.bez);
+    EXPECT_NEAR((*moved.paths)[0][0].x, 15, 1e-9);
+    EXPECT_NEAR((*moved.paths)[0][2].y, 23, 1e-9);
+    const PointF& end = (*moved.bez)[0][2];
+    EXPECT_NEAR(end.x, 35, 1e-9);
+    EXPECT_NEAR(*end.ix, 33, 1e-9);
+    EXPECT_NEAR(*end.iy, 23, 1e-9);
+}
+
+TEST_F(EditorGesture, ResizingOrPlacingAPathByItsBoxMapsItsSubPaths) {
+    DesignElement wide = pathAt();
+    applyDimension(wide, 'w', 40);  // twice as wide from the left edge
+    EXPECT_NEAR((*wide.paths)[0][1].x, 50, 1e-9);
+    EXPECT_NEAR((*wide.bez)[0][2].ix.value(), 46, 1e-9);
+
+    DesignElement placed = pathAt();
+    alignElementOnBed(placed, 300, 200, 'l', 'b');
+    EXPECT_NEAR((*placed.paths)[0][0].x, 0, 1e-9);
+    EXPECT_NEAR((*placed.paths)[0][2].y, 10, 1e-9);
+
+    DesignElement grown = pathAt();
+    stepScaleElement(grown, true, nullptr);
+    EXPECT_NEAR((*grown.paths)[0][1].x, 10 + 20 * 1.12, 1e-9);
+    EXPECT_NEAR((*grown.paths)[0][2].y, 10 + 10 * 1.12, 1e-9);
 }
 
 TEST_F(EditorGesture, ALockedElementIsSelectedButNotMoved) {

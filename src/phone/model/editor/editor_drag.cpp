@@ -222,8 +222,10 @@ void EditorModel::dragChanged(LiveDrag& drag, const DragValue& value) {
                 e->points = std::move(moved);
                 refitPointBounds(*e);
             } else {
+                const Rect before = editorElementBox(*e);
                 e->x = drag.baseX + d.x;
                 e->y = drag.baseY + d.y;
+                carrySubPathsWithBox(*e, before);
             }
             break;
         }

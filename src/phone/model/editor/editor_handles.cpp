@@ -301,7 +301,9 @@ void EditorModel::resizeByCorner(DesignElement& e, std::string_view corner, cons
         return;
     }
     const Rect box = placedBox(fixed, w, h, signs, drag.baseRot, e.flipH, e.flipV, corner);
+    const Rect before = editorElementBox(e);
     setFrameBox(e, box);
+    carrySubPathsWithBox(e, before);
     e.rotation = drag.baseRot;
 }
 

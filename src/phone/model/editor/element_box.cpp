@@ -21,6 +21,46 @@ bool isPointKind(const DesignElement& element) {
     return element.type == "polyline" || element.type == "draw" || element.type == "barcode";
 }
 
+void carrySubPathsWithBox(DesignElement& e, const Rect& before) {
+    if (!e.paths && !e.bez) {
+        return;
+    }
+    const Rect after = editorElementBox(e);
+    if (after.x == before.x && after.y == before.y && after.width == before.width &&
+        after.height == before.height) {
+        return;
+    }
+    const double sx = before.width > 0 ? after.width / before.width : 1;
+    const double sy = before.height > 0 ? after.height / before.height : 1;
+    const auto mapX = [&](double x) { return after.x + (x - before.x) * sx; };
+    const auto mapY = [&](double y) { return after.y + (y - before.y) * sy; };
+    if (e.paths) {
+        for (std::vector<PointF>& path : *e.paths) {
+            for (PointF& p : path) {
+                p.x = mapX(p.x);
+                p.y = mapY(p.y);
+            }
+        }
+    }
+    if (e.bez) {
+        for (std::vector<PointF>& contour : *e.bez) {
+            for (PointF& p : contour) {
+                p.x = mapX(p.x);
+                p.y = mapY(p.y);
+                // Half a handle is no handle and stays as stored.
+                if (p.ix && p.iy) {
+                    p.ix = mapX(*p.ix);
+                    p.iy = mapY(*p.iy);
+                }
+                if (p.ox && p.oy) {
+                    p.ox = mapX(*p.ox);
+                    p.oy = mapY(*p.oy);
+                }
+            }
+        }
+    }
+}
+
 Rect editorElementBox(const DesignElement& e) {
     if (isPointKind(e) && e.points && !e.points->empty()) {
         double minX = e.points->front().x, maxX = minX;

@@ -24,4 +24,9 @@ Project refitDraftBoxes(Project project);
 // Whether the type is drawn and measured through its points.
 bool isPointKind(const DesignElement& element);
 
+// Sub-paths and the Bézier form are kept in bed millimetres: once the element's box has gone
+// from `before` to where it is now, they are mapped along with it (moved, and stretched by the
+// ratio of the sides), as the desktop moves and resizes them. Elements without them stay.
+void carrySubPathsWithBox(DesignElement& element, const Rect& before);
+
 }  // namespace pelkor

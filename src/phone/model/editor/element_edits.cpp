@@ -150,6 +150,7 @@ void applyDimension(DesignElement& e, char axis, double value) {
         default:
             break;
     }
+    carrySubPathsWithBox(e, box);
 }
 
 void alignElementOnBed(DesignElement& e, double bedW, double bedH, std::optional<char> horizontal,
@@ -191,6 +192,7 @@ void alignElementOnBed(DesignElement& e, double bedW, double bedH, std::optional
     const double dy = bottom - e.y;
     e.x = left;
     e.y = bottom;
+    carrySubPathsWithBox(e, box);
     if (isPointKind(e) && e.points) {
         for (PointF& p : *e.points) {
             p = plainPoint(p.x + dx, p.y + dy);

@@ -98,6 +98,7 @@ void scaleElementFromBase(DesignElement& e, const ElementBase& base, double fact
         const Rect now = editorElementBox(e);
         setFrameBox(e, {now.x, now.y, std::clamp(f * b.width, 4.0, std::max(limW, 4.0)),
                         std::clamp(f * b.height, 4.0, std::max(limH, 4.0))});
+        carrySubPathsWithBox(e, now);
     }
 }
 
@@ -124,7 +125,9 @@ void stepScaleElement(DesignElement& e, bool grow, const Project* project) {
         const double nw = grow ? std::min(w * k, bedW * 1.5) : std::max(w * k, 5.0);
         const double nh = grow ? std::min(h * k, bedH * 1.5) : std::max(h * k, 5.0);
         const Rect place{e.w < 0 ? e.x + e.w : e.x, e.h < 0 ? e.y + e.h : e.y, 0, 0};
+        const Rect before = editorElementBox(e);
         setFrameBox(e, {place.x, place.y, nw, nh});
+        carrySubPathsWithBox(e, before);
     }
 }
 
