@@ -408,6 +408,25 @@ TEST_F(SerialStreamTest, RejectionsAndAlarmsStopWhereTheRuleSays) {
     EXPECT_EQ(machine.lines().back(), "G1 X6");
 }
 
+// A controller that resets mid-job greets again where the line's reply was due: it lost the
+// job, and the stream ends at once as a restart, not after the line's time-out.
+TEST_F(SerialStreamTest, AStartUpBannerInPlaceOfAReplyEndsTheStreamAsARestart) {
+    machine.onLine([](const std::string& line) {
+        return line == "G1 X2" ? std::string("\r\nGrbl 1.1h ['$' for help]\r\n")
+                               : std::string("ok\r\n");
+    });
+    open();
+    try {
+        link->stream({"G1 X1", "G1 X2", "G1 X3"}, hooks, token);
+        ADD_FAILURE() << "the stream went on past the restart";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), linkerr::kMachineRestarted);
+        EXPECT_EQ(error.description(), "Machine restarted: Grbl 1.1h ['$' for help]");
+    }
+    EXPECT_EQ(machine.lines().back(), "G1 X2");
+    EXPECT_EQ(progress.size(), 1u);
+}
+
 TEST_F(SerialStreamTest, APauseHoldsTheDeadlineOfTheLineInFlight) {
     machine.onLine([](const std::string&) { return std::string(); });
     SerialTimings timings = fastTimings();
