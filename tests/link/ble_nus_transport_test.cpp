@@ -139,6 +139,23 @@ TEST_F(BleNusTransportTest, RepliesStopTheStreamWhereTheRuleSays) {
         << "an alarm stops even a laser-off line";
 }
 
+TEST_F(BleNusTransportTest, AStartUpBannerInPlaceOfAReplyEndsTheStreamAsARestart) {
+    central->onLine([](const std::string& line) {
+        return line == "G1 X2" ? std::string("\r\nGrbl 1.1h ['$' for help]\r\n")
+                               : std::string("ok\r\n");
+    });
+    connect();
+    const auto before = time.now();
+    EXPECT_EQ(failureOf([&] {
+                  link.stream({"G1 X1", "G1 X2", "G1 X3"}, hooks, token);
+              }),
+              std::make_pair(linkerr::kMachineRestarted,
+                             std::string("Machine restarted: Grbl 1.1h ['$' for help]")));
+    EXPECT_EQ(central->lines().back(), "G1 X2");
+    EXPECT_EQ(progress.size(), 1u);
+    EXPECT_LT(time.now() - before, 1s) << "not after the line's time-out";
+}
+
 TEST_F(BleNusTransportTest, APauseOfAnyLengthNeverTimesOutTheLineInFlight) {
     central->onLine([](const std::string&) { return std::string(); });  // held by a feed hold
     connect();
