@@ -122,15 +122,19 @@ TEST_F(MachineStatusViewTest, AReportThatChangesNothingShownPaintsNothing) {
 TEST_F(MachineStatusViewTest, AMovingHeadRepaintsItsCrossAloneOnTheCanvas) {
     openConnected();
     const QRect from = crossBox();
+    // Watched from before the move: the Move tab's own polls may bring the new place before the
+    // heartbeat does.
+    WindowPaints paints(*main, canvas());
     session->sendText("G0 X150 Y90");
     ASSERT_TRUE(settleOnFlag([&] { return consoleHas("< ok"); }));
     settleUi();
     const std::size_t frames = canvas().bringUps();
-    WindowPaints paints(*main, canvas());
     report([&] { return device().mposX == 150 && device().mposY == 90; });
     const QRect to = crossBox();
 
-    EXPECT_FALSE(paints.canvasRegion.isEmpty());
+    // Repaints wait for the window's next update turn, which a loaded machine may deliver later
+    // than the events above.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.canvasRegion.isEmpty(); }, 10000));
     EXPECT_TRUE((paints.canvasRegion - QRegion(from) - QRegion(to)).isEmpty())
         << "painted beyond the cross's old and new boxes";
     EXPECT_LT(paints.canvasArea(), 0.01 * canvas().width() * canvas().height());
