@@ -29,4 +29,8 @@ bool isPointKind(const DesignElement& element);
 // ratio of the sides), as the desktop moves and resizes them. Elements without them stay.
 void carrySubPathsWithBox(DesignElement& element, const Rect& before);
 
+// The element moved by (dx, dy) mm with all of its geometry: the box, the points with their
+// Bézier handles, the sub-paths and the Bézier form.
+void offsetEditorElement(DesignElement& element, double dx, double dy);
+
 }  // namespace pelkor
