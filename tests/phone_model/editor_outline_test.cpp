@@ -1,6 +1,7 @@
 // editor_outline_test.cpp - A path's outline, sub-paths and Bézier form stay with the box the
-// editor shows when it is copied.
+// editor shows through every route that copies, moves, sizes, turns or mirrors it.
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "geometry/shapes/bezier_edit.h"
@@ -111,6 +112,121 @@ TEST_F(EditorOutline, ADuplicatedPolylineKeepsTheHandlesOfItsPoints) {
     EXPECT_NEAR(*end.ox, 33, 1e-9);
     EXPECT_NEAR(*end.oy, 34, 1e-9);
     EXPECT_FALSE(end.ix);
+}
+
+// The copy, then each route of the editor in turn on it: the outline the G-code burns stays in
+// the box the editor draws and grabs; routes that only move it keep the Bézier form exact.
+TEST_F(EditorOutline, EveryRouteKeepsTheOutlineInTheBoxShown) {
+    struct Route {
+        const char* name;
+        bool moves;  // only moves it: the Bézier form still flattens to the outline
+        std::function<void(const DesignElement&)> run;
+    };
+    const auto handleDrag = [this](Point from, Point by) {
+        drag(from, {from + by * 0.5, from + by});
+    };
+    const std::vector<Route> routes = {
+        {"duplicate", true,
+         [this](const DesignElement&) { editor->handleTapped(SelectionHandle::Duplicate, false); }},
+        {"move", true,
+         [this](const DesignElement& e) {
+             const Point c = editorElementBox(e).center();
+             drag(at(c.x, c.y), {at(c.x + 6, c.y - 3), at(c.x + 12, c.y - 5)});
+         }},
+        {"x field", true,
+         [this](const DesignElement& e) { editor->commitDimension('x', e.id, 30); }},
+        {"y field", true,
+         [this](const DesignElement& e) { editor->commitDimension('y', e.id, 40); }},
+        {"align", true, [this](const DesignElement&) { editor->alignSelected('c', 'm'); }},
+        {"rotate tap", true,
+         [this](const DesignElement&) { editor->handleTapped(SelectionHandle::Rotate, false); }},
+        {"rotate field", true,
+         [this](const DesignElement& e) { editor->commitDimension('r', e.id, 30); }},
+        {"mirror", true, [this](const DesignElement& e) { editor->toggleFlipH(e.id); }},
+        {"rotate drag", true,
+         [&, this](const DesignElement& e) {
+             handleDrag(editor->rotateHandleScreenPoint(e), {40, 25});
+         }},
+        {"flip", true, [this](const DesignElement& e) { editor->toggleFlipV(e.id); }},
+        {"width field", false,
+         [this](const DesignElement& e) { editor->commitDimension('w', e.id, 60); }},
+        {"scale step", false,
+         [this](const DesignElement&) { editor->handleTapped(SelectionHandle::Scale, true); }},
+        {"scale drag", false,
+         [&, this](const DesignElement& e) {
+             handleDrag(editor->handleScreenPoint("se", e), {30, 20});
+         }},
+        {"corner drag", false,
+         [&, this](const DesignElement& e) {
+             handleDrag(editor->cornerScreenPoint("ne", e), {-15, 10});
+         }},
+    };
+    for (const DesignElement& original : {curvedPath(), curvedPolyline()}) {
+        openWith({projectSelecting(original)});
+        bool exact = true;
+        for (const Route& route : routes) {
+            ASSERT_NE(editor->selectedElement(), nullptr) << route.name;
+            const DesignElement selected = *editor->selectedElement();
+            const std::size_t steps = editor->undoStack.size();
+            route.run(selected);
+            EXPECT_EQ(editor->undoStack.size(), steps + 1) << route.name;
+            const std::string what = original.type + " after " + route.name;
+            const DesignElement& now = *editor->selectedElement();
+            ASSERT_TRUE(stored().selectedId == now.id) << what;
+            expectOutlineInBox(now, what);
+            exact = exact && route.moves;
+            if (exact) {
+                EXPECT_TRUE(VectorOps::bezMatchesPoints(now)) << what;
+            }
+        }
+        // Undone step by step, then redone: every snapshot holds the outline in its box.
+        while (!editor->undoStack.empty()) {
+            editor->undoDraft();
+            for (const DesignElement& e : stored().elements) {
+                expectOutlineInBox(e, original.type + " undone");
+            }
+        }
+        EXPECT_EQ(stored().elements, std::vector{original});
+        while (!editor->redoStack.empty()) {
+            editor->redoDraft();
+            for (const DesignElement& e : stored().elements) {
+                expectOutlineInBox(e, original.type + " redone");
+            }
+        }
+        EXPECT_EQ(stored().elements.size(), 2u);
+    }
+}
+
+// A long curve is flattened in the most steps whatever its size, so a scaled copy of the points
+// is still the flattened Bézier form when that form is scaled with them.
+TEST_F(EditorOutline, SizingALongCurveKeepsItsBezierForm) {
+    DesignElement curve = shapeAt("c", "polyline", 0, 0, 1, 1);
+    curve.bez = std::vector<std::vector<PointF>>{{handled(40, 40, 100, 160), pointAt(200, 60)}};
+    VectorOps::rebuildFromBez(curve);
+    ASSERT_EQ(curve.points->size(), 401u);
+    const std::vector<std::pair<const char*, std::function<void(const DesignElement&)>>> routes{
+        {"scale step",
+         [this](const DesignElement&) { editor->handleTapped(SelectionHandle::Scale, false); }},
+        {"width field",
+         [this](const DesignElement& e) { editor->commitDimension('w', e.id, 150); }},
+        {"scale drag",
+         [this](const DesignElement& e) {
+             const Point from = editor->handleScreenPoint("se", e);
+             drag(from, {from + Point{10, 6}, from + Point{20, 12}});
+         }},
+        {"corner drag",
+         [this](const DesignElement& e) {
+             const Point from = editor->cornerScreenPoint("ne", e);
+             drag(from, {from + Point{-8, 4}, from + Point{-16, 8}});
+         }},
+    };
+    for (const auto& [name, run] : routes) {
+        openWith({projectSelecting(curve)});
+        run(curve);
+        const DesignElement& sized = stored().elements.at(0);
+        EXPECT_NE(editorElementBox(sized).width, editorElementBox(curve).width) << name;
+        EXPECT_TRUE(VectorOps::bezMatchesPoints(sized)) << name;
+    }
 }
 
 }  // namespace
