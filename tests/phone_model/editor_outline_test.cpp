@@ -229,5 +229,20 @@ TEST_F(EditorOutline, SizingALongCurveKeepsItsBezierForm) {
     }
 }
 
+// A stored path whose box lies away from its sub-paths (an older copy's) opens with the box on
+// the outline, its sub-path list still the one the store holds.
+TEST_F(EditorOutline, ADraftFitsAPathsBoxToItsSubPaths) {
+    DesignElement path = curvedPath();
+    const Rect outline = elementLocalBounds(path);
+    path.x += 8;
+    path.y += 8;
+    openWithElements({path});
+    const DesignElement& opened = editor->draft->elements.at(0);
+    EXPECT_TRUE(sameBox(editorElementBox(opened), outline))
+        << opened.x << ", " << opened.y << " " << opened.w << " × " << opened.h;
+    expectOutlineInBox(opened, "opened");
+    EXPECT_TRUE(opened.paths.sharesWith(stored().elements.at(0).paths));
+}
+
 }  // namespace
 }  // namespace pelkor::test

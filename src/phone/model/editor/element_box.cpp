@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gcode/emit/element_points.h"
+#include "geometry/shapes/bezier_flatten.h"
 #include "geometry/text/text_measure.h"
 
 namespace pelkor {
@@ -106,6 +107,9 @@ Project refitDraftBoxes(Project project) {
     for (DesignElement& element : project.elements) {
         if (element.type == "text") {
             element = Gcode::textBoxOrigin(element);
+        } else if (element.type == "path") {
+            // A path is burned where its sub-paths lie, whatever box was stored with it.
+            VectorOps::refitBounds(element);
         }
         refitPointBounds(element);
     }

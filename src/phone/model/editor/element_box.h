@@ -18,7 +18,7 @@ Rect editorElementBox(const DesignElement& element);
 void refitPointBounds(DesignElement& element);
 
 // The project made ready for editing: text boxes fitted to their text, point-based boxes to
-// their points.
+// their points, path boxes to their sub-paths.
 Project refitDraftBoxes(Project project);
 
 // Whether the type is drawn and measured through its points.
