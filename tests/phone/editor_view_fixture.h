@@ -52,6 +52,19 @@ class EditorViewTest : public UiTest {
         const Point p = model().mmToScreen({x, y});
         return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
     }
+    // How far the canvas picture's colour at the bed point `mm` lies from its colour at `plain`
+    // (a bed point away from every drawing), red, green and blue summed.
+    int inkAt(const QImage& picture, Point mm, Point plain = {250, 150}) {
+        const qreal ratio = picture.devicePixelRatio();
+        const auto pixel = [&](Point bed) {
+            const QPoint p = at(bed.x, bed.y);
+            return picture.pixelColor(qRound(p.x() * ratio), qRound(p.y() * ratio));
+        };
+        const QColor a = pixel(mm);
+        const QColor b = pixel(plain);
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue());
+    }
     void dragOnCanvas(QPoint from, QPoint to) {
         QTest::mousePress(&canvas(), Qt::LeftButton, Qt::NoModifier, from);
         QTest::mouseMove(&canvas(), (from + to) / 2);

@@ -10,7 +10,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 #include <filesystem>
+#include <numbers>
 
 #include "desktop/job/job_safety_dialog.h"
 #include "desktop/model/canvas/canvas_photos.h"
@@ -293,29 +295,80 @@ TEST_F(EditorViewTest, AnImportedPolygonIsDrawnByItsOutline) {
     show({triangle});
     ASSERT_FALSE(stored().selectedId);
     const QImage picture = canvas().grab().toImage();
-    const qreal ratio = picture.devicePixelRatio();
-    const auto pixel = [&](Point mm) {
-        const QPoint p = at(mm.x, mm.y);
-        return picture.pixelColor(qRound(p.x() * ratio), qRound(p.y() * ratio));
-    };
-    const auto apart = [](const QColor& a, const QColor& b) {
-        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-               std::abs(a.blue() - b.blue());
-    };
-    // The bed far from the drawing, for comparison.
-    const QColor bed = pixel({250, 150});
     const std::vector<Point> middles = outlineMiddles(triangle);
     ASSERT_EQ(middles.size(), 3u);
     for (Point middle : middles) {
-        EXPECT_GT(apart(pixel(middle), bed), 60) << "the edge at " << middle.x << ", " << middle.y;
+        EXPECT_GT(inkAt(picture, middle), 60) << "the edge at " << middle.x << ", " << middle.y;
     }
     const std::vector<Point> corners = cornersOffTheOutline(triangle);
     ASSERT_FALSE(corners.empty());
     for (Point corner : corners) {
-        EXPECT_LT(apart(pixel(corner), bed), 8)
-            << "no box corner at " << corner.x << ", " << corner.y;
+        EXPECT_LT(inkAt(picture, corner), 8) << "no box corner at " << corner.x << ", " << corner.y;
     }
     saveShot(canvas(), "phone_editor_imported_polygon.png");
+}
+
+// A copy of an imported polygon, by the handle and by the tile, and a turned copy, are drawn on
+// the canvas where the G-code burns them: beside the original, not on top of it.
+TEST_F(EditorViewTest, ADuplicatedPolygonIsDrawnWhereItsCopyIsBurned) {
+    store->edit([](AppState& s) { s.settings.showGrid = false; });
+    const DesignElement triangle = importedTriangle();
+    show({triangle});
+    const auto grip = [](Point p) {
+        return QPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    };
+    // The edges' middles that lie off the selected element's frame (turned as it is), which is
+    // drawn whatever the outline does; each drawn on the canvas.
+    const auto expectDrawn = [&](const std::vector<Point>& middles, const DesignElement& selected) {
+        const QImage picture = canvas().grab().toImage();
+        const Rect box = editorElementBox(selected);
+        const Point c = box.center();
+        const double a = -selected.rotation * std::numbers::pi / 180;
+        int checked = 0;
+        for (Point m : middles) {
+            const Point local{c.x + (m.x - c.x) * std::cos(a) - (m.y - c.y) * std::sin(a),
+                              c.y + (m.x - c.x) * std::sin(a) + (m.y - c.y) * std::cos(a)};
+            if (std::min({local.x - box.x, box.x + box.width - local.x, local.y - box.y,
+                          box.y + box.height - local.y}) > 2) {
+                EXPECT_GT(inkAt(picture, m), 60) << "the edge at " << m.x << ", " << m.y;
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 2);
+    };
+    const Point middle = editorElementBox(triangle).center();
+    dragOnCanvas(at(middle.x, middle.y), at(middle.x, middle.y));
+    ASSERT_EQ(stored().selectedId, triangle.id);
+    const QPoint duplicate = grip(model().handleScreenPoint("ne", triangle));
+    dragOnCanvas(duplicate, duplicate);
+    ASSERT_EQ(stored().elements.size(), 2u);
+    // Where the G-code burns the copy: 8 mm over from the original, and drawn there.
+    const std::vector<Point> original = outlineMiddles(triangle);
+    const std::vector<Point> copied = outlineMiddles(stored().elements[1]);
+    ASSERT_EQ(original.size(), 3u);
+    ASSERT_EQ(copied.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(copied[i].x, original[i].x + 8, 1e-6);
+        EXPECT_NEAR(copied[i].y, original[i].y + 8, 1e-6);
+    }
+    expectDrawn(copied, stored().elements[1]);
+
+    // Turned by the tile, copied again by the tile: the copy of the turned copy too.
+    click("tileRotate");
+    click("tileDuplicate");
+    ASSERT_EQ(stored().elements.size(), 3u);
+    const DesignElement& turned = stored().elements[2];
+    EXPECT_EQ(stored().elements[1].rotation, 90);
+    EXPECT_EQ(turned.rotation, 90);
+    const std::vector<Point> before = outlineMiddles(stored().elements[1]);
+    const std::vector<Point> after = outlineMiddles(turned);
+    ASSERT_EQ(after.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(after[i].x, before[i].x + 8, 1e-6);
+        EXPECT_NEAR(after[i].y, before[i].y + 8, 1e-6);
+    }
+    expectDrawn(after, turned);
+    saveShot(canvas(), "phone_editor_duplicated_polygon.png");
 }
 
 TEST_F(EditorViewTest, TheBannerFollowsThePreparation) {

@@ -111,15 +111,17 @@ void refitBounds(DesignElement& element) {
             y1 = std::max(y1, p.y);
         }
     };
-    // The points elementPathPoints gives, read in place rather than copied.
-    if (element.type == "path") {
-        if (element.paths) {
-            for (const auto& sub : *element.paths) {
+    // The points elementPathPoints gives, read in place rather than copied: through a const
+    // view, so that a list shared with other copies stays shared.
+    const DesignElement& read = element;
+    if (read.type == "path") {
+        if (read.paths) {
+            for (const auto& sub : *read.paths) {
                 take(sub);
             }
         }
-    } else if (element.points) {
-        take(*element.points);
+    } else if (read.points) {
+        take(*read.points);
     }
     if (!(x0 <= x1)) {
         return;

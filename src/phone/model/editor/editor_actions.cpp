@@ -4,6 +4,7 @@
 
 #include "app/store/app_store.h"
 #include "phone/model/editor/editor_model.h"
+#include "phone/model/editor/element_box.h"
 #include "phone/model/editor/element_scale.h"
 #include "platform/ids.h"
 
@@ -56,13 +57,8 @@ void EditorModel::duplicateSelected() {
     DesignElement copy = *found;
     pushUndo();
     copy.id = makeId("el");
-    copy.x += kDuplicateOffsetMm;
-    copy.y += kDuplicateOffsetMm;
-    if (copy.points) {
-        for (PointF& p : *copy.points) {
-            p = PointF{p.x + kDuplicateOffsetMm, p.y + kDuplicateOffsetMm, {}, {}, {}, {}};
-        }
-    }
+    // The copy is the same shape beside the original: its outline goes with its box.
+    offsetEditorElement(copy, kDuplicateOffsetMm, kDuplicateOffsetMm);
     draft->selectedId = copy.id;
     draft->elements.push_back(std::move(copy));
     commit();

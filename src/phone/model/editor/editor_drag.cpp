@@ -213,6 +213,7 @@ void EditorModel::dragChanged(LiveDrag& drag, const DragValue& value) {
             if (e == nullptr) {
                 break;
             }
+            const Rect before = editorElementBox(*e);
             if (isPointKind(*e) && drag.basePoints) {
                 std::vector<PointF> moved;
                 moved.reserve(drag.basePoints->size());
@@ -222,11 +223,10 @@ void EditorModel::dragChanged(LiveDrag& drag, const DragValue& value) {
                 e->points = std::move(moved);
                 refitPointBounds(*e);
             } else {
-                const Rect before = editorElementBox(*e);
                 e->x = drag.baseX + d.x;
                 e->y = drag.baseY + d.y;
-                carrySubPathsWithBox(*e, before);
             }
+            carrySubPathsWithBox(*e, before);
             break;
         }
         case LiveDrag::Kind::Create: {

@@ -276,6 +276,7 @@ void EditorModel::resizeByCorner(DesignElement& e, std::string_view corner, cons
         return;
     }
     if (isPointKind(e)) {
+        const Rect before = editorElementBox(e);
         const double f = std::clamp(
             (w / std::max(drag.baseW, 1.0) + h / std::max(drag.baseH, 1.0)) / 2, 0.2, 6.0);
         const Point c{drag.baseX + drag.baseW / 2, drag.baseY + drag.baseH / 2};
@@ -298,6 +299,7 @@ void EditorModel::resizeByCorner(DesignElement& e, std::string_view corner, cons
             p.y += shift.y;
         }
         refitPointBounds(e);
+        carrySubPathsWithBox(e, before);
         return;
     }
     const Rect box = placedBox(fixed, w, h, signs, drag.baseRot, e.flipH, e.flipV, corner);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gcode/emit/element_points.h"
+#include "geometry/shapes/bezier_flatten.h"
 #include "geometry/text/text_measure.h"
 
 namespace pelkor {
@@ -13,6 +14,22 @@ namespace {
 
 double sideOf(double v) {
     return std::isfinite(v) ? std::max(v, 1.0) : 1.0;
+}
+
+// The point and its complete handles through the map; half a handle is no handle and stays as
+// stored.
+template <class MapX, class MapY>
+void mapWithHandles(PointF& p, const MapX& mapX, const MapY& mapY) {
+    p.x = mapX(p.x);
+    p.y = mapY(p.y);
+    if (p.ix && p.iy) {
+        p.ix = mapX(*p.ix);
+        p.iy = mapY(*p.iy);
+    }
+    if (p.ox && p.oy) {
+        p.ox = mapX(*p.ox);
+        p.oy = mapY(*p.oy);
+    }
 }
 
 }  // namespace
@@ -34,31 +51,29 @@ void carrySubPathsWithBox(DesignElement& e, const Rect& before) {
     const double sy = before.height > 0 ? after.height / before.height : 1;
     const auto mapX = [&](double x) { return after.x + (x - before.x) * sx; };
     const auto mapY = [&](double y) { return after.y + (y - before.y) * sy; };
-    if (e.paths) {
-        for (std::vector<PointF>& path : *e.paths) {
-            for (PointF& p : path) {
-                p.x = mapX(p.x);
-                p.y = mapY(p.y);
-            }
-        }
-    }
-    if (e.bez) {
-        for (std::vector<PointF>& contour : *e.bez) {
-            for (PointF& p : contour) {
-                p.x = mapX(p.x);
-                p.y = mapY(p.y);
-                // Half a handle is no handle and stays as stored.
-                if (p.ix && p.iy) {
-                    p.ix = mapX(*p.ix);
-                    p.iy = mapY(*p.iy);
-                }
-                if (p.ox && p.oy) {
-                    p.ox = mapX(*p.ox);
-                    p.oy = mapY(*p.oy);
+    for (SharedList<std::vector<PointF>>* lists : {&e.paths, &e.bez}) {
+        if (*lists) {
+            for (std::vector<PointF>& list : **lists) {
+                for (PointF& p : list) {
+                    mapWithHandles(p, mapX, mapY);
                 }
             }
         }
     }
+}
+
+void offsetEditorElement(DesignElement& e, double dx, double dy) {
+    const Rect before = editorElementBox(e);
+    e.x += dx;
+    e.y += dy;
+    if (e.points) {
+        const auto moveX = [dx](double x) { return x + dx; };
+        const auto moveY = [dy](double y) { return y + dy; };
+        for (PointF& p : *e.points) {
+            mapWithHandles(p, moveX, moveY);
+        }
+    }
+    carrySubPathsWithBox(e, before);
 }
 
 Rect editorElementBox(const DesignElement& e) {
@@ -92,6 +107,9 @@ Project refitDraftBoxes(Project project) {
     for (DesignElement& element : project.elements) {
         if (element.type == "text") {
             element = Gcode::textBoxOrigin(element);
+        } else if (element.type == "path") {
+            // A path is burned where its sub-paths lie, whatever box was stored with it.
+            VectorOps::refitBounds(element);
         }
         refitPointBounds(element);
     }

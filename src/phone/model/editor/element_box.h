@@ -18,7 +18,7 @@ Rect editorElementBox(const DesignElement& element);
 void refitPointBounds(DesignElement& element);
 
 // The project made ready for editing: text boxes fitted to their text, point-based boxes to
-// their points.
+// their points, path boxes to their sub-paths.
 Project refitDraftBoxes(Project project);
 
 // Whether the type is drawn and measured through its points.
@@ -28,5 +28,9 @@ bool isPointKind(const DesignElement& element);
 // from `before` to where it is now, they are mapped along with it (moved, and stretched by the
 // ratio of the sides), as the desktop moves and resizes them. Elements without them stay.
 void carrySubPathsWithBox(DesignElement& element, const Rect& before);
+
+// The element moved by (dx, dy) mm with all of its geometry: the box, the points with their
+// Bézier handles, the sub-paths and the Bézier form.
+void offsetEditorElement(DesignElement& element, double dx, double dy);
 
 }  // namespace pelkor

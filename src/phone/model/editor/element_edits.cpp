@@ -132,6 +132,7 @@ void applyDimension(DesignElement& e, char axis, double value) {
                 break;
         }
         remapPoints(e, box, to);
+        carrySubPathsWithBox(e, box);
         return;
     }
     switch (axis) {
@@ -192,12 +193,12 @@ void alignElementOnBed(DesignElement& e, double bedW, double bedH, std::optional
     const double dy = bottom - e.y;
     e.x = left;
     e.y = bottom;
-    carrySubPathsWithBox(e, box);
     if (isPointKind(e) && e.points) {
         for (PointF& p : *e.points) {
             p = plainPoint(p.x + dx, p.y + dy);
         }
     }
+    carrySubPathsWithBox(e, box);
 }
 
 void stepElementFontSize(DesignElement& element, double step) {

@@ -81,6 +81,7 @@ void scaleElementFromBase(DesignElement& e, const ElementBase& base, double fact
         const double sy = std::clamp(b.height > 1 ? nh / b.height : nh, 0.15, 8.0);
         resizeCode(e, base, nw, nh, sx, sy);
     } else if ((e.type == "polyline" || e.type == "draw") && base.points && !base.points->empty()) {
+        const Rect before = editorElementBox(e);
         double ax = base.points->front().x;
         double ay = base.points->front().y;
         for (const PointF& p : *base.points) {
@@ -94,6 +95,7 @@ void scaleElementFromBase(DesignElement& e, const ElementBase& base, double fact
         }
         e.points = std::move(pts);
         refitPointBounds(e);
+        carrySubPathsWithBox(e, before);
     } else {
         const Rect now = editorElementBox(e);
         setFrameBox(e, {now.x, now.y, std::clamp(f * b.width, 4.0, std::max(limW, 4.0)),
