@@ -1,6 +1,7 @@
 // job_bench.cpp - A 300,000-line job streamed to a GRBL machine on loopback TCP: the main
 // thread's time per acknowledged line, how soon Stop's reset byte reaches the machine, and the
-// longest single piece of work the main thread does from the start to the end of a job.
+// longest single piece of work the main thread does from the start to the end of a job, also
+// with the device session polling the machine while the state is saved.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -9,10 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/store_fixture.h"
+#include "device/live_device_session.h"
 #include "job/live_job_runner.h"
 #include "job/resume_preamble.h"
 #include "job/status_to_store.h"
@@ -62,25 +66,39 @@ class TimedExecutor final : public Executor {
     Millis now() const override { return inner_.now(); }
 
     double longestMs() const { return longestMs_; }
-    void resetLongest() { longestMs_ = 0; }
+    // The most CPU time one piece of work took: what of the longest was work, not a wait for a
+    // lock or for a core on a loaded machine.
+    double mostCpuMs() const { return mostCpuUs_ / 1000; }
+    void resetLongest() {
+        longestMs_ = 0;
+        mostCpuUs_ = 0;
+    }
 
   private:
     void timed(const std::function<void()>& work) {
         const auto began = SteadyClock::now();
+        const double cpuBefore = mainThreadCpuUs();
         work();
+        mostCpuUs_ = std::max(mostCpuUs_, mainThreadCpuUs() - cpuBefore);
         longestMs_ =
             std::max(longestMs_,
                      std::chrono::duration<double, std::milli>(SteadyClock::now() - began).count());
     }
     VirtualExecutor& inner_;
     double longestMs_ = 0;
+    double mostCpuUs_ = 0;
 };
+
+// The device session the job runs under: a stand-in handing the runner a link made here, or the
+// program's own session connected over Wi-Fi, whose heartbeat polls the machine each second
+// while no job owns the link.
+enum class Session { Fake, Live };
 
 // The store, the real job runner and a Wi-Fi link to the responder; virtual time follows the
 // real time the stream takes, so the runner's watchers tick as they would. The machine reports
 // Run until it has every line, and Idle once it has run them.
 struct StreamingJob {
-    StreamingJob() : responder(false) {
+    explicit StreamingJob(Session kind = Session::Fake) : responder(false) {
         responder.onLine([this](const std::string& line) {
             if (line == "[ESP210]") {
                 return std::string("No SD card [SD Free: 0 B]\r\n");
@@ -95,15 +113,21 @@ struct StreamingJob {
             if (byte != '?') {
                 return std::string();
             }
+            ++polls;
             const bool running = received.load() < expected.load() || ++reportsAfterEnd <= 2;
             return running ? std::string("<Run|MPos:0,0,0|FS:3000,500>\r\n")
                            : std::string("<Idle|MPos:0,0,0|FS:0,0>\r\n");
         });
-        link = connectedLink();
+        if (kind == Session::Fake) {
+            link = connectedLink();
+        }
 
         AppStoreServices services;
         services.designs = &designs;
-        services.makeDeviceSession = [this](AppStore&) {
+        services.makeDeviceSession = [this, kind](AppStore& st) -> std::unique_ptr<DeviceSession> {
+            if (kind == Session::Live) {
+                return std::make_unique<LiveDeviceSession>(st, DeviceLinkOptions{});
+            }
             auto made = std::make_unique<test::FakeDeviceSession>();
             made->installedLink = link;
             session = made.get();
@@ -128,6 +152,9 @@ struct StreamingJob {
         });
         store->edit([](AppState& st) { st.activeProjectId = "proj_BENCH00001"; });
         store->device();
+        if (kind == Session::Live) {
+            connectSession();
+        }
     }
     ~StreamingJob() {
         if (runner->jobTaskRunning()) {
@@ -150,6 +177,17 @@ struct StreamingJob {
         return made;
     }
 
+    // The program's session connects to the responder as the user's Connect does.
+    void connectSession() {
+        std::optional<bool> connected;
+        store->device().connectWifi(
+            "127.0.0.1", responder.port(), "ap",
+            [&connected](bool ok, const std::optional<std::string>&) { connected = ok; });
+        if (!runFor([&connected] { return connected.has_value(); }, 60s) || !*connected) {
+            throw std::runtime_error("the device session did not connect");
+        }
+    }
+
     // Runs the executor, moving virtual time with real time, until `done` holds.
     bool runFor(const std::function<bool()>& done, std::chrono::seconds limit) {
         const auto end = SteadyClock::now() + limit;
@@ -167,6 +205,7 @@ struct StreamingJob {
     std::atomic<int> received{0};
     std::atomic<int> expected{kLines};  // lines the machine gets while it reports Run
     std::atomic<int> reportsAfterEnd{0};
+    std::atomic<int> polls{0};  // status queries the machine had
     std::shared_ptr<WifiTransport> link;
     VirtualExecutor executor;
     TimedExecutor timed{executor};
@@ -330,5 +369,81 @@ void BM_ResumeLongestMainThreadItem(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResumeLongestMainThreadItem)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Asks for a background save of the state every 50 ms while it lives: the saves of the whole
+// state, which carries the job's program, follow one another without a pause, as the job's own
+// checkpoint and progress saves come when the disk is slow.
+class KeepSaving {
+  public:
+    explicit KeepSaving(StreamingJob& job) : job_(job) { ask(); }
+    ~KeepSaving() { timer_.cancel(); }
+    KeepSaving(const KeepSaving&) = delete;
+    KeepSaving& operator=(const KeepSaving&) = delete;
+
+  private:
+    void ask() {
+        job_.store->persistInBackground();
+        timer_ = job_.timed.after(Millis{50}, [this] { ask(); });
+    }
+    StreamingJob& job_;
+    TimerHandle timer_;
+};
+
+// The median and the largest of some figures.
+void countSpread(benchmark::State& state, const std::string& name, std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    state.counters[name + "_p50_ms"] = values[values.size() / 2];
+    state.counters[name + "_max_ms"] = values.back();
+}
+
+// The longest single piece of main-thread work while a job starts (Start pressed until its
+// first line is out) and while it stops (Stop pressed until the machine has been polled by
+// the heartbeat that comes back after the stop, three times), with the program's device session
+// connected and the whole state saved in the background throughout: the heartbeat reads the
+// machine's profile from the settings on the main thread each second. Sixteen jobs, stopped after
+// 5,000 lines.
+void BM_LongestItemWhileSaving(benchmark::State& state) {
+    constexpr int kRounds = 16;
+    for (auto _ : state) {
+        std::vector<double> starts;
+        std::vector<double> stops;
+        double startCpu = 0;
+        double stopCpu = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            StreamingJob job(Session::Live);
+            KeepSaving saving(job);
+            job.timed.resetLongest();
+            job.runner->start();
+            if (!job.runFor([&job] { return job.runner->streamSent() > 0; }, 300s)) {
+                state.SkipWithError("the job never began to stream");
+                return;
+            }
+            starts.push_back(job.timed.longestMs());
+            startCpu = std::max(startCpu, job.timed.mostCpuMs());
+            if (!job.runFor([&job] { return job.runner->streamSent() >= 5000; }, 300s)) {
+                state.SkipWithError("the job did not stream");
+                return;
+            }
+            job.timed.resetLongest();
+            job.runner->requestStop();
+            if (!job.runFor([&job] { return !job.runner->jobTaskRunning(); }, 120s)) {
+                state.SkipWithError("the job did not stop");
+                return;
+            }
+            const int polled = job.polls.load();
+            if (!job.runFor([&job, polled] { return job.polls.load() >= polled + 3; }, 60s)) {
+                state.SkipWithError("the heartbeat did not come back after the stop");
+                return;
+            }
+            stops.push_back(job.timed.longestMs());
+            stopCpu = std::max(stopCpu, job.timed.mostCpuMs());
+        }
+        countSpread(state, "start", starts);
+        countSpread(state, "stop", stops);
+        state.counters["start_max_cpu_ms"] = startCpu;
+        state.counters["stop_max_cpu_ms"] = stopCpu;
+    }
+}
+BENCHMARK(BM_LongestItemWhileSaving)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

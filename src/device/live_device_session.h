@@ -81,6 +81,7 @@ class LiveDeviceSession final : public DeviceSession {
     void setToast(std::function<void(const std::string&)> toast) override {
         toast_ = std::move(toast);
     }
+    void setFrameHook(std::function<void()> hook) override { frameHook_ = std::move(hook); }
 
     // ---- Job runner
     std::shared_ptr<DeviceTransport> transport() const override { return transport_; }
@@ -282,6 +283,7 @@ class LiveDeviceSession final : public DeviceSession {
 
     std::function<void(DeviceSession&)> connectedHook_;
     std::function<void(const std::string&)> toast_;
+    std::function<void()> frameHook_;
     std::shared_ptr<LiveDeviceSession*> self_;
 };
 

@@ -74,6 +74,9 @@ void LiveDeviceSession::frame() {
         case Gcode::FrameResult::Kind::FrameProgram:
             break;
     }
+    if (frameHook_) {
+        frameHook_();
+    }
     const bool loop = currentProfile().frameLoop;
     frameLooping_ = loop;
     spawn(store_.executor(),

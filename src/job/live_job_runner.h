@@ -41,8 +41,12 @@ class LiveJobRunner final : public JobRunner {
     struct Hooks {
         // The cut-order options of the desktop, read once per start; none: the defaults.
         std::function<Gcode::CutOptimize()> cutOptions;
-        // Shows the floating out-of-bounds notice.
+        // Shows the floating out-of-bounds notice: a start or resume refused by the work-area
+        // check, with its reason.
         std::function<void(const std::string&)> outOfBedNotice;
+        // A start or resume passed its checks and goes to the machine: a refusal of an earlier
+        // one is stale.
+        std::function<void()> runBegins;
         // Makes the program; none: the photo grids and Gcode::generateForProject.
         ProgramSource program;
     };
@@ -172,6 +176,7 @@ class LiveJobRunner final : public JobRunner {
     bool linkUsable() const;
     Transport linkTransport() const;
     bool reportOffBed(const std::optional<std::string>& text);
+    void reportRunBegins();
     // Route
     Task<void> routeAndRun(Transport transport, Lines lines, StartSnap snap, std::string dur,
                            std::int64_t lineCount, std::int64_t estimateMs);

@@ -184,6 +184,7 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
         co_return;  // refused with its own notice; the checkpoint stays
     }
 
+    reportRunBegins();
     const Settings& settings = store_.state().settings;
     StartSnap snap;
     snap.project = std::move(judged);

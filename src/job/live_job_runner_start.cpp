@@ -312,6 +312,7 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start, std::uint64_t gen
         finishPreparation();
         co_return;
     }
+    reportRunBegins();
     auto route = routeAndRun(std::move(transport), review->sent, *snap, dur, result.lineCount,
                              result.estimateMs);
     co_await route;
@@ -330,6 +331,12 @@ bool LiveJobRunner::reportOffBed(const std::optional<std::string>& text) {
     store_.appendConsole("> gcode bed FAIL");
     store_.persist(false);
     return true;
+}
+
+void LiveJobRunner::reportRunBegins() {
+    if (hooks_.runBegins) {
+        hooks_.runBegins();
+    }
 }
 
 Task<void> LiveJobRunner::routeAndRun(Transport transport, Lines lines, StartSnap snap,

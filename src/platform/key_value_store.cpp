@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -138,6 +140,44 @@ KvValue readValue(sqlite3_stmt* stmt, int kindColumn, int valueColumn) {
     throw Error(errc::kStorageFailed, "Key-value store: unknown value kind in the file");
 }
 
+KvKind kvKindOfTag(int tag) {
+    switch (static_cast<Kind>(tag)) {
+        case Kind::Bytes:
+            return KvKind::Bytes;
+        case Kind::Bool:
+            return KvKind::Bool;
+        case Kind::Double:
+            return KvKind::Double;
+        case Kind::Int:
+            return KvKind::Int;
+        case Kind::String:
+            return KvKind::String;
+    }
+    return KvKind::Unknown;
+}
+
+KvKind kvKindOf(const KvValue& value) {
+    return kvKindOfTag(static_cast<int>(value.index()));
+}
+
+// The size of a value's bytes or text; a number is small.
+std::uint64_t heldBytesOf(const KvValue& value) {
+    if (const auto* bytes = std::get_if<KvBytes>(&value)) {
+        return bytes->size();
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return text->size();
+    }
+    return sizeof(double);
+}
+
+// Hands `bytes` to `piece` a part at a time; nothing for an empty value.
+void giveInPieces(std::string_view bytes, const std::function<void(std::string_view)>& piece) {
+    for (std::size_t offset = 0; offset < bytes.size(); offset += kPieceBytes) {
+        piece(bytes.substr(offset, kPieceBytes));
+    }
+}
+
 // Throws DamagedStore unless SQLite finds the file sound.
 void checkIntegrity(sqlite3* db, const fs::path& file) {
     Statement check(db, "PRAGMA quick_check");
@@ -181,6 +221,7 @@ KeyValueStore::KeyValueStore(const fs::path& file, Access access) : file_(file) 
         // SQLite opens a file it may not write read only without a word: a store in an
         // already written folder then reads fine and refuses every write.
         readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+        loadEntries();
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -213,6 +254,7 @@ void KeyValueStore::openReadOnly() {
             throw Error(errc::kStorageFailed,
                         "Key-value store: " + file_.string() + " holds no settings");
         }
+        loadEntries();
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -221,7 +263,55 @@ void KeyValueStore::openReadOnly() {
 }
 
 KeyValueStore::~KeyValueStore() {
+    std::lock_guard file(fileMutex_);
+    try {
+        writeQueued();
+    } catch (...) {
+        // Nobody is left to tell: the file refused it as it refused the write itself.
+    }
     sqlite3_close(db_);
+}
+
+void KeyValueStore::loadEntries() {
+    // Every key's kind and size, and the small values themselves; a large value stays in the
+    // file, not even read.
+    Statement rows(db_, "SELECT rowid, key, kind, typeof(value) FROM kv");
+    while (rows.step()) {
+        const sqlite3_int64 rowid = sqlite3_column_int64(rows.get(), 0);
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 1));
+        std::string key(keyText != nullptr ? keyText : "",
+                        static_cast<std::size_t>(sqlite3_column_bytes(rows.get(), 1)));
+        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 3));
+        Entry entry;
+        entry.kind = kvKindOfTag(sqlite3_column_int(rows.get(), 2));
+        const bool storedAsBytes = type == "text" || type == "blob";
+        std::uint64_t size = 0;
+        if (storedAsBytes) {
+            sqlite3_blob* blob = nullptr;
+            if (sqlite3_blob_open(db_, "main", "kv", "value", rowid, 0, &blob) != SQLITE_OK) {
+                sqlite3_blob_close(blob);
+                fail(db_, "measure");
+            }
+            size = static_cast<std::uint64_t>(sqlite3_blob_bytes(blob));
+            sqlite3_blob_close(blob);
+            entry.storedBytes = size;
+        }
+        if (entry.kind != KvKind::Unknown && size <= kHeldValueBytes) {
+            Statement one(db_, "SELECT kind, value FROM kv WHERE rowid = ?1");
+            one.bindInt(1, rowid);
+            if (one.step()) {
+                entry.value = readValue(one.get(), 0, 1);
+            }
+            // Bytes held as text, say, are stored in a form of their own: asked for, they are
+            // read from the file.
+            const bool storedAsItself = (entry.kind == KvKind::Bytes && type == "blob") ||
+                                        (entry.kind == KvKind::String && type == "text");
+            if (!storedAsItself) {
+                entry.storedBytes.reset();
+            }
+        }
+        entries_.insert_or_assign(std::move(key), std::move(entry));
+    }
 }
 
 namespace {
@@ -285,7 +375,54 @@ fs::path KeyValueStore::defaultFile() {
     return appDataDir() / "store.sqlite3";
 }
 
-void KeyValueStore::execute(const char* sql) {
+// The file held by one thread. Letting go, it writes what other threads queued meanwhile, and
+// takes the file again for writes queued while it let go, unless another thread has it.
+class KeyValueStore::FileAccess {
+  public:
+    explicit FileAccess(const KeyValueStore& store) : store_(store), file_(store.fileMutex_) {}
+    FileAccess(const KeyValueStore& store, std::unique_lock<std::mutex> held)
+        : store_(store), file_(std::move(held)) {}
+    ~FileAccess() {
+        while (true) {
+            const bool written = writeQueuedQuietly();
+            file_.unlock();
+            if (!written) {
+                return;
+            }
+            {
+                std::lock_guard memory(store_.memoryMutex_);
+                if (store_.queued_.empty()) {
+                    return;
+                }
+            }
+            if (!file_.try_lock()) {
+                return;  // the thread that has it writes them
+            }
+        }
+    }
+    FileAccess(const FileAccess&) = delete;
+    FileAccess& operator=(const FileAccess&) = delete;
+
+    // Before a write of this thread's own: what was queued first goes first, and a failure is
+    // this write's too.
+    void writeQueued() { store_.writeQueued(); }
+    // Before a read: the file then holds what memory shows. A failure stays queued for the
+    // next write, which reports it.
+    bool writeQueuedQuietly() noexcept {
+        try {
+            store_.writeQueued();
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+  private:
+    const KeyValueStore& store_;
+    std::unique_lock<std::mutex> file_;
+};
+
+void KeyValueStore::execute(const char* sql) const {
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -295,8 +432,28 @@ void KeyValueStore::execute(const char* sql) {
     }
 }
 
+std::optional<KeyValueStore::Entry> KeyValueStore::entryOf(std::string_view key) const {
+    std::lock_guard memory(memoryMutex_);
+    auto found = entries_.find(key);
+    if (found == entries_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 std::optional<KvValue> KeyValueStore::get(std::string_view key) const {
-    std::lock_guard lock(mutex_);
+    {
+        std::lock_guard memory(memoryMutex_);
+        auto found = entries_.find(key);
+        if (found == entries_.end()) {
+            return std::nullopt;
+        }
+        if (found->second.value) {
+            return found->second.value;
+        }
+    }
+    FileAccess access(*this);
+    access.writeQueuedQuietly();
     Statement select(db_, "SELECT kind, value FROM kv WHERE key = ?1");
     select.bindText(1, key);
     if (!select.step()) {
@@ -306,10 +463,8 @@ std::optional<KvValue> KeyValueStore::get(std::string_view key) const {
 }
 
 bool KeyValueStore::has(std::string_view key) const {
-    std::lock_guard lock(mutex_);
-    Statement select(db_, "SELECT 1 FROM kv WHERE key = ?1");
-    select.bindText(1, key);
-    return select.step();
+    std::lock_guard memory(memoryMutex_);
+    return entries_.contains(key);
 }
 
 std::optional<std::pair<std::int64_t, int>> KeyValueStore::rowOf(std::string_view key) const {
@@ -323,7 +478,18 @@ std::optional<std::pair<std::int64_t, int>> KeyValueStore::rowOf(std::string_vie
 }
 
 std::optional<std::uint64_t> KeyValueStore::valueSize(std::string_view key) const {
-    std::lock_guard lock(mutex_);
+    {
+        std::lock_guard memory(memoryMutex_);
+        auto found = entries_.find(key);
+        if (found == entries_.end()) {
+            return std::nullopt;
+        }
+        if (found->second.storedBytes) {
+            return found->second.storedBytes;
+        }
+    }
+    FileAccess access(*this);
+    access.writeQueuedQuietly();
     auto row = rowOf(key);
     if (!row) {
         return std::nullopt;
@@ -345,29 +511,32 @@ std::optional<std::uint64_t> KeyValueStore::valueSize(std::string_view key) cons
 }
 
 std::optional<KvKind> KeyValueStore::kindOf(std::string_view key) const {
-    std::lock_guard lock(mutex_);
-    auto row = rowOf(key);
-    if (!row) {
+    std::lock_guard memory(memoryMutex_);
+    auto found = entries_.find(key);
+    if (found == entries_.end()) {
         return std::nullopt;
     }
-    switch (static_cast<Kind>(row->second)) {
-        case Kind::Bytes:
-            return KvKind::Bytes;
-        case Kind::Bool:
-            return KvKind::Bool;
-        case Kind::Double:
-            return KvKind::Double;
-        case Kind::Int:
-            return KvKind::Int;
-        case Kind::String:
-            return KvKind::String;
-    }
-    return KvKind::Unknown;
+    return found->second.kind;
 }
 
 bool KeyValueStore::readValueInPieces(std::string_view key,
                                       const std::function<void(std::string_view)>& piece) const {
-    std::lock_guard lock(mutex_);
+    const std::optional<Entry> entry = entryOf(key);
+    if (!entry) {
+        return false;
+    }
+    if (entry->value && entry->storedBytes) {
+        if (const auto* bytes = std::get_if<KvBytes>(&*entry->value)) {
+            giveInPieces(
+                std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                piece);
+        } else {
+            giveInPieces(std::get<std::string>(*entry->value), piece);
+        }
+        return true;
+    }
+    FileAccess access(*this);
+    access.writeQueuedQuietly();
     auto row = rowOf(key);
     if (!row) {
         return false;
@@ -472,8 +641,85 @@ std::optional<KvBytes> KeyValueStore::getBytes(std::string_view key) const {
     return std::nullopt;
 }
 
-void KeyValueStore::set(std::string_view key, const KvValue& value) {
-    std::lock_guard lock(mutex_);
+void KeyValueStore::throwIfReadOnly() const {
+    if (readOnly_) {
+        throw Error(errc::kStorageFailed,
+                    "Key-value store: " + file_.string() + " is read only; nothing was written");
+    }
+}
+
+void KeyValueStore::queue(Write write) {
+    {
+        std::lock_guard memory(memoryMutex_);
+        switch (write.kind) {
+            case Write::Kind::Set: {
+                Entry& entry = entries_[write.key];
+                entry.kind = kvKindOf(write.value);
+                entry.value = write.value;
+                entry.storedBytes.reset();
+                if (entry.kind == KvKind::Bytes || entry.kind == KvKind::String) {
+                    entry.storedBytes = heldBytesOf(write.value);
+                }
+                break;
+            }
+            case Write::Kind::Remove:
+                if (auto found = entries_.find(write.key); found != entries_.end()) {
+                    entries_.erase(found);
+                }
+                break;
+            case Write::Kind::Rename: {
+                auto found = entries_.find(write.key);
+                if (found == entries_.end()) {
+                    return;  // nothing to move, nothing to write
+                }
+                Entry moved = std::move(found->second);
+                entries_.erase(found);
+                entries_.insert_or_assign(write.to, std::move(moved));
+                break;
+            }
+            case Write::Kind::Clear:
+                entries_.clear();
+                break;
+        }
+        queued_.push_back(std::move(write));
+    }
+    std::unique_lock file(fileMutex_, std::try_to_lock);
+    if (!file.owns_lock()) {
+        return;  // the thread that has the file writes it as it lets go
+    }
+    FileAccess access(*this, std::move(file));
+    access.writeQueued();
+}
+
+void KeyValueStore::writeQueued() const {
+    std::vector<Write> writes;
+    {
+        std::lock_guard memory(memoryMutex_);
+        writes.swap(queued_);
+    }
+    if (writes.empty()) {
+        return;
+    }
+    try {
+        execute("BEGIN IMMEDIATE");
+        try {
+            for (const Write& write : writes) {
+                apply(write);
+            }
+            execute("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (...) {
+        std::lock_guard memory(memoryMutex_);
+        queued_.insert(queued_.begin(), std::make_move_iterator(writes.begin()),
+                       std::make_move_iterator(writes.end()));
+        throw;
+    }
+}
+
+void KeyValueStore::writeRow(std::string_view key, const KvValue& value) const {
     Statement upsert(db_,
                      "INSERT INTO kv (key, kind, value) VALUES (?1, ?2, ?3) "
                      "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
@@ -498,6 +744,57 @@ void KeyValueStore::set(std::string_view key, const KvValue& value) {
     upsert.step();
 }
 
+void KeyValueStore::apply(const Write& write) const {
+    switch (write.kind) {
+        case Write::Kind::Set:
+            writeRow(write.key, write.value);
+            return;
+        case Write::Kind::Remove: {
+            Statement erase(db_, "DELETE FROM kv WHERE key = ?1");
+            erase.bindText(1, write.key);
+            erase.step();
+            return;
+        }
+        case Write::Kind::Rename: {
+            Statement erase(db_, "DELETE FROM kv WHERE key = ?1");
+            erase.bindText(1, write.to);
+            erase.step();
+            Statement move(db_, "UPDATE kv SET key = ?2 WHERE key = ?1");
+            move.bindText(1, write.key);
+            move.bindText(2, write.to);
+            move.step();
+            return;
+        }
+        case Write::Kind::Clear:
+            execute("DELETE FROM kv");
+            return;
+    }
+}
+
+bool KeyValueStore::queuedTouches(std::string_view key) const {
+    return std::any_of(queued_.begin(), queued_.end(), [key](const Write& write) {
+        return write.kind == Write::Kind::Clear || write.key == key || write.to == key;
+    });
+}
+
+void KeyValueStore::set(std::string_view key, const KvValue& value) {
+    throwIfReadOnly();
+    if (heldBytesOf(value) <= kHeldValueBytes) {
+        queue(Write{Write::Kind::Set, std::string(key), {}, value});
+        return;
+    }
+    // A large value is written at once, after what was queued before it, and never held.
+    FileAccess access(*this);
+    access.writeQueued();
+    writeRow(key, value);
+    std::lock_guard memory(memoryMutex_);
+    // A write of this key queued meanwhile came after this one: memory already shows it.
+    if (!queuedTouches(key)) {
+        entries_.insert_or_assign(std::string(key),
+                                  Entry{kvKindOf(value), std::nullopt, heldBytesOf(value)});
+    }
+}
+
 void KeyValueStore::setString(std::string_view key, std::string_view value) {
     set(key, KvValue(std::in_place_type<std::string>, value));
 }
@@ -515,41 +812,32 @@ void KeyValueStore::setBytes(std::string_view key, const KvBytes& value) {
 }
 
 void KeyValueStore::remove(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    Statement erase(db_, "DELETE FROM kv WHERE key = ?1");
-    erase.bindText(1, key);
-    erase.step();
+    throwIfReadOnly();
+    queue(Write{Write::Kind::Remove, std::string(key), {}, {}});
 }
 
 void KeyValueStore::renameKey(std::string_view from, std::string_view to) {
-    std::lock_guard lock(mutex_);
-    execute("BEGIN IMMEDIATE");
-    try {
-        Statement erase(db_, "DELETE FROM kv WHERE key = ?1");
-        erase.bindText(1, to);
-        erase.step();
-        Statement move(db_, "UPDATE kv SET key = ?2 WHERE key = ?1");
-        move.bindText(1, from);
-        move.bindText(2, to);
-        move.step();
-        execute("COMMIT");
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    throwIfReadOnly();
+    queue(Write{Write::Kind::Rename, std::string(from), std::string(to), {}});
 }
 
 void KeyValueStore::clearAll() {
-    std::lock_guard lock(mutex_);
-    execute("DELETE FROM kv");
+    throwIfReadOnly();
+    queue(Write{Write::Kind::Clear, {}, {}, {}});
 }
 
 void KeyValueStore::reclaimSpace() {
-    std::lock_guard lock(mutex_);
+    FileAccess access(*this);
+    access.writeQueued();
     execute("VACUUM");
     // In WAL mode the file shrinks when the log is written back, and the log keeps its size
     // until it is truncated.
     execute("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+void KeyValueStore::flush() {
+    FileAccess access(*this);
+    access.writeQueued();
 }
 
 }  // namespace pelkor

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,16 @@ enum class KvKind { Bytes, Bool, Double, Int, String, Unknown };
 
 // Every member is safe from several threads; each write is one atomic transaction.
 // Failures of the file throw Error with the code errc::kStorageFailed.
+//
+// What every key holds is kept in memory as well, with the value itself when it is small (the
+// settings): reading those, and asking for any key's kind or size, never touches the file. A
+// write of a small value, a removal, a rename or clearing is seen by every read at once and
+// reaches the file in call order: at once when the file is free, else written by the thread
+// using the file (a worker writing the whole state, say) as it lets go, so that no caller
+// waits for another's write. Such a write that the file refuses is kept and tried again with
+// the next one; the caller that wrote it itself hears of the failure. Reading a large value,
+// writing one, flush() and reclaimSpace() wait for the file. While open, the file is this
+// store's alone: a change made to it from outside is not seen.
 class KeyValueStore {
   public:
     enum class Access { ReadWrite, ReadOnly };
@@ -81,21 +92,57 @@ class KeyValueStore {
     void renameKey(std::string_view from, std::string_view to);
     void clearAll();
     // Gives the room of values removed or replaced back to the file system, so that the file
-    // shrinks to what its values take. Takes as long as copying the values that stay; writes
-    // wait meanwhile.
+    // shrinks to what its values take. Takes as long as copying the values that stay; other
+    // writes are queued meanwhile, large ones wait.
     void reclaimSpace();
+    // Waits until every write made so far is in the file; throws when they cannot be written.
+    void flush();
 
     const std::filesystem::path& file() const { return file_; }
     bool readOnly() const { return readOnly_; }
 
   private:
-    void execute(const char* sql);
+    // Values up to this size are held in memory.
+    static constexpr std::uint64_t kHeldValueBytes = std::uint64_t{1} << 20;
+
+    // What the file holds under one key, as the writes made so far leave it.
+    struct Entry {
+        KvKind kind = KvKind::Unknown;
+        std::optional<KvValue> value;  // a small value of a known kind
+        // The size of the value as stored, when its stored bytes are known without the file.
+        std::optional<std::uint64_t> storedBytes;
+    };
+    // A write still to reach the file.
+    struct Write {
+        enum class Kind { Set, Remove, Rename, Clear };
+        Kind kind = Kind::Set;
+        std::string key;
+        std::string to;  // a rename's new key
+        KvValue value;   // a set's value
+    };
+    class FileAccess;
+
+    void execute(const char* sql) const;
     void openReadOnly();
+    void loadEntries();
     std::optional<std::pair<std::int64_t, int>> rowOf(std::string_view key) const;
+    std::optional<Entry> entryOf(std::string_view key) const;
+    void throwIfReadOnly() const;
+    // Keeps `write` queued and writes the queue when the file is free.
+    void queue(Write write);
+    // With the file held: writes the queued writes in one transaction; they stay queued when
+    // it fails.
+    void writeQueued() const;
+    void writeRow(std::string_view key, const KvValue& value) const;
+    void apply(const Write& write) const;
+    bool queuedTouches(std::string_view key) const;
 
     std::filesystem::path file_;
     bool readOnly_ = false;
-    mutable std::mutex mutex_;
+    mutable std::mutex memoryMutex_;  // entries_ and queued_
+    std::map<std::string, Entry, std::less<>> entries_;
+    mutable std::vector<Write> queued_;
+    mutable std::mutex fileMutex_;  // db_
     sqlite3* db_ = nullptr;
 };
 

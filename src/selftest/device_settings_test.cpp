@@ -299,7 +299,7 @@ void startChecks(const SelfTestContext& context, const Run& run) {
     PELKORApp& app = context.app();
     MacWS& ws = app.workspace();
     KeyValueStore& kv = context.store().keyValueStore();
-    loadElementsForSelfTest(ws, &app.pointer(), {fixtureRect(10), fixtureRect(ws.bedW() - 5)});
+    loadElementsForSelfTest(ws, &app.pointer(), {fixtureRect(10), fixtureRect(ws.bedW() + 5)});
     const std::string checklist = startChecklistText(kv);
     MacOOBToast* toast = MacOOBToast::shared();
     bool warned = false;
@@ -307,7 +307,7 @@ void startChecks(const SelfTestContext& context, const Run& run) {
     if (toast != nullptr) {
         toast->hide();
         warned = warnIfShapesOutsideWorkArea(ws.project(), kv, *toast);
-        shown = toast->text() == outsideWorkAreaWarning();
+        shown = toast->text() == shapesLeftOutNotice();
         toast->hide();
     }
     recordSelfTestCheck(checklist.find("☐ Lid closed") != std::string::npos &&

@@ -36,7 +36,7 @@ struct OobRun {
 using Run = std::shared_ptr<OobRun>;
 
 std::string warningText() {
-    return outsideWorkAreaWarning();
+    return shapesLeftOutNotice();
 }
 
 DesignElement box(double x, double y) {
@@ -134,12 +134,21 @@ void oobToastSelfTest(const SelfTestContext& context) {
     const bool quiet = !warnIfShapesOutsideWorkArea(ws.project(), kv, toast);
     recordSelfTestCheck(quiet && !toast.text(), "all shapes inside: no warning", run->lines);
 
-    loadElementsForSelfTest(ws, &context.app().pointer(),
-                            {inside, box(ws.bedW() - 15, ws.bedH() - 12)});
+    loadElementsForSelfTest(ws, &context.app().pointer(), {inside, box(ws.bedW() + 20, 20)});
     const bool warned = warnIfShapesOutsideWorkArea(ws.project(), kv, toast);
     recordSelfTestCheck(warned && toast.text() == warningText() && !store.flash(),
                         "shape outside + switch on: floating warning (not the flash / dialog)",
                         run->lines);
+
+    toast.hide();
+    loadElementsForSelfTest(ws, &context.app().pointer(),
+                            {inside, box(ws.bedW() - 15, ws.bedH() - 12)});
+    const bool promised = warnIfShapesOutsideWorkArea(ws.project(), kv, toast);
+    recordSelfTestCheck(!promised && !toast.text(),
+                        "shape across the edge: no warning of parts left out (the start's own "
+                        "check refuses its toolpath)",
+                        run->lines);
+    loadElementsForSelfTest(ws, &context.app().pointer(), {inside, box(ws.bedW() + 20, 20)});
 
     toast.hide();
     profile.oobWarn = false;

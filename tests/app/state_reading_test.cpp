@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
+#include <thread>
 
+#include "app/store/stored_state.h"
 #include "large_state.h"
 #include "store_fixture.h"
 
@@ -64,6 +67,32 @@ TEST_F(StoreTest, ALargeStateStartsWithinAFewTimesItsSize) {
     const std::uint64_t helperStacks = 2 * threadStackBytes();
     EXPECT_EXIT(startWithin(4 * stateBytes + (std::uint64_t{32} << 20) + helperStacks),
                 ::testing::ExitedWithCode(0), "");
+}
+
+// A reading thread that throws (memory running out, or the start screen's progress) ends the
+// start's read as the calling thread's own failure does: the exception reaches the caller, which
+// then reads again or cannot start, and the program is not ended under it. The stored state is
+// left as it was.
+TEST_F(StoreTest, AReadingThreadThatThrowsEndsTheReadAsTheCallersOwnThreadDoes) {
+    if (std::thread::hardware_concurrency() < 2) {
+        GTEST_SKIP() << "the state is read on one thread here";
+    }
+    storeState(test::largeState({.projects = 40, .polylines = 2, .points = 4}));
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const bool onCaller : {true, false}) {
+        SCOPED_TRACE(onCaller ? "the calling thread" : "a helper thread");
+        // Beyond the copy's tenth, the share comes from the threads that read the projects.
+        const ReadProgress progress = [caller, onCaller](double share) {
+            if (share > 0.1 && (std::this_thread::get_id() == caller) == onCaller) {
+                throw std::runtime_error("memory exhausted");
+            }
+        };
+        EXPECT_THROW((void)readStoredState(kv, kAppStateKey, kMaxStoredStateBytes, progress),
+                     std::runtime_error);
+    }
+    const AppStore& started = open();
+    EXPECT_EQ(started.projects().size(), 40u);
+    EXPECT_FALSE(started.stateKeptAside());
 }
 
 }  // namespace

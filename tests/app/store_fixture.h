@@ -216,6 +216,7 @@ class FakeDeviceSession final : public DeviceSession {
     std::vector<std::string> remembered;
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}
+    void setFrameHook(std::function<void()>) override {}
     std::vector<std::string> wifiHosts;
     std::vector<std::string> usbPaths;
     int commands = 0;

@@ -118,11 +118,15 @@ TEST_F(StoreTest, AStateRowOfAnotherKindIsKeptAsideWholeAndTheProgramStarts) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(dataDir());
         writeRawRow(kv.file(), kAppStateKey, c.kind, json);
-        AppStore& s = open();
+        // The row is in the file as the program finds it when it opens the store.
+        KeyValueStore found(kv.file());
+        AppStore s(executor, found, services());
         ASSERT_TRUE(s.stateKeptAside());
         EXPECT_EQ(fileText(s.stateKeptAside()->keptIn), json) << "the row's bytes, whole";
         EXPECT_EQ(s.projects()[0]->name, "Welcome PELKOR");
-        EXPECT_TRUE(storedState()) << "the first-run state was saved in its place";
+        const std::optional<KvBytes> saved = found.getBytes(kAppStateKey);
+        EXPECT_TRUE(saved && decodeJsonText<AppState>(std::string(saved->begin(), saved->end())))
+            << "the first-run state was saved in its place";
     }
 }
 

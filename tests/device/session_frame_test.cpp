@@ -107,6 +107,8 @@ TEST_F(FrameTest, OnlyTheChosenElementsAreFramedAndAnEmptyChoiceMeansAll) {
 TEST_F(FrameTest, NothingToTraceOrOutsideTheBedSendsNothing) {
     std::vector<std::string> toasts;
     session->setToast([&](const std::string& text) { toasts.push_back(text); });
+    int framings = 0;
+    session->setFrameHook([&framings] { ++framings; });
     store->setJobShift([](Project& p) {
         p.elements = {rect("far", 5000, 5000, 10, 10)};
         return true;
@@ -127,6 +129,16 @@ TEST_F(FrameTest, NothingToTraceOrOutsideTheBedSendsNothing) {
     EXPECT_EQ(store->flash(), std::nullopt);
     executor.runReady();
     EXPECT_TRUE(responder.lines().empty());
+    EXPECT_EQ(framings, 0);
+}
+
+TEST_F(FrameTest, AFramingThatGoesToTheMachineIsReportedBeforeItsFirstLine) {
+    std::vector<std::size_t> linesAtReport;
+    session->setFrameHook([&] { linesAtReport.push_back(responder.lines().size()); });
+    session->frame();
+    EXPECT_EQ(linesAtReport, std::vector<std::size_t>{0});
+    ASSERT_TRUE(settle([&] { return store->flash() == "Frame sent"; }));
+    EXPECT_EQ(linesAtReport.size(), 1u);
 }
 
 TEST_F(FrameTest, ContinuousFramingWaitsForIdleBetweenPasses) {

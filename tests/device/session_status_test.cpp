@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "device/session_fixture.h"
+#include "gcode/emit/precision_settings.h"
 #include "model/device/device_profile.h"
+#include "platform/held_wal_write.h"
 #include "platform/key_value_store.h"
 
 namespace pelkor::test {
@@ -128,6 +130,47 @@ TEST_F(SessionTest, TheSimulatorIsPolledToo) {
     store->edit([](AppState& s) { s.device.state = "Unknown"; });
     heartbeatTick([&] { return device().state == "Idle"; });
     EXPECT_EQ(runner().statusLines.size(), 1u);
+}
+
+// The disk comes first, so that the fixture's store writes through it.
+struct HeldDisk {
+    HeldWalWrite disk;
+};
+class HeldDiskSessionTest : protected HeldDisk, public SessionTest {};
+
+// The heartbeat reads the machine's profile from the settings on the main thread each second;
+// a worker writing a state that carries a long program meanwhile must not hold it up, nor a
+// setting changed meanwhile.
+TEST_F(HeldDiskSessionTest, APollAndASettingDuringAWholeStateSaveDoNotWaitForTheSave) {
+    connectWifi();
+    ASSERT_TRUE(responder.waitForRealtime(1));
+    finishSaves();  // the connect's own save
+    Project job = projectNamed("Raster");
+    job.importedGcode.emplace();
+    for (int i = 0; i < 150000; ++i) {
+        job.importedGcode->push_back("G1 X" + std::to_string(i % 200) + ".5 S" +
+                                     std::to_string(i % 1000));
+    }
+    job.id = "proj_RASTER0001";
+    store->editProjects([&job](ProjectList& list) {
+        list.push_back(std::make_shared<const Project>(std::move(job)));
+    });
+
+    disk.arm();
+    store->persistInBackground();
+    executor.runReady();
+    ASSERT_TRUE(disk.waitUntilHeld());
+    responder.onRealtime([](char) { return std::string("<Idle|MPos:0,7,0>\r\n"); });
+    heartbeatTick([&] { return device().mposY == 7; });
+    EXPECT_TRUE(disk.holding()) << "the poll waited for the save";
+    ASSERT_TRUE(setPrecisionQuality(kv, "fine"));
+    EXPECT_TRUE(disk.holding()) << "the setting waited for the save";
+
+    disk.release();
+    ASSERT_TRUE(settleOnFlag([&] { return !store->savePending(); }));
+    ASSERT_TRUE(storedState());
+    EXPECT_EQ(storedState()->projects.size(), store->projects().size());
+    EXPECT_EQ(precisionQuality(KeyValueStore(kv.file(), KeyValueStore::Access::ReadOnly)), "fine");
 }
 
 }  // namespace

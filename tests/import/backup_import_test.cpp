@@ -58,6 +58,10 @@ TEST(BackupFile, EachShapeByTheFirstAttemptThatFits) {
          envelopeOf(R"({"projects":[],"categories":[]})", ""), Kind::Unusable},
         {"a state with projects and a setting",
          "{\"onboardingDone\":false,\"projects\":" + one + "}", Kind::ReplaceState},
+        {"a whole state whose projects went elsewhere", *encodeJsonText(AppState()),
+         Kind::ReplaceState},
+        {"a setting beside no projects", R"({"onboardingDone":false,"projects":[]})",
+         Kind::Unusable},
         {"an object of projects alone merges", "{\"projects\":" + one + "}", Kind::MergeProjects},
         {"projects beside an unknown key merge", "{\"app\":\"x\",\"projects\":" + one + "}",
          Kind::MergeProjects},
@@ -236,6 +240,27 @@ TEST_F(BackupImport, TheQuestionAndTheNoticeSayOneProject) {
                   kept.string());
 }
 
+// A backup of one project is told in the singular, whatever the library holds.
+TEST_F(BackupImport, TheQuestionSaysABackupOfOneProject) {
+    for (const int library : {1, 3}) {
+        SCOPED_TRACE(library);
+        AppStore& s = openWith(library);
+        AppState backup;
+        backup.projects = {withId("proj_B", "B", 1)};
+        EXPECT_FALSE(importFileNamed("b.json", *encodeJsonText(backup)));
+        std::optional<BackupQuestion> asked = backupQuestion(s);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->message,
+                  "“b.json” holds a whole library of 1 project with its settings. It replaces "
+                  "your " +
+                      std::string(library == 1 ? "1 project" : "3 projects") +
+                      " and your settings. Your library as it is now is first kept in a file in "
+                      "the app's data folder, which File › Open brings back.");
+        s.answerBackupToReplace(false);
+        store.reset();
+    }
+}
+
 // Edits made after the answer, while the library's copy is written, are in the copy: it holds
 // the library as it was when the backup replaced it, and it is the only copy kept.
 TEST_F(BackupImport, EditsMadeWhileTheLibraryIsKeptAreInItsCopy) {
@@ -266,6 +291,93 @@ TEST_F(BackupImport, EditsMadeWhileTheLibraryIsKeptAreInItsCopy) {
               "Backup imported: it replaced your library and settings; your previous library is "
               "kept in " +
                   kept[0].string());
+}
+
+// While a job streams or waits paused, a backup never replaces the library, whenever the job
+// began: before the import, between the question and the answer, or while the library's copy
+// was written. Nothing changes (the job's record, its checkpoint, the machine's state, the
+// library and settings), no copy is left, and the banner says why.
+TEST_F(BackupImport, ABackupDoesNotReplaceTheLibraryWhileAJobIsActive) {
+    enum class Began { BeforeTheImport, BeforeTheAnswer, WhileTheCopyIsWritten };
+    struct Job {
+        const char* name;
+        bool streaming;
+        const char* status;
+    };
+    const Job jobs[] = {{"a job streaming", true, "running"}, {"a job paused", false, "paused"}};
+    for (const Job& job : jobs) {
+        for (const Began began :
+             {Began::BeforeTheImport, Began::BeforeTheAnswer, Began::WhileTheCopyIsWritten}) {
+            SCOPED_TRACE(std::string(job.name) + ", begun at step " +
+                         std::to_string(static_cast<int>(began)));
+            AppStore& s = openWith(2);
+            AppState backup;
+            backup.settings.wifiHost = "192.168.4.9";
+            backup.projects = {withId("proj_B", "B", 1)};
+            const std::string data = *encodeJsonText(backup);
+            const auto beginJob = [&s, &job] {
+                s.editDevice([&job](DeviceState& d) {
+                    d.connected = true;
+                    d.state = job.streaming ? "Run" : "Hold";
+                });
+                s.editJobProgress([&job](std::optional<JobState>& record,
+                                         std::optional<JobCheckpoint>& checkpoint) {
+                    record = JobState();
+                    record->projectId = "proj_MINE0";
+                    record->status = job.status;
+                    record->sent = 40;
+                    record->total = 100;
+                    checkpoint = JobCheckpoint();
+                    checkpoint->projectId = "proj_MINE0";
+                    checkpoint->sent = 40;
+                    checkpoint->total = 100;
+                });
+                s.setJobStreaming(job.streaming);
+            };
+            if (began == Began::BeforeTheImport) {
+                beginJob();
+            }
+            const AppState library = s.fullState();
+            EXPECT_FALSE(importFileNamed("b.json", data));
+            if (began != Began::BeforeTheImport) {
+                ASSERT_TRUE(s.backupToReplace());
+                if (began == Began::BeforeTheAnswer) {
+                    beginJob();
+                }
+                s.answerBackupToReplace(true);
+                if (began == Began::WhileTheCopyIsWritten) {
+                    beginJob();
+                }
+            }
+            ASSERT_TRUE(executor.runUntil([&s] { return s.flash().has_value(); }));
+            EXPECT_EQ(s.flash(),
+                      "Backup not imported: a job is running; import it again once the job has "
+                      "ended");
+            EXPECT_FALSE(s.backupToReplace());
+            ASSERT_FALSE(s.state().consoleLog.empty());
+            EXPECT_EQ(s.state().consoleLog[0],
+                      "! backup not imported: a job is running; nothing was replaced");
+            EXPECT_TRUE(s.jobIsActive());
+            ASSERT_TRUE(s.state().job);
+            EXPECT_EQ(s.state().job->status, job.status);
+            ASSERT_TRUE(s.state().jobCheckpoint);
+            EXPECT_EQ(s.state().jobCheckpoint->sent, 40);
+            EXPECT_TRUE(s.state().device.connected);
+            EXPECT_EQ(s.state().settings.wifiHost, "10.0.0.7");
+            EXPECT_EQ(s.projects().size(), 2u);
+            if (began == Began::BeforeTheImport) {
+                AppState now = s.fullState();
+                now.consoleLog = library.consoleLog;
+                EXPECT_EQ(now, library);
+            }
+            std::error_code none;  // a data folder not made yet holds no copy
+            for (const auto& entry : std::filesystem::directory_iterator(dataDir(), none)) {
+                EXPECT_FALSE(entry.path().filename().string().starts_with("library-replaced-"))
+                    << entry.path();
+            }
+            store.reset();  // before the next case's state is stored
+        }
+    }
 }
 
 // Where the library cannot be kept, the backup replaces nothing.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,7 +97,11 @@ class JobTest : public ::testing::Test {
             return made;
         };
         s.makeJobRunner = [this](AppStore& st) {
-            auto made = std::make_unique<LiveJobRunner>(st, hooks);
+            LiveJobRunner::Hooks given = hooks;
+            if (hooksOfStore) {
+                hooksOfStore(st, given);
+            }
+            auto made = std::make_unique<LiveJobRunner>(st, std::move(given));
             runner = made.get();
             return made;
         };
@@ -187,6 +192,8 @@ class JobTest : public ::testing::Test {
     }();
     std::shared_ptr<DeviceTransport> link = simulator;
     LiveJobRunner::Hooks hooks;
+    // Hooks that need the store, added to `hooks` when the runner is made.
+    std::function<void(AppStore&, LiveJobRunner::Hooks&)> hooksOfStore;
     KeepAwake* keepAwake = nullptr;  // none: the store keeps nobody awake
     std::unique_ptr<AppStore> store;
     LiveJobRunner* runner = nullptr;

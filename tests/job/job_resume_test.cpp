@@ -260,6 +260,35 @@ TEST_F(ResumeTest, AProjectThatIsGoneIsCheckedAgainstTheMachinesWorkArea) {
     expectBedRefusal(program, 5);  // the stop took the copy along: written again
 }
 
+// A resume refused at a gate or by the bed reports no run; one that streams reports one, before
+// its first line.
+TEST_F(ResumeTest, OnlyAResumeThatGoesToTheMachineReportsItsRun) {
+    std::vector<std::string> told;
+    hooks.outOfBedNotice = [&told](const std::string&) { told.emplace_back("refused"); };
+    hooks.runBegins = [this, &told] {
+        told.emplace_back(scripted->calls().empty() ? "runs" : "late");
+    };
+    openOnScripted();
+    runner->resumeInterrupted();  // no checkpoint
+    writeCopy(programOf(96));
+    checkpointAt(10, 100);
+    scripted->setConnected(false);
+    runner->resumeInterrupted();
+    scripted->setConnected(true);
+    EXPECT_TRUE(told.empty());
+
+    std::vector<std::string> offBed = programOf(96);
+    offBed[50] = "G1 X350 Y10 S500 F3000";
+    expectBedRefusal(offBed, 10);
+    EXPECT_EQ(told, std::vector<std::string>{"refused"});
+
+    told.clear();
+    writeCopy(programOf(96));
+    EXPECT_FALSE(resumeAndStream().empty());
+    EXPECT_EQ(told, std::vector<std::string>{"runs"});
+    stopAndFinish();
+}
+
 // What the monitor shows of the job now: its percent and the time it says is left.
 struct MonitorReading {
     std::int64_t percent = 0;

@@ -243,6 +243,40 @@ TEST_F(JobTest, AProgramLeavingTheBedIsRefusedWithPosixNumbers) {
     EXPECT_FALSE(state().job);
 }
 
+// The screens drop a refusal of an earlier start when a start goes to the machine, and only then.
+TEST_F(JobTest, OnlyAStartThatGoesToTheMachineReportsItsRun) {
+    std::vector<std::string> told;
+    hooks.outOfBedNotice = [&told](const std::string&) { told.emplace_back("refused"); };
+    hooks.runBegins = [this, &told] {
+        // Before the first line: the job is not on record yet.
+        told.emplace_back(state().job ? "late" : "runs");
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> program;
+        bool connected;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"leaves the bed",
+         {"G21", "G90", "M4 S0", "G1 X10 Y10 S500 F1200", "G0 X412.5 Y-3", "M5"},
+         true,
+         {"refused"}},
+        {"fails its check", {"G21", "G90", "M4 S0", "M5"}, true, {}},
+        {"no machine", programOf(20), false, {}},
+        {"runs", programOf(20), true, {"runs"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        simulator->setConnected(c.connected);
+        open(c.program);
+        startAndFinish();
+        EXPECT_EQ(told, c.expected);
+    }
+    EXPECT_EQ(state().job->status, "done");
+}
+
 TEST_F(JobTest, ANonSquareBedIsCheckedAlongTheExchangedAxes) {
     DeviceProfile profile = DeviceProfile::defaultsFor("v75");
     profile.swapXY = true;

@@ -131,6 +131,7 @@ class ScriptedSession final : public DeviceSession {
     }
     void setConnectedHook(std::function<void(DeviceSession&)>) override {}
     void setToast(std::function<void(const std::string&)>) override {}
+    void setFrameHook(std::function<void()>) override {}
     std::shared_ptr<DeviceTransport> transport() const override { return nullptr; }
     void restartHeartbeat() override {}
     std::optional<bool> sdPresentCached() const override { return std::nullopt; }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "as_other_user.h"
+#include "held_wal_write.h"
 #include "platform/error.h"
 #include "temp_dir.h"
 
@@ -303,6 +304,119 @@ TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyReadsEverythingAndRefusesWrites) {
     EXPECT_THROW(readOnly.setBool("flag", false), Error);
     EXPECT_THROW(KeyValueStore(dir.path() / "missing.sqlite3", KeyValueStore::Access::ReadOnly),
                  Error);
+}
+
+// A worker writing the whole state holds the file for as long as the disk takes; the settings a
+// window reads and writes meanwhile are answered at once, and reach the file after it, in order.
+TEST_F(KeyValueStoreTest, SettingsAreReadAndWrittenWhileAWholeStateWriteIsHeldOpen) {
+    test::HeldWalWrite disk;
+    const KvBytes state(6 << 20, std::uint8_t{'{'});
+    {
+        KeyValueStore store(file);
+        store.setString("pelkor.precision.deviceType", "v9");
+        store.setDouble("mac.zoom", 1.5);
+        store.setString("gone", "x");
+        store.setString("aside", "moved");
+
+        disk.arm();
+        std::jthread worker([&store, &state] { store.setBytes("state", state); });
+        // Released before the worker is joined, also when a check below ends the test.
+        struct Release {
+            test::HeldWalWrite& disk;
+            ~Release() { disk.release(); }
+        } release{disk};
+        ASSERT_TRUE(disk.waitUntilHeld());
+
+        const std::optional<std::string> type = store.getString("pelkor.precision.deviceType");
+        const std::optional<double> zoom = store.getDouble("mac.zoom");
+        const bool had = store.has("gone");
+        store.setDouble("mac.zoom", 2.0);
+        store.setDouble("mac.zoom", 2.5);
+        store.remove("gone");
+        store.renameKey("aside", "kept");
+        EXPECT_TRUE(disk.holding()) << "a setting waited for the whole-state write";
+        EXPECT_EQ(type, "v9");
+        EXPECT_EQ(zoom, 1.5);
+        EXPECT_TRUE(had);
+        EXPECT_EQ(store.getDouble("mac.zoom"), 2.5);
+        EXPECT_FALSE(store.has("gone"));
+        EXPECT_EQ(store.getString("kept"), "moved");
+
+        disk.release();
+        worker.join();
+        EXPECT_EQ(store.valueSize("state"), state.size());
+        // The thread that held the file wrote what waited for it: another connection reads it.
+        KeyValueStore reader(file, KeyValueStore::Access::ReadOnly);
+        EXPECT_EQ(reader.getDouble("mac.zoom"), 2.5);
+        EXPECT_FALSE(reader.has("gone"));
+        EXPECT_FALSE(reader.has("aside"));
+        EXPECT_EQ(reader.getString("kept"), "moved");
+    }
+    KeyValueStore reopened(file);
+    EXPECT_EQ(reopened.getBytes("state"), state);
+    EXPECT_EQ(reopened.getDouble("mac.zoom"), 2.5);
+    EXPECT_EQ(reopened.getString("pelkor.precision.deviceType"), "v9");
+}
+
+// A setting the disk refuses is never dropped: the caller hears of it, the value stays in effect,
+// and it reaches the file with the next write that goes through.
+TEST_F(KeyValueStoreTest, ASettingTheDiskRefusesIsKeptAndWrittenWithTheNext) {
+    test::HeldWalWrite disk;
+    {
+        KeyValueStore store(file);
+        store.setDouble("mac.zoom", 1.5);
+        disk.failWrites(true);
+        EXPECT_THROW(store.setDouble("mac.zoom", 2.0), Error);
+        EXPECT_THROW(store.setString("mac.tab", "layers"), Error);
+        EXPECT_EQ(store.getDouble("mac.zoom"), 2.0);
+        EXPECT_EQ(KeyValueStore(file, KeyValueStore::Access::ReadOnly).getDouble("mac.zoom"), 1.5)
+            << "nothing reached the file";
+        disk.failWrites(false);
+        store.setBool("mac.grid", true);
+        KeyValueStore reader(file, KeyValueStore::Access::ReadOnly);
+        EXPECT_EQ(reader.getDouble("mac.zoom"), 2.0);
+        EXPECT_EQ(reader.getString("mac.tab"), "layers");
+        EXPECT_EQ(reader.getBool("mac.grid"), true);
+    }
+}
+
+// Whole values written over and over by one thread while others change settings: every write
+// reaches the file, each key's last one last.
+TEST_F(KeyValueStoreTest, SettingsWrittenBesideLargeValuesAllReachTheFileInOrder) {
+    constexpr int kLargeWrites = 6;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    {
+        KeyValueStore store(file);
+        std::vector<std::jthread> threads;
+        threads.emplace_back([&store] {
+            for (int i = 0; i < kLargeWrites; ++i) {
+                store.setBytes("state", KvBytes((2 << 20) + i, std::uint8_t('a' + i)));
+            }
+        });
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&store, t] {
+                const std::string key = "setting." + std::to_string(t);
+                for (int r = 0; r < kRounds; ++r) {
+                    store.setInt(key, r);
+                    if (r % 50 == 0) {
+                        store.remove(key + ".gone");
+                        store.setString(key + ".gone", "back");
+                        store.renameKey(key + ".gone", key + ".kept");
+                    }
+                }
+            });
+        }
+    }
+    KeyValueStore reopened(file);
+    EXPECT_EQ(reopened.getBytes("state"),
+              KvBytes((2 << 20) + kLargeWrites - 1, std::uint8_t('a' + kLargeWrites - 1)));
+    for (int t = 0; t < kThreads; ++t) {
+        const std::string key = "setting." + std::to_string(t);
+        EXPECT_EQ(reopened.getInt(key), kRounds - 1);
+        EXPECT_FALSE(reopened.has(key + ".gone"));
+        EXPECT_EQ(reopened.getString(key + ".kept"), "back");
+    }
 }
 
 }  // namespace

@@ -94,6 +94,13 @@ bool holdsMoreThanProjects(const JsonValue& json) {
     return false;
 }
 
+// Whether the object has categories of its own: a state whose projects went elsewhere still
+// holds its library's settings.
+bool holdsCategories(const JsonValue& json) {
+    auto found = json.find("categories");
+    return found != json.end() && found->is_array() && !found->empty();
+}
+
 std::size_t clearUnusablePaths(std::vector<Project>& projects) {
     std::size_t cleared = 0;
     for (Project& project : projects) {
@@ -146,7 +153,7 @@ BackupContents readBackup(std::string_view data) {
     }
     if (json->is_object() && holdsMoreThanProjects(*json)) {
         if (std::optional<AppState> state = decodeJson<AppState>(*json);
-            state && !state->projects.empty()) {
+            state && (!state->projects.empty() || holdsCategories(*json))) {
             return replacing(std::move(*state));
         }
     }

@@ -26,11 +26,12 @@ struct BackupContents {
 };
 
 // Tries, in this order: an object whose "state" decodes to a state with projects or
-// categories (replace); an object that decodes as a state with projects and holds a key of the
-// state besides "projects" (replace); an object whose "projects" is a list of projects (merge);
-// a bare list of projects (merge). A key that is present must decode for its shape to count.
-// Data of more than kMaxBackupBytes, or nested deeper than any state, is not read. Picture paths
-// that fail isUsablePicturePath are cleared: an avatar, and the file of an image element.
+// categories (replace); an object that decodes as a state with projects or categories of its
+// own and holds a key of the state besides "projects" (replace); an object whose "projects" is a
+// list of projects (merge); a bare list of projects (merge). A key that is present must decode for
+// its shape to count. Data of more than kMaxBackupBytes, or nested deeper than any state, is not
+// read. Picture paths that fail isUsablePicturePath are cleared: an avatar, and the file of an
+// image element.
 BackupContents readBackup(std::string_view data);
 
 }  // namespace pelkor

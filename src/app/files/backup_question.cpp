@@ -1,6 +1,8 @@
 // backup_question.cpp - The question before a backup replaces the whole library and settings.
 #include "app/files/backup_question.h"
 
+#include <string_view>
+
 #include "app/store/app_store.h"
 #include "i18n/i18n.h"
 
@@ -11,9 +13,12 @@ std::optional<BackupQuestion> backupQuestion(const AppStore& store) {
     if (!asked) {
         return std::nullopt;
     }
+    // Each count in its own number: the backup's picks the text, the library's its "One" form.
+    const std::string_view message =
+        asked->backupProjects == 1 ? "backupReplaceMessageSingle" : "backupReplaceMessage";
     return BackupQuestion{
         store.localText("backupReplaceTitle"),
-        store.localText(I18n::countKey("backupReplaceMessage", asked->libraryProjects),
+        store.localText(I18n::countKey(message, asked->libraryProjects),
                         {{"{name}", asked->name},
                          {"{m}", std::to_string(asked->backupProjects)},
                          {"{n}", std::to_string(asked->libraryProjects)}}),

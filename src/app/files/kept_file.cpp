@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <numeric>
 #include <system_error>
 
+#include "app/files/backup_file.h"
 #include "app/files/project_file.h"
 #include "app/store/stored_state.h"
 #include "model/text/json_record.h"
@@ -164,16 +166,24 @@ struct KeptEntry {
     double updatedAt = 0;
 };
 
-// Where the list of projects begins: a bare list, or the "projects" of an object.
-std::size_t projectListAt(const JsonSpans& spans, std::string_view text) {
+// Where the list of projects begins (a bare list, or the "projects" of an object), and
+// whether the object holds anything else.
+struct ListPlace {
+    std::size_t at = kNone;
+    bool holdsMore = false;
+};
+
+ListPlace projectListAt(const JsonSpans& spans, std::string_view text) {
     const std::size_t first = spans.skipBlanks(0);
     if (first < text.size() && text[first] == '[') {
-        return first;
+        return {first, false};
     }
-    std::size_t list = kNone;
+    ListPlace list;
     spans.forEachMember(first, [&](std::string_view key, std::size_t value, std::size_t) {
-        if (key == "projects" && list == kNone && text[value] == '[') {
-            list = value;
+        if (key != "projects") {
+            list.holdsMore = true;
+        } else if (list.at == kNone && text[value] == '[') {
+            list.at = value;
         }
     });
     return list;
@@ -237,17 +247,21 @@ KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
     }
     const std::string_view text = take.source->text();
     const JsonSpans spans(text);
-    const std::size_t list = projectListAt(spans, text);
+    const ListPlace list = projectListAt(spans, text);
     std::vector<KeptEntry> entries;
-    if (list != kNone) {
+    if (list.at != kNone) {
         // A list cut short still gives its whole projects.
-        spans.forEachElement(list, [&](std::size_t start, std::size_t end) {
+        spans.forEachElement(list.at, [&](std::size_t start, std::size_t end) {
             if (text[start] == '{') {
                 entries.push_back(entryAt(spans, start, end));
             }
         });
+        take.listStart = list.at;
+        take.listEnd = spans.valueEnd(list.at);
     }
-    if (entries.empty()) {
+    take.holdsMore = list.holdsMore;
+    // A state whose projects all came back still holds the rest of its library.
+    if (entries.empty() && !(list.holdsMore && list.at != kNone)) {
         take.outcome = KeptFileTake::Outcome::NotProjects;
         return take;
     }
@@ -292,6 +306,39 @@ std::optional<std::string> keepRestOf(const KeptFileTake& take, const fs::path& 
         }
         write("]}");
     });
+}
+
+std::optional<std::string> keepOnlyRestIn(const KeptFileTake& take, const fs::path& file) {
+    if (!take.source || take.listStart == kNone || take.listEnd == kNone) {
+        return "its list of projects is cut short";
+    }
+    const std::string_view text = take.source->text();
+    // In the file's order: the texts are slices of it.
+    std::vector<std::string_view> rest = take.rest;
+    std::sort(rest.begin(), rest.end(), [](std::string_view a, std::string_view b) {
+        return std::less<>()(a.data(), b.data());
+    });
+    return keepInFileAt(file, [&](const FilePieceWriter& write) {
+        write(text.substr(0, take.listStart));
+        write("[");
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            if (i > 0) {
+                write(",");
+            }
+            write(rest[i]);
+        }
+        write("]");
+        write(text.substr(take.listEnd));
+    });
+}
+
+bool importsAsWholeBackup(const fs::path& file) {
+    try {
+        return readBackup(readFileLimited(file, kMaxBackupBytes)).kind ==
+               BackupContents::Kind::ReplaceState;
+    } catch (const Error&) {
+        return false;  // unreadable, or larger than a backup may be
+    }
 }
 
 }  // namespace pelkor

@@ -19,8 +19,8 @@ namespace pelkor {
 class MappedFile;
 
 // Whether `file` is one the program kept aside: a ".json" file directly in its data folder
-// (projects past the library's limit, a stored state it could not use, a library a backup
-// replaced). Such a file holds a state or {"projects": [...]}, of any size.
+// (projects past the library's limit, a stored state it could not use or save, a library a
+// backup replaced). Such a file holds a state or {"projects": [...]}, of any size.
 bool isKeptFile(const std::filesystem::path& file, const std::filesystem::path& dataDir);
 
 // What the library can take now.
@@ -51,12 +51,18 @@ struct KeptFileTake {
     // `backTexts` stay valid while `source` lives.
     std::vector<std::string_view> rest;
     std::shared_ptr<const MappedFile> source;
+    // The file holds more than its list of projects (a whole state: settings, categories,
+    // machines, messages, history): it is never removed for its projects.
+    bool holdsMore = false;
+    // Where its list of projects lies in the text; `listEnd` is npos for a list cut short.
+    std::size_t listStart = std::string_view::npos;
+    std::size_t listEnd = std::string_view::npos;
 };
 
 // Reads the kept file's list of projects (a state's "projects", an object's "projects" or a
-// bare list) without holding it decoded: each project is measured in the text, and only those
-// that fit `room`, newest first, are decoded, their pictures restored into `imports`. A list
-// cut short keeps its whole projects. Runs on a worker.
+// bare list; a state's list may be empty) without holding it decoded: each project is measured in
+// the text, and only those that fit `room`, newest first, are decoded, their pictures restored into
+// `imports`. A list cut short keeps its whole projects. Runs on a worker.
 KeptFileTake takeFromKeptFile(const std::filesystem::path& file,
                               const std::filesystem::path& imports, const KeptFileRoom& room);
 
@@ -65,5 +71,14 @@ KeptFileTake takeFromKeptFile(const std::filesystem::path& file,
 // written. Runs on a worker.
 std::optional<std::string> keepRestOf(const KeptFileTake& take,
                                       const std::filesystem::path& dataDir);
+
+// Writes the file the take was read from again, atomically, every byte as it was but its list
+// of projects, which holds only those still kept (`take.rest`, in the file's order). The
+// error's text when it was not written. Runs on a worker.
+std::optional<std::string> keepOnlyRestIn(const KeptFileTake& take,
+                                          const std::filesystem::path& file);
+
+// Whether importing `file` as a backup replaces the whole state. Runs on a worker.
+bool importsAsWholeBackup(const std::filesystem::path& file);
 
 }  // namespace pelkor

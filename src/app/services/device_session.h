@@ -139,6 +139,8 @@ class DeviceSession {
     virtual void setConnectedHook(std::function<void(DeviceSession&)> hook) = 0;
     // Shows a short notice on the workspace (a design outside the bed when framing).
     virtual void setToast(std::function<void(const std::string&)> toast) = 0;
+    // Runs when a framing goes to the machine (a design to frame, inside the work area).
+    virtual void setFrameHook(std::function<void()> hook) = 0;
 
     // ---- What the job runner uses (the session and the runner never include each other)
     // The installed link, or null; it may be a link that is no longer connected.

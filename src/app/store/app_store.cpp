@@ -85,8 +85,10 @@ void AppStore::load() {
         learnSizesLater();
         if (keptIn) {
             projectsSetAside_ = ProjectsSetAside{*keptIn, excess.size()};
-            appendConsole("! " + std::to_string(excess.size()) + " projects past the library's " +
-                          std::to_string(kMaxProjects) + " were set aside in " + *keptIn);
+            const bool one = excess.size() == 1;
+            appendConsole("! " + std::to_string(excess.size()) + (one ? " project" : " projects") +
+                          " past the library's " + std::to_string(kMaxProjects) +
+                          (one ? " was" : " were") + " set aside in " + *keptIn);
             persist(true);  // else the next start would set them aside once more
         }
         return;

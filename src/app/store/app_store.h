@@ -343,14 +343,17 @@ class AppStore {
     };
     const std::optional<BackupToReplace>& backupToReplace() const { return backupToReplace_; }
     // Yes: the library is first written to a kept file that Open reads, then the backup
-    // replaces the state, the banner naming that file (when the file cannot be written,
-    // nothing is replaced and the banner says so). The copy is the library as it is at the
-    // replacement: edits made while it was written are written again. No: nothing changes.
+    // replaces the state, the banner naming that file (when the file cannot be written, or a
+    // job is active, nothing is replaced and the banner says so; a backup that would replace
+    // the state while a job is active is refused before the question too). The copy is the library
+    // as it is at the replacement: edits made while it was written are written again. No: nothing
+    // changes.
     void answerBackupToReplace(bool replace);
     // Replaces the state or merges projects, by what the backup holds; `notImported` (when
     // given) counts the backup's projects left out by the library's limit, `replaced` tells
     // whether the backup replaced the state. Does not flash, except when the merge is refused
-    // for the state's size (false then, and `refused` set when given).
+    // for the state's size or a replacement while a job is active (false then, and `refused`
+    // set when given).
     bool importBackup(std::string_view data, std::size_t* notImported = nullptr,
                       bool* replaced = nullptr, bool* refused = nullptr);
     // The same for a backup already read.
@@ -376,6 +379,8 @@ class AppStore {
     static Task<void> runReset(std::weak_ptr<AppStore*> self);
     static Task<void> keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapshot library,
                                       std::shared_ptr<BackupContents> backup);
+    // While a job is active a backup does not replace the state: tells so and gives true.
+    bool refuseReplaceWhileJob();
     // Finishes a backup import that replaced the state: console and banner.
     // The console line of picture paths a backup's import cleared.
     void noteClearedPicturePaths(const BackupContents& contents);
@@ -425,7 +430,14 @@ class AppStore {
     void keepPrecisionDeviceType();
     // Tells the failure of the newest save request, if it failed.
     void reportSaveFailure(const SaveOutcome& outcome);
-    void finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome);
+    // The newest request's outcome: a state that passed the limit only by the program's own
+    // console lines is saved again without the oldest of them (true then), else a failure is
+    // told.
+    bool finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome);
+    // What the program adds on its own (console lines, messages, the job's record) must never
+    // keep a state that fitted from being saved: when dropping the oldest console lines brings
+    // a state that was too large under the limit, they go (true).
+    bool trimConsoleToFit(const SaveOutcome& outcome);
 
     std::ptrdiff_t indexOfProject(std::string_view id) const;
     bool hasCategory(std::string_view id) const;

@@ -267,6 +267,9 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
     if (blob.ext == "json") {
         auto backup = std::make_shared<BackupContents>(readBackup(blob.data));
         if (backup->kind == BackupContents::Kind::ReplaceState) {
+            if (refuseReplaceWhileJob()) {
+                return false;
+            }
             // Nothing goes before the user has said yes.
             backupToReplace_ =
                 BackupToReplace{blob.name, projects_.size(), backup->state.projects.size()};
@@ -419,10 +422,12 @@ bool AppStore::addStoredPhoto(const StoredPicture& stored, std::string_view name
 bool AppStore::importBackup(std::string_view data, std::size_t* notImported, bool* replaced,
                             bool* refused) {
     BackupContents contents = readBackup(data);
+    const bool replacing = contents.kind == BackupContents::Kind::ReplaceState;
+    const bool imported = importBackupContents(std::move(contents), notImported, refused);
     if (replaced != nullptr) {
-        *replaced = contents.kind == BackupContents::Kind::ReplaceState;
+        *replaced = replacing && imported;
     }
-    return importBackupContents(std::move(contents), notImported, refused);
+    return imported;
 }
 
 bool AppStore::importBackupContents(BackupContents contents, std::size_t* notImported,
@@ -431,6 +436,12 @@ bool AppStore::importBackupContents(BackupContents contents, std::size_t* notImp
     std::size_t left = 0;
     switch (contents.kind) {
         case BackupContents::Kind::ReplaceState:
+            if (refuseReplaceWhileJob()) {
+                if (refused != nullptr) {
+                    *refused = true;
+                }
+                return false;
+            }
             left = replaceStateFromBackup(std::move(contents.state));
             break;
         case BackupContents::Kind::MergeProjects:
@@ -464,6 +475,18 @@ void AppStore::noteClearedPicturePaths(const BackupContents& contents) {
     }
 }
 
+bool AppStore::refuseReplaceWhileJob() {
+    if (!jobIsActive()) {
+        return false;
+    }
+    // The replacement resets the job's record, its checkpoint and the machine's state, which
+    // the running job needs.
+    Batch batch(*this);
+    noteInConsole("! backup not imported: a job is running; nothing was replaced");
+    flashKey("flashBackupNotWhileJob");
+    return true;
+}
+
 void AppStore::answerBackupToReplace(bool replace) {
     if (!backupToReplace_) {
         return;
@@ -471,7 +494,7 @@ void AppStore::answerBackupToReplace(bool replace) {
     std::shared_ptr<BackupContents> backup = std::move(pendingBackup_);
     backupToReplace_.reset();
     notify(StoreChange::Question);
-    if (replace && backup) {
+    if (replace && backup && !refuseReplaceWhileJob()) {
         // The task owns itself; it checks that the store is still there when the file is kept.
         (void)spawn(executor_, keepThenReplace(self_, snapshot(), std::move(backup)));
     }
@@ -558,6 +581,13 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
         store.persist(false);
         co_return;
     }
+    if (store.refuseReplaceWhileJob()) {
+        // A job began while the copy was written: the library stays, and so its copy is not
+        // needed.
+        std::error_code ec;
+        std::filesystem::remove(*keptIn, ec);
+        co_return;
+    }
     const std::size_t notImported = store.replaceStateFromBackup(std::move(backup->state));
     store.noteClearedPicturePaths(*backup);
     store.appendConsole(
@@ -592,8 +622,11 @@ std::size_t AppStore::replaceStateFromBackup(AppState state) {
     install(std::move(state));
     normalizeCategories();
     if (dropped > 0) {
-        appendConsole("! backup: " + std::to_string(dropped) + " projects beyond the newest " +
-                      std::to_string(kMaxProjects) + " were not imported");
+        appendConsole(
+            "! backup: " +
+            (dropped == 1 ? std::string("1 project") : std::to_string(dropped) + " projects") +
+            " beyond the newest " + std::to_string(kMaxProjects) +
+            (dropped == 1 ? " was" : " were") + " not imported");
     }
     persist(true);
     return dropped;

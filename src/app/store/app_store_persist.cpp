@@ -7,6 +7,9 @@
 #include "app/store/stored_state.h"
 #include "gcode/emit/precision_settings.h"
 #include "i18n/i18n.h"
+#include "model/text/json_path.h"
+#include "model/text/json_record.h"
+#include "model/text/json_writer.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/key_value_store.h"
@@ -75,8 +78,8 @@ Task<bool> AppStore::saveAndConfirm(std::weak_ptr<AppStore*> self,
             co_return outcome.kind == SaveOutcome::Kind::Written;
         }
         --(*alive)->confirmedSaves_;
-        (*alive)->finishDebouncedSave(generation, outcome);
-        if (outcome.kind != SaveOutcome::Kind::Dropped) {
+        const bool again = (*alive)->finishDebouncedSave(generation, outcome);
+        if (outcome.kind != SaveOutcome::Kind::Dropped && !again) {
             co_return outcome.kind == SaveOutcome::Kind::Written;
         }
     }
@@ -172,18 +175,60 @@ bool AppStore::projectSizesKnown() const {
     return sizes_.unlearnt(projects_).empty();
 }
 
-void AppStore::finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome) {
-    if (generation == persistGen_) {
-        reportSaveFailure(outcome);
+bool AppStore::finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome) {
+    if (generation != persistGen_) {
+        return false;
     }
+    if (trimConsoleToFit(outcome)) {
+        persistInBackground();
+        return true;
+    }
+    reportSaveFailure(outcome);
+    return false;
 }
 
 void AppStore::saveNow(std::uint64_t generation, const StateSnapshot& snapshot) {
     const SaveOutcome outcome = writer_->save(snapshot, generation);
     learnSizes(snapshot.projects, outcome);
-    if (generation == persistGen_) {
-        reportSaveFailure(outcome);
+    if (generation != persistGen_) {
+        return;
     }
+    if (trimConsoleToFit(outcome)) {
+        persist(true);  // each round has fewer lines to give: the rounds end
+        return;
+    }
+    reportSaveFailure(outcome);
+}
+
+namespace {
+
+// What a console line takes in the saved state, its comma included.
+std::uint64_t savedLineBytes(const std::string& line) {
+    JsonPath::Root root;
+    JsonWriter out = JsonWriter::measuring();
+    (void)writeJson(out, line, JsonPath(root));
+    return out.size() + 1;
+}
+
+}  // namespace
+
+bool AppStore::trimConsoleToFit(const SaveOutcome& outcome) {
+    if (outcome.kind != SaveOutcome::Kind::TooLarge || outcome.bytes <= writer_->maxBytes()) {
+        return false;
+    }
+    const std::uint64_t excess = outcome.bytes - writer_->maxBytes();
+    std::vector<std::string>& log = state_.consoleLog;
+    std::uint64_t freed = 0;
+    std::size_t kept = log.size();
+    while (kept > 0 && freed < excess) {
+        freed += savedLineBytes(log[--kept]);
+    }
+    if (freed < excess) {
+        return false;  // more than the console passes the limit
+    }
+    log.resize(kept);
+    notify(StoreChange::State);
+    return true;
 }
 
 void AppStore::reportSaveFailure(const SaveOutcome& outcome) {

@@ -48,6 +48,9 @@ SaveOutcome StateWriter::write(std::string_view json, std::uint64_t generation) 
     }
     try {
         store_.setBytes(key_, KvBytes(json.begin(), json.end()));
+        // A state small enough to be held in memory may wait for the file; it is written once
+        // it is there.
+        store_.flush();
     } catch (const Error& e) {
         return {SaveOutcome::Kind::Failed, e.description(), 0, {}};
     }

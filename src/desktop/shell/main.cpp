@@ -18,6 +18,7 @@
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop/model/shell/mac_oob_toast.h"
 #include "desktop/model/shell/raise_request.h"
+#include "desktop/model/shell/run_notices.h"
 #include "desktop/model/workspace/memory_pasteboard.h"
 #include "desktop/shell/command_line.h"
 #include "desktop/shell/main_window.h"
@@ -175,9 +176,9 @@ int main(int argc, char* argv[]) {
     services.makeJobRunner = [&cutOrder, &oobToast](pelkor::AppStore& store) {
         pelkor::LiveJobRunner::Hooks hooks;
         hooks.cutOptions = cutOrder.optionsHook();
-        // A refused start's reason stays until the user dismisses it, in place of the start's
-        // own progress notice.
-        hooks.outOfBedNotice = oobToast.holdFunction(store);
+        // A refused start's reason stays until the user dismisses it or a later run goes to
+        // the machine, in place of the start's own progress notice.
+        pelkor::noticeJobRuns(oobToast, hooks, store);
         return std::make_unique<pelkor::LiveJobRunner>(store, std::move(hooks));
     };
     services.storedState = std::move(stored);
@@ -197,7 +198,7 @@ int main(int argc, char* argv[]) {
         store->persist(true);
     }
     keepAwake.attach(store.get());
-    store->device().setToast(oobToast.showFunction());
+    pelkor::noticeFraming(oobToast, store->device());
     pelkor::MacOOBToast::installShared(&oobToast);
 
     int status = 0;

@@ -25,6 +25,7 @@
 #include "desktop/files/mac_open_sheet_view.h"
 #include "desktop/laser/mac_laser_tool_sheet.h"
 #include "desktop/model/files/mac_file.h"
+#include "desktop/model/job/job_origin.h"
 #include "desktop/model/job/start_checklist.h"
 #include "desktop/model/laser/laser_tool_sheet.h"
 #include "desktop/model/prefs/mac_prefs.h"
@@ -401,13 +402,12 @@ void WorkspacePresenter::syncConfirmation() {
         }
     });
     confirmation_->open();
-    // The notice lies over the canvas while the question is up; it changes nothing of it. A
-    // refusal of the last start has been acted on.
+    // The notice lies over the canvas while the question is up; it changes nothing of it. It
+    // judges the design as the start would run it. A refusal of an earlier start stays until a
+    // run makes it stale.
     if (MacOOBToast* toast = MacOOBToast::shared()) {
-        if (toast->held()) {
-            toast->hide();
-        }
-        warnIfShapesOutsideWorkArea(ws_.project(), store_.keyValueStore(), *toast);
+        const std::optional<Project> started = projectAsStarted(ws_);
+        warnIfShapesOutsideWorkArea(started ? &*started : nullptr, store_.keyValueStore(), *toast);
     }
 }
 

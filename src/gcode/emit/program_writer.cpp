@@ -58,39 +58,6 @@ std::string laserWord(const Project& project, const ProcessParams& params,
     return "M4";
 }
 
-// Wholly off the work area: the stored box's corners, mirrored and rotated like the element.
-bool outsideWorkArea(const DesignElement& e, double bedW, double bedH) {
-    Rect box = elementBox(e);
-    const double cx = e.x + e.w / 2, cy = e.y + e.h / 2;
-    const double th = e.rotation * std::numbers::pi / 180.0;
-    double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
-    const Point corners[] = {{box.x, box.y},
-                             {box.x + box.width, box.y},
-                             {box.x + box.width, box.y + box.height},
-                             {box.x, box.y + box.height}};
-    for (Point p : corners) {
-        if (e.flipH) {
-            p.x = 2 * cx - p.x;
-        }
-        if (e.flipV) {
-            p.y = 2 * cy - p.y;
-        }
-        if (e.rotation != 0) {
-            double dx = p.x - cx, dy = p.y - cy;
-            p = {cx + dx * std::cos(th) - dy * std::sin(th),
-                 cy + dx * std::sin(th) + dy * std::cos(th)};
-        }
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    if (!std::isfinite(minX)) {
-        return false;
-    }
-    return maxX < 0 || minX > bedW || maxY < 0 || minY > bedH;
-}
-
 std::vector<LayerSection> buildSections(const Project& project,
                                         const std::vector<DesignElement>& ordered) {
     const std::vector<LayerParams> layers = project.layers.value_or(std::vector<LayerParams>{});
@@ -169,6 +136,43 @@ std::set<std::string> innerElements(const std::vector<DesignElement>& elements, 
 
 }  // namespace
 
+bool leavesOutsideShapesOut(const KeyValueStore& store) {
+    return store.getBool(kIgnoreOutOfBoundsKey).value_or(false);
+}
+
+// The stored box's corners, mirrored and rotated like the element.
+bool liesWhollyOutside(const DesignElement& e, double bedW, double bedH) {
+    Rect box = elementBox(e);
+    const double cx = e.x + e.w / 2, cy = e.y + e.h / 2;
+    const double th = e.rotation * std::numbers::pi / 180.0;
+    double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    const Point corners[] = {{box.x, box.y},
+                             {box.x + box.width, box.y},
+                             {box.x + box.width, box.y + box.height},
+                             {box.x, box.y + box.height}};
+    for (Point p : corners) {
+        if (e.flipH) {
+            p.x = 2 * cx - p.x;
+        }
+        if (e.flipV) {
+            p.y = 2 * cy - p.y;
+        }
+        if (e.rotation != 0) {
+            double dx = p.x - cx, dy = p.y - cy;
+            p = {cx + dx * std::cos(th) - dy * std::sin(th),
+                 cy + dx * std::sin(th) + dy * std::cos(th)};
+        }
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (!std::isfinite(minX)) {
+        return false;
+    }
+    return maxX < 0 || minX > bedW || maxY < 0 || minY > bedH;
+}
+
 std::vector<std::string> writeProgram(const KeyValueStore& store, const Project& project,
                                       const ProcessParams& params, std::int64_t maxS,
                                       std::string_view laserMode, std::string_view presetId,
@@ -204,9 +208,9 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
     const RotaryCfg rotary = RotaryCfg::load(store);
 
     std::vector<DesignElement> visible;
-    const bool dropOutside = store.getBool(kIgnoreOutOfBoundsKey).value_or(false);
+    const bool dropOutside = leavesOutsideShapesOut(store);
     for (const DesignElement& e : project.elements) {
-        if (e.visible && !(dropOutside && outsideWorkArea(e, project.bedW, project.bedH))) {
+        if (e.visible && !(dropOutside && liesWhollyOutside(e, project.bedW, project.bedH))) {
             visible.push_back(e);
         }
     }

@@ -21,6 +21,14 @@ namespace pelkor::Gcode {
 // The store key that, when true, leaves out elements lying wholly outside the work area.
 inline constexpr std::string_view kIgnoreOutOfBoundsKey = "pk.out.ignoreOOB";
 
+// Whether the writer leaves out the elements lying wholly outside the work area (the key above;
+// absent: no).
+bool leavesOutsideShapesOut(const KeyValueStore& store);
+// Whether the element's box, mirrored and turned like the element, lies wholly outside the
+// bedW × bedH work area (touching it is inside; a box without finite corners is inside): the
+// elements the writer leaves out under that switch.
+bool liesWhollyOutside(const DesignElement& e, double bedW, double bedH);
+
 // Header comments, preamble, one section per output layer with its passes, the end section,
 // then retrace removal (when asked), comma repair, rotary scaling and the machine profile of
 // the precision device type. An imported program is only sanitized. Reads `store` only

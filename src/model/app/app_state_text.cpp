@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <iterator>
 #include <thread>
 #include <utility>
@@ -233,7 +234,11 @@ std::optional<AppState> readLaidOut(std::string_view text, StateTextNotes* notes
     std::vector<std::vector<Project>> read(runs);
     std::atomic<bool> failed{false};
     std::atomic<std::size_t> done{0};
-    auto readRun = [&](std::size_t run) {
+    // What a run threw (memory running out, the caller's progress): carried to the caller as a
+    // reading on its own thread would throw it, never out of a thread, which would end the
+    // program.
+    std::vector<std::exception_ptr> thrown(runs);
+    auto readItems = [&](std::size_t run) {
         simdjson::dom::parser parser;
         const std::size_t first = count * run / runs;
         const std::size_t end = count * (run + 1) / runs;
@@ -256,6 +261,14 @@ std::optional<AppState> readLaidOut(std::string_view text, StateTextNotes* notes
             }
         }
     };
+    auto readRun = [&](std::size_t run) {
+        try {
+            readItems(run);
+        } catch (...) {
+            thrown[run] = std::current_exception();
+            failed.store(true, std::memory_order_relaxed);
+        }
+    };
     {
         std::vector<std::jthread> helpers;
         for (std::size_t run = 1; run < runs; ++run) {
@@ -263,6 +276,11 @@ std::optional<AppState> readLaidOut(std::string_view text, StateTextNotes* notes
         }
         readRun(0);
     }  // joined: every run's projects are seen from here on
+    for (const std::exception_ptr& error : thrown) {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    }
     if (failed.load()) {
         return std::nullopt;
     }

@@ -26,7 +26,8 @@ struct StateTextNotes {
 // megabytes would take many times its size. The projects are found in the text and each is
 // parsed by simdjson (a few at once, on threads of their own), the rest as a document; text that
 // does not read so (a fault anywhere, or an unusual shape) is read again by nlohmann-json's parser
-// a project at a time, which gives the failure.
+// a project at a time, which gives the failure. What a reading thread throws reaches the caller
+// as a throw on its own thread would.
 std::optional<AppState> decodeAppStateText(std::string_view text, std::string* error = nullptr,
                                            StateTextNotes* notes = nullptr);
 

@@ -430,6 +430,16 @@ TEST_F(MacFileHostTest, ATerminationSignalOverAnUnsavedStateKeepsItForOpen) {
     app->file().openFile(*kept, false);
     finish();
     EXPECT_TRUE(holdsIt());
+    // The file holds a whole state: it stays with the rest of it, and the alert says where.
+    EXPECT_TRUE(fs::exists(*kept));
+    QMessageBox* alert = host->problemAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->informativeText().startsWith(
+        QStringLiteral("Everything else it holds (settings, categories, machines, material preset, "
+                       "messages, job history) stays in:\n") +
+        QString::fromStdString(kept->string())))
+        << alert->informativeText().toStdString();
+    shoot(*alert, "kept-whole-state-en-light.png");
 }
 
 // Kept projects that come back with pictures left out say so in the alert, as File › Open does.
@@ -442,11 +452,9 @@ TEST_F(MacFileHostTest, AKeptFileTellsThePicturesItLeftOut) {
     outside.type = "image";
     outside.src = (temp.path() / "elsewhere.png").string();
     p.elements = {outside};
-    AppState holder;
-    holder.projects = {p};
     const fs::path kept = dataDir() / "projects-set-aside-3.json";
     fs::create_directories(dataDir());
-    writeFileAtomically(kept, *encodeJsonText(holder));
+    writeFileAtomically(kept, "{\"projects\":" + *encodeJsonText(std::vector<Project>{p}) + "}");
     app->file().openFile(kept, false);
     finish();
     QMessageBox* alert = host->problemAlert();

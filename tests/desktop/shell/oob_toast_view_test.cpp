@@ -5,21 +5,27 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
+#include <stdexcept>
 
 #include "desktop/model/job/start_checklist.h"
 #include "desktop/model/shell/mac_oob_toast.h"
+#include "desktop/model/shell/run_notices.h"
 #include "desktop/shell/mac_oob_toast_view.h"
 #include "desktop/shell/mac_workspace_view.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/root_view.h"
+#include "desktop/shell/workspace_presenter.h"
 #include "desktop/shot_file.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
 #include "model/design/project.h"
+#include "phone/device/device_view.h"
+#include "phone/main_tab_view.h"
 
 namespace pelkor {
 namespace {
@@ -43,12 +49,13 @@ class OOBToastViewTest : public test::UiTest {
     }
 
     // The main window on the workspace, in `language` and `theme`, with a design whose
-    // right-hand square leaves the bed.
+    // right-hand square lies wholly beyond the bed: the job leaves it out.
     MainWindow& openWorkspace(const std::string& language, const std::string& theme) {
         openWorkspaceStore(language, theme, [](Project& p) {
             p.bedW = 100;
             p.bedH = 100;
-            p.elements = {test::rect("square", 95, 10, 20, 20)};
+            p.elements = {test::rect("inside", 10, 10, 20, 20),
+                          test::rect("square", 105, 10, 20, 20)};
         });
         app = std::make_unique<PELKORApp>(*store);
         MainWindow& main = app->showMainWindow();
@@ -129,9 +136,7 @@ TEST_F(OOBToastViewTest, ANewerTextReplacesTheShownOneOnScreen) {
     auto* view = new MacOOBToastView(toast, &host);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    toast.show(
-        "Some shapes are outside the work area. A job whose toolpath leaves the bed "
-        "does not start: move them inside first.");
+    toast.show("Some shapes are outside the work area; those parts will not be engraved.");
     ASSERT_TRUE(waitForPresence(*view, 1.0));
     settle();
 
@@ -157,8 +162,8 @@ TEST_F(OOBToastViewTest, TheOutOfBoundsNoticeInEnglishOnALightWorkspace) {
     ASSERT_TRUE(warnIfShapesOutsideWorkArea(store->activeProject(), kv, toast));
     ASSERT_TRUE(waitForPresence(*view, 1.0));
     EXPECT_EQ(view->shownText(),
-              QStringLiteral("Some shapes are outside the work area. A job whose toolpath leaves "
-                             "the bed does not start: move them inside first."));
+              QStringLiteral("Some shapes are outside the work area; those parts will not be "
+                             "engraved."));
     saveShot(main, "oob-notice-en-light.png");
 }
 
@@ -170,8 +175,7 @@ TEST_F(OOBToastViewTest, TheOutOfBoundsNoticeInArabicOnADarkWorkspace) {
     ASSERT_TRUE(warnIfShapesOutsideWorkArea(store->activeProject(), kv, toast));
     ASSERT_TRUE(waitForPresence(*view, 1.0));
     EXPECT_EQ(view->shownText(),
-              QStringLiteral("بعض الأشكال خارج منطقة العمل. لا تبدأ مهمة يخرج مسارها عن سطح "
-                             "العمل: انقلها إلى الداخل أولًا."));
+              QStringLiteral("بعض الأشكال خارج منطقة العمل؛ لن تُنقش تلك الأجزاء."));
     saveShot(main, "oob-notice-ar-dark.png");
 }
 
@@ -181,11 +185,32 @@ class FramingToastTest : public test::SessionTest {
     FramingToastTest() {
         test::qtApp();
         MacOOBToast::installShared(&toast);
-        session->setToast(toast.showFunction());
+        noticeFraming(toast, *session);  // as the program wires it
     }
     ~FramingToastTest() override {
         session->setToast(nullptr);
+        session->setFrameHook(nullptr);
         MacOOBToast::installShared(nullptr);
+    }
+    // The active project: one square to cut at `x`, `y`.
+    void designWithSquareAt(const std::string& name, double x, double y, double side) {
+        SharedProject project = store->createProject(name);
+        store->editProject(project->id, [&](Project& p) {
+            DesignElement square = test::rect("square", x, y, side, side);
+            square.mode = "cut";
+            p.elements = {square};
+        });
+    }
+    // The main window of `app` on screen with its workspace.
+    MacWorkspaceView& showWorkspace(PELKORApp& app) {
+        MainWindow& main = app.showMainWindow();
+        main.resize(1280, 820);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&main));
+        auto* found = dynamic_cast<MacWorkspaceView*>(main.rootView()->content());
+        if (found == nullptr || found->toastView() == nullptr) {
+            throw std::runtime_error("the main window shows no workspace with its notice");
+        }
+        return *found;
     }
 
     MacOOBToast toast{executor};
@@ -194,26 +219,46 @@ class FramingToastTest : public test::SessionTest {
 TEST_F(FramingToastTest, AFramingToastFromTheSessionShowsOverTheWorkspace) {
     store->edit([](AppState& s) { s.onboardingDone = true; });
     PELKORApp app(*store);
-    MainWindow& main = app.showMainWindow();
-    main.resize(1280, 820);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    auto* found = dynamic_cast<MacWorkspaceView*>(main.rootView()->content());
-    ASSERT_NE(found, nullptr);
-    MacWorkspaceView& workspace = *found;
-    ASSERT_NE(workspace.toastView(), nullptr);
+    MacWorkspaceView& workspace = showWorkspace(app);
 
-    SharedProject project = store->createProject("Far");
-    store->editProject(project->id, [](Project& p) {
-        DesignElement far = test::rect("far", 5000, 5000, 10, 10);
-        far.mode = "cut";
-        p.elements = {far};
-    });
+    designWithSquareAt("Far", 5000, 5000, 10);
     connectSimulator();
     session->frame();
     ASSERT_EQ(toast.text(), "The design is outside the bed, so the frame was not sent.");
     ASSERT_TRUE(waitForPresence(*workspace.toastView(), 1.0));
     EXPECT_EQ(workspace.toastView()->shownText(),
               QStringLiteral("The design is outside the bed, so the frame was not sent."));
+}
+
+// A refusal held from an earlier start goes when a framing from the phone-style Device tab
+// goes to the machine.
+TEST_F(FramingToastTest, AFramingFromThePhoneDeviceTabTakesAHeldRefusalAway) {
+    store->edit([](AppState& s) { s.onboardingDone = true; });
+    designWithSquareAt("Near", 20, 20, 30);
+    connectSimulator();
+    PELKORApp app(*store);
+    MacWorkspaceView& workspace = showWorkspace(app);
+    toast.hold("Toolpath leaves the bed (X 350.00, Y 10.00).");
+    ASSERT_TRUE(waitForPresence(*workspace.toastView(), 1.0));
+
+    app.workspace().setShowClassic(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.presenter().classicTabs() != nullptr; }));
+    MainTabView& tabs = *workspace.presenter().classicTabs();
+    tabs.model().goToDeviceTab();
+    ASSERT_TRUE(QTest::qWaitFor([&tabs] {
+        return tabs.device() != nullptr &&
+               tabs.device()->actionTile(DeviceAction::Frame)->isVisible();
+    }));
+    QTest::mouseClick(tabs.device()->actionTile(DeviceAction::Frame), Qt::LeftButton);
+    EXPECT_FALSE(toast.held());
+    EXPECT_EQ(toast.text(), std::nullopt);
+    ASSERT_TRUE(settle([this] { return store->flash() == "Frame sent"; }));
+
+    app.workspace().setShowClassic(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.presenter().classicCover() == nullptr; }));
+    ASSERT_TRUE(waitForPresence(*workspace.toastView(), 0.0));
+    EXPECT_TRUE(workspace.toastView()->noticeRect().isEmpty());
+    test::saveShot(*workspace.window(), "refusal-gone-after-phone-frame-en.png");
 }
 
 }  // namespace

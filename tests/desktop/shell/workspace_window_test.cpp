@@ -385,7 +385,10 @@ TEST_F(WorkspaceWindowTest, ANewUiRevRebuildsTheContent) {
     EXPECT_NEAR(view.toolStrip()->width(), 119 * app->prefs().iconScale(), 1);
 }
 
-TEST_F(WorkspaceWindowTest, ConfirmingWithAShapeHalfOutsideShowsTheNoticeAndCancelStartsNothing) {
+// The half-outside square's toolpath leaves the bed: the start's own check refuses it with its
+// reason, and the question promises nothing of shapes left out.
+TEST_F(WorkspaceWindowTest,
+       ConfirmingWithAShapeHalfOutsideLeavesTheWarningToTheStartAndCancelStartsNothing) {
     MacWorkspaceView& view = openWorkspace();
     app->workspace().setConfirmStart(true);
     settle();
@@ -395,9 +398,7 @@ TEST_F(WorkspaceWindowTest, ConfirmingWithAShapeHalfOutsideShowsTheNoticeAndCanc
     EXPECT_EQ(question->text(), QStringLiteral("Start laser job?"));
     EXPECT_EQ(question->informativeText(),
               QStringLiteral("Wear eye protection and never leave the laser unattended."));
-    EXPECT_EQ(toast.text(),
-              "Some shapes are outside the work area. A job whose toolpath leaves "
-              "the bed does not start: move them inside first.");
+    EXPECT_EQ(toast.text(), std::nullopt);
     saveShot(*question, "start-question-en-light.png");
     // Wide enough for its title with the frame's buttons beside it.
     QFont titleFont = question->font();

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/files/backup_file.h"
 #include "app/files/kept_file.h"
+#include "app/import/import_blob.h"
 #include "app/store/stored_state.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/files/mac_file_texts.h"
@@ -236,11 +238,9 @@ TEST_F(KeptFileOpenTest, PicturesLeftOutOfKeptProjectsAreCountedAndTold) {
     outside.type = "image";
     outside.src = (temp.path() / "elsewhere.png").string();
     p.elements = {unreadable, outside};
-    AppState holder;
-    holder.projects = {p};
     const fs::path kept = dataDir() / "projects-set-aside-2.json";
     fs::create_directories(dataDir());
-    writeFileAtomically(kept, *encodeJsonText(holder));
+    writeFileAtomically(kept, "{\"projects\":" + *encodeJsonText(std::vector<Project>{p}) + "}");
 
     openKept(kept);
     EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 1. Still kept: 0.");
@@ -251,6 +251,137 @@ TEST_F(KeptFileOpenTest, PicturesLeftOutOfKeptProjectsAreCountedAndTold) {
               "2 pictures were left out (too large: 0, unreadable: 1, outside the app's picture "
               "folder: 1).");
     EXPECT_TRUE(names().contains("p7"));
+}
+
+// A file the program kept of projects alone, opened twice at once (File › Open, then Open Recent
+// before the first has ended): its projects come back once, and it goes.
+TEST_F(KeptFileOpenTest, AFileOfProjectsOpenedTwiceAtOnceBringsThemBackOnceAndGoes) {
+    startWith(2);
+    const fs::path kept = dataDir() / "projects-set-aside-3.json";
+    fs::create_directories(dataDir());
+    writeFileAtomically(
+        kept,
+        "{\"projects\":" + *encodeJsonText(std::vector<Project>{numbered(7), numbered(8)}) + "}");
+    file->openFile(kept, true);
+    file->openFile(kept, true);
+    ASSERT_TRUE(executor.runUntil([this] {
+        executor.runReady();
+        return !file->busy();
+    }));
+    EXPECT_EQ(store->projects().size(), 4u);
+    EXPECT_EQ(names(), (std::set<std::string>{"p0", "p1", "p7", "p8"}));
+    EXPECT_FALSE(fs::exists(kept));
+    finishSaves();
+    EXPECT_EQ(storedState()->projects.size(), 4u);
+}
+
+// The copy of the library a backup's Replace keeps is a whole state. Opened, its projects come
+// back as far as the library has room, and the file stays with everything else it held (a
+// category, a paired machine, a material preset, the settings), written again without the
+// projects that came back; it still imports whole as a backup. Opened again, nothing comes back
+// twice, not even a project edited since, and the file never goes.
+TEST_F(KeptFileOpenTest, AWholeKeptLibraryBringsBackItsProjectsAndKeepsTheRest) {
+    AppState library;
+    library.settings.language = "en";
+    library.settings.wifiHost = "10.0.0.7";
+    ProjectCategory gifts;
+    gifts.id = "cat_gifts";
+    gifts.name = "Gifts";
+    gifts.sortOrder = 1;
+    library.categories = {ProjectCategory::builtInDefault(), gifts};
+    BoundDevice machine;
+    machine.id = "dev_bench";
+    machine.name = "Bench laser";
+    machine.mac = "AA:BB:CC:DD:EE:FF";
+    library.boundDevices = {machine};
+    library.activeDeviceId = machine.id;
+    library.activePresetId = "slate-5mm";
+    for (int i = 0; i < 3; ++i) {
+        library.projects.push_back(numbered(i));
+    }
+    library.projects[0].categoryId = gifts.id;
+    storeState(library);
+    openStore();
+
+    // A backup of 198 projects replaces it: the library has room for 2 more.
+    AppState backup;
+    backup.settings.language = "en";
+    for (int i = 0; i < 198; ++i) {
+        Project b = test::projectNamed("b" + std::to_string(i), i);
+        b.id = "proj_B" + std::to_string(i);
+        backup.projects.push_back(std::move(b));
+    }
+    EXPECT_FALSE(store->importFile(
+        ImportBlob{.name = "b.json", .ext = "json", .data = *encodeJsonText(backup)}, false));
+    store->answerBackupToReplace(true);
+    ASSERT_TRUE(executor.runUntil([this] { return store->projects().size() == 198u; }));
+    const fs::path kept = dataDir() / "library-replaced-1700000000000.json";
+    const auto keptState = [&kept] {
+        return decodeJsonText<AppState>(readFileLimited(kept, std::uint64_t{1} << 24));
+    };
+    const std::optional<AppState> before = keptState();
+    ASSERT_TRUE(before);
+    ASSERT_EQ(before->projects.size(), 3u);
+    const auto expectTheRestAsItWas = [&](const std::vector<std::string>& stillIn) {
+        const std::optional<AppState> now = keptState();
+        ASSERT_TRUE(now);
+        std::vector<std::string> names;
+        for (const Project& p : now->projects) {
+            names.push_back(p.name);
+        }
+        EXPECT_EQ(names, stillIn);
+        AppState rest = *now;
+        AppState was = *before;
+        rest.projects.clear();
+        was.projects.clear();
+        EXPECT_EQ(rest, was) << "all else as it was";
+    };
+    const std::string restText =
+        "Everything else it holds (settings, categories, machines, material preset, messages, "
+        "job history) stays in:\n" +
+        kept.string() + "\nIt still imports whole as a backup: Window › Mobile UI › Home › Import.";
+
+    // The newest two come back; the oldest stays in the file itself, beside the rest.
+    EXPECT_EQ(openKept(kept), kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 2. Still kept: 1.");
+    EXPECT_EQ(file->problem()->message, keptFileRestText(kept.string()) + "\n" + restText);
+    EXPECT_TRUE(includes(names(), {"p1", "p2"}));
+    EXPECT_FALSE(names().contains("p0"));
+    expectTheRestAsItWas({"p0"});
+    for (const auto& entry : fs::directory_iterator(dataDir())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("projects-set-aside-"))
+            << "the file itself keeps what did not fit";
+    }
+
+    // Edited since, and the library full: nothing comes back, nothing twice.
+    ASSERT_TRUE(store->updateProject(*store->project("proj_P2")));
+    EXPECT_EQ(openKept(kept), kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 1.");
+    EXPECT_EQ(store->projects().size(), 200u);
+    expectTheRestAsItWas({"p0"});
+
+    // Room for the last: it comes back, the file keeps all else and still imports whole.
+    deleteOldest(1);
+    EXPECT_EQ(openKept(kept), kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 1. Still kept: 0.");
+    EXPECT_EQ(file->problem()->message, restText);
+    EXPECT_TRUE(includes(names(), {"p0", "p1", "p2"}));
+    expectTheRestAsItWas({});
+    const BackupContents asBackup = readBackup(readFileLimited(kept, kMaxBackupBytes));
+    ASSERT_EQ(asBackup.kind, BackupContents::Kind::ReplaceState);
+    EXPECT_EQ(asBackup.state.boundDevices, library.boundDevices);
+    EXPECT_EQ(asBackup.state.categories, before->categories);
+    EXPECT_EQ(asBackup.state.categories.size(), 2u);
+    EXPECT_EQ(asBackup.state.activePresetId, "slate-5mm");
+    EXPECT_EQ(asBackup.state.settings.wifiHost, "10.0.0.7");
+
+    // Opened once more: nothing comes back twice, and the file stays.
+    EXPECT_EQ(openKept(kept), kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 0.");
+    EXPECT_EQ(store->projects().size(), 200u);
+    EXPECT_TRUE(fs::exists(kept));
+    finishSaves();
+    EXPECT_EQ(storedState()->projects.size(), 200u);
 }
 
 // A state start-up could not read, of 200 projects: the first-run library holds 2, so 198 come
@@ -276,9 +407,11 @@ TEST_F(KeptFileOpenTest, AnUnreadableStateOf200ProjectsComesBack) {
     EXPECT_TRUE(includes(names(), range(2, 200)));
 
     deleteOldest(2);  // the first-run projects, behind those that came back
-    EXPECT_EQ(openKept(*rest), std::nullopt);
+    // The state's file keeps the rest of its library: the notice names it.
+    EXPECT_EQ(openKept(*rest), kept);
     EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 2. Still kept: 0.");
     EXPECT_EQ(names(), range(0, 200));
+    EXPECT_TRUE(fs::exists(kept));
 }
 
 // A state of 300 MB is set aside whole at start; opening it brings back the newest projects

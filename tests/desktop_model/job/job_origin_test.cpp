@@ -128,6 +128,37 @@ TEST_F(JobOrigin, UserOriginAndTheUnshiftedCases) {
     EXPECT_EQ(lastConsole(), "Start From user: offset X-10.000 Y-20.000");
 }
 
+// What the start question judges: the design as the start would run it, with no word said.
+TEST_F(JobOrigin, TheProjectAsStartedIsTheChosenElementsAtTheStartPoint) {
+    FakeMove move;
+    MacWS& w = openWithElements({rectAt("a", 10, 20, 30, 40), rectAt("b", 50, 70, 10, 10)});
+    w.setPeers({nullptr, nullptr, &move, nullptr});
+    std::optional<Project> started = projectAsStarted(w);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->elements, active().elements);  // "absolute", everything
+
+    store->setJobOnlyIds(std::set<std::string>{"b"});
+    w.setStartFrom("current");
+    machineAt(100, 5);
+    started = projectAsStarted(w);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(started->elements.size(), 1u);
+    EXPECT_EQ(started->elements[0].id, "b");
+    EXPECT_DOUBLE_EQ(started->elements[0].x, 100);
+    EXPECT_DOUBLE_EQ(started->elements[0].y, 5);
+    EXPECT_EQ(element("b").x, 50);  // the workspace's design stays
+    EXPECT_FALSE(lastConsole());
+
+    w.setStartFrom("user");
+    EXPECT_FALSE(projectAsStarted(w)) << "the start would be refused";
+    EXPECT_EQ(store->flash(), std::nullopt);
+
+    w.setStartFrom("absolute");
+    store->editProject(active().id,
+                       [](Project& p) { p.importedGcode = std::vector<std::string>{"G0 X1"}; });
+    EXPECT_FALSE(projectAsStarted(w)) << "an imported program is judged by its own lines";
+}
+
 TEST_F(JobOrigin, TheShiftLeavesWithTheWorkspace) {
     openWithElements({});
     ASSERT_TRUE(store->jobShift());

@@ -13,6 +13,7 @@
 #include "desktop/model/job/outline_hull.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
+#include "desktop/model/shell/mac_oob_toast.h"
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/emit/precision_live.h"
 #include "gcode/emit/precision_settings.h"
@@ -271,6 +272,32 @@ TEST_F(JobPanelTest, OutlineFrameTracesTheHull) {
         EXPECT_EQ(lines[5], c.first) << "the outline closes";
         EXPECT_FALSE(panel->tracing());
     }
+}
+
+// The outline traced on the machine takes a held refusal away as the session's framing does; an
+// outline that cannot be traced leaves it.
+TEST_F(JobPanelTest, AnOutlineTracedOnTheMachineTakesAHeldRefusalAway) {
+    MacOOBToast toast(executor);
+    MacOOBToast::installShared(&toast);
+    const std::string refusal = "Toolpath leaves the bed (X 350.00, Y 10.00).";
+    DesignElement hidden = test::rectAt("hidden", 20, 20, 10, 10);
+    hidden.visible = false;
+    for (const DesignElement& untraced : {test::rectAt("far", 400, 20, 10, 10), hidden}) {
+        SCOPED_TRACE(untraced.id);
+        open({untraced});
+        toast.hold(refusal);
+        panel->frameHull();
+        EXPECT_EQ(sent(), std::vector<std::string>{}) << "nothing traced";
+        EXPECT_EQ(toast.text(), refusal);
+    }
+    open({test::rectAt("sq", 0, 0, 10, 10)});
+    toast.hold(refusal);
+    panel->frameHull();
+    EXPECT_EQ(sent(), std::vector<std::string>{"M5"});
+    EXPECT_FALSE(toast.held());
+    EXPECT_EQ(toast.text(), std::nullopt);
+    panel.reset();
+    MacOOBToast::installShared(nullptr);
 }
 
 TEST_F(JobPanelTest, OneTraceAtATimeAndADisconnectStopsIt) {

@@ -7,6 +7,7 @@
 #include "desktop/model/job/start_checklist.h"
 #include "desktop/model/shell/mac_oob_toast.h"
 #include "gcode/emit/precision_settings.h"
+#include "gcode/emit/program_writer.h"
 #include "geometry/region_fixtures.h"
 #include "i18n/mac_i18n.h"
 #include "model/design/project.h"
@@ -20,9 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kOutside =
-    "Some shapes are outside the work area. A job whose toolpath leaves the bed does not start: "
-    "move them inside first.";
+const std::string kLeftOut =
+    "Some shapes are outside the work area; those parts will not be engraved.";
 
 DesignElement rect(double x, double y, double w, double h, double rotation = 0) {
     DesignElement e = test::rect("r", x, y, w, h);
@@ -49,6 +49,8 @@ class StartChecklistTest : public ::testing::Test {
     void storeProfile(const DeviceProfile& profile) {
         ASSERT_TRUE(profile.save(kv, precisionDeviceType(kv)));
     }
+    // The writer's switch for shapes wholly outside, as the preferences store it.
+    void leaveOutsideShapesOut(bool on) { kv.setBool(Gcode::kIgnoreOutOfBoundsKey, on); }
 
     test::TempDir temp;
     KeyValueStore kv{temp.path() / "store.sqlite3"};
@@ -129,23 +131,100 @@ TEST(ShapesOutsideWorkArea, HiddenElementsNoElementsAndNoProjectCountAsInside) {
 }
 
 TEST_F(StartChecklistTest, TheWarningShowsTheNoticeOnlyWhenTheProfileAsksAndAShapeIsOut) {
-    const Project out = bedWith({rect(95, 10, 10, 10)});
+    const Project out = bedWith({rect(5, 10, 10, 10), rect(105, 10, 10, 10)});
     const Project in = bedWith({rect(5, 10, 10, 10)});
     DeviceProfile profile;  // the warning is on by default
     storeProfile(profile);
+    leaveOutsideShapesOut(true);
 
     EXPECT_FALSE(warnIfShapesOutsideWorkArea(&in, kv, toast));
     EXPECT_FALSE(warnIfShapesOutsideWorkArea(nullptr, kv, toast));
     EXPECT_EQ(toast.gen(), 0u);
 
     EXPECT_TRUE(warnIfShapesOutsideWorkArea(&out, kv, toast));
-    EXPECT_EQ(toast.text(), kOutside);
+    EXPECT_EQ(toast.text(), kLeftOut);
     EXPECT_EQ(toast.gen(), 1u);
 
     profile.oobWarn = false;
     storeProfile(profile);
     EXPECT_FALSE(warnIfShapesOutsideWorkArea(&out, kv, toast));
     EXPECT_EQ(toast.gen(), 1u);
+}
+
+// The notice says what the start will do: shapes left out are named so only when the writer
+// leaves them out and nothing else reaches past the bed, where the job's check refuses the
+// toolpath with its own reason.
+TEST_F(StartChecklistTest, TheNoticeNamesShapesLeftOutOnlyWhenTheJobLeavesThemOutAndRuns) {
+    DesignElement hiddenFar = rect(300, 10, 10, 10);
+    hiddenFar.visible = false;
+    DesignElement turnedAcross = rect(0, 0, 10, 10, 45);
+    DesignElement flippedAway = rect(-30, 10, 20, 10);
+    flippedAway.flipH = true;
+    struct Case {
+        const char* name;
+        std::vector<DesignElement> elements;
+        bool leftOutByWriter;
+        OutsideShapes expected;
+    };
+    const std::vector<Case> cases = {
+        {"all inside", {rect(5, 10, 10, 10)}, true, OutsideShapes::None},
+        {"one wholly right of the bed",
+         {rect(5, 10, 10, 10), rect(105, 10, 10, 10)},
+         true,
+         OutsideShapes::LeftOut},
+        {"one wholly below",
+         {rect(5, 10, 10, 10), rect(5, -40, 10, 10)},
+         true,
+         OutsideShapes::LeftOut},
+        {"a mirrored one wholly left",
+         {rect(5, 10, 10, 10), flippedAway},
+         true,
+         OutsideShapes::LeftOut},
+        {"hidden far away", {rect(5, 10, 10, 10), hiddenFar}, true, OutsideShapes::None},
+        {"one across the edge", {rect(95, 10, 10, 10)}, true, OutsideShapes::ReachPastTheBed},
+        {"a turned one across the corner", {turnedAcross}, true, OutsideShapes::ReachPastTheBed},
+        {"wholly outside and one across",
+         {rect(105, 10, 10, 10), rect(95, 50, 10, 10)},
+         true,
+         OutsideShapes::ReachPastTheBed},
+        {"across, then wholly outside",
+         {rect(95, 50, 10, 10), rect(105, 10, 10, 10)},
+         true,
+         OutsideShapes::ReachPastTheBed},
+        {"wholly outside, the writer keeps it",
+         {rect(5, 10, 10, 10), rect(105, 10, 10, 10)},
+         false,
+         OutsideShapes::ReachPastTheBed},
+        {"touching the edge is kept",
+         {rect(100, 10, 10, 10)},
+         true,
+         OutsideShapes::ReachPastTheBed},
+    };
+    storeProfile(DeviceProfile{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        leaveOutsideShapesOut(c.leftOutByWriter);
+        const Project project = bedWith(c.elements);
+        EXPECT_EQ(outsideShapesAtStart(&project, kv), c.expected);
+        toast.hide();
+        EXPECT_EQ(warnIfShapesOutsideWorkArea(&project, kv, toast),
+                  c.expected == OutsideShapes::LeftOut);
+        EXPECT_EQ(toast.text(), c.expected == OutsideShapes::LeftOut
+                                    ? std::optional<std::string>(kLeftOut)
+                                    : std::nullopt);
+    }
+    EXPECT_EQ(outsideShapesAtStart(nullptr, kv), OutsideShapes::None);
+}
+
+TEST_F(StartChecklistTest, TheLeftOutNoticeFollowsTheLanguage) {
+    setMacLanguageSource([] { return std::string("zh"); });
+    EXPECT_EQ(shapesLeftOutNotice(), "有图形超出工作区，超出部分不会被雕刻。");
+    setMacLanguageSource([] { return std::string("de"); });
+    EXPECT_EQ(shapesLeftOutNotice(),
+              "Einige Formen liegen außerhalb des Arbeitsbereichs; diese Teile werden nicht "
+              "graviert.");
+    setMacLanguageSource([] { return std::string("ar"); });
+    EXPECT_EQ(shapesLeftOutNotice(), "بعض الأشكال خارج منطقة العمل؛ لن تُنقش تلك الأجزاء.");
 }
 
 TEST_F(StartChecklistTest, TheNoticeHidesThreeSecondsAfterTheLatestShow) {
@@ -163,6 +242,21 @@ TEST_F(StartChecklistTest, TheNoticeHidesThreeSecondsAfterTheLatestShow) {
     executor.advance(1ms);  // 3 s after the second, 5 s after the first
     EXPECT_EQ(toast.text(), std::nullopt);
     EXPECT_EQ(changes, 3);
+}
+
+TEST_F(StartChecklistTest, ARunDropsAHeldRefusalAndLetsAPassingNoticeRunItsTime) {
+    toast.hold("Toolpath leaves the bed (X 350.00, Y 10.00).");
+    executor.advance(10s);
+    ASSERT_TRUE(toast.held());
+    toast.dropRefusal();
+    EXPECT_FALSE(toast.held());
+    EXPECT_EQ(toast.text(), std::nullopt);
+
+    toast.show(kLeftOut);
+    toast.dropRefusal();
+    EXPECT_EQ(toast.text(), kLeftOut);
+    executor.advance(3000ms);
+    EXPECT_EQ(toast.text(), std::nullopt);
 }
 
 TEST_F(StartChecklistTest, GenCountsEveryShowAndAGoneNoticeIgnoresItsDismissal) {

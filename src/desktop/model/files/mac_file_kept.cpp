@@ -37,6 +37,13 @@ KeptFileRoom roomOf(AppStore& store) {
     return room;
 }
 
+// A whole state opened: whether it was written again without what came back, and whether it
+// still imports as a backup.
+struct WholeKept {
+    std::optional<std::string> error;  // why it could not be written again
+    bool importsAsBackup = false;
+};
+
 // Whether the library still takes what was read for it (it may have changed meanwhile).
 bool stillFits(AppStore& store, const KeptFileTake& take) {
     const KeptFileRoom now = roomOf(store);
@@ -96,11 +103,17 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         categories.insert(c.id);
     }
     std::unordered_set<std::string> ids;
+    std::set<std::pair<std::string, double>> present;
     for (const SharedProject& p : s->projects()) {
         ids.insert(p->id);
+        present.emplace(p->id, p->updatedAt);
     }
     ProjectList placed;
     for (Project& p : take.back) {
+        if (present.contains({p.id, p.updatedAt})) {
+            ++take.alreadyBack;  // another opening of the file brought it back meanwhile
+            continue;
+        }
         if (!categories.contains(p.categoryId)) {
             p.categoryId = kDefaultCategoryId;
         }
@@ -133,17 +146,20 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         }
     }
 
-    // The rest go to a kept file of their own, so that the file opens the same way once there
-    // is room; when nothing came back, the file itself still keeps them.
+    // A file of projects alone keeps the rest in a kept file of its own, so that it opens the
+    // same way once there is room; when nothing came back, the file itself still keeps them. A
+    // whole state keeps them itself, beside the rest of its library.
+    const bool whole = take.holdsMore;
     std::string pictures = placed.empty()
                                ? std::string()
                                : leftOutPicturesText(take.picturesTooLarge, take.picturesUnreadable,
                                                      take.picturesOutside);
     std::string keptIn = file.string();
     const std::size_t stillKept = take.rest.size();
+    const bool foundBack = !placed.empty() || take.alreadyBack > 0;
     bool keptElsewhere = stillKept == 0;
-    if (!placed.empty() && stillKept > 0) {
-        auto held = std::make_shared<const KeptFileTake>(std::move(take));
+    auto held = std::make_shared<const KeptFileTake>(std::move(take));
+    if (!whole && !placed.empty() && stillKept > 0) {
         auto keep = onWorker([held, dataDir = s->dataDir()] { return keepRestOf(*held, dataDir); });
         const std::optional<std::string> written = co_await keep;
         if (life.expired() || (s = store()) == nullptr) {
@@ -155,9 +171,12 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         }
     }
     const std::string back = keptFileBackText(placed.size(), stillKept);
-    s->appendConsole("! " + std::to_string(placed.size()) + " projects came back from " +
-                     file.string() + "; " + std::to_string(stillKept) + " are still kept" +
-                     (stillKept == 0 ? "" : " in " + keptIn));
+    s->appendConsole(
+        "! " + std::to_string(placed.size()) +
+        (placed.size() == 1 ? " project came back from " : " projects came back from ") +
+        file.string() + "; " + std::to_string(stillKept) +
+        (stillKept == 1 ? " is still kept" : " are still kept") +
+        (stillKept == 0 ? "" : " in " + keptIn));
     s->setFlash(back);
     std::vector<std::string> told;
     if (!refusal.empty()) {
@@ -169,21 +188,59 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     if (!pictures.empty()) {
         told.push_back(std::move(pictures));
     }
-    if (!told.empty()) {
+    auto tell = [this, &back, &told] {
+        if (told.empty()) {
+            return;
+        }
         std::string message;
         for (const std::string& part : told) {
             message += (message.empty() ? "" : "\n") + part;
         }
         showProblem(back, message);
+    };
+    if (!whole) {
+        tell();
     }
 
-    // Once the saved state holds what came back and the rest are kept elsewhere, the opened
-    // file has nothing of its own: it goes, so that opening it again cannot bring back twice
-    // what was edited since. Encoded on a worker: a state near the limit would hold the window
-    // for seconds.
+    // Once the saved state holds what came back, the opened file no longer keeps it, so that
+    // opening it again cannot bring back twice what was edited since: a file of projects alone
+    // goes once the rest are kept elsewhere; a whole state is written again without them, all
+    // else as it was. Encoded on a worker: a state near the limit would hold the window for
+    // seconds.
     auto save = s->persistAndConfirm();
     const bool saved = co_await save;
-    if (!saved || !keptElsewhere || life.expired() || (s = store()) == nullptr) {
+    if (life.expired() || (s = store()) == nullptr) {
+        co_return !placed.empty();
+    }
+    if (whole) {
+        const bool rewrite = saved && foundBack;
+        auto keep = onWorker([held, file, rewrite] {
+            WholeKept kept;
+            if (rewrite) {
+                kept.error = keepOnlyRestIn(*held, file);
+            }
+            kept.importsAsBackup = importsAsWholeBackup(file);
+            return kept;
+        });
+        const WholeKept kept = co_await keep;
+        if (life.expired() || (s = store()) == nullptr) {
+            co_return !placed.empty();
+        }
+        if (rewrite && kept.error) {
+            s->noteInConsole("! " + file.string() +
+                             " still holds the projects that came back: it could not be written "
+                             "again (" +
+                             *kept.error + ")");
+        } else if (rewrite) {
+            s->noteInConsole("! " + file.string() +
+                             " written again without the projects that came back; the rest of "
+                             "its library stays in it");
+        }
+        told.push_back(wholeKeptText(file.string(), kept.importsAsBackup));
+        tell();
+        co_return !placed.empty();
+    }
+    if (!saved || !keptElsewhere) {
         co_return !placed.empty();
     }
     std::error_code ec;

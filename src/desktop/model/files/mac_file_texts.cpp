@@ -30,6 +30,20 @@ std::string keptFileRestText(const std::string& keptIn) {
            keptIn + "\n" + makeRoomText(macLanguageSetting());
 }
 
+std::string wholeKeptText(const std::string& file, bool importsAsBackup) {
+    std::string text =
+        macText("它保存的其他内容（设置、分类、机器、材料预设、消息、作业历史）仍保留在：",
+                "Everything else it holds (settings, categories, machines, material "
+                "preset, messages, job history) stays in:") +
+        "\n" + file;
+    if (importsAsBackup) {
+        text += "\n" + macText("它仍可作为备份完整导入：窗口 › 手机版界面 › 首页 › 导入。",
+                               "It still imports whole as a backup: Window › Mobile UI › Home › "
+                               "Import.");
+    }
+    return text;
+}
+
 std::string makeRoomText(std::string_view setting) {
     // The desktop's own library has no Delete: the phone-style Home has it, in a project's menu.
     return MacI18n::text(

@@ -15,6 +15,9 @@ std::string notProjectText();
 std::string keptFileBackText(std::size_t back, std::size_t stillKept);
 // Where the rest are still kept, and how to bring them back later.
 std::string keptFileRestText(const std::string& keptIn);
+// A whole state opened for its projects: the rest of its library stays in `file`, which still
+// imports as a backup when `importsAsBackup`.
+std::string wholeKeptText(const std::string& file, bool importsAsBackup);
 // How to make room for kept projects: where projects are deleted, then Open. In the language of
 // `setting`.
 std::string makeRoomText(std::string_view setting);

@@ -13,6 +13,7 @@
 #include "geometry/shapes/element_geometry.h"
 #include "geometry/shapes/element_outline.h"
 #include "geometry/shapes/rect.h"
+#include "job/start_snapshot.h"
 #include "model/text/number_text.h"
 
 namespace pelkor {
@@ -112,48 +113,73 @@ std::optional<Point> jobOriginReference(const MacWS& ws) {
     return designAnchorPoint(visibleOnly(std::move(chosen)), ws.jobOrigin());
 }
 
-bool startFromReady(MacWS& ws, Project& project, std::optional<Point> position) {
+std::optional<Point> startFromOffset(const MacWS& ws, const Project& project,
+                                     std::optional<Point> position) {
     const std::string mode = ws.startFrom();
-    if (mode == "absolute") {
-        return true;
-    }
-    if (project.importedGcode && !project.importedGcode->empty()) {
-        return true;
+    if (mode == "absolute" || hasImportedGcode(project)) {
+        return Point{0, 0};
     }
     const std::optional<Point> origin = jobOriginPoint(project, ws);
     if (!origin) {
-        return true;
+        return Point{0, 0};
     }
     Point target;
-    AppStore* store = ws.store();
     if (mode == "user") {
         std::optional<Point> user;
-        if (MoveControls* move = ws.peers().move) {
+        if (const MoveControls* move = ws.peers().move) {
             user = move->userOrigin();
         }
         if (!user) {
-            macFlash(ws, "请先在移动面板设为原点", "Set Origin on the Move panel first");
-            return false;
+            return std::nullopt;
         }
         target = *user;
     } else if (position) {
         target = *position;
-    } else if (store != nullptr) {
+    } else if (const AppStore* store = ws.store()) {
         target = {store->state().device.mposX, store->state().device.mposY};
     }
-    const double dx = target.x - origin->x;
-    const double dy = target.y - origin->y;
+    return Point{target.x - origin->x, target.y - origin->y};
+}
+
+bool startFromReady(MacWS& ws, Project& project, std::optional<Point> position) {
+    const std::optional<Point> offset = startFromOffset(ws, project, position);
+    if (!offset) {
+        macFlash(ws, "请先在移动面板设为原点", "Set Origin on the Move panel first");
+        return false;
+    }
+    const double dx = offset->x;
+    const double dy = offset->y;
     if (std::abs(dx) < 1e-9 && std::abs(dy) < 1e-9) {
         return true;
     }
     for (DesignElement& e : project.elements) {
         offsetElement(e, dx, dy);
     }
-    if (store != nullptr) {
-        store->appendConsole("Start From " + mode + ": offset X" + formatFixed(dx, 3) + " Y" +
-                             formatFixed(dy, 3));
+    if (AppStore* store = ws.store()) {
+        store->appendConsole("Start From " + ws.startFrom() + ": offset X" + formatFixed(dx, 3) +
+                             " Y" + formatFixed(dy, 3));
     }
     return true;
+}
+
+std::optional<Project> projectAsStarted(const MacWS& ws) {
+    const AppStore* store = ws.store();
+    const Project* active = store != nullptr ? store->activeProject() : nullptr;
+    if (active == nullptr || hasImportedGcode(*active)) {
+        return std::nullopt;
+    }
+    Project copy = *active;
+    keepOnlySelected(copy, store->jobOnlyIds());
+    const std::optional<Point> offset = startFromOffset(ws, copy);
+    if (!offset) {
+        return std::nullopt;
+    }
+    if (offset->x != 0 || offset->y != 0) {
+        for (DesignElement& e : copy.elements) {
+            offsetElement(e, offset->x, offset->y);
+        }
+    }
+    return copy;
 }
 
 }  // namespace pelkor

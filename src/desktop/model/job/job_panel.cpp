@@ -13,6 +13,7 @@
 #include "desktop/model/job/outline_hull.h"
 #include "desktop/model/machine/mac_jog.h"
 #include "desktop/model/machine/mac_move.h"
+#include "desktop/model/shell/mac_oob_toast.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "gcode/emit/precision_live.h"
 #include "geometry/shapes/element_edges.h"
@@ -367,6 +368,11 @@ void JobPanel::frameHull() {
     if (!hullOnBed(hull, bed != nullptr ? bed->bedW : 300, bed != nullptr ? bed->bedH : 200)) {
         s.flashKey("frameOutside");
         return;
+    }
+    // The outline goes to the machine: a refusal of an earlier start is as stale as after the
+    // session's framing.
+    if (MacOOBToast* toast = MacOOBToast::shared()) {
+        toast->dropRefusal();
     }
     // A new press replaces the running trace, so two never interleave.
     cancelTrace();

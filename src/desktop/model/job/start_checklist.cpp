@@ -7,6 +7,7 @@
 
 #include "desktop/model/shell/mac_oob_toast.h"
 #include "gcode/emit/precision_settings.h"
+#include "gcode/emit/program_writer.h"
 #include "geometry/shapes/element_geometry.h"
 #include "i18n/mac_i18n.h"
 #include "model/design/project.h"
@@ -84,24 +85,38 @@ bool shapesOutsideWorkArea(const Project* project) {
     return false;
 }
 
-std::string outsideWorkAreaWarning() {
-    return macText("有图形超出工作区。刀路超出工作台的作业不会启动，请先将图形移入工作区。",
-                   "Some shapes are outside the work area. A job whose toolpath leaves the bed "
-                   "does not start: move them inside first.");
+OutsideShapes outsideShapesAtStart(const Project* project, const KeyValueStore& store) {
+    if (project == nullptr) {
+        return OutsideShapes::None;
+    }
+    const bool leftOutByWriter = Gcode::leavesOutsideShapesOut(store);
+    OutsideShapes found = OutsideShapes::None;
+    for (const DesignElement& element : project->elements) {
+        if (!element.visible) {
+            continue;
+        }
+        if (leftOutByWriter && Gcode::liesWhollyOutside(element, project->bedW, project->bedH)) {
+            found = OutsideShapes::LeftOut;
+        } else if (elementOutside(element, *project)) {
+            return OutsideShapes::ReachPastTheBed;
+        }
+    }
+    return found;
 }
 
-bool warnIfShapesOutsideWorkArea(const Project* project, const DeviceProfile& profile,
-                                 MacOOBToast& toast) {
-    if (!profile.oobWarn || !shapesOutsideWorkArea(project)) {
-        return false;
-    }
-    toast.show(outsideWorkAreaWarning());
-    return true;
+std::string shapesLeftOutNotice() {
+    return macText("有图形超出工作区，超出部分不会被雕刻。",
+                   "Some shapes are outside the work area; those parts will not be engraved.");
 }
 
 bool warnIfShapesOutsideWorkArea(const Project* project, const KeyValueStore& store,
                                  MacOOBToast& toast) {
-    return warnIfShapesOutsideWorkArea(project, currentProfile(store), toast);
+    if (!currentProfile(store).oobWarn ||
+        outsideShapesAtStart(project, store) != OutsideShapes::LeftOut) {
+        return false;
+    }
+    toast.show(shapesLeftOutNotice());
+    return true;
 }
 
 }  // namespace pelkor

@@ -24,15 +24,25 @@ std::string startConfirmationMessage(const KeyValueStore& store);
 // (with 0.01 mm to spare); false without a project.
 bool shapesOutsideWorkArea(const Project* project);
 
-// The out-of-bounds notice: it promises no run, as the job's own check refuses a toolpath that
-// leaves the bed.
-std::string outsideWorkAreaWarning();
+// What a start does with shapes beyond the work area, as far as the design tells before its
+// program is written.
+enum class OutsideShapes {
+    None,             // every visible shape lies inside
+    LeftOut,          // the writer leaves out those wholly outside, and the rest lie inside
+    ReachPastTheBed,  // a shape the job keeps reaches past the bed: the job's own check judges
+                      // its toolpath and refuses one that leaves the bed, with the point
+};
+// For the visible elements of `project` (none without one), with the writer's switch for shapes
+// wholly outside as `store` holds it.
+OutsideShapes outsideShapesAtStart(const Project* project, const KeyValueStore& store);
 
-// Shows the out-of-bounds notice when the profile asks for the warning and a shape leaves the
-// work area; true when it did.
-bool warnIfShapesOutsideWorkArea(const Project* project, const DeviceProfile& profile,
-                                 MacOOBToast& toast);
-// The same for the profile of the current device type.
+// The notice of shapes the job leaves out.
+std::string shapesLeftOutNotice();
+
+// At the start question: shows the notice of shapes left out when the profile of the current
+// device type asks for the warning and that is what a start of `project` does; true when it
+// did. A shape that reaches past the bed gets no notice here: the start's refusal is the one
+// warning then, and the notice would promise a run.
 bool warnIfShapesOutsideWorkArea(const Project* project, const KeyValueStore& store,
                                  MacOOBToast& toast);
 

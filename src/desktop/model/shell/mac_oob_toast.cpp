@@ -62,6 +62,12 @@ void MacOOBToast::hide() {
     changed_.emit();
 }
 
+void MacOOBToast::dropRefusal() {
+    if (held_) {
+        hide();
+    }
+}
+
 std::optional<std::string> MacOOBToast::bannerBeside(
     const std::optional<std::string>& flash) const {
     if (held_ && flash && flash == covered_) {

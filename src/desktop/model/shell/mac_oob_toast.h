@@ -42,6 +42,9 @@ class MacOOBToast {
     void hold(std::string text, std::optional<std::string> covered = std::nullopt);
     // Hides the text at once; a pending dismissal then does nothing. The user's dismissal too.
     void hide();
+    // Hides a held text, which a start, resume or framing that went to the machine made stale;
+    // a passing notice runs its time.
+    void dropRefusal();
     // show() as a callback, for the session's and the job runner's notice hooks.
     std::function<void(const std::string&)> showFunction();
     // hold() as the job runner's refusal hook: the reason takes the place of the flash `store`

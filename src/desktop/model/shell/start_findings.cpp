@@ -63,8 +63,8 @@ std::vector<std::string> reportStartFindings(AppStore& store, const StartFinding
         paragraphs.push_back(keptAsideText(store, *kept));
     }
     if (const auto& aside = store.projectsSetAside()) {
-        std::fprintf(stderr, "pelkor-studio: %zu projects past the library's limit kept in %s\n",
-                     aside->count, aside->file.c_str());
+        std::fprintf(stderr, "pelkor-studio: %zu %s past the library's limit kept in %s\n",
+                     aside->count, aside->count == 1 ? "project" : "projects", aside->file.c_str());
         const std::string n = std::to_string(aside->count);
         const std::string max = std::to_string(kMaxProjects);
         const std::string english =
