@@ -157,53 +157,77 @@ TEST_F(ProjectActions, ANewProjectPastTheStateLimitIsRefusedAndTheStateStillSave
     }
 }
 
-// A library filled to a few bytes short of the limit, then a refused addition: the refusal's
-// own console line takes the state past the limit, and the oldest console lines give way, so
-// that the state still saves; so does the next edit that fits, and the next start reads it.
-TEST_F(ProjectActions, ARefusalsOwnLineNeverMakesAStateThatFittedUnsaveable) {
-    AppState state;
-    state.settings.language = "en";
-    Project big = projectNamed("big");
-    big.id = "proj_big";
-    state.projects = {big};
-    for (int i = 0; i < 50; ++i) {
-        state.consoleLog.push_back("> an earlier line " + std::to_string(i));
+// A library filled by edits to a few bytes short of what edits may fill: a refused addition's
+// own console line, a job's message, its history entry and its record still save, and so does
+// the next edit that fits; the next start reads it.
+TEST_F(ProjectActions, WhatTheProgramAddsNeverMakesAStateThatFittedUnsaveable) {
+    for (const bool withConsole : {true, false}) {
+        SCOPED_TRACE(withConsole ? "with console lines" : "with an empty console");
+        AppState state;
+        state.settings.language = "en";
+        Project big = projectNamed("big");
+        big.id = "proj_big";
+        state.projects = {big};
+        for (int i = 0; withConsole && i < 50; ++i) {
+            state.consoleLog.push_back("> an earlier line " + std::to_string(i));
+        }
+        storeState(state);
+        maxStateBytes = storedText()->size() + (std::uint64_t{1} << 20);
+        AppStore& s = open();
+        // One program line, grown to 10 bytes short of what edits may fill.
+        ASSERT_TRUE(s.editProject("proj_big",
+                                  [](Project& p) { p.importedGcode = {std::string(1000, 'X')}; }));
+        const std::uint64_t room = s.editLimitBytes() - s.stateBytes();
+        ASSERT_GT(room, 10u);
+        ASSERT_TRUE(s.editProject("proj_big", [room](Project& p) {
+            p.importedGcode->front().append(static_cast<std::size_t>(room - 10), 'X');
+        }));
+        ASSERT_EQ(s.stateBytes(), s.editLimitBytes() - 10);
+        EXPECT_FALSE(s.editProject("proj_big", [](Project& p) {
+            p.importedGcode->front().append(20, 'X');
+        })) << "an edit past what edits may fill is refused";
+        s.persist(false);
+        finishSaves();
+        ASSERT_TRUE(s.stateStored());
+
+        EXPECT_EQ(s.createProject(), nullptr);
+        EXPECT_TRUE(s.flash().value_or("").starts_with("Not added: ")) << s.flash().value_or("");
+        s.edit([](AppState& st) {
+            AppMessage message;
+            message.title = "Job finished: big";
+            message.body = std::string(300, 'b');
+            message.type = "success";
+            st.messages.insert(st.messages.begin(), message);
+            JobHistoryItem item;
+            item.projectName = "big";
+            item.status = "done";
+            item.material = "Birch plywood 3 mm";
+            item.transport = "tcp";
+            st.jobHistory.insert(st.jobHistory.begin(), item);
+            JobState job;
+            job.projectId = "proj_big";
+            job.projectName = "big";
+            job.status = "done";
+            st.job = job;
+        });
+        s.persist(false);
+        finishSaves();
+        EXPECT_TRUE(s.stateStored()) << "stored after the refusal and the job's records";
+        EXPECT_TRUE(s.state().consoleLog.at(0).starts_with("! not added: "))
+            << "the refusal's own line is kept";
+        EXPECT_TRUE(s.flash().value_or("").starts_with("Not added: ")) << "no save failed";
+
+        ASSERT_TRUE(s.editProject("proj_big", [](Project& p) { p.name = "bag"; }));
+        s.persist(false);
+        finishSaves();
+        EXPECT_TRUE(s.stateStored()) << "the next edit that fits is stored";
+        std::optional<AppState> stored = storedState();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->projects.at(0).name, "bag");
+        EXPECT_EQ(stored->projects.at(0).importedGcode, s.projects()[0]->importedGcode);
+        EXPECT_EQ(stored->jobHistory.size(), 1u);
+        EXPECT_EQ(open().projects().at(0)->name, "bag");
     }
-    storeState(state);
-    maxStateBytes = storedText()->size() + (std::uint64_t{64} << 10);
-    AppStore& s = open();
-    // One program line, grown a letter (one byte) at a time to 10 bytes short of the limit.
-    ASSERT_TRUE(
-        s.editProject("proj_big", [](Project& p) { p.importedGcode = {std::string(1000, 'X')}; }));
-    const std::uint64_t room = s.maxStateBytes() - s.stateBytes();
-    ASSERT_GT(room, 10u);
-    ASSERT_TRUE(s.editProject("proj_big", [room](Project& p) {
-        p.importedGcode->front().append(static_cast<std::size_t>(room - 10), 'X');
-    }));
-    ASSERT_EQ(s.stateBytes(), s.maxStateBytes() - 10);
-    s.persist(false);
-    finishSaves();
-    ASSERT_TRUE(s.stateStored());
-
-    const std::size_t linesBefore = s.state().consoleLog.size();
-    EXPECT_EQ(s.createProject(), nullptr);
-    EXPECT_TRUE(s.flash().value_or("").starts_with("Not added: ")) << s.flash().value_or("");
-    finishSaves();
-    EXPECT_TRUE(s.stateStored()) << "stored after the refusal";
-    EXPECT_TRUE(s.state().consoleLog.at(0).starts_with("! not added: "))
-        << "the refusal's own line is kept";
-    EXPECT_LE(s.state().consoleLog.size(), linesBefore) << "the oldest lines gave way";
-    EXPECT_TRUE(s.flash().value_or("").starts_with("Not added: ")) << "no save failed";
-
-    ASSERT_TRUE(s.editProject("proj_big", [](Project& p) { p.name = "bag"; }));
-    s.persist(false);
-    finishSaves();
-    EXPECT_TRUE(s.stateStored()) << "the next edit that fits is stored";
-    std::optional<AppState> stored = storedState();
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->projects.at(0).name, "bag");
-    EXPECT_EQ(stored->projects.at(0).importedGcode, s.projects()[0]->importedGcode);
-    EXPECT_EQ(open().projects().at(0)->name, "bag");
 }
 
 TEST_F(ProjectActions, NamesAreTrimmedAndCutToFortyEightCharacters) {

@@ -124,7 +124,7 @@ TEST_F(StoreSizes, ALibraryReadAtStartKnowsEachProjectsSizeFromTheText) {
     storeState(test::largeState({.projects = 20, .polylines = 10, .points = 12}));
     AppStore& s = open();
     EXPECT_TRUE(s.projectSizesKnown());
-    EXPECT_EQ(s.stateRoomBytes(), s.maxStateBytes() - storedText()->size());
+    EXPECT_EQ(s.stateRoomBytes(), s.editLimitBytes() - storedText()->size());
     EXPECT_EQ(s.stateBytes(), storedText()->size());
 }
 
@@ -146,15 +146,16 @@ TEST_F(StoreSizes, AChangeBeforeTheSizesAreKnownIsTakenAndTheWorkerLearnsThem) {
     ASSERT_TRUE(executor.runUntil([&s] { return s.sizeMeasuresPending() == 0; }));
     finishSaves();
     EXPECT_TRUE(s.projectSizesKnown());
-    EXPECT_EQ(s.stateRoomBytes(), s.maxStateBytes() - storedText()->size());
+    EXPECT_EQ(s.stateRoomBytes(), s.editLimitBytes() - storedText()->size());
 }
 
 // Near the limit the bounds give way to the exact size: a change that fits goes, one past the
 // limit is refused, with the sizes learnt from the start.
 TEST_F(StoreSizes, NearTheLimitTheExactSizeDecides) {
     storeState(test::largeState({.projects = 5, .polylines = 10, .points = 12}));
-    maxStateBytes = storedText()->size() + 100;
+    maxStateBytes = limitLettingEditsFill(storedText()->size() + 100);
     AppStore& s = open();
+    ASSERT_EQ(s.editLimitBytes(), storedText()->size() + 100);
     Project fits = *s.projects()[2];
     fits.name += std::string(40, 'a');
     EXPECT_TRUE(s.editProject(fits.id, [&fits](Project& p) { p = fits; }));

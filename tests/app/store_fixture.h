@@ -14,6 +14,7 @@
 #include "app/services/job_runner.h"
 #include "app/services/keep_awake.h"
 #include "app/store/app_store.h"
+#include "app/store/stored_state.h"
 #include "model/text/json_record.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
@@ -352,7 +353,16 @@ class StoreTest : public ::testing::Test {
     FakeDesignLibrary designs;
     FakeKeepAwake keepAwake;
     int sessionsMade = 0;
-    std::uint64_t maxStateBytes = 0;               // 0: the store's own limit
+    std::uint64_t maxStateBytes = 0;  // 0: the store's own limit
+    // The store's limit at which edits may fill `bytes` (the rest is kept for the program's own
+    // records).
+    static std::uint64_t limitLettingEditsFill(std::uint64_t bytes) {
+        std::uint64_t max = bytes + bytes / (kOwnRecordsShare - 1);
+        while (max - max / kOwnRecordsShare < bytes) {
+            ++max;
+        }
+        return max;
+    }
     std::shared_ptr<StoredState> storedStateRead;  // handed to the next store opened
     std::unique_ptr<AppStore> store;
 

@@ -262,6 +262,10 @@ class AppStore {
     // Measures of project sizes under way on workers.
     std::size_t sizeMeasuresPending() const;
     std::uint64_t maxStateBytes() const;
+    // What edits may make the saved state take: less than maxStateBytes() by the room kept for
+    // what the program adds itself (console lines, messages, the job record and history), so
+    // that these never make a state that fitted unsaveable.
+    std::uint64_t editLimitBytes() const;
     // Whether the state as it is now is the one stored: false after a save that failed or was
     // refused, until one succeeds.
     bool stateStored() const;

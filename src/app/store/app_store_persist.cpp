@@ -264,14 +264,19 @@ std::uint64_t AppStore::restBytes() {
     return *restBytes_;
 }
 
+std::uint64_t AppStore::editLimitBytes() const {
+    const std::uint64_t max = writer_->maxBytes();
+    return max - max / kOwnRecordsShare;
+}
+
 std::uint64_t AppStore::stateRoomBytes() {
     const std::uint64_t bytes = restBytes() + sizes_.bound(projects_);
-    return bytes >= maxStateBytes() ? 0 : maxStateBytes() - bytes;
+    return bytes >= editLimitBytes() ? 0 : editLimitBytes() - bytes;
 }
 
 bool AppStore::refuseWhenStateWouldPass(std::uint64_t addedBytes) {
     const std::uint64_t rest = restBytes() + addedBytes;
-    if (!sizes_.wouldPass(rest, projects_, writer_->maxBytes())) {
+    if (!sizes_.wouldPass(rest, projects_, editLimitBytes())) {
         return false;
     }
     tellStateOverLimit(rest + sizes_.projects(projects_), "not added", "flashStateFull");
@@ -280,7 +285,7 @@ bool AppStore::refuseWhenStateWouldPass(std::uint64_t addedBytes) {
 
 bool AppStore::refuseWhenProjectsWouldPass(const ProjectList& candidate, std::string_view key) {
     const std::uint64_t rest = restBytes();
-    if (!sizes_.wouldPass(rest, candidate, writer_->maxBytes())) {
+    if (!sizes_.wouldPass(rest, candidate, editLimitBytes())) {
         return false;
     }
     const std::uint64_t would = rest + sizes_.projects(candidate);
@@ -296,9 +301,10 @@ void AppStore::tellStateOverLimit(std::uint64_t would, std::string_view consoleW
     Batch batch(*this);
     noteInConsole("! " + std::string(consoleWhat) + ": the saved projects would take " +
                   std::to_string(would) + " bytes, more than the " +
+                  std::to_string(editLimitBytes()) + " that edits may fill of the " +
                   std::to_string(writer_->maxBytes()) + " that start-up reads");
     flashWith(key, {{"{mb}", std::to_string(wholeMegabytes(would))},
-                    {"{max}", std::to_string(writer_->maxBytes() >> 20)}});
+                    {"{max}", std::to_string(editLimitBytes() >> 20)}});
 }
 
 std::filesystem::path AppStore::unsavedStateFile() const {

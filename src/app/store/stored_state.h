@@ -29,6 +29,9 @@ inline constexpr std::size_t kMaxLoadedConsoleLineBytes = 2000;
 // A stored state larger than this is not read: 200 projects with their pictures stay well
 // below it, and reading much more would stall the start and exhaust memory.
 inline constexpr std::uint64_t kMaxStoredStateBytes = std::uint64_t{256} << 20;
+// Edits may fill all but this share of that limit (1 MiB of 256 MB): the rest is kept for the
+// console lines, messages and job records the program adds itself, which stay far below it.
+inline constexpr std::uint64_t kOwnRecordsShare = 256;
 // An imported design that would take more than this in the saved state is refused: a small
 // drawing of large curves can flatten into tens of megabytes of points, and a few such designs
 // would pass the state's limit.
