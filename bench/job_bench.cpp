@@ -4,7 +4,6 @@
 // with the device session polling the machine while the state is saved.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -24,21 +23,17 @@
 #include "link/wifi_transport.h"
 #include "platform/clock.h"
 #include "platform/temp_dir.h"
+#include "timed_executor.h"
 
 namespace {
 
 using namespace pelkor;
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
+using bench::mainThreadCpuUs;
+using bench::TimedExecutor;
 
 const int kLines = getenv("BENCH_LINES") ? atoi(getenv("BENCH_LINES")) : 300000;
-
-// The main thread's CPU time so far, in microseconds.
-double mainThreadCpuUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
-}
 
 // An imported program of short raster moves: the store's saves carry it whole.
 std::vector<std::string> rasterProgram(int lines) {
@@ -50,44 +45,6 @@ std::vector<std::string> rasterProgram(int lines) {
     program.emplace_back("M5");
     return program;
 }
-
-// The main executor with every piece of work it runs timed: the longest one is how long the
-// window could not answer.
-class TimedExecutor final : public Executor {
-  public:
-    explicit TimedExecutor(VirtualExecutor& inner) : inner_(inner) {}
-    ~TimedExecutor() override { retirePoster(); }
-    void post(std::function<void()> work) override {
-        inner_.post([this, work = std::move(work)] { timed(work); });
-    }
-    TimerHandle after(Millis delay, std::function<void()> work) override {
-        return inner_.after(delay, [this, work = std::move(work)] { timed(work); });
-    }
-    Millis now() const override { return inner_.now(); }
-
-    double longestMs() const { return longestMs_; }
-    // The most CPU time one piece of work took: what of the longest was work, not a wait for a
-    // lock or for a core on a loaded machine.
-    double mostCpuMs() const { return mostCpuUs_ / 1000; }
-    void resetLongest() {
-        longestMs_ = 0;
-        mostCpuUs_ = 0;
-    }
-
-  private:
-    void timed(const std::function<void()>& work) {
-        const auto began = SteadyClock::now();
-        const double cpuBefore = mainThreadCpuUs();
-        work();
-        mostCpuUs_ = std::max(mostCpuUs_, mainThreadCpuUs() - cpuBefore);
-        longestMs_ =
-            std::max(longestMs_,
-                     std::chrono::duration<double, std::milli>(SteadyClock::now() - began).count());
-    }
-    VirtualExecutor& inner_;
-    double longestMs_ = 0;
-    double mostCpuUs_ = 0;
-};
 
 // The device session the job runs under: a stand-in handing the runner a link made here, or the
 // program's own session connected over Wi-Fi, whose heartbeat polls the machine each second

@@ -16,12 +16,14 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/large_state.h"
 #include "app/services/job_runner.h"
 #include "app/services/template_design_library.h"
 #include "app/services/unavailable_services.h"
 #include "app/store/app_store.h"
+#include "app/store/state_size.h"
 #include "app/store/stored_state.h"
 #include "model/app/app_state_text.h"
 #include "model/text/json_record.h"
@@ -264,5 +266,46 @@ void BM_KeptFileOpenAfterStart(benchmark::State& state) {
     firstItemAfterStart(state, FirstItem::KeptFile);
 }
 BENCHMARK(BM_KeptFileOpenAfterStart)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The first change of the 177 MB library installed whole by a replace, given the sizes its
+// reader measured, before any pass on a worker has measured it: what a drag step, a rename or a
+// release hands the store then (target: under 16 ms). `measured_here`: the projects the change
+// measured on the main thread.
+void BM_FirstChangeAfterReplace(benchmark::State& state) {
+    const AppState library = test::largeState(libraryShape(1));
+    std::vector<std::uint64_t> bytes;
+    for (const Project& p : library.projects) {
+        bytes.push_back(StateSizes::measure(p));
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
+    const std::filesystem::path folder = mkdtemp(pattern.data());
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            VirtualExecutor executor;
+            TemplateDesignLibrary designs;
+            KeyValueStore kv(folder / "store.sqlite3");
+            AppStoreServices services;
+            services.designs = &designs;
+            services.makeJobRunner = [](AppStore&) {
+                return std::make_unique<UnavailableJobRunner>();
+            };
+            services.dataDir = folder;
+            AppStore store(executor, kv, services);
+            store.replaceState(library, bytes);
+            Project changed = *store.projects()[7];
+            changed.name = "renamed";
+            const std::uint64_t measured = store.projectsMeasuredHere();
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(store.updateProject(std::move(changed)));
+            state.PauseTiming();
+            state.counters["measured_here"] =
+                static_cast<double>(store.projectsMeasuredHere() - measured);
+        }
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_FirstChangeAfterReplace)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

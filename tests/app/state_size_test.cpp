@@ -3,6 +3,8 @@
 // library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +13,8 @@
 #include "app/large_state.h"
 #include "app/store/state_size.h"
 #include "app/store/state_snapshot.h"
+#include "model/app/state_text_layout.h"
+#include "platform/files.h"
 #include "store_fixture.h"
 
 namespace pelkor {
@@ -147,6 +151,109 @@ TEST_F(StoreSizes, AChangeBeforeTheSizesAreKnownIsTakenAndTheWorkerLearnsThem) {
     finishSaves();
     EXPECT_TRUE(s.projectSizesKnown());
     EXPECT_EQ(s.stateRoomBytes(), s.editLimitBytes() - storedText()->size());
+}
+
+// What the counts bound of `state`'s projects passes its saved size by: the room a limit between
+// the two leaves to a change that knows no sizes.
+std::uint64_t countedOvershoot(const AppState& state) {
+    ProjectList list;
+    for (const Project& p : state.projects) {
+        list.push_back(std::make_shared<const Project>(p));
+    }
+    StateSizes fresh;
+    const std::uint64_t counted = StateSizes::rest(state) + fresh.bound(list);
+    return counted - std::min(counted, encodeJsonText(state)->size());
+}
+
+// A whole state comes in near the limit the start reads, where the bounds from the elements'
+// counts pass the limit: only sizes that came with the projects keep the first change, made
+// before any pass on a worker, from measuring the library here. Each way in brings the sizes
+// its reader found or measured; they are the sizes the save then writes.
+TEST_F(StoreSizes, TheFirstChangeOfAStateThatCameInWholeMeasuresNoOtherProject) {
+    const AppState library = test::largeState({.projects = 40, .polylines = 10, .points = 12});
+    const std::string text = *encodeJsonText(library);
+    // The quick reading does not take a key written with escapes: the text is read as a whole.
+    std::string escaped = text;
+    ASSERT_NE(escaped.find("\"settings\":"), std::string::npos);
+    escaped.replace(escaped.find("\"settings\":"), 10, "\"\\u0073ettings\"");
+    ASSERT_FALSE(findStateTextLayout(escaped));
+    ASSERT_EQ(*decodeJsonText<AppState>(escaped), library);
+    const std::filesystem::path picked = temp.path() / "library backup.json";
+    writeFileAtomically(picked, text);
+
+    struct Way {
+        const char* what;
+        std::function<void()> bring;
+    };
+    const std::vector<Way> ways = {
+        {"the start",
+         [&] {
+             storeState(library);
+             open();
+         }},
+        {"the start, reading the text as a whole",
+         [&] {
+             kv.setBytes(kAppStateKey, KvBytes(escaped.begin(), escaped.end()));
+             open();
+         }},
+        {"a replace, with the sizes its reader measured",
+         [&] {
+             std::vector<std::uint64_t> bytes;
+             for (const Project& p : library.projects) {
+                 bytes.push_back(StateSizes::measure(p));
+             }
+             open().replaceState(library, bytes);
+         }},
+        {"a backup", [&] { ASSERT_TRUE(open().importBackup(text)); }},
+        {"a backup picked in the Home importer, replaced once asked",
+         [&] {
+             AppStore& s = open();
+             s.importPickedFile(picked, false);
+             ASSERT_TRUE(executor.runUntil([&s] { return s.backupToReplace().has_value(); }));
+             s.answerBackupToReplace(true);
+             ASSERT_TRUE(executor.runUntil([&s] { return s.projects().size() == 40; }));
+         }},
+    };
+    const std::uint64_t room = countedOvershoot(library) / 2;
+    ASSERT_GT(room, 10'000u);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        kv.remove(kAppStateKey);
+        maxStateBytes = text.size() + room;
+        way.bring();
+        ASSERT_EQ(store->projects().size(), 40u);
+        const std::uint64_t measured = store->projectsMeasuredHere();
+        Project changed = *store->projects()[5];
+        changed.name += " renamed";
+        EXPECT_TRUE(store->updateProject(changed));
+        EXPECT_LE(store->projectsMeasuredHere() - measured, 1u) << "the change measured others";
+        EXPECT_EQ(store->stateBytes(), encodeSnapshot(store->snapshot())->size());
+    }
+}
+
+// Projects a backup merges into a library near the limit come with the sizes the backup's
+// reader measured, a project given a new id for a repeated one included: the store measures
+// none of them.
+TEST_F(StoreSizes, ProjectsMergedNearTheLimitComeWithTheirSizes) {
+    storeState(test::largeState({.projects = 20, .polylines = 10, .points = 12}));
+    AppState incoming = test::largeState({.projects = 10, .polylines = 10, .points = 12});
+    for (Project& p : incoming.projects) {
+        p.id = "proj_in_" + p.id;
+    }
+    incoming.projects[4].id = "proj_3";  // already in the library: it comes in with a new id
+    const std::string backup = *encodeJsonText(incoming.projects);
+    const std::uint64_t room = countedOvershoot(incoming) / 2;
+    ASSERT_GT(room, 10'000u);
+    maxStateBytes = storedText()->size() + backup.size() + room;
+    AppStore& s = open();
+    const std::uint64_t measured = s.projectsMeasuredHere();
+
+    std::size_t notImported = 1;
+    ASSERT_TRUE(s.importBackup(backup, &notImported));
+    EXPECT_EQ(notImported, 0u);
+    EXPECT_EQ(s.projects().size(), 30u);
+    EXPECT_EQ(s.projectsMeasuredHere(), measured) << "the merge measured what came in";
+    EXPECT_EQ(s.stateBytes(), encodeSnapshot(s.snapshot())->size());
 }
 
 // Near the limit the bounds give way to the exact size: a change that fits goes, one past the

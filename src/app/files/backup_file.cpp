@@ -6,6 +6,7 @@
 
 #include "app/files/avatar_store.h"
 #include "app/files/picture.h"
+#include "app/store/state_size.h"
 #include "model/text/json_record.h"
 
 namespace pelkor {
@@ -115,6 +116,16 @@ std::size_t clearUnusablePaths(std::vector<Project>& projects) {
     return cleared;
 }
 
+// Each project's size as the state saves it.
+std::vector<std::uint64_t> measured(const std::vector<Project>& projects) {
+    std::vector<std::uint64_t> bytes;
+    bytes.reserve(projects.size());
+    for (const Project& project : projects) {
+        bytes.push_back(StateSizes::measure(project));
+    }
+    return bytes;
+}
+
 BackupContents replacing(AppState state) {
     BackupContents contents;
     contents.kind = BackupContents::Kind::ReplaceState;
@@ -124,6 +135,7 @@ BackupContents replacing(AppState state) {
         ++contents.clearedPicturePaths;
     }
     contents.clearedPicturePaths += clearUnusablePaths(state.projects);
+    contents.projectBytes = measured(state.projects);
     contents.state = std::move(state);
     return contents;
 }
@@ -132,6 +144,7 @@ BackupContents merging(std::vector<Project> projects) {
     BackupContents contents;
     contents.kind = BackupContents::Kind::MergeProjects;
     contents.clearedPicturePaths = clearUnusablePaths(projects);
+    contents.projectBytes = measured(projects);
     contents.projects = std::move(projects);
     return contents;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct BackupContents {
     std::vector<Project> projects;
     // Image and avatar paths cleared because they may not be used.
     std::size_t clearedPicturePaths = 0;
+    // Each project's size as the state saves it, in the order of `state.projects` or
+    // `projects`: measured by the thread that read the backup, so that the store need not.
+    std::vector<std::uint64_t> projectBytes;
 };
 
 // Tries, in this order: an object whose "state" decodes to a state with projects or

@@ -9,6 +9,7 @@
 
 #include "app/files/backup_file.h"
 #include "app/files/project_file.h"
+#include "app/store/state_size.h"
 #include "app/store/stored_state.h"
 #include "model/text/json_record.h"
 #include "platform/error.h"
@@ -286,6 +287,7 @@ KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
         }
         take.back.push_back(
             PKProjectFile::restoreImages(std::move(*project), nullptr, imports, pictures));
+        take.backMeasured.push_back(StateSizes::measure(take.back.back()));
         take.backTexts.push_back(projectText);
         take.backBytes += projectText.size() + 1;
     }

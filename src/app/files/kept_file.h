@@ -39,6 +39,9 @@ struct KeptFileTake {
     std::string error;            // why reading failed
     std::vector<Project> back;    // what fits, newest first, pictures restored
     std::uint64_t backBytes = 0;  // their size in the file
+    // Each of `back` measured as the state saves it, one for one: the store takes these with
+    // them and measures none.
+    std::vector<std::uint64_t> backMeasured;
     // The texts of `back`, one for one: what stays kept when the library does not take them.
     std::vector<std::string_view> backTexts;
     // Pictures of `back` left out, by why: over the caps, not readable as a picture (or not

@@ -71,17 +71,18 @@ void AppStore::load() {
     if (stored.state) {
         cleanLoadedState(*stored.state);
         writer_->noteStoredBytes(stored.bytes);
-        std::vector<Project> excess = takeExcessProjects(*stored.state);
+        std::vector<std::uint64_t>& bytes = stored.projectBytes;
+        std::vector<std::uint64_t> excessBytes;
+        std::vector<Project> excess = takeExcessProjects(*stored.state, &bytes, &excessBytes);
         std::optional<std::string> keptIn;
         if (!excess.empty() && !(keptIn = keepExcessProjects(excess, services_.dataDir))) {
             // Nothing is dropped unkept: they stay in the library until they can be set aside.
             std::move(excess.begin(), excess.end(), std::back_inserter(stored.state->projects));
+            bytes.insert(bytes.end(), excessBytes.begin(), excessBytes.end());
         }
-        install(std::move(*stored.state));
-        if (excess.empty() && stored.projectBytes.size() == projects_.size()) {
-            // Each project's length in the text the state was read from is its size.
-            sizes_.learnAll(projects_, stored.projectBytes);
-        }
+        // The sizes the reading found come in with the projects, so that no change measures
+        // the library.
+        install(std::move(*stored.state), bytes);
         learnSizesLater();
         if (keptIn) {
             projectsSetAside_ = ProjectsSetAside{*keptIn, excess.size()};
@@ -202,7 +203,7 @@ void AppStore::endBatch() {
     }
 }
 
-void AppStore::install(AppState state) {
+void AppStore::install(AppState state, const std::vector<std::uint64_t>& projectBytes) {
     ProjectList projects;
     projects.reserve(state.projects.size());
     for (Project& p : state.projects) {
@@ -211,6 +212,9 @@ void AppStore::install(AppState state) {
     state.projects.clear();
     state_ = std::move(state);
     projects_ = std::move(projects);
+    if (projectBytes.size() == projects_.size()) {
+        sizes_.learnAll(projects_, projectBytes);
+    }
     notify(StoreChange::State | StoreChange::Projects);
 }
 
@@ -275,9 +279,9 @@ bool AppStore::editProject(std::string_view id, const std::function<void(Project
     return true;
 }
 
-void AppStore::replaceState(AppState state) {
-    install(std::move(state));
-    learnSizesLater();
+void AppStore::replaceState(AppState state, const std::vector<std::uint64_t>& projectBytes) {
+    install(std::move(state), projectBytes);
+    learnSizesLater();  // what the caller did not know
 }
 
 bool AppStore::updateProject(Project project) {
@@ -477,7 +481,9 @@ void AppStore::normalizeCategories() {
         }
         auto copy = std::make_shared<Project>(*slot);
         copy->categoryId = kDefaultCategoryId;
-        slot = std::move(copy);
+        SharedProject moved = std::move(copy);
+        sizes_.learnRetagged(slot, moved);
+        slot = std::move(moved);
         projectsChanged = true;
     }
     const bool categoriesChanged = categories != state_.categories;

@@ -139,8 +139,11 @@ class AppStore {
     // Changes a copy of the first project with the id and puts it in its place; false when
     // there is none or the change is refused. Stamps nothing and does not save.
     bool editProject(std::string_view id, const std::function<void(Project&)>& change);
-    // Installs a whole state (its projects move into the store). Does not save.
-    void replaceState(AppState state);
+    // Installs a whole state (its projects move into the store). Does not save. `projectBytes`
+    // holds each project's size, in order, as the reader of the state found or measured it (on a
+    // worker); without them the projects are measured on a worker, and a change made before
+    // that pass ends may have to measure them here near the limit.
+    void replaceState(AppState state, const std::vector<std::uint64_t>& projectBytes = {});
     // Puts `project` in the place of the stored project with its id, stamped now, and saves
     // after the debounce; nothing (false) when no project has the id or the change is refused.
     bool updateProject(Project project);
@@ -259,6 +262,11 @@ class AppStore {
     // Whether the size of every project is known (learnt from the start's reader, a save or a
     // measure on a worker), so that no change needs to measure more than itself.
     bool projectSizesKnown() const;
+    // Takes the sizes of projects about to come in (`bytes`, one a project), measured where they
+    // were read: the change that brings them in then measures none of them.
+    void noteProjectSizes(const ProjectList& projects, const std::vector<std::uint64_t>& bytes);
+    // How many projects the store has measured on its own thread to weigh a change.
+    std::uint64_t projectsMeasuredHere() const { return sizes_.measuredHere(); }
     // Measures of project sizes under way on workers.
     std::size_t sizeMeasuresPending() const;
     std::uint64_t maxStateBytes() const;
@@ -363,12 +371,20 @@ class AppStore {
     // The same for a backup already read.
     bool importBackupContents(BackupContents contents, std::size_t* notImported = nullptr,
                               bool* refused = nullptr);
-    // Both give the number of the backup's projects left out by the library's limit.
-    std::size_t replaceStateFromBackup(AppState state);
+    // What importFile does with a JSON file, for a backup a worker has read (`name`: the
+    // file's): a whole state waits for the question, projects merge at once, and the outcome is
+    // flashed.
+    bool importReadBackup(std::string_view name, BackupContents contents);
+    // Both give the number of the backup's projects left out by the library's limit. The
+    // replaced state is saved after the debounce, encoded on a worker. `projectBytes`: each
+    // project's size, in order, as measured where it was read.
+    std::size_t replaceStateFromBackup(AppState state,
+                                       std::vector<std::uint64_t> projectBytes = {});
     // Adds only what fits beside the projects already there; none of those goes. The same
     // number, or none when the projects that fit would take the saved state past its limit:
     // then nothing is added and the user is told.
-    std::optional<std::size_t> mergeProjects(std::vector<Project> projects);
+    std::optional<std::size_t> mergeProjects(std::vector<Project> projects,
+                                             const std::vector<std::uint64_t>& projectBytes = {});
     // A project holding the program's lines and a label.
     bool importGcode(std::string_view text, std::string_view fileName);
 
@@ -427,7 +443,9 @@ class AppStore {
 
     void load();
     std::string keepAside(const StoredState& stored);
-    void install(AppState state);
+    // The state in place of the one there, learning its projects' sizes when `projectBytes`
+    // holds one a project.
+    void install(AppState state, const std::vector<std::uint64_t>& projectBytes = {});
     void notify(StoreChange change);
     void endBatch();
     void adoptStrayProjects();

@@ -130,10 +130,12 @@ void tellPictureProblem(AppStore& store, std::string_view name, std::string_view
                         std::string(problem));
 }
 
-// A picked file as the worker read it; an SVG drawing also read and measured there.
+// A picked file as the worker read it; an SVG drawing and a backup also read and measured
+// there.
 struct PickedFile {
     ImportBlob blob;
     std::optional<SvgImport> svg;
+    std::optional<BackupContents> backup;
 };
 
 }  // namespace
@@ -164,10 +166,15 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
     auto read = onWorker([file, asPhoto, bedW, bedH] {
-        PickedFile picked{readImportBlob(file), std::nullopt};
-        if (picked.blob.ext == "svg" && !picked.blob.tooBig &&
-            !isPhotoImport(picked.blob, asPhoto)) {
+        PickedFile picked{readImportBlob(file), std::nullopt, std::nullopt};
+        if (picked.blob.tooBig || isPhotoImport(picked.blob, asPhoto)) {
+            return picked;
+        }
+        if (picked.blob.ext == "svg") {
             picked.svg = readSvgImport(picked.blob.data, bedW, bedH);
+            picked.blob.data.clear();
+        } else if (picked.blob.ext == "json") {
+            picked.backup = readBackup(picked.blob.data);
             picked.blob.data.clear();
         }
         return picked;
@@ -180,6 +187,13 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     }
     if (picked.svg) {
         const bool imported = importSvg(**alive, blob.name, std::move(*picked.svg));
+        if (done) {
+            done(imported);
+        }
+        co_return;
+    }
+    if (picked.backup) {
+        const bool imported = (*alive)->importReadBackup(blob.name, std::move(*picked.backup));
         if (done) {
             done(imported);
         }
@@ -265,31 +279,7 @@ bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
         return importSvg(*this, blob.name, readSvgImport(blob.data, bedW, bedH));
     }
     if (blob.ext == "json") {
-        auto backup = std::make_shared<BackupContents>(readBackup(blob.data));
-        if (backup->kind == BackupContents::Kind::ReplaceState) {
-            if (refuseReplaceWhileJob()) {
-                return false;
-            }
-            // Nothing goes before the user has said yes.
-            backupToReplace_ =
-                BackupToReplace{blob.name, projects_.size(), backup->state.projects.size()};
-            pendingBackup_ = std::move(backup);
-            notify(StoreChange::Question);
-            return false;
-        }
-        std::size_t notImported = 0;
-        bool refused = false;
-        const bool imported = importBackupContents(std::move(*backup), &notImported, &refused);
-        if (refused) {
-            // The refusal told why.
-        } else if (!imported) {
-            flashKey("importFailed");
-        } else if (notImported > 0) {
-            flashCount("flashBackupPartial", notImported);
-        } else {
-            flashKey("flashBackupImported");
-        }
-        return imported;
+        return importReadBackup(blob.name, readBackup(blob.data));
     }
     if (isGcodeExtension(blob.ext) || blob.ext.empty()) {
         // A comment in an old code page must not cost the program: its words are ASCII.
@@ -430,6 +420,34 @@ bool AppStore::importBackup(std::string_view data, std::size_t* notImported, boo
     return imported;
 }
 
+bool AppStore::importReadBackup(std::string_view name, BackupContents contents) {
+    Batch batch(*this);
+    if (contents.kind == BackupContents::Kind::ReplaceState) {
+        if (refuseReplaceWhileJob()) {
+            return false;
+        }
+        // Nothing goes before the user has said yes.
+        backupToReplace_ =
+            BackupToReplace{std::string(name), projects_.size(), contents.state.projects.size()};
+        pendingBackup_ = std::make_shared<BackupContents>(std::move(contents));
+        notify(StoreChange::Question);
+        return false;
+    }
+    std::size_t notImported = 0;
+    bool refused = false;
+    const bool imported = importBackupContents(std::move(contents), &notImported, &refused);
+    if (refused) {
+        // The refusal told why.
+    } else if (!imported) {
+        flashKey("importFailed");
+    } else if (notImported > 0) {
+        flashCount("flashBackupPartial", notImported);
+    } else {
+        flashKey("flashBackupImported");
+    }
+    return imported;
+}
+
 bool AppStore::importBackupContents(BackupContents contents, std::size_t* notImported,
                                     bool* refused) {
     Batch batch(*this);
@@ -442,10 +460,12 @@ bool AppStore::importBackupContents(BackupContents contents, std::size_t* notImp
                 }
                 return false;
             }
-            left = replaceStateFromBackup(std::move(contents.state));
+            left =
+                replaceStateFromBackup(std::move(contents.state), std::move(contents.projectBytes));
             break;
         case BackupContents::Kind::MergeProjects:
-            if (std::optional<std::size_t> merged = mergeProjects(std::move(contents.projects))) {
+            if (std::optional<std::size_t> merged =
+                    mergeProjects(std::move(contents.projects), contents.projectBytes)) {
                 left = *merged;
             } else {
                 if (refused != nullptr) {
@@ -588,7 +608,8 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
         std::filesystem::remove(*keptIn, ec);
         co_return;
     }
-    const std::size_t notImported = store.replaceStateFromBackup(std::move(backup->state));
+    const std::size_t notImported =
+        store.replaceStateFromBackup(std::move(backup->state), std::move(backup->projectBytes));
     store.noteClearedPicturePaths(*backup);
     store.appendConsole(
         "! backup replaced the library and settings; the library before it was "
@@ -605,13 +626,15 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
     store.persist(false);  // the console lines written after the replacement's own save
 }
 
-std::size_t AppStore::replaceStateFromBackup(AppState state) {
+std::size_t AppStore::replaceStateFromBackup(AppState state,
+                                             std::vector<std::uint64_t> projectBytes) {
     state.onboardingDone = true;
     state.device = DeviceState();
     state.job.reset();
     state.jobCheckpoint.reset();
-    sortProjectsByUpdated(state.projects);
+    sortProjectsByUpdated(state.projects, projectBytes);
     const std::size_t dropped = cutTo(state.projects, kMaxProjects);
+    cutTo(projectBytes, kMaxProjects);
     cutTo(state.messages, kMaxMessages);
     cutTo(state.jobHistory, kMaxHistory);
     cutTo(state.consoleLog, kConsoleLinesKeptAtLoad);
@@ -619,7 +642,8 @@ std::size_t AppStore::replaceStateFromBackup(AppState state) {
         state.categories.push_back(ProjectCategory::builtInDefault());
     }
     Batch batch(*this);
-    install(std::move(state));
+    install(std::move(state), projectBytes);
+    learnSizesLater();
     normalizeCategories();
     if (dropped > 0) {
         appendConsole(
@@ -628,11 +652,13 @@ std::size_t AppStore::replaceStateFromBackup(AppState state) {
             " beyond the newest " + std::to_string(kMaxProjects) +
             (dropped == 1 ? " was" : " were") + " not imported");
     }
-    persist(true);
+    // Encoded on a worker: written here, a large state would hold the window for seconds.
+    persist(false);
     return dropped;
 }
 
-std::optional<std::size_t> AppStore::mergeProjects(std::vector<Project> projects) {
+std::optional<std::size_t> AppStore::mergeProjects(std::vector<Project> projects,
+                                                   const std::vector<std::uint64_t>& projectBytes) {
     Batch batch(*this);
     std::unordered_set<std::string> ids;
     for (const SharedProject& p : projects_) {
@@ -641,14 +667,21 @@ std::optional<std::size_t> AppStore::mergeProjects(std::vector<Project> projects
     // The user's own projects stay: only what fits beside them comes in.
     const std::size_t room = kMaxProjects - std::min(projects_.size(), kMaxProjects);
     const std::size_t taken = std::min(projects.size(), room);
+    const bool measured = projectBytes.size() == projects.size();
     ProjectList merged = projects_;
     for (std::size_t i = 0; i < taken; ++i) {
         Project& project = projects[i];
+        const std::uint64_t tags = measured ? StateSizes::tagBytes(project) : 0;
         if (ids.contains(project.id)) {
             project.id = makeId("proj");
         }
         ids.insert(project.id);
-        merged.insert(merged.begin(), std::make_shared<const Project>(std::move(project)));
+        auto shared = std::make_shared<const Project>(std::move(project));
+        if (measured) {
+            // Measured as read; a new id changes only its tags.
+            sizes_.learn(shared, projectBytes[i] - tags + StateSizes::tagBytes(*shared));
+        }
+        merged.insert(merged.begin(), std::move(shared));
     }
     if (refuseWhenProjectsWouldPass(merged, "flashStateFull")) {
         return std::nullopt;

@@ -175,6 +175,13 @@ bool AppStore::projectSizesKnown() const {
     return sizes_.unlearnt(projects_).empty();
 }
 
+void AppStore::noteProjectSizes(const ProjectList& projects,
+                                const std::vector<std::uint64_t>& bytes) {
+    for (std::size_t i = 0; i < projects.size() && i < bytes.size(); ++i) {
+        sizes_.learn(projects[i], bytes[i]);
+    }
+}
+
 bool AppStore::finishDebouncedSave(std::uint64_t generation, const SaveOutcome& outcome) {
     if (generation != persistGen_) {
         return false;

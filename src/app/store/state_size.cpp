@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "model/text/json_path.h"
+#include "model/text/json_record.h"
 #include "model/text/json_writer.h"
 
 namespace pelkor {
@@ -148,6 +149,16 @@ std::uint64_t StateSizes::rest(const AppState& state) {
     return out.size();
 }
 
+std::uint64_t StateSizes::tagBytes(const Project& project) {
+    JsonPath::Root root;
+    JsonWriter out = JsonWriter::measuring();
+    (void)writeJson(out, project.id, JsonPath(root));
+    (void)writeJson(out, project.name, JsonPath(root));
+    (void)writeJson(out, project.archived, JsonPath(root));
+    (void)writeJson(out, project.categoryId, JsonPath(root));
+    return out.size();
+}
+
 const StateSizes::Entry* StateSizes::find(const SharedProject& project) const {
     auto found = known_.find(project.get());
     if (found == known_.end() || found->second.owner.expired()) {
@@ -181,6 +192,15 @@ void StateSizes::learnAll(const ProjectList& list, const std::vector<std::uint64
     }
     // Versions kept for projects since removed would only hold their memory.
     std::erase_if(learnt_, [&ids](const auto& entry) { return !ids.contains(entry.first); });
+}
+
+bool StateSizes::learnRetagged(const SharedProject& before, const SharedProject& now) {
+    const Entry* entry = before ? find(before) : nullptr;
+    if (entry == nullptr || entry->tier != Tier::Exact || !now) {
+        return false;
+    }
+    learn(now, entry->bytes - tagBytes(*before) + tagBytes(*now));
+    return true;
 }
 
 ProjectList StateSizes::unlearnt(const ProjectList& list) const {
@@ -219,6 +239,7 @@ std::uint64_t StateSizes::exact(const SharedProject& project) {
         return entry->bytes;
     }
     const std::uint64_t bytes = measure(*project);
+    ++measuredHere_;
     learn(project, bytes);
     return bytes;
 }

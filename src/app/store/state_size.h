@@ -29,13 +29,22 @@ class StateSizes {
     static std::uint64_t measure(const Project& project);
     // The encoded size of the state's own members, its `projects` member written empty.
     static std::uint64_t rest(const AppState& state);
+    // What the project's id, name, archive flag and category take of its encoding: a project
+    // that differs from a measured one only in those has the size `bytes - tagBytes(before) +
+    // tagBytes(now)`, without being measured again.
+    static std::uint64_t tagBytes(const Project& project);
     // Learnt elsewhere: `bytes` is what `project` encodes to (or its length in the stored text).
     void learn(const SharedProject& project, std::uint64_t bytes);
     // The same for each of `list`, `bytes` in its order; versions of projects no longer in the
     // list are forgotten.
     void learnAll(const ProjectList& list, const std::vector<std::uint64_t>& bytes);
+    // `now` differs from `before` only in what tagBytes counts: its size follows from the one
+    // learnt of `before`, when there is one (true then).
+    bool learnRetagged(const SharedProject& before, const SharedProject& now);
     // The projects of `list` whose size is not learnt yet, for a worker to measure.
     ProjectList unlearnt(const ProjectList& list) const;
+    // How many projects were measured exactly here, by the thread that weighs the changes.
+    std::uint64_t measuredHere() const { return measuredHere_; }
 
     // An upper bound of what `list` adds to the rest: each project and the commas between.
     std::uint64_t bound(const ProjectList& list);
@@ -75,6 +84,7 @@ class StateSizes {
     std::unordered_map<const Project*, Entry> known_;
     std::unordered_map<std::string, Learnt> learnt_;
     std::size_t dropAt_ = 1024;
+    std::uint64_t measuredHere_ = 0;
 };
 
 // An upper bound of the encoded size of `project`, from its elements' counts alone.

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "app/store/project_order.h"
+#include "app/store/state_size.h"
 #include "model/app/app_state_text.h"
 #include "model/text/json_record.h"
 #include "model/text/number_text.h"
@@ -123,6 +124,12 @@ StoredState readStoredState(const KeyValueStore& store, std::string_view key,
     result.projectBytes = std::move(notes.projectBytes);
     if (!result.state) {
         result.raw = std::move(text);
+    } else if (result.projectBytes.size() != result.state->projects.size()) {
+        // Read as a whole: the projects are measured here, off the thread that will change them.
+        result.projectBytes.clear();
+        for (const Project& project : result.state->projects) {
+            result.projectBytes.push_back(StateSizes::measure(project));
+        }
     }
     return result;
 }
@@ -141,15 +148,25 @@ void cleanLoadedState(AppState& state) {
     cutTo(state.jobHistory, kMaxHistory);
 }
 
-std::vector<Project> takeExcessProjects(AppState& state) {
+std::vector<Project> takeExcessProjects(AppState& state, std::vector<std::uint64_t>* projectBytes,
+                                        std::vector<std::uint64_t>* excessBytes) {
     std::vector<Project> excess;
     if (state.projects.size() <= kMaxProjects) {
         return excess;
     }
-    sortProjectsByUpdated(state.projects);
+    std::vector<std::uint64_t> noBytes;
+    std::vector<std::uint64_t>& bytes = projectBytes != nullptr ? *projectBytes : noBytes;
+    sortProjectsByUpdated(state.projects, bytes);
     const auto first = state.projects.begin() + static_cast<std::ptrdiff_t>(kMaxProjects);
     excess.assign(std::make_move_iterator(first), std::make_move_iterator(state.projects.end()));
     state.projects.erase(first, state.projects.end());
+    if (!bytes.empty()) {
+        const auto firstBytes = bytes.begin() + static_cast<std::ptrdiff_t>(kMaxProjects);
+        if (excessBytes != nullptr) {
+            excessBytes->assign(firstBytes, bytes.end());
+        }
+        bytes.erase(firstBytes, bytes.end());
+    }
     return excess;
 }
 

@@ -50,8 +50,8 @@ struct StoredState {
     std::string error;                // why it could not be decoded
     std::uint64_t tooLargeBytes = 0;  // the size of a value over the limit, which was not read
     std::uint64_t bytes = 0;          // the stored value's size
-    // Each project's length in the stored text, in order, when the reading found them apart;
-    // the store takes them as the projects' sizes until it has measured them.
+    // Each project's size, in order: its length in the stored text when the reading found them
+    // apart, else measured by the reading thread. The store takes them with the projects.
     std::vector<std::uint64_t> projectBytes;
 };
 
@@ -71,7 +71,11 @@ StoredState readStoredState(const KeyValueStore& store, std::string_view key,
 void cleanLoadedState(AppState& state);
 
 // More than kMaxProjects projects: sorts them newest first and takes out those past the limit.
-std::vector<Project> takeExcessProjects(AppState& state);
+// Their sizes (`projectBytes`, one a project) are sorted with them, those of the projects taken
+// out moved to `excessBytes`.
+std::vector<Project> takeExcessProjects(AppState& state,
+                                        std::vector<std::uint64_t>* projectBytes = nullptr,
+                                        std::vector<std::uint64_t>* excessBytes = nullptr);
 
 // Writes what `produce` gives into a fresh file in `dataDir` named `stem`, the time in
 // milliseconds and ".json" (never a file kept earlier), atomically; its path, or none when the

@@ -13,6 +13,9 @@
 #include "app/files/backup_file.h"
 #include "app/files/kept_file.h"
 #include "app/import/import_blob.h"
+#include "app/large_state.h"
+#include "app/store/state_size.h"
+#include "app/store/state_snapshot.h"
 #include "app/store/stored_state.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/files/mac_file_texts.h"
@@ -181,6 +184,51 @@ TEST_F(KeptFileOpenTest, ProjectsPastTheLimitComeBackAsRoomIsMade) {
     EXPECT_FALSE(fs::exists(*rest));
     finishSaves();
     EXPECT_EQ(storedState()->projects.size(), 200u);
+}
+
+// Projects come back into a library near the limit the start reads, from a kept file or a file
+// of projects opened by File › Open: the worker that read them measured them, and the store takes
+// those sizes with the insert. It measures none of them, though their counts bound them past the
+// limit, and knows the state's size exactly, for a project whose category is gone and one given a
+// new id as well.
+TEST_F(KeptFileOpenTest, ProjectsOpenedNearTheLimitComeWithTheSizesTheirReaderMeasured) {
+    AppState incoming = test::largeState({.projects = 8, .polylines = 60, .points = 40});
+    for (Project& p : incoming.projects) {
+        p.id = "proj_K" + p.id;
+    }
+    incoming.projects[2].categoryId = "cat_gone";
+    incoming.projects[5].id = "proj_P3";  // the library's p3, updated at another time
+    const std::string list = "{\"projects\":" + *encodeJsonText(incoming.projects) + "}";
+    ProjectList shared;
+    for (const Project& p : incoming.projects) {
+        shared.push_back(std::make_shared<const Project>(p));
+    }
+    const std::uint64_t counted = StateSizes().bound(shared);
+    constexpr std::uint64_t kSlack = 64 << 10;
+    constexpr std::uint64_t kKeptMargin = 1 << 20;  // what a kept file's opening leaves free
+    ASSERT_GT(counted, list.size() + kKeptMargin + kSlack) << "the counts alone pass the limit";
+
+    const std::vector<fs::path> files = {dataDir() / "projects-set-aside-9.json",
+                                         temp.path() / "projects to open.json"};
+    for (const fs::path& opened : files) {
+        SCOPED_TRACE(opened.filename().string());
+        if (store) {
+            finishSaves();  // else the store going would save its library over the next one
+        }
+        maxStateBytes = 0;
+        startWith(20);
+        fs::create_directories(opened.parent_path());
+        writeFileAtomically(opened, list);
+        maxStateBytes = store->stateBytes() + kKeptMargin + list.size() + kSlack;
+        openStore();
+        const std::uint64_t measured = store->projectsMeasuredHere();
+
+        openKept(opened);
+        EXPECT_EQ(store->projects().size(), 28u);
+        EXPECT_TRUE(names().contains("Project 2"));
+        EXPECT_EQ(store->projectsMeasuredHere(), measured) << "the store measured what came in";
+        EXPECT_EQ(store->stateBytes(), encodeSnapshot(store->snapshot())->size());
+    }
 }
 
 // A kept list whose projects fit the room by their text but not once decoded (every member a

@@ -10,10 +10,10 @@
 
 #include "app/files/backup_file.h"
 #include "app/files/kept_file.h"
-#include "app/import/import_blob.h"
 #include "app/services/job_activity.h"
 #include "app/services/job_runner.h"
 #include "app/store/app_store.h"
+#include "app/store/state_size.h"
 #include "app/store/stored_state.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/files/mac_file_texts.h"
@@ -122,8 +122,10 @@ struct MacFile::Opened {
     Outcome outcome = Outcome::Failed;
     std::string message;
     PKProjectFile::Decoded decoded;
-    std::string backup;  // the bytes of a whole state, which asks before it replaces the library
+    BackupContents backup;     // a whole state, which asks before it replaces the library
     std::uintmax_t bytes = 0;  // the file's size
+    // Each of `decoded.projects` measured as the state saves it, one for one.
+    std::vector<std::uint64_t> measured;
 };
 
 // ---- The question
@@ -336,10 +338,11 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
         }
         opened.bytes = bytes.size();
         // A backup of the whole state goes to the same question as the Home importer's: its
-        // projects alone would leave its settings behind.
-        if (readBackup(bytes).kind == BackupContents::Kind::ReplaceState) {
+        // projects alone would leave its settings behind. Read and measured here, once.
+        if (BackupContents backup = readBackup(bytes);
+            backup.kind == BackupContents::Kind::ReplaceState) {
             opened.outcome = Opened::Outcome::Backup;
-            opened.backup = std::move(bytes);
+            opened.backup = std::move(backup);
             return opened;
         }
         std::optional<PKProjectFile::Decoded> decoded = PKProjectFile::decode(bytes, imports, room);
@@ -349,6 +352,9 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
         }
         opened.outcome = Opened::Outcome::Read;
         opened.decoded = std::move(*decoded);
+        for (const Project& p : opened.decoded.projects) {
+            opened.measured.push_back(StateSizes::measure(p));
+        }
         return opened;
     });
     Opened opened = co_await read;
@@ -369,10 +375,7 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
         case Opened::Outcome::Backup:
             // The Home importer's way: the store asks, and keeps the library before it goes.
             if (AppStore* s = store()) {
-                s->importFile(ImportBlob{.name = file.filename().string(),
-                                         .ext = "json",
-                                         .data = std::move(opened.backup)},
-                              false);
+                s->importReadBackup(file.filename().string(), std::move(opened.backup));
             }
             break;
         case Opened::Outcome::Read:
@@ -436,8 +439,10 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
     bool refusedForSize = false;
     {
         AppStore::Batch batch(*s);
+        const bool measured = opened.measured.size() == projects.size();
         for (std::size_t i = 0; i < projects.size(); ++i) {
             Project& p = projects[i];
+            const std::uint64_t tags = measured ? StateSizes::tagBytes(p) : 0;
             p.archived = false;
             if (!categories.count(p.categoryId)) {
                 p.categoryId = kDefaultCategoryId;
@@ -461,6 +466,11 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
             }
             auto shared = std::make_shared<const Project>(std::move(p));
             placed.push_back(shared);
+            if (measured) {
+                // Measured on the worker as read; what changed here is its tags alone.
+                s->noteProjectSizes({shared},
+                                    {opened.measured[i] - tags + StateSizes::tagBytes(*shared)});
+            }
             const bool placedOne = s->editProjects([&](ProjectList& list) {
                 auto same = std::find_if(list.begin(), list.end(), [&](const SharedProject& q) {
                     return q->id == shared->id;

@@ -9,6 +9,7 @@
 
 #include "app/files/kept_file.h"
 #include "app/store/app_store.h"
+#include "app/store/state_size.h"
 #include "app/store/stored_state.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/files/mac_file_texts.h"
@@ -93,6 +94,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         take.rest.insert(take.rest.begin(), take.backTexts.begin(), take.backTexts.end());
         take.back.clear();
         take.backTexts.clear();
+        take.backMeasured.clear();
     };
     if (!stillFits(*s, take)) {
         keepBack();  // the library kept changing
@@ -109,11 +111,15 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         present.emplace(p->id, p->updatedAt);
     }
     ProjectList placed;
-    for (Project& p : take.back) {
+    std::vector<std::uint64_t> placedBytes;
+    const bool measured = take.backMeasured.size() == take.back.size();
+    for (std::size_t i = 0; i < take.back.size(); ++i) {
+        Project& p = take.back[i];
         if (present.contains({p.id, p.updatedAt})) {
             ++take.alreadyBack;  // another opening of the file brought it back meanwhile
             continue;
         }
+        const std::uint64_t tags = measured ? StateSizes::tagBytes(p) : 0;
         if (!categories.contains(p.categoryId)) {
             p.categoryId = kDefaultCategoryId;
         }
@@ -122,12 +128,18 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
             ids.insert(p.id);
         }
         placed.push_back(std::make_shared<const Project>(std::move(p)));
+        if (measured) {
+            // The worker measured it as read; a new id or category changes only its tags.
+            placedBytes.push_back(take.backMeasured[i] - tags +
+                                  StateSizes::tagBytes(*placed.back()));
+        }
     }
     std::string refusal;
     if (!placed.empty()) {
         bool accepted = false;
         {
             AppStore::Batch batch(*s);
+            s->noteProjectSizes(placed, placedBytes);
             accepted = s->editProjects([&](ProjectList& list) {
                 list.insert(list.begin(), placed.begin(), placed.end());
             });
@@ -135,6 +147,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         if (accepted) {
             take.back.clear();
             take.backTexts.clear();
+            take.backMeasured.clear();
             if (ws_ != nullptr) {
                 ws_->openProject(placed.front()->id);
             }
