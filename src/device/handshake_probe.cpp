@@ -24,8 +24,9 @@ enum class Request { status, buildInfo };
 
 // One request on a worker. Any failure, cancellation included, is an empty answer: the pause
 // that follows ends the probe when the task was cancelled.
-Task<std::string> answerOrEmpty(std::shared_ptr<DeviceTransport> link, Request request) {
-    auto call = onWorker([link = std::move(link), request](const CancelToken& token) {
+Task<std::string> answerOrEmpty(WorkerGroup::Ref workers, std::shared_ptr<DeviceTransport> link,
+                                Request request) {
+    auto call = onWorker(workers, [link = std::move(link), request](const CancelToken& token) {
         return request == Request::status
                    ? link->sendRealtime(realtime::kStatus, token)
                    : link->query(kBuildInfo, kBuildInfoWindow, kBuildInfoEnd, token);
@@ -43,8 +44,8 @@ Error handshakeFailedError() {
     return Error(kHandshakeFailedCode, "Connection failed. Move closer and retry.");
 }
 
-Task<void> probeHandshake(Executor& executor, std::shared_ptr<DeviceTransport> link,
-                          HandshakeTimings timings) {
+Task<void> probeHandshake(Executor& executor, WorkerGroup::Ref workers,
+                          std::shared_ptr<DeviceTransport> link, HandshakeTimings timings) {
     assert(link && "the probe needs the link it tests");
     const Millis deadline = executor.now() + timings.deadline;
     std::string status;
@@ -52,14 +53,14 @@ Task<void> probeHandshake(Executor& executor, std::shared_ptr<DeviceTransport> l
     while (executor.now() < deadline) {
         // Named tasks: GCC 12 may destroy a temporary of a co_await expression twice.
         if (status.empty()) {
-            auto ask = answerOrEmpty(link, Request::status);
+            auto ask = answerOrEmpty(workers, link, Request::status);
             status = co_await ask;
         }
         if (WifiProvision::looksLikeGrbl(status)) {
             co_return;
         }
         if (version.empty()) {
-            auto ask = answerOrEmpty(link, Request::buildInfo);
+            auto ask = answerOrEmpty(workers, link, Request::buildInfo);
             version = co_await ask;
         }
         if (WifiProvision::looksLikeGrbl(version)) {

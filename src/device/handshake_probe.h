@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/executor.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -27,7 +28,7 @@ struct HandshakeTimings {
 // time), so calls that run into the link's own time-outs can carry the probe past it. Throws
 // handshakeFailedError() once the deadline has passed, CancelledError when the task is cancelled
 // during a pause.
-Task<void> probeHandshake(Executor& executor, std::shared_ptr<DeviceTransport> link,
-                          HandshakeTimings timings = {});
+Task<void> probeHandshake(Executor& executor, WorkerGroup::Ref workers,
+                          std::shared_ptr<DeviceTransport> link, HandshakeTimings timings = {});
 
 }  // namespace pelkor

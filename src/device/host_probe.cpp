@@ -66,10 +66,12 @@ bool probeHost(const std::string& host, std::uint16_t port, const CancelToken& t
     }
 }
 
-Task<bool> probeHostAsync(std::string host, std::uint16_t port, HostProbeOptions options) {
-    auto call = onWorker([host = std::move(host), port, options](const CancelToken& token) {
-        return probeHost(host, port, token, options);
-    });
+Task<bool> probeHostAsync(WorkerGroup::Ref workers, std::string host, std::uint16_t port,
+                          HostProbeOptions options) {
+    auto call =
+        onWorker(workers, [host = std::move(host), port, options](const CancelToken& token) {
+            return probeHost(host, port, token, options);
+        });
     try {
         co_return co_await call;
     } catch (const CancelledError&) {

@@ -11,6 +11,7 @@
 #include "platform/executor.h"
 #include "platform/steady_time.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -29,8 +30,9 @@ struct HostProbeOptions {
 bool probeHost(const std::string& host, std::uint16_t port, const CancelToken& token,
                const HostProbeOptions& options = {});
 
-// The same from a task: the probe runs on a worker and the task's token cancels it.
-Task<bool> probeHostAsync(std::string host, std::uint16_t port, HostProbeOptions options = {});
+// The same from a task: the probe runs on a worker of `workers` and the task's token cancels it.
+Task<bool> probeHostAsync(WorkerGroup::Ref workers, std::string host, std::uint16_t port,
+                          HostProbeOptions options = {});
 
 // A probe as the local-network scan calls it, so that tests can put their own in its place.
 // Called on worker threads, several at once.

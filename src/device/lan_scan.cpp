@@ -86,12 +86,13 @@ LanScanServices defaultLanScanServices() {
     return services;
 }
 
-Task<std::optional<std::string>> scanLan(Executor& executor, std::uint16_t port, Millis deadline,
+Task<std::optional<std::string>> scanLan(Executor& executor, WorkerGroup::Ref workers,
+                                         std::uint16_t port, Millis deadline,
                                          std::shared_ptr<LanScanProgress> progress,
                                          LanScanServices services) {
     std::optional<LanScanPlan> plan;
     if (services.localAddress) {
-        auto findAddress = onWorker([lookup = services.localAddress] { return lookup(); });
+        auto findAddress = onWorker(workers, [lookup = services.localAddress] { return lookup(); });
         try {
             if (std::optional<std::string> address = co_await findAddress) {
                 plan = lanScanPlan(*address);
@@ -116,9 +117,10 @@ Task<std::optional<std::string>> scanLan(Executor& executor, std::uint16_t port,
             for (std::size_t i = start; i < end; ++i) {
                 hosts.push_back(plan->host(plan->hostNumbers[i]));
             }
-            auto batch = onWorker([hosts, port, probe = services.probe](const CancelToken& t) {
-                return probeBatch(hosts, port, probe, t);
-            });
+            auto batch =
+                onWorker(workers, [hosts, port, probe = services.probe](const CancelToken& t) {
+                    return probeBatch(hosts, port, probe, t);
+                });
             std::optional<std::string> found;
             try {
                 found = co_await batch;

@@ -14,6 +14,7 @@
 #include "device/lan_scan_progress.h"
 #include "platform/executor.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -44,8 +45,9 @@ LanScanServices defaultLanScanServices();
 // in its batch (by completion). After each batch `progress` shows the hosts probed in the
 // current pass. Checked before each batch: the deadline and the task's token; cancelling the
 // task cancels the probes in flight, and a host their batch found is still returned. Every
-// blocking call runs on workers. Nothing without a local address; never throws.
-Task<std::optional<std::string>> scanLan(Executor& executor, std::uint16_t port, Millis deadline,
+// blocking call runs on workers of `workers`. Nothing without a local address; never throws.
+Task<std::optional<std::string>> scanLan(Executor& executor, WorkerGroup::Ref workers,
+                                         std::uint16_t port, Millis deadline,
                                          std::shared_ptr<LanScanProgress> progress,
                                          LanScanServices services = defaultLanScanServices());
 

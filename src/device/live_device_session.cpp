@@ -30,11 +30,19 @@ LiveDeviceSession::~LiveDeviceSession() {
     if (staJoinGate_) {
         std::exchange(staJoinGate_, nullptr)();
     }
+    // Cancelled above or by the close: what a worker holds of the session's world stays until
+    // it has left.
+    workers_.close();
 }
 
 LiveDeviceSession* LiveDeviceSession::alive(const Self& self) {
     const std::shared_ptr<LiveDeviceSession*> held = self.lock();
     return held ? *held : nullptr;
+}
+
+WorkerGroup::Ref LiveDeviceSession::workersOf(const Self& self) {
+    LiveDeviceSession* s = alive(self);
+    return s ? WorkerGroup::Ref(s->workers_) : WorkerGroup::Ref();
 }
 
 // ---- Small helpers
@@ -172,7 +180,7 @@ Task<void> LiveDeviceSession::dropLink(Self self, bool cancelled) {
         co_return;
     }
     if (std::shared_ptr<DeviceTransport> link = s->transport_) {
-        auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
+        auto close = onWorkerEvenIfCancelled(workersOf(self), [link] { link->disconnect(); });
         co_await close;
         s = alive(self);
         if (!s) {

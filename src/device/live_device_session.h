@@ -16,6 +16,7 @@
 #include "device/status_report.h"
 #include "platform/executor.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -145,6 +146,9 @@ class LiveDeviceSession final : public DeviceSession {
   private:
     using Self = std::weak_ptr<LiveDeviceSession*>;
     static LiveDeviceSession* alive(const Self& self);
+    // Where the session's tasks start their workers; an empty group, in which none starts,
+    // once the session has gone.
+    static WorkerGroup::Ref workersOf(const Self& self);
 
     // Console lines pass the password mask.
     void log(std::string_view line);
@@ -285,6 +289,9 @@ class LiveDeviceSession final : public DeviceSession {
     std::function<void(const std::string&)> toast_;
     std::function<void()> frameHook_;
     std::shared_ptr<LiveDeviceSession*> self_;
+    // Every worker of the session's tasks: the session waits for them when it goes, as they
+    // reach into the links, the Bluetooth hub and the machine's clock.
+    WorkerGroup workers_;
 };
 
 }  // namespace pelkor

@@ -76,7 +76,7 @@ Task<void> LiveDeviceSession::runBleScan(Self self, Millis period, std::uint64_t
             });
         };
         try {
-            auto scan = onWorker([hub, period, update](const CancelToken& token) {
+            auto scan = onWorker(workersOf(self), [hub, period, update](const CancelToken& token) {
                 return hub->scan(period, update, token);
             });
             found = co_await scan;
@@ -171,8 +171,9 @@ Task<void> LiveDeviceSession::runBleConnect(Self self, std::int64_t generation,
     bool cancelled = false;
     std::optional<std::string> error;
     try {
-        auto open =
-            onWorker([hub, id = request.id](const CancelToken& token) { hub->connect(id, token); });
+        auto open = onWorker(workersOf(self), [hub, id = request.id](const CancelToken& token) {
+            hub->connect(id, token);
+        });
         co_await open;
     } catch (const CancelledError&) {
         cancelled = true;
@@ -212,7 +213,7 @@ Task<void> LiveDeviceSession::runBleConnect(Self self, std::int64_t generation,
     }
     if (cancelled || error) {
         // Still current, so the hub's connection is this attempt's own: let the machine go.
-        auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
+        auto close = onWorkerEvenIfCancelled(workersOf(self), [link] { link->disconnect(); });
         co_await close;
         s = alive(self);
         if (!s || !s->isCurrent(generation)) {

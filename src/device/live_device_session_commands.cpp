@@ -38,11 +38,13 @@ struct Reply {
     std::optional<std::string> failure;
 };
 
-Task<Reply> sendLine(std::shared_ptr<DeviceTransport> link, std::string line) {
+Task<Reply> sendLine(WorkerGroup::Ref workers, std::shared_ptr<DeviceTransport> link,
+                     std::string line) {
     Reply reply;
     try {
-        auto call = onWorker(
-            [link, line = std::move(line)](const CancelToken& t) { return link->send(line, t); });
+        auto call = onWorker(workers, [link, line = std::move(line)](const CancelToken& t) {
+            return link->send(line, t);
+        });
         reply.text = co_await call;
     } catch (const CancelledError&) {
         reply.failure = "Cancelled";
@@ -52,10 +54,11 @@ Task<Reply> sendLine(std::shared_ptr<DeviceTransport> link, std::string line) {
     co_return reply;
 }
 
-Task<Reply> sendRealtime(std::shared_ptr<DeviceTransport> link, std::string command) {
+Task<Reply> sendRealtime(WorkerGroup::Ref workers, std::shared_ptr<DeviceTransport> link,
+                         std::string command) {
     Reply reply;
     try {
-        auto call = onWorker([link, command = std::move(command)](const CancelToken& t) {
+        auto call = onWorker(workers, [link, command = std::move(command)](const CancelToken& t) {
             return link->sendRealtime(command, t);
         });
         reply.text = co_await call;
@@ -67,13 +70,14 @@ Task<Reply> sendRealtime(std::shared_ptr<DeviceTransport> link, std::string comm
     co_return reply;
 }
 
-Task<Reply> queryLines(std::shared_ptr<DeviceTransport> link, std::string command,
-                       std::chrono::milliseconds window) {
+Task<Reply> queryLines(WorkerGroup::Ref workers, std::shared_ptr<DeviceTransport> link,
+                       std::string command, std::chrono::milliseconds window) {
     Reply reply;
     try {
-        auto call = onWorker([link, command = std::move(command), window](const CancelToken& t) {
-            return link->query(command, window, std::nullopt, t);
-        });
+        auto call =
+            onWorker(workers, [link, command = std::move(command), window](const CancelToken& t) {
+                return link->query(command, window, std::nullopt, t);
+            });
         reply.text = co_await call;
     } catch (const CancelledError&) {
         reply.failure = "Cancelled";
@@ -109,7 +113,8 @@ Task<void> LiveDeviceSession::runCommand(Self self, std::shared_ptr<DeviceTransp
     s->log("> " + command);
     const bool status = command == "?";
     const bool realtimeCommand = status || command == "!" || command == "~";
-    Task<Reply> call = realtimeCommand ? sendRealtime(link, command) : sendLine(link, command);
+    Task<Reply> call = realtimeCommand ? sendRealtime(workersOf(self), link, command)
+                                       : sendLine(workersOf(self), link, command);
     Reply reply = co_await call;
     s = alive(self);
     if (!s) {
@@ -142,7 +147,7 @@ Task<std::optional<std::string>> LiveDeviceSession::askAndWait(Self self, std::s
         co_return std::nullopt;
     }
     s->log("> " + command);
-    Task<Reply> replyCall = sendLine(link, command);
+    Task<Reply> replyCall = sendLine(workersOf(self), link, command);
     Reply reply = co_await replyCall;
     s = alive(self);
     if (!s) {
@@ -176,7 +181,7 @@ void LiveDeviceSession::jog(int dx, int dy, std::optional<double> step) {
 
 Task<void> LiveDeviceSession::runJog(Self self, std::shared_ptr<DeviceTransport> link,
                                      std::string line, double x, double y) {
-    Task<Reply> replyCall = sendLine(link, std::move(line));
+    Task<Reply> replyCall = sendLine(workersOf(self), link, std::move(line));
     Reply reply = co_await replyCall;
     LiveDeviceSession* s = alive(self);
     if (!s) {
@@ -196,7 +201,7 @@ void LiveDeviceSession::cancelJog() {
 }
 
 Task<void> LiveDeviceSession::runCancelJog(Self self, std::shared_ptr<DeviceTransport> link) {
-    Task<Reply> replyCall = sendRealtime(link, std::string(realtime::kJogCancel));
+    Task<Reply> replyCall = sendRealtime(workersOf(self), link, std::string(realtime::kJogCancel));
     Reply reply = co_await replyCall;
     LiveDeviceSession* s = alive(self);
     if (s && !reply.failure) {
@@ -218,7 +223,7 @@ void LiveDeviceSession::goToOrigin() {
 
 Task<void> LiveDeviceSession::runGoToOrigin(Self self, std::shared_ptr<DeviceTransport> link,
                                             long feed) {
-    Task<Reply> laserOffCall = sendLine(link, "M5");
+    Task<Reply> laserOffCall = sendLine(workersOf(self), link, "M5");
     Reply laserOff = co_await laserOffCall;
     LiveDeviceSession* s = alive(self);
     if (!s) {
@@ -237,7 +242,7 @@ Task<void> LiveDeviceSession::runGoToOrigin(Self self, std::shared_ptr<DeviceTra
 
     std::string move = "$J=G90 G21 X0 Y0 F" + std::to_string(feed);
     if (link->isVirtual()) {
-        Task<Reply> absoluteCall = sendLine(link, "G90");
+        Task<Reply> absoluteCall = sendLine(workersOf(self), link, "G90");
         Reply absolute = co_await absoluteCall;
         if (!(s = alive(self))) {
             co_return;
@@ -252,7 +257,7 @@ Task<void> LiveDeviceSession::runGoToOrigin(Self self, std::shared_ptr<DeviceTra
         }
         move = "G0 X0 Y0 S0";
     }
-    Task<Reply> movedCall = sendLine(link, move);
+    Task<Reply> movedCall = sendLine(workersOf(self), link, move);
     Reply moved = co_await movedCall;
     if (!(s = alive(self))) {
         co_return;
@@ -277,7 +282,7 @@ void LiveDeviceSession::setZero() {
 }
 
 Task<void> LiveDeviceSession::runSetZero(Self self, std::shared_ptr<DeviceTransport> link) {
-    Task<Reply> replyCall = sendLine(link, "G92 X0 Y0");
+    Task<Reply> replyCall = sendLine(workersOf(self), link, "G92 X0 Y0");
     Reply reply = co_await replyCall;
     LiveDeviceSession* s = alive(self);
     if (!s) {
@@ -298,7 +303,7 @@ void LiveDeviceSession::unlock() {
 }
 
 Task<void> LiveDeviceSession::runUnlock(Self self, std::shared_ptr<DeviceTransport> link) {
-    Task<Reply> replyCall = sendLine(link, "$X");
+    Task<Reply> replyCall = sendLine(workersOf(self), link, "$X");
     Reply reply = co_await replyCall;
     LiveDeviceSession* s = alive(self);
     if (s && !reply.failure) {
@@ -323,7 +328,7 @@ Task<void> LiveDeviceSession::runToggleAir(Self self, std::shared_ptr<DeviceTran
     }
     const std::string onCommand = s->currentProfile().air == "M7" ? "M7" : "M8";
     const std::string command = on ? onCommand : "M9";
-    Task<Reply> replyCall = sendLine(link, command);
+    Task<Reply> replyCall = sendLine(workersOf(self), link, command);
     Reply reply = co_await replyCall;
     if (!(s = alive(self))) {
         co_return;
@@ -367,7 +372,7 @@ Task<std::optional<std::string>> LiveDeviceSession::readSettingTask(Self self, i
     const std::pair<std::string, std::chrono::milliseconds> attempts[] = {
         {"$$", s->options_.settingsListWindow}, {name, s->options_.settingWindow}};
     for (const auto& [command, window] : attempts) {
-        Task<Reply> replyCall = queryLines(link, command, window);
+        Task<Reply> replyCall = queryLines(workersOf(self), link, command, window);
         Reply reply = co_await replyCall;
         if (!(s = alive(self))) {
             co_return std::nullopt;

@@ -65,7 +65,8 @@ Task<void> LiveDeviceSession::releasePrevious(Self self) {
     s->stopHeartbeat();
     if (std::shared_ptr<DeviceTransport> previous = s->transport_) {
         // The field keeps the link until it is replaced or cleared.
-        auto close = onWorkerEvenIfCancelled([previous] { previous->disconnect(); });
+        auto close =
+            onWorkerEvenIfCancelled(workersOf(self), [previous] { previous->disconnect(); });
         co_await close;
     }
 }
@@ -75,8 +76,9 @@ Task<bool> LiveDeviceSession::askFirstStatus(Self self, std::shared_ptr<DeviceTr
                                              ConnectDone done) {
     std::string reply;
     try {
-        auto ask =
-            onWorker([link](const CancelToken& token) { return link->sendRealtime("?", token); });
+        auto ask = onWorker(workersOf(self), [link](const CancelToken& token) {
+            return link->sendRealtime("?", token);
+        });
         reply = co_await ask;
     } catch (...) {
         reply.clear();
@@ -99,7 +101,7 @@ Task<bool> LiveDeviceSession::askFirstStatus(Self self, std::shared_ptr<DeviceTr
         s->failConnect(kind, I18n::text("machineNoAnswer", s->store_.state().settings.language),
                        done);
     }
-    auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
+    auto close = onWorkerEvenIfCancelled(workersOf(self), [link] { link->disconnect(); });
     co_await close;
     co_return false;
 }
@@ -110,7 +112,7 @@ Task<bool> LiveDeviceSession::bringUp(Self self, std::int64_t generation,
                                       std::string kind, ConnectDone done) {
     ConnectOutcome outcome;
     try {
-        auto open = onWorker(std::move(connect));
+        auto open = onWorker(workersOf(self), std::move(connect));
         co_await open;
     } catch (const CancelledError&) {
         outcome.cancelled = true;
@@ -146,7 +148,7 @@ Task<bool> LiveDeviceSession::bringUp(Self self, std::int64_t generation,
         co_return false;
     }
     if (!s->isCurrent(generation)) {
-        auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
+        auto close = onWorkerEvenIfCancelled(workersOf(self), [link] { link->disconnect(); });
         co_await close;
         co_return false;
     }

@@ -111,8 +111,9 @@ Task<void> LiveDeviceSession::runFrame(Self self, std::shared_ptr<DeviceTranspor
             std::string reply;
             std::optional<std::string> failure;
             try {
-                auto call = onWorker(
-                    [link, line](const CancelToken& token) { return link->send(line, token); });
+                auto call = onWorker(workersOf(self), [link, line](const CancelToken& token) {
+                    return link->send(line, token);
+                });
                 reply = co_await call;
             } catch (const Error& error) {
                 failure = error.description();
@@ -160,7 +161,7 @@ Task<void> LiveDeviceSession::runFrame(Self self, std::shared_ptr<DeviceTranspor
             if (s->linkConnected() && !s->jobOwnsLink() && !s->marlinBoard()) {
                 std::string reply;
                 try {
-                    auto ask = onWorker([current](const CancelToken& token) {
+                    auto ask = onWorker(workersOf(self), [current](const CancelToken& token) {
                         return current->sendRealtime("?", token);
                     });
                     reply = co_await ask;

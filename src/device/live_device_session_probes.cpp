@@ -10,13 +10,15 @@ namespace pelkor {
 
 namespace {
 
-Task<bool> runHostProbe(HostProbe probe, std::string host, std::uint16_t port) {
+Task<bool> runHostProbe(WorkerGroup::Ref workers, HostProbe probe, std::string host,
+                        std::uint16_t port) {
     if (!probe) {
         co_return false;
     }
     try {
-        auto call = onWorker([probe = std::move(probe), host = std::move(host),
-                              port](const CancelToken& token) { return probe(host, port, token); });
+        auto call =
+            onWorker(workers, [probe = std::move(probe), host = std::move(host), port](
+                                  const CancelToken& token) { return probe(host, port, token); });
         co_return co_await call;
     } catch (const std::exception&) {
         co_return false;
@@ -26,16 +28,17 @@ Task<bool> runHostProbe(HostProbe probe, std::string host, std::uint16_t port) {
 }  // namespace
 
 Task<void> LiveDeviceSession::probe(std::shared_ptr<DeviceTransport> link) {
-    return probeHandshake(store_.executor(), std::move(link));
+    return probeHandshake(store_.executor(), workers_, std::move(link));
 }
 
 Task<bool> LiveDeviceSession::probeHost(std::string host, std::uint16_t port) {
-    return runHostProbe(lanScan_.probe, std::move(host), port);
+    return runHostProbe(workers_, lanScan_.probe, std::move(host), port);
 }
 
 Task<std::optional<std::string>> LiveDeviceSession::scanLan(
     std::uint16_t port, Millis deadline, std::shared_ptr<LanScanProgress> progress) {
-    return pelkor::scanLan(store_.executor(), port, deadline, std::move(progress), lanScan_);
+    return pelkor::scanLan(store_.executor(), workers_, port, deadline, std::move(progress),
+                           lanScan_);
 }
 
 std::optional<std::string> LiveDeviceSession::localAddress() const {

@@ -64,11 +64,12 @@ std::string flattened(std::string_view reply) {
 
 // The reply to `command`, or the empty text when the link fails. A cancellation, also one that
 // comes while the call is out, ends the task.
-Task<std::string> replyOrEmpty(std::shared_ptr<DeviceTransport> link, std::string command,
-                               milliseconds window, std::optional<std::string> until) {
+Task<std::string> replyOrEmpty(WorkerGroup::Ref workers, std::shared_ptr<DeviceTransport> link,
+                               std::string command, milliseconds window,
+                               std::optional<std::string> until) {
     std::string reply;
     try {
-        auto ask = onWorker([link, command, window, until](const CancelToken& token) {
+        auto ask = onWorker(workers, [link, command, window, until](const CancelToken& token) {
             return link->query(command, window, until, token);
         });
         reply = co_await ask;
@@ -166,7 +167,8 @@ Task<void> LiveDeviceSession::sendEsp(Self self, std::string command,
     std::string reply;
     // Sent even over a link that no longer says it is connected: the link decides.
     if (std::shared_ptr<DeviceTransport> link = s->transport_) {
-        Task<std::string> ask = replyOrEmpty(link, command, kEspReplyWindow, std::nullopt);
+        Task<std::string> ask =
+            replyOrEmpty(workersOf(self), link, command, kEspReplyWindow, std::nullopt);
         reply = co_await ask;
         if (!(s = alive(self))) {
             throw CancelledError();
@@ -191,7 +193,8 @@ Task<std::optional<std::string>> LiveDeviceSession::waitForStaIp(Self self, Mill
             if (!link) {
                 co_return std::nullopt;
             }
-            Task<std::string> ask = replyOrEmpty(link, command, kEspReplyWindow, std::nullopt);
+            Task<std::string> ask =
+                replyOrEmpty(workersOf(self), link, command, kEspReplyWindow, std::nullopt);
             const std::string reply = co_await ask;
             if (!(s = alive(self))) {
                 throw CancelledError();
@@ -341,7 +344,7 @@ Task<void> LiveDeviceSession::runProvisionWifi(Self self, std::int64_t generatio
         s->stopHeartbeat();
         linkClosed = true;
         if (std::shared_ptr<DeviceTransport> link = s->transport_) {
-            auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
+            auto close = onWorkerEvenIfCancelled(workersOf(self), [link] { link->disconnect(); });
             co_await close;
             if (!(s = alive(self))) {
                 co_return;
@@ -423,8 +426,8 @@ Task<void> LiveDeviceSession::scanWifiTask(Self self, NetworkList done) {
     std::string reply;
     if (std::shared_ptr<DeviceTransport> link = s->connectedLinkOrFlash(false)) {
         try {
-            Task<std::string> ask =
-                replyOrEmpty(link, "[ESP410]", kNetworkScanWindow, std::string("ok"));
+            Task<std::string> ask = replyOrEmpty(workersOf(self), link, "[ESP410]",
+                                                 kNetworkScanWindow, std::string("ok"));
             reply = co_await ask;
         } catch (const CancelledError&) {
             co_return;

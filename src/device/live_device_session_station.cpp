@@ -82,9 +82,10 @@ Task<void> LiveDeviceSession::sendUntilOk(Self self, std::string command,
         std::string reply;
         std::optional<std::string> linkFailure;
         try {
-            auto call = onWorker([link, command, window](const CancelToken& token) {
-                return link->query(command, window, std::nullopt, token);
-            });
+            auto call =
+                onWorker(workersOf(self), [link, command, window](const CancelToken& token) {
+                    return link->query(command, window, std::nullopt, token);
+                });
             reply = co_await call;
         } catch (const CancelledError&) {
             throw;
@@ -244,7 +245,7 @@ Task<void> LiveDeviceSession::runStaViaSettings(Self self, std::int64_t generati
     if (s->isCurrent(generation)) {
         s->intentionalDisconnect_ = true;
     }
-    auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
+    auto close = onWorkerEvenIfCancelled(workersOf(self), [link] { link->disconnect(); });
     co_await close;
     if (!(s = alive(self))) {
         co_return;

@@ -116,7 +116,7 @@ Task<void> LiveDeviceSession::heartbeat(Self self) {
         if (s->marlinBoard()) {
             std::string reply;
             try {
-                auto ask = onWorker([link](const CancelToken& t) {
+                auto ask = onWorker(workersOf(self), [link](const CancelToken& t) {
                     return link->query(kMarlinQuery, kMarlinQueryWindow, kMarlinQuery, t);
                 });
                 reply = co_await ask;
@@ -134,8 +134,9 @@ Task<void> LiveDeviceSession::heartbeat(Self self) {
         std::string reply;
         std::optional<std::string> failure;
         try {
-            auto ask =
-                onWorker([link](const CancelToken& t) { return link->sendRealtime("?", t); });
+            auto ask = onWorker(workersOf(self), [link](const CancelToken& t) {
+                return link->sendRealtime("?", t);
+            });
             reply = co_await ask;
         } catch (const CancelledError&) {
             co_return;
@@ -189,7 +190,7 @@ Task<void> LiveDeviceSession::dropSilentLink(Self self, std::shared_ptr<DeviceTr
         s->onStaLinkLost();  // the station link's own recovery connects again
         co_return;
     }
-    auto close = onWorkerEvenIfCancelled([link] { link->disconnect(); });
+    auto close = onWorkerEvenIfCancelled(workersOf(self), [link] { link->disconnect(); });
     co_await close;
     if (!(s = alive(self)) || s->transport_ != link) {
         co_return;  // a newer link took over meanwhile
@@ -213,7 +214,8 @@ Task<void> LiveDeviceSession::refreshTask(Self self) {
     const std::shared_ptr<DeviceTransport> link = s->transport_;
     std::string reply;
     try {
-        auto ask = onWorker([link](const CancelToken& t) { return link->sendRealtime("?", t); });
+        auto ask = onWorker(workersOf(self),
+                            [link](const CancelToken& t) { return link->sendRealtime("?", t); });
         reply = co_await ask;
     } catch (...) {
         co_return;

@@ -28,6 +28,7 @@ LiveJobRunner::~LiveJobRunner() {
                                          &cutWatch_, &execTicker_, &virtualPacer_, &abortTask_}) {
         task->cancel();
     }
+    workers_.close();
 }
 
 bool LiveJobRunner::isMarlin() const {

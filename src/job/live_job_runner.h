@@ -18,6 +18,7 @@
 #include "job/stream_progress.h"
 #include "model/app/job_checkpoint.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -309,6 +310,9 @@ class LiveJobRunner final : public JobRunner {
     std::shared_ptr<JobFileRemover> files_ = std::make_shared<JobFileRemover>();
     // Ends the machine commands of a stop still under way when the runner goes.
     CancelToken stopToken_;
+    // The workers of the runner's tasks: the runner waits for them when it goes, as they reach
+    // into the link, the store's settings and the job's files.
+    WorkerGroup workers_;
 };
 
 // The program of a snapshot as a job checks it: the photo grids, then Gcode::generateForProject.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <variant>
 
 #include "app/services/device_session.h"
@@ -57,12 +56,12 @@ void sendMachineSteps(DeviceTransport& transport, const std::vector<MachineStep>
 
 // The steps sent on a worker and awaited. Nothing without a link. RunnerGone when the runner
 // went meanwhile.
-Task<void> sendSteps(std::shared_ptr<const std::atomic<bool>> alive,
+Task<void> sendSteps(WorkerGroup::Ref workers, std::shared_ptr<const std::atomic<bool>> alive,
                      std::shared_ptr<DeviceTransport> transport, std::vector<MachineStep> steps) {
     if (!transport || steps.empty()) {
         co_return;
     }
-    auto sending = whileAlive(std::move(alive),
+    auto sending = whileAlive(std::move(workers), std::move(alive),
                               [transport, steps = std::move(steps)](const CancelToken& token) {
                                   sendMachineSteps(*transport, steps, token);
                                   return true;
@@ -124,17 +123,21 @@ struct LiveJobRunner::StopCommands {
 namespace {
 
 std::shared_ptr<LiveJobRunner::StopCommands> startStopCommands(
-    std::shared_ptr<DeviceTransport> transport, std::vector<MachineStep> steps, CancelToken token) {
+    const WorkerGroup::Ref& workers, std::shared_ptr<DeviceTransport> transport,
+    std::vector<MachineStep> steps, CancelToken token) {
     auto commands = std::make_shared<LiveJobRunner::StopCommands>();
     if (!transport) {
         commands->finish();
         return commands;
     }
-    std::thread([commands, transport = std::move(transport), steps = std::move(steps),
-                 token = std::move(token)] {
+    const bool started = startWorker(workers, [commands, transport = std::move(transport),
+                                               steps = std::move(steps), token = std::move(token)] {
         sendMachineSteps(*transport, steps, token);
         commands->finish();
-    }).detach();
+    });
+    if (!started) {
+        commands->finish();  // the runner is going: nothing more reaches the machine
+    }
     return commands;
 }
 
@@ -152,8 +155,8 @@ Task<void> LiveJobRunner::resume() {
 
 Task<void> LiveJobRunner::pauseOrResume(bool pausing) {
     const bool marlin = isMarlin();
-    auto steps =
-        sendSteps(aliveFlag(), linkTransport(), pausing ? pauseSteps(marlin) : resumeSteps(marlin));
+    auto steps = sendSteps(workers_, aliveFlag(), linkTransport(),
+                           pausing ? pauseSteps(marlin) : resumeSteps(marlin));
     try {
         co_await steps;
     } catch (const RunnerGone&) {
@@ -208,7 +211,7 @@ void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped
     // own task clears the flag when it sees the stop.
     const bool closeCardFile = sdUploading_;
     std::shared_ptr<StopCommands> commands = startStopCommands(
-        linkTransport(), stopSteps(isMarlin(), closeCardFile ? cardWriteLock() : nullptr),
+        workers_, linkTransport(), stopSteps(isMarlin(), closeCardFile ? cardWriteLock() : nullptr),
         stopToken_);
     keepCheckpointOnStop_ = keepCheckpoint;
     auto batch = store_.batch();
@@ -250,7 +253,7 @@ Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> comman
     if (!alive->load()) {
         co_return;
     }
-    auto sent = whileAlive(alive, [commands] {
+    auto sent = whileAlive(workers_, alive, [commands] {
         commands->wait();
         return true;
     });
@@ -306,7 +309,7 @@ Task<void> LiveJobRunner::abortUpload(Alive alive, bool closeCardFile) {
     }
     if (closeCardFile && linkUsable()) {
         auto commands =
-            sendSteps(alive, linkTransport(), {CloseCardFile{cardWriteLock()}, Reset{}});
+            sendSteps(workers_, alive, linkTransport(), {CloseCardFile{cardWriteLock()}, Reset{}});
         co_await commands;
     }
     auto batch = store_.batch();

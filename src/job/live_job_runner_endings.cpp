@@ -36,9 +36,10 @@ bool isRunningStatus(const std::string& status) {
 Task<void> LiveJobRunner::writeStartCheckpoint(Lines lines, StartSnap snap) {
     const std::string name = resumeFileName(snap.project->id);
     // After the removals asked before it: a late one must not take this copy of the name.
-    auto write = whileAlive(aliveFlag(), [files = files_, dir = store_.dataDir(), name, lines] {
-        return files->write(dir, name, *lines);
-    });
+    auto write =
+        whileAlive(workers_, aliveFlag(), [files = files_, dir = store_.dataDir(), name, lines] {
+            return files->write(dir, name, *lines);
+        });
     std::optional<std::filesystem::path> location;
     try {
         location = co_await write;

@@ -103,37 +103,40 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
     const std::string language = store_.state().settings.language;
     // Reading the program, the bed check and the state at the resumed line all walk the whole
     // program: on a worker.
-    auto reading = whileAlive(alive, [dir = store_.dataDir(), checkpoint, project, judged, profile,
-                                      language, limits = profile.simMotionLimits()] {
-        ResumeReview review;
-        auto lines = std::make_shared<const std::vector<std::string>>(
-            loadCheckpointLines(dir, checkpoint, project.get()));
-        const auto total = static_cast<std::int64_t>(lines->size());
-        review.fromLine = std::clamp<std::int64_t>(checkpoint.sent, 0, total);
-        if (lines->empty() || checkpoint.sent >= total) {
+    auto reading = whileAlive(
+        workers_, alive,
+        [dir = store_.dataDir(), checkpoint, project, judged, profile, language,
+         limits = profile.simMotionLimits()] {
+            ResumeReview review;
+            auto lines = std::make_shared<const std::vector<std::string>>(
+                loadCheckpointLines(dir, checkpoint, project.get()));
+            const auto total = static_cast<std::int64_t>(lines->size());
+            review.fromLine = std::clamp<std::int64_t>(checkpoint.sent, 0, total);
+            if (lines->empty() || checkpoint.sent >= total) {
+                review.lines = std::move(lines);
+                return review;
+            }
+            // A copy made for a machine in inches was converted by us after its start check.
+            const Gcode::InchSwitch inches =
+                profile.imperial ? Gcode::InchSwitch::measured : Gcode::InchSwitch::refused;
+            review.offBed = offBedText(
+                firstPointOffBed(*lines, judged->bedW, judged->bedH, profile.swapXY, inches),
+                language);
+            // The machine may have been reset or moved since: units, distance mode, position,
+            // laser word and feed are brought back to where the program stood, the laser off on
+            // the way.
+            if (!review.offBed && review.fromLine > 0) {
+                review.lead = std::make_shared<const std::vector<std::string>>(
+                    resumePreamble(modalStateAt(*lines, review.fromLine)));
+            }
+            if (!review.offBed) {
+                const std::vector<std::string> none;
+                review.estimateMs = resumedRunEstimate(review.lead ? *review.lead : none, *lines,
+                                                       review.fromLine, limits);
+            }
             review.lines = std::move(lines);
             return review;
-        }
-        // A copy made for a machine in inches was converted by us after its start check.
-        const Gcode::InchSwitch inches =
-            profile.imperial ? Gcode::InchSwitch::measured : Gcode::InchSwitch::refused;
-        review.offBed = offBedText(
-            firstPointOffBed(*lines, judged->bedW, judged->bedH, profile.swapXY, inches), language);
-        // The machine may have been reset or moved since: units, distance mode, position,
-        // laser word and feed are brought back to where the program stood, the laser off on
-        // the way.
-        if (!review.offBed && review.fromLine > 0) {
-            review.lead = std::make_shared<const std::vector<std::string>>(
-                resumePreamble(modalStateAt(*lines, review.fromLine)));
-        }
-        if (!review.offBed) {
-            const std::vector<std::string> none;
-            review.estimateMs = resumedRunEstimate(review.lead ? *review.lead : none, *lines,
-                                                   review.fromLine, limits);
-        }
-        review.lines = std::move(lines);
-        return review;
-    });
+        });
     std::optional<ResumeReview> review;
     try {
         review.emplace(co_await reading);

@@ -132,11 +132,13 @@ Task<bool> LiveJobRunner::uploadToSd(Transport transport, std::string fileName, 
         if (lines->empty()) {
             body = "\n";
         }
-        auto posting = whileAlive(aliveFlag(), [host = *host, name, body = std::move(body),
-                                                shared = shared_](const CancelToken& token) {
-            return httpSdUpload(
-                host, name, body, [shared] { return shared->aborted.load(); }, token);
-        });
+        auto posting = whileAlive(workers_, aliveFlag(),
+                                  [host = *host, name, body = std::move(body),
+                                   shared = shared_](const CancelToken& token) {
+                                      return httpSdUpload(
+                                          host, name, body,
+                                          [shared] { return shared->aborted.load(); }, token);
+                                  });
         SdHttpAnswer answer;
         try {
             answer = co_await posting;
@@ -170,7 +172,7 @@ Task<bool> LiveJobRunner::uploadOverLink(Transport transport, std::string name, 
     bool cancelled = false;
     std::string failure;
     try {
-        auto open = whileAlive(aliveFlag(), [transport, name](const CancelToken& token) {
+        auto open = whileAlive(workers_, aliveFlag(), [transport, name](const CancelToken& token) {
             const std::string command = "M28 " + name;
             try {
                 return transport->query(command, milliseconds(1500), "ok", token);
@@ -193,25 +195,27 @@ Task<bool> LiveJobRunner::uploadOverLink(Transport transport, std::string name, 
                 throw CancelledError();
             }
             const std::int64_t to = std::min<std::int64_t>(from + kUploadChunk, count);
-            auto chunk = whileAlive(aliveFlag(), [transport, lines, from, to,
-                                                  shared = shared_](const CancelToken& token) {
-                for (std::int64_t i = from; i < to; ++i) {
-                    const std::string_view line = trimmed((*lines)[static_cast<std::size_t>(i)]);
-                    if (line.empty()) {
-                        continue;
+            auto chunk = whileAlive(
+                workers_, aliveFlag(),
+                [transport, lines, from, to, shared = shared_](const CancelToken& token) {
+                    for (std::int64_t i = from; i < to; ++i) {
+                        const std::string_view line =
+                            trimmed((*lines)[static_cast<std::size_t>(i)]);
+                        if (line.empty()) {
+                            continue;
+                        }
+                        std::lock_guard write(shared->cardWrite);
+                        if (shared->aborted) {
+                            throw CancelledError();
+                        }
+                        const std::string reply = transport->send(line, token);
+                        if (writeRejected(reply)) {
+                            throw Error(-24, "line " + std::to_string(i + 1) +
+                                                 " not written: " + headOf(reply, 120));
+                        }
                     }
-                    std::lock_guard write(shared->cardWrite);
-                    if (shared->aborted) {
-                        throw CancelledError();
-                    }
-                    const std::string reply = transport->send(line, token);
-                    if (writeRejected(reply)) {
-                        throw Error(-24, "line " + std::to_string(i + 1) +
-                                             " not written: " + headOf(reply, 120));
-                    }
-                }
-                return true;
-            });
+                    return true;
+                });
             co_await chunk;
             publishUploadProgress(name, to, total, static_cast<double>(to) / total);
         }
@@ -226,7 +230,7 @@ Task<bool> LiveJobRunner::uploadOverLink(Transport transport, std::string name, 
             store_.setSdUpload(std::move(upload));
             store_.updateKeepAwake();
         }
-        auto close = whileAlive(aliveFlag(), [transport](const CancelToken& token) {
+        auto close = whileAlive(workers_, aliveFlag(), [transport](const CancelToken& token) {
             try {
                 return transport->send("M29", token);
             } catch (const Error& error) {
@@ -261,7 +265,7 @@ Task<bool> LiveJobRunner::uploadOverLink(Transport transport, std::string name, 
     } else {
         store_.appendConsole("> SD upload failed: " + failure);
         if (opened) {
-            auto closing = whileAlive(aliveFlag(), [transport](const CancelToken& token) {
+            auto closing = whileAlive(workers_, aliveFlag(), [transport](const CancelToken& token) {
                 try {
                     transport->send("M29", token);
                 } catch (const Error&) {
@@ -297,7 +301,7 @@ Task<bool> LiveJobRunner::verifySdFile(Transport transport, std::string fileName
     }
     const std::string name = *clean;
     const MachineKind kind = isMarlin() ? MachineKind::marlin : MachineKind::accessPoint;
-    auto listing = whileAlive(aliveFlag(), [transport, kind](const CancelToken& token) {
+    auto listing = whileAlive(workers_, aliveFlag(), [transport, kind](const CancelToken& token) {
         return requestSdListing(*transport, kind, kSdVerifyTimeLimit, token);
     });
     const SdListingReply reply = co_await listing;
@@ -339,19 +343,20 @@ Task<bool> LiveJobRunner::verifySdFile(Transport transport, std::string fileName
 // Marlin shortens names in its listing, so a file not found there is selected directly.
 Task<bool> LiveJobRunner::selectMarlinSdFile(Transport transport, std::string name,
                                              std::int64_t lineCount) {
-    auto select = whileAlive(
-        aliveFlag(), [transport, name](const CancelToken& token) -> std::optional<std::string> {
-            const std::string command = "M23 " + name;
-            try {
-                return transport->query(command, milliseconds(1500), "ok", token);
-            } catch (const Error&) {
-            }
-            try {
-                return transport->send(command, token);
-            } catch (const Error&) {
-            }
-            return std::nullopt;
-        });
+    auto select =
+        whileAlive(workers_, aliveFlag(),
+                   [transport, name](const CancelToken& token) -> std::optional<std::string> {
+                       const std::string command = "M23 " + name;
+                       try {
+                           return transport->query(command, milliseconds(1500), "ok", token);
+                       } catch (const Error&) {
+                       }
+                       try {
+                           return transport->send(command, token);
+                       } catch (const Error&) {
+                       }
+                       return std::nullopt;
+                   });
     const std::optional<std::string> reply = co_await select;
     // A link that answered nothing at all has not shown the file either.
     if (!reply || containsAny(*reply, {"error", "fail", "not found"})) {
@@ -373,36 +378,38 @@ Task<std::string> LiveJobRunner::startSdFile(Transport transport, std::string fi
     }
     const std::string path = *clean;
     const bool marlin = isMarlin();
-    auto starting = whileAlive(aliveFlag(), [transport, path, marlin](const CancelToken& token) {
-        const std::string select = "M23 " + path;
-        if (marlin) {
-            const std::string selected = transport->send(select, token);
-            if (startRejected(selected) || containsAny(selected, {"fail"})) {
-                throw Error(-25, "SD start rejected: " + headOf(selected, 120));
+    auto starting =
+        whileAlive(workers_, aliveFlag(), [transport, path, marlin](const CancelToken& token) {
+            const std::string select = "M23 " + path;
+            if (marlin) {
+                const std::string selected = transport->send(select, token);
+                if (startRejected(selected) || containsAny(selected, {"fail"})) {
+                    throw Error(-25, "SD start rejected: " + headOf(selected, 120));
+                }
+                const std::string started = transport->send("M24", token);
+                if (startRejected(started)) {
+                    throw Error(-25, "SD start rejected: " + headOf(started, 120));
+                }
+                return select + " / M24";
             }
-            const std::string started = transport->send("M24", token);
-            if (startRejected(started)) {
-                throw Error(-25, "SD start rejected: " + headOf(started, 120));
+            // A reply that does not come in time holds no rejection: the command counts as taken.
+            // A failing link does not: the machine never heard it.
+            for (const std::string& command :
+                 {"[ESP220]/" + path, "[ESP220]" + path, "$SD/Run=" + path}) {
+                const std::string reply =
+                    transport->query(command, milliseconds(2200), "ok", token);
+                if (!startRejected(reply)) {
+                    return command;
+                }
+            }
+            const std::string selected = transport->query(select, milliseconds(1500), "ok", token);
+            const std::string started = transport->query("M24", milliseconds(1500), "ok", token);
+            if (startRejected(selected) || startRejected(started)) {
+                throw Error(-25, "SD start rejected: " +
+                                     headOf(startRejected(started) ? started : selected, 120));
             }
             return select + " / M24";
-        }
-        // A reply that does not come in time holds no rejection: the command counts as taken.
-        // A failing link does not: the machine never heard it.
-        for (const std::string& command :
-             {"[ESP220]/" + path, "[ESP220]" + path, "$SD/Run=" + path}) {
-            const std::string reply = transport->query(command, milliseconds(2200), "ok", token);
-            if (!startRejected(reply)) {
-                return command;
-            }
-        }
-        const std::string selected = transport->query(select, milliseconds(1500), "ok", token);
-        const std::string started = transport->query("M24", milliseconds(1500), "ok", token);
-        if (startRejected(selected) || startRejected(started)) {
-            throw Error(-25, "SD start rejected: " +
-                                 headOf(startRejected(started) ? started : selected, 120));
-        }
-        return select + " / M24";
-    });
+        });
     co_return co_await starting;
 }
 

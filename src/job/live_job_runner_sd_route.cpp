@@ -52,7 +52,7 @@ Task<bool> LiveJobRunner::routeViaSd(Transport transport, Lines lines, StartSnap
     }
     const std::int64_t need = sdJobBytes(*lines);
     const MachineKind kind = isMarlin() ? MachineKind::marlin : MachineKind::accessPoint;
-    auto probing = whileAlive(aliveFlag(), [transport, kind](const CancelToken& token) {
+    auto probing = whileAlive(workers_, aliveFlag(), [transport, kind](const CancelToken& token) {
         return probeSd(*transport, kind, token);
     });
     const SdProbe probe = co_await probing;
@@ -81,7 +81,7 @@ Task<bool> LiveJobRunner::routeViaSd(Transport transport, Lines lines, StartSnap
 
     const std::string name = sanitizeSdFileName(snap.project->name, nowMs());
     const auto count = std::to_string(lines->size());
-    auto writing = whileAlive(aliveFlag(), [dir = store_.dataDir(), name, lines] {
+    auto writing = whileAlive(workers_, aliveFlag(), [dir = store_.dataDir(), name, lines] {
         return writeJobFile(dir, name, *lines);
     });
     const std::optional<std::filesystem::path> copy = co_await writing;

@@ -227,7 +227,7 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start, std::uint64_t gen
 
     ProgramSource program = hooks_.program ? hooks_.program : generateJobProgram;
     const KeyValueStore& kv = store_.keyValueStore();
-    auto generation = whileAlive(aliveFlag(), [program, &kv, snap] {
+    auto generation = whileAlive(workers_, aliveFlag(), [program, &kv, snap] {
         std::vector<std::string> lines = program(*snap, kv);
         std::erase_if(lines, isBlank);
         return std::make_shared<const std::vector<std::string>>(std::move(lines));
@@ -262,7 +262,7 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start, std::uint64_t gen
     const std::string language = store_.state().settings.language;
     // Units and the bed are judged on the program as written for the project: the machine
     // profile's adaptation (inches, mirrored or exchanged axes) is ours and comes after.
-    auto checking = whileAlive(aliveFlag(), [lines, &kv, snap, language]() mutable {
+    auto checking = whileAlive(workers_, aliveFlag(), [lines, &kv, snap, language]() mutable {
         ProgramReview review = reviewProgram(*lines, kv, *snap, language);
         lines.reset();  // the last of the unadapted program may go here, off the main thread
         return review;

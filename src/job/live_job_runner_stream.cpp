@@ -120,8 +120,8 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
 
     // A resumed job's entries (the lead, then the program from its line) are a copy of most of
     // the program: made and freed on the stream's worker, never here.
-    auto streaming =
-        whileAlive(aliveFlag(), [transport, lines, lead, start, hooks](const CancelToken& token) {
+    auto streaming = whileAlive(
+        workers_, aliveFlag(), [transport, lines, lead, start, hooks](const CancelToken& token) {
             if (start == 0 && !lead) {
                 transport->stream(*lines, hooks, token);
                 return true;

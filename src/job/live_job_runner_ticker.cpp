@@ -53,7 +53,7 @@ Task<void> LiveJobRunner::progressTick(Alive alive, Lines lines, std::int64_t st
     const KeyValueStore& kv = store_.keyValueStore();
     const SimMotionLimits limits =
         DeviceProfile::load(kv, precisionDeviceType(kv)).simMotionLimits();
-    auto building = whileAlive(alive, [lines, limits] {
+    auto building = whileAlive(workers_, alive, [lines, limits] {
         TickerTables tables;
         tables.timeline = buildExecTimeline(*lines);
         tables.pathSim = buildTickerPathSim(*lines, limits);

@@ -77,7 +77,8 @@ Task<void> LiveJobRunner::cutWatchLoop(Alive alive) {
         Transport transport = linkTransport();
         bool asked = false;
         if (transport && transport->connected() && !transport->isVirtual()) {
-            auto query = whileAlive(alive, [transport] { return sendRawStatusQuery(*transport); });
+            auto query =
+                whileAlive(workers_, alive, [transport] { return sendRawStatusQuery(*transport); });
             try {
                 asked = co_await query;
             } catch (const CancelledError&) {

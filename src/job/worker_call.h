@@ -19,15 +19,16 @@ namespace pelkor {
 // std::exception, so that no handler of the runner catches it and touches the gone runner.
 struct RunnerGone {};
 
-// Runs `fn` (which may take the task's CancelToken) on a worker and gives its result or
-// rethrows its error, unless `alive` turned false meanwhile: then RunnerGone, whatever the
-// call's outcome. `fn` must return a value.
+// Runs `fn` (which may take the task's CancelToken) on a worker of the runner's `workers` and
+// gives its result or rethrows its error, unless `alive` turned false meanwhile: then
+// RunnerGone, whatever the call's outcome. `fn` must return a value.
 template <class Fn>
-Task<detail::WorkerResult<Fn>> whileAlive(std::shared_ptr<const std::atomic<bool>> alive, Fn fn) {
+Task<detail::WorkerResult<Fn>> whileAlive(WorkerGroup::Ref workers,
+                                          std::shared_ptr<const std::atomic<bool>> alive, Fn fn) {
     using Result = detail::WorkerResult<Fn>;
     static_assert(!std::is_void_v<Result>, "the call must return a value");
     // Named: GCC 12 may destroy a temporary of a co_await expression twice.
-    auto call = onWorker(std::move(fn));
+    auto call = onWorker(std::move(workers), std::move(fn));
     std::optional<Result> result;
     std::exception_ptr failure;
     try {

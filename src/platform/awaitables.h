@@ -12,6 +12,7 @@
 
 #include "platform/error.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -107,7 +108,8 @@ class WorkerAwaiter {
   public:
     using Result = WorkerResult<Fn>;
 
-    explicit WorkerAwaiter(Fn fn) : state_(std::make_shared<State>(std::move(fn))) {}
+    WorkerAwaiter(WorkerGroup::Ref group, Fn fn)
+        : group_(std::move(group)), state_(std::make_shared<State>(std::move(fn))) {}
 
     bool await_ready() const noexcept { return false; }
 
@@ -118,23 +120,22 @@ class WorkerAwaiter {
             state_->error = std::make_exception_ptr(CancelledError());
             return false;
         }
-        std::thread([state = state_, token = context.token, poster = context.executor->poster(),
-                     frame, root = context.root]() mutable {
-            try {
-                if constexpr (std::is_void_v<Result>) {
-                    invokeWithToken(state->fn, token);
-                } else {
-                    state->value.emplace(invokeWithToken(state->fn, token));
-                }
-            } catch (...) {
-                state->error = std::current_exception();
+        std::optional<WorkerSlot> slot = WorkerSlot::enter(group_);
+        if (!slot) {
+            // The owner has gone: nothing starts that it could no longer wait for. Clean-up
+            // that must happen runs here instead.
+            if constexpr (kRunWhenCancelled) {
+                run(*state_, context.token);
+            } else {
+                state_->error = std::make_exception_ptr(CancelledError());
             }
-            // Let go of the state before the frame may resume, so that the task alone frees
-            // what it holds (a caught exception among it) on the executor's thread.
-            state.reset();
-            // The frame resumes only through its executor; if that is gone the result is
-            // dropped and the task's frames are freed here.
-            resumeThrough(poster, frame, root);
+            return false;
+        }
+        std::thread([state = state_, token = context.token, poster = context.executor->poster(),
+                     frame, root = context.root, slot = std::move(*slot)]() mutable {
+            work(std::move(state), std::move(token), std::move(poster), frame, root, slot);
+            // Last: whatever the worker held is let go by now.
+            slot.leave();
         }).detach();
         return true;
     }
@@ -155,6 +156,42 @@ class WorkerAwaiter {
         std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> value;
         std::exception_ptr error;
     };
+
+    static void run(State& state, const CancelToken& token) {
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                invokeWithToken(state.fn, token);
+            } else {
+                state.value.emplace(invokeWithToken(state.fn, token));
+            }
+        } catch (...) {
+            state.error = std::current_exception();
+        }
+    }
+
+    // The worker thread's part; what it takes is let go when it returns.
+    static void work(std::shared_ptr<State> state, CancelToken token, Poster poster,
+                     std::coroutine_handle<> frame, std::coroutine_handle<> root,
+                     const WorkerSlot& slot) {
+        if constexpr (std::is_invocable_v<Fn&, const CancelToken&>) {
+            // The call stops early when its task is cancelled or its owner closes the group.
+            CancelToken stop;
+            CancelRegistration fromTask = token.onCancel([stop] { stop.cancel(); });
+            CancelRegistration fromOwner = slot.cancelOnClose(stop);
+            run(*state, stop);
+        } else {
+            (void)slot;
+            run(*state, token);
+        }
+        // Let go of the state before the frame may resume, so that the task alone frees
+        // what it holds (a caught exception among it) on the executor's thread.
+        state.reset();
+        // The frame resumes only through its executor; if that is gone the result is
+        // dropped and the task's frames are freed here.
+        resumeThrough(poster, frame, root);
+    }
+
+    WorkerGroup::Ref group_;
     std::shared_ptr<State> state_;
 };
 
@@ -177,22 +214,26 @@ inline detail::SleepAwaiter sleepFor(Millis delay) {
     return detail::SleepAwaiter(delay);
 }
 
-// `co_await onWorker(fn)`: runs the blocking `fn` on a thread of its own and resumes the task
-// on the executor with its result or exception. `fn` may take the task's token to stop early;
-// it must not touch state of the executor's thread.
+// `co_await onWorker(workers, fn)`: runs the blocking `fn` on a thread of its own, counted in
+// the owner's `workers`, and resumes the task on the executor with its result or exception. `fn`
+// may take a token to stop early: it is cancelled with the task's token and when the owner
+// closes its group. `fn` must not touch state of the executor's thread. Once the group is
+// closed, no thread starts and the await throws CancelledError.
 // With GCC 12, a callable that owns resources (captures by value) must be bound to a local
 // first (`auto call = onWorker(...); co_await call;`): that compiler can destroy a temporary of a
 // co_await expression twice.
 template <class Fn>
-detail::WorkerAwaiter<std::decay_t<Fn>> onWorker(Fn&& fn) {
-    return detail::WorkerAwaiter<std::decay_t<Fn>>(std::forward<Fn>(fn));
+detail::WorkerAwaiter<std::decay_t<Fn>> onWorker(WorkerGroup::Ref workers, Fn&& fn) {
+    return detail::WorkerAwaiter<std::decay_t<Fn>>(std::move(workers), std::forward<Fn>(fn));
 }
 
-// `co_await onWorkerEvenIfCancelled(fn)`: as onWorker, but `fn` runs even in a task that is
-// already cancelled: for clean-up that must happen, such as closing a link.
+// `co_await onWorkerEvenIfCancelled(workers, fn)`: as onWorker, but `fn` runs even in a task
+// that is already cancelled, and on the calling thread once the group is closed: for clean-up
+// that must happen, such as closing a link.
 template <class Fn>
-detail::WorkerAwaiter<std::decay_t<Fn>, true> onWorkerEvenIfCancelled(Fn&& fn) {
-    return detail::WorkerAwaiter<std::decay_t<Fn>, true>(std::forward<Fn>(fn));
+detail::WorkerAwaiter<std::decay_t<Fn>, true> onWorkerEvenIfCancelled(WorkerGroup::Ref workers,
+                                                                      Fn&& fn) {
+    return detail::WorkerAwaiter<std::decay_t<Fn>, true>(std::move(workers), std::forward<Fn>(fn));
 }
 
 // `co_await currentToken()`: the running task's cancellation token.

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@
 #include "desktop/style/button_label_style.h"
 
 namespace pelkor::test {
+
+// How long a test waits for an event before it fails: a guard against a hang, never a bound on
+// how fast a loaded machine must be.
+inline constexpr int kHangGuardMs = 120'000;
 
 // The process's Qt application (QT_QPA_PLATFORM=offscreen under ctest): made on first use and
 // ended with the test run, before static objects go (Qt's clean-up then still finds its own).
@@ -57,6 +62,16 @@ class UiTest : public StoreTest {
 
     // Delivers Qt's pending events (layouts, deferred deletes) and the executor's ready work.
     void settle() { settleQt(executor); }
+    // Settles until `done` holds: for what a worker or a timer of real time brings after this
+    // turn's events, however long a loaded machine takes. The limit guards against a hang only.
+    bool settleUntil(const std::function<bool()>& done) {
+        return QTest::qWaitFor(
+            [&] {
+                settle();
+                return done();
+            },
+            kHangGuardMs);
+    }
 
     // Opens the store past onboarding in `language` and `theme`, with the project "Coasters"
     // shaped by `shape`; returns its id.

@@ -71,7 +71,7 @@ class HandshakeProbeTest : public ::testing::Test {
   protected:
     // Runs the probe to its end: work first, and virtual time only while it waits for a timer.
     void run() {
-        handle = spawn(executor, probeHandshake(executor, link));
+        handle = spawn(executor, probeHandshake(executor, workers, link));
         while (!handle.done()) {
             ASSERT_TRUE(
                 executor.runUntil([&] { return handle.done() || executor.pendingTimers() > 0; }));
@@ -94,6 +94,7 @@ class HandshakeProbeTest : public ::testing::Test {
     VirtualExecutor executor;
     std::shared_ptr<ScriptedLink> link = std::make_shared<ScriptedLink>();
     TaskHandle<void> handle;
+    WorkerGroup workers;
 };
 
 TEST_F(HandshakeProbeTest, StatusReportPassesWithoutBuildInfo) {
@@ -161,7 +162,7 @@ TEST_F(HandshakeProbeTest, LateStatusAnswerIsTakenWhenItArrives) {
 
 TEST_F(HandshakeProbeTest, CancelledDuringAPauseEndsWithCancellation) {
     link->status = answering("hello");
-    handle = spawn(executor, probeHandshake(executor, link));
+    handle = spawn(executor, probeHandshake(executor, workers, link));
     ASSERT_TRUE(executor.runUntil([&] { return executor.pendingTimers() > 0; }));
     handle.cancel();
     ASSERT_TRUE(executor.runUntil([&] { return handle.done(); }));
@@ -184,7 +185,7 @@ TEST_F(HandshakeProbeTest, SlowCallsCarryAnAttemptPastTheDeadline) {
         return std::string();
     };
     link->buildInfo = answering(kVersion);
-    handle = spawn(executor, probeHandshake(executor, link));
+    handle = spawn(executor, probeHandshake(executor, workers, link));
     ASSERT_TRUE(executor.runUntil([&] {
         std::lock_guard lock(mutex);
         return started;

@@ -116,11 +116,12 @@ TEST_F(HostProbeTest, CancelledBeforehandConnectsNowhere) {
 TEST_F(HostProbeTest, RunsFromATask) {
     GrblResponder machine;
     VirtualExecutor executor;
-    auto handle = spawn(executor, probeHostAsync(kLoopback, machine.port(), options));
+    WorkerGroup workers;
+    auto handle = spawn(executor, probeHostAsync(workers, kLoopback, machine.port(), options));
     ASSERT_TRUE(executor.runUntil([&] { return handle.done(); }));
     EXPECT_TRUE(handle.result());
 
-    auto cancelled = spawn(executor, probeHostAsync(kLoopback, machine.port(), options));
+    auto cancelled = spawn(executor, probeHostAsync(workers, kLoopback, machine.port(), options));
     cancelled.cancel();
     ASSERT_TRUE(executor.runUntil([&] { return cancelled.done(); }));
     EXPECT_FALSE(cancelled.result());

@@ -74,7 +74,7 @@ class LanScanTest : public ::testing::Test {
     }
 
     void start(Millis deadline) {
-        handle = spawn(executor, scanLan(executor, kPort, deadline, progress, services));
+        handle = spawn(executor, scanLan(executor, workers, kPort, deadline, progress, services));
     }
 
     // Runs the scan to its end: work first, and virtual time only while it waits for a timer.
@@ -122,6 +122,7 @@ class LanScanTest : public ::testing::Test {
     std::condition_variable changed;
     std::vector<std::string> probed;
     bool gateOpen = false;
+    WorkerGroup workers;  // the probes use the members above: they go first
 };
 
 TEST_F(LanScanTest, OnePassProbesEveryOtherHostInBatches) {

@@ -5,6 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "device/session_fixture.h"
 #include "link/device_transport.h"
 #include "model/app/job_state.h"
@@ -412,6 +418,34 @@ TEST_F(SessionTest, ReconnectLastPicksTheRememberedLink) {
         }
     }
     EXPECT_EQ(store->state().settings.lastBtName, "LASER-1");
+}
+
+// A worker of the session reaches into what goes right after the session: the Bluetooth hub,
+// the links' machines, the services it was given. The session's end stops its workers through
+// their tokens and returns once every one has left, also a worker whose task it does not own.
+TEST_F(SessionTest, ItsEndStopsItsWorkersAndReturnsOnceTheyHaveLeft) {
+    struct Probes {
+        std::atomic<int> entered{0};
+        std::atomic<int> inside{0};
+    };
+    auto probes = std::make_shared<Probes>();  // shared: a worker left running must not outlive it
+    LanScanServices services;
+    services.localAddress = [] { return std::optional<std::string>("192.168.1.57"); };
+    services.probe = [probes](const std::string&, std::uint16_t, const CancelToken& token) {
+        ++probes->inside;
+        ++probes->entered;
+        token.waitFor(std::chrono::minutes(2));  // a guard against a hang only
+        --probes->inside;
+        return false;
+    };
+    session->setLanScanServices(services);
+    CancelToken scanToken;  // the scan's own token, which the session does not hold
+    auto scan = spawn(executor, session->scanLan(8080, executor.now() + 90s, nullptr), scanToken);
+    ASSERT_TRUE(settleOnFlag([&] { return probes->entered.load() > 0; }));
+
+    store.reset();
+    EXPECT_EQ(probes->inside.load(), 0) << "the session ended with its workers still probing";
+    scanToken.cancel();  // lets probes still held go, had the session not stopped them
 }
 
 }  // namespace

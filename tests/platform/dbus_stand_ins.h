@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -11,9 +13,9 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
-#include <QProcess>
 #include <QThread>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,7 +49,10 @@ inline bool pumpUntil(const std::function<bool()>& done,
     return true;
 }
 
-// A dbus-daemon of the test's own, listening in `folder`, ended with the object.
+// A dbus-daemon of the test's own, listening in `folder`, ended with the object. Started with a
+// plain fork, not QProcess: QProcess starts its child the vfork way (clone with CLONE_VM |
+// CLONE_VFORK), and the child, running on the starting thread's memory past ThreadSanitizer's
+// fork handling, would leave the test thread's record of locks unusable.
 class PrivateBus {
   public:
     PrivateBus(const std::filesystem::path& folder, const std::string& name) {
@@ -68,21 +73,38 @@ class PrivateBus {
                "    <allow own=\"*\"/>\n"
                "  </policy>\n"
                "</busconfig>\n";
-        process_.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + QString::fromStdString(config.string()),
-                        QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!process_.waitForStarted(5000)) {
+        const std::string configArgument = "--config-file=" + config.string();
+        int printed[2] = {-1, -1};
+        if (::pipe2(printed, O_CLOEXEC) != 0) {
             return;
         }
-        while (!process_.canReadLine() && process_.waitForReadyRead(5000)) {
+        daemon_ = ::fork();
+        if (daemon_ == 0) {
+            ::dup2(printed[1], STDOUT_FILENO);
+            ::execlp("dbus-daemon", "dbus-daemon", configArgument.c_str(), "--nofork",
+                     "--print-address", static_cast<char*>(nullptr));
+            ::_exit(127);
         }
-        address_ = QString::fromUtf8(process_.readLine()).trimmed();
+        ::close(printed[1]);
+        output_ = printed[0];
+        if (daemon_ < 0) {
+            return;
+        }
+        // Its first line; none when it could not start.
+        std::string line;
+        char c = 0;
+        while (::read(output_, &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        address_ = QString::fromStdString(line).trimmed();
     }
     ~PrivateBus() {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
+        if (daemon_ > 0) {
+            ::kill(daemon_, SIGTERM);
+            ::waitpid(daemon_, nullptr, 0);
+        }
+        if (output_ >= 0) {
+            ::close(output_);
         }
     }
     PrivateBus(const PrivateBus&) = delete;
@@ -92,7 +114,8 @@ class PrivateBus {
     const QString& address() const { return address_; }
 
   private:
-    QProcess process_;
+    pid_t daemon_ = -1;
+    int output_ = -1;  // kept open: the daemon may write more
     QString address_;
 };
 

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBluetoothDeviceInfo>
 #include <QBluetoothLocalDevice>
 #include <QCoreApplication>
+#include <QLowEnergyController>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -70,6 +72,23 @@ class QtBleCentralTest : public ::testing::Test {
         if (QBluetoothLocalDevice().isValid()) {
             GTEST_SKIP() << "this machine has a Bluetooth adapter";
         }
+        learnTheBluezVersionAside();
+    }
+
+    // QtBluetooth learns the BlueZ version once, the first time a controller is made, from a
+    // process it starts the vfork way (clone with CLONE_VM | CLONE_VFORK). The child runs on the
+    // starting thread's memory, past ThreadSanitizer's fork handling, and leaves that thread's
+    // record of locks and accesses unusable. Learnt here on a thread of its own, the version is
+    // never asked for on the central's thread, so that every hand-over of the central stays
+    // checked.
+    static void learnTheBluezVersionAside() {
+        static const bool learnt = [] {
+            std::thread([] {
+                delete QLowEnergyController::createCentral(QBluetoothDeviceInfo());
+            }).join();
+            return true;
+        }();
+        (void)learnt;
     }
 
     // The central's problem once its thread has looked at the adapter.

@@ -10,6 +10,7 @@
 
 #include "platform/awaitables.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 namespace {
@@ -23,6 +24,7 @@ class QtExecutorTest : public ::testing::Test {
     char* argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
     QtExecutor executor;
+    WorkerGroup workers;
 
     // Runs the event loop until `quit` is called or the limit passes.
     void runLoop(std::chrono::milliseconds limit = 10s) {
@@ -55,7 +57,7 @@ TEST_F(QtExecutorTest, TasksResumeOnTheLoopThreadAfterWorkerCallsAndTimersFromOt
     const auto mainThread = std::this_thread::get_id();
     std::thread::id resumedOn;
     auto task = [&]() -> Task<int> {
-        int value = co_await onWorker([] { return 3; });
+        int value = co_await onWorker(workers, [] { return 3; });
         co_await sleepFor(5ms);
         resumedOn = std::this_thread::get_id();
         co_return value;

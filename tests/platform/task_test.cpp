@@ -13,6 +13,8 @@
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/virtual_executor.h"
+#include "platform/worker_gate.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 namespace {
@@ -23,6 +25,7 @@ class TaskTest : public ::testing::Test {
   protected:
     VirtualExecutor executor;
     std::vector<std::string> log;
+    WorkerGroup workers;  // waited for before the executor and the log go
 
     void note(const std::string& what) {
         log.push_back(what + "@" + std::to_string(executor.now().count()));
@@ -121,12 +124,12 @@ TEST_F(TaskTest, WorkerCallsRunOffTheExecutorThreadAndResumeOnIt) {
     std::thread::id workerThread;
     std::thread::id resumedOn;
     auto task = [&]() -> Task<int> {
-        int value = co_await onWorker([&] {
+        int value = co_await onWorker(workers, [&] {
             workerThread = std::this_thread::get_id();
             return 7;
         });
         resumedOn = std::this_thread::get_id();
-        co_await onWorker([](const CancelToken&) {});
+        co_await onWorker(workers, [](const CancelToken&) {});
         co_return value;
     };
     auto handle = spawn(executor, task());
@@ -137,8 +140,9 @@ TEST_F(TaskTest, WorkerCallsRunOffTheExecutorThreadAndResumeOnIt) {
 }
 
 TEST_F(TaskTest, WorkerExceptionsReachTheTask) {
-    auto task = []() -> Task<int> {
-        co_return co_await onWorker([]() -> int { throw Error(-4, "Device response timed out"); });
+    auto task = [this]() -> Task<int> {
+        co_return co_await onWorker(workers,
+                                    []() -> int { throw Error(-4, "Device response timed out"); });
     };
     auto handle = spawn(executor, task());
     ASSERT_TRUE(executor.runUntil([&] { return handle.done(); }));
@@ -154,7 +158,7 @@ TEST_F(TaskTest, WorkerExceptionsReachTheTask) {
 TEST_F(TaskTest, CancellationReachesABlockingCallThroughItsToken) {
     std::atomic<bool> workerStarted{false};
     auto task = [&]() -> Task<> {
-        co_await onWorker([&](const CancelToken& token) {
+        co_await onWorker(workers, [&](const CancelToken& token) {
             workerStarted = true;
             if (token.waitFor(30s)) {
                 throw CancelledError();
@@ -179,7 +183,7 @@ TEST_F(TaskTest, AResultThatLandsAfterCancelIsKeptAndTheNextAwaitThrows) {
     std::atomic<bool> release{false};
     int got = 0;
     auto task = [&]() -> Task<> {
-        got = co_await onWorker([&] {
+        got = co_await onWorker(workers, [&] {
             while (!release) {
                 std::this_thread::yield();
             }
@@ -205,10 +209,10 @@ TEST_F(TaskTest, CleanUpOnAWorkerRunsEvenInACancelledTask) {
         } catch (const CancelledError&) {
             note("cancelled");
         }
-        auto cleanUp = onWorkerEvenIfCancelled([&] { ++ran; });
+        auto cleanUp = onWorkerEvenIfCancelled(workers, [&] { ++ran; });
         co_await cleanUp;
         note("cleaned up");
-        auto plain = onWorker([&] { ++ran; });
+        auto plain = onWorker(workers, [&] { ++ran; });
         co_await plain;
         note("not reached");
     };
@@ -219,6 +223,82 @@ TEST_F(TaskTest, CleanUpOnAWorkerRunsEvenInACancelledTask) {
     EXPECT_EQ(ran, 1) << "a plain worker call does not start in a cancelled task";
     EXPECT_EQ(log, (std::vector<std::string>{"cancelled@0", "cleaned up@0"}));
     EXPECT_THROW(handle.result(), CancelledError);
+}
+
+bool waitFor(const std::atomic<bool>& flag) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;  // a guard against a hang only
+    while (!flag && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    return flag;
+}
+
+// An owner that goes closes its group: the workers it started are told through their tokens
+// and have left, with their task handed back, before the close returns.
+TEST_F(TaskTest, ClosingTheGroupStopsItsWorkersAndWaitsUntilTheyHaveLeft) {
+    test::WorkerGate gate;
+    std::atomic<bool> asked{false};
+    std::atomic<bool> left{false};
+    auto task = [&]() -> Task<> {
+        auto call = onWorker(workers, [&, held = gate.waiter()](const CancelToken& token) {
+            token.waitFor(60s);  // a guard against a hang only
+            asked = token.cancelled();
+            held();
+            left = true;
+        });
+        co_await call;
+    };
+    auto handle = spawn(executor, task());
+    executor.runReady();
+    EXPECT_EQ(workers.running(), 1u);
+    std::atomic<bool> closed{false};
+    bool leftBeforeClosed = false;
+    std::thread owner([&] {
+        workers.close();
+        leftBeforeClosed = left;
+        closed = true;
+    });
+    ASSERT_TRUE(waitFor(asked)) << "the close did not reach the worker's token";
+    EXPECT_FALSE(closed) << "the close returned while its worker still ran";
+    gate.open();
+    owner.join();
+    EXPECT_TRUE(leftBeforeClosed);
+    EXPECT_EQ(workers.running(), 0u);
+    EXPECT_FALSE(handle.token().cancelled()) << "the task's own token stays the task's";
+    EXPECT_TRUE(executor.runUntil([&] { return handle.done(); }));
+}
+
+// Once its owner has gone no worker starts that nobody would wait for; clean-up that must
+// happen runs on the task's own thread instead.
+TEST_F(TaskTest, AGoneOwnerStartsNoWorkerAndCleansUpInPlace) {
+    workers.close();
+    struct Case {
+        const char* name;
+        WorkerGroup::Ref group;
+    };
+    for (const Case& c : {Case{"closed group", workers}, Case{"no group", {}}}) {
+        SCOPED_TRACE(c.name);
+        const WorkerGroup::Ref& group = c.group;
+        log.clear();
+        std::thread::id cleanedOn;
+        bool plainRan = false;
+        auto task = [&]() -> Task<> {
+            auto cleanUp = onWorkerEvenIfCancelled(
+                group, [&cleanedOn] { cleanedOn = std::this_thread::get_id(); });
+            co_await cleanUp;
+            note("cleaned up");
+            auto plain = onWorker(group, [&plainRan] { plainRan = true; });
+            co_await plain;
+            note("not reached");
+        };
+        auto handle = spawn(executor, task());
+        executor.runReady();
+        ASSERT_TRUE(handle.done());
+        EXPECT_EQ(cleanedOn, std::this_thread::get_id());
+        EXPECT_FALSE(plainRan);
+        EXPECT_THROW(handle.result(), CancelledError);
+        EXPECT_EQ(log, (std::vector<std::string>{"cleaned up@0"}));
+    }
 }
 
 TEST_F(TaskTest, OnDoneRunsWhenTheTaskEnds) {
@@ -272,31 +352,21 @@ struct FreedFlag {
     ~FreedFlag() { *freed = true; }
 };
 
-bool waitFor(const std::atomic<bool>& flag) {
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!flag && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-    }
-    return flag;
-}
-
 // The worker's result cannot reach a dead executor: the task never runs again, and its frames,
-// from the awaited one up to the spawned one, are freed rather than leaked.
+// from the awaited one up to the spawned one, are freed rather than leaked, before the worker
+// counts as ended.
 TEST(TaskLifetime, AWorkerFinishingAfterItsExecutorDiedIsDropped) {
-    std::atomic<bool> release{false};
+    test::WorkerGate gate;
     std::atomic<bool> innerFreed{false};
     std::atomic<bool> outerFreed{false};
     std::atomic<bool> resumed{false};
     TaskHandle<void> handle;
+    WorkerGroup workers;
     {
         VirtualExecutor executor;
         auto inner = [&]() -> Task<int> {
             FreedFlag flag{&innerFreed};
-            co_await onWorker([&] {
-                while (!release) {
-                    std::this_thread::yield();
-                }
-            });
+            co_await onWorker(workers, gate.waiter());
             resumed = true;
             co_return 1;
         };
@@ -308,9 +378,10 @@ TEST(TaskLifetime, AWorkerFinishingAfterItsExecutorDiedIsDropped) {
         handle = spawn(executor, outer());
         executor.runReady();
     }
-    release = true;
-    EXPECT_TRUE(waitFor(innerFreed)) << "the awaited task's frame leaked";
-    EXPECT_TRUE(waitFor(outerFreed)) << "the spawned task's frame leaked";
+    gate.open();
+    workers.close();
+    EXPECT_TRUE(innerFreed) << "the awaited task's frame leaked";
+    EXPECT_TRUE(outerFreed) << "the spawned task's frame leaked";
     EXPECT_FALSE(resumed);
     EXPECT_FALSE(handle.done());
 }

@@ -61,6 +61,7 @@ AppStore::~AppStore() {
         writer_->save(snapshot(), persistGen_);  // too late to report anything
     }
     writer_->close();
+    workers_.close();
     self_.reset();
 }
 

@@ -25,6 +25,7 @@
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -396,6 +397,9 @@ class AppStore {
     TaskHandle<void> resetApp();
 
   private:
+    // Where the store's tasks start their workers; an empty group, in which none starts, once
+    // the store has gone.
+    static WorkerGroup::Ref workersOf(const std::weak_ptr<AppStore*>& self);
     static Task<void> runReset(std::weak_ptr<AppStore*> self);
     static Task<void> keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapshot library,
                                       std::shared_ptr<BackupContents> backup);
@@ -510,6 +514,9 @@ class AppStore {
     std::optional<std::uint64_t> restBytes_;  // none when the state changed since
     std::vector<TaskHandle<void>> sizeMeasures_;
     std::shared_ptr<AppStore*> self_;  // the debounced save's weak link to the store
+    // The workers of the store's reads, saves and measures: the store waits for them when it
+    // goes, as they reach into the key-value store and the data folder.
+    WorkerGroup workers_;
 
     Signal<StoreChange> changed_;
     int batchDepth_ = 0;

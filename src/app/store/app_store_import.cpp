@@ -165,7 +165,7 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     alive.reset();
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
-    auto read = onWorker([file, asPhoto, bedW, bedH] {
+    auto read = onWorker(workersOf(self), [file, asPhoto, bedW, bedH] {
         PickedFile picked{readImportBlob(file), std::nullopt, std::nullopt};
         if (picked.blob.tooBig || isPhotoImport(picked.blob, asPhoto)) {
             return picked;
@@ -218,7 +218,7 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     // takes the stored file here, on the main thread.
     const std::filesystem::path photoFile = (*alive)->newPhotoFile();
     alive.reset();
-    auto prepare = onWorker([data = std::move(blob.data), photoFile] {
+    auto prepare = onWorker(workersOf(self), [data = std::move(blob.data), photoFile] {
         std::string problem;
         std::optional<StoredPicture> stored =
             storePictureAsJpeg(data, photoFile, kPhotoJpegQuality, &problem);
@@ -568,7 +568,8 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
     for (int round = 0;; ++round) {
         std::optional<std::string> written;
         if (round < kRounds) {
-            auto keep = onWorker([library, dataDir] { return keepLibrary(dataDir, library); });
+            auto keep = onWorker(workersOf(self),
+                                 [library, dataDir] { return keepLibrary(dataDir, library); });
             written = co_await keep;
             alive = self.lock();
             if (!alive) {

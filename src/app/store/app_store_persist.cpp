@@ -16,6 +16,11 @@
 
 namespace pelkor {
 
+WorkerGroup::Ref AppStore::workersOf(const std::weak_ptr<AppStore*>& self) {
+    const std::shared_ptr<AppStore*> alive = self.lock();
+    return alive ? WorkerGroup::Ref((*alive)->workers_) : WorkerGroup::Ref();
+}
+
 StateSnapshot AppStore::snapshot() const {
     return StateSnapshot{state_, projects_};
 }
@@ -68,7 +73,7 @@ Task<bool> AppStore::saveAndConfirm(std::weak_ptr<AppStore*> self,
         const std::uint64_t generation = store.beginSave();
         store.backgroundAgain_ = false;  // this save holds everything asked for so far
         ++store.confirmedSaves_;
-        auto work = onWorker([writer, generation, snapshot = store.snapshot()] {
+        auto work = onWorker(workersOf(self), [writer, generation, snapshot = store.snapshot()] {
             return writer->save(snapshot, generation);
         });
         alive.reset();  // the store may go while the worker writes
@@ -123,7 +128,7 @@ Task<void> AppStore::encodeAndWrite(std::weak_ptr<AppStore*> self,
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
     ProjectList projects = snapshot.projects;
-    auto work = onWorker([writer, generation, snapshot = std::move(snapshot)] {
+    auto work = onWorker(workersOf(self), [writer, generation, snapshot = std::move(snapshot)] {
         return writer->save(snapshot, generation);
     });
     SaveOutcome outcome = co_await work;
@@ -149,10 +154,11 @@ void AppStore::learnSizesLater() {
 
 Task<void> AppStore::measureSizes(std::weak_ptr<AppStore*> self, ProjectList projects) {
     // The projects are immutable and shared: the worker reads its own references to them.
-    auto work = onWorker([projects] {
+    auto work = onWorker(workersOf(self), [projects](const CancelToken& token) {
         std::vector<std::uint64_t> bytes;
         bytes.reserve(projects.size());
         for (const SharedProject& p : projects) {
+            token.throwIfCancelled();  // the store is going: it waits for this worker
             bytes.push_back(StateSizes::measure(*p));
         }
         return bytes;

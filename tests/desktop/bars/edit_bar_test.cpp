@@ -437,7 +437,7 @@ TEST_F(EditBarTest, TheLaserPanelSwitchSlidesItsKnobOnlyWhileItMoves) {
     QTest::mouseClick(&sw, Qt::LeftButton);
     EXPECT_TRUE(sw.isOn());
     EXPECT_TRUE(sw.sliding());
-    QTRY_VERIFY_WITH_TIMEOUT(!sw.sliding(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sw.sliding(), kHangGuardMs);
     EXPECT_EQ(sw.knobPosition(), 1);
     EXPECT_GT(trackColour().green(), trackColour().red()) << "on: green";
 
@@ -446,7 +446,7 @@ TEST_F(EditBarTest, TheLaserPanelSwitchSlidesItsKnobOnlyWhileItMoves) {
     QTest::mouseClick(&sw, Qt::LeftButton);
     EXPECT_TRUE(sw.isOn());
     EXPECT_TRUE(sw.sliding());
-    QTRY_VERIFY_WITH_TIMEOUT(!sw.sliding(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sw.sliding(), kHangGuardMs);
     EXPECT_EQ(sw.knobPosition(), 1);
 
     // The owner setting the value shows it at once, without a slide.

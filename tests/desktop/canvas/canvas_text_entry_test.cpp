@@ -163,7 +163,7 @@ TEST_F(CanvasTextEntryTest, AnIBeamOverTheBoxAndABlinkingCaret) {
         return picture.pixelColor(qRound(c.x * picture.devicePixelRatio()),
                                   qRound(c.y * picture.devicePixelRatio()));
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!blink.shown(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!blink.shown(), test::kHangGuardMs);
     const QColor hidden = caretPixel();
     EXPECT_LT(hidden.blueF(), hidden.redF() + 0.3) << "no accent blue while the caret is off";
     QTest::keyClick(&canvas, Qt::Key_End);
@@ -174,7 +174,7 @@ TEST_F(CanvasTextEntryTest, AnIBeamOverTheBoxAndABlinkingCaret) {
     QTest::keyClick(&canvas, Qt::Key_Escape);
     settle();
     EXPECT_FALSE(ws->textEdit());
-    QTRY_VERIFY_WITH_TIMEOUT(!blink.running(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!blink.running(), test::kHangGuardMs);
 }
 
 // A picture of a turned text being edited, with the caret and a selection, for people to look
@@ -192,7 +192,7 @@ TEST_F(CanvasTextEntryTest, PictureOfATurnedTextBeingEdited) {
     const CaretBlinker& blink = canvas.caretBlink();
     QImage picture;
     for (int tries = 0; tries < 50 && (picture.isNull() || !blink.shown()); ++tries) {
-        QTRY_VERIFY_WITH_TIMEOUT(blink.shown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(blink.shown(), test::kHangGuardMs);
         picture = canvas.grab().toImage();
     }
     ASSERT_TRUE(blink.shown());

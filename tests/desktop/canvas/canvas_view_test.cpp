@@ -474,7 +474,8 @@ TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
         settle();
     }
     EXPECT_EQ(canvas.elementLayer().wholeDraws(), beforeZoom);
-    QTest::qWait(400);
+    // The rest is a timer of real time.
+    ASSERT_TRUE(settleUntil([&] { return canvas.elementLayer().wholeDraws() > beforeZoom; }));
     expectSameAsWhole("a zoom rested");
     EXPECT_EQ(canvas.elementLayer().wholeDraws(), beforeZoom + 1);
 }

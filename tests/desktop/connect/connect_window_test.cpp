@@ -143,7 +143,7 @@ TEST_F(ConnectWindowTest, TheLightsResizeTheWindow) {
     show();
     ASSERT_EQ(window->size(), ConnectWindow::kNormalSize);
     QTest::mouseClick(child<MacTrafficLight>("lightZoom"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ws.connectMax(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ws.connectMax(); }, test::kHangGuardMs));
     settle();
     EXPECT_GE(window->width(), 600);
     EXPECT_GE(window->height(), 480);
@@ -151,18 +151,18 @@ TEST_F(ConnectWindowTest, TheLightsResizeTheWindow) {
     MacTrafficLight* light = child<MacTrafficLight>("lightMin");
     ASSERT_NE(light, nullptr);
     QTest::mouseClick(light, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ws.connectMin(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ws.connectMin(); }, test::kHangGuardMs));
     settle();
     EXPECT_FALSE(ws.connectMax());
     EXPECT_EQ(window->size(), ConnectWindow::kStripSize);
     light = child<MacTrafficLight>("lightMin");
     QTest::mouseClick(light, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ws.connectMin(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ws.connectMin(); }, test::kHangGuardMs));
     settle();
     EXPECT_EQ(window->size(), ConnectWindow::kNormalSize);
     MacTrafficLight* close = child<MacTrafficLight>("lightClose");
     QTest::mouseClick(close, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, test::kHangGuardMs));
 }
 
 TEST_F(ConnectWindowTest, BluetoothResultsAndTheSetUpSheetInArabicDark) {
@@ -196,7 +196,8 @@ TEST_F(ConnectWindowTest, BluetoothResultsAndTheSetUpSheetInArabicDark) {
     settle();
     saveShot(*sheet, "connect_wifi_login_ar_dark.png");
     click("cancel");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->wifiLoginSheet() == nullptr; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window->wifiLoginSheet() == nullptr; }, test::kHangGuardMs));
     EXPECT_FALSE(window->view().showWifiLogin());
 }
 

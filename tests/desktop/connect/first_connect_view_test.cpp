@@ -165,7 +165,7 @@ TEST_F(FirstConnectViewTest, TheHotspotRoadWalksToTheFoundMachine) {
         ASSERT_NE(spinner, nullptr);
         EXPECT_TRUE(spinner->spinning());
         const int lead = spinner->lead();
-        QTRY_VERIFY_WITH_TIMEOUT(spinner->lead() != lead, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(spinner->lead() != lead, kHangGuardMs);
         view->hide();
         EXPECT_FALSE(spinner->spinning());
         view->show();

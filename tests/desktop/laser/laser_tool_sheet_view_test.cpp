@@ -186,7 +186,7 @@ TEST_F(LaserToolSheetViewTest, SaveGcodeWritesTheProgramAndKeepsTheSheet) {
             settleUi();
             return store->flash() == std::optional<std::string>("G-code saved");
         },
-        5000));
+        test::kHangGuardMs));
     EXPECT_EQ(GcodeDoc::read(file).text, sheet.model().focusProgramText());
     EXPECT_EQ(app->workspace().sheet(), "focustest") << "the sheet stays open";
 

@@ -334,7 +334,7 @@ TEST_F(MenuBarViewTest, TheNodesKeyOpensTheNodesSubmenu) {
     QTest::keyClick(main, Qt::Key_QuoteLeft, Qt::ControlModifier | Qt::AltModifier);
     settleUi();
     EXPECT_TRUE(tools->isVisible());
-    QTRY_VERIFY(nodes->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(nodes->isVisible(), test::kHangGuardMs);
     EXPECT_EQ(tools->activeAction(), nodes->menuAction());
     EXPECT_EQ(nodes->actions().front()->objectName(), QStringLiteral("tools.node.insert"));
     saveShot(*nodes, "menu-nodes-opened-en-light.png");

@@ -134,7 +134,8 @@ TEST_F(MachineStatusViewTest, AMovingHeadRepaintsItsCrossAloneOnTheCanvas) {
 
     // Repaints wait for the window's next update turn, which a loaded machine may deliver later
     // than the events above.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.canvasRegion.isEmpty(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !paints.canvasRegion.isEmpty(); }, test::kHangGuardMs));
     EXPECT_TRUE((paints.canvasRegion - QRegion(from) - QRegion(to)).isEmpty())
         << "painted beyond the cross's old and new boxes";
     EXPECT_LT(paints.canvasArea(), 0.01 * canvas().width() * canvas().height());

@@ -35,7 +35,7 @@ using test::saveShot;
 using namespace std::chrono_literals;
 
 bool waitForPresence(const MacOOBToastView& view, double presence) {
-    return QTest::qWaitFor([&] { return view.presence() == presence; }, 3000);
+    return QTest::qWaitFor([&] { return view.presence() == presence; }, test::kHangGuardMs);
 }
 
 class OOBToastViewTest : public test::UiTest {
@@ -146,13 +146,13 @@ TEST_F(OOBToastViewTest, ANewerTextReplacesTheShownOneOnScreen) {
         [&] {
             return onScreen(host) == host.grab().toImage().convertToFormat(QImage::Format_RGB32);
         },
-        2000));
+        test::kHangGuardMs));
     toast.show("Job stopped");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return onScreen(host) == host.grab().toImage().convertToFormat(QImage::Format_RGB32);
         },
-        2000));
+        test::kHangGuardMs));
 }
 
 TEST_F(OOBToastViewTest, TheOutOfBoundsNoticeInEnglishOnALightWorkspace) {
@@ -242,20 +242,24 @@ TEST_F(FramingToastTest, AFramingFromThePhoneDeviceTabTakesAHeldRefusalAway) {
     ASSERT_TRUE(waitForPresence(*workspace.toastView(), 1.0));
 
     app.workspace().setShowClassic(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.presenter().classicTabs() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.presenter().classicTabs() != nullptr; },
+                                test::kHangGuardMs));
     MainTabView& tabs = *workspace.presenter().classicTabs();
     tabs.model().goToDeviceTab();
-    ASSERT_TRUE(QTest::qWaitFor([&tabs] {
-        return tabs.device() != nullptr &&
-               tabs.device()->actionTile(DeviceAction::Frame)->isVisible();
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&tabs] {
+            return tabs.device() != nullptr &&
+                   tabs.device()->actionTile(DeviceAction::Frame)->isVisible();
+        },
+        test::kHangGuardMs));
     QTest::mouseClick(tabs.device()->actionTile(DeviceAction::Frame), Qt::LeftButton);
     EXPECT_FALSE(toast.held());
     EXPECT_EQ(toast.text(), std::nullopt);
     ASSERT_TRUE(settle([this] { return store->flash() == "Frame sent"; }));
 
     app.workspace().setShowClassic(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.presenter().classicCover() == nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.presenter().classicCover() == nullptr; },
+                                test::kHangGuardMs));
     ASSERT_TRUE(waitForPresence(*workspace.toastView(), 0.0));
     EXPECT_TRUE(workspace.toastView()->noticeRect().isEmpty());
     test::saveShot(*workspace.window(), "refusal-gone-after-phone-frame-en.png");

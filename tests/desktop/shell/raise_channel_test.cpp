@@ -31,8 +31,8 @@ class RaiseChannelTest : public ::testing::Test {
         peer.connectToServer(socketPath);
         EXPECT_TRUE(peer.waitForConnected(1000));
         peer.write(bytes);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return peer.state() == QLocalSocket::UnconnectedState; }, 4000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return peer.state() == QLocalSocket::UnconnectedState; },
+                                    kHangGuardMs))
             << "the server keeps the connection open";
         return peer.readAll();
     }
@@ -53,7 +53,7 @@ TEST_F(RaiseChannelTest, TheRequestIsAnsweredAndRaisesOnce) {
         answered = askRunningProgramToRaise(socketPath, std::chrono::seconds(3));
         done = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kHangGuardMs));
     secondStart.join();
     EXPECT_TRUE(answered);
     EXPECT_EQ(raised, 1);

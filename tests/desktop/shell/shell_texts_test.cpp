@@ -233,7 +233,8 @@ TEST_F(ShellTextsTest, TheStartNoticeIsArabicAndOtherLanguagesGoBackLeftToRight)
     notice->close();
 
     store->edit([](AppState& s) { s.settings.language = "de"; });
-    settle();
+    // The title follows the document's fingerprint, taken on a worker.
+    ASSERT_TRUE(settleUntil([&] { return !app->file().busy(); }));
     EXPECT_EQ(main.layoutDirection(), Qt::LeftToRight);
     // The window carries the document's name, which no language changes.
     EXPECT_EQ(main.windowTitle(), QString::fromStdString(store->activeProject()->name));

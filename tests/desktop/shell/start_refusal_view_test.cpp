@@ -144,7 +144,7 @@ class StartRefusalTest : public JobTest {
         EXPECT_TRUE(toast.held());
         const MacOOBToastView* view = viewIn(main);
         EXPECT_TRUE(view != nullptr &&
-                    QTest::qWaitFor([view] { return view->presence() == 1.0; }, 3000));
+                    QTest::qWaitFor([view] { return view->presence() == 1.0; }, kHangGuardMs));
         return toast.text().value_or("");
     }
     // The phone-style screens over the workspace, as Window › Mobile UI opens them.
@@ -166,7 +166,7 @@ class StartRefusalTest : public JobTest {
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(
             waitFor([&] { return workspaceIn(main)->presenter().classicCover() == nullptr; }));
-        EXPECT_TRUE(QTest::qWaitFor([view] { return view->presence() == 0.0; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([view] { return view->presence() == 0.0; }, kHangGuardMs));
         EXPECT_TRUE(view->noticeRect().isEmpty());
         saveShot(main, shot);
     }
@@ -200,7 +200,7 @@ TEST_F(StartRefusalTest, TheReasonOutlastsTheStartsOtherNoticesUntilDismissed) {
         // Long after the banner and a passing notice would have gone, the reason is on screen.
         pass(10s);
         EXPECT_EQ(toast.text(), reason);
-        EXPECT_TRUE(QTest::qWaitFor([view] { return view->presence() == 1.0; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([view] { return view->presence() == 1.0; }, kHangGuardMs));
         EXPECT_EQ(view->shownText(), QString::fromStdString(reason));
         EXPECT_FALSE(view->noticeRect().isEmpty());
         EXPECT_TRUE(banner->text().isEmpty() || !banner->isVisible());
@@ -226,7 +226,7 @@ TEST_F(StartRefusalTest, AStartWithAShapeWhollyOutsideSaysItIsLeftOutAndRuns) {
     EXPECT_FALSE(toast.held());
     const MacOOBToastView* view = viewIn(main);
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([view] { return view->presence() == 1.0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([view] { return view->presence() == 1.0; }, kHangGuardMs));
     EXPECT_EQ(view->shownText(), QString::fromStdString(kLeftOut));
     saveShot(main, "start-left-out-en.png");
 
@@ -259,7 +259,7 @@ TEST_F(StartRefusalTest, AStartWhoseToolpathLeavesTheBedShowsTheRefusalAlone) {
     EXPECT_TRUE(toast.held());
     const MacOOBToastView* view = viewIn(main);
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([view] { return view->presence() == 1.0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([view] { return view->presence() == 1.0; }, kHangGuardMs));
     saveShot(main, "start-refused-alone-en.png");
 }
 

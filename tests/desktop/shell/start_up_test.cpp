@@ -156,10 +156,8 @@ TEST_F(StartNoticeTest, ProjectsPastTheLimitAreNamedAndOpenFromTheNotice) {
         store->deleteProject(id);
     }
     QTest::mouseClick(openKept, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] {
-        settle();
-        return store->projects().size() == 200 && !app->file().busy();
-    }));
+    ASSERT_TRUE(
+        settleUntil([this] { return store->projects().size() == 200 && !app->file().busy(); }));
     std::set<std::string> names;
     for (const SharedProject& p : store->projects()) {
         names.insert(p->name);

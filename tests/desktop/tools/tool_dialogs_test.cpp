@@ -96,13 +96,7 @@ class ToolDialogsTest : public test::UiTest {
         e.src = src;
         return e;
     }
-    bool waitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 400 && !done(); ++i) {
-            QTest::qWait(10);
-            settle();
-        }
-        return done();
-    }
+    bool waitFor(const std::function<bool()>& done) { return settleUntil(done); }
 
     test::TempDir tmp;
     MacOOBToast toast{executor};

@@ -34,13 +34,15 @@ std::shared_ptr<const RgbaImage> decodeForCanvas(const std::filesystem::path& fi
     return std::make_shared<const RgbaImage>(std::move(*picture));
 }
 
-Task<void> decodeOnWorker(std::weak_ptr<CanvasPhotos*> self, std::string src,
+Task<void> decodeOnWorker(WorkerGroup::Ref workers, std::weak_ptr<CanvasPhotos*> self,
+                          std::string src,
                           std::function<void(std::weak_ptr<CanvasPhotos*>, const std::string&,
                                              std::shared_ptr<const RgbaImage>)>
                               finish) {
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
-    auto decode = onWorker([file = std::filesystem::path(src)] { return decodeForCanvas(file); });
+    auto decode = onWorker(std::move(workers),
+                           [file = std::filesystem::path(src)] { return decodeForCanvas(file); });
     std::shared_ptr<const RgbaImage> picture = co_await decode;
     finish(std::move(self), src, std::move(picture));
 }
@@ -71,7 +73,9 @@ CanvasPhotos::CanvasPhotos(Executor& main, std::filesystem::path dataDir, std::s
       budget_(byteBudget),
       self_(std::make_shared<CanvasPhotos*>(this)) {}
 
-CanvasPhotos::~CanvasPhotos() = default;
+CanvasPhotos::~CanvasPhotos() {
+    workers_.close();
+}
 
 void CanvasPhotos::hold(Entry& entry, std::shared_ptr<const RgbaImage> picture) {
     entry.letGo.reset();
@@ -121,7 +125,7 @@ std::shared_ptr<const RgbaImage> CanvasPhotos::picture(const std::string& src) {
     }
     ++started_;
     // The task holds only a weak link: a canvas closed meanwhile drops the picture.
-    (void)spawn(main_, decodeOnWorker(self_, src,
+    (void)spawn(main_, decodeOnWorker(workers_, self_, src,
                                       [](std::weak_ptr<CanvasPhotos*> self, const std::string& key,
                                          std::shared_ptr<const RgbaImage> picture) {
                                           const auto alive = self.lock();

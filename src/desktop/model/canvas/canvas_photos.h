@@ -12,6 +12,7 @@
 #include "image/rgba_image.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -64,6 +65,7 @@ class CanvasPhotos {
     std::uint64_t asks_ = 0;
     Signal<> decoded_;
     std::shared_ptr<CanvasPhotos*> self_;
+    WorkerGroup workers_;  // the decodes, waited for when the canvas's photos go
 };
 
 }  // namespace pelkor

@@ -76,13 +76,15 @@ std::shared_ptr<const RgbaImage> opaqueGrey(const GreyBitmap& grey) {
 }
 
 Task<void> makeOnWorker(
-    std::weak_ptr<MacImageCache*> self, DesignElement element, int limit, std::string key,
+    WorkerGroup::Ref workers, std::weak_ptr<MacImageCache*> self, DesignElement element, int limit,
+    std::string key,
     std::function<void(MacImageCache&, const std::string&, std::shared_ptr<const RgbaImage>)>
         finish) {
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
-    auto make = onWorker(
-        [element = std::move(element), limit] { return makeAdjustedPreview(element, limit); });
+    auto make = onWorker(std::move(workers), [element = std::move(element), limit] {
+        return makeAdjustedPreview(element, limit);
+    });
     std::shared_ptr<const RgbaImage> image = co_await make;
     if (const auto alive = self.lock()) {
         finish(**alive, key, std::move(image));
@@ -154,7 +156,9 @@ std::shared_ptr<const RgbaImage> makeAdjustedPreview(const DesignElement& elemen
 MacImageCache::MacImageCache(Executor& main)
     : main_(main), self_(std::make_shared<MacImageCache*>(this)) {}
 
-MacImageCache::~MacImageCache() = default;
+MacImageCache::~MacImageCache() {
+    workers_.close();
+}
 
 std::shared_ptr<const RgbaImage> MacImageCache::adjustedPreview(const DesignElement& element,
                                                                 int limit) {
@@ -171,7 +175,7 @@ std::shared_ptr<const RgbaImage> MacImageCache::adjustedPreview(const DesignElem
     pending_.insert(key);
     ++started_;
     // The task holds only a weak link: a cache gone meanwhile drops the preview.
-    (void)spawn(main_, makeOnWorker(self_, element, limit, std::move(key),
+    (void)spawn(main_, makeOnWorker(workers_, self_, element, limit, std::move(key),
                                     [](MacImageCache& cache, const std::string& done,
                                        std::shared_ptr<const RgbaImage> image) {
                                         cache.store(done, std::move(image));

@@ -14,6 +14,7 @@
 #include "model/design/design_element.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -72,6 +73,7 @@ class MacImageCache {
     std::size_t started_ = 0;
     Signal<> ready_;
     std::shared_ptr<MacImageCache*> self_;
+    WorkerGroup workers_;  // the previews being made, waited for when the cache goes
 };
 
 }  // namespace pelkor

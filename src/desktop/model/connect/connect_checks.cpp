@@ -25,9 +25,9 @@ namespace pelkor {
 namespace {
 
 // The reply of a multi-line query, or "" when the link fails.
-Task<std::string> queryOrEmpty(std::shared_ptr<DeviceTransport> link, std::string command,
-                               Millis window) {
-    auto call = onWorker([link, command, window](const CancelToken& token) {
+Task<std::string> queryOrEmpty(WorkerGroup::Ref workers, std::shared_ptr<DeviceTransport> link,
+                               std::string command, Millis window) {
+    auto call = onWorker(std::move(workers), [link, command, window](const CancelToken& token) {
         try {
             return link->query(command, window, std::nullopt, token);
         } catch (const Error&) {
@@ -102,7 +102,7 @@ void checkWorkOffset(AppStore& store, std::string_view reply) {
 
 // Each step awaits the one before; a cancelled run (its owner gone) touches nothing more.
 Task<void> runChecks(AppStore& store, DeviceSession& session, ConnectCheckSwitches switches,
-                     ConnectCheckWindows windows) {
+                     ConnectCheckWindows windows, WorkerGroup::Ref workers) {
     const CancelToken token = co_await currentToken();
     if (switches.autoHome) {
         Task<std::optional<std::string>> homing = session.sendAndWait("$H");
@@ -114,7 +114,7 @@ Task<void> runChecks(AppStore& store, DeviceSession& session, ConnectCheckSwitch
     }
     if (switches.fetchOnConnect) {
         if (std::shared_ptr<DeviceTransport> link = session.transport()) {
-            Task<std::string> query = queryOrEmpty(link, "$$", windows.settings);
+            Task<std::string> query = queryOrEmpty(workers, link, "$$", windows.settings);
             const std::string reply = co_await query;
             if (token.cancelled()) {
                 co_return;
@@ -125,7 +125,7 @@ Task<void> runChecks(AppStore& store, DeviceSession& session, ConnectCheckSwitch
     }
     if (switches.checkOffsets) {
         if (std::shared_ptr<DeviceTransport> link = session.transport()) {
-            Task<std::string> query = queryOrEmpty(link, "$#", windows.offsets);
+            Task<std::string> query = queryOrEmpty(workers, link, "$#", windows.offsets);
             const std::string reply = co_await query;
             if (token.cancelled()) {
                 co_return;
@@ -171,6 +171,7 @@ ConnectChecks::~ConnectChecks() {
     if (hooked_ != nullptr) {
         hooked_->setConnectedHook(nullptr);
     }
+    workers_.close();
 }
 
 void ConnectChecks::installOn(DeviceSession& session) {
@@ -187,7 +188,8 @@ TaskHandle<void> ConnectChecks::onConnect(DeviceSession& session,
     if (!switches.any()) {
         return {};
     }
-    return spawn(store_.executor(), runChecks(store_, session, switches, windows_), token_);
+    return spawn(store_.executor(), runChecks(store_, session, switches, windows_, workers_),
+                 token_);
 }
 
 }  // namespace pelkor

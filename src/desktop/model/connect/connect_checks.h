@@ -8,6 +8,7 @@
 #include "platform/cancel_token.h"
 #include "platform/executor.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -66,6 +67,7 @@ class ConnectChecks {
     ConnectCheckWindows windows_;
     CancelToken token_;
     DeviceSession* hooked_ = nullptr;
+    WorkerGroup workers_;  // the checks' queries, waited for when the checks go
 };
 
 }  // namespace pelkor

@@ -61,6 +61,7 @@ SimPlayback::SimPlayback(Executor& main, const KeyValueStore& store, MacWS& ws,
 SimPlayback::~SimPlayback() {
     task_.cancel();
     timer_.cancel();
+    workers_.close();
 }
 
 void SimPlayback::refresh() {
@@ -103,9 +104,10 @@ Task<void> SimPlayback::build(std::shared_ptr<Core> core, SimPlayback* self, std
     ++core->running;
     core->changed.emit();
     // Named: GCC 12 may destroy a temporary of a co_await expression twice.
-    auto call = onWorker([request = std::move(*request), store, builder = std::move(builder)] {
-        return builder(request, *store);
-    });
+    auto call = onWorker(self->workers_,
+                         [request = std::move(*request), store, builder = std::move(builder)] {
+                             return builder(request, *store);
+                         });
     std::optional<SimProgram> program;
     try {
         program.emplace(co_await call);

@@ -12,6 +12,7 @@
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -117,6 +118,7 @@ class SimPlayback {
     bool scrubbing_ = false;
     Millis lastTick_{0};
     TimerHandle timer_;
+    WorkerGroup workers_;  // the builds: waited for when the tab goes
 };
 
 }  // namespace pelkor

@@ -99,6 +99,7 @@ AutosaveLoop::AutosaveLoop(Executor& main, std::filesystem::path dataDir,
 
 AutosaveLoop::~AutosaveLoop() {
     stop();
+    workers_.close();
 }
 
 void AutosaveLoop::stop() {
@@ -137,6 +138,7 @@ Task<std::optional<std::filesystem::path>> AutosaveLoop::saveOnce(Self self) {
     SharedProject project;
     Encoder encode;
     std::filesystem::path folder;
+    WorkerGroup::Ref workers;
     {
         auto owner = self.lock();
         if (!owner || !(*owner)->activeProject_) {
@@ -145,28 +147,31 @@ Task<std::optional<std::filesystem::path>> AutosaveLoop::saveOnce(Self self) {
         project = (*owner)->activeProject_();
         encode = (*owner)->encode_;
         folder = (*owner)->folder();
+        workers = (*owner)->workers_;
         if (!project || !encode) {
             co_return std::nullopt;
         }
         ++(*owner)->saving_;
     }
-    auto write = onWorker([project, encode, folder]() -> std::optional<std::filesystem::path> {
-        std::string bytes;
-        try {
-            bytes = encode(*project);
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        const std::filesystem::path file = folder / autosaveFileName(project->name, project->id);
-        try {
-            writeFileAtomically(file, bytes);
-        } catch (const Error&) {
-            return std::nullopt;
-        }
-        return file;
-    });
+    auto write =
+        onWorker(workers, [project, encode, folder]() -> std::optional<std::filesystem::path> {
+            std::string bytes;
+            try {
+                bytes = encode(*project);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+            const std::filesystem::path file =
+                folder / autosaveFileName(project->name, project->id);
+            try {
+                writeFileAtomically(file, bytes);
+            } catch (const Error&) {
+                return std::nullopt;
+            }
+            return file;
+        });
     std::optional<std::filesystem::path> written = co_await write;
     if (auto owner = self.lock()) {
         --(*owner)->saving_;

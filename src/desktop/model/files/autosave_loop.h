@@ -12,6 +12,7 @@
 #include "app/store/project_order.h"
 #include "platform/executor.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -74,6 +75,7 @@ class AutosaveLoop {
     std::optional<std::filesystem::path> lastAutosave_;
     int saving_ = 0;
     std::shared_ptr<AutosaveLoop*> self_;
+    WorkerGroup workers_;  // the writes, waited for when the loop goes
 };
 
 }  // namespace pelkor

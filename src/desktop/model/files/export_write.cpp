@@ -13,9 +13,10 @@
 
 namespace pelkor {
 
-Task<bool> writeExportFile(std::filesystem::path file, std::shared_ptr<const std::string> bytes) {
+Task<bool> writeExportFile(WorkerGroup::Ref workers, std::filesystem::path file,
+                           std::shared_ptr<const std::string> bytes) {
     // Named: GCC 12 may destroy a temporary of a co_await expression twice.
-    auto write = onWorker([file = std::move(file), bytes = std::move(bytes)] {
+    auto write = onWorker(std::move(workers), [file = std::move(file), bytes = std::move(bytes)] {
         try {
             writeFileAtomically(file, *bytes);
             return true;
@@ -38,9 +39,9 @@ void flashExportFailed(AppStore& store) {
     store.setFlash(text);
 }
 
-Task<bool> saveGcodeFile(AppStore& store, std::weak_ptr<int> life, std::filesystem::path file,
-                         std::shared_ptr<const std::string> bytes) {
-    auto write = writeExportFile(std::move(file), std::move(bytes));
+Task<bool> saveGcodeFile(WorkerGroup::Ref workers, AppStore& store, std::weak_ptr<int> life,
+                         std::filesystem::path file, std::shared_ptr<const std::string> bytes) {
+    auto write = writeExportFile(std::move(workers), std::move(file), std::move(bytes));
     const bool written = co_await write;
     if (life.expired()) {
         co_return written;

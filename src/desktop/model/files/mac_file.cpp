@@ -82,6 +82,7 @@ MacFile::~MacFile() {
     life_.reset();  // tasks still under way end at their next step
     watchTimer_.cancel();
     pendingTimer_.cancel();
+    workers_.close();
 }
 
 template <class T>
@@ -345,7 +346,8 @@ Task<void> MacFile::refreshTask() {
         if (printed_.lock() == project) {
             now = print_;
         } else {
-            auto hash = onWorker([project] { return PKProjectFile::fingerprint(*project); });
+            auto hash =
+                onWorker(workers_, [project] { return PKProjectFile::fingerprint(*project); });
             now = co_await hash;
             if (life.expired()) {
                 co_return;

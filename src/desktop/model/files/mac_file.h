@@ -18,6 +18,7 @@
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -261,6 +262,9 @@ class MacFile {
 
     std::shared_ptr<Life> life_;
     Signal<> changed_;
+    // The reads, hashes and writes of the flows: the controller waits for them when it goes, as
+    // they reach into the store's snapshots and the files it names.
+    WorkerGroup workers_;
 };
 
 }  // namespace pelkor

@@ -233,7 +233,7 @@ Task<void> MacFile::importTask(fs::path file) {
     std::weak_ptr<Life> life = life_;
     std::optional<std::string> svgText;
     if (lowerExtension(file) == "svg") {
-        auto read = onWorker([file]() -> std::optional<std::string> {
+        auto read = onWorker(workers_, [file]() -> std::optional<std::string> {
             try {
                 return readFileLimited(file, kMaxProjectFileBytes);
             } catch (const Error&) {
@@ -316,7 +316,7 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
     // project file may reload its linked project, which takes no room.
     const std::size_t room = (store() != nullptr ? store()->roomForProjects() : 0) +
                              (lowerExtension(file) == PKProjectFile::kExtension ? 1 : 0);
-    auto read = onWorker([file, imports = imports_, maxBytes, room] {
+    auto read = onWorker(workers_, [file, imports = imports_, maxBytes, room] {
         Opened opened;
         std::error_code ec;
         const fs::file_status status = fs::status(file, ec);
@@ -412,7 +412,7 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
         }
     }
     if (SharedProject linked = linkedId ? sharedProject(*linkedId) : nullptr) {
-        auto hash = onWorker([linked] { return PKProjectFile::fingerprint(*linked); });
+        auto hash = onWorker(workers_, [linked] { return PKProjectFile::fingerprint(*linked); });
         const std::string now = co_await hash;
         if (life.expired() || (s = store()) == nullptr) {
             co_return false;
@@ -496,7 +496,7 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
             co_return false;
         }
     }
-    auto hash = onWorker([placed] {
+    auto hash = onWorker(workers_, [placed] {
         std::vector<std::string> prints;
         for (const SharedProject& p : placed) {
             prints.push_back(PKProjectFile::fingerprint(*p));
@@ -577,7 +577,7 @@ Task<void> MacFile::saveTask(Action after) {
         co_await saveAsTask(std::move(after));
         co_return;
     }
-    auto write = onWorker([project, file = *file, imports = imports_] {
+    auto write = onWorker(workers_, [project, file = *file, imports = imports_] {
         return encodeAndWrite(*project, file, imports);
     });
     const Encoded done = co_await write;
@@ -616,8 +616,8 @@ Task<void> MacFile::saveAsTask(Action after) {
     if (store() == nullptr || !project) {
         co_return;
     }
-    auto encode =
-        onWorker([project, imports = imports_] { return encodeProject(*project, imports); });
+    auto encode = onWorker(
+        workers_, [project, imports = imports_] { return encodeProject(*project, imports); });
     const Encoded done = co_await encode;
     if (life.expired()) {
         co_return;
@@ -643,7 +643,7 @@ void MacFile::exportTo(const fs::path& file) {
 
 Task<void> MacFile::exportTask(fs::path file, PKProjectDoc doc) {
     std::weak_ptr<Life> life = life_;
-    auto write = onWorker([file, doc] { return writeOrError(file, doc.data); });
+    auto write = onWorker(workers_, [file, doc] { return writeOrError(file, doc.data); });
     const std::optional<std::string> error = co_await write;
     if (life.expired()) {
         co_return;
@@ -686,7 +686,7 @@ Task<void> MacFile::finishExport(fs::path file, std::string id, Action after) {
             s->editProject(id, [&](Project& p) { p.name = name; });
         }
         SharedProject project = sharedProject(id);
-        auto write = onWorker([project, file, rename, imports = imports_] {
+        auto write = onWorker(workers_, [project, file, rename, imports = imports_] {
             Encoded encoded;
             if (rename) {
                 encoded = encodeAndWrite(*project, file, imports);

@@ -63,7 +63,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         if (s == nullptr) {
             co_return false;
         }
-        auto read = onWorker([file, imports = imports_, room = roomOf(*s)] {
+        auto read = onWorker(workers_, [file, imports = imports_, room = roomOf(*s)] {
             return takeFromKeptFile(file, imports, room);
         });
         take = co_await read;
@@ -173,7 +173,8 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     bool keptElsewhere = stillKept == 0;
     auto held = std::make_shared<const KeptFileTake>(std::move(take));
     if (!whole && !placed.empty() && stillKept > 0) {
-        auto keep = onWorker([held, dataDir = s->dataDir()] { return keepRestOf(*held, dataDir); });
+        auto keep = onWorker(workers_,
+                             [held, dataDir = s->dataDir()] { return keepRestOf(*held, dataDir); });
         const std::optional<std::string> written = co_await keep;
         if (life.expired() || (s = store()) == nullptr) {
             co_return true;
@@ -227,7 +228,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     }
     if (whole) {
         const bool rewrite = saved && foundBack;
-        auto keep = onWorker([held, file, rewrite] {
+        auto keep = onWorker(workers_, [held, file, rewrite] {
             WholeKept kept;
             if (rewrite) {
                 kept.error = keepOnlyRestIn(*held, file);

@@ -35,8 +35,9 @@ Task<void> MacFile::keepStateThenQuit(std::filesystem::path file) {
         co_return;
     }
     // A state too large to save takes seconds to encode: a worker writes it.
-    auto keep = onWorker(
-        [file, snapshot = s->snapshot()] { return AppStore::keepSnapshotIn(file, snapshot); });
+    auto keep = onWorker(workers_, [file, snapshot = s->snapshot()] {
+        return AppStore::keepSnapshotIn(file, snapshot);
+    });
     const std::optional<std::string> error = co_await keep;
     if (life.expired()) {
         co_return;

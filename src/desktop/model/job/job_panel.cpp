@@ -52,6 +52,7 @@ JobPanel::~JobPanel() {
     traceTimer_.cancel();
     finishTimer_.cancel();
     scopeTimer_.cancel();
+    workers_.close();
 }
 
 AppStore* JobPanel::store() const {
@@ -244,7 +245,7 @@ void JobPanel::makeExport(ExportMake make, ExportTake take) {
 Task<void> JobPanel::exportTask(ExportMake make, ExportTake take) {
     const std::weak_ptr<int> life = life_;
     // Named: GCC 12 may destroy a temporary of a co_await expression twice.
-    auto made = onWorker(std::move(make));
+    auto made = onWorker(workers_, std::move(make));
     ExportOutcome outcome;
     try {
         outcome.bytes = co_await made;
@@ -294,7 +295,7 @@ void JobPanel::writeExport(std::shared_ptr<const GcodeDoc> doc, std::filesystem:
 Task<void> JobPanel::writeTask(std::filesystem::path path,
                                std::shared_ptr<const std::string> bytes) {
     const std::weak_ptr<int> life = life_;
-    auto save = saveGcodeFile(*store(), life, std::move(path), std::move(bytes));
+    auto save = saveGcodeFile(workers_, *store(), life, std::move(path), std::move(bytes));
     co_await save;
     if (life.expired()) {
         co_return;

@@ -16,6 +16,7 @@
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -213,6 +214,8 @@ class JobPanel {
     Signal<> changed_;
     // A program made on a worker lands only while this lives.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    // The exports' making and writing, waited for when the panel goes.
+    WorkerGroup workers_;
 };
 
 // Imports the G-code file as a new project (the store flashes the outcome); once imported,

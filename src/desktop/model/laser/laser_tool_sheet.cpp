@@ -247,8 +247,9 @@ void LaserToolSheet::saveFocusGcode(const std::filesystem::path& file,
         return;
     }
     auto bytes = std::make_shared<const std::string>(focusProgramText());
-    spawn(store->executor(), saveThenTell(saveGcodeFile(*store, life_, file, std::move(bytes)),
-                                          life_, std::move(done)));
+    spawn(store->executor(),
+          saveThenTell(saveGcodeFile(workers_, *store, life_, file, std::move(bytes)), life_,
+                       std::move(done)));
 }
 
 bool LaserToolSheet::sendFocusTest() {

@@ -15,6 +15,7 @@
 #include "gcode/emit/rotary_cfg.h"
 #include "model/design/design_element.h"
 #include "model/design/layer_params.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -99,6 +100,8 @@ class LaserToolSheet {
     std::string kind_;
     // A save still writing tells nothing once the sheet is gone.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    // The saves' writes; last, so that the sheet waits for them before anything else goes.
+    WorkerGroup workers_;
 };
 
 }  // namespace pelkor

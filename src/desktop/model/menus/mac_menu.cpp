@@ -146,7 +146,7 @@ void MacMenu::writeExport(const std::filesystem::path& file) {
 Task<void> MacMenu::writeTask(std::filesystem::path file,
                               std::shared_ptr<const std::string> bytes) {
     const std::weak_ptr<int> life = life_;
-    auto write = writeExportFile(std::move(file), std::move(bytes));
+    auto write = writeExportFile(workers_, std::move(file), std::move(bytes));
     const bool written = co_await write;
     if (life.expired()) {
         co_return;

@@ -13,6 +13,7 @@
 #include "desktop/model/workspace/workspace_peers.h"
 #include "platform/signal.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -137,6 +138,8 @@ class MacMenu : public DesktopMenu {
     Signal<> changed_;
     // A write on a worker reports back only while this lives.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    // The export writes; last, so that the menu waits for them before anything else goes.
+    WorkerGroup workers_;
 };
 
 }  // namespace pelkor

@@ -24,18 +24,19 @@ constexpr int kFewestSamples = 2;
 constexpr int kMostSamples = 2000;
 
 Task<void> readOnWorker(
-    std::weak_ptr<AdjustDialogModel*> self, DesignElement element,
+    WorkerGroup::Ref workers, std::weak_ptr<AdjustDialogModel*> self, DesignElement element,
     std::function<void(AdjustDialogModel&, std::shared_ptr<const RgbaImage>, const DesignElement&)>
         finish) {
-    auto read = onWorker([src = element.src.value_or("")]() -> std::shared_ptr<const RgbaImage> {
-        // The path comes from project files, backups or the clipboard: only a checked regular
-        // picture file is read.
-        if (!isUsablePicturePath(src, kMaxPictureFileBytes)) {
-            return nullptr;
-        }
-        std::optional<Picture> picture = loadPictureFile(src);
-        return picture ? std::make_shared<const RgbaImage>(std::move(*picture)) : nullptr;
-    });
+    auto read = onWorker(
+        std::move(workers), [src = element.src.value_or("")]() -> std::shared_ptr<const RgbaImage> {
+            // The path comes from project files, backups or the clipboard: only a checked regular
+            // picture file is read.
+            if (!isUsablePicturePath(src, kMaxPictureFileBytes)) {
+                return nullptr;
+            }
+            std::optional<Picture> picture = loadPictureFile(src);
+            return picture ? std::make_shared<const RgbaImage>(std::move(*picture)) : nullptr;
+        });
     std::shared_ptr<const RgbaImage> picture = co_await read;
     if (const auto alive = self.lock()) {
         finish(**alive, std::move(picture), element);
@@ -82,6 +83,7 @@ AdjustDialogModel::AdjustDialogModel(MacWS& ws, MacTools& tools, Executor& execu
 
 AdjustDialogModel::~AdjustDialogModel() {
     self_.reset();
+    workers_.close();
 }
 
 void AdjustDialogModel::load() {
@@ -93,7 +95,7 @@ void AdjustDialogModel::load() {
     loading_ = true;
     changed_.emit();
     (void)spawn(executor_,
-                readOnWorker(self_, e,
+                readOnWorker(workers_, self_, e,
                              [](AdjustDialogModel& model, std::shared_ptr<const RgbaImage> picture,
                                 const DesignElement& element) {
                                  model.loaded(std::move(picture), element);

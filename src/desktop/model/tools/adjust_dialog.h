@@ -12,6 +12,7 @@
 #include "model/design/image_adjust.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -79,6 +80,7 @@ class AdjustDialogModel {
     bool loading_ = false;
     std::string error_;
     Signal<> changed_;
+    WorkerGroup workers_;  // the picture's read, waited for when the dialog goes
 };
 
 }  // namespace pelkor

@@ -34,8 +34,8 @@ constexpr int kFewestSamples = 32;
 using Self = std::weak_ptr<TraceDialogModel*>;
 
 template <class Result, class Work, class Finish>
-Task<void> onWorkerThen(Work work, Finish finish) {
-    auto call = onWorker(std::move(work));
+Task<void> onWorkerThen(WorkerGroup::Ref workers, Work work, Finish finish) {
+    auto call = onWorker(std::move(workers), std::move(work));
     Result result = co_await call;
     finish(std::move(result));
 }
@@ -88,6 +88,7 @@ TraceDialogModel::TraceDialogModel(MacWS& ws, MacTools& tools, Executor& executo
 TraceDialogModel::~TraceDialogModel() {
     self_.reset();  // results still on their way touch nothing
     busyTimer_.cancel();
+    workers_.close();
 }
 
 void TraceDialogModel::load() {
@@ -102,6 +103,7 @@ void TraceDialogModel::load() {
     changed_.emit();
     Self self = self_;
     (void)spawn(executor_, onWorkerThen<Sampled>(
+                               workers_,
                                [element = e, grid] {
                                    // Project files, backups and the clipboard name the file: read
                                    // it only as a checked regular picture file.
@@ -161,6 +163,7 @@ void TraceDialogModel::retrace() {
     changed_.emit();
     Self self = self_;
     (void)spawn(executor_, onWorkerThen<TraceLoops>(
+                               workers_,
                                [gray = gray_, params = tools_.shown().tr] {
                                    return VectorOps::trace(gray.bytes(), gray.width(),
                                                            gray.height(), params);

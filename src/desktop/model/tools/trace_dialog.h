@@ -12,6 +12,7 @@
 #include "model/design/design_element.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -95,6 +96,7 @@ class TraceDialogModel {
     std::string error_;
     TimerHandle busyTimer_;
     Signal<> changed_;
+    WorkerGroup workers_;  // the reads and traces, waited for when the dialog goes
 };
 
 }  // namespace pelkor

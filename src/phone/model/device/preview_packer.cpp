@@ -60,6 +60,7 @@ PreviewPacker::PreviewPacker(Executor& main, const KeyValueStore& store)
 PreviewPacker::~PreviewPacker() {
     ++core_->generation;
     task_.cancel();
+    workers_.close();
 }
 
 void PreviewPacker::request(PackRequest request) {
@@ -72,15 +73,17 @@ void PreviewPacker::request(PackRequest request) {
     core_->ready = false;
     ++core_->runs;
     core_->changed.emit();
-    task_ = spawn(main_, run(core_, generation, std::move(request), &store_));
+    task_ = spawn(main_, run(workers_, core_, generation, std::move(request), &store_));
 }
 
-Task<void> PreviewPacker::run(std::shared_ptr<Core> core, std::uint64_t generation,
-                              PackRequest request, const KeyValueStore* store) {
+Task<void> PreviewPacker::run(WorkerGroup::Ref workers, std::shared_ptr<Core> core,
+                              std::uint64_t generation, PackRequest request,
+                              const KeyValueStore* store) {
     std::string key = request.simKey;
     // Named: GCC 12 may destroy a temporary of a co_await expression twice.
-    auto call = onWorker(
-        [request = std::move(request), store] { return packPreviewPath(request, *store); });
+    auto call = onWorker(std::move(workers), [request = std::move(request), store] {
+        return packPreviewPath(request, *store);
+    });
     std::optional<PreviewPath> packed;
     try {
         packed.emplace(co_await call);

@@ -13,6 +13,7 @@
 #include "phone/model/device/path_cursor.h"
 #include "platform/signal.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -67,7 +68,8 @@ class PreviewPacker {
         int runs = 0;
         Signal<> changed;
     };
-    static Task<void> run(std::shared_ptr<Core> core, std::uint64_t generation, PackRequest request,
+    static Task<void> run(WorkerGroup::Ref workers, std::shared_ptr<Core> core,
+                          std::uint64_t generation, PackRequest request,
                           const KeyValueStore* store);
 
     Executor& main_;
@@ -75,6 +77,7 @@ class PreviewPacker {
     std::shared_ptr<Core> core_ = std::make_shared<Core>();
     std::optional<std::string> wantedKey_;
     TaskHandle<void> task_;
+    WorkerGroup workers_;  // the packs, waited for when the packer goes
 };
 
 }  // namespace pelkor

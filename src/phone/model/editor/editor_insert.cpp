@@ -34,9 +34,10 @@ DesignElement newElement(std::string type) {
     return e;
 }
 
-Task<void> readAndInsertPhoto(std::weak_ptr<EditorModel*> self, std::filesystem::path file,
-                              std::filesystem::path target) {
-    auto store = onWorker([file, target] { return saveImportJPEG(file, target); });
+Task<void> readAndInsertPhoto(WorkerGroup::Ref workers, std::weak_ptr<EditorModel*> self,
+                              std::filesystem::path file, std::filesystem::path target) {
+    auto store =
+        onWorker(std::move(workers), [file, target] { return saveImportJPEG(file, target); });
     const std::optional<StoredPicture> stored = co_await store;
     auto alive = self.lock();
     if (!alive) {
@@ -183,7 +184,7 @@ void EditorModel::importPhotoFile(std::filesystem::path file) {
     ++photoImports_;
     notify();
     (void)spawn(store_.executor(),
-                readAndInsertPhoto(self_, std::move(file), store_.newPhotoFile()));
+                readAndInsertPhoto(workers_, self_, std::move(file), store_.newPhotoFile()));
 }
 
 void EditorModel::importerClosed() {

@@ -45,7 +45,9 @@ EditorModel::EditorModel(AppStore& store, std::function<void()> dismiss,
     storeConnection_ = store_.changed().connect([this](StoreChange) { storeChanged(); });
 }
 
-EditorModel::~EditorModel() = default;
+EditorModel::~EditorModel() {
+    workers_.close();
+}
 
 double EditorModel::eraserMm() const {
     return store_.keyValueStore().getDouble(kEraserKey).value_or(3.0);

@@ -17,6 +17,7 @@
 #include "model/design/project.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -384,6 +385,7 @@ class EditorModel {
     std::shared_ptr<EditorModel*> self_;
     Connection storeConnection_;
     Signal<> changed_;
+    WorkerGroup workers_;  // the photos being stored, waited for when the editor goes
 };
 
 }  // namespace pelkor

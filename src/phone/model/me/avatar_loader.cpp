@@ -38,6 +38,7 @@ AvatarLoader::AvatarLoader(Executor& main, std::filesystem::path dataDir)
 AvatarLoader::~AvatarLoader() {
     self_.reset();
     task_.cancel();
+    workers_.close();
 }
 
 void AvatarLoader::request(const std::optional<std::string>& path) {
@@ -51,16 +52,17 @@ void AvatarLoader::request(const std::optional<std::string>& path) {
     const bool had = picture_ != nullptr;
     picture_.reset();
     if (usable) {
-        task_ = spawn(main_, decode(self_, key, *path));
+        task_ = spawn(main_, decode(workers_, self_, key, *path));
     }
     if (had) {
         changed_.emit();
     }
 }
 
-Task<void> AvatarLoader::decode(std::weak_ptr<AvatarLoader*> self, std::string key,
-                                std::filesystem::path file) {
-    auto read = onWorker([file] { return loadPictureFile(file, kMaxAvatarFileBytes); });
+Task<void> AvatarLoader::decode(WorkerGroup::Ref workers, std::weak_ptr<AvatarLoader*> self,
+                                std::string key, std::filesystem::path file) {
+    auto read =
+        onWorker(std::move(workers), [file] { return loadPictureFile(file, kMaxAvatarFileBytes); });
     std::optional<Picture> picture = co_await read;
     auto alive = self.lock();
     if (!alive || (*alive)->key_ != key) {

@@ -12,6 +12,7 @@
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -37,8 +38,8 @@ class AvatarLoader {
     Signal<>& changed() { return changed_; }
 
   private:
-    static Task<void> decode(std::weak_ptr<AvatarLoader*> self, std::string key,
-                             std::filesystem::path file);
+    static Task<void> decode(WorkerGroup::Ref workers, std::weak_ptr<AvatarLoader*> self,
+                             std::string key, std::filesystem::path file);
 
     Executor& main_;
     std::filesystem::path dataDir_;
@@ -48,6 +49,7 @@ class AvatarLoader {
     TaskHandle<void> task_;
     std::shared_ptr<AvatarLoader*> self_;
     Signal<> changed_;
+    WorkerGroup workers_;  // the reads, waited for when the loader goes
 };
 
 }  // namespace pelkor

@@ -19,6 +19,7 @@ AvatarPick::AvatarPick(Executor& main, std::filesystem::path dataDir)
 AvatarPick::~AvatarPick() {
     self_.reset();
     task_.cancel();
+    workers_.close();
 }
 
 std::string AvatarPick::filePatterns() {
@@ -34,13 +35,14 @@ void AvatarPick::pick(std::filesystem::path file) {
     task_.cancel();
     refused_ = false;
     working_ = true;
-    task_ = spawn(main_, store(self_, std::move(file), dataDir_));
+    task_ = spawn(main_, store(workers_, self_, std::move(file), dataDir_));
     changed_.emit();
 }
 
-Task<void> AvatarPick::store(std::weak_ptr<AvatarPick*> self, std::filesystem::path file,
-                             std::filesystem::path dataDir) {
-    auto make = onWorker([file = std::move(file), dataDir = std::move(dataDir)] {
+Task<void> AvatarPick::store(WorkerGroup::Ref workers, std::weak_ptr<AvatarPick*> self,
+                             std::filesystem::path file, std::filesystem::path dataDir) {
+    auto make = onWorker(std::move(workers), [file = std::move(file),
+                                              dataDir = std::move(dataDir)] {
         std::string bytes;
         try {
             bytes = readFileLimited(file, kMaxAvatarFileBytes);

@@ -10,6 +10,7 @@
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -36,8 +37,8 @@ class AvatarPick {
     static std::string filePatterns();
 
   private:
-    static Task<void> store(std::weak_ptr<AvatarPick*> self, std::filesystem::path file,
-                            std::filesystem::path dataDir);
+    static Task<void> store(WorkerGroup::Ref workers, std::weak_ptr<AvatarPick*> self,
+                            std::filesystem::path file, std::filesystem::path dataDir);
 
     Executor& main_;
     std::filesystem::path dataDir_;
@@ -47,6 +48,7 @@ class AvatarPick {
     TaskHandle<void> task_;
     std::shared_ptr<AvatarPick*> self_;
     Signal<> changed_;
+    WorkerGroup workers_;  // the picks at work, waited for when the picker goes
 };
 
 }  // namespace pelkor
