@@ -1,6 +1,7 @@
 // open_bench.cpp - Opening large files into a large library: the longest piece of work the main
-// thread runs from the press until the library is saved, for File › Open of a whole-state backup
-// and of a kept file near the limit, and for the Home importer's backup.
+// thread runs from the press until the library is saved, for File › Open of a whole-state backup,
+// of a kept file near the limit and of a project file, for File › Save, and for the Home
+// importer's backup.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/project_file.h"
 #include "app/large_state.h"
 #include "app/services/template_design_library.h"
 #include "app/services/unavailable_services.h"
@@ -137,7 +139,9 @@ void BM_OpenWholeBackupLongestItem(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         OpenedLibrary library(libraryText());
-        const std::filesystem::path file = library.folder / "backup.json";
+        // Outside the data folder: a file there is one the program kept aside.
+        const std::filesystem::path file = library.folder / "picked" / "backup.json";
+        std::filesystem::create_directories(file.parent_path());
         writeFileAtomically(file, backup);
         state.ResumeTiming();
         library.timed.run([&] {
@@ -164,6 +168,7 @@ void BM_OpenWholeBackupLongestItem(benchmark::State& state) {
         mostCpu = std::max(mostCpu, library.timed.mostCpuMs());
         state.counters["measured_here"] =
             static_cast<double>(library.store->projectsMeasuredHere());
+        state.ResumeTiming();
     }
     state.counters["backup_MB"] = static_cast<double>(backup.size()) / kMegabyte;
     state.counters["longest_item_ms"] = longest;
@@ -216,6 +221,7 @@ void BM_OpenKeptFileNearLimitLongestItem(benchmark::State& state) {
         state.counters["measured_here"] = static_cast<double>(opened.store->projectsMeasuredHere());
         state.counters["saved_MB"] =
             static_cast<double>(opened.kv->valueSize(kAppStateKey).value_or(0)) / kMegabyte;
+        state.ResumeTiming();
     }
     state.counters["library_MB"] = static_cast<double>(stored.size()) / kMegabyte;
     state.counters["kept_MB"] = static_cast<double>(kept.size()) / kMegabyte;
@@ -223,5 +229,67 @@ void BM_OpenKeptFileNearLimitLongestItem(benchmark::State& state) {
     state.counters["most_cpu_ms"] = mostCpu;
 }
 BENCHMARK(BM_OpenKeptFileNearLimitLongestItem)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// File › Open of a project file into a 150 MB library (0), then File › Save of it once changed
+// (1): each saves the library as well. From the press until the library is saved.
+void BM_OpenOrSaveProjectFileLongestItem(benchmark::State& state) {
+    const bool save = state.range(0) != 0;
+    static const std::string stored =
+        *encodeJsonText(test::largeState({.projects = 100, .polylines = 1300, .points = 40}));
+    double longest = 0;
+    double mostCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenedLibrary opened(stored);
+        Project project =
+            test::largeState({.projects = 1, .polylines = 100, .points = 40}).projects.front();
+        project.id = "proj_file";
+        project.name = "Coaster";
+        const std::filesystem::path file = opened.folder / "picked" / "Coaster.pelkor";
+        std::filesystem::create_directories(file.parent_path());
+        writeFileAtomically(file, PKProjectFile::encode(project, opened.folder / "imports"));
+        if (save) {
+            opened.file->openFile(file, true);
+            if (!opened.settle() || opened.store->project("proj_file") == nullptr) {
+                state.SkipWithError("the project file was not opened");
+                break;
+            }
+            opened.ws->edit(true, [](Project& p) { p.name = "Coaster 2"; });
+            if (!opened.settle()) {
+                state.SkipWithError("the change was not saved");
+                break;
+            }
+            opened.timed.resetLongest();
+        }
+        state.ResumeTiming();
+        opened.timed.run([&] {
+            if (save) {
+                opened.file->save();
+            } else {
+                opened.file->openFile(file, true);
+            }
+        });
+        if (!opened.settle()) {
+            state.SkipWithError("the project file was not opened or saved");
+            break;
+        }
+        state.PauseTiming();
+        if (opened.store->project("proj_file") == nullptr) {
+            state.SkipWithError("the project file was not opened");
+            break;
+        }
+        longest = std::max(longest, opened.timed.longestMs());
+        mostCpu = std::max(mostCpu, opened.timed.mostCpuMs());
+        state.ResumeTiming();
+    }
+    state.counters["library_MB"] = static_cast<double>(stored.size()) / kMegabyte;
+    state.counters["longest_item_ms"] = longest;
+    state.counters["most_cpu_ms"] = mostCpu;
+}
+BENCHMARK(BM_OpenOrSaveProjectFileLongestItem)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

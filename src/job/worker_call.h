@@ -5,12 +5,12 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
 #include "platform/awaitables.h"
 #include "platform/error.h"
+#include "platform/release_on_worker.h"
 #include "platform/task.h"
 
 namespace pelkor {
@@ -58,13 +58,6 @@ inline Task<bool> sleepWhileAlive(std::shared_ptr<const std::atomic<bool>> alive
         throw RunnerGone{};
     }
     co_return slept;
-}
-
-// Frees `value` on a thread of its own: the many small blocks of a large program or table take
-// tens of milliseconds to free, which the main thread must not spend.
-template <class T>
-void releaseOnWorker(T value) {
-    std::thread([gone = std::move(value)] {}).detach();
 }
 
 // Owns a large value that the main thread uses and a worker frees.

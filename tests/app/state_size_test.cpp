@@ -218,6 +218,8 @@ TEST_F(StoreSizes, TheFirstChangeOfAStateThatCameInWholeMeasuresNoOtherProject) 
     ASSERT_GT(room, 10'000u);
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);
+        store.reset();  // the store before saves as it goes: nothing of it may stay stored
+        executor.runReady();
         kv.remove(kAppStateKey);
         maxStateBytes = text.size() + room;
         way.bring();
@@ -253,6 +255,34 @@ TEST_F(StoreSizes, ProjectsMergedNearTheLimitComeWithTheirSizes) {
     EXPECT_EQ(notImported, 0u);
     EXPECT_EQ(s.projects().size(), 30u);
     EXPECT_EQ(s.projectsMeasuredHere(), measured) << "the merge measured what came in";
+    EXPECT_EQ(s.stateBytes(), encodeSnapshot(s.snapshot())->size());
+}
+
+// Deleting a category moves its projects to the default one, stamped anew: their sizes follow
+// from the ones known, so a change near the limit afterwards still measures only itself.
+TEST_F(StoreSizes, ProjectsOfADeletedCategoryKeepTheirKnownSizes) {
+    AppState library = test::largeState({.projects = 40, .polylines = 10, .points = 12});
+    ProjectCategory gifts;
+    gifts.id = "cat_gifts";
+    gifts.name = "Gifts";
+    gifts.sortOrder = 1;
+    library.categories.push_back(gifts);
+    for (Project& p : library.projects) {
+        p.categoryId = gifts.id;
+    }
+    storeState(library);
+    const std::uint64_t room = countedOvershoot(library) / 2;
+    ASSERT_GT(room, 10'000u);
+    maxStateBytes = storedText()->size() + room;
+    AppStore& s = open();
+    ASSERT_TRUE(s.projectSizesKnown());
+
+    ASSERT_EQ(s.deleteCategory(gifts.id), 40);
+    const std::uint64_t measured = s.projectsMeasuredHere();
+    Project changed = *s.projects()[5];
+    changed.name += " renamed";
+    EXPECT_TRUE(s.updateProject(changed));
+    EXPECT_LE(s.projectsMeasuredHere() - measured, 1u) << "the change measured the moved ones";
     EXPECT_EQ(s.stateBytes(), encodeSnapshot(s.snapshot())->size());
 }
 

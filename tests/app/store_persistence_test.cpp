@@ -248,6 +248,70 @@ TEST_F(StoreTest, ChangesThatWouldPassTheStateLimitAreRefusedAndTheStoredStateSt
     EXPECT_TRUE(s.projects().empty());
 }
 
+// The save every way out of the program makes: only a state other than the stored one is
+// written. A status report's device state is not kept past a start, so it alone writes nothing.
+TEST_F(StoreTest, ASaveOfWhatIsUnsavedWritesOnlyAStateThatIsNotStored) {
+    struct Case {
+        const char* name;
+        std::function<void(AppStore&)> before;
+        bool writes;
+    };
+    const auto rename = [](AppStore& s, const std::string& name) {
+        Project p = *s.projects()[0];
+        p.name = name;
+        ASSERT_TRUE(s.updateProject(std::move(p)));
+    };
+    const std::vector<Case> cases = {
+        {"read at start, nothing changed", [](AppStore&) {}, false},
+        {"a status report", [](AppStore& s) { s.editDevice([](DeviceState& d) { d.mposX = 12; }); },
+         false},
+        {"a change whose save was written",
+         [&](AppStore& s) {
+             rename(s, "Saved");
+             finishSaves();
+         },
+         false},
+        {"a change whose save waits", [&](AppStore& s) { rename(s, "Waiting"); }, true},
+        {"a change no save was asked for",
+         [](AppStore& s) { s.edit([](AppState& st) { st.profile.name = "Unasked"; }); }, true},
+        {"a job's checkpoint moved on",
+         [](AppStore& s) {
+             s.editJobProgress([](std::optional<JobState>&, std::optional<JobCheckpoint>& c) {
+                 c = JobCheckpoint();
+                 c->projectName = "Tray";
+                 c->sent = 120;
+             });
+         },
+         true},
+        {"a change whose save failed",
+         [](AppStore& s) {
+             Project broken = *s.projects()[0];
+             broken.elements[0].w = std::numeric_limits<double>::infinity();
+             ASSERT_TRUE(s.updateProject(std::move(broken)));
+             s.persist(true);
+             ASSERT_FALSE(s.stateStored());
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        open();  // reads what the first start stored
+        c.before(*store);
+        const std::uint64_t saves = store->persistGeneration();
+        store->persistUnsaved();
+        EXPECT_EQ(store->persistGeneration(), saves + (c.writes ? 1 : 0));
+        EXPECT_FALSE(store->savePending());
+        if (c.writes && store->stateStored()) {
+            EXPECT_EQ(*storedState(), [&] {
+                AppState whole = store->fullState();
+                whole.device = DeviceState();  // start-up's, as the stored one is read
+                return whole;
+            }());
+        }
+    }
+}
+
 TEST_F(StoreTest, APendingSaveIsWrittenWhenTheStoreGoes) {
     AppStore& s = open();
     s.edit([](AppState& st) { st.profile.name = "Last words"; });

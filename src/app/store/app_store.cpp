@@ -84,6 +84,7 @@ void AppStore::load() {
         // The sizes the reading found come in with the projects, so that no change measures
         // the library.
         install(std::move(*stored.state), bytes);
+        changesAsked_ = changes_;  // what was read is what is stored
         learnSizesLater();
         if (keptIn) {
             projectsSetAside_ = ProjectsSetAside{*keptIn, excess.size()};
@@ -185,6 +186,10 @@ AppStore::Batch::~Batch() {
 }
 
 void AppStore::notify(StoreChange change) {
+    if (touches(change,
+                StoreChange::OtherState | StoreChange::Projects | StoreChange::JobProgress)) {
+        ++changes_;
+    }
     if ((change & StoreChange::State) != StoreChange::None) {
         restBytes_.reset();
     }
@@ -212,9 +217,12 @@ void AppStore::install(AppState state, const std::vector<std::uint64_t>& project
     }
     state.projects.clear();
     state_ = std::move(state);
-    projects_ = std::move(projects);
+    // The library before may be large: freed here it would hold the window.
+    letGo(std::exchange(projects_, std::move(projects)));
     if (projectBytes.size() == projects_.size()) {
-        sizes_.learnAll(projects_, projectBytes);
+        letGo(sizes_.learnAll(projects_, projectBytes));
+    } else {
+        letGo(sizes_.forgetAllBut(projects_));
     }
     notify(StoreChange::State | StoreChange::Projects);
 }

@@ -240,6 +240,11 @@ class AppStore {
     // place), false when saving failed or the store went. For what may be let go only once the
     // state holds it.
     Task<bool> persistAndConfirm();
+    // The same at once, only when the state as it is now is not the one stored: a save waits,
+    // is under way or failed, or the state changed since the last save was asked for (a status
+    // report's device state excepted: start-up resets it). Every way out of the program saves
+    // through it, so that quitting over a large library that holds nothing new writes nothing.
+    void persistUnsaved();
     // Encodes and writes `snapshot` at once if `generation` is the newest request.
     void saveNow(std::uint64_t generation, const StateSnapshot& snapshot);
     // The state as it is now, sharing the projects.
@@ -439,6 +444,9 @@ class AppStore {
     std::uint64_t restBytes();
     // Measures on a worker the projects whose size is not known yet.
     void learnSizesLater();
+    // Drops the store's share of projects on a worker: the last share of a large library frees
+    // it there.
+    static void letGo(ProjectList projects);
     static Task<void> measureSizes(std::weak_ptr<AppStore*> self, ProjectList projects);
     // A save's measures of its projects.
     void learnSizes(const ProjectList& projects, const SaveOutcome& outcome);
@@ -509,6 +517,8 @@ class AppStore {
     int confirmedSaves_ = 0;        // saves of persistAndConfirm under way
     TaskHandle<void> resetTask_;
     std::uint64_t persistGen_ = 0;
+    std::uint64_t changes_ = 0;       // changes of what is saved (notify), device reports excepted
+    std::uint64_t changesAsked_ = 0;  // changes_ when the newest save was asked for
     std::shared_ptr<StateWriter> writer_;
     StateSizes sizes_;
     std::optional<std::uint64_t> restBytes_;  // none when the state changed since

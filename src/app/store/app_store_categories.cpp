@@ -124,7 +124,9 @@ int AppStore::deleteCategory(std::string_view id) {
         auto copy = std::make_shared<Project>(*slot);
         copy->categoryId = kDefaultCategoryId;
         copy->updatedAt = now;
-        slot = std::move(copy);
+        SharedProject retagged = std::move(copy);
+        sizes_.learnRetagged(slot, retagged);  // never measured again on the main thread
+        slot = std::move(retagged);
         ++moved;
     }
     std::erase_if(categories,

@@ -172,11 +172,14 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
         }
         if (picked.blob.ext == "svg") {
             picked.svg = readSvgImport(picked.blob.data, bedW, bedH);
-            picked.blob.data.clear();
         } else if (picked.blob.ext == "json") {
             picked.backup = readBackup(picked.blob.data);
-            picked.blob.data.clear();
+        } else {
+            return picked;
         }
+        // Freed here, not where the result lands: letting go of a large block makes the
+        // allocator merge the many small ones the reading freed, tens of milliseconds.
+        std::string().swap(picked.blob.data);
         return picked;
     });
     PickedFile picked = co_await read;
@@ -611,6 +614,7 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
     }
     const std::size_t notImported =
         store.replaceStateFromBackup(std::move(backup->state), std::move(backup->projectBytes));
+    letGo(std::move(library.projects));  // the library replaced
     store.noteClearedPicturePaths(*backup);
     store.appendConsole(
         "! backup replaced the library and settings; the library before it was "

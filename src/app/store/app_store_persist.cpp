@@ -13,6 +13,7 @@
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/key_value_store.h"
+#include "platform/release_on_worker.h"
 
 namespace pelkor {
 
@@ -32,6 +33,7 @@ std::uint64_t AppStore::beginSave() {
         persistTask_ = {};
     }
     const std::uint64_t generation = ++persistGen_;
+    changesAsked_ = changes_;  // the snapshot each request takes is of this moment
     writer_->setNewest(generation);
     return generation;
 }
@@ -44,6 +46,12 @@ void AppStore::persist(bool immediate) {
         return;
     }
     persistTask_ = spawn(executor_, saveLater(self_, writer_, snapshot(), generation));
+}
+
+void AppStore::persistUnsaved() {
+    if (changes_ != changesAsked_ || !stateStored()) {
+        persist(true);
+    }
 }
 
 void AppStore::persistInBackground() {
@@ -140,7 +148,13 @@ Task<void> AppStore::encodeAndWrite(std::weak_ptr<AppStore*> self,
 
 void AppStore::learnSizes(const ProjectList& projects, const SaveOutcome& outcome) {
     if (outcome.projectBytes.size() == projects.size()) {
-        sizes_.learnAll(projects, outcome.projectBytes);
+        letGo(sizes_.learnAll(projects, outcome.projectBytes));
+    }
+}
+
+void AppStore::letGo(ProjectList projects) {
+    if (!projects.empty()) {
+        releaseOnWorker(std::move(projects));
     }
 }
 

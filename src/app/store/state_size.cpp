@@ -156,6 +156,8 @@ std::uint64_t StateSizes::tagBytes(const Project& project) {
     (void)writeJson(out, project.name, JsonPath(root));
     (void)writeJson(out, project.archived, JsonPath(root));
     (void)writeJson(out, project.categoryId, JsonPath(root));
+    (void)writeJson(out, project.createdAt, JsonPath(root));
+    (void)writeJson(out, project.updatedAt, JsonPath(root));
     return out.size();
 }
 
@@ -182,16 +184,31 @@ void StateSizes::learn(const SharedProject& project, std::uint64_t bytes) {
     learnt_[project->id] = Learnt{project, bytes};
 }
 
-void StateSizes::learnAll(const ProjectList& list, const std::vector<std::uint64_t>& bytes) {
-    std::unordered_set<std::string_view> ids;
+ProjectList StateSizes::learnAll(const ProjectList& list, const std::vector<std::uint64_t>& bytes) {
     for (std::size_t i = 0; i < list.size() && i < bytes.size(); ++i) {
         learn(list[i], bytes[i]);
-        if (list[i]) {
-            ids.insert(list[i]->id);
+    }
+    return forgetAllBut(list);
+}
+
+ProjectList StateSizes::forgetAllBut(const ProjectList& list) {
+    std::unordered_set<std::string_view> ids;
+    for (const SharedProject& p : list) {
+        if (p) {
+            ids.insert(p->id);
         }
     }
     // Versions kept for projects since removed would only hold their memory.
-    std::erase_if(learnt_, [&ids](const auto& entry) { return !ids.contains(entry.first); });
+    ProjectList gone;
+    for (auto it = learnt_.begin(); it != learnt_.end();) {
+        if (ids.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        gone.push_back(std::move(it->second.version));
+        it = learnt_.erase(it);
+    }
+    return gone;
 }
 
 bool StateSizes::learnRetagged(const SharedProject& before, const SharedProject& now) {

@@ -29,15 +29,20 @@ class StateSizes {
     static std::uint64_t measure(const Project& project);
     // The encoded size of the state's own members, its `projects` member written empty.
     static std::uint64_t rest(const AppState& state);
-    // What the project's id, name, archive flag and category take of its encoding: a project
-    // that differs from a measured one only in those has the size `bytes - tagBytes(before) +
-    // tagBytes(now)`, without being measured again.
+    // What the project's id, name, archive flag, category and times take of its encoding: a
+    // project that differs from a measured one only in those has the size `bytes - tagBytes(before)
+    // + tagBytes(now)`, without being measured again.
     static std::uint64_t tagBytes(const Project& project);
     // Learnt elsewhere: `bytes` is what `project` encodes to (or its length in the stored text).
     void learn(const SharedProject& project, std::uint64_t bytes);
     // The same for each of `list`, `bytes` in its order; versions of projects no longer in the
-    // list are forgotten.
-    void learnAll(const ProjectList& list, const std::vector<std::uint64_t>& bytes);
+    // list are forgotten, and given back for the caller to let go where freeing them costs
+    // nothing.
+    [[nodiscard]] ProjectList learnAll(const ProjectList& list,
+                                       const std::vector<std::uint64_t>& bytes);
+    // Forgets the versions kept of projects not in `list` (a whole new library came in), given
+    // back as learnAll gives them.
+    [[nodiscard]] ProjectList forgetAllBut(const ProjectList& list);
     // `now` differs from `before` only in what tagBytes counts: its size follows from the one
     // learnt of `before`, when there is one (true then).
     bool learnRetagged(const SharedProject& before, const SharedProject& now);

@@ -231,7 +231,7 @@ bool PELKORApp::mayEndSession(bool mayAsk) {
     if (jobIsBusy(store_)) {
         store_.jobs().stopKeepingCheckpoint({});
     }
-    store_.persist(true);
+    store_.persistUnsaved();
     if (!store_.stateStored()) {
         if (mayAsk) {
             file_.quitApp();  // asks where to keep what could not be saved

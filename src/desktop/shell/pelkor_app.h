@@ -92,6 +92,8 @@ class PELKORApp {
     // SIGTERM, SIGINT or SIGHUP came: the program ends as a logout without leave to ask ends
     // it, a state that could not be saved kept in a file that Open reads.
     void endOnTerminationSignal();
+    // The end is decided: the windows close without a question.
+    bool quitting() const { return quitting_; }
     // Runs each time the workspace appears, after the preferences attached.
     void setOnWorkspaceAppear(std::function<void()> appear) { onAppear_ = std::move(appear); }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -440,6 +441,85 @@ TEST_F(MacFileHostTest, ATerminationSignalOverAnUnsavedStateKeepsItForOpen) {
         QString::fromStdString(kept->string())))
         << alert->informativeText().toStdString();
     shoot(*alert, "kept-whole-state-en-light.png");
+}
+
+// Every way out of the program, each over a store that read its state from the key-value store:
+// a change not yet stored, whether its save is still waiting or was never asked for, is written
+// before the end; with nothing unsaved, none of them writes the library again (a large one takes
+// seconds to write).
+TEST_F(MacFileHostTest, EveryWayOutWritesWhatIsUnsavedAndNothingElse) {
+    struct WayOut {
+        const char* name;
+        std::function<void(MainWindow&)> take;
+    };
+    const auto signal = [this](int number) {
+        return [this, number](MainWindow&) {
+            quitOnTerminationSignals();
+            ASSERT_EQ(::kill(::getpid(), number), 0);
+            ASSERT_TRUE(executor.runUntil([this] {
+                settle();
+                return app->quitting();
+            }));
+        };
+    };
+    const auto closes = [this](const std::function<void(MainWindow&)>& quit) {
+        return [this, quit](MainWindow& window) {
+            quit(window);
+            finish();
+            EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
+        };
+    };
+    const std::vector<WayOut> ways = {
+        {"File > Quit", closes([this](MainWindow&) { app->file().quitApp(); })},
+        {"the window's close", closes([](MainWindow& window) { window.close(); })},
+        {"a logout without leave to ask",
+         [this](MainWindow&) { EXPECT_TRUE(app->mayEndSession(false)); }},
+        {"a logout with leave to ask",
+         [this](MainWindow&) { EXPECT_TRUE(app->mayEndSession(true)); }},
+        {"SIGTERM", signal(SIGTERM)},
+        {"SIGHUP", signal(SIGHUP)},
+    };
+    const auto holds = [](const AppState& stored, const std::string& name) {
+        return std::any_of(stored.projects.begin(), stored.projects.end(),
+                           [&name](const Project& p) { return p.name == name; });
+    };
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.name);
+        // Nothing unsaved.
+        app.reset();
+        start();
+        ASSERT_TRUE(store->createProject("Other"));
+        ASSERT_TRUE(store->createProject("Open"));
+        store->persist(true);
+        ASSERT_TRUE(store->stateStored());
+        const std::uint64_t saves = store->persistGeneration();
+        way.take(*app->mainWindow());
+        EXPECT_EQ(store->persistGeneration(), saves) << "nothing unsaved, nothing written";
+
+        // A project that is not open renamed, its save waiting (the open one's edits would
+        // bring the save question first).
+        app.reset();
+        MainWindow* window = &start();
+        Project other = *store->projects().back();
+        ASSERT_NE(other.id, store->activeShared()->id);
+        other.name = "Renamed, its save waiting";
+        ASSERT_TRUE(store->updateProject(std::move(other)));
+        ASSERT_TRUE(store->savePending());
+        way.take(*window);
+        std::optional<AppState> stored = storedState();
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(holds(*stored, "Renamed, its save waiting"));
+
+        // A change no save was asked for.
+        app.reset();
+        window = &start();
+        store->persist(true);
+        store->edit([](AppState& s) { s.profile.name = "Changed, no save asked"; });
+        way.take(*window);
+        stored = storedState();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->profile.name, "Changed, no save asked");
+    }
 }
 
 // Kept projects that come back with pictures left out say so in the alert, as File › Open does.

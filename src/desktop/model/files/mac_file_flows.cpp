@@ -520,7 +520,12 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
     if (ws_ != nullptr) {
         ws_->openProject(openId);
     }
-    s->persist(true);
+    // Encoded and written on a worker: the whole library near the limit takes seconds.
+    auto save = s->persistAndConfirm();
+    (void)co_await save;
+    if (life.expired()) {
+        co_return true;
+    }
     co_await refreshTask();
     if (life.expired() || (s = store()) == nullptr) {
         co_return true;
@@ -593,7 +598,11 @@ Task<void> MacFile::saveTask(Action after) {
     base_[project->id] = done.fingerprint;
     saveLinksAndBase();
     addRecent(*file);
-    s->persist(true);
+    auto save = s->persistAndConfirm();
+    (void)co_await save;
+    if (life.expired()) {
+        co_return;
+    }
     co_await refreshTask();
     if (life.expired() || (s = store()) == nullptr) {
         co_return;
@@ -706,7 +715,11 @@ Task<void> MacFile::finishExport(fs::path file, std::string id, Action after) {
         base_[id] = done.fingerprint;
         saveLinksAndBase();
         if ((s = store()) != nullptr) {
-            s->persist(true);
+            auto save = s->persistAndConfirm();
+            (void)co_await save;
+            if (life.expired()) {
+                co_return;
+            }
         }
         co_await refreshTask();
         if (life.expired()) {
@@ -787,7 +800,7 @@ bool MacFile::quitWouldAsk() const {
 
 void MacFile::terminate() {
     if (AppStore* s = store()) {
-        s->persist(true);
+        s->persistUnsaved();
         if (!s->stateStored()) {
             // What could not be saved is never dropped without a question.
             stateQuitFile_ = s->unsavedStateFile();
@@ -829,7 +842,7 @@ void MacFile::saveProjectCopyAs(const std::string& name) {
     if (ws_ != nullptr) {
         ws_->openProject(made->id);
     }
-    s->persist(true);
+    s->persistInBackground();
     const std::string flash =
         macTextWithStoreLanguage("已另存为 " + trimmed, "Saved as " + trimmed);
     s->setFlash(flash);

@@ -16,6 +16,7 @@
 #include "desktop/model/workspace/mac_ws.h"
 #include "platform/awaitables.h"
 #include "platform/ids.h"
+#include "platform/release_on_worker.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +44,22 @@ KeptFileRoom roomOf(AppStore& store) {
 struct WholeKept {
     std::optional<std::string> error;  // why it could not be written again
     bool importsAsBackup = false;
+};
+
+// The opening's one share of a kept file's reading, let go on a worker: unmapping a file of
+// hundreds of megabytes and freeing what was read of it would hold the window.
+class HeldTake {
+  public:
+    explicit HeldTake(KeptFileTake take)
+        : take_(std::make_shared<const KeptFileTake>(std::move(take))) {}
+    ~HeldTake() { releaseOnWorker(std::move(take_)); }
+    HeldTake(const HeldTake&) = delete;
+    HeldTake& operator=(const HeldTake&) = delete;
+    // A share for a worker, which lets it go when done.
+    std::shared_ptr<const KeptFileTake> share() const { return take_; }
+
+  private:
+    std::shared_ptr<const KeptFileTake> take_;
 };
 
 // Whether the library still takes what was read for it (it may have changed meanwhile).
@@ -75,6 +92,9 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         }
     }
     AppStore* s = store();
+    if (take.outcome != KeptFileTake::Outcome::Read && take.source) {
+        releaseOnWorker(std::exchange(take.source, nullptr));
+    }
     switch (take.outcome) {
         case KeptFileTake::Outcome::NotFound:
             showProblem(readFailureTitle(), notFoundText());
@@ -171,10 +191,11 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     const std::size_t stillKept = take.rest.size();
     const bool foundBack = !placed.empty() || take.alreadyBack > 0;
     bool keptElsewhere = stillKept == 0;
-    auto held = std::make_shared<const KeptFileTake>(std::move(take));
+    const HeldTake held(std::move(take));
     if (!whole && !placed.empty() && stillKept > 0) {
-        auto keep = onWorker(workers_,
-                             [held, dataDir = s->dataDir()] { return keepRestOf(*held, dataDir); });
+        auto keep = onWorker(workers_, [held = held.share(), dataDir = s->dataDir()] {
+            return keepRestOf(*held, dataDir);
+        });
         const std::optional<std::string> written = co_await keep;
         if (life.expired() || (s = store()) == nullptr) {
             co_return true;
@@ -228,7 +249,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     }
     if (whole) {
         const bool rewrite = saved && foundBack;
-        auto keep = onWorker(workers_, [held, file, rewrite] {
+        auto keep = onWorker(workers_, [held = held.share(), file, rewrite] {
             WholeKept kept;
             if (rewrite) {
                 kept.error = keepOnlyRestIn(*held, file);
@@ -257,8 +278,16 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     if (!saved || !keptElsewhere) {
         co_return !placed.empty();
     }
-    std::error_code ec;
-    fs::remove(file, ec);
+    // Removing a file of hundreds of megabytes frees its blocks, which takes a while.
+    auto remove = onWorker(workers_, [file] {
+        std::error_code ec;
+        fs::remove(file, ec);
+        return ec;
+    });
+    const std::error_code ec = co_await remove;
+    if (life.expired() || (s = store()) == nullptr) {
+        co_return !placed.empty();
+    }
     if (ec) {
         s->noteInConsole("! " + file.string() + " could not be removed (" + ec.message() + ")");
     } else {
