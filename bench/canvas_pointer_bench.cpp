@@ -8,7 +8,6 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/model/select/selection_frame.h"
 #include "desktop/model/tools/mac_tools.h"
+#include "painted_area.h"
 #include "platform/memory_tuning.h"
 #include "star_project.h"
 
@@ -108,18 +108,7 @@ struct Desk : bench::BenchWorkspace {
         return {p.x, p.y};
     }
 
-    // Counts the canvas's paints and the area they cover.
-    struct PaintedArea : QObject {
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
-                    area += static_cast<double>(r.width()) * r.height();
-                }
-            }
-            return QObject::eventFilter(watched, event);
-        }
-        double area = 0;
-    } painted;
+    bench::PaintedArea painted;  // the canvas's paints
 
     std::unique_ptr<CanvasPhotos> photos;
     std::unique_ptr<MacTools> tools;

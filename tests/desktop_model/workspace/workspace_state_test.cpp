@@ -213,6 +213,37 @@ TEST_F(WorkspaceState, SelectedElementsFollowTheProjectOrder) {
     EXPECT_EQ(w.selectionBounds(), (Rect{0, 0, 25, 5}));
 }
 
+// The bars ask for the selection's box and its one element many times a step: what they get
+// follows every edit, undo, change from elsewhere and new selection.
+TEST_F(WorkspaceState, TheSelectionsBoxAndSoleElementFollowEveryChange) {
+    MacWS& w = openWithElements({rectAt("el_a", 0, 0, 5, 5), rectAt("el_b", 10, 0, 5, 5)});
+    w.setSel({"el_a"});
+    EXPECT_EQ(w.selectionBounds(), (Rect{0, 0, 5, 5}));
+    ASSERT_TRUE(w.soleSelected());
+    EXPECT_EQ(w.soleSelected()->id, "el_a");
+
+    w.edit(true, [](Project& p) { p.elements[0].x = 50; });
+    EXPECT_EQ(w.selectionBounds(), (Rect{50, 0, 5, 5}));
+    EXPECT_EQ(w.soleSelected()->x, 50);
+    w.undo();
+    EXPECT_EQ(w.selectionBounds(), (Rect{0, 0, 5, 5}));
+
+    Project elsewhere = *store->activeProject();
+    elsewhere.elements[0].w = 8;
+    ASSERT_TRUE(store->updateProject(elsewhere));
+    EXPECT_EQ(w.selectionBounds(), (Rect{0, 0, 8, 5}));
+
+    w.setSel({"el_b", "el_gone"});
+    EXPECT_EQ(w.selectionBounds(), (Rect{10, 0, 5, 5}));
+    ASSERT_TRUE(w.soleSelected()) << "an id without an element is passed over";
+    EXPECT_EQ(w.soleSelected()->id, "el_b");
+    w.setSel({"el_a", "el_b"});
+    EXPECT_EQ(w.selectionBounds(), (Rect{0, 0, 15, 5}));
+    EXPECT_FALSE(w.soleSelected());
+    w.setSel({});
+    EXPECT_EQ(w.selectionBounds(), std::nullopt);
+}
+
 TEST_F(WorkspaceState, InchUnitsComeFromTheStoreSettings) {
     MacWS& w = openWith({});
     EXPECT_FALSE(w.useInch());

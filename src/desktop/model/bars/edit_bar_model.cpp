@@ -52,9 +52,8 @@ EditBarValues editBarValues(const MacWS& ws) {
     v.hasSelection = bounds.has_value() && !bounds->isNull();
     v.bounds = v.hasSelection ? *bounds : Rect{};
     v.anchorMm = anchorPoint(v.bounds, ws.anchor());
-    std::vector<DesignElement> selected = ws.selectedElements();
-    if (selected.size() == 1) {
-        v.single = std::move(selected.front());
+    v.single = ws.soleSelected();
+    if (v.single) {
         v.singleText = v.single->type == "text";
         v.widthSign = v.single->flipH ? -1 : 1;
         v.heightSign = v.single->flipV ? -1 : 1;

@@ -198,20 +198,42 @@ std::vector<DesignElement> MacWS::selectedElements() const {
     return out;
 }
 
-std::optional<Rect> MacWS::selectionBounds() const {
-    const Project* p = project();
-    if (p == nullptr) {
-        return std::nullopt;
+const MacWS::SelectionSummary& MacWS::selectionSummary() const {
+    const SharedProject p = activeShared();
+    SelectionSummary& memo = selectionSummary_;
+    // A version still alive cannot share its address with another.
+    if (p && memo.selection == selectionVersion_ && memo.project.lock() == p) {
+        return memo;
+    }
+    memo = SelectionSummary{p, selectionVersion_, std::nullopt, 0, 0};
+    if (!p) {
+        return memo;
     }
     Rect bounds = Rect::null();
-    bool any = false;
-    for (const DesignElement& e : p->elements) {
+    for (std::size_t i = 0; i < p->elements.size(); ++i) {
+        const DesignElement& e = p->elements[i];
         if (sel_.contains(e.id)) {
             bounds = bounds.united(elementLocalBounds(e));
-            any = true;
+            memo.first = memo.count++ == 0 ? i : memo.first;
         }
     }
-    return any ? std::optional<Rect>(bounds) : std::nullopt;
+    if (memo.count > 0) {
+        memo.bounds = bounds;
+    }
+    return memo;
+}
+
+std::optional<Rect> MacWS::selectionBounds() const {
+    return selectionSummary().bounds;
+}
+
+std::optional<DesignElement> MacWS::soleSelected() const {
+    const SelectionSummary& summary = selectionSummary();
+    const SharedProject p = summary.project.lock();
+    if (summary.count != 1 || !p) {
+        return std::nullopt;
+    }
+    return p->elements[summary.first];
 }
 
 // ---- Tool and selection
@@ -227,6 +249,7 @@ void MacWS::setTool(std::string tool) {
 }
 
 void MacWS::setSel(IdSet sel) {
+    ++selectionVersion_;
     assign(sel_, std::move(sel), WsChange::Selection);
 }
 

@@ -127,6 +127,8 @@ class MacWS {
     std::vector<DesignElement> selectedElements() const;
     // The union of the unrotated local boxes of the selected elements, or none.
     std::optional<Rect> selectionBounds() const;
+    // The selected element when exactly one is, as selectedElements() would give it alone.
+    std::optional<DesignElement> soleSelected() const;
 
     // ---- Tool and selection
     const std::string& tool() const { return tool_; }
@@ -439,6 +441,18 @@ class MacWS {
 
     std::string tool_ = "select";
     IdSet sel_;
+    // What the bars and the canvas ask of the selection many times a pointer step, worked out
+    // once for a version of the project (immutable while it lives) and of the selection.
+    struct SelectionSummary {
+        std::weak_ptr<const Project> project;
+        std::uint64_t selection = 0;
+        std::optional<Rect> bounds;
+        std::size_t count = 0;  // selected elements found in the project
+        std::size_t first = 0;  // the index of the first of them
+    };
+    const SelectionSummary& selectionSummary() const;
+    mutable SelectionSummary selectionSummary_;
+    std::uint64_t selectionVersion_ = 0;
     std::shared_ptr<XformDrag> xform_;
     std::optional<int> hoverHandle_;
     double hoverSince_;
