@@ -155,6 +155,9 @@ class StandInServices {
         QDBusConnection::disconnectFromBus(systemName_);
         thread_.quit();
         thread_.wait();
+        // The thread's end is handed over inside Qt, which the race checker cannot see: the
+        // lock its calls were recorded under orders them before what is freed here.
+        std::lock_guard lock(mutex_);
         for (int end : calls_.heldEnds) {
             ::close(end);
         }
