@@ -5,16 +5,36 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "image/decode_step.h"
 #include "image/png_decode.h"
 #include "image/row_feed.h"
 #include "platform/error.h"
 #include "platform/files.h"
 
 namespace pelkor {
+
+namespace {
+
+std::atomic<DecodeStepObserver> stepObserver{nullptr};
+
+}  // namespace
+
+void observeDecodeSteps(DecodeStepObserver observer) {
+    stepObserver.store(observer);
+}
+
+bool decodeStepStopped(const CancelToken& stop) {
+    if (const DecodeStepObserver observer = stepObserver.load(std::memory_order_relaxed)) {
+        observer(stop);
+    }
+    return stop.cancelled();
+}
 
 namespace {
 
@@ -72,7 +92,7 @@ int jpegOrientation(std::span<const std::uint8_t> data) {
 }
 
 // The picture as it is meant to be seen: EXIF orientations 2..8 mirror and turn it.
-RgbaImage upright(RgbaImage image, int orientation) {
+RgbaImage upright(RgbaImage image, int orientation, const CancelToken& stop) {
     if (orientation <= 1) {
         return image;
     }
@@ -84,6 +104,9 @@ RgbaImage upright(RgbaImage image, int orientation) {
     out.height = turned ? w : h;
     out.pixels.resize(image.pixels.size());
     for (int y = 0; y < out.height; ++y) {
+        if (decodeStepStopped(stop)) {
+            throw CancelledError();
+        }
         for (int x = 0; x < out.width; ++x) {
             int sx = x;
             int sy = y;
@@ -129,6 +152,49 @@ RgbaImage upright(RgbaImage image, int orientation) {
     throw Error(errc::kStorageFailed, what + " " + why);
 }
 
+// The compressed data as stb reads it, a small piece at a time, so that the decode can be
+// stopped between pieces.
+struct StoppableSource {
+    std::span<const std::uint8_t> data;
+    std::size_t at = 0;
+    const CancelToken* stop = nullptr;
+    bool stopped = false;
+};
+
+int readPiece(void* user, char* out, int size) {
+    auto* source = static_cast<StoppableSource*>(user);
+    if (!source->stopped && decodeStepStopped(*source->stop)) {
+        source->stopped = true;
+    }
+    if (source->stopped) {
+        // Stuffed all-ones bytes: no JPEG code word, so stb gives up at its next code instead of
+        // decoding the rest of the picture (stb is C: nothing may be thrown through it).
+        for (int i = 0; i < size; ++i) {
+            out[i] = i % 2 == 0 ? static_cast<char>(0xFF) : '\0';
+        }
+        return size;
+    }
+    const std::size_t n =
+        std::min(static_cast<std::size_t>(std::max(size, 0)), source->data.size() - source->at);
+    std::memcpy(out, source->data.data() + source->at, n);
+    source->at += n;
+    return static_cast<int>(n);
+}
+
+void skipPiece(void* user, int n) {
+    auto* source = static_cast<StoppableSource*>(user);
+    if (n < 0) {
+        source->at -= std::min(source->at, static_cast<std::size_t>(-static_cast<long long>(n)));
+    } else {
+        source->at += std::min(source->data.size() - source->at, static_cast<std::size_t>(n));
+    }
+}
+
+int atEnd(void* user) {
+    const auto* source = static_cast<const StoppableSource*>(user);
+    return !source->stopped && source->at >= source->data.size() ? 1 : 0;
+}
+
 RgbaImage decode(std::span<const std::uint8_t> data, const ImageLimits& limits,
                  const std::string& what) {
     if (data.empty()) {
@@ -139,7 +205,7 @@ RgbaImage decode(std::span<const std::uint8_t> data, const ImageLimits& limits,
     }
     if (isPngData(data)) {
         // stb inflates the whole stream before it looks at a row: libpng reads row by row.
-        return decodePng(data, limits.maxPixels, what);
+        return decodePng(data, limits.maxPixels, what, limits.stop);
     }
     const auto length = static_cast<int>(data.size());
     int width = 0;
@@ -156,8 +222,13 @@ RgbaImage decode(std::span<const std::uint8_t> data, const ImageLimits& limits,
                          " pixels; at most " + std::to_string(limits.maxPixels) +
                          " pixels are read");
     }
+    StoppableSource source{data, 0, &limits.stop};
+    const stbi_io_callbacks pieces{readPiece, skipPiece, atEnd};
     std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
-        stbi_load_from_memory(data.data(), length, &width, &height, &channels, 4), stbi_image_free);
+        stbi_load_from_callbacks(&pieces, &source, &width, &height, &channels, 4), stbi_image_free);
+    if (source.stopped) {
+        throw CancelledError();
+    }
     if (!decoded) {
         refuse(what, "is damaged and cannot be decoded");
     }
@@ -167,7 +238,7 @@ RgbaImage decode(std::span<const std::uint8_t> data, const ImageLimits& limits,
     image.pixels.assign(decoded.get(), decoded.get() + static_cast<std::size_t>(width) *
                                                            static_cast<std::size_t>(height) * 4);
     decoded.reset();
-    return upright(std::move(image), jpegOrientation(data));
+    return upright(std::move(image), jpegOrientation(data), limits.stop);
 }
 
 }  // namespace
@@ -187,9 +258,11 @@ namespace {
 GreyBitmap decodeGrey(std::span<const std::uint8_t> data, const ImageLimits& limits,
                       const std::string& what, RowFeed* feed = nullptr) {
     if (isPngData(data)) {
-        return decodePngGrey(data, limits.maxPixels, what, feed);
+        return decodePngGrey(data, limits.maxPixels, what, feed, limits.stop);
     }
-    GreyBitmap grey = greyOnWhite(decode(data, limits, what)).value_or(GreyBitmap());
+    RgbaImage image = decode(data, limits, what);
+    limits.stop.throwIfCancelled();
+    GreyBitmap grey = greyOnWhite(image).value_or(GreyBitmap());
     if (feed != nullptr) {
         feed->feedWhole(grey);
         feed->end();

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <utility>
 
 #include "image/grey_bitmap.h"
 #include "image/rgba_image.h"
+#include "platform/cancel_token.h"
 
 namespace pelkor {
 
@@ -16,8 +18,19 @@ class RowFeed;
 // Outside files are checked before they cost memory: the file's size first, then the pixel
 // count that the header announces, before anything is decoded.
 struct ImageLimits {
-    std::uintmax_t maxFileBytes = 128ULL * 1024 * 1024;
-    std::uint64_t maxPixels = 64ULL * 1024 * 1024;  // 256 MiB as RGBA
+    static constexpr std::uintmax_t kMaxFileBytes = 128ULL * 1024 * 1024;
+    static constexpr std::uint64_t kMaxPixels = 64ULL * 1024 * 1024;  // 256 MiB as RGBA
+
+    // Not an aggregate, so that `{bytes, pixels}` leaves the token as it is without a warning.
+    ImageLimits(std::uintmax_t fileBytes = kMaxFileBytes, std::uint64_t pixels = kMaxPixels,
+                CancelToken token = CancelToken())
+        : maxFileBytes(fileBytes), maxPixels(pixels), stop(std::move(token)) {}
+
+    std::uintmax_t maxFileBytes;
+    std::uint64_t maxPixels;
+    // Once cancelled the decode ends with CancelledError: looked at between pieces of the
+    // compressed data and between rows, so that a closing owner waits for no whole picture.
+    CancelToken stop;
 };
 
 // The picture upright: a JPEG's EXIF orientation is applied. Throws Error

@@ -31,13 +31,17 @@ double boxSide(double stored) {
     return std::isfinite(stored) ? std::max(std::abs(stored), kMinBoxMm) : kMinBoxMm;
 }
 
-GreyBitmap sampleGrid(const DesignElement& element, const PhotoRaster::Profile& profile) {
+GreyBitmap sampleGrid(const DesignElement& element, const PhotoRaster::Profile& profile,
+                      const CancelToken& stop) {
     RgbaImage picture;
     try {
-        picture = loadImageFile(*element.src);
+        ImageLimits limits;
+        limits.stop = stop;
+        picture = loadImageFile(*element.src, limits);
     } catch (const Error&) {
         return {};
     }
+    stop.throwIfCancelled();
     const PhotoRaster::GridSize size =
         PhotoRaster::gridSize(element, profile, boxSide(element.w), boxSide(element.h));
     return grayBitmap(picture, element, size.columns, size.rows).value_or(GreyBitmap{});
@@ -46,14 +50,15 @@ GreyBitmap sampleGrid(const DesignElement& element, const PhotoRaster::Profile& 
 }  // namespace
 
 std::map<std::string, GreyBitmap> imageSampleGrids(const Project& project,
-                                                   const PhotoRaster::Profile& profile) {
+                                                   const PhotoRaster::Profile& profile,
+                                                   const CancelToken& stop) {
     std::map<std::string, GreyBitmap> grids;
     for (const DesignElement& element : project.elements) {
         if (!element.visible || element.type != "image" || isCutMode(element.mode) ||
             !element.src || element.src->empty()) {
             continue;
         }
-        grids[element.id] = sampleGrid(element, profile);
+        grids[element.id] = sampleGrid(element, profile, stop);
     }
     return grids;
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "image/decode_step.h"
 #include "image/row_feed.h"
 #include "platform/error.h"
 #include "platform/memory_tuning.h"
@@ -116,7 +117,8 @@ std::uint64_t allowedBytes(const Header& h) {
 
 // Inflates the image data, at most one byte past `allowed`, into a small buffer that is
 // thrown away; refuses data that holds more than allowed, or that is damaged.
-void checkImageDataSize(const Chunks& chunks, std::uint64_t allowed, const std::string& what) {
+void checkImageDataSize(const Chunks& chunks, std::uint64_t allowed, const std::string& what,
+                        const CancelToken& stop) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) {
         refuse(what, "cannot be decoded: out of memory");
@@ -128,6 +130,10 @@ void checkImageDataSize(const Chunks& chunks, std::uint64_t allowed, const std::
         zs.next_in = const_cast<Bytef*>(piece.data());
         zs.avail_in = static_cast<uInt>(piece.size());
         while (zs.avail_in > 0 && result == Z_OK && produced <= allowed) {
+            if (stop.cancelled()) {
+                inflateEnd(&zs);
+                throw CancelledError();
+            }
             const std::uint64_t room = std::min<std::uint64_t>(sink.size(), allowed + 1 - produced);
             zs.next_out = sink.data();
             zs.avail_out = static_cast<uInt>(room);
@@ -156,18 +162,19 @@ void checkImageDataSize(const Chunks& chunks, std::uint64_t allowed, const std::
 // large picture while libpng decodes it; its verdict comes first, as if it had run before.
 class ImageDataSizeCheck {
   public:
-    ImageDataSizeCheck(const Chunks& chunks, std::uint64_t allowed, const std::string& what) {
+    ImageDataSizeCheck(const Chunks& chunks, std::uint64_t allowed, const std::string& what,
+                       const CancelToken& stop) {
         std::size_t compressed = 0;
         for (std::span<const std::uint8_t> piece : chunks.imageData) {
             compressed += piece.size();
         }
         if (compressed < kOwnThreadFrom) {
-            checkImageDataSize(chunks, allowed, what);
+            checkImageDataSize(chunks, allowed, what, stop);
             return;
         }
-        thread_ = std::jthread([this, &chunks, allowed, &what] {
+        thread_ = std::jthread([this, &chunks, allowed, &what, &stop] {
             try {
-                checkImageDataSize(chunks, allowed, what);
+                checkImageDataSize(chunks, allowed, what, stop);
             } catch (...) {
                 failure_ = std::current_exception();
             }
@@ -205,10 +212,16 @@ struct PngRead {
     std::vector<png_bytep> rows;
     std::vector<std::uint8_t> greyPixels;
     RowFeed* feed = nullptr;  // told of each grey row as it is written
+    const CancelToken* stop = nullptr;
+    bool stopped = false;
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
     auto* r = static_cast<PngRead*>(png_get_io_ptr(png));
+    if (decodeStepStopped(*r->stop)) {
+        r->stopped = true;
+        png_error(png, "stopped");
+    }
     if (r->data.size() - r->at < length) {
         png_error(png, "cut short");
     }
@@ -269,6 +282,10 @@ bool readRows(png_structp png, png_infop info, PngRead& r) {
                           static_cast<int>(r.height));
         }
         for (png_uint_32 y = 0; y < r.height; ++y) {
+            if (decodeStepStopped(*r.stop)) {
+                r.stopped = true;
+                return false;
+            }
             png_read_row(png, r.pixels.data(), nullptr);
             if (opaqueRgb) {
                 greyRowOfRgb(r.pixels.data(), r.width, grey);
@@ -313,7 +330,7 @@ namespace {
 // Reads the whole picture into `r` (RGBA, or grey rows when `r.grey`), refusing what the
 // limits or the data do not allow.
 void readPng(std::span<const std::uint8_t> data, std::uint64_t maxPixels, const std::string& what,
-             PngRead& r) {
+             const CancelToken& stop, PngRead& r) {
     const std::optional<Chunks> chunks = readChunks(data);
     if (!chunks) {
         refuse(what, "is not a PNG picture this program can read");
@@ -323,10 +340,11 @@ void readPng(std::span<const std::uint8_t> data, std::uint64_t maxPixels, const 
         refuse(what, "has " + std::to_string(h.width) + " × " + std::to_string(h.height) +
                          " pixels; at most " + std::to_string(maxPixels) + " pixels are read");
     }
-    ImageDataSizeCheck check(*chunks, allowedBytes(h), what);
+    ImageDataSizeCheck check(*chunks, allowedBytes(h), what, stop);
 
     r.data = data;
     r.maxPixels = maxPixels;
+    r.stop = &stop;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onError, onWarning);
     if (png == nullptr) {
         check.verdict();
@@ -336,6 +354,9 @@ void readPng(std::span<const std::uint8_t> data, std::uint64_t maxPixels, const 
     const bool read = info != nullptr && readRows(png, info, r);
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
     check.verdict();
+    if (r.stopped) {
+        throw CancelledError();
+    }
     if (!read) {
         if (r.tooManyPixels) {
             refuse(what, "has more than " + std::to_string(maxPixels) + " pixels");
@@ -347,9 +368,9 @@ void readPng(std::span<const std::uint8_t> data, std::uint64_t maxPixels, const 
 }  // namespace
 
 RgbaImage decodePng(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
-                    const std::string& what) {
+                    const std::string& what, const CancelToken& stop) {
     PngRead r;
-    readPng(data, maxPixels, what, r);
+    readPng(data, maxPixels, what, stop, r);
     RgbaImage image;
     image.width = static_cast<int>(r.width);
     image.height = static_cast<int>(r.height);
@@ -375,12 +396,12 @@ struct FeedEnd {
 }  // namespace
 
 GreyBitmap decodePngGrey(std::span<const std::uint8_t> data, std::uint64_t maxPixels,
-                         const std::string& what, RowFeed* feed) {
+                         const std::string& what, RowFeed* feed, const CancelToken& stop) {
     PngRead r;
     r.grey = true;
     r.feed = feed;
     const FeedEnd ended(feed);
-    readPng(data, maxPixels, what, r);
+    readPng(data, maxPixels, what, stop, r);
     if (!r.greyPixels.empty()) {
         return GreyBitmap(static_cast<int>(r.width), static_cast<int>(r.height),
                           std::move(r.greyPixels));

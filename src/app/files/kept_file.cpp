@@ -233,7 +233,7 @@ bool isKeptFile(const fs::path& file, const fs::path& dataDir) {
 }
 
 KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
-                              const KeptFileRoom& room) {
+                              const KeptFileRoom& room, const CancelToken& stop) {
     KeptFileTake take;
     std::error_code ec;
     if (!fs::exists(file, ec) && !ec) {
@@ -253,6 +253,7 @@ KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
     if (list.at != kNone) {
         // A list cut short still gives its whole projects.
         spans.forEachElement(list.at, [&](std::size_t start, std::size_t end) {
+            stop.throwIfCancelled();
             if (text[start] == '{') {
                 entries.push_back(entryAt(spans, start, end));
             }
@@ -272,6 +273,7 @@ KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
     });
     PKProjectFile::RestoreBudget pictures = PKProjectFile::defaultBudget();
     for (const KeptEntry& entry : entries) {
+        stop.throwIfCancelled();
         if (room.present.contains({entry.id, entry.updatedAt})) {
             ++take.alreadyBack;
             continue;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/design/project.h"
+#include "platform/cancel_token.h"
 
 namespace pelkor {
 
@@ -65,9 +66,11 @@ struct KeptFileTake {
 // Reads the kept file's list of projects (a state's "projects", an object's "projects" or a
 // bare list; a state's list may be empty) without holding it decoded: each project is measured in
 // the text, and only those that fit `room`, newest first, are decoded, their pictures restored into
-// `imports`. A list cut short keeps its whole projects. Runs on a worker.
+// `imports`. A list cut short keeps its whole projects. Runs on a worker; throws CancelledError
+// soon after `stop` is cancelled (between projects), the file left as it was.
 KeptFileTake takeFromKeptFile(const std::filesystem::path& file,
-                              const std::filesystem::path& imports, const KeptFileRoom& room);
+                              const std::filesystem::path& imports, const KeptFileRoom& room,
+                              const CancelToken& stop = CancelToken());
 
 // Writes the projects still kept into a fresh "projects-set-aside-<ms>.json" in `dataDir`, as
 // {"projects": [...]}: a kept file that opens the same way. Its path; none when it could not be

@@ -11,6 +11,7 @@
 #include "model/text/unicode_text.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/unwaited_call.h"
 
 namespace pelkor {
 
@@ -21,10 +22,11 @@ void appendBytes(void* context, void* data, int size) {
     out->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
-ImageLimits pictureLimits(std::uintmax_t maxBytes) {
+ImageLimits pictureLimits(std::uintmax_t maxBytes, const CancelToken& stop = CancelToken()) {
     ImageLimits limits;
     limits.maxFileBytes = maxBytes;
     limits.maxPixels = kMaxPicturePixels;
+    limits.stop = stop;
     return limits;
 }
 
@@ -58,40 +60,84 @@ std::optional<std::string> encodeJpeg(const Picture& picture, int quality) {
     return jpeg;
 }
 
-std::optional<StoredPicture> storePictureAsJpeg(std::string_view data,
-                                                const std::filesystem::path& file, int quality,
-                                                std::string* problem) {
+namespace {
+
+// A picture decoded and encoded as JPEG, or why not.
+struct EncodedPicture {
+    std::optional<std::string> jpeg;
+    int width = 0;
+    int height = 0;
+    std::string problem;
+};
+
+EncodedPicture encodePictureData(std::string_view data, int quality, const CancelToken& stop) {
+    EncodedPicture out;
+    std::optional<Picture> picture;
+    try {
+        picture = decodeImage(std::span<const std::uint8_t>(
+                                  reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
+                              pictureLimits(kMaxPictureFileBytes, stop));
+    } catch (const Error& e) {
+        out.problem = e.description();
+        return out;
+    }
+    stop.throwIfCancelled();
+    out.jpeg = encodeJpeg(*picture, quality);
+    if (!out.jpeg) {
+        out.problem = "The picture could not be encoded as JPEG";
+    }
+    out.width = picture->width;
+    out.height = picture->height;
+    return out;
+}
+
+std::optional<StoredPicture> storeEncoded(EncodedPicture encoded, const std::filesystem::path& file,
+                                          std::string* problem) {
     auto fail = [problem](std::string why) -> std::optional<StoredPicture> {
         if (problem != nullptr) {
             *problem = std::move(why);
         }
         return std::nullopt;
     };
-    std::optional<Picture> picture;
-    try {
-        picture = decodeImage(std::span<const std::uint8_t>(
-                                  reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
-                              pictureLimits(kMaxPictureFileBytes));
-    } catch (const Error& e) {
-        return fail(e.description());
-    }
-    const std::optional<std::string> jpeg = encodeJpeg(*picture, quality);
-    if (!jpeg) {
-        return fail("The picture could not be encoded as JPEG");
+    if (!encoded.jpeg) {
+        return fail(std::move(encoded.problem));
     }
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);  // a failure shows in the write
     try {
-        writeFileAtomically(file, *jpeg);
+        writeFileAtomically(file, *encoded.jpeg);
     } catch (const Error& e) {
         return fail(e.description());
     }
-    return StoredPicture{file, picture->width, picture->height};
+    return StoredPicture{file, encoded.width, encoded.height};
+}
+
+}  // namespace
+
+std::optional<StoredPicture> storePictureAsJpeg(std::string_view data,
+                                                const std::filesystem::path& file, int quality,
+                                                std::string* problem) {
+    return storeEncoded(encodePictureData(data, quality, CancelToken()), file, problem);
+}
+
+std::optional<StoredPicture> storePictureAsJpeg(std::shared_ptr<const std::string> data,
+                                                const std::filesystem::path& file, int quality,
+                                                std::string* problem, const CancelToken& stop) {
+    EncodedPicture encoded = callUnwaited(stop, [data = std::move(data), quality, stop] {
+        return encodePictureData(*data, quality, stop);
+    });
+    stop.throwIfCancelled();
+    return storeEncoded(std::move(encoded), file, problem);
 }
 
 std::optional<Picture> loadPictureFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {
+    return loadPictureFile(file, maxBytes, CancelToken());
+}
+
+std::optional<Picture> loadPictureFile(const std::filesystem::path& file, std::uintmax_t maxBytes,
+                                       const CancelToken& stop) {
     try {
-        return loadImageFile(file, pictureLimits(maxBytes));  // regular files only
+        return loadImageFile(file, pictureLimits(maxBytes, stop));  // regular files only
     } catch (const Error&) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "image/rgba_image.h"
+#include "platform/cancel_token.h"
 
 namespace pelkor {
 
@@ -50,10 +52,19 @@ struct StoredPicture {
 std::optional<StoredPicture> storePictureAsJpeg(std::string_view data,
                                                 const std::filesystem::path& file, int quality,
                                                 std::string* problem = nullptr);
+// The same for work whose result may be dropped: throws CancelledError as soon as `stop` is
+// cancelled. The decode and the encode, which stb cannot stop midway, run on a thread that
+// owns `data` and is not waited for; nothing is written once `stop` is cancelled.
+std::optional<StoredPicture> storePictureAsJpeg(std::shared_ptr<const std::string> data,
+                                                const std::filesystem::path& file, int quality,
+                                                std::string* problem, const CancelToken& stop);
 
 // Reads and decodes a picture file only when it is a regular file of at most `maxBytes`.
 std::optional<Picture> loadPictureFile(const std::filesystem::path& file,
                                        std::uintmax_t maxBytes = kMaxPictureFileBytes);
+// The same, throwing CancelledError soon after `stop` is cancelled.
+std::optional<Picture> loadPictureFile(const std::filesystem::path& file, std::uintmax_t maxBytes,
+                                       const CancelToken& stop);
 
 // Whether a stored picture path may be used: absolute, without "..", at most
 // kMaxPicturePathLength characters, naming a regular file of at most `maxBytes`.

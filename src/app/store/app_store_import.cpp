@@ -165,11 +165,12 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     alive.reset();
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
-    auto read = onWorker(workersOf(self), [file, asPhoto, bedW, bedH] {
+    auto read = onWorker(workersOf(self), [file, asPhoto, bedW, bedH](const CancelToken& stop) {
         PickedFile picked{readImportBlob(file), std::nullopt, std::nullopt};
         if (picked.blob.tooBig || isPhotoImport(picked.blob, asPhoto)) {
             return picked;
         }
+        stop.throwIfCancelled();  // the store has gone: nothing takes what is read
         if (picked.blob.ext == "svg") {
             picked.svg = readSvgImport(picked.blob.data, bedW, bedH);
         } else if (picked.blob.ext == "json") {
@@ -221,12 +222,15 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     // takes the stored file here, on the main thread.
     const std::filesystem::path photoFile = (*alive)->newPhotoFile();
     alive.reset();
-    auto prepare = onWorker(workersOf(self), [data = std::move(blob.data), photoFile] {
-        std::string problem;
-        std::optional<StoredPicture> stored =
-            storePictureAsJpeg(data, photoFile, kPhotoJpegQuality, &problem);
-        return std::pair{std::move(stored), std::move(problem)};
-    });
+    // The store's going stops it: what it makes would be dropped.
+    auto prepare =
+        onWorker(workersOf(self), [data = std::make_shared<const std::string>(std::move(blob.data)),
+                                   photoFile](const CancelToken& stop) {
+            std::string problem;
+            std::optional<StoredPicture> stored =
+                storePictureAsJpeg(data, photoFile, kPhotoJpegQuality, &problem, stop);
+            return std::pair{std::move(stored), std::move(problem)};
+        });
     const auto [stored, problem] = co_await prepare;
     alive = self.lock();
     if (!alive) {

@@ -109,11 +109,11 @@ TEST_F(SimPlaybackTest, ASupersededBuildIsDroppedAndTheNewestApplies) {
     const SimBuilt first = sim->built();
     // Builds wait on the worker until the test lets them go.
     test::WorkerGate gate;
-    sim->setBuilder(
-        [wait = gate.waiter()](const SimBuildRequest& request, const KeyValueStore& store) {
-            wait();
-            return buildSimulation(request, store);
-        });
+    sim->setBuilder([wait = gate.waiter()](const SimBuildRequest& request,
+                                           const KeyValueStore& store, const CancelToken& stop) {
+        wait();
+        return buildSimulation(request, store, stop);
+    });
     store->edit([](AppState& s) { s.settings.grblMaxS = 700; });
     sim->refresh();
     executor.advance(kSimDebounce);

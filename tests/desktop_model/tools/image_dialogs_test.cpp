@@ -12,6 +12,7 @@
 #include "desktop_model/workspace_fixture.h"
 #include "geometry/regions/trace.h"
 #include "geometry/shapes/element_geometry.h"
+#include "image/decode_hold.h"
 #include "platform/temp_dir.h"
 
 namespace pelkor {
@@ -162,6 +163,33 @@ TEST_F(ImageDialogTest, OnlyTheNewestTraceLandsAndNothingAfterClosing) {
     }
     executor.runUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_TRUE(tools->shown().tracePreview.empty());
+}
+
+// The sheet closed while its photo's read is held at a decode step: the close returns once the
+// worker has seen its token, and does not wait for a step that cannot look at it (inside a
+// library), which ends alone later.
+TEST_F(ImageDialogTest, ClosingTheTraceDuringAHeldReadWaitsOnlyUntilTheWorkerSeesItsToken) {
+    for (const bool heedStop : {true, false}) {
+        SCOPED_TRACE(heedStop ? "a step that looks at its token" : "a step that cannot");
+        MacWS& ws = openPhoto(photoFile().string());
+        test::DecodeHold hold(heedStop);
+        {
+            TraceDialogModel model(ws, *tools, executor);
+            model.load();
+            executor.runReady();  // the read's task starts its worker
+            ASSERT_TRUE(hold.waitUntilHeld());
+        }
+        if (heedStop) {
+            EXPECT_TRUE(hold.waitUntilLeft());
+            EXPECT_TRUE(hold.sawStop()) << "the close did not reach the read's token";
+        } else {
+            EXPECT_TRUE(hold.holding()) << "the close waited for the held step";
+            hold.release();
+            EXPECT_TRUE(hold.waitUntilLeft());
+        }
+        executor.runUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_TRUE(tools->shown().tracePreview.empty());
+    }
 }
 
 TEST_F(ImageDialogTest, BusyMarkShowsOnlyPastHalfASecond) {

@@ -9,6 +9,7 @@
 #include "app/files/picture.h"
 #include "platform/awaitables.h"
 #include "platform/task.h"
+#include "platform/unwaited_call.h"
 
 namespace pelkor {
 
@@ -17,11 +18,13 @@ namespace {
 // The canvas never needs more detail than a large screen shows.
 constexpr int kLongestSide = 2048;
 
-std::shared_ptr<const RgbaImage> decodeForCanvas(const std::filesystem::path& file) {
-    std::optional<Picture> picture = loadPictureFile(file);
+std::shared_ptr<const RgbaImage> decodeForCanvas(const std::filesystem::path& file,
+                                                 const CancelToken& stop) {
+    std::optional<Picture> picture = loadPictureFile(file, kMaxPictureFileBytes, stop);
     if (!picture || picture->width <= 0 || picture->height <= 0) {
         return nullptr;
     }
+    stop.throwIfCancelled();
     const int longest = std::max(picture->width, picture->height);
     if (longest > kLongestSide) {
         const double k = static_cast<double>(kLongestSide) / longest;
@@ -41,8 +44,12 @@ Task<void> decodeOnWorker(WorkerGroup::Ref workers, std::weak_ptr<CanvasPhotos*>
                               finish) {
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
-    auto decode = onWorker(std::move(workers),
-                           [file = std::filesystem::path(src)] { return decodeForCanvas(file); });
+    auto decode =
+        onWorker(std::move(workers), [file = std::filesystem::path(src)](const CancelToken& stop) {
+            // The scaling cannot be stopped midway: a close waits only until this worker sees
+            // its token.
+            return callUnwaited(stop, [file, stop] { return decodeForCanvas(file, stop); });
+        });
     std::shared_ptr<const RgbaImage> picture = co_await decode;
     finish(std::move(self), src, std::move(picture));
 }

@@ -12,6 +12,7 @@
 #include "model/text/number_text.h"
 #include "platform/awaitables.h"
 #include "platform/task.h"
+#include "platform/unwaited_call.h"
 
 namespace pelkor {
 
@@ -82,9 +83,13 @@ Task<void> makeOnWorker(
         finish) {
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
-    auto make = onWorker(std::move(workers), [element = std::move(element), limit] {
-        return makeAdjustedPreview(element, limit);
-    });
+    auto make = onWorker(
+        std::move(workers), [element = std::move(element), limit](const CancelToken& stop) {
+            // The scaling cannot be stopped midway: a close waits only until
+            // this worker sees its token.
+            return callUnwaited(
+                stop, [element, limit, stop] { return makeAdjustedPreview(element, limit, stop); });
+        });
     std::shared_ptr<const RgbaImage> image = co_await make;
     if (const auto alive = self.lock()) {
         finish(**alive, key, std::move(image));
@@ -133,19 +138,22 @@ std::string previewKey(const DesignElement& element, int limit) {
     return key;
 }
 
-std::shared_ptr<const RgbaImage> makeAdjustedPreview(const DesignElement& element, int limit) {
+std::shared_ptr<const RgbaImage> makeAdjustedPreview(const DesignElement& element, int limit,
+                                                     const CancelToken& stop) {
     const std::string src = element.src.value_or("");
     if (!element.adjust || src.empty() || !isUsablePicturePath(src, kMaxPictureFileBytes)) {
         return nullptr;
     }
-    const std::optional<Picture> picture = loadPictureFile(src);
+    const std::optional<Picture> picture = loadPictureFile(src, kMaxPictureFileBytes, stop);
     if (!picture) {
         return nullptr;
     }
+    stop.throwIfCancelled();
     const std::optional<GreyBitmap> grey = previewGrayBitmap(*picture, element, limit);
     if (!grey) {
         return nullptr;
     }
+    stop.throwIfCancelled();
     const std::optional<GreyBitmap> dithered = VectorOps::ditheredImage(*grey, *element.adjust);
     if (!dithered || dithered->empty()) {
         return nullptr;

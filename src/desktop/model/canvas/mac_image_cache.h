@@ -12,6 +12,7 @@
 #include "image/grey_bitmap.h"
 #include "image/rgba_image.h"
 #include "model/design/design_element.h"
+#include "platform/cancel_token.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/worker_group.h"
@@ -39,8 +40,9 @@ std::optional<GreyBitmap> previewGrayBitmap(const RgbaImage& image, const Design
 std::string previewKey(const DesignElement& element, int limit);
 // Reads the element's file (only a usable picture path, through the size-checked loader),
 // samples and dithers it: blocking work that touches no shared state. None for an element
-// without adjustments or file, or when any step fails.
-std::shared_ptr<const RgbaImage> makeAdjustedPreview(const DesignElement& element, int limit);
+// without adjustments or file, or when any step fails; CancelledError once `stop` is cancelled.
+std::shared_ptr<const RgbaImage> makeAdjustedPreview(const DesignElement& element, int limit,
+                                                     const CancelToken& stop = CancelToken());
 
 // One per canvas owner; main thread only. A miss starts making the preview on a worker and
 // answers none, so the canvas draws the plain file meanwhile; `ready()` tells it to draw again.

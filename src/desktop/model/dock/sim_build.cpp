@@ -195,18 +195,22 @@ SimProgram simulateProgram(std::vector<std::string> lines, const SimMotionLimits
     return program;
 }
 
-SimProgram buildSimulation(const SimBuildRequest& request, const KeyValueStore& store) {
+SimProgram buildSimulation(const SimBuildRequest& request, const KeyValueStore& store,
+                           const CancelToken& stop) {
     std::map<std::string, GreyBitmap> grids;
     if (needsGrids(request.project)) {
         const int power = static_cast<int>(std::clamp<std::int64_t>(request.params.power, 0, 1000));
         grids = Gcode::imageSampleGrids(
             request.project,
             Gcode::PhotoRaster::effectiveProfile(request.presetId, "", power,
-                                                 Gcode::PhotoRaster::rasterPrecision(store)));
+                                                 Gcode::PhotoRaster::rasterPrecision(store)),
+            stop);
     }
+    stop.throwIfCancelled();
     std::vector<std::string> lines =
         Gcode::generate(store, request.project, request.params, request.maxS, request.laserMode,
                         request.presetId, "", grids, request.optimize);
+    stop.throwIfCancelled();
     const SimMotionLimits limits =
         DeviceProfile::load(store, precisionDeviceType(store)).simMotionLimits();
     return simulateProgram(std::move(lines), limits);

@@ -13,6 +13,7 @@
 #include "model/app/exec_timeline.h"
 #include "model/design/process_params.h"
 #include "model/design/project.h"
+#include "platform/cancel_token.h"
 
 namespace pelkor {
 
@@ -61,6 +62,9 @@ SimProgram emptySimProgram();
 // Parses, merges (by force again above JobSim::kDrawLimit), packs and times `lines`.
 SimProgram simulateProgram(std::vector<std::string> lines, const SimMotionLimits& limits);
 // The worker's part: the photo grids, the program, then simulateProgram. Reads `store` only.
-SimProgram buildSimulation(const SimBuildRequest& request, const KeyValueStore& store);
+// Throws CancelledError soon after `stop` is cancelled: between the photos, within a photo's
+// decode and between the steps.
+SimProgram buildSimulation(const SimBuildRequest& request, const KeyValueStore& store,
+                           const CancelToken& stop = CancelToken());
 
 }  // namespace pelkor

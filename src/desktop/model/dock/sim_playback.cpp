@@ -105,9 +105,8 @@ Task<void> SimPlayback::build(std::shared_ptr<Core> core, SimPlayback* self, std
     core->changed.emit();
     // Named: GCC 12 may destroy a temporary of a co_await expression twice.
     auto call = onWorker(self->workers_,
-                         [request = std::move(*request), store, builder = std::move(builder)] {
-                             return builder(request, *store);
-                         });
+                         [request = std::move(*request), store, builder = std::move(builder)](
+                             const CancelToken& stop) { return builder(request, *store, stop); });
     std::optional<SimProgram> program;
     try {
         program.emplace(co_await call);

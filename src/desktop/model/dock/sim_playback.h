@@ -57,7 +57,9 @@ class SimPlayback {
     const std::string& wantedKey() const { return wantedKey_; }
 
     // What the worker runs for one build (buildSimulation unless set); tests hold it.
-    using Builder = std::function<SimProgram(const SimBuildRequest&, const KeyValueStore&)>;
+    // It stops early (CancelledError) once its token is cancelled: the tab's going waits for it.
+    using Builder =
+        std::function<SimProgram(const SimBuildRequest&, const KeyValueStore&, const CancelToken&)>;
     void setBuilder(Builder builder) { builder_ = std::move(builder); }
 
     const SimBuilt& built() const { return core_->built; }

@@ -316,47 +316,51 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
     // project file may reload its linked project, which takes no room.
     const std::size_t room = (store() != nullptr ? store()->roomForProjects() : 0) +
                              (lowerExtension(file) == PKProjectFile::kExtension ? 1 : 0);
-    auto read = onWorker(workers_, [file, imports = imports_, maxBytes, room] {
-        Opened opened;
-        std::error_code ec;
-        const fs::file_status status = fs::status(file, ec);
-        if (ec.value() == ENOENT || status.type() == fs::file_type::not_found) {
-            opened.outcome = Opened::Outcome::NotFound;
+    auto read =
+        onWorker(workers_, [file, imports = imports_, maxBytes, room](const CancelToken& stop) {
+            Opened opened;
+            std::error_code ec;
+            const fs::file_status status = fs::status(file, ec);
+            if (ec.value() == ENOENT || status.type() == fs::file_type::not_found) {
+                opened.outcome = Opened::Outcome::NotFound;
+                return opened;
+            }
+            const std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(file, ec) : 0;
+            if (size > maxBytes) {
+                opened.message = tooLargeText(size, maxBytes);
+                return opened;
+            }
+            std::string bytes;
+            try {
+                bytes = readFileLimited(file, maxBytes);
+            } catch (const Error& error) {
+                opened.message = error.description();
+                return opened;
+            }
+            opened.bytes = bytes.size();
+            stop.throwIfCancelled();  // MacFile has gone: nothing takes what is read
+            // A backup of the whole state goes to the same question as the Home importer's: its
+            // projects alone would leave its settings behind. Read and measured here, once.
+            if (BackupContents backup = readBackup(bytes);
+                backup.kind == BackupContents::Kind::ReplaceState) {
+                opened.outcome = Opened::Outcome::Backup;
+                opened.backup = std::move(backup);
+                return opened;
+            }
+            stop.throwIfCancelled();
+            std::optional<PKProjectFile::Decoded> decoded =
+                PKProjectFile::decode(bytes, imports, room);
+            if (!decoded) {
+                opened.outcome = Opened::Outcome::NotProject;
+                return opened;
+            }
+            opened.outcome = Opened::Outcome::Read;
+            opened.decoded = std::move(*decoded);
+            for (const Project& p : opened.decoded.projects) {
+                opened.measured.push_back(StateSizes::measure(p));
+            }
             return opened;
-        }
-        const std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(file, ec) : 0;
-        if (size > maxBytes) {
-            opened.message = tooLargeText(size, maxBytes);
-            return opened;
-        }
-        std::string bytes;
-        try {
-            bytes = readFileLimited(file, maxBytes);
-        } catch (const Error& error) {
-            opened.message = error.description();
-            return opened;
-        }
-        opened.bytes = bytes.size();
-        // A backup of the whole state goes to the same question as the Home importer's: its
-        // projects alone would leave its settings behind. Read and measured here, once.
-        if (BackupContents backup = readBackup(bytes);
-            backup.kind == BackupContents::Kind::ReplaceState) {
-            opened.outcome = Opened::Outcome::Backup;
-            opened.backup = std::move(backup);
-            return opened;
-        }
-        std::optional<PKProjectFile::Decoded> decoded = PKProjectFile::decode(bytes, imports, room);
-        if (!decoded) {
-            opened.outcome = Opened::Outcome::NotProject;
-            return opened;
-        }
-        opened.outcome = Opened::Outcome::Read;
-        opened.decoded = std::move(*decoded);
-        for (const Project& p : opened.decoded.projects) {
-            opened.measured.push_back(StateSizes::measure(p));
-        }
-        return opened;
-    });
+        });
     Opened opened = co_await read;
     if (life.expired()) {
         co_return;
@@ -496,9 +500,10 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
             co_return false;
         }
     }
-    auto hash = onWorker(workers_, [placed] {
+    auto hash = onWorker(workers_, [placed](const CancelToken& stop) {
         std::vector<std::string> prints;
         for (const SharedProject& p : placed) {
+            stop.throwIfCancelled();  // MacFile has gone: nothing takes the prints
             prints.push_back(PKProjectFile::fingerprint(*p));
         }
         return prints;

@@ -80,9 +80,10 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         if (s == nullptr) {
             co_return false;
         }
-        auto read = onWorker(workers_, [file, imports = imports_, room = roomOf(*s)] {
-            return takeFromKeptFile(file, imports, room);
-        });
+        auto read = onWorker(
+            workers_, [file, imports = imports_, room = roomOf(*s)](const CancelToken& stop) {
+                return takeFromKeptFile(file, imports, room, stop);
+            });
         take = co_await read;
         if (life.expired() || (s = store()) == nullptr) {
             co_return false;

@@ -15,6 +15,7 @@
 #include "model/text/number_text.h"
 #include "platform/awaitables.h"
 #include "platform/task.h"
+#include "platform/unwaited_call.h"
 
 namespace pelkor {
 
@@ -27,15 +28,18 @@ Task<void> readOnWorker(
     WorkerGroup::Ref workers, std::weak_ptr<AdjustDialogModel*> self, DesignElement element,
     std::function<void(AdjustDialogModel&, std::shared_ptr<const RgbaImage>, const DesignElement&)>
         finish) {
-    auto read = onWorker(
-        std::move(workers), [src = element.src.value_or("")]() -> std::shared_ptr<const RgbaImage> {
-            // The path comes from project files, backups or the clipboard: only a checked regular
-            // picture file is read.
-            if (!isUsablePicturePath(src, kMaxPictureFileBytes)) {
-                return nullptr;
-            }
-            std::optional<Picture> picture = loadPictureFile(src);
-            return picture ? std::make_shared<const RgbaImage>(std::move(*picture)) : nullptr;
+    auto read =
+        onWorker(std::move(workers), [src = element.src.value_or("")](const CancelToken& stop) {
+            // A close waits only until this worker sees its token, not for the decoder's last rows.
+            return callUnwaited(stop, [src, stop]() -> std::shared_ptr<const RgbaImage> {
+                // The path comes from project files, backups or the clipboard: only a checked
+                // regular picture file is read.
+                if (!isUsablePicturePath(src, kMaxPictureFileBytes)) {
+                    return nullptr;
+                }
+                std::optional<Picture> picture = loadPictureFile(src, kMaxPictureFileBytes, stop);
+                return picture ? std::make_shared<const RgbaImage>(std::move(*picture)) : nullptr;
+            });
         });
     std::shared_ptr<const RgbaImage> picture = co_await read;
     if (const auto alive = self.lock()) {

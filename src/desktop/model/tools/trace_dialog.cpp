@@ -22,6 +22,7 @@
 #include "image/photo_bitmap.h"
 #include "platform/awaitables.h"
 #include "platform/task.h"
+#include "platform/unwaited_call.h"
 
 namespace pelkor {
 
@@ -46,6 +47,32 @@ struct TraceDialogModel::Sampled {
     bool readable = false;
     GreyBitmap gray;
 };
+
+namespace {
+
+TraceDialogModel::Sampled readSamples(const DesignElement& element, TraceGridSize grid,
+                                      const CancelToken& stop) {
+    // Project files, backups and the clipboard name the file: read it only as a checked regular
+    // picture file.
+    TraceDialogModel::Sampled out;
+    const std::string src = element.src.value_or("");
+    if (!isUsablePicturePath(src, kMaxPictureFileBytes)) {
+        return out;
+    }
+    std::optional<Picture> picture = loadPictureFile(src, kMaxPictureFileBytes, stop);
+    if (!picture) {
+        return out;
+    }
+    out.readable = true;
+    stop.throwIfCancelled();
+    if (std::optional<GreyBitmap> g =
+            Gcode::grayBitmap(*picture, element, grid.columns, grid.rows)) {
+        out.gray = std::move(*g);
+    }
+    return out;
+}
+
+}  // namespace
 
 TraceGridSize traceGridSize(double widthMm, double heightMm) {
     const double longest = std::max(widthMm, heightMm);
@@ -104,24 +131,13 @@ void TraceDialogModel::load() {
     Self self = self_;
     (void)spawn(executor_, onWorkerThen<Sampled>(
                                workers_,
-                               [element = e, grid] {
-                                   // Project files, backups and the clipboard name the file: read
-                                   // it only as a checked regular picture file.
-                                   Sampled out;
-                                   const std::string src = element.src.value_or("");
-                                   if (!isUsablePicturePath(src, kMaxPictureFileBytes)) {
-                                       return out;
-                                   }
-                                   std::optional<Picture> picture = loadPictureFile(src);
-                                   if (!picture) {
-                                       return out;
-                                   }
-                                   out.readable = true;
-                                   if (std::optional<GreyBitmap> g = Gcode::grayBitmap(
-                                           *picture, element, grid.columns, grid.rows)) {
-                                       out.gray = std::move(*g);
-                                   }
-                                   return out;
+                               [element = e, grid](const CancelToken& stop) {
+                                   // Decoding and scaling run in libraries that cannot be stopped
+                                   // at every row: a close waits only until this worker sees its
+                                   // token.
+                                   return callUnwaited(stop, [element, grid, stop] {
+                                       return readSamples(element, grid, stop);
+                                   });
                                },
                                [self, element = e](Sampled result) {
                                    if (const auto alive = self.lock()) {
@@ -164,9 +180,11 @@ void TraceDialogModel::retrace() {
     Self self = self_;
     (void)spawn(executor_, onWorkerThen<TraceLoops>(
                                workers_,
-                               [gray = gray_, params = tools_.shown().tr] {
-                                   return VectorOps::trace(gray.bytes(), gray.width(),
-                                                           gray.height(), params);
+                               [gray = gray_, params = tools_.shown().tr](const CancelToken& stop) {
+                                   return callUnwaited(stop, [gray, params] {
+                                       return VectorOps::trace(gray.bytes(), gray.width(),
+                                                               gray.height(), params);
+                                   });
                                },
                                [self, generation](TraceLoops loops) {
                                    if (const auto alive = self.lock()) {

@@ -76,8 +76,9 @@ class TraceDialogModel {
     std::string statusText() const;
     TraceLoops worldLoops() const;
 
-  private:
     struct Sampled;
+
+  private:
     void sampled(Sampled result);
     void traced(int generation, TraceLoops loops);
     void updatePreview();

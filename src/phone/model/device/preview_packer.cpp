@@ -24,7 +24,8 @@ bool needsGrids(const Project& project) {
 
 }  // namespace
 
-PreviewPath packPreviewPath(const PackRequest& request, const KeyValueStore& store) {
+PreviewPath packPreviewPath(const PackRequest& request, const KeyValueStore& store,
+                            const CancelToken& stop) {
     if (request.prepacked) {
         return PreviewPath::of(*request.prepacked, true);
     }
@@ -44,13 +45,17 @@ PreviewPath packPreviewPath(const PackRequest& request, const KeyValueStore& sto
     std::map<std::string, GreyBitmap> grids;
     if (needsGrids(project)) {
         const int power = static_cast<int>(std::clamp<std::int64_t>(request.params.power, 0, 1000));
-        grids = Gcode::imageSampleGrids(project, Gcode::PhotoRaster::effectiveProfile(
-                                                     request.presetId, request.materialName, power,
-                                                     Gcode::PhotoRaster::rasterPrecision(store)));
+        grids = Gcode::imageSampleGrids(
+            project,
+            Gcode::PhotoRaster::effectiveProfile(request.presetId, request.materialName, power,
+                                                 Gcode::PhotoRaster::rasterPrecision(store)),
+            stop);
     }
+    stop.throwIfCancelled();
     const std::vector<std::string> program = Gcode::generate(
         store, project, request.params, request.maxS, request.laserMode, request.presetId,
         request.materialName, grids, Gcode::CutOptimize::defaults());
+    stop.throwIfCancelled();
     return PreviewPath::of(JobSim::simulate(program, limits), false);
 }
 
@@ -81,9 +86,10 @@ Task<void> PreviewPacker::run(WorkerGroup::Ref workers, std::shared_ptr<Core> co
                               const KeyValueStore* store) {
     std::string key = request.simKey;
     // Named: GCC 12 may destroy a temporary of a co_await expression twice.
-    auto call = onWorker(std::move(workers), [request = std::move(request), store] {
-        return packPreviewPath(request, *store);
-    });
+    auto call = onWorker(std::move(workers),
+                         [request = std::move(request), store](const CancelToken& stop) {
+                             return packPreviewPath(request, *store, stop);
+                         });
     std::optional<PreviewPath> packed;
     try {
         packed.emplace(co_await call);

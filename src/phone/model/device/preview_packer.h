@@ -35,8 +35,9 @@ struct PackRequest {
 
 // The worker's part: the live lines when they simulate completely into at least one segment
 // (an exact path), else the project's program with its photo grids (not exact); no project:
-// the empty path. Reads `store` only.
-PreviewPath packPreviewPath(const PackRequest& request, const KeyValueStore& store);
+// the empty path. Reads `store` only. Throws CancelledError soon after `stop` is cancelled.
+PreviewPath packPreviewPath(const PackRequest& request, const KeyValueStore& store,
+                            const CancelToken& stop = CancelToken());
 
 // One packing run per key; a new key cancels the run under way, whose result is then dropped.
 // The previous path stays until the new one is ready. Main executor only.

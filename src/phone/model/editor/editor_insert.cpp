@@ -36,8 +36,10 @@ DesignElement newElement(std::string type) {
 
 Task<void> readAndInsertPhoto(WorkerGroup::Ref workers, std::weak_ptr<EditorModel*> self,
                               std::filesystem::path file, std::filesystem::path target) {
-    auto store =
-        onWorker(std::move(workers), [file, target] { return saveImportJPEG(file, target); });
+    // The editor's going stops it: the picture would be removed anyway.
+    auto store = onWorker(std::move(workers), [file, target](const CancelToken& stop) {
+        return saveImportJPEG(file, target, stop);
+    });
     const std::optional<StoredPicture> stored = co_await store;
     auto alive = self.lock();
     if (!alive) {

@@ -2,6 +2,9 @@
 #include "phone/model/editor/import_photo.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "app/import/import_blob.h"
 
@@ -14,12 +17,14 @@ constexpr double kPhotoBedShare = 0.45;
 }  // namespace
 
 std::optional<StoredPicture> saveImportJPEG(const std::filesystem::path& file,
-                                            const std::filesystem::path& target) {
-    const ImportBlob blob = readImportBlob(file);
+                                            const std::filesystem::path& target,
+                                            const CancelToken& stop) {
+    ImportBlob blob = readImportBlob(file);
     if (blob.tooBig || blob.data.empty()) {
         return std::nullopt;
     }
-    return storePictureAsJpeg(blob.data, target, kImportJpegQuality);
+    return storePictureAsJpeg(std::make_shared<const std::string>(std::move(blob.data)), target,
+                              kImportJpegQuality, nullptr, stop);
 }
 
 PhotoSize photoSizeOnBed(double bedW, double bedH, double pixelW, double pixelH) {

@@ -13,9 +13,11 @@ inline constexpr int kImportJpegQuality = 85;
 
 // Reads `file` through the capped reader (a regular file of at most 32 MiB), decodes it (the
 // pixel limit is checked before decoding) and writes it atomically as JPEG to `target`; none
-// when any step refuses. Blocks: run it on a worker.
+// when any step refuses. Blocks: run it on a worker. Throws CancelledError as soon as `stop` is
+// cancelled, and then writes nothing.
 std::optional<StoredPicture> saveImportJPEG(const std::filesystem::path& file,
-                                            const std::filesystem::path& target);
+                                            const std::filesystem::path& target,
+                                            const CancelToken& stop = CancelToken());
 
 // A picture's box on the bed: its longer side 0.45 of the shorter bed side, its aspect kept.
 struct PhotoSize {

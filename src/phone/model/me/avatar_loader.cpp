@@ -61,8 +61,9 @@ void AvatarLoader::request(const std::optional<std::string>& path) {
 
 Task<void> AvatarLoader::decode(WorkerGroup::Ref workers, std::weak_ptr<AvatarLoader*> self,
                                 std::string key, std::filesystem::path file) {
-    auto read =
-        onWorker(std::move(workers), [file] { return loadPictureFile(file, kMaxAvatarFileBytes); });
+    auto read = onWorker(std::move(workers), [file](const CancelToken& stop) {
+        return loadPictureFile(file, kMaxAvatarFileBytes, stop);
+    });
     std::optional<Picture> picture = co_await read;
     auto alive = self.lock();
     if (!alive || (*alive)->key_ != key) {
