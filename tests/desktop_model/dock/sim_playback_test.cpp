@@ -2,8 +2,11 @@
 // the playback clock on virtual time and the live/design choice.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "desktop/model/job/mac_optimize.h"
 #include "desktop_model/workspace_fixture.h"
 #include "gcode/emit/precision_live.h"
+#include "platform/error.h"
 #include "platform/worker_gate.h"
 
 namespace pelkor {
@@ -129,6 +133,45 @@ TEST_F(SimPlaybackTest, ASupersededBuildIsDroppedAndTheNewestApplies) {
     ASSERT_TRUE(executor.runUntil([&] { return sim->built().key == key(); }));
     EXPECT_EQ(sim->built().gen, first.gen + 1);
     EXPECT_NE(sim->built().key.find("|800|"), std::string::npos);
+}
+
+// The tab goes while a build is held on its worker: the close reaches the build's token, and the
+// build stops at its next step instead of running to its end; the close returns only then.
+TEST_F(SimPlaybackTest, ClosingTheTabDuringAHeldBuildReturnsOnceTheBuildSeesItsToken) {
+    openSquare();
+    buildNow();
+    struct Outcome {
+        bool sawStop = false;
+        bool stopped = false;
+    };
+    auto entered = std::make_shared<std::promise<void>>();
+    auto outcome = std::make_shared<std::promise<Outcome>>();
+    std::future<void> held = entered->get_future();
+    std::future<Outcome> ended = outcome->get_future();
+    sim->setBuilder([entered, outcome](const SimBuildRequest& request, const KeyValueStore& store,
+                                       const CancelToken& stop) {
+        entered->set_value();
+        const bool sawStop = stop.waitFor(std::chrono::seconds(10));
+        try {
+            SimProgram program = buildSimulation(request, store, stop);
+            outcome->set_value({sawStop, false});
+            return program;
+        } catch (const CancelledError&) {
+            outcome->set_value({sawStop, true});
+            throw;
+        }
+    });
+    store->edit([](AppState& s) { s.settings.grblMaxS = 700; });
+    sim->refresh();
+    executor.advance(kSimDebounce);
+    ASSERT_TRUE(sim->building());
+    ASSERT_EQ(held.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    sim.reset();  // the tab goes
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+        << "the close returned before its worker had ended";
+    const Outcome seen = ended.get();
+    EXPECT_TRUE(seen.sawStop) << "the close did not reach the build's token";
+    EXPECT_TRUE(seen.stopped) << "the build ran to its end";
 }
 
 TEST_F(SimPlaybackTest, EachInputChangesTheKey) {
