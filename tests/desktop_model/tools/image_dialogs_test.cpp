@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/files/picture.h"
 #include "desktop/model/tools/adjust_dialog.h"
@@ -165,30 +166,38 @@ TEST_F(ImageDialogTest, OnlyTheNewestTraceLandsAndNothingAfterClosing) {
     EXPECT_TRUE(tools->shown().tracePreview.empty());
 }
 
-// The sheet closed while its photo's read is held at a decode step: the close returns once the
+// A sheet closed while its photo's read is held at a decode step: the close returns once the
 // worker has seen its token, and does not wait for a step that cannot look at it (inside a
 // library), which ends alone later.
-TEST_F(ImageDialogTest, ClosingTheTraceDuringAHeldReadWaitsOnlyUntilTheWorkerSeesItsToken) {
-    for (const bool heedStop : {true, false}) {
-        SCOPED_TRACE(heedStop ? "a step that looks at its token" : "a step that cannot");
-        MacWS& ws = openPhoto(photoFile().string());
-        test::DecodeHold hold(heedStop);
-        {
-            TraceDialogModel model(ws, *tools, executor);
-            model.load();
-            executor.runReady();  // the read's task starts its worker
-            ASSERT_TRUE(hold.waitUntilHeld());
+TEST_F(ImageDialogTest, ClosingASheetDuringAHeldReadWaitsOnlyUntilTheWorkerSeesItsToken) {
+    for (const bool trace : {true, false}) {
+        for (const bool heedStop : {true, false}) {
+            SCOPED_TRACE(trace ? "Trace" : "Adjust Image");
+            SCOPED_TRACE(heedStop ? "a step that looks at its token" : "a step that cannot");
+            MacWS& ws = openPhoto(photoFile().string());
+            test::DecodeHold hold(heedStop);
+            {
+                std::optional<TraceDialogModel> traceSheet;
+                std::optional<AdjustDialogModel> adjustSheet;
+                if (trace) {
+                    traceSheet.emplace(ws, *tools, executor).load();
+                } else {
+                    adjustSheet.emplace(ws, *tools, executor).load();
+                }
+                executor.runReady();  // the read's task starts its worker
+                ASSERT_TRUE(hold.waitUntilHeld());
+            }
+            if (heedStop) {
+                EXPECT_TRUE(hold.waitUntilLeft());
+                EXPECT_TRUE(hold.sawStop()) << "the close did not reach the read's token";
+            } else {
+                EXPECT_TRUE(hold.holding()) << "the close waited for the held step";
+                hold.release();
+                EXPECT_TRUE(hold.waitUntilLeft());
+            }
+            executor.runUntil([] { return false; }, std::chrono::milliseconds(50));
+            EXPECT_TRUE(tools->shown().tracePreview.empty());
         }
-        if (heedStop) {
-            EXPECT_TRUE(hold.waitUntilLeft());
-            EXPECT_TRUE(hold.sawStop()) << "the close did not reach the read's token";
-        } else {
-            EXPECT_TRUE(hold.holding()) << "the close waited for the held step";
-            hold.release();
-            EXPECT_TRUE(hold.waitUntilLeft());
-        }
-        executor.runUntil([] { return false; }, std::chrono::milliseconds(50));
-        EXPECT_TRUE(tools->shown().tracePreview.empty());
     }
 }
 
