@@ -146,28 +146,24 @@ void CanvasElementLayer::mend(const CanvasScene& scene, const QRegion& region,
     CanvasScene part;
     part.project = scene.project;
     part.map = scene.map;
-    std::vector<QRectF> bounds;
     for (const Drawn& d : next_) {
         const QRectF b = d.bounds;
         if (pixels.intersects(
                 QRectF(b.x() * dpr_, b.y() * dpr_, b.width() * dpr_, b.height() * dpr_)
                     .toAlignedRect())) {
             part.elements.push_back(d.draw);
-            bounds.push_back(b);
         }
     }
     if (scratch_.size() != image_.size() || scratch_.devicePixelRatio() != dpr_) {
         scratch_ = pictureOf(image_.size(), dpr_);
     }
-    // A move of many shapes mends nearly all of them: they are shared out as a whole frame's.
-    painter_.paintElementsInBands(
-        scratch_, part, hooks, bounds,
-        [&] {
-            for (const QRect& r : pixels) {
-                copyPixels(scratch_, base_, r);
-            }
-        },
-        false);
+    for (const QRect& r : pixels) {
+        copyPixels(scratch_, base_, r);
+    }
+    {
+        QPainter painter(&scratch_);
+        painter_.paintElements(painter, part, hooks, false);
+    }
     for (const QRect& r : pixels) {
         copyPixels(image_, scratch_, r);
     }

@@ -463,12 +463,12 @@ void CanvasPainter::drawElements(QPainter& painter, const CanvasScene& scene,
 void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene,
                                          const CanvasHooks& hooks,
                                          const std::vector<QRectF>& bounds,
-                                         const std::function<void()>& beneath, bool whole) {
+                                         const std::function<void()>& beneath) {
     const unsigned bands = std::min(kMostBands, std::max(1U, std::thread::hardware_concurrency()));
     const auto onOneThread = [&] {
         beneath();
         QPainter painter(&image);
-        paintElements(painter, scene, hooks, whole);
+        paintElements(painter, scene, hooks, true);
     };
     if (bands < 2 || scene.elements.size() < kBandsFrom || bounds.size() != scene.elements.size()) {
         onOneThread();
@@ -517,10 +517,8 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
         }
         strokes.push_back(s);
     }
-    paths_.endFrame(whole);
-    if (whole) {
-        dropUnusedImages();
-    }
+    paths_.endFrame(true);
+    dropUnusedImages();
 
     if (bands_.size() != bands || bands_.front().size() != image.size() ||
         bands_.front().devicePixelRatio() != dpr) {
@@ -601,7 +599,7 @@ void CanvasPainter::paintElementsInBands(QImage& image, const CanvasScene& scene
     for (unsigned b = 0; b < bands; ++b) {
         copyRows(image, bands_[b], rows[b], rows[b + 1]);
     }
-    paths_.keepFillPicturesWithin(ElementPathCache::kFillPictureBudget, whole);
+    paths_.keepFillPicturesWithin(ElementPathCache::kFillPictureBudget, true);
 }
 
 void CanvasPainter::dropUnusedImages() {

@@ -66,10 +66,10 @@ class CanvasPainter {
     // Every element of the scene over `image`, as paintElements draws them, in horizontal bands
     // on several threads. `beneath` puts the layers beneath into `image` first, on this thread
     // while the others start on the fill pictures. `bounds` holds each element's box in view
-    // points with its stroke and antialiasing. `whole` as for paintElements.
+    // points with its stroke and antialiasing.
     void paintElementsInBands(QImage& image, const CanvasScene& scene, const CanvasHooks& hooks,
                               const std::vector<QRectF>& bounds,
-                              const std::function<void()>& beneath, bool whole = true);
+                              const std::function<void()>& beneath);
     // The rest: selection outlines and squares, marquee, the drawings, markers, rulers. A valid
     // `within` is the part being repainted: ruler labels outside it are not laid out.
     void paintOver(QPainter& painter, const CanvasScene& scene, const CanvasDrawings& drawings,
