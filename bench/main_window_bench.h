@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "bench_store.h"
 #include "desktop/canvas/mac_canvas_view.h"
@@ -17,21 +18,26 @@
 #include "desktop/style/button_label_style.h"
 #include "device/live_device_session.h"
 #include "painted_area.h"
+#include "shape_project.h"
 #include "star_project.h"
 
 namespace pelkor::bench {
 
-// The design of `shapes` stars as the library's one project, open, past onboarding in English.
-inline AppState starState(int shapes) {
+// The design as the library's one project, open, past onboarding in English.
+inline AppState designState(Project project, std::string name) {
     AppState state;
     state.onboardingDone = true;
     state.settings.language = "en";
-    Project project = starProject(shapes);
     project.id = "proj_bench";
-    project.name = "Stars";
+    project.name = std::move(name);
     state.activeProjectId = project.id;
     state.projects.push_back(std::move(project));
     return state;
+}
+
+// The design of `shapes` stars.
+inline AppState starState(int shapes) {
+    return designState(starProject(shapes), "Stars");
 }
 
 // The window on the workspace over `state`'s active project, with the live device session (no

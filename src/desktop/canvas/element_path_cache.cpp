@@ -2,6 +2,7 @@
 #include "desktop/canvas/element_path_cache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "desktop/model/canvas/element_figure.h"
@@ -21,6 +22,11 @@ QPainterPath strokePath(const DesignElement& element) {
     return path;
 }
 
+// Point-based elements hold their place in their points; the others are placed by x and y.
+bool placedByBox(const std::string& type) {
+    return type != "polyline" && type != "draw" && type != "barcode" && type != "path";
+}
+
 QPainterPath fillPath(const DesignElement& element) {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
@@ -36,7 +42,9 @@ QPainterPath fillPath(const DesignElement& element) {
 
 }  // namespace
 
-ElementPathCache::ElementPathCache() : ElementPathCache(strokePath, fillPath) {}
+ElementPathCache::ElementPathCache() : ElementPathCache(strokePath, fillPath) {
+    placed_ = true;
+}
 
 void ElementPathCache::beginFrame(SharedProject project) {
     ++frame_;
@@ -75,21 +83,80 @@ ElementPathCache::Entry& ElementPathCache::entryFor(const DesignElement& element
     }
 }
 
+std::optional<Point> ElementPathCache::placeOf(const DesignElement& element) const {
+    // Qt leaves points that are not finite out of a path; a translation would not.
+    if (!placed_ || !placedByBox(element.type) || !std::isfinite(element.x) ||
+        !std::isfinite(element.y)) {
+        return std::nullopt;
+    }
+    return Point{element.x, element.y};
+}
+
+void ElementPathCache::build(Entry& entry, const DesignElement& element) {
+    entry.element = element;
+    const std::optional<Point> place = placeOf(element);
+    if (place) {
+        DesignElement frame = element;
+        frame.x = 0;
+        frame.y = 0;
+        entry.frameStroke = buildStroke_(frame);
+    } else {
+        entry.frameStroke = buildStroke_(element);
+    }
+    entry.at = place.value_or(Point{});
+    entry.frameFill = QPainterPath();
+    entry.paths =
+        Paths{entry.frameStroke.translated(entry.at.x, entry.at.y), QPainterPath(), false, {}};
+    entry.built = true;
+    ++rebuilds_;
+}
+
+void ElementPathCache::buildFill(Entry& entry) const {
+    if (placeOf(entry.element)) {
+        DesignElement frame = entry.element;
+        frame.x = 0;
+        frame.y = 0;
+        entry.frameFill = buildFill_(frame);
+    } else {
+        entry.frameFill = buildFill_(entry.element);
+    }
+    entry.paths.fill = entry.frameFill.translated(entry.at.x, entry.at.y);
+    entry.paths.fillBuilt = true;
+}
+
+bool ElementPathCache::moveTo(Entry& entry, const DesignElement& element) {
+    const std::optional<Point> to = placeOf(element);
+    if (!to || !placeOf(entry.element)) {
+        return false;
+    }
+    // Put at the new place, the copy equals the element only when nothing else differs (when
+    // something does, the caller builds the entry again from the element).
+    entry.element.x = element.x;
+    entry.element.y = element.y;
+    if (!(entry.element == element)) {
+        return false;
+    }
+    entry.at = *to;
+    entry.paths.stroke = entry.frameStroke.translated(to->x, to->y);
+    if (entry.paths.fillBuilt) {
+        entry.paths.fill = entry.frameFill.translated(to->x, to->y);
+    }
+    entry.paths.fillPicture = FillPicture{};  // drawn at the old place
+    ++moves_;
+    return true;
+}
+
 const ElementPathCache::Paths& ElementPathCache::paths(const DesignElement& element,
                                                        bool withFill) {
     Entry& entry = entryFor(element);
     // The same element of the same live project as when the entry was last used in a frame.
     const bool trusted =
         open_ && project_ != nullptr && entry.generation == generation_ && entry.source == &element;
-    if (!entry.built || (!trusted && !(entry.element == element))) {
-        entry.element = element;
-        entry.paths = Paths{buildStroke_(element), QPainterPath(), false, {}};
-        entry.built = true;
-        ++rebuilds_;
+    if (!entry.built || (!trusted && !(entry.element == element) && !moveTo(entry, element))) {
+        build(entry, element);
     }
     if (withFill && !entry.paths.fillBuilt) {
-        entry.paths.fill = buildFill_(element);
-        entry.paths.fillBuilt = true;
+        buildFill(entry);
     }
     entry.source = &element;
     entry.generation = open_ ? generation_ : 0;

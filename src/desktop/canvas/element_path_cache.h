@@ -3,11 +3,13 @@
 
 #include <QPainterPath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "app/store/project_order.h"
 #include "desktop/canvas/canvas_fill_picture.h"
+#include "geometry/shapes/point.h"
 #include "model/design/design_element.h"
 
 namespace pelkor {
@@ -17,7 +19,10 @@ namespace pelkor {
 // the copy it was built from; entries of elements not drawn in a whole frame are dropped at its
 // end. Two elements of one frame never share an entry, even when a damaged design gives them
 // one id: the second is kept under an entry of its own.
-// The builders default to the workspace canvas's figures.
+// The builders default to the workspace canvas's figures. Those of an element placed by its box
+// (all but the point-based types) are built at x = y = 0 and moved to its place, so that a move
+// only translates them, and a move and a fresh build give the same paths to the bit; other
+// builders are built in place.
 class ElementPathCache {
   public:
     // What the fill pictures may hold together, as the photos have a budget of their own.
@@ -53,6 +58,8 @@ class ElementPathCache {
 
     // Stroke paths built since the cache was made (fill paths are not counted).
     std::size_t rebuilds() const { return rebuilds_; }
+    // Entries whose paths were moved with their element instead of being built again.
+    std::size_t moves() const { return moves_; }
     std::size_t size() const { return entries_.size(); }
 
   private:
@@ -60,6 +67,11 @@ class ElementPathCache {
         // Not a default element: that would draw a fresh random id for every new entry.
         DesignElement element{ForDecoding{}};
         Paths paths;
+        // The paths as built, in the element's own frame when it is placed by its box; `paths`
+        // are these moved by `at`.
+        QPainterPath frameStroke;
+        QPainterPath frameFill;
+        Point at;
         bool built = false;
         std::size_t frame = 0;
         // The element last given these paths, and the project it was then looked up in (0:
@@ -70,9 +82,16 @@ class ElementPathCache {
     };
 
     Entry& entryFor(const DesignElement& element);
+    // Where the element's paths are built from: its box's place, or none (built in place).
+    std::optional<Point> placeOf(const DesignElement& element) const;
+    void build(Entry& entry, const DesignElement& element);
+    void buildFill(Entry& entry) const;
+    // Moves the entry's paths to the element when it differs from the entry's only in its place.
+    bool moveTo(Entry& entry, const DesignElement& element);
 
     Builder buildStroke_;
     Builder buildFill_;
+    bool placed_ = false;  // the builders' figures follow the element's place
     // The first element of an id under the id, further ones under the id and their count.
     std::unordered_map<std::string, Entry> entries_;
     std::size_t frame_ = 0;
@@ -80,6 +99,7 @@ class ElementPathCache {
     std::size_t generation_ = 0;  // counts the projects met
     SharedProject project_;
     std::size_t rebuilds_ = 0;
+    std::size_t moves_ = 0;
 };
 
 }  // namespace pelkor

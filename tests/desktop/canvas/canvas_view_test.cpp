@@ -283,7 +283,7 @@ TEST_F(CanvasViewTest, PhotosOnlyFromImportsAndALostPhotoShowsItsOutline) {
     EXPECT_EQ(photos->decodesStarted(), 1u);  // decoded once, not per frame
 }
 
-TEST_F(CanvasViewTest, OnlyTheMovedElementsPathIsRebuilt) {
+TEST_F(CanvasViewTest, OnlyTheChangedElementsPathIsRebuiltAndAMovedOnesIsMoved) {
     std::vector<DesignElement> elements;
     for (int i = 0; i < 5; ++i) {
         elements.push_back(rectAt("r" + std::to_string(i), 10 + 30 * i, 10, 20, 20));
@@ -297,7 +297,12 @@ TEST_F(CanvasViewTest, OnlyTheMovedElementsPathIsRebuilt) {
     ws->setSel({"r2"});
     ws->moveSelection(true, 3, 4);
     (void)render();
+    EXPECT_EQ(view->pathCache().rebuilds(), 5u);
+    EXPECT_EQ(view->pathCache().moves(), 1u);
+    ws->setSelectionDouble(true, 25, [](DesignElement& e, double w) { e.w = w; });
+    (void)render();
     EXPECT_EQ(view->pathCache().rebuilds(), 6u);
+    EXPECT_EQ(view->pathCache().moves(), 1u);
 
     ws->zoom(1.5);
     ws->pan({10, -20});
@@ -421,6 +426,13 @@ TEST_F(CanvasViewTest, TheKeptPictureShowsWhatAWholeFrameDraws) {
     expectSameAsWhole("three elements moved");
     ws->moveSelection(false, 40, 0);  // over their neighbours
     expectSameAsWhole("moved over others");
+    IdSet many;
+    for (int i = 0; i < 24; ++i) {
+        many.insert("r" + std::to_string(i));
+    }
+    ws->setSel(many);
+    ws->moveSelection(false, 1.25, 0.75);  // enough shapes for the mend to be shared out
+    expectSameAsWhole("many moved");
     ws->editSelection(false, {"r20"}, [](DesignElement& e) { e.mode = "cut"; });
     expectSameAsWhole("a colour changed");
     ws->setSel({"r12"});
