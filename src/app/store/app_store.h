@@ -462,8 +462,12 @@ class AppStore {
     void endBatch();
     void adoptStrayProjects();
     void keepPrecisionDeviceType();
-    // Tells the failure of the newest save request, if it failed.
+    // Tells the failure of the newest save request, if it failed; one that was written shows
+    // the key-value store writing again.
     void reportSaveFailure(const SaveOutcome& outcome);
+    // The key-value store refused a write (the state's or a setting's): told once, until a
+    // save goes through again. What was not written stays in effect.
+    void tellStoreRefused(const std::string& reason);
     // The newest request's outcome: a state that passed the limit only by the program's own
     // console lines is saved again without the oldest of them (true then), else a failure is
     // told.
@@ -513,8 +517,9 @@ class AppStore {
 
     TaskHandle<void> persistTask_;
     TaskHandle<void> backgroundSave_;
-    bool backgroundAgain_ = false;  // a background save was asked for while one ran
-    int confirmedSaves_ = 0;        // saves of persistAndConfirm under way
+    bool backgroundAgain_ = false;   // a background save was asked for while one ran
+    int confirmedSaves_ = 0;         // saves of persistAndConfirm under way
+    bool storeRefusalTold_ = false;  // since the last save that went through
     TaskHandle<void> resetTask_;
     std::uint64_t persistGen_ = 0;
     std::uint64_t changes_ = 0;       // changes of what is saved (notify), device reports excepted

@@ -259,7 +259,15 @@ bool AppStore::trimConsoleToFit(const SaveOutcome& outcome) {
 }
 
 void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
+    if (outcome.kind == SaveOutcome::Kind::Written) {
+        storeRefusalTold_ = false;
+        return;
+    }
     if (outcome.kind != SaveOutcome::Kind::Failed && outcome.kind != SaveOutcome::Kind::TooLarge) {
+        return;
+    }
+    if (outcome.storeRefused) {
+        tellStoreRefused(outcome.error);
         return;
     }
     Batch batch(*this);
@@ -269,6 +277,16 @@ void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
                                    {"{max}", std::to_string(writer_->maxBytes() >> 20)}});
         return;
     }
+    setFlash(I18n::text("saveFailed", state_.settings.language));
+}
+
+void AppStore::tellStoreRefused(const std::string& reason) {
+    if (storeRefusalTold_) {
+        return;
+    }
+    storeRefusalTold_ = true;
+    Batch batch(*this);
+    appendConsole("save failed: " + reason);
     setFlash(I18n::text("saveFailed", state_.settings.language));
 }
 
@@ -371,12 +389,8 @@ void AppStore::keepPrecisionDeviceType() {
         return;
     }
     const std::string type = deviceTypeOfModel(active->model);
-    try {
-        if (type != precisionDeviceType(kv_)) {
-            kv_.setString(kPrecisionDeviceTypeKey, type);
-        }
-    } catch (const Error&) {
-        // The state's own write reports a failing store.
+    if (type != precisionDeviceType(kv_)) {
+        kv_.setString(kPrecisionDeviceTypeKey, type);
     }
 }
 
