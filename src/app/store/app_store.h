@@ -438,8 +438,11 @@ class AppStore {
     // A new save request: the generation it writes under; a debounced save waiting is dropped.
     std::uint64_t beginSave();
     // Refuses a change of the projects to `candidate` when it would take the saved state past
-    // the limit and make it larger than it is: tells so under the flash `key`.
+    // the limit and make it larger than it is, time stamps aside: tells so under the flash
+    // `key`.
     bool refuseWhenProjectsWouldPass(const ProjectList& candidate, std::string_view key);
+    // What `list` adds to the saved state but for its projects' time stamps.
+    std::uint64_t bytesBesideStamps(const ProjectList& list);
     // The size of the state's own members, kept until they change.
     std::uint64_t restBytes();
     // Measures on a worker the projects whose size is not known yet.

@@ -337,8 +337,21 @@ bool AppStore::refuseWhenProjectsWouldPass(const ProjectList& candidate, std::st
     if (would <= rest + sizes_.projects(projects_)) {
         return false;  // no larger than now: a removal, or an edit that frees room, always goes
     }
+    if (bytesBesideStamps(candidate) <= bytesBesideStamps(projects_)) {
+        // Larger only by the digits of a new time stamp (a rename to a name as long, a move):
+        // the edit adds nothing, and a stamp never takes more than a few bytes.
+        return false;
+    }
     tellStateOverLimit(would, key == "flashStateFull" ? "not added" : "not changed", key);
     return true;
+}
+
+std::uint64_t AppStore::bytesBesideStamps(const ProjectList& list) {
+    std::uint64_t bytes = sizes_.projects(list);
+    for (const SharedProject& p : list) {
+        bytes -= p ? StateSizes::stampBytes(*p) : 0;
+    }
+    return bytes;
 }
 
 void AppStore::tellStateOverLimit(std::uint64_t would, std::string_view consoleWhat,
