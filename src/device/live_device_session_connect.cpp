@@ -368,11 +368,7 @@ Task<void> LiveDeviceSession::runUsbConnect(Self self, std::int64_t generation, 
         auto batch = s->store_.batch();
         s->transport_ = link;
         s->wco_ = {};
-        try {
-            s->store_.keyValueStore().setString(kLastUsbPathKey, path);
-        } catch (const Error& error) {
-            s->log("! " + error.description());
-        }
+        s->store_.keyValueStore().setString(kLastUsbPathKey, path);
         const std::string device = "USB " + path.substr(path.rfind('/') + 1);
         s->store_.edit([&](AppState& state) {
             state.settings.lastTransport = "usb";

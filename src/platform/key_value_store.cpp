@@ -404,22 +404,38 @@ class KeyValueStore::FileAccess {
     FileAccess& operator=(const FileAccess&) = delete;
 
     // Before a write of this thread's own: what was queued first goes first, and a failure is
-    // this write's too.
-    void writeQueued() { store_.writeQueued(); }
-    // Before a read: the file then holds what memory shows. A failure stays queued for the
-    // next write, which reports it.
+    // this write's too, thrown to its caller.
+    void writeQueued() {
+        try {
+            store_.writeQueued();
+        } catch (...) {
+            failed_ = true;  // heard by the caller; not tried again as the file is let go
+            throw;
+        }
+    }
+    // Before a read, and as the file is let go: the file then holds what memory shows. A
+    // failure stays queued for the next write and goes to the failure listener.
     bool writeQueuedQuietly() noexcept {
+        if (failed_) {
+            return false;
+        }
         try {
             store_.writeQueued();
             return true;
+        } catch (const Error& error) {
+            failed_ = true;
+            store_.report(error.description());
         } catch (...) {
-            return false;
+            failed_ = true;
+            store_.report("Key-value store: the write failed");
         }
+        return false;
     }
 
   private:
     const KeyValueStore& store_;
     std::unique_lock<std::mutex> file_;
+    bool failed_ = false;
 };
 
 void KeyValueStore::execute(const char* sql) const {
@@ -641,10 +657,39 @@ std::optional<KvBytes> KeyValueStore::getBytes(std::string_view key) const {
     return std::nullopt;
 }
 
+std::string KeyValueStore::readOnlyReason() const {
+    return "Key-value store: " + file_.string() + " is read only; nothing was written";
+}
+
 void KeyValueStore::throwIfReadOnly() const {
     if (readOnly_) {
-        throw Error(errc::kStorageFailed,
-                    "Key-value store: " + file_.string() + " is read only; nothing was written");
+        throw Error(errc::kStorageFailed, readOnlyReason());
+    }
+}
+
+void KeyValueStore::setFailureListener(FailureListener listener) {
+    std::lock_guard hold(listenerMutex_);
+    listener_ = std::move(listener);
+}
+
+void KeyValueStore::report(const std::string& reason) const {
+    // Called under its lock, so that a listener replaced is never called afterwards.
+    std::lock_guard hold(listenerMutex_);
+    if (listener_) {
+        listener_(reason);
+    }
+}
+
+void KeyValueStore::dropOverwritten(std::string_view key) {
+    for (auto it = queued_.end(); it != queued_.begin();) {
+        --it;
+        if (it->kind == Write::Kind::Clear ||
+            (it->kind == Write::Kind::Rename && (it->key == key || it->to == key))) {
+            return;
+        }
+        if (it->key == key) {
+            it = queued_.erase(it);
+        }
     }
 }
 
@@ -681,14 +726,25 @@ void KeyValueStore::queue(Write write) {
                 entries_.clear();
                 break;
         }
-        queued_.push_back(std::move(write));
+        if (readOnly_) {
+            unwritten_ = true;
+        } else {
+            if (write.kind == Write::Kind::Set || write.kind == Write::Kind::Remove) {
+                dropOverwritten(write.key);
+            }
+            queued_.push_back(std::move(write));
+        }
+    }
+    if (readOnly_) {
+        report(readOnlyReason());
+        return;
     }
     std::unique_lock file(fileMutex_, std::try_to_lock);
     if (!file.owns_lock()) {
         return;  // the thread that has the file writes it as it lets go
     }
-    FileAccess access(*this, std::move(file));
-    access.writeQueued();
+    // Letting go of the file writes the queue, this write with it.
+    const FileAccess access(*this, std::move(file));
 }
 
 void KeyValueStore::writeQueued() const {
@@ -778,11 +834,11 @@ bool KeyValueStore::queuedTouches(std::string_view key) const {
 }
 
 void KeyValueStore::set(std::string_view key, const KvValue& value) {
-    throwIfReadOnly();
     if (heldBytesOf(value) <= kHeldValueBytes) {
         queue(Write{Write::Kind::Set, std::string(key), {}, value});
         return;
     }
+    throwIfReadOnly();
     // A large value is written at once, after what was queued before it, and never held.
     FileAccess access(*this);
     access.writeQueued();
@@ -812,17 +868,14 @@ void KeyValueStore::setBytes(std::string_view key, const KvBytes& value) {
 }
 
 void KeyValueStore::remove(std::string_view key) {
-    throwIfReadOnly();
     queue(Write{Write::Kind::Remove, std::string(key), {}, {}});
 }
 
 void KeyValueStore::renameKey(std::string_view from, std::string_view to) {
-    throwIfReadOnly();
     queue(Write{Write::Kind::Rename, std::string(from), std::string(to), {}});
 }
 
 void KeyValueStore::clearAll() {
-    throwIfReadOnly();
     queue(Write{Write::Kind::Clear, {}, {}, {}});
 }
 
@@ -836,6 +889,13 @@ void KeyValueStore::reclaimSpace() {
 }
 
 void KeyValueStore::flush() {
+    if (readOnly_) {
+        std::lock_guard memory(memoryMutex_);
+        if (unwritten_) {
+            throw Error(errc::kStorageFailed, readOnlyReason());
+        }
+        return;
+    }
     FileAccess access(*this);
     access.writeQueued();
 }

@@ -24,16 +24,17 @@ using KvValue = std::variant<KvBytes, bool, double, std::int64_t, std::string>;
 enum class KvKind { Bytes, Bool, Double, Int, String, Unknown };
 
 // Every member is safe from several threads; each write is one atomic transaction.
-// Failures of the file throw Error with the code errc::kStorageFailed.
 //
 // What every key holds is kept in memory as well, with the value itself when it is small (the
 // settings): reading those, and asking for any key's kind or size, never touches the file. A
 // write of a small value, a removal, a rename or clearing is seen by every read at once and
 // reaches the file in call order: at once when the file is free, else written by the thread
 // using the file (a worker writing the whole state, say) as it lets go, so that no caller
-// waits for another's write. Such a write that the file refuses is kept and tried again with
-// the next one; the caller that wrote it itself hears of the failure. Reading a large value,
-// writing one, flush() and reclaimSpace() wait for the file. While open, the file is this
+// waits for another's write. Such a write never fails its caller: one the file refuses (a full
+// disk, a store opened read only) stays in memory for as long as the store is open, is tried
+// again with the next write (never, read only) and is told to the failure listener. Reading a
+// large value, writing one, flush() and reclaimSpace() wait for the file, and a failure of the
+// file there throws Error with the code errc::kStorageFailed. While open, the file is this
 // store's alone: a change made to it from outside is not seen.
 class KeyValueStore {
   public:
@@ -79,6 +80,8 @@ class KeyValueStore {
     std::optional<bool> getBool(std::string_view key) const;
     std::optional<KvBytes> getBytes(std::string_view key) const;
 
+    // A value of more than 1 MiB is written at once: it throws when it cannot be, and is not
+    // kept.
     void set(std::string_view key, const KvValue& value);
     void setString(std::string_view key, std::string_view value);
     void setDouble(std::string_view key, double value);
@@ -97,6 +100,12 @@ class KeyValueStore {
     void reclaimSpace();
     // Waits until every write made so far is in the file; throws when they cannot be written.
     void flush();
+
+    // Hears of each write the file refused whose caller is not told (see above), with the
+    // reason, on the thread that met it; nothing is heard after it is replaced. It must not
+    // call this store.
+    using FailureListener = std::function<void(const std::string& reason)>;
+    void setFailureListener(FailureListener listener);
 
     const std::filesystem::path& file() const { return file_; }
     bool readOnly() const { return readOnly_; }
@@ -127,9 +136,15 @@ class KeyValueStore {
     void loadEntries();
     std::optional<std::pair<std::int64_t, int>> rowOf(std::string_view key) const;
     std::optional<Entry> entryOf(std::string_view key) const;
+    std::string readOnlyReason() const;
     void throwIfReadOnly() const;
+    void report(const std::string& reason) const;
     // Keeps `write` queued and writes the queue when the file is free.
     void queue(Write write);
+    // With memory held: drops the queued sets and removals of `key` that a new one makes
+    // pointless (nothing moved the key since), so that a store whose file refuses every write
+    // holds each key once.
+    void dropOverwritten(std::string_view key);
     // With the file held: writes the queued writes in one transaction; they stay queued when
     // it fails.
     void writeQueued() const;
@@ -142,6 +157,9 @@ class KeyValueStore {
     mutable std::mutex memoryMutex_;  // entries_ and queued_
     std::map<std::string, Entry, std::less<>> entries_;
     mutable std::vector<Write> queued_;
+    bool unwritten_ = false;  // read only: memory holds writes the file never will
+    mutable std::mutex listenerMutex_;
+    FailureListener listener_;
     mutable std::mutex fileMutex_;  // db_
     sqlite3* db_ = nullptr;
 };

@@ -230,6 +230,74 @@ TEST_F(ProjectActions, WhatTheProgramAddsNeverMakesAStateThatFittedUnsaveable) {
     }
 }
 
+// Every edit stamps its project with the time, whose fraction may take more digits than the
+// stamp before: near the limit, and past what edits may fill (the program's own records went
+// there), an edit that makes nothing larger still goes through; one that does is refused.
+TEST_F(ProjectActions, NearTheLimitAnEditThatGrowsOnlyItsTimeStampGoesThrough) {
+    const std::pair<const char*, std::function<void(AppStore&)>> edits[] = {
+        {"a rename to a name as long",
+         [](AppStore& s) {
+             EXPECT_TRUE(s.updateProjectInfo("proj_big", "bag", std::nullopt));
+             EXPECT_EQ(s.projects()[0]->name, "bag");
+             EXPECT_EQ(s.flash(), "Project updated");
+         }},
+        {"a move to a category whose id is as long",
+         [](AppStore& s) {
+             s.moveProject("proj_big", "cat_coaster");
+             EXPECT_EQ(s.projects()[0]->categoryId, "cat_coaster");
+             EXPECT_EQ(s.flash(), std::nullopt);
+         }},
+    };
+    for (const bool pastTheEditLimit : {false, true}) {
+        for (const auto& [what, edit] : edits) {
+            SCOPED_TRACE(std::string(what) +
+                         (pastTheEditLimit ? ", past what edits may fill" : ", just short of it"));
+            clock.set(1'700'000'000'000);  // a stamp without a fraction: its shortest
+            AppState state;
+            state.settings.language = "en";
+            Project big = projectNamed("big", clock.nowMs());
+            big.id = "proj_big";
+            big.importedGcode = {std::string(1000, 'X')};
+            state.projects = {big};
+            ProjectCategory coasters;
+            coasters.id = "cat_coaster";
+            coasters.name = "Coasters";
+            state.categories = {ProjectCategory::builtInDefault(), coasters};
+            storeState(state);
+            maxStateBytes = storedText()->size() + (std::uint64_t{1} << 20);
+            AppStore& s = open();
+            const std::uint64_t room = s.editLimitBytes() - s.stateBytes();
+            ASSERT_TRUE(s.editProject("proj_big", [room](Project& p) {
+                p.importedGcode->front().append(static_cast<std::size_t>(room - 2), 'X');
+            }));
+            if (pastTheEditLimit) {
+                s.edit([](AppState& st) {
+                    AppMessage message;
+                    message.title = "Job finished: big";
+                    message.body = std::string(300, 'b');
+                    st.messages.insert(st.messages.begin(), message);
+                });
+            }
+            const std::uint64_t before = s.stateBytes();
+
+            clock.set(1'700'000'000'001.123456);  // the edit's stamp takes more digits
+            s.setFlash(std::nullopt);
+            edit(s);
+            EXPECT_GT(s.stateBytes(), before) << "the stamp took more bytes";
+            EXPECT_GT(s.stateBytes(), s.editLimitBytes());
+
+            s.setFlash(std::nullopt);
+            EXPECT_FALSE(s.updateProjectInfo("proj_big", "a longer name", std::nullopt));
+            EXPECT_NE(s.projects()[0]->name, "a longer name");
+            EXPECT_TRUE(s.flash().value_or("").starts_with("Not changed: "))
+                << s.flash().value_or("no banner");
+            finishSaves();
+            EXPECT_TRUE(s.stateStored());
+            store.reset();
+        }
+    }
+}
+
 TEST_F(ProjectActions, NamesAreTrimmedAndCutToFortyEightCharacters) {
     AppStore& s = openWith({});
     EXPECT_EQ(s.createProject("  Coaster\n")->name, "Coaster");

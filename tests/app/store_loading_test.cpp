@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "app/store/stored_state.h"
 #include "app/store/welcome_state.h"
 #include "i18n/i18n.h"
+#include "platform/page_limited_disk.h"
 #include "store_fixture.h"
 
 namespace pelkor {
@@ -247,6 +249,94 @@ TEST_F(StoreTest, OverAReadOnlyStoreTheStateLoadsAndEverySaveFailsWithTheBanner)
     EXPECT_EQ(s.flash(), I18n::text("saveFailed", "en"));
     EXPECT_TRUE(s.state().consoleLog[0].starts_with("save failed: "));
     EXPECT_EQ(storedText(), before) << "nothing was written";
+}
+
+std::size_t saveFailedLines(const AppStore& s) {
+    const std::vector<std::string>& log = s.state().consoleLog;
+    return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [](const auto& line) {
+        return line.starts_with("save failed: ");
+    }));
+}
+
+// A setting changed over a read-only store (the View menu's switches write so) holds for the
+// session: the program goes on, says once that changes cannot be saved, and keeps the state's
+// unsaved changes.
+TEST_F(StoreTest, ASettingChangedOverAReadOnlyStoreHoldsAndIsToldOnce) {
+    AppState state;
+    state.onboardingDone = true;
+    state.settings.language = "en";
+    storeState(state);
+    KeyValueStore readOnly(kv.file(), KeyValueStore::Access::ReadOnly);
+    AppStore s(executor, readOnly, services());
+    ASSERT_NE(s.createProject("Made after the start"), nullptr);
+
+    EXPECT_NO_THROW(readOnly.setBool("mac.showRulers", false));
+    executor.runReady();
+    EXPECT_EQ(readOnly.getBool("mac.showRulers"), false);
+    EXPECT_EQ(s.flash(), I18n::text("saveFailed", "en"));
+    ASSERT_EQ(saveFailedLines(s), 1u);
+    EXPECT_NE(s.state().consoleLog.front().find("read only"), std::string::npos);
+
+    s.setFlash(std::nullopt);
+    EXPECT_NO_THROW(readOnly.setBool("macToolLabels", false));
+    EXPECT_NO_THROW(readOnly.remove("mac.showRight"));
+    executor.advance(AppStore::kSaveDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_EQ(s.flash(), std::nullopt) << "told once";
+    EXPECT_EQ(saveFailedLines(s), 1u);
+    EXPECT_EQ(s.projects().front()->name, "Made after the start");
+    EXPECT_EQ(KeyValueStore(kv.file(), KeyValueStore::Access::ReadOnly).getBool("mac.showRulers"),
+              std::nullopt);
+}
+
+// A full disk: the state's save fails and says so; a setting changed then neither ends the
+// program nor says it again, and once there is room the next save writes the project made
+// meanwhile and the setting with it.
+TEST_F(StoreTest, OnAFullDiskASettingWaitsWithTheUnsavedStateForRoom) {
+    test::PageLimitedDisk disk;
+    KeyValueStore settings(temp.path() / "full.sqlite3");
+    ASSERT_TRUE(disk.caught());
+    AppStore s(executor, settings, services());
+    s.edit([](AppState& st) { st.settings.language = "en"; });
+    s.persist(true);
+    ASSERT_TRUE(s.stateStored());
+
+    disk.fill();
+    const SharedProject made = s.createProject("Made after the disk filled");
+    ASSERT_NE(made, nullptr);
+    s.editProject(made->id, [](Project& p) {
+        p.importedGcode = std::vector<std::string>(200, std::string(200, 'G'));
+    });
+    s.persist(false);
+    executor.advance(AppStore::kSaveDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_FALSE(s.stateStored());
+    EXPECT_EQ(s.flash(), I18n::text("saveFailed", "en"));
+    ASSERT_EQ(saveFailedLines(s), 1u);
+    EXPECT_NE(s.state().consoleLog.front().find("database or disk is full"), std::string::npos)
+        << s.state().consoleLog.front();
+
+    s.setFlash(std::nullopt);
+    EXPECT_NO_THROW(settings.setBool("mac.showRulers", false));
+    executor.runReady();
+    EXPECT_EQ(settings.getBool("mac.showRulers"), false);
+    EXPECT_EQ(s.flash(), std::nullopt) << "told once";
+    EXPECT_EQ(saveFailedLines(s), 1u);
+
+    disk.makeRoom();
+    s.persist(false);
+    executor.advance(AppStore::kSaveDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_TRUE(s.stateStored());
+    KeyValueStore reader(settings.file(), KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(reader.getBool("mac.showRulers"), false);
+    const std::optional<KvBytes> stored = reader.getBytes(kAppStateKey);
+    ASSERT_TRUE(stored);
+    const std::optional<AppState> read =
+        decodeJsonText<AppState>(std::string(stored->begin(), stored->end()));
+    ASSERT_TRUE(read);
+    ASSERT_FALSE(read->projects.empty());
+    EXPECT_EQ(read->projects.front().name, "Made after the disk filled");
 }
 
 TEST_F(StoreTest, AnUnreadableStateInAReadOnlyStoreStaysWhereItIs) {

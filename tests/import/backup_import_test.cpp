@@ -88,7 +88,10 @@ TEST(BackupFile, TheSizeLimitIsExact) {
     data.resize(kMaxBackupBytes, ' ');  // white space after the value is still JSON
     EXPECT_EQ(readBackup(data).kind, BackupContents::Kind::MergeProjects);
     data += ' ';
-    EXPECT_EQ(readBackup(data).kind, BackupContents::Kind::Unusable);
+    const BackupContents refused = readBackup(data);
+    EXPECT_EQ(refused.kind, BackupContents::Kind::Unusable);
+    EXPECT_TRUE(refused.tooLarge);
+    EXPECT_EQ(refused.bytes, kMaxBackupBytes + 1);
 }
 
 TEST(BackupFile, DeepNestingIsRefusedBeforeParsing) {
@@ -398,6 +401,90 @@ TEST_F(BackupImport, AStateIsNotInstalledWhenTheLibraryCannotBeKept) {
     AppState now = s.fullState();
     now.consoleLog = library.consoleLog;
     EXPECT_EQ(now, library);
+}
+
+// A whole library of 100,000 projects, as the program writes them, takes more than a backup may:
+// refused whole, in either form, naming the limit (as a list of as many projects names the
+// library's), and nothing of the library changes.
+TEST_F(BackupImport, AWholeLibraryLargerThanABackupMayTakeIsRefusedNamingTheLimit) {
+    AppStore& s = openWith(2);
+    const AppState before = s.fullState();
+    const std::string one = *encodeJsonText(withId("proj_X", "p", 5));
+    const std::size_t idAt = one.find("proj_X");
+    std::string list = "[";
+    for (int i = 0; i < 100'000; ++i) {
+        list += (i == 0 ? "" : ",") + one.substr(0, idAt) + "proj_" + std::to_string(i) +
+                one.substr(idAt + 6);
+    }
+    list += "]";
+    AppState library;
+    library.settings.wifiHost = "10.0.0.99";
+    const std::string empty = *encodeJsonText(library);
+    const std::size_t at = empty.find("\"projects\":[]");
+    ASSERT_NE(at, std::string::npos);
+    const std::string bare = empty.substr(0, at) + "\"projects\":" + list + empty.substr(at + 13);
+    for (const std::string& data : {bare, "{\"state\":" + bare + "}"}) {
+        SCOPED_TRACE(data.substr(0, 10));
+        s.setFlash(std::nullopt);
+        EXPECT_FALSE(importFileNamed("library.json", data));
+        EXPECT_EQ(s.flash(), "Import failed: the file takes " +
+                                 std::to_string(wholeMegabytes(data.size())) +
+                                 " MB, more than the 8 MB a backup may take; nothing was imported");
+        EXPECT_EQ(s.state().consoleLog.front(),
+                  "! backup not imported: library.json takes " + std::to_string(data.size()) +
+                      " bytes, more than the 8388608 a backup may take");
+        EXPECT_FALSE(s.backupToReplace());
+        EXPECT_EQ(s.fullState().projects, before.projects);
+        EXPECT_EQ(s.state().settings, before.settings);
+    }
+}
+
+// A whole library one of whose records does not read (a category without its members) cannot
+// replace the library: its projects merge alone, and the user is told that its settings,
+// categories and machines were left out; the console names what the file held.
+TEST_F(BackupImport, AWholeLibraryWhoseStateDoesNotReadMergesItsProjectsAndSaysWhatWasLeftOut) {
+    AppStore& s = openWith(2);
+    AppState library;
+    library.settings.wifiHost = "10.0.0.99";
+    library.projects = {withId("proj_NEW", "New", 9)};
+    BoundDevice machine;
+    machine.id = "dev_1";
+    machine.name = "Shop laser";
+    library.boundDevices = {machine};
+    std::string data = *encodeJsonText(library);
+    const std::size_t from = data.find("\"categories\":[");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t to = data.find(']', from);
+    data.replace(from, to + 1 - from, R"("categories":[{"id":"cat_gifts","name":"Gifts"}])");
+
+    const BackupContents read = readBackup(data);
+    EXPECT_EQ(read.kind, BackupContents::Kind::MergeProjects);
+    EXPECT_NE(std::find(read.leftOut.begin(), read.leftOut.end(), "categories"),
+              read.leftOut.end());
+    EXPECT_NE(std::find(read.leftOut.begin(), read.leftOut.end(), "boundDevices"),
+              read.leftOut.end());
+
+    ASSERT_TRUE(importFileNamed("library.json", data));
+    EXPECT_EQ(s.flash(),
+              "Backup imported: its projects only. Its settings, categories, machines and the rest "
+              "of its library could not be read and were left out");
+    ASSERT_EQ(s.projects().size(), 3u);
+    EXPECT_EQ(s.projects().front()->name, "New");
+    EXPECT_EQ(s.state().settings.wifiHost, "10.0.0.7");
+    const std::string& line = s.state().consoleLog.front();
+    EXPECT_TRUE(
+        line.starts_with("! backup: its library's state could not be read; only its "
+                         "projects were imported (left out: "))
+        << line;
+    for (const char* key : {"settings", "categories", "boundDevices"}) {
+        EXPECT_NE(line.find(key), std::string::npos) << key;
+    }
+
+    // A file of projects alone says nothing of the kind.
+    s.setFlash(std::nullopt);
+    ASSERT_TRUE(
+        importFileNamed("list.json", "{\"projects\":" + json({withId("proj_L", "L", 3)}) + "}"));
+    EXPECT_EQ(s.flash(), "Backup imported");
 }
 
 TEST_F(BackupImport, AMergeTakesWhatFitsAndKeepsEveryProjectOfTheLibrary) {

@@ -11,6 +11,7 @@
 
 #include "as_other_user.h"
 #include "held_wal_write.h"
+#include "page_limited_disk.h"
 #include "platform/error.h"
 #include "temp_dir.h"
 
@@ -191,12 +192,13 @@ TEST_F(KeyValueStoreTest, ASoundStoreInAFolderThatCannotBeWrittenOpensReadOnlyWh
         if (opened->getString("greeting") != "hello") {
             return "value lost; ";
         }
+        opened->setString("greeting", "changed");  // holds for the session, never written
         try {
-            opened->setString("greeting", "changed");
+            opened->flush();
             return "a write went through; ";
         } catch (const Error&) {
         }
-        return opened->getString("greeting") == "hello" ? "" : "value changed; ";
+        return opened->getString("greeting") == "changed" ? "" : "the change did not hold; ";
     });
     EXPECT_EQ(problems, "");
     ::chmod(folder.c_str(), 0755);
@@ -293,15 +295,38 @@ TEST_F(KeyValueStoreTest, ALargeValueIsMeasuredAndCopiedInPiecesAndCanMoveToAnot
     EXPECT_EQ(store.getString("aside"), "héllo");
 }
 
-TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyReadsEverythingAndRefusesWrites) {
+// A setting changed over a read-only store holds for the session and is told; the file never
+// changes, and whoever must know that a write landed (flush, a large value) hears it failed.
+TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyReadsEverythingAndKeepsWritesInMemoryOnly) {
     {
         KeyValueStore store(file);
         store.setBool("flag", true);
+        store.setString("gone", "x");
+        store.setString("moved", "y");
     }
     KeyValueStore readOnly(file, KeyValueStore::Access::ReadOnly);
+    std::vector<std::string> heard;
+    readOnly.setFailureListener([&heard](const std::string& reason) { heard.push_back(reason); });
     EXPECT_TRUE(readOnly.readOnly());
     EXPECT_EQ(readOnly.getBool("flag"), true);
-    EXPECT_THROW(readOnly.setBool("flag", false), Error);
+    EXPECT_NO_THROW(readOnly.flush()) << "nothing unwritten yet";
+
+    EXPECT_NO_THROW(readOnly.setBool("flag", false));
+    EXPECT_NO_THROW(readOnly.remove("gone"));
+    EXPECT_NO_THROW(readOnly.renameKey("moved", "there"));
+    EXPECT_EQ(readOnly.getBool("flag"), false);
+    EXPECT_FALSE(readOnly.has("gone"));
+    EXPECT_EQ(readOnly.getString("there"), "y");
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_NE(heard[0].find("is read only; nothing was written"), std::string::npos) << heard[0];
+    EXPECT_THROW(readOnly.flush(), Error);
+    EXPECT_THROW(readOnly.setBytes("large", KvBytes((2 << 20), 1)), Error);
+    EXPECT_FALSE(readOnly.has("large"));
+
+    KeyValueStore reader(file, KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(reader.getBool("flag"), true);
+    EXPECT_EQ(reader.getString("gone"), "x");
+    EXPECT_EQ(reader.getString("moved"), "y");
     EXPECT_THROW(KeyValueStore(dir.path() / "missing.sqlite3", KeyValueStore::Access::ReadOnly),
                  Error);
 }
@@ -358,16 +383,20 @@ TEST_F(KeyValueStoreTest, SettingsAreReadAndWrittenWhileAWholeStateWriteIsHeldOp
     EXPECT_EQ(reopened.getString("pelkor.precision.deviceType"), "v9");
 }
 
-// A setting the disk refuses is never dropped: the caller hears of it, the value stays in effect,
-// and it reaches the file with the next write that goes through.
+// A setting the disk refuses is never dropped: the listener hears of it, the value stays in
+// effect, and it reaches the file with the next write that goes through.
 TEST_F(KeyValueStoreTest, ASettingTheDiskRefusesIsKeptAndWrittenWithTheNext) {
     test::HeldWalWrite disk;
     {
         KeyValueStore store(file);
+        std::vector<std::string> heard;
+        store.setFailureListener([&heard](const std::string& reason) { heard.push_back(reason); });
         store.setDouble("mac.zoom", 1.5);
         disk.failWrites(true);
-        EXPECT_THROW(store.setDouble("mac.zoom", 2.0), Error);
-        EXPECT_THROW(store.setString("mac.tab", "layers"), Error);
+        EXPECT_NO_THROW(store.setDouble("mac.zoom", 2.0));
+        EXPECT_NO_THROW(store.setString("mac.tab", "layers"));
+        EXPECT_EQ(heard.size(), 2u);
+        EXPECT_THROW(store.flush(), Error) << "a caller that must know hears it";
         EXPECT_EQ(store.getDouble("mac.zoom"), 2.0);
         EXPECT_EQ(KeyValueStore(file, KeyValueStore::Access::ReadOnly).getDouble("mac.zoom"), 1.5)
             << "nothing reached the file";
@@ -378,6 +407,52 @@ TEST_F(KeyValueStoreTest, ASettingTheDiskRefusesIsKeptAndWrittenWithTheNext) {
         EXPECT_EQ(reader.getString("mac.tab"), "layers");
         EXPECT_EQ(reader.getBool("mac.grid"), true);
     }
+}
+
+// SQLite's own "database or disk is full", met by a store whose file may not grow: each write
+// the file refuses goes on in memory without failing its caller, is told, stays queued (each
+// key once, however often it was set) and lands with the first write after room was made.
+TEST_F(KeyValueStoreTest, OnAFullDiskWritesGoOnInMemoryAndLandOnceThereIsRoom) {
+    test::PageLimitedDisk disk;
+    {
+        KeyValueStore store(file);
+        ASSERT_TRUE(disk.caught());
+        std::vector<std::string> heard;
+        store.setFailureListener([&heard](const std::string& reason) { heard.push_back(reason); });
+        store.setBool("mac.showRulers", true);
+        store.setString("gone", "x");
+        disk.fill();
+        // A value that needs pages the file may not take.
+        const KvBytes state(200'000, std::uint8_t{'s'});
+        EXPECT_NO_THROW(store.setBytes("state", state));
+        ASSERT_FALSE(heard.empty());
+        EXPECT_NE(heard.back().find("database or disk is full"), std::string::npos) << heard.back();
+        for (int i = 0; i < 50; ++i) {
+            EXPECT_NO_THROW(store.setBool("mac.showRulers", i % 2 == 0));
+        }
+        EXPECT_NO_THROW(store.remove("gone"));
+        EXPECT_NO_THROW(store.renameKey("state", "state.kept"));
+        EXPECT_EQ(store.getBool("mac.showRulers"), false);
+        EXPECT_EQ(store.getBytes("state.kept"), state);
+        EXPECT_THROW(store.flush(), Error);
+        {
+            KeyValueStore reader(file, KeyValueStore::Access::ReadOnly);
+            EXPECT_EQ(reader.getBool("mac.showRulers"), true) << "nothing reached the file";
+            EXPECT_FALSE(reader.has("state.kept"));
+        }
+
+        disk.makeRoom();
+        const std::size_t told = heard.size();
+        store.setInt("mac.next", 1);
+        EXPECT_EQ(heard.size(), told) << "the write went through";
+        EXPECT_NO_THROW(store.flush());
+    }
+    KeyValueStore reopened(file);
+    EXPECT_EQ(reopened.getBool("mac.showRulers"), false);
+    EXPECT_FALSE(reopened.has("gone"));
+    EXPECT_FALSE(reopened.has("state"));
+    EXPECT_EQ(reopened.getBytes("state.kept"), KvBytes(200'000, std::uint8_t{'s'}));
+    EXPECT_EQ(reopened.getInt("mac.next"), 1);
 }
 
 // Whole values written over and over by one thread while others change settings: every write

@@ -140,6 +140,18 @@ BackupContents replacing(AppState state) {
     return contents;
 }
 
+// The keys of a state besides "projects" that `json` holds.
+std::vector<std::string> stateKeysIn(const JsonValue& json) {
+    std::vector<std::string> keys;
+    for (std::string_view key : kStateKeys) {
+        auto found = json.find(key);
+        if (found != json.end() && !found->is_null()) {
+            keys.emplace_back(key);
+        }
+    }
+    return keys;
+}
+
 BackupContents merging(std::vector<Project> projects) {
     BackupContents contents;
     contents.kind = BackupContents::Kind::MergeProjects;
@@ -151,8 +163,22 @@ BackupContents merging(std::vector<Project> projects) {
 
 }  // namespace
 
+bool holdsWholeLibrary(const JsonValue& json) {
+    if (!json.is_object()) {
+        return false;
+    }
+    auto state = json.find("state");
+    return (state != json.end() && state->is_object()) || holdsMoreThanProjects(json);
+}
+
 BackupContents readBackup(std::string_view data) {
-    if (data.size() > kMaxBackupBytes || nestsDeeperThan(data, kMaxBackupDepth)) {
+    if (data.size() > kMaxBackupBytes) {
+        BackupContents refused;
+        refused.tooLarge = true;
+        refused.bytes = data.size();
+        return refused;
+    }
+    if (nestsDeeperThan(data, kMaxBackupDepth)) {
         return {};
     }
     std::optional<JsonValue> json = parseJsonText(data);
@@ -171,7 +197,11 @@ BackupContents readBackup(std::string_view data) {
         }
     }
     if (envelope && envelope->projects && !envelope->projects->empty()) {
-        return merging(std::move(*envelope->projects));
+        BackupContents contents = merging(std::move(*envelope->projects));
+        // A state reaches here only when it did not read: what it holds besides its projects
+        // stays behind, and the user is told.
+        contents.leftOut = stateKeysIn(*json);
+        return contents;
     }
     if (std::optional<std::vector<Project>> projects = decodeJson<std::vector<Project>>(*json);
         projects && !projects->empty()) {

@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/app/app_state.h"
 #include "model/design/project.h"
+#include "model/text/json_path.h"
 
 namespace pelkor {
 
@@ -27,6 +29,12 @@ struct BackupContents {
     // Each project's size as the state saves it, in the order of `state.projects` or
     // `projects`: measured by the thread that read the backup, so that the store need not.
     std::vector<std::uint64_t> projectBytes;
+    // Unusable: the data takes more than kMaxBackupBytes (`bytes`), and was not read.
+    bool tooLarge = false;
+    std::uint64_t bytes = 0;
+    // MergeProjects: the data holds a whole library whose state could not be read (a record of it
+    // fails to decode); only its projects come in, and these keys of its state are left out.
+    std::vector<std::string> leftOut;
 };
 
 // Tries, in this order: an object whose "state" decodes to a state with projects or
@@ -37,5 +45,9 @@ struct BackupContents {
 // read. Picture paths that fail isUsablePicturePath are cleared: an avatar, and the file of an
 // image element.
 BackupContents readBackup(std::string_view data);
+
+// Whether `json` holds a whole library: a "state" object, or keys of a state besides
+// "projects". Any size: the caller has parsed it.
+bool holdsWholeLibrary(const JsonValue& json);
 
 }  // namespace pelkor

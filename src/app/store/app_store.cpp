@@ -41,6 +41,16 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
     if (services_.dataDir.empty()) {
         services_.dataDir = appDataDir();
     }
+    // A setting the key-value store could not write stays in effect; the user hears of it as
+    // of a save that failed, on the main thread.
+    kv_.setFailureListener([self = std::weak_ptr<AppStore*>(self_),
+                            poster = main.poster()](const std::string& reason) {
+        poster.post([self, reason] {
+            if (auto alive = self.lock()) {
+                (*alive)->tellStoreRefused(reason);
+            }
+        });
+    });
     // Saves killed mid-write leave their temporary files; a recent one may be a write under
     // way, so only old ones go.
     removeStaleWriteTemps(services_.dataDir, kStaleWriteTempAge);
@@ -51,6 +61,7 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
 }
 
 AppStore::~AppStore() {
+    kv_.setFailureListener({});
     // They refer back to the store and may still call it while they go.
     jobs_.reset();
     device_.reset();
@@ -121,17 +132,13 @@ void AppStore::load() {
 }
 
 std::string AppStore::keepAside(const StoredState& stored) {
-    try {
-        return stored.tooLargeBytes > 0
-                   ? keepOversizedState(kv_, storageKey_, services_.dataDir)
-                   : keepUnreadableState(kv_, storageKey_, stored.raw, services_.dataDir);
-    } catch (const Error&) {
-        if (!kv_.readOnly()) {
-            throw;
-        }
+    if (kv_.readOnly()) {
         // Nothing is ever written to a read-only store: the value stays where it is.
         return kv_.file().string();
     }
+    return stored.tooLargeBytes > 0
+               ? keepOversizedState(kv_, storageKey_, services_.dataDir)
+               : keepUnreadableState(kv_, storageKey_, stored.raw, services_.dataDir);
 }
 
 // ---- Reading

@@ -438,8 +438,11 @@ class AppStore {
     // A new save request: the generation it writes under; a debounced save waiting is dropped.
     std::uint64_t beginSave();
     // Refuses a change of the projects to `candidate` when it would take the saved state past
-    // the limit and make it larger than it is: tells so under the flash `key`.
+    // the limit and make it larger than it is, time stamps aside: tells so under the flash
+    // `key`.
     bool refuseWhenProjectsWouldPass(const ProjectList& candidate, std::string_view key);
+    // What `list` adds to the saved state but for its projects' time stamps.
+    std::uint64_t bytesBesideStamps(const ProjectList& list);
     // The size of the state's own members, kept until they change.
     std::uint64_t restBytes();
     // Measures on a worker the projects whose size is not known yet.
@@ -462,8 +465,12 @@ class AppStore {
     void endBatch();
     void adoptStrayProjects();
     void keepPrecisionDeviceType();
-    // Tells the failure of the newest save request, if it failed.
+    // Tells the failure of the newest save request, if it failed; one that was written shows
+    // the key-value store writing again.
     void reportSaveFailure(const SaveOutcome& outcome);
+    // The key-value store refused a write (the state's or a setting's): told once, until a
+    // save goes through again. What was not written stays in effect.
+    void tellStoreRefused(const std::string& reason);
     // The newest request's outcome: a state that passed the limit only by the program's own
     // console lines is saved again without the oldest of them (true then), else a failure is
     // told.
@@ -513,8 +520,9 @@ class AppStore {
 
     TaskHandle<void> persistTask_;
     TaskHandle<void> backgroundSave_;
-    bool backgroundAgain_ = false;  // a background save was asked for while one ran
-    int confirmedSaves_ = 0;        // saves of persistAndConfirm under way
+    bool backgroundAgain_ = false;   // a background save was asked for while one ran
+    int confirmedSaves_ = 0;         // saves of persistAndConfirm under way
+    bool storeRefusalTold_ = false;  // since the last save that went through
     TaskHandle<void> resetTask_;
     std::uint64_t persistGen_ = 0;
     std::uint64_t changes_ = 0;       // changes of what is saved (notify), device reports excepted

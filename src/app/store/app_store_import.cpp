@@ -442,11 +442,22 @@ bool AppStore::importReadBackup(std::string_view name, BackupContents contents) 
     }
     std::size_t notImported = 0;
     bool refused = false;
+    const bool tooLarge = contents.tooLarge;
+    const std::uint64_t bytes = contents.bytes;
+    const bool restLeftOut = !contents.leftOut.empty();
     const bool imported = importBackupContents(std::move(contents), &notImported, &refused);
     if (refused) {
         // The refusal told why.
+    } else if (!imported && tooLarge) {
+        noteInConsole("! backup not imported: " + std::string(name) + " takes " +
+                      std::to_string(bytes) + " bytes, more than the " +
+                      std::to_string(kMaxBackupBytes) + " a backup may take");
+        flashWith("flashBackupTooLarge", {{"{mb}", std::to_string(wholeMegabytes(bytes))},
+                                          {"{max}", std::to_string(kMaxBackupBytes >> 20)}});
     } else if (!imported) {
         flashKey("importFailed");
+    } else if (restLeftOut) {
+        flashKey("flashBackupProjectsOnly");  // the console counts any left out for room
     } else if (notImported > 0) {
         flashCount("flashBackupPartial", notImported);
     } else {
@@ -491,6 +502,17 @@ bool AppStore::importBackupContents(BackupContents contents, std::size_t* notImp
         return false;
     }
     noteClearedPicturePaths(contents);
+    if (!contents.leftOut.empty()) {
+        std::string keys;
+        for (const std::string& key : contents.leftOut) {
+            keys += (keys.empty() ? "" : ", ") + key;
+        }
+        appendConsole(
+            "! backup: its library's state could not be read; only its projects "
+            "were imported (left out: " +
+            keys + ")");
+        persist(false);
+    }
     return true;
 }
 

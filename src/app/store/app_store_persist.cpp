@@ -259,7 +259,15 @@ bool AppStore::trimConsoleToFit(const SaveOutcome& outcome) {
 }
 
 void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
+    if (outcome.kind == SaveOutcome::Kind::Written) {
+        storeRefusalTold_ = false;
+        return;
+    }
     if (outcome.kind != SaveOutcome::Kind::Failed && outcome.kind != SaveOutcome::Kind::TooLarge) {
+        return;
+    }
+    if (outcome.storeRefused) {
+        tellStoreRefused(outcome.error);
         return;
     }
     Batch batch(*this);
@@ -269,6 +277,16 @@ void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
                                    {"{max}", std::to_string(writer_->maxBytes() >> 20)}});
         return;
     }
+    setFlash(I18n::text("saveFailed", state_.settings.language));
+}
+
+void AppStore::tellStoreRefused(const std::string& reason) {
+    if (storeRefusalTold_) {
+        return;
+    }
+    storeRefusalTold_ = true;
+    Batch batch(*this);
+    appendConsole("save failed: " + reason);
     setFlash(I18n::text("saveFailed", state_.settings.language));
 }
 
@@ -319,8 +337,21 @@ bool AppStore::refuseWhenProjectsWouldPass(const ProjectList& candidate, std::st
     if (would <= rest + sizes_.projects(projects_)) {
         return false;  // no larger than now: a removal, or an edit that frees room, always goes
     }
+    if (bytesBesideStamps(candidate) <= bytesBesideStamps(projects_)) {
+        // Larger only by the digits of a new time stamp (a rename to a name as long, a move):
+        // the edit adds nothing, and a stamp never takes more than a few bytes.
+        return false;
+    }
     tellStateOverLimit(would, key == "flashStateFull" ? "not added" : "not changed", key);
     return true;
+}
+
+std::uint64_t AppStore::bytesBesideStamps(const ProjectList& list) {
+    std::uint64_t bytes = sizes_.projects(list);
+    for (const SharedProject& p : list) {
+        bytes -= p ? StateSizes::stampBytes(*p) : 0;
+    }
+    return bytes;
 }
 
 void AppStore::tellStateOverLimit(std::uint64_t would, std::string_view consoleWhat,
@@ -371,12 +402,8 @@ void AppStore::keepPrecisionDeviceType() {
         return;
     }
     const std::string type = deviceTypeOfModel(active->model);
-    try {
-        if (type != precisionDeviceType(kv_)) {
-            kv_.setString(kPrecisionDeviceTypeKey, type);
-        }
-    } catch (const Error&) {
-        // The state's own write reports a failing store.
+    if (type != precisionDeviceType(kv_)) {
+        kv_.setString(kPrecisionDeviceTypeKey, type);
     }
 }
 

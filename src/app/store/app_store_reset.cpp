@@ -119,11 +119,7 @@ void AppStore::clearForReset() {
     backgroundAgain_ = false;
     writer_->setNewest(++persistGen_);
 
-    try {
-        kv_.clearAll();
-    } catch (const Error&) {
-        // Nothing of the reset is reported; the first-run state is still written below.
-    }
+    kv_.clearAll();
     const std::vector<std::filesystem::path> keep = keyValueFiles(kv_);
     for (const std::filesystem::path& folder : ownFolders(services_.dataDir)) {
         clearFolder(folder, keep);

@@ -161,6 +161,13 @@ std::uint64_t StateSizes::tagBytes(const Project& project) {
     return out.size();
 }
 
+std::uint64_t StateSizes::stampBytes(const Project& project) {
+    JsonPath::Root root;
+    JsonWriter out = JsonWriter::measuring();
+    (void)writeJson(out, project.updatedAt, JsonPath(root));
+    return out.size();
+}
+
 const StateSizes::Entry* StateSizes::find(const SharedProject& project) const {
     auto found = known_.find(project.get());
     if (found == known_.end() || found->second.owner.expired()) {

@@ -33,6 +33,9 @@ class StateSizes {
     // project that differs from a measured one only in those has the size `bytes - tagBytes(before)
     // + tagBytes(now)`, without being measured again.
     static std::uint64_t tagBytes(const Project& project);
+    // What the project's time of its last change takes of its encoding: every edit stamps it
+    // anew, and its fraction of a millisecond may take a few digits more or less than before.
+    static std::uint64_t stampBytes(const Project& project);
     // Learnt elsewhere: `bytes` is what `project` encodes to (or its length in the stored text).
     void learn(const SharedProject& project, std::uint64_t bytes);
     // The same for each of `list`, `bytes` in its order; versions of projects no longer in the

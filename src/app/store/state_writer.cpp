@@ -52,7 +52,7 @@ SaveOutcome StateWriter::write(std::string_view json, std::uint64_t generation) 
         // it is there.
         store_.flush();
     } catch (const Error& e) {
-        return {SaveOutcome::Kind::Failed, e.description(), 0, {}};
+        return {SaveOutcome::Kind::Failed, e.description(), 0, {}, true};
     }
     written_ = generation;
     storedBytes_.store(json.size());

@@ -27,6 +27,7 @@ struct SaveOutcome {
     std::uint64_t bytes = 0;  // the encoded size, when known
     // Each project's encoded size, in the snapshot's order, when the whole state was encoded.
     std::vector<std::uint64_t> projectBytes;
+    bool storeRefused = false;  // Failed: the key-value store, not the encoding
 };
 
 // Shared by the store (main thread) and its save workers. Every save carries the generation

@@ -192,6 +192,7 @@ std::string keepUnreadableState(KeyValueStore& store, std::string_view key, std:
     // The folder cannot be written: the store keeps the bytes instead.
     std::string asideKey = std::string(key) + ".unreadable-" + millisText(nowMs());
     store.setBytes(asideKey, KvBytes(raw.begin(), raw.end()));
+    store.flush();  // named as kept only once it is
     return asideKey;
 }
 
@@ -205,6 +206,7 @@ std::string keepOversizedState(KeyValueStore& store, std::string_view key,
     // The folder cannot be written: the value moves to a key of its own instead.
     std::string asideKey = std::string(key) + ".too-large-" + millisText(nowMs());
     store.renameKey(key, asideKey);
+    store.flush();
     return asideKey;
 }
 

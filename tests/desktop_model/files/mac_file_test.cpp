@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/files/backup_file.h"
 #include "app/files/picture.h"
 #include "app/files/project_file.h"
+#include "app/store/stored_state.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop_model/workspace_fixture.h"
 #include "i18n/scoped_env.h"
@@ -223,6 +225,80 @@ TEST_F(MacFileTest, AListOfMoreProjectsThanTheLibraryTakesOpensNothingAndSaysSo)
         EXPECT_EQ(libraryIds(), (std::vector<std::string>{"proj_main"}));
         EXPECT_FALSE(fs::exists(dataDir() / "imports") && !fs::is_empty(dataDir() / "imports"));
     }
+}
+
+// A whole library too large for the backup importer is no project file either: in the form
+// of a state in an envelope it opens nothing and says the limit, as a list of as many projects
+// says the library's; as a bare state whose projects fit, they open and the rest is told.
+TEST_F(MacFileTest, AWholeLibraryTooLargeToImportSaysTheLimitOrWhatWasLeftOut) {
+    Project big;
+    big.name = "Big";
+    big.importedGcode = std::vector<std::string>(5000, std::string(1000, 'G'));
+    Project bigger = big;
+    bigger.id = "proj_bigger";
+    const std::string manyProjects = *encodeJsonText(std::vector<Project>{big, bigger});
+    AppState library;
+    library.settings.wifiHost = "10.0.0.99";
+    const std::string empty = *encodeJsonText(library);
+    const std::size_t at = empty.find("\"projects\":[]");
+    ASSERT_NE(at, std::string::npos);
+    const std::string bare =
+        empty.substr(0, at) + "\"projects\":" + manyProjects + empty.substr(at + 13);
+    ASSERT_GT(bare.size(), kMaxBackupBytes);
+    const AppState before = store->fullState();
+
+    const fs::path envelope = folder() / "library.json";
+    writeFileAtomically(envelope, "{\"state\":" + bare + "}");
+    bool opened = true;
+    file->openFile(envelope, true, [&](bool result) { opened = result; });
+    settle();
+    EXPECT_FALSE(opened);
+    ASSERT_TRUE(file->problem());
+    EXPECT_EQ(file->problem()->message,
+              "The file holds a whole library of " +
+                  std::to_string(wholeMegabytes(bare.size() + 10)) +
+                  " MB, more than the 8 MB a backup may take. Nothing was opened.");
+    EXPECT_EQ(libraryIds(), (std::vector<std::string>{"proj_main"}));
+    EXPECT_EQ(store->state().settings, before.settings);
+
+    const fs::path plain = folder() / "state.json";
+    writeFileAtomically(plain, bare);
+    file->clearProblem();
+    file->openFile(plain, false, [&](bool result) { opened = result; });
+    settle();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(libraryIds().size(), 3u);
+    ASSERT_TRUE(file->problem());
+    EXPECT_EQ(file->problem()->message,
+              "Only its projects were opened: the rest of the library it holds (settings, "
+              "categories, machines and the rest) could not be read and was left out.");
+    EXPECT_EQ(store->state().settings.wifiHost, before.settings.wifiHost);
+}
+
+// A whole library whose state does not read (a category without its members) opens its
+// projects and says that the rest was left out.
+TEST_F(MacFileTest, AWholeLibraryWhoseStateDoesNotReadOpensItsProjectsAndSaysSo) {
+    AppState library;
+    Project gift = active();
+    gift.id = "proj_gift";
+    gift.name = "Gift";
+    library.projects = {gift};
+    std::string data = *encodeJsonText(library);
+    const std::size_t from = data.find("\"categories\":[");
+    ASSERT_NE(from, std::string::npos);
+    data.replace(from, data.find(']', from) + 1 - from,
+                 R"("categories":[{"id":"cat_gifts","name":"Gifts"}])");
+    const fs::path path = folder() / "gifts.json";
+    writeFileAtomically(path, data);
+    bool opened = false;
+    file->openFile(path, false, [&](bool result) { opened = result; });
+    settle();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(libraryIds().size(), 2u);
+    ASSERT_TRUE(file->problem());
+    EXPECT_EQ(file->problem()->message,
+              "Only its projects were opened: the rest of the library it holds (settings, "
+              "categories, machines and the rest) could not be read and was left out.");
 }
 
 // Pictures that cannot come with the file are counted, and why, rather than dropped unsaid.

@@ -45,12 +45,8 @@ std::map<std::string, std::string> readTextTable(const KeyValueStore& settings,
     return table;
 }
 
-// A store opened read only keeps nothing; the user was told so at start.
 void storeJson(KeyValueStore& settings, std::string_view key, const JsonValue& json) {
-    try {
-        settings.setString(key, json.dump(-1, ' ', false, JsonValue::error_handler_t::replace));
-    } catch (const Error&) {
-    }
+    settings.setString(key, json.dump(-1, ' ', false, JsonValue::error_handler_t::replace));
 }
 
 void writeTextTable(KeyValueStore& settings, std::string_view key,

@@ -20,6 +20,7 @@
 #include "desktop/model/shell/resume_notice.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "i18n/mac_i18n.h"
+#include "model/text/json_record.h"
 #include "platform/awaitables.h"
 #include "platform/clock.h"
 #include "platform/error.h"
@@ -69,6 +70,22 @@ std::string tooManyProjectsText(std::size_t adding, std::size_t room) {
                                 : "The file holds " + n + " projects") +
                        ", but the library has room for " + r + " more (it holds at most " + max +
                        "). Nothing was opened.");
+}
+// A whole library that the backup importer refuses for its size: nothing is opened, as it is
+// not a list of projects either.
+std::string libraryTooLargeText(std::uintmax_t bytes) {
+    const std::string mb = std::to_string(wholeMegabytes(bytes));
+    const std::string max = std::to_string(kMaxBackupBytes >> 20);
+    return macText("该文件包含一整个资料库，共 " + mb + " MB，超过备份最多可有的 " + max +
+                       " MB。未打开任何项目。",
+                   "The file holds a whole library of " + mb + " MB, more than the " + max +
+                       " MB a backup may take. Nothing was opened.");
+}
+std::string restLeftOutText() {
+    return macText(
+        "仅打开了其中的项目：其所含资料库的其余部分（设置、分类、设备等）无法读取，已略去。",
+        "Only its projects were opened: the rest of the library it holds (settings, "
+        "categories, machines and the rest) could not be read and was left out.");
 }
 // Saves killed mid-write leave their temporary files beside the user's; a recent one may be a
 // save under way.
@@ -126,6 +143,8 @@ struct MacFile::Opened {
     std::uintmax_t bytes = 0;  // the file's size
     // Each of `decoded.projects` measured as the state saves it, one for one.
     std::vector<std::uint64_t> measured;
+    // The file holds a whole library that cannot come in whole: its projects alone are opened.
+    bool restLeftOut = false;
 };
 
 // ---- The question
@@ -341,19 +360,31 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
             stop.throwIfCancelled();  // MacFile has gone: nothing takes what is read
             // A backup of the whole state goes to the same question as the Home importer's: its
             // projects alone would leave its settings behind. Read and measured here, once.
-            if (BackupContents backup = readBackup(bytes);
-                backup.kind == BackupContents::Kind::ReplaceState) {
+            BackupContents backup = readBackup(bytes);
+            if (backup.kind == BackupContents::Kind::ReplaceState) {
                 opened.outcome = Opened::Outcome::Backup;
                 opened.backup = std::move(backup);
                 return opened;
             }
             stop.throwIfCancelled();
+            // A library too large for the importer, or one whose state does not read, is no
+            // project file: it opens only as far as it lists projects, and says what stays behind.
+            bool wholeLibrary = !backup.leftOut.empty();
+            if (backup.tooLarge) {
+                std::optional<JsonValue> json = parseJsonText(bytes);
+                wholeLibrary = json && holdsWholeLibrary(*json);
+            }
             std::optional<PKProjectFile::Decoded> decoded =
                 PKProjectFile::decode(bytes, imports, room);
             if (!decoded) {
+                if (wholeLibrary && backup.tooLarge) {
+                    opened.message = libraryTooLargeText(bytes.size());
+                    return opened;
+                }
                 opened.outcome = Opened::Outcome::NotProject;
                 return opened;
             }
+            opened.restLeftOut = wholeLibrary;
             opened.outcome = Opened::Outcome::Read;
             opened.decoded = std::move(*decoded);
             for (const Project& p : opened.decoded.projects) {
@@ -542,6 +573,9 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
     std::string problem =
         leftOutPicturesText(opened.decoded.picturesTooLarge, opened.decoded.picturesUnreadable,
                             opened.decoded.picturesOutside);
+    if (opened.restLeftOut) {
+        problem.insert(0, restLeftOutText() + (problem.empty() ? "" : "\n"));
+    }
     if (opened.decoded.newer) {
         problem.insert(0, macText("该文件由较新版本的 PELKOR 创建，部分内容可能无法显示。",
                                   "This file was made by a newer version of PELKOR. Some "

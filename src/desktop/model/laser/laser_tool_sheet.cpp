@@ -278,13 +278,7 @@ bool LaserToolSheet::saveRotary() {
     if (store == nullptr) {
         return false;
     }
-    bool saved = false;
-    try {
-        saved = rot.save(store->keyValueStore());
-    } catch (const Error&) {
-        saved = false;
-    }
-    if (!saved) {
+    if (!rot.save(store->keyValueStore())) {
         store->flashKey("flashUpdateFailed");
         return false;
     }
