@@ -58,6 +58,10 @@ void LiveJobRunner::resumeInterrupted() {
         store_.flashKey("flashJobAlreadyRunning");
         return;
     }
+    if (stopping()) {
+        store_.flashKey("flashStillStopping");
+        return;
+    }
     if (machineInAlarm()) {
         // Every line would be refused and the job's place lost with them.
         store_.setFlash(I18n::text("resumeInAlarm", store_.state().settings.language));

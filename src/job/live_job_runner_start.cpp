@@ -121,6 +121,11 @@ void LiveJobRunner::start() {
         store_.flashKey(store_.jobPreparing() ? "flashStillPreparing" : "flashJobAlreadyRunning");
         return;
     }
+    if (stopping()) {
+        // The stop's reset, its "$X" and its ending would land in the new job.
+        store_.flashKey("flashStillStopping");
+        return;
+    }
     SharedProject active = store_.activeShared();
     if (!active) {
         store_.flashKey("flashNoProject");
