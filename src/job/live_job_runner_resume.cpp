@@ -54,12 +54,12 @@ void LiveJobRunner::resumeInterrupted() {
         store_.flashKey("flashConnectFirst");
         return;
     }
-    if (store_.jobStreaming() || store_.jobPreparing()) {
-        store_.flashKey("flashJobAlreadyRunning");
-        return;
-    }
     if (stopping()) {
         store_.flashKey("flashStillStopping");
+        return;
+    }
+    if (store_.jobStreaming() || store_.jobPreparing()) {
+        store_.flashKey("flashJobAlreadyRunning");
         return;
     }
     if (machineInAlarm()) {

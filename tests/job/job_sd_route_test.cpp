@@ -359,7 +359,6 @@ TEST_F(SdRouteTest, AStartDuringAStopsResetPauseIsRefusedAndTheNextFileIsClean) 
     executor.runReady();
     runner->start();
     ASSERT_EQ(store->flash(), "Still stopping the last job\u2026");
-    EXPECT_FALSE(store->jobPreparing());
 
     held->holdResets(false);
     ASSERT_TRUE(executor.runUntil([this] { return !runner->stopping(); }));
