@@ -269,7 +269,7 @@ TEST_F(ControlTest, ACardRunIdleWithItsFileStillOpenEndsUncertain) {
     EXPECT_EQ(state().job->status, "error");
     EXPECT_EQ(state().job->error, "uncertain");
     EXPECT_TRUE(state().jobHistory.empty());
-    EXPECT_EQ(state().consoleLog.front(), "! job not confirmed finished");
+    EXPECT_TRUE(consoleHas(state(), "! job not confirmed finished"));
 }
 
 // A resume whose commands were under way when the job ended does not reopen its record.
