@@ -179,6 +179,12 @@ Task<void> LiveDeviceSession::dropLink(Self self, bool cancelled) {
     if (!s) {
         co_return;
     }
+    // A stop's commands (the card's file closed, the reset) go out before the link closes.
+    auto stopped = s->store_.jobs().stopCommandsSent();
+    co_await stopped;
+    if (!(s = alive(self))) {
+        co_return;
+    }
     if (std::shared_ptr<DeviceTransport> link = s->transport_) {
         auto close = onWorkerEvenIfCancelled(workersOf(self), [link] { link->disconnect(); });
         co_await close;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 
+#include "app/services/job_runner.h"
 #include "app/store/app_store.h"
 #include "device/live_device_session.h"
 #include "gcode/emit/frame_program.h"
@@ -41,6 +42,15 @@ void LiveDeviceSession::frame() {
     }
     std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true);
     if (!link) {
+        return;
+    }
+    // The outline's moves would go between a job's lines, or meet a stop's reset and "$X".
+    if (store_.jobs().stopping()) {
+        flashKey("flashStillStopping");
+        return;
+    }
+    if (store_.jobIsActive()) {
+        flashKey("flashJobRunning");
         return;
     }
     const Project* active = store_.activeProject();
@@ -105,6 +115,12 @@ Task<void> LiveDeviceSession::runFrame(Self self, std::shared_ptr<DeviceTranspor
                 continue;
             }
             if (loop && !looping()) {
+                stopLoop();
+                co_return;
+            }
+            // A job or a stop that took the machine meanwhile keeps it: the outline gives way.
+            if (LiveDeviceSession* s = alive(self);
+                s && (s->store_.jobIsActive() || s->store_.jobs().stopping())) {
                 stopLoop();
                 co_return;
             }

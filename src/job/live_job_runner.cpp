@@ -23,11 +23,16 @@ LiveJobRunner::LiveJobRunner(AppStore& store, Hooks hooks)
 LiveJobRunner::~LiveJobRunner() {
     // A stream asks isCancelled before each line; tasks resuming later see the flag and end.
     shared_->alive = false;
-    stopToken_.cancel();
+    // No upload line follows: the card's file is closed below.
+    shared_->aborted = true;
     for (const TaskHandle<void>* task : {&jobTask_, &prepTicker_, &stopTask_, &uploadClear_,
                                          &cutWatch_, &execTicker_, &virtualPacer_, &abortTask_}) {
         task->cancel();
     }
+    // The job's own workers end first (an upload line in flight lets go of the card's file);
+    // the machine commands still go out, as the link goes right after the runner.
+    finishMachineCommands();
+    stopToken_.cancel();
     workers_.close();
 }
 

@@ -54,6 +54,9 @@ class LiveJobRunner final : public JobRunner {
 
     explicit LiveJobRunner(AppStore& store, Hooks hooks = {});
     // A job task or stream still running is told to end and never touches the runner again.
+    // The machine commands of a stop or cancelled upload under way go out first, and an upload
+    // to the card that nothing stopped has its file closed and the machine reset: the store
+    // drops the link after the runner (bounded by kLastCommandsWait).
     ~LiveJobRunner() override;
     LiveJobRunner(const LiveJobRunner&) = delete;
     LiveJobRunner& operator=(const LiveJobRunner&) = delete;
@@ -67,6 +70,8 @@ class LiveJobRunner final : public JobRunner {
     void onMachineStatus(const std::string& line) override;
     // Also while an uploaded file is checked and started: the heartbeat stands aside then too.
     bool sdUploading() const override { return sdUploading_ || cardSteps_; }
+    bool stopping() const override;
+    Task<void> stopCommandsSent() override;
 
     // ---- What the screens call
     // The "Start" of every screen: checks that a job may start (the banner says why not),
@@ -260,12 +265,22 @@ class LiveJobRunner final : public JobRunner {
     void recordPause(bool pausing);
     // Stop
     // The stop's bookkeeping once its machine commands, already under way on a worker since
-    // the press, are done; `stopped` runs after it (a quit waits for it).
-    Task<void> stop(Alive alive, std::shared_ptr<StopCommands> commands,
-                    std::function<void()> stopped);
+    // the press, are done; then the waiters of stopWaiters_ run (a quit waits for it). `gen`:
+    // the press the stop ended; a later one owns the record.
+    Task<void> stop(Alive alive, std::shared_ptr<StopCommands> commands, std::uint64_t gen);
+    // Starts the machine commands of a stop or a cancelled upload on a worker, kept until they
+    // are done.
+    std::shared_ptr<StopCommands> startMachineCommands(bool closeCardFile, bool reset);
+    // Awaits `commands` on a worker; RunnerGone when the runner went meanwhile.
+    Task<void> machineCommandsDone(Alive alive, std::shared_ptr<StopCommands> commands);
+    // Waits for every machine command under way, up to `kLastCommandsWait`: the way out.
+    void finishMachineCommands();
+    // A stop's or cancel's commands since the upload began close the card's file (or did).
+    bool cardFileClosing() const;
+    void forgetSentCommands();
     // requestStop's steps; `keepCheckpoint` leaves the checkpoint at the machine's line.
     void beginStop(bool keepCheckpoint, std::function<void()> stopped);
-    Task<void> abortUpload(Alive alive, bool closeCardFile);
+    Task<void> abortUpload(Alive alive, std::shared_ptr<StopCommands> commands);
     // Resume
     Task<void> resumeFromCheckpoint(Alive alive, JobCheckpoint checkpoint, std::uint64_t gen);
     // Ends the preparation of the press `gen` unless a later press took over.
@@ -285,6 +300,10 @@ class LiveJobRunner final : public JobRunner {
     bool sdUploading_ = false;
     bool cardSteps_ = false;  // an uploaded file is being checked or started
     bool machineJobSeenMotion_ = false;
+    // A card run's idle replies in a row before any motion: with its file closed, and with it
+    // still open.
+    int cardIdleClosed_ = 0;
+    int cardIdleOpen_ = 0;
     std::int64_t statusMisses_ = 0;
     bool supervising_ = false;
     TaskHandle<void> jobTask_;
@@ -298,6 +317,10 @@ class LiveJobRunner final : public JobRunner {
     TaskHandle<void> abortTask_;
     TaskHandle<void> prepTicker_;
     TaskHandle<void> stopTask_;
+    // What runs when the stop under way has ended: the quits that wait for it.
+    std::vector<std::function<void()>> stopWaiters_;
+    // The machine commands of stops and cancelled uploads not yet known done.
+    std::vector<std::shared_ptr<StopCommands>> machineCommands_;
     TaskHandle<void> uploadClear_;
     // Lines of the current job the machine rejected, and the first of them.
     std::int64_t rejectedLines_ = 0;

@@ -1,8 +1,10 @@
 // live_job_runner_control.cpp - The user's controls over a running job: pause, resume, stop and
 // cancelling an upload, with the machine commands of each board.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <variant>
 
 #include "app/services/device_session.h"
@@ -85,20 +87,25 @@ std::vector<MachineStep> resumeSteps(bool marlin) {
     return {Realtime{"~"}};
 }
 
-// `cardWrite` set: an upload to the card was under way, its file is closed first.
-std::vector<MachineStep> stopSteps(bool marlin, std::shared_ptr<std::mutex> cardWrite) {
+// `cardWrite` set: an upload to the card was under way, its file is closed first. `reset`: the
+// soft reset whatever the board (a cancelled upload), else the board's own stop.
+std::vector<MachineStep> stopSteps(bool marlin, std::shared_ptr<std::mutex> cardWrite, bool reset) {
     std::vector<MachineStep> steps;
     if (cardWrite) {
         steps.emplace_back(CloseCardFile{std::move(cardWrite)});
     }
-    if (marlin) {
+    if (reset || !marlin) {
+        steps.emplace_back(Reset{});
+    } else {
         steps.emplace_back(Line{"M26"});
         steps.emplace_back(Line{"M05 S0"});
-    } else {
-        steps.emplace_back(Reset{});
     }
     return steps;
 }
+
+// How long the way out waits for the machine commands under way: the card's close and the
+// reset with its pause take well under a second on a machine that answers.
+constexpr std::chrono::milliseconds kLastCommandsWait{3000};
 
 }  // namespace
 
@@ -108,6 +115,7 @@ struct LiveJobRunner::StopCommands {
     std::mutex mutex;
     std::condition_variable sent;
     bool done = false;
+    bool closesCardFile = false;
 
     void finish() {
         std::lock_guard lock(mutex);
@@ -118,30 +126,93 @@ struct LiveJobRunner::StopCommands {
         std::unique_lock lock(mutex);
         sent.wait(lock, [this] { return done; });
     }
+    bool waitUntil(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(mutex);
+        return sent.wait_until(lock, deadline, [this] { return done; });
+    }
+    bool finished() {
+        std::lock_guard lock(mutex);
+        return done;
+    }
 };
 
-namespace {
+void LiveJobRunner::forgetSentCommands() {
+    std::erase_if(machineCommands_,
+                  [](const std::shared_ptr<StopCommands>& c) { return c->finished(); });
+}
 
-std::shared_ptr<LiveJobRunner::StopCommands> startStopCommands(
-    const WorkerGroup::Ref& workers, std::shared_ptr<DeviceTransport> transport,
-    std::vector<MachineStep> steps, CancelToken token) {
-    auto commands = std::make_shared<LiveJobRunner::StopCommands>();
+std::shared_ptr<LiveJobRunner::StopCommands> LiveJobRunner::startMachineCommands(bool closeCardFile,
+                                                                                 bool reset) {
+    forgetSentCommands();
+    auto commands = std::make_shared<StopCommands>();
+    commands->closesCardFile = closeCardFile;
+    Transport transport = linkTransport();
     if (!transport) {
         commands->finish();
         return commands;
     }
-    const bool started = startWorker(workers, [commands, transport = std::move(transport),
-                                               steps = std::move(steps), token = std::move(token)] {
+    std::vector<MachineStep> steps =
+        stopSteps(isMarlin(), closeCardFile ? cardWriteLock() : nullptr, reset);
+    const bool started = startWorker(workers_, [commands, transport = std::move(transport),
+                                                steps = std::move(steps), token = stopToken_] {
         sendMachineSteps(*transport, steps, token);
         commands->finish();
     });
     if (!started) {
         commands->finish();  // the runner is going: nothing more reaches the machine
     }
+    machineCommands_.push_back(commands);
     return commands;
 }
 
-}  // namespace
+Task<void> LiveJobRunner::machineCommandsDone(Alive alive, std::shared_ptr<StopCommands> commands) {
+    auto sent = whileAlive(workers_, std::move(alive), [commands] {
+        commands->wait();
+        return true;
+    });
+    co_await sent;
+}
+
+bool LiveJobRunner::cardFileClosing() const {
+    return std::ranges::any_of(
+        machineCommands_, [](const std::shared_ptr<StopCommands>& c) { return c->closesCardFile; });
+}
+
+void LiveJobRunner::finishMachineCommands() {
+    if (sdUploading_ && !cardFileClosing()) {
+        startMachineCommands(true, true);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kLastCommandsWait;
+    for (const std::shared_ptr<StopCommands>& commands : machineCommands_) {
+        commands->waitUntil(deadline);
+    }
+}
+
+Task<void> LiveJobRunner::stopCommandsSent() {
+    forgetSentCommands();
+    if (machineCommands_.empty()) {
+        co_return;
+    }
+    auto sent = whileAlive(workers_, aliveFlag(), [pending = machineCommands_] {
+        const auto deadline = std::chrono::steady_clock::now() + kLastCommandsWait;
+        for (const std::shared_ptr<StopCommands>& commands : pending) {
+            commands->waitUntil(deadline);
+        }
+        return true;
+    });
+    try {
+        co_await sent;
+    } catch (const RunnerGone&) {
+    } catch (const CancelledError&) {
+    }
+}
+
+bool LiveJobRunner::stopping() const {
+    const auto running = [](const TaskHandle<void>& task) { return task.valid() && !task.done(); };
+    // A job task told to end winds down on its own: its ending still writes the job flags.
+    return running(stopTask_) || running(abortTask_) ||
+           (jobTaskRunning() && (shared_->aborted || uploadAborted_));
+}
 
 // ---- Pause and resume
 
@@ -154,6 +225,11 @@ Task<void> LiveJobRunner::resume() {
 }
 
 Task<void> LiveJobRunner::pauseOrResume(bool pausing) {
+    if (stopping()) {
+        // A hold or "M24" after the stop's commands would reach the machine the stop reset.
+        store_.flashKey("flashStillStopping");
+        co_return;
+    }
     const bool marlin = isMarlin();
     auto steps = sendSteps(workers_, aliveFlag(), linkTransport(),
                            pausing ? pauseSteps(marlin) : resumeSteps(marlin));
@@ -169,7 +245,9 @@ void LiveJobRunner::recordPause(bool pausing) {
     auto batch = store_.batch();
     const double now = nowMs();
     store_.edit([&](AppState& s) {
-        if (!s.job) {
+        // An ended job stays ended: a resume that was under way when the job stopped or
+        // finished does not reopen it.
+        if (!s.job || (s.job->status != "running" && s.job->status != "paused")) {
             return;
         }
         JobState& job = *s.job;
@@ -207,12 +285,16 @@ void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped
     uploadAborted_ = true;
     shared_->aborted = true;
     shared_->paused = false;
+    // A second press while a stop is under way joins it: its commands are on their way and
+    // its ending is the one ending.
+    const bool joining = stopTask_.valid() && !stopTask_.done();
     // The machine first: the reset leaves before any bookkeeping here. Read now: the upload's
     // own task clears the flag when it sees the stop.
-    const bool closeCardFile = sdUploading_;
-    std::shared_ptr<StopCommands> commands = startStopCommands(
-        workers_, linkTransport(), stopSteps(isMarlin(), closeCardFile ? cardWriteLock() : nullptr),
-        stopToken_);
+    std::shared_ptr<StopCommands> commands =
+        joining ? nullptr : startMachineCommands(sdUploading_ && !cardFileClosing(), false);
+    if (stopped) {
+        stopWaiters_.push_back(std::move(stopped));
+    }
     keepCheckpointOnStop_ = keepCheckpoint;
     auto batch = store_.batch();
     const std::optional<std::int64_t> shown = virtualShownLine();
@@ -239,8 +321,9 @@ void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped
     store_.setJobStreaming(false);
     machineJobSeenMotion_ = false;
     jobTask_.cancel();
-    stopTask_ =
-        spawn(store_.executor(), stop(aliveFlag(), std::move(commands), std::move(stopped)));
+    if (!joining) {
+        stopTask_ = spawn(store_.executor(), stop(aliveFlag(), std::move(commands), jobGen_));
+    }
     // The copy goes on a worker and the save is encoded on one: neither holds this thread.
     if (!keepCheckpoint) {
         dropCheckpoint();
@@ -249,34 +332,37 @@ void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped
 }
 
 Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> commands,
-                               std::function<void()> stopped) {
+                               std::uint64_t gen) {
     if (!alive->load()) {
         co_return;
     }
-    auto sent = whileAlive(workers_, alive, [commands] {
-        commands->wait();
-        return true;
-    });
+    auto sent = machineCommandsDone(alive, std::move(commands));
     co_await sent;
     sdUploading_ = false;
     auto batch = store_.batch();
-    if (store_.jobPreparing()) {
+    // Starts wait for this ending; should one have slipped past, its job is not this one's.
+    const bool ownJob = gen == jobGen_;
+    if (ownJob && store_.jobPreparing()) {
         store_.setJobPreparing(false);
         store_.setJobPrepareProgress(0);
     }
-    if (store_.sdUpload().active || store_.sdUpload().phase == "uploading") {
+    if (ownJob && (store_.sdUpload().active || store_.sdUpload().phase == "uploading")) {
         finishSdUpload(false, "cancelled", store_.localText("flashUploadCancelled"));
     }
-    store_.edit([](AppState& s) {
-        if (s.job) {
-            s.job->status = "error";
-            s.job->error = "stopped";
-        }
-    });
+    if (ownJob) {
+        store_.edit([](AppState& s) {
+            if (s.job) {
+                s.job->status = "error";
+                s.job->error = "stopped";
+            }
+        });
+    }
     store_.appendConsole("> job stopped (soft-reset)");
     store_.flashKey("flashJobStopped");
     setEstimate(0);
     store_.updateKeepAwake();
+    const std::vector<std::function<void()>> waiters = std::exchange(stopWaiters_, {});
+    const bool stopped = !waiters.empty();
     // A quit waits for this stop: its checkpoint must be on disk before the program ends.
     if (stopped) {
         store_.persist(true);
@@ -286,8 +372,8 @@ Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> comman
     if (linkUsable()) {
         store_.device().restartHeartbeat();
     }
-    if (stopped) {
-        stopped();
+    for (const std::function<void()>& waiter : waiters) {
+        waiter();
     }
 }
 
@@ -297,20 +383,27 @@ void LiveJobRunner::cancelUpload() {
     if (!store_.jobPreparing() && !store_.sdUpload().active && !sdUploading_) {
         return;
     }
+    if (stopTask_.valid() && !stopTask_.done()) {
+        return;  // the stop under way closes the card's file and ends the upload itself
+    }
     shared_->aborted = true;
     uploadAborted_ = true;
     jobTask_.cancel();
-    abortTask_ = spawn(store_.executor(), abortUpload(aliveFlag(), sdUploading_));
+    // On a worker at once, as a stop's: the way out waits for them.
+    std::shared_ptr<StopCommands> commands;
+    if (sdUploading_ && linkUsable()) {
+        commands = startMachineCommands(true, true);
+    }
+    abortTask_ = spawn(store_.executor(), abortUpload(aliveFlag(), std::move(commands)));
 }
 
-Task<void> LiveJobRunner::abortUpload(Alive alive, bool closeCardFile) {
+Task<void> LiveJobRunner::abortUpload(Alive alive, std::shared_ptr<StopCommands> commands) {
     if (!alive->load()) {
         co_return;
     }
-    if (closeCardFile && linkUsable()) {
-        auto commands =
-            sendSteps(workers_, alive, linkTransport(), {CloseCardFile{cardWriteLock()}, Reset{}});
-        co_await commands;
+    if (commands) {
+        auto sent = machineCommandsDone(alive, std::move(commands));
+        co_await sent;
     }
     auto batch = store_.batch();
     sdUploading_ = false;

@@ -54,6 +54,10 @@ void LiveJobRunner::resumeInterrupted() {
         store_.flashKey("flashConnectFirst");
         return;
     }
+    if (stopping()) {
+        store_.flashKey("flashStillStopping");
+        return;
+    }
     if (store_.jobStreaming() || store_.jobPreparing()) {
         store_.flashKey("flashJobAlreadyRunning");
         return;

@@ -106,6 +106,7 @@ Task<bool> LiveJobRunner::uploadToSd(Transport transport, std::string fileName, 
     const std::int64_t total = std::max<std::int64_t>(count, 1);
     // The session's heartbeat stands aside while this is set.
     sdUploading_ = true;
+    forgetSentCommands();  // those of an earlier upload closed another file
 
     std::optional<std::string> host = sdHttpHost();
     if (host && !isMarlin()) {
@@ -429,6 +430,8 @@ Task<void> LiveJobRunner::runSdJob(Transport transport, std::string fileName, St
     shared_->aborted = false;
     keepCheckpointOnStop_ = false;
     machineJobSeenMotion_ = false;
+    cardIdleClosed_ = 0;
+    cardIdleOpen_ = 0;
     clearCheckpoint();
     JobState job;
     job.projectId = snap.project->id;

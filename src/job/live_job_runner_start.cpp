@@ -117,6 +117,11 @@ std::vector<std::string> generateJobProgram(const StartSnap& snap, const KeyValu
 
 void LiveJobRunner::start() {
     auto batch = store_.batch();
+    if (stopping()) {
+        // The stop's reset, its "$X" and its ending would land in the new job.
+        store_.flashKey("flashStillStopping");
+        return;
+    }
     if (store_.jobStreaming() || store_.jobPreparing()) {
         store_.flashKey(store_.jobPreparing() ? "flashStillPreparing" : "flashJobAlreadyRunning");
         return;

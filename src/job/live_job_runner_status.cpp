@@ -15,6 +15,13 @@ namespace {
 
 enum class MachineStateClass { moving, paused, idle, alarm, other };
 
+// Idle replies in a row, before any motion, that end a card run: the machine may report idle
+// a moment before its file opens, so one is not yet an end.
+constexpr int kCardIdleClosedReplies = 3;
+// Idle replies in a row with the file still open (or closed too rarely) after which the run
+// is no longer taken as running: the machine did not say it ended.
+constexpr int kCardIdleReplies = 20;
+
 MachineStateClass classifyState(std::string_view word) {
     const std::string st = lowerCased(trimmed(word));
     if (st.starts_with("run") || st.find("print") != std::string::npos || st == "busy" ||
@@ -51,8 +58,10 @@ std::optional<std::int64_t> progressPercent(const std::optional<std::string>& te
 }  // namespace
 
 void LiveJobRunner::onMachineStatus(const std::string& text) {
-    if (store_.jobStreaming()) {
-        return;  // a streamed job follows its acknowledgements and its supervision
+    if (store_.jobStreaming() || stopping()) {
+        // A streamed job follows its acknowledgements and its supervision; a stopped one ends
+        // by its stop, not by the idle machine the reset left.
+        return;
     }
     const std::optional<JobState>& current = store_.state().job;
     if (!current || (current->status != "running" && current->status != "paused")) {
@@ -72,6 +81,10 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
     const bool held = kind == MachineStateClass::paused;
     if (moving || held) {
         machineJobSeenMotion_ = true;
+    }
+    if (kind != MachineStateClass::idle) {
+        cardIdleClosed_ = 0;
+        cardIdleOpen_ = 0;
     }
 
     const std::optional<std::int64_t> percent = progressPercent(reply.progress);
@@ -102,6 +115,21 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
 
     if (machineJobSeenMotion_ && kind == MachineStateClass::idle) {
         finishFromStatus("machine idle");
+    } else if (kind == MachineStateClass::idle) {
+        // A run too short for any poll to see it move: idle with no file open (no card
+        // progress, or all of it) ends it as done; idle with the file open for long, uncertain.
+        if (!percent || *percent < 0 || *percent >= 100) {
+            ++cardIdleClosed_;
+        } else {
+            cardIdleClosed_ = 0;
+            ++cardIdleOpen_;
+        }
+        if (cardIdleClosed_ >= kCardIdleClosedReplies) {
+            finishFromStatus("machine idle, card file closed");
+        } else if (cardIdleClosed_ + cardIdleOpen_ >= kCardIdleReplies) {
+            recordUncertain(std::max<std::int64_t>(store_.state().job->total, 0));
+            store_.updateKeepAwake();
+        }
     } else if (kind == MachineStateClass::alarm) {
         store_.edit([](AppState& s) {
             if (s.job) {

@@ -16,6 +16,7 @@
 #include "app/store/app_store.h"
 #include "app/store/stored_state.h"
 #include "model/text/json_record.h"
+#include "platform/awaitables.h"
 #include "platform/clock.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
@@ -254,6 +255,14 @@ class FakeJobRunner final : public JobRunner {
     void requestStop() override { ++stops; }
     void onMachineStatus(const std::string& line) override { statusLines.push_back(line); }
     bool sdUploading() const override { return false; }
+    bool stopping() const override { return stoppingNow; }
+    // Held while `holdStopCommands` is set, as a stop whose reset is in its pause.
+    Task<void> stopCommandsSent() override {
+        ++stopCommandWaits;
+        while (holdStopCommands) {
+            co_await sleepFor(Millis(10));
+        }
+    }
     void start() override { ++starts; }
     void cancelUpload() override { ++uploadCancels; }
     void setPausedFlag(bool paused) override { events.push_back(paused ? "flag on" : "flag off"); }
@@ -267,6 +276,9 @@ class FakeJobRunner final : public JobRunner {
     }
     std::vector<std::string> events;  // pause flag, pause and resume, in order
     std::vector<std::string> statusLines;
+    bool stoppingNow = false;
+    bool holdStopCommands = false;
+    int stopCommandWaits = 0;
     int uploadCancels = 0;
     int prunes = 0;
     int starts = 0;

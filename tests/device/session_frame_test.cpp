@@ -74,6 +74,59 @@ TEST_F(FrameTest, OneShotSendsEveryLineButComments) {
     EXPECT_FALSE(session->frameLooping());
 }
 
+// The outline's moves would go between a job's lines or meet a stop's reset and "$X".
+TEST_F(FrameTest, AStopUnderWayOrAJobHoldingTheMachineRefusesTheFrame) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        const char* flash;
+    } cases[] = {
+        {"stopping", [this] { runner().stoppingNow = true; }, "Still stopping the last job\u2026"},
+        {"streaming", [this] { store->setJobStreaming(true); }, "Job running"},
+        {"preparing", [this] { store->setJobPreparing(true); }, "Job running"},
+        {"on the card",
+         [this] {
+             JobState job;
+             job.status = "running";
+             store->edit([&job](AppState& s) { s.job = job; });
+         },
+         "Job running"},
+    };
+    int framings = 0;
+    session->setFrameHook([&framings] { ++framings; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner().stoppingNow = false;
+        store->setJobStreaming(false);
+        store->setJobPreparing(false);
+        store->edit([](AppState& s) { s.job.reset(); });
+        store->setFlash(std::nullopt);
+        c.setUp();
+        session->frame();
+        EXPECT_EQ(store->flash(), c.flash);
+        EXPECT_FALSE(session->frameLooping());
+        executor.runUntil([] { return false; }, 100ms);
+        EXPECT_TRUE(responder.lines().empty());
+    }
+    EXPECT_EQ(framings, 0);
+}
+
+// A start while the outline is traced: the outline gives way before its next line.
+TEST_F(FrameTest, ContinuousFramingGivesWayToAJob) {
+    setLoop(true);
+    const std::size_t perPass = sentCount(program());
+    responder.onRealtime([](char) { return std::string("<Idle|MPos:0,0,0>\r\n"); });
+    session->frame();
+    ASSERT_TRUE(settle([&] { return store->flash() == "Frame sent"; }));
+    EXPECT_EQ(responder.lines().size(), perPass);
+    store->setJobPreparing(true);
+    idleCheck([this] { return !session->frameLooping(); });
+    executor.advance(1s);
+    executor.runUntil([] { return false; }, 100ms);
+    EXPECT_FALSE(session->frameLooping());
+    EXPECT_EQ(responder.lines().size(), perPass);
+}
+
 TEST_F(FrameTest, AnErrorReplyEndsFraming) {
     int count = 0;
     responder.onLine([&count](const std::string&) {

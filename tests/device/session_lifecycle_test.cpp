@@ -169,6 +169,26 @@ TEST_F(SessionTest, DisconnectStopsAPausedJobBeforeDroppingTheLink) {
     EXPECT_TRUE(keepAwake.calls.back()) << "the stand-in runner leaves the job paused";
 }
 
+// The stop's commands (a card's file closed, the reset and its unlock) go out on the link
+// before it closes.
+TEST_F(SessionTest, DisconnectClosesTheLinkOnlyOnceTheStopsCommandsWentOut) {
+    connectSimulator();
+    std::shared_ptr<DeviceTransport> link = session->transport();
+    store->setJobStreaming(true);
+    runner().holdStopCommands = true;
+    session->disconnect();
+    EXPECT_EQ(runner().stops, 1);
+    ASSERT_TRUE(settle([&] { return runner().stopCommandWaits == 1; }));
+    executor.advance(500ms);
+    EXPECT_TRUE(session->hasLink());
+    EXPECT_TRUE(link->connected());
+    runner().holdStopCommands = false;
+    executor.advance(10ms);
+    ASSERT_TRUE(settle([&] { return !session->hasLink(); }));
+    EXPECT_FALSE(link->connected());
+    EXPECT_EQ(store->state().consoleLog.front(), "> disconnected");
+}
+
 TEST_F(SessionTest, DisconnectWithNothingStillResetsAndSaysSo) {
     store->edit([](AppState& s) { s.device.temperature = 40; });
     session->disconnect();

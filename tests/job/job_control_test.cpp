@@ -255,6 +255,39 @@ TEST_F(ControlTest, AnAlarmEndsACardJobButKeepsItsCheckpoint) {
     EXPECT_EQ(state().job->status, "error");
 }
 
+// Idle replies with the card's file still open never end the run as done; after as many as the
+// finish watch waits for, it is no longer shown running.
+TEST_F(ControlTest, ACardRunIdleWithItsFileStillOpenEndsUncertain) {
+    openOn("grbl");
+    runningJob();
+    const std::string idleOpen = "<Idle|MPos:0,0,0|SD:0.00,/sd/job.nc>";
+    for (int i = 0; i < 19; ++i) {
+        runner->onMachineStatus(idleOpen);
+    }
+    EXPECT_EQ(state().job->status, "running");
+    runner->onMachineStatus(idleOpen);
+    EXPECT_EQ(state().job->status, "error");
+    EXPECT_EQ(state().job->error, "uncertain");
+    EXPECT_TRUE(state().jobHistory.empty());
+    EXPECT_TRUE(consoleHas(state(), "! job not confirmed finished"));
+}
+
+// A resume whose commands were under way when the job ended does not reopen its record.
+TEST_F(ControlTest, ALateResumeLeavesAnEndedJobEnded) {
+    openOn("grbl");
+    for (const char* status : {"error", "done"}) {
+        SCOPED_TRACE(status);
+        runningJob();
+        store->edit([status](AppState& s) { s.job->status = status; });
+        runner->setPausedFlag(false);
+        await(runner->resume());
+        EXPECT_EQ(state().job->status, status);
+        await(runner->pause());
+        EXPECT_EQ(state().job->status, status);
+        EXPECT_EQ(state().job->pauseBeganMs, 0);
+    }
+}
+
 TEST_F(ControlTest, NothingChangesWhileAProgramStreams) {
     openOn("grbl");
     runningJob();

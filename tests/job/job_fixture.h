@@ -152,6 +152,22 @@ class JobTest : public ::testing::Test {
         executor.runUntil([this] { return !store->savePending(); }, std::chrono::seconds(2));
         runner->waitForFileRemovals();
     }
+    // Runs the job to its end, the machine reported running for a second after the last line,
+    // then idle.
+    void finishRunningThenIdle() {
+        ASSERT_TRUE(executor.runUntil(
+            [this] { return runner->supervising() || !runner->jobTaskRunning(); }));
+        const double began = nowMs();
+        while (runner->supervising() && nowMs() - began < 60000) {
+            const bool running = nowMs() - began < 1000;
+            store->edit([running](AppState& st) {
+                st.device.state = running ? "Run" : "Idle";
+                st.device.lastStatusAt = nowMs();
+            });
+            executor.advance(Millis(100));
+        }
+        finishJob();
+    }
     void startAndFinish() {
         runner->start();
         finishJob();

@@ -93,22 +93,6 @@ class MachineFaultTest : public JobTest {
         return checkpoint;
     }
 
-    // Runs the job to its end, the machine running for a second after the last line, then idle.
-    void finishRunningThenIdle() {
-        ASSERT_TRUE(executor.runUntil(
-            [this] { return runner->supervising() || !runner->jobTaskRunning(); }));
-        const double began = nowMs();
-        while (runner->supervising() && nowMs() - began < 60000) {
-            const bool running = nowMs() - began < 1000;
-            store->edit([running](AppState& st) {
-                st.device.state = running ? "Run" : "Idle";
-                st.device.lastStatusAt = nowMs();
-            });
-            executor.advance(100ms);
-        }
-        finishJob();
-    }
-
     testing::GrblResponder responder;
     std::atomic<std::size_t> received{0};
     std::atomic<int> reportsAfterEnd{0};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "held_link.h"
 #include "job/scripted_transport.h"
 #include "job_fixture.h"
 
@@ -244,6 +245,28 @@ TEST_P(SdRouteBoardTest, AJobIsUploadedCheckedAndStartedOnTheCard) {
     EXPECT_EQ(store->sdUpload(), SdUploadState{});
 }
 
+// A run the machine finished before any poll saw it move: idle, no file open.
+TEST_P(SdRouteBoardTest, ARunEndedBeforeThePollsSawItEndsAsDone) {
+    const bool marlin = GetParam();
+    openOn(marlin);
+    runner->start();
+    drive();
+    ASSERT_TRUE(state().job);
+    ASSERT_EQ(state().job->status, "running");
+    const std::string idle = marlin ? "M997 IDLE" : "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
+    runner->onMachineStatus(idle);
+    runner->onMachineStatus(idle);
+    // The file may open a moment after the start command.
+    EXPECT_EQ(state().job->status, "running");
+    runner->onMachineStatus(idle);
+    EXPECT_EQ(state().job->status, "done");
+    EXPECT_EQ(state().job->progress, 100);
+    EXPECT_EQ(state().job->sent, 24);
+    EXPECT_EQ(state().jobHistory.size(), 1u);
+    EXPECT_TRUE(consoleHas(state(), "> job finished (machine idle, card file closed)"));
+    EXPECT_EQ(store->flash(), "Job done");
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, SdRouteBoardTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Marlin" : "AccessPoint";
@@ -321,6 +344,72 @@ TEST_F(SdRouteTest, CancellingTheUploadEndsWithoutAJobAndClosesTheFileOnce) {
     EXPECT_FALSE(runner->sdUploading());
     EXPECT_TRUE(consoleHasPrefix(state(), "> SD upload cancelled"));
 }
+
+// A Start pressed while the stop of an upload is in its reset pause: refused; the next job's
+// card file holds its program and nothing of the stop.
+TEST_F(SdRouteTest, AStartDuringAStopsResetPauseIsRefusedAndTheNextFileIsClean) {
+    openOn(false, 200);
+    auto held = std::make_shared<HeldLink>(scripted);
+    session->installedLink = held;
+    runner->start();
+    drive([this] { return store->sdUpload().sent >= 8; });
+    held->holdResets(true);
+    runner->requestStop();
+    ASSERT_TRUE(held->waitForPauses(1));
+    executor.runReady();
+    runner->start();
+    ASSERT_EQ(store->flash(), "Still stopping the last job\u2026");
+
+    held->holdResets(false);
+    ASSERT_TRUE(executor.runUntil([this] { return !runner->stopping(); }));
+    EXPECT_EQ(countOf("$X"), 1u);
+    ASSERT_EQ(machine.files.size(), 1u);  // the stopped upload's file, closed by the stop
+    runner->start();
+    drive();
+    ASSERT_EQ(machine.files.size(), 2u);
+    EXPECT_EQ(machine.written, programOf(200));
+    ASSERT_TRUE(state().job);
+    EXPECT_EQ(state().job->status, "running");
+    EXPECT_EQ(state().job->transport, "usb-serial+sd");
+    EXPECT_FALSE(state().job->error);
+    EXPECT_EQ(countOf("$X"), 1u);
+}
+
+class SdRouteQuitTest : public SdRouteTest, public ::testing::WithParamInterface<bool> {};
+
+// The store drops the runner, then the link: the card's file is closed and the machine reset
+// first, whether or not the quit stopped the job, and with nothing left to save.
+TEST_P(SdRouteQuitTest, AQuitDuringAnUploadClosesTheFileAndResets) {
+    const bool quitStops = GetParam();
+    openOn(false, 200);
+    auto held = std::make_shared<HeldLink>(scripted);
+    session->installedLink = held;
+    // A data line whose reply has not come when the program goes.
+    const std::string inFlight = programOf(200)[20];
+    held->holdSends([inFlight](std::string_view cmd) { return cmd == inFlight; });
+    runner->start();
+    drive([&held] { return held->heldSends() > 0; });
+    ASSERT_TRUE(held->waitForHeldSend());
+    const std::size_t before = scripted->calls().size();
+    if (quitStops) {
+        runner->stopKeepingCheckpoint({});
+    }
+    store.reset();
+
+    const std::vector<ScriptedTransport::Call> calls = scripted->calls();
+    std::vector<std::string> after;
+    for (std::size_t i = before; i < calls.size(); ++i) {
+        after.push_back(calls[i].kind + ":" + calls[i].command);
+    }
+    const std::vector<std::string> expected = {"send:M29", "realtime:\x18", "send:$X"};
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(machine.files.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SdRouteQuitTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "StopFirst" : "NoStop";
+                         });
 
 struct FaultCase {
     const char* name;

@@ -37,6 +37,14 @@ class JobRunner {
     virtual void onMachineStatus(const std::string& line) = 0;
     // A job's program is being uploaded to the machine's card: status polls send nothing.
     virtual bool sdUploading() const = 0;
+    // A stop or a cancelled upload is still under way: its machine commands (the reset and its
+    // pause), its ending, or the end of the job it stopped. Nothing new may go to the machine
+    // before it has ended, or the two would mix.
+    virtual bool stopping() const { return false; }
+    // Completes once the machine commands of every stop or cancelled upload under way went out
+    // (the card's file closed, the reset sent), or after a bound when the machine does not
+    // answer; at once when none is under way. Never fails.
+    virtual Task<void> stopCommandsSent() { co_return; }
     // The "Start" of every screen: checks that a job may start (the banner says why not) and
     // starts it.
     virtual void start() = 0;

@@ -274,6 +274,31 @@ TEST_F(JobPanelTest, OutlineFrameTracesTheHull) {
     }
 }
 
+// The trace's moves never go between a job's lines or into a stop's reset pause; a job that
+// takes the machine during a trace ends it.
+TEST_F(JobPanelTest, AnOutlineTraceGivesWayToAJobAndAStop) {
+    machine(true, "Idle", true);
+    store->setJobStreaming(true);
+    panel->frameHull();
+    EXPECT_EQ(store->flash(), "Job running");
+    store->setJobStreaming(false);
+    runner().stoppingNow = true;
+    panel->frameHull();
+    EXPECT_EQ(store->flash(), "Still stopping the last job\u2026");
+    executor.advance(1s);
+    EXPECT_TRUE(sent().empty());
+
+    runner().stoppingNow = false;
+    panel->frameHull();
+    EXPECT_EQ(sent(), (std::vector<std::string>{"M5"}));
+    executor.advance(60ms);
+    EXPECT_EQ(sent().size(), 2u);
+    store->setJobPreparing(true);
+    executor.advance(1s);
+    EXPECT_EQ(sent().size(), 2u);
+    EXPECT_FALSE(panel->tracing());
+}
+
 // The outline traced on the machine takes a held refusal away as the session's framing does; an
 // outline that cannot be traced leaves it.
 TEST_F(JobPanelTest, AnOutlineTracedOnTheMachineTakesAHeldRefusalAway) {

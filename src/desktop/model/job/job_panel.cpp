@@ -350,6 +350,15 @@ void JobPanel::frameHull() {
         return;
     }
     AppStore& s = *store();
+    // The trace's moves would go between a job's lines, or meet a stop's reset and "$X".
+    if (s.jobs().stopping()) {
+        s.flashKey("flashStillStopping");
+        return;
+    }
+    if (s.jobIsActive()) {
+        s.flashKey("flashJobRunning");
+        return;
+    }
     std::vector<Point> points;
     for (const DesignElement& e : project->elements) {
         if (!e.visible) {
@@ -390,6 +399,10 @@ void JobPanel::frameHull() {
 void JobPanel::traceStep() {
     AppStore* s = store();
     if (!trace_ || s == nullptr) {
+        return;
+    }
+    if (s->jobIsActive() || s->jobs().stopping()) {
+        trace_.reset();  // a job took the machine meanwhile: the trace gives way
         return;
     }
     s->device().sendText(
