@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 #include "app/services/device_session.h"
@@ -259,7 +260,8 @@ Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> comman
     });
     co_await sent;
     sdUploading_ = false;
-    auto batch = store_.batch();
+    // Ends before a quit's save below: a batch held across it would hold back every notice.
+    std::optional<AppStore::Batch> batch(std::in_place, store_);
     if (store_.jobPreparing()) {
         store_.setJobPreparing(false);
         store_.setJobPrepareProgress(0);
@@ -277,16 +279,21 @@ Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> comman
     store_.flashKey("flashJobStopped");
     setEstimate(0);
     store_.updateKeepAwake();
-    // A quit waits for this stop: its checkpoint must be on disk before the program ends.
-    if (stopped) {
-        store_.persist(true);
-    } else {
+    if (!stopped) {
         store_.persistInBackground();
     }
     if (linkUsable()) {
         store_.device().restartHeartbeat();
     }
     if (stopped) {
+        // A quit waits for this stop: its checkpoint must be on disk before the program ends.
+        // It is written on a worker, so that the event loop goes on meanwhile.
+        batch.reset();
+        auto save = store_.persistAndConfirm();
+        (void)co_await save;
+        if (!alive->load()) {
+            co_return;
+        }
         stopped();
     }
 }
