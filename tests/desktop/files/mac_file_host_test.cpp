@@ -303,7 +303,7 @@ TEST_F(MacFileHostTest, TheCloseButtonAsksToSaveAsQuitDoes) {
     finish();
     EXPECT_TRUE(window.isVisible());
     executor.advance(MacFile::kAnswerDelay);
-    settle();
+    finish();  // the save runs on a worker
     EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
 }
 
@@ -337,7 +337,7 @@ TEST_F(MacFileHostTest, QuittingDuringAJobAsksAndStopsItBeforeTheProgramEnds) {
     finish();
     ASSERT_NE(host->jobQuitQuestion(), nullptr);
     clickButton(*host->jobQuitQuestion(), QStringLiteral("Stop Job and Quit"));
-    settle();
+    finish();  // the save runs on a worker
     EXPECT_EQ(runner().stops, 1);
     EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
 }
@@ -551,18 +551,30 @@ TEST_F(MacFileHostTest, AWayOutTakesTheWindowsAwayBeforeTheLastWriteAndEndsAfter
             finish();
             QMessageBox* question = (host->*box)();
             ASSERT_NE(question, nullptr);
+            heldWrites.hold();
             clickButton(*question, button);
             executor.advance(MacFile::kAnswerDelay);
         };
     };
     const std::vector<WayOut> ways = {
-        {"File > Quit", [this](MainWindow&) { app->file().quitApp(); }, true},
-        {"the window's close", [](MainWindow& window) { EXPECT_FALSE(window.close()); }, true},
+        {"File > Quit",
+         [this](MainWindow&) {
+             heldWrites.hold();
+             app->file().quitApp();
+         },
+         true},
+        {"the window's close",
+         [this](MainWindow& window) {
+             heldWrites.hold();
+             EXPECT_FALSE(window.close());
+         },
+         true},
         {"Don't Save", answer(QStringLiteral("Don't Save"), &MacFileHost::question), true},
         {"Stop Job and Quit",
          answer(QStringLiteral("Stop Job and Quit"), &MacFileHost::jobQuitQuestion), true},
         {"SIGTERM",
-         [](MainWindow&) {
+         [this](MainWindow&) {
+             heldWrites.hold();
              quitOnTerminationSignals();
              ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
          },
@@ -572,6 +584,7 @@ TEST_F(MacFileHostTest, AWayOutTakesTheWindowsAwayBeforeTheLastWriteAndEndsAfter
         SCOPED_TRACE(way.name);
         app.reset();
         QPointer<MainWindow> window = &start();
+        ASSERT_TRUE(store->createProject("Other"));
         if (std::string_view(way.name) == "Don't Save") {
             makeDirty();
             executor.advance(MacFile::kWatchDelay);
@@ -583,18 +596,15 @@ TEST_F(MacFileHostTest, AWayOutTakesTheWindowsAwayBeforeTheLastWriteAndEndsAfter
                 s.job = job;
             });
         }
-        ASSERT_TRUE(store->createProject("Other"));
+        const std::string name = std::string("Renamed before ") + way.name;
         Project other = *store->projects().back();
-        other.name = "Renamed before the quit";
+        other.name = name;
         ASSERT_TRUE(store->updateProject(std::move(other)));
-        const auto stored = [this] {
+        const auto stored = [this, &name] {
             const std::optional<AppState> state = storedState();
             return state && std::any_of(state->projects.begin(), state->projects.end(),
-                                        [](const Project& p) {
-                                            return p.name == "Renamed before the quit";
-                                        });
+                                        [&name](const Project& p) { return p.name == name; });
         };
-        heldWrites.hold();
         const int writes = heldWrites.onWorkers();
         const int mainWrites = heldWrites.onTestThread();
 
