@@ -1,18 +1,26 @@
 // quit_bench.cpp - Quitting with the 177 MB library, as the program ends: the main window shown
 // over a store that read the library, then one way out (SIGTERM, SIGHUP, File › Quit, the
 // window's close, a logout without leave to ask) run by the Qt event loop, and the window, the
-// store and the key-value store let go in the order main() lets them go. Beside it, in the same
-// run, the read of the library at start, which no way out touches.
+// store and the key-value store let go in the order main() lets them go; and how long the window
+// stays on screen after a quit with a change unsaved. Beside them, in the same run, the read of
+// the library at start, which no way out touches.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QEvent>
+#include <QObject>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/large_state.h"
 #include "app/services/job_runner.h"
@@ -100,6 +108,12 @@ struct Program {
         main->show();
         runLoopFor(300ms);
     }
+    // A project other than the open one renamed, its save still waiting.
+    void renameOne() {
+        Project renamed = *store->projects()[7];
+        renamed.name = "Renamed before quitting";
+        store->updateProject(std::move(renamed));
+    }
     // What main() lets go once its loop ended, in its order.
     void end() {
         app.reset();
@@ -113,6 +127,25 @@ struct Program {
     std::unique_ptr<AppStore> store;
     std::unique_ptr<PELKORApp> app;
     MainWindow* main = nullptr;
+};
+
+// A quit that never comes ends the loop after `limit`, and the run fails.
+class HangGuard {
+  public:
+    explicit HangGuard(std::chrono::seconds limit) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            hung_ = true;
+            QCoreApplication::exit(1);
+        });
+        timer_.start(limit);
+    }
+    void stop() { timer_.stop(); }
+    bool hung() const { return hung_; }
+
+  private:
+    QTimer timer_;
+    bool hung_ = false;
 };
 
 enum class Way { Sigterm, Sighup, Menu, WindowClose, Logout };
@@ -130,19 +163,9 @@ void quit(benchmark::State& state, Way way) {
         }
         Program program;
         if (unsaved) {
-            Project renamed = *program.store->projects()[7];
-            renamed.name = "Renamed before quitting";
-            program.store->updateProject(std::move(renamed));
+            program.renameOne();
         }
-        // A quit that never comes ends the loop after a minute, and the run fails.
-        bool hung = false;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&hung] {
-            hung = true;
-            QCoreApplication::exit(1);
-        });
-        guard.start(60s);
+        HangGuard guard(60s);
         state.ResumeTiming();
         switch (way) {
             case Way::Sigterm:
@@ -169,7 +192,7 @@ void quit(benchmark::State& state, Way way) {
         QApplication::exec();
         guard.stop();
         program.end();
-        if (hung) {
+        if (guard.hung()) {
             state.SkipWithError("the program did not end");
             return;
         }
@@ -201,6 +224,90 @@ void BM_QuitOnLogout(benchmark::State& state) {
     quit(state, Way::Logout);
 }
 BENCHMARK(BM_QuitOnLogout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Tells when the window it watches goes from the screen.
+class HideWatch final : public QObject {
+  public:
+    explicit HideWatch(std::function<void()> hidden) : hidden_(std::move(hidden)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            hidden_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> hidden_;
+};
+
+// File › Quit with one unsaved change (a project other than the open one renamed, its save still
+// waiting): how long the window stays on screen after the request (`shown_ms`), the longest the
+// event loop did not answer until it went (`longest_item_ms`, measured between the turns of a
+// timer that fires on every turn), and how long until the program could end (`ended_ms`, the
+// state then on disk). Each the most of the iterations.
+void BM_QuitWindowShownAfterRequest(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration span) {
+        return std::chrono::duration<double, std::milli>(span).count();
+    };
+    keepFreedMemory();
+    double shownMs = 0;
+    double longestMs = 0;
+    double endedMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        library().restore();
+        Program program;
+        program.renameOne();
+        HangGuard guard(120s);
+        Clock::time_point asked;
+        Clock::time_point last;
+        std::optional<Clock::time_point> hidden;
+        double longest = 0;
+        HideWatch watch([&] {
+            if (!hidden) {
+                hidden = Clock::now();
+                longest = std::max(longest, ms(*hidden - last));
+            }
+        });
+        program.main->installEventFilter(&watch);
+        QTimer beat;
+        beat.setInterval(0);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            if (!hidden) {
+                longest = std::max(longest, ms(now - last));
+            }
+            last = now;
+        });
+        state.ResumeTiming();
+        QTimer::singleShot(0, [&] {
+            asked = Clock::now();
+            last = asked;
+            beat.start();
+            program.app->file().quitApp();
+        });
+        QApplication::exec();
+        const Clock::time_point ended = Clock::now();
+        beat.stop();
+        guard.stop();
+        state.PauseTiming();
+        program.end();
+        state.ResumeTiming();
+        if (guard.hung() || !hidden) {
+            state.SkipWithError("the program did not end");
+            return;
+        }
+        shownMs = std::max(shownMs, ms(*hidden - asked));
+        longestMs = std::max(longestMs, longest);
+        endedMs = std::max(endedMs, ms(ended - asked));
+    }
+    state.counters["shown_ms"] = shownMs;
+    state.counters["longest_item_ms"] = longestMs;
+    state.counters["ended_ms"] = endedMs;
+    state.counters["state_MB"] = static_cast<double>(library().bytes) / kMegabyte;
+}
+BENCHMARK(BM_QuitWindowShownAfterRequest)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The reference in the same run: the store's read of the library, as the start makes it.
 void BM_ReadLibraryAtStart(benchmark::State& state) {

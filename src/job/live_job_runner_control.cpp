@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -339,7 +340,8 @@ Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> comman
     auto sent = machineCommandsDone(alive, std::move(commands));
     co_await sent;
     sdUploading_ = false;
-    auto batch = store_.batch();
+    // Ends before a quit's save below: a batch held across it would hold back every notice.
+    std::optional<AppStore::Batch> batch(std::in_place, store_);
     // Starts wait for this ending; should one have slipped past, its job is not this one's.
     const bool ownJob = gen == jobGen_;
     if (ownJob && store_.jobPreparing()) {
@@ -363,14 +365,21 @@ Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> comman
     store_.updateKeepAwake();
     const std::vector<std::function<void()>> waiters = std::exchange(stopWaiters_, {});
     const bool stopped = !waiters.empty();
-    // A quit waits for this stop: its checkpoint must be on disk before the program ends.
-    if (stopped) {
-        store_.persist(true);
-    } else {
+    if (!stopped) {
         store_.persistInBackground();
     }
     if (linkUsable()) {
         store_.device().restartHeartbeat();
+    }
+    if (stopped) {
+        // A quit waits for this stop: its checkpoint must be on disk before the program ends.
+        // It is written on a worker, so that the event loop goes on meanwhile.
+        batch.reset();
+        auto save = store_.persistAndConfirm();
+        (void)co_await save;
+        if (!alive->load()) {
+            co_return;
+        }
     }
     for (const std::function<void()>& waiter : waiters) {
         waiter();

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/services/design_library.h"
@@ -294,10 +298,65 @@ class FakeKeepAwake final : public KeepAwake {
     std::vector<bool> calls;
 };
 
+// Holds every write of the state made on a worker, once it is encoded, until released: a test
+// sees what happens while a large library would still be written. Writes made on the test's
+// own thread are counted and never held (the test could not release them).
+class HeldStateWrites {
+  public:
+    explicit HeldStateWrites(Executor& main) : main_(main) {}
+    ~HeldStateWrites() { release(); }
+    HeldStateWrites(const HeldStateWrites&) = delete;
+    HeldStateWrites& operator=(const HeldStateWrites&) = delete;
+
+    // From now on writes on workers wait for release().
+    void hold() {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            holding_ = false;
+        }
+        released_.notify_all();
+    }
+    // The store's step before each write (AppStoreServices::beforeStateWrite).
+    void step() {
+        std::unique_lock lock(mutex_);
+        if (std::this_thread::get_id() == testThread_) {
+            ++onTestThread_;
+            return;
+        }
+        ++onWorkers_;
+        main_.post([] {});  // wakes a test waiting for work posted to its executor
+        // The guard only keeps a broken test from hanging.
+        released_.wait_for(lock, std::chrono::minutes(2), [this] { return !holding_; });
+    }
+    // Writes that reached the step on workers, and on the test's thread.
+    int onWorkers() const {
+        std::lock_guard lock(mutex_);
+        return onWorkers_;
+    }
+    int onTestThread() const {
+        std::lock_guard lock(mutex_);
+        return onTestThread_;
+    }
+
+  private:
+    Executor& main_;
+    const std::thread::id testThread_ = std::this_thread::get_id();
+    mutable std::mutex mutex_;
+    std::condition_variable released_;
+    bool holding_ = false;
+    int onWorkers_ = 0;
+    int onTestThread_ = 0;
+};
+
 class StoreTest : public ::testing::Test {
   protected:
     StoreTest() { setProcessClock(&clock); }
     ~StoreTest() override {
+        heldWrites.release();
         store.reset();
         executor.runReady();  // lets cancelled saves end
         setProcessClock(nullptr);
@@ -321,6 +380,7 @@ class StoreTest : public ::testing::Test {
         s.dataDir = dataDir();
         s.maxStateBytes = maxStateBytes;
         s.storedState = std::exchange(storedStateRead, nullptr);
+        s.beforeStateWrite = [this] { heldWrites.step(); };
         return s;
     }
 
@@ -376,6 +436,7 @@ class StoreTest : public ::testing::Test {
         return max;
     }
     std::shared_ptr<StoredState> storedStateRead;  // handed to the next store opened
+    HeldStateWrites heldWrites{executor};
     std::unique_ptr<AppStore> store;
 
   private:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "app/store/state_writer.h"
 #include "app/store/stored_state.h"
@@ -299,9 +300,13 @@ TEST_F(StoreTest, ASaveOfWhatIsUnsavedWritesOnlyAStateThatIsNotStored) {
         open();  // reads what the first start stored
         c.before(*store);
         const std::uint64_t saves = store->persistGeneration();
-        store->persistUnsaved();
+        const int mainWrites = heldWrites.onTestThread();
+        const TaskHandle<bool> save = spawn(executor, store->persistUnsavedAndConfirm());
+        ASSERT_TRUE(executor.runUntil([&save] { return save.done(); }));
+        EXPECT_EQ(save.result(), store->stateStored());
         EXPECT_EQ(store->persistGeneration(), saves + (c.writes ? 1 : 0));
         EXPECT_FALSE(store->savePending());
+        EXPECT_EQ(heldWrites.onTestThread(), mainWrites) << "written on a worker";
         if (c.writes && store->stateStored()) {
             EXPECT_EQ(*storedState(), [&] {
                 AppState whole = store->fullState();
@@ -310,6 +315,63 @@ TEST_F(StoreTest, ASaveOfWhatIsUnsavedWritesOnlyAStateThatIsNotStored) {
             }());
         }
     }
+}
+
+// A way out while the debounced save is on its worker: that save holds every change, so the
+// way out waits for it rather than encoding the whole state again (a 53 MB state takes most of
+// a second) and dropping the worker's. A change made meanwhile is saved after it.
+TEST_F(StoreTest, AWayOutDuringASaveThatHoldsEveryChangeWaitsForIt) {
+    for (const bool changedMeanwhile : {false, true}) {
+        SCOPED_TRACE(changedMeanwhile ? "changed meanwhile" : "nothing changed meanwhile");
+        AppStore& s = open();
+        ASSERT_TRUE(s.createProject("Tray"));
+        finishSaves();
+        const int writesBefore = heldWrites.onWorkers();
+        const int mainWrites = heldWrites.onTestThread();
+        heldWrites.hold();
+        Project renamed = *s.projects()[0];
+        renamed.name = "Renamed before the quit";
+        ASSERT_TRUE(s.updateProject(std::move(renamed)));
+        executor.advance(AppStore::kSaveDelay);
+        ASSERT_TRUE(executor.runUntil([&] { return heldWrites.onWorkers() > writesBefore; }));
+        if (changedMeanwhile) {
+            s.edit([](AppState& st) { st.profile.name = "Changed while it was written"; });
+        }
+        const std::uint64_t saves = s.persistGeneration();
+
+        const TaskHandle<bool> quit = spawn(executor, s.persistUnsavedAndConfirm());
+        executor.runReady();
+        EXPECT_FALSE(quit.done()) << "nothing is stored before the write under way ends";
+        heldWrites.release();
+        ASSERT_TRUE(executor.runUntil([&quit] { return quit.done(); }));
+        EXPECT_TRUE(quit.result());
+        EXPECT_TRUE(s.stateStored());
+        EXPECT_EQ(s.persistGeneration(), saves + (changedMeanwhile ? 1 : 0));
+        EXPECT_EQ(heldWrites.onWorkers(), writesBefore + (changedMeanwhile ? 2 : 1));
+        EXPECT_EQ(heldWrites.onTestThread(), mainWrites);
+        const std::optional<AppState> stored = storedState();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->projects.at(0).name, "Renamed before the quit");
+        EXPECT_EQ(stored->profile.name == "Changed while it was written", changedMeanwhile);
+    }
+}
+
+// The store going while the debounced save is on its worker waits for that save instead of
+// writing the state again.
+TEST_F(StoreTest, AStoreThatGoesDuringASaveThatHoldsEveryChangeWaitsForIt) {
+    AppStore& s = open();
+    const int mainWrites = heldWrites.onTestThread();
+    s.edit([](AppState& st) { st.profile.name = "Last words"; });
+    s.persist(false);
+    heldWrites.hold();
+    executor.advance(AppStore::kSaveDelay);
+    ASSERT_TRUE(executor.runUntil([&] { return heldWrites.onWorkers() == 1; }));
+    // The store's end waits for the write this thread lets go.
+    std::thread release([this] { heldWrites.release(); });
+    store.reset();
+    release.join();
+    EXPECT_EQ(heldWrites.onTestThread(), mainWrites) << "not written again as the store went";
+    EXPECT_EQ(storedState()->profile.name, "Last words");
 }
 
 TEST_F(StoreTest, APendingSaveIsWrittenWhenTheStoreGoes) {

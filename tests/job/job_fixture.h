@@ -107,6 +107,7 @@ class JobTest : public ::testing::Test {
         };
         s.keepAwake = keepAwake;
         s.dataDir = temp.path() / "data";
+        s.beforeStateWrite = [this] { writes.step(); };
         store = std::make_unique<AppStore>(executor, kv, std::move(s));
         store->edit([](AppState& st) {
             st.settings.language = "en";
@@ -210,7 +211,8 @@ class JobTest : public ::testing::Test {
     LiveJobRunner::Hooks hooks;
     // Hooks that need the store, added to `hooks` when the runner is made.
     std::function<void(AppStore&, LiveJobRunner::Hooks&)> hooksOfStore;
-    KeepAwake* keepAwake = nullptr;  // none: the store keeps nobody awake
+    KeepAwake* keepAwake = nullptr;    // none: the store keeps nobody awake
+    HeldStateWrites writes{executor};  // counts where the state is written
     std::unique_ptr<AppStore> store;
     LiveJobRunner* runner = nullptr;
     FakeDeviceSession* session = nullptr;

@@ -315,12 +315,15 @@ TEST_F(JobTest, AStopForQuittingResetsTheMachineAndKeepsTheCheckpointWhereItStan
     const auto copy = jobFolder() / state().jobCheckpoint->gcodeFileName;
 
     int stopped = 0;
+    const int mainWrites = writes.onTestThread();
     runner->stopKeepingCheckpoint([&] {
         ++stopped;
-        // The laser is off before the program may end, and the saved state holds the job.
+        // The laser is off before the program may end, and the saved state holds the job,
+        // written on a worker while the event loop went on.
         EXPECT_EQ(held->softResets.load(), 1);
         ASSERT_TRUE(storedState() && storedState()->jobCheckpoint);
         EXPECT_GT(storedState()->jobCheckpoint->sent, 0);
+        EXPECT_EQ(writes.onTestThread(), mainWrites);
     });
     EXPECT_FALSE(store->jobStreaming());
     finishJob();

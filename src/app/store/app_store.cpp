@@ -51,6 +51,7 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
             }
         });
     });
+    writer_->setBeforeWrite(services_.beforeStateWrite);
     // Saves killed mid-write leave their temporary files; a recent one may be a write under
     // way, so only old ones go.
     removeStaleWriteTemps(services_.dataDir, kStaleWriteTempAge);
@@ -65,6 +66,12 @@ AppStore::~AppStore() {
     // They refer back to the store and may still call it while they go.
     jobs_.reset();
     device_.reset();
+    if (backgroundAgain_ || (savePending() && !writer_->wrote(persistGen_))) {
+        // A save on a worker that holds every change is waited for, not made again.
+        if (savingEverythingOnWorker()) {
+            writer_->waitForSave(persistGen_);
+        }
+    }
     if (backgroundAgain_ || (savePending() && !writer_->wrote(persistGen_))) {
         persistTask_.cancel();
         backgroundSave_.cancel();

@@ -25,6 +25,7 @@
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"
+#include "platform/task_waiters.h"
 #include "platform/worker_group.h"
 
 namespace pelkor {
@@ -57,6 +58,9 @@ struct AppStoreServices {
     // The stored state as read beforehand (the start reads it on a worker while its screen
     // shows); none: the store reads it itself.
     std::shared_ptr<StoredState> storedState;
+    // Runs on the saving thread once the state is encoded, before it is written: tests hold a
+    // write there.
+    std::function<void()> beforeStateWrite;
 };
 
 // A stored state that start-up could not use and kept aside, for the user to be told.
@@ -240,11 +244,13 @@ class AppStore {
     // place), false when saving failed or the store went. For what may be let go only once the
     // state holds it.
     Task<bool> persistAndConfirm();
-    // The same at once, only when the state as it is now is not the one stored: a save waits,
-    // is under way or failed, or the state changed since the last save was asked for (a status
-    // report's device state excepted: start-up resets it). Every way out of the program saves
-    // through it, so that quitting over a large library that holds nothing new writes nothing.
-    void persistUnsaved();
+    // The same, only when the state as it is now is not the one stored: a save waits, is under
+    // way or failed, or the state changed since the last save was asked for (a status report's
+    // device state excepted: start-up resets it). A save under way on a worker that holds every
+    // change is waited for, not made again. Gives true at once when nothing is unsaved. Every
+    // way out of the program saves through it, so that quitting over a large library that
+    // holds nothing new writes nothing, and one that does writes it once, off this thread.
+    Task<bool> persistUnsavedAndConfirm();
     // Encodes and writes `snapshot` at once if `generation` is the newest request.
     void saveNow(std::uint64_t generation, const StateSnapshot& snapshot);
     // The state as it is now, sharing the projects.
@@ -431,6 +437,13 @@ class AppStore {
                                        std::uint64_t generation);
     static Task<bool> saveAndConfirm(std::weak_ptr<AppStore*> self,
                                      std::shared_ptr<StateWriter> writer);
+    static Task<bool> saveUnsavedAndConfirm(std::weak_ptr<AppStore*> self,
+                                            std::shared_ptr<StateWriter> writer);
+    // Whether a save on a worker holds every change asked for so far and is still under way.
+    bool savingEverythingOnWorker() const;
+    // A save of `generation` handed to a worker ended, however it ended.
+    void workerSaveEnded(std::uint64_t generation);
+    class WorkerSave;
     // Encodes and writes on a worker; a failure of the newest request is reported.
     static Task<void> encodeAndWrite(std::weak_ptr<AppStore*> self,
                                      std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
@@ -527,6 +540,10 @@ class AppStore {
     std::uint64_t persistGen_ = 0;
     std::uint64_t changes_ = 0;       // changes of what is saved (notify), device reports excepted
     std::uint64_t changesAsked_ = 0;  // changes_ when the newest save was asked for
+    // The newest generation handed to a worker, until that save ends; and the tasks waiting
+    // for such an end.
+    std::uint64_t workerSaveGen_ = 0;
+    TaskWaiters workerSaveEnds_;
     std::shared_ptr<StateWriter> writer_;
     StateSizes sizes_;
     std::optional<std::uint64_t> restBytes_;  // none when the state changed since

@@ -1,6 +1,7 @@
 // app_store_persist.cpp - Saving the application state: debounced, off the main thread, newest
 // wins.
 #include <algorithm>
+#include <optional>
 
 #include "app/store/app_store.h"
 #include "app/store/state_writer.h"
@@ -48,10 +49,66 @@ void AppStore::persist(bool immediate) {
     persistTask_ = spawn(executor_, saveLater(self_, writer_, snapshot(), generation));
 }
 
-void AppStore::persistUnsaved() {
-    if (changes_ != changesAsked_ || !stateStored()) {
-        persist(true);
+Task<bool> AppStore::persistUnsavedAndConfirm() {
+    return saveUnsavedAndConfirm(self_, writer_);
+}
+
+Task<bool> AppStore::saveUnsavedAndConfirm(std::weak_ptr<AppStore*> self,
+                                           std::shared_ptr<StateWriter> writer) {
+    while (true) {
+        auto alive = self.lock();
+        if (!alive) {
+            co_return false;
+        }
+        AppStore& store = **alive;
+        if (store.changes_ == store.changesAsked_ && store.stateStored()) {
+            co_return true;
+        }
+        if (!store.savingEverythingOnWorker()) {
+            break;
+        }
+        // Encoding it again here would take as long, on this thread, and drop the worker's.
+        auto ended = store.workerSaveEnds_.wait();
+        alive.reset();  // the store may go meanwhile
+        co_await ended;
     }
+    auto save = saveAndConfirm(std::move(self), std::move(writer));
+    co_return co_await save;
+}
+
+bool AppStore::savingEverythingOnWorker() const {
+    return workerSaveGen_ != 0 && workerSaveGen_ == persistGen_ && changes_ == changesAsked_ &&
+           !backgroundAgain_;
+}
+
+// Marks a save handed to a worker for as long as the task awaiting it lives, so that whoever
+// waits for it hears of its end, a cancellation included.
+class AppStore::WorkerSave {
+  public:
+    WorkerSave(std::weak_ptr<AppStore*> self, std::uint64_t generation)
+        : self_(std::move(self)), generation_(generation) {
+        if (auto alive = self_.lock()) {
+            (*alive)->workerSaveGen_ = generation_;
+        }
+    }
+    WorkerSave(const WorkerSave&) = delete;
+    WorkerSave& operator=(const WorkerSave&) = delete;
+    ~WorkerSave() {
+        if (auto alive = self_.lock()) {
+            (*alive)->workerSaveEnded(generation_);
+        }
+    }
+
+  private:
+    std::weak_ptr<AppStore*> self_;
+    std::uint64_t generation_;
+};
+
+void AppStore::workerSaveEnded(std::uint64_t generation) {
+    if (workerSaveGen_ == generation) {
+        workerSaveGen_ = 0;
+    }
+    workerSaveEnds_.wakeAll();
 }
 
 void AppStore::persistInBackground() {
@@ -81,6 +138,7 @@ Task<bool> AppStore::saveAndConfirm(std::weak_ptr<AppStore*> self,
         const std::uint64_t generation = store.beginSave();
         store.backgroundAgain_ = false;  // this save holds everything asked for so far
         ++store.confirmedSaves_;
+        std::optional<WorkerSave> underWay(std::in_place, self, generation);
         auto work = onWorker(workersOf(self), [writer, generation, snapshot = store.snapshot()] {
             return writer->save(snapshot, generation);
         });
@@ -92,6 +150,7 @@ Task<bool> AppStore::saveAndConfirm(std::weak_ptr<AppStore*> self,
         }
         --(*alive)->confirmedSaves_;
         const bool again = (*alive)->finishDebouncedSave(generation, outcome);
+        underWay.reset();
         if (outcome.kind != SaveOutcome::Kind::Dropped && !again) {
             co_return outcome.kind == SaveOutcome::Kind::Written;
         }
@@ -136,6 +195,7 @@ Task<void> AppStore::encodeAndWrite(std::weak_ptr<AppStore*> self,
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
     ProjectList projects = snapshot.projects;
+    const WorkerSave underWay(self, generation);
     auto work = onWorker(workersOf(self), [writer, generation, snapshot = std::move(snapshot)] {
         return writer->save(snapshot, generation);
     });

@@ -1,6 +1,8 @@
 // state_writer.cpp - Writes the encoded application state under its key, newest request only.
 #include "app/store/state_writer.h"
 
+#include <algorithm>
+
 #include "platform/error.h"
 #include "platform/key_value_store.h"
 
@@ -9,11 +11,37 @@ namespace pelkor {
 StateWriter::StateWriter(KeyValueStore& store, std::string key, std::uint64_t maxBytes)
     : store_(store), key_(std::move(key)), maxBytes_(maxBytes) {}
 
+// Marks a save of one generation as under way for as long as it lives.
+class StateWriter::Saving {
+  public:
+    Saving(StateWriter& writer, std::uint64_t generation)
+        : writer_(writer), generation_(generation) {
+        std::lock_guard lock(writer_.savingMutex_);
+        writer_.saving_.push_back(generation_);
+    }
+    Saving(const Saving&) = delete;
+    Saving& operator=(const Saving&) = delete;
+    ~Saving() {
+        {
+            std::lock_guard lock(writer_.savingMutex_);
+            auto& saving = writer_.saving_;
+            saving.erase(std::find(saving.begin(), saving.end(), generation_));
+        }
+        writer_.savingEnded_.notify_all();
+    }
+
+  private:
+    StateWriter& writer_;
+    std::uint64_t generation_;
+};
+
 void StateWriter::setNewest(std::uint64_t generation) {
     newest_.store(generation);
 }
 
 SaveOutcome StateWriter::save(const StateSnapshot& snapshot, std::uint64_t generation) {
+    // Marked before the check: a wait for this generation then never misses it.
+    const Saving saving(*this, generation);
     if (newest_.load() != generation) {
         return {};
     }
@@ -35,6 +63,9 @@ SaveOutcome StateWriter::save(const StateSnapshot& snapshot, std::uint64_t gener
                    json->size(),
                    {}};
     } else {
+        if (beforeWrite_) {
+            beforeWrite_();
+        }
         outcome = write(*json, generation);
     }
     outcome.projectBytes = std::move(projectBytes);
@@ -54,14 +85,20 @@ SaveOutcome StateWriter::write(std::string_view json, std::uint64_t generation) 
     } catch (const Error& e) {
         return {SaveOutcome::Kind::Failed, e.description(), 0, {}, true};
     }
-    written_ = generation;
     storedBytes_.store(json.size());
+    written_.store(generation);
     return {SaveOutcome::Kind::Written, {}, json.size(), {}};
 }
 
 bool StateWriter::wrote(std::uint64_t generation) const {
-    std::lock_guard lock(mutex_);
-    return written_ == generation;
+    return written_.load() == generation;
+}
+
+void StateWriter::waitForSave(std::uint64_t generation) {
+    std::unique_lock lock(savingMutex_);
+    savingEnded_.wait(lock, [this, generation] {
+        return std::find(saving_.begin(), saving_.end(), generation) == saving_.end();
+    });
 }
 
 void StateWriter::close() {

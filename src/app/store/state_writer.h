@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -46,8 +48,14 @@ class StateWriter {
     // Encodes `snapshot` and writes it if `generation` is still the newest. Any thread; it
     // skips the encoding when the generation is already outdated.
     SaveOutcome save(const StateSnapshot& snapshot, std::uint64_t generation);
-    // Whether the state of `generation` was written.
+    // Whether the state of `generation` was written. Never waits for a write under way.
     bool wrote(std::uint64_t generation) const;
+    // Waits until no save of `generation` is encoding or writing (one handed to a worker that
+    // has not begun yet is not waited for).
+    void waitForSave(std::uint64_t generation);
+    // Runs on the saving thread once the state is encoded, before it is written: tests hold a
+    // write there.
+    void setBeforeWrite(std::function<void()> step) { beforeWrite_ = std::move(step); }
     // The size of the state stored last: written here, or found at start (noteStoredBytes).
     std::uint64_t storedBytes() const { return storedBytes_.load(); }
     void noteStoredBytes(std::uint64_t bytes) { storedBytes_.store(bytes); }
@@ -56,6 +64,7 @@ class StateWriter {
     void close();
 
   private:
+    class Saving;
     SaveOutcome write(std::string_view json, std::uint64_t generation);
 
     KeyValueStore& store_;
@@ -65,7 +74,11 @@ class StateWriter {
     std::atomic<std::uint64_t> storedBytes_{0};
     mutable std::mutex mutex_;
     bool closed_ = false;
-    std::uint64_t written_ = 0;  // generation of the last write
+    std::atomic<std::uint64_t> written_{0};  // generation of the last write
+    std::function<void()> beforeWrite_;
+    std::mutex savingMutex_;
+    std::condition_variable savingEnded_;
+    std::vector<std::uint64_t> saving_;  // generations of the saves encoding or writing
 };
 
 }  // namespace pelkor

@@ -230,6 +230,8 @@ int main(int argc, char* argv[]) {
                                 });
         pelkor::quitOnTerminationSignals();
         status = QApplication::exec();
+        // However the loop ended, the process ends only once the state is on disk.
+        application.saveBeforeEnd();
     }
     // The store goes before the key-value store: a save still waiting is written then.
     pelkor::MacOOBToast::installShared(nullptr);

@@ -2,7 +2,9 @@
 // follow.
 #include "desktop/shell/pelkor_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSessionManager>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/services/job_activity.h"
 #include "app/services/job_runner.h"
@@ -34,6 +37,7 @@
 #include "desktop/shell/workspace_presenter.h"
 #include "desktop/style/ui_text.h"
 #include "onboarding/first_connect_view.h"
+#include "platform/awaitables.h"
 
 namespace pelkor {
 
@@ -115,6 +119,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
         }
         QCoreApplication::quit();
     });
+    file_.setWindowsAway([this] { hideWindows(); }, [this] { showHiddenWindows(); });
     // A logout asks what quitting asks; without leave to ask, the state is saved and a job is
     // stopped with its checkpoint kept.
     sessionGuard_ = std::make_unique<QObject>();
@@ -213,6 +218,10 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
 }
 
 PELKORApp::~PELKORApp() {
+    *life_ = false;
+    for (const TaskHandle<void>& save : saves_) {
+        save.cancel();
+    }
     clearTerminationSignalAction(this);
     setFileDialogFolders({});
     storeConnection_.reset();
@@ -231,16 +240,56 @@ bool PELKORApp::mayEndSession(bool mayAsk) {
     if (jobIsBusy(store_)) {
         store_.jobs().stopKeepingCheckpoint({});
     }
-    store_.persistUnsaved();
-    if (!store_.stateStored()) {
-        if (mayAsk) {
-            file_.quitApp();  // asks where to keep what could not be saved
-            return false;
-        }
-        // No leave to ask: the state goes to a kept file in the data folder rather than
-        // nowhere; where it went is told on the error stream, as nothing is on screen now.
+    // The session may end before this save does: the program's end waits for it.
+    startSaveOrKeep(false);
+    return true;
+}
+
+void PELKORApp::endOnTerminationSignal() {
+    if (signalled_) {
+        return;  // the first signal's save ends the loops
+    }
+    signalled_ = true;
+    quitting_ = true;  // the windows close without a question
+    hideWindows();
+    if (jobIsBusy(store_)) {
+        store_.jobs().stopKeepingCheckpoint({});
+    }
+    startSaveOrKeep(true);
+}
+
+void PELKORApp::saveBeforeEnd() {
+    signalled_ = true;  // a signal now changes nothing: this save is waited for
+    hideWindows();
+    startSaveOrKeep(false);
+    const TaskHandle<void> last = saves_.back();
+    // Events, not an event loop: the main loop's end may still hold every new loop back.
+    while (!last.done()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void PELKORApp::startSaveOrKeep(bool thenEnd) {
+    std::erase_if(saves_, [](const TaskHandle<void>& save) { return save.done(); });
+    saves_.push_back(spawn(store_.executor(), saveOrKeep(thenEnd)));
+}
+
+Task<void> PELKORApp::saveOrKeep(bool thenEnd) {
+    std::weak_ptr<bool> life = life_;
+    auto save = store_.persistUnsavedAndConfirm();
+    const bool stored = co_await save;
+    if (life.expired()) {
+        co_return;
+    }
+    if (!stored) {
+        // Nobody may be asked now: the state goes to a kept file in the data folder rather than
+        // nowhere; where it went is told on the error stream, as nothing may be on screen.
         const std::filesystem::path file = store_.unsavedStateFile();
-        if (std::optional<std::string> error = AppStore::keepSnapshotIn(file, store_.snapshot())) {
+        auto keep = onWorker(workers_, [file, snapshot = store_.snapshot()] {
+            return AppStore::keepSnapshotIn(file, snapshot);
+        });
+        const std::optional<std::string> error = co_await keep;
+        if (error) {
             std::fprintf(stderr, "pelkor-studio: the projects could not be saved or kept: %s\n",
                          error->c_str());
         } else {
@@ -249,13 +298,34 @@ bool PELKORApp::mayEndSession(bool mayAsk) {
                          "which File > Open brings back\n",
                          file.string().c_str());
         }
+        if (life.expired()) {
+            co_return;
+        }
     }
-    return true;
+    if (thenEnd) {
+        QCoreApplication::exit(0);
+    }
 }
 
-void PELKORApp::endOnTerminationSignal() {
-    (void)mayEndSession(false);
-    quitting_ = true;  // the windows close without a question
+void PELKORApp::hideWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) {
+            continue;
+        }
+        window->hide();
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet) {
+            hidden_.emplace_back(window);
+        }
+    }
+}
+
+void PELKORApp::showHiddenWindows() {
+    for (const QPointer<QWidget>& window : std::exchange(hidden_, {})) {
+        if (window) {
+            window->show();
+        }
+    }
 }
 
 MenuParts PELKORApp::menuParts() {

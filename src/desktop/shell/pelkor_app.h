@@ -1,9 +1,12 @@
 // pelkor_app.h - The application: its window groups over the one store, and the theme they follow.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/model/bars/mac_arrange.h"
@@ -29,6 +32,8 @@
 #include "desktop/style/mac_theme_host.h"
 #include "gcode/emit/precision_live.h"
 #include "platform/signal.h"
+#include "platform/task.h"
+#include "platform/worker_group.h"
 
 class QObject;
 
@@ -87,11 +92,19 @@ class PELKORApp {
     const SystemPasteboard& pasteboard() const { return *pasteboard_; }
     // Whether the desktop session may end now (a logout): with unsaved changes or a running
     // job and leave to ask (`mayAsk`), the quit questions come up and the answer is no;
-    // otherwise the state is saved, a running job stopped with its checkpoint kept, and yes.
+    // otherwise a running job is stopped with its checkpoint kept, the state's save starts on
+    // a worker (the windows stay live; a state that cannot be saved is kept in a file that
+    // Open reads), and yes. The program's end waits for that save (saveBeforeEnd).
     bool mayEndSession(bool mayAsk);
-    // SIGTERM, SIGINT or SIGHUP came: the program ends as a logout without leave to ask ends
-    // it, a state that could not be saved kept in a file that Open reads.
+    // SIGTERM, SIGINT or SIGHUP came: the windows go at once, a running job is stopped with
+    // its checkpoint kept, the state is saved on a worker (or kept in a file that Open reads)
+    // while the event loop runs, and then the loops end. A signal while that runs changes
+    // nothing.
     void endOnTerminationSignal();
+    // After the main loop ended, however it ended: the windows go and what is still unsaved
+    // is written, a save under way waited for, with an event loop running meanwhile; returns
+    // once the state is on disk (or kept in a file).
+    void saveBeforeEnd();
     // The end is decided: the windows close without a question.
     bool quitting() const { return quitting_; }
     // Runs each time the workspace appears, after the preferences attached.
@@ -99,6 +112,13 @@ class PELKORApp {
 
   private:
     MenuParts menuParts();
+    // Takes every window off the screen, remembering those to bring back; and brings them back.
+    void hideWindows();
+    void showHiddenWindows();
+    // Saves what is unsaved on a worker, else keeps it in a file; then, `thenEnd`, ends the
+    // loops.
+    void startSaveOrKeep(bool thenEnd);
+    Task<void> saveOrKeep(bool thenEnd);
 
     AppStore& store_;
     LaunchArguments arguments_;
@@ -130,7 +150,14 @@ class PELKORApp {
     std::function<void()> onAppear_;
     // Set once the quit flows let the program end: the main window then closes.
     bool quitting_ = false;
+    // Set once a signal ended the program: its save ends the loops.
+    bool signalled_ = false;
+    std::vector<QPointer<QWidget>> hidden_;
+    std::vector<TaskHandle<void>> saves_;  // saveOrKeep under way
+    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
     std::unique_ptr<QObject> sessionGuard_;
+    // The workers that keep a state in a file; they use nothing of the application's.
+    WorkerGroup workers_;
 };
 
 // Whether the desktop lets windows gather in tabs: Linux desktops offer no such switch, so there

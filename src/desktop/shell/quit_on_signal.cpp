@@ -49,7 +49,8 @@ void quitOnTerminationSignals() {
         while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
         }
         if (const std::function<void()> action = signalAction().run) {
-            action();
+            action();  // it ends the loops itself once what it keeps is on disk
+            return;
         }
         // quit() would only end the main loop, and only once it runs; exit() ends a notice's
         // loop too.

@@ -11,8 +11,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "app/files/project_file.h"
@@ -300,7 +303,7 @@ TEST_F(MacFileHostTest, TheCloseButtonAsksToSaveAsQuitDoes) {
     finish();
     EXPECT_TRUE(window.isVisible());
     executor.advance(MacFile::kAnswerDelay);
-    settle();
+    finish();  // the save runs on a worker
     EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
 }
 
@@ -334,7 +337,7 @@ TEST_F(MacFileHostTest, QuittingDuringAJobAsksAndStopsItBeforeTheProgramEnds) {
     finish();
     ASSERT_NE(host->jobQuitQuestion(), nullptr);
     clickButton(*host->jobQuitQuestion(), QStringLiteral("Stop Job and Quit"));
-    settle();
+    finish();  // the save runs on a worker
     EXPECT_EQ(runner().stops, 1);
     EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
 }
@@ -452,14 +455,19 @@ TEST_F(MacFileHostTest, EveryWayOutWritesWhatIsUnsavedAndNothingElse) {
         const char* name;
         std::function<void(MainWindow&)> take;
     };
-    const auto signal = [this](int number) {
-        return [this, number](MainWindow&) {
+    // The signal's and the logout's saves run on a worker: each is done once nothing is pending.
+    const auto saved = [this] {
+        ASSERT_TRUE(settleUntil([this] { return !store->savePending(); }));
+    };
+    const auto signal = [this, saved](int number) {
+        return [this, number, saved](MainWindow&) {
             quitOnTerminationSignals();
             ASSERT_EQ(::kill(::getpid(), number), 0);
             ASSERT_TRUE(executor.runUntil([this] {
                 settle();
                 return app->quitting();
             }));
+            saved();
         };
     };
     const auto closes = [this](const std::function<void(MainWindow&)>& quit) {
@@ -473,9 +481,15 @@ TEST_F(MacFileHostTest, EveryWayOutWritesWhatIsUnsavedAndNothingElse) {
         {"File > Quit", closes([this](MainWindow&) { app->file().quitApp(); })},
         {"the window's close", closes([](MainWindow& window) { window.close(); })},
         {"a logout without leave to ask",
-         [this](MainWindow&) { EXPECT_TRUE(app->mayEndSession(false)); }},
+         [this, saved](MainWindow&) {
+             EXPECT_TRUE(app->mayEndSession(false));
+             saved();
+         }},
         {"a logout with leave to ask",
-         [this](MainWindow&) { EXPECT_TRUE(app->mayEndSession(true)); }},
+         [this, saved](MainWindow&) {
+             EXPECT_TRUE(app->mayEndSession(true));
+             saved();
+         }},
         {"SIGTERM", signal(SIGTERM)},
         {"SIGHUP", signal(SIGHUP)},
     };
@@ -520,6 +534,131 @@ TEST_F(MacFileHostTest, EveryWayOutWritesWhatIsUnsavedAndNothingElse) {
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->profile.name, "Changed, no save asked");
     }
+}
+
+// Every way out with a change unsaved: the windows go before the state's last write, which runs
+// on a worker while the event loop goes on (a 177 MB library takes seconds), and the program
+// ends only once the state is on disk.
+TEST_F(MacFileHostTest, AWayOutTakesTheWindowsAwayBeforeTheLastWriteAndEndsAfterIt) {
+    struct WayOut {
+        const char* name;
+        std::function<void(MainWindow&)> take;
+        bool closes;  // the window closes once the state is on disk (a signal ends the loops)
+    };
+    const auto answer = [this](const QString& button, QMessageBox* (MacFileHost::*box)() const) {
+        return [this, button, box](MainWindow&) {
+            app->file().quitApp();
+            finish();
+            QMessageBox* question = (host->*box)();
+            ASSERT_NE(question, nullptr);
+            heldWrites.hold();
+            clickButton(*question, button);
+            executor.advance(MacFile::kAnswerDelay);
+        };
+    };
+    const std::vector<WayOut> ways = {
+        {"File > Quit",
+         [this](MainWindow&) {
+             heldWrites.hold();
+             app->file().quitApp();
+         },
+         true},
+        {"the window's close",
+         [this](MainWindow& window) {
+             heldWrites.hold();
+             EXPECT_FALSE(window.close());
+         },
+         true},
+        {"Don't Save", answer(QStringLiteral("Don't Save"), &MacFileHost::question), true},
+        {"Stop Job and Quit",
+         answer(QStringLiteral("Stop Job and Quit"), &MacFileHost::jobQuitQuestion), true},
+        {"SIGTERM",
+         [this](MainWindow&) {
+             heldWrites.hold();
+             quitOnTerminationSignals();
+             ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+         },
+         false},
+    };
+    for (const WayOut& way : ways) {
+        SCOPED_TRACE(way.name);
+        app.reset();
+        QPointer<MainWindow> window = &start();
+        ASSERT_TRUE(store->createProject("Other"));
+        if (std::string_view(way.name) == "Don't Save") {
+            makeDirty();
+            executor.advance(MacFile::kWatchDelay);
+            finish();
+        } else if (std::string_view(way.name) == "Stop Job and Quit") {
+            store->edit([](AppState& s) {
+                JobState job;
+                job.status = "running";
+                s.job = job;
+            });
+        }
+        const std::string name = std::string("Renamed before ") + way.name;
+        Project other = *store->projects().back();
+        other.name = name;
+        ASSERT_TRUE(store->updateProject(std::move(other)));
+        const auto stored = [this, &name] {
+            const std::optional<AppState> state = storedState();
+            return state && std::any_of(state->projects.begin(), state->projects.end(),
+                                        [&name](const Project& p) { return p.name == name; });
+        };
+        const int writes = heldWrites.onWorkers();
+        const int mainWrites = heldWrites.onTestThread();
+
+        way.take(*window);
+        ASSERT_TRUE(settleUntil([&] {
+            return heldWrites.onWorkers() > writes || heldWrites.onTestThread() > mainWrites;
+        }));
+        EXPECT_EQ(heldWrites.onTestThread(), mainWrites) << "written on the main thread";
+        ASSERT_TRUE(window) << "the window went before the write ended";
+        EXPECT_FALSE(window->isVisible()) << "the window stays on screen during the write";
+        EXPECT_FALSE(stored());
+        // The event loop goes on meanwhile.
+        bool ran = false;
+        QTimer::singleShot(0, [&ran] { ran = true; });
+        EXPECT_TRUE(settleUntil([&ran] { return ran; }));
+        EXPECT_TRUE(window) << "nothing ends before the write does";
+
+        heldWrites.release();
+        EXPECT_TRUE(settleUntil([&] { return stored() && !store->savePending(); }));
+        if (way.closes) {
+            finish();
+            EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed once the state was stored";
+        }
+    }
+}
+
+// A quit while the debounced save is on its worker, nothing changed since: the quit waits for
+// that save, which holds every change, instead of encoding the whole state again.
+TEST_F(MacFileHostTest, AQuitDuringASaveThatHoldsEveryChangeWaitsForIt) {
+    start();
+    ASSERT_TRUE(store->createProject("Other"));
+    finishSaves();
+    Project other = *store->projects().back();
+    other.name = "Renamed before the quit";
+    ASSERT_TRUE(store->updateProject(std::move(other)));
+    heldWrites.hold();
+    const int writes = heldWrites.onWorkers();
+    const int mainWrites = heldWrites.onTestThread();
+    executor.advance(AppStore::kSaveDelay);
+    ASSERT_TRUE(settleUntil([&] { return heldWrites.onWorkers() > writes; }));
+    const std::uint64_t saves = store->persistGeneration();
+
+    app->file().quitApp();
+    settle();
+    EXPECT_EQ(store->persistGeneration(), saves) << "no second save was asked for";
+    EXPECT_EQ(heldWrites.onTestThread(), mainWrites)
+        << "the state was encoded again on the main thread";
+    EXPECT_NE(app->mainWindow(), nullptr) << "nothing ends before the write does";
+    heldWrites.release();
+    finish();
+    EXPECT_EQ(app->mainWindow(), nullptr);
+    EXPECT_EQ(heldWrites.onWorkers(), writes + 1) << "the state was encoded and written once";
+    EXPECT_EQ(heldWrites.onTestThread(), mainWrites);
+    EXPECT_EQ(storedState()->projects.back().name, "Renamed before the quit");
 }
 
 // Kept projects that come back with pictures left out say so in the alert, as File › Open does.

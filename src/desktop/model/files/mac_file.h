@@ -77,6 +77,13 @@ class MacFile {
     void setPlaceImported(PlaceImported place) { placeImported_ = std::move(place); }
     // Ends the program once the store is saved.
     void setQuit(Action quit) { quit_ = std::move(quit); }
+    // Takes the program's windows off the screen once the end is decided, before the last
+    // save (a large library takes seconds to write, and a window that stops answering
+    // meanwhile looks hung), and brings them back when that save fails and a question comes.
+    void setWindowsAway(Action hide, Action show) {
+        hideWindows_ = std::move(hide);
+        showWindows_ = std::move(show);
+    }
     // Questions and the save dialog are prepared but not shown, problems are printed
     // ("ALERT <title>: <message>"), and answers run at once.
     void setTestMode(bool on) { testMode_ = on; }
@@ -210,6 +217,8 @@ class MacFile {
     Task<void> importTask(std::filesystem::path file);
     void runPending();
     void stopJobThenTerminate();
+    Task<void> terminateTask();
+    void windowsAway(bool away);
     Task<void> keepStateThenQuit(std::filesystem::path file);
     void setRecent(std::vector<Recent> list);
     void removeRecent(const std::string& path);
@@ -224,6 +233,8 @@ class MacFile {
     MacWS* ws_ = nullptr;
     PlaceImported placeImported_;
     Action quit_;
+    Action hideWindows_;
+    Action showWindows_;
     bool testMode_ = false;
     int running_ = 0;
 

@@ -807,7 +807,9 @@ void MacFile::answerJobQuit(bool stopAndQuit) {
         terminate();
         return;
     }
-    // The program ends only once the machine was told to stop and the checkpoint is saved.
+    // The program ends only once the machine was told to stop and the checkpoint is saved;
+    // the windows go now, before that save.
+    windowsAway(true);
     std::weak_ptr<Life> life = life_;
     s->jobs().stopKeepingCheckpoint([this, life] {
         if (!life.expired()) {
@@ -838,19 +840,38 @@ bool MacFile::quitWouldAsk() const {
 }
 
 void MacFile::terminate() {
+    run(terminateTask());
+}
+
+Task<void> MacFile::terminateTask() {
+    std::weak_ptr<Life> life = life_;
     if (AppStore* s = store()) {
-        s->persistUnsaved();
-        if (!s->stateStored()) {
+        // The windows go before the last save, which runs on a worker while the event loop
+        // goes on; the program ends once it is on disk.
+        windowsAway(true);
+        auto save = s->persistUnsavedAndConfirm();
+        const bool stored = co_await save;
+        if (life.expired()) {
+            co_return;
+        }
+        if (!stored && (s = store()) != nullptr) {
             // What could not be saved is never dropped without a question.
+            windowsAway(false);
             stateQuitFile_ = s->unsavedStateFile();
             stateQuitAsked_ = true;
             stateQuitShown_ = !testMode_;
             notify();
-            return;
+            co_return;
         }
     }
     if (quit_) {
         quit_();
+    }
+}
+
+void MacFile::windowsAway(bool away) {
+    if (const Action& action = away ? hideWindows_ : showWindows_) {
+        action();
     }
 }
 

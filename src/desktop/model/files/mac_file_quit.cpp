@@ -34,7 +34,8 @@ Task<void> MacFile::keepStateThenQuit(std::filesystem::path file) {
     if (s == nullptr) {
         co_return;
     }
-    // A state too large to save takes seconds to encode: a worker writes it.
+    // A state too large to save takes seconds to encode: a worker writes it, the windows gone.
+    windowsAway(true);
     auto keep = onWorker(workers_, [file, snapshot = s->snapshot()] {
         return AppStore::keepSnapshotIn(file, snapshot);
     });
@@ -43,6 +44,7 @@ Task<void> MacFile::keepStateThenQuit(std::filesystem::path file) {
         co_return;
     }
     if (error) {
+        windowsAway(false);
         showProblem(macText("无法保留您的项目", "Couldn't keep your projects"), *error);
         co_return;
     }
