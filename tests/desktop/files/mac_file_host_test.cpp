@@ -764,7 +764,13 @@ TEST_F(OpenSheetViewTest, TheListKeepsItsScrollAndSelectionAcrossStatusReportsAn
     EXPECT_EQ(list->currentRow(), current);
     EXPECT_TRUE(rowTexts(sheet)[current].startsWith(QStringLiteral("Renamed here|")));
     // A project added at the top: the same project stays chosen, the view where it was.
-    store->createProject("Newest");
+    store->editProjects([](ProjectList& list) {
+        Project p;
+        p.id = "proj_newest";
+        p.name = "Newest";
+        p.updatedAt = 5000;
+        list.push_back(std::make_shared<const Project>(std::move(p)));
+    });
     settle();
     ASSERT_EQ(list->count(), 201);
     ASSERT_NE(list->currentItem(), nullptr);
