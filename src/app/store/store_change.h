@@ -38,5 +38,13 @@ constexpr StoreChange& operator|=(StoreChange& a, StoreChange b) {
 constexpr bool touches(StoreChange changes, StoreChange what) {
     return (changes & what) != StoreChange::None;
 }
+// Whether `changes` includes anything besides `what`: a listener that follows every change but
+// a status report and a job's progress steps asks touchesBeyond(change, kMachineReports).
+constexpr bool touchesBeyond(StoreChange changes, StoreChange what) {
+    return (static_cast<std::uint32_t>(changes) & ~static_cast<std::uint32_t>(what)) != 0;
+}
+// What the machine's status reports and a running job's progress steps send, several times a
+// second: a view that shows neither the machine nor the job's progress leaves them alone.
+inline constexpr StoreChange kMachineReports = StoreChange::Device | StoreChange::JobProgress;
 
 }  // namespace pelkor

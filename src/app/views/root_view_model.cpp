@@ -12,7 +12,10 @@ RootViewModel::RootViewModel(AppStore& store) : store_(store) {
         if (touches(change, StoreChange::Flash)) {
             followFlash();
         }
-        changed_.emit(change);
+        // The wizard, the direction and the banner: no machine, no job, no project.
+        if (touches(change, StoreChange::OtherState | StoreChange::Flash)) {
+            changed_.emit(change);
+        }
     });
     followFlash();
 }

@@ -38,7 +38,8 @@ class RootViewModel {
     // last link was a real one (not empty, not "simulator").
     static bool reconnectWanted(const AppState& state);
 
-    // Forwards the store's notifications once the banner's wait has followed them.
+    // Forwards the store's notifications of what it shows (the state besides the machine, the
+    // job and the projects; the flash) once the banner's wait has followed them.
     Signal<StoreChange>& changed() { return changed_; }
 
   private:

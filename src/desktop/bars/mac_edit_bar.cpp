@@ -53,8 +53,7 @@ MacEditBar::MacEditBar(MacEditBarParts parts, bool probe, QWidget* parent)
     });
     storeConnection_ = parts_.store.changed().connect([this](StoreChange change) {
         // It shows whether a machine is connected, which a status report does not change.
-        if (touches(change,
-                    StoreChange::OtherState | StoreChange::JobProgress | StoreChange::Projects)) {
+        if (touches(change, StoreChange::OtherState | StoreChange::Projects)) {
             refresh();
         }
     });

@@ -114,7 +114,7 @@ MacToolStrip::MacToolStrip(AppStore& store, MacWS& ws, MacMenu& menu, double ico
     });
     menuConnection_ = menu_.changed().connect([this] { sync(); });
     storeConnection_ = store.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::OtherState | StoreChange::JobProgress)) {
+        if (touches(change, StoreChange::OtherState)) {
             sync();
         }
     });

@@ -123,8 +123,7 @@ MacToolbarView::MacToolbarView(AppStore& store, MacWS& ws, const MacToolbar& mod
         }
     });
     storeConnection_ = store.changed().connect([this](StoreChange change) {
-        if (touches(change,
-                    StoreChange::OtherState | StoreChange::JobProgress | StoreChange::Projects)) {
+        if (touches(change, StoreChange::OtherState | StoreChange::Projects)) {
             sync();
         }
     });

@@ -208,7 +208,7 @@ MacNodeBar::MacNodeBar(AppStore& store, MacWS& ws, MacTools& tools, double iconS
     toolsConnection_ = tools_.changed().connect([this] { sync(); });
     wsConnection_ = ws.changed().connect([this](WsChange) { sync(); });
     storeConnection_ = store.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::OtherState | StoreChange::JobProgress)) {
+        if (touches(change, StoreChange::OtherState)) {
             sync();
         }
     });

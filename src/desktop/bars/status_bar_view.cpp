@@ -108,8 +108,7 @@ MacStatusBar::MacStatusBar(AppStore& store, MacWS& ws, double fontScale, QWidget
     });
     // A shape being drawn changes only the project: the selection's size follows it.
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change,
-                    StoreChange::OtherState | StoreChange::JobProgress | StoreChange::Projects)) {
+        if (touches(change, StoreChange::OtherState | StoreChange::Projects)) {
             refresh();
         } else if (touches(change, StoreChange::Device)) {
             refreshMachine();

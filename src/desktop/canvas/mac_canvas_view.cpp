@@ -74,8 +74,7 @@ MacCanvas::MacCanvas(AppStore& store, MacWS& ws, CanvasPhotos& photos, QWidget* 
     wsConnection_ = ws.changed().connect([this](WsChange) { scheduleRefresh(); });
     storeConnection_ = store.changed().connect([this](StoreChange change) {
         // A status report moves the head's cross at most; the job's progress shows elsewhere.
-        constexpr StoreChange machine = StoreChange::Device | StoreChange::JobProgress;
-        if ((change | machine) != machine) {
+        if (touchesBeyond(change, kMachineReports)) {
             scheduleRefresh();
         } else if (touches(change, StoreChange::Device)) {
             followHead();

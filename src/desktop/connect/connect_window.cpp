@@ -275,7 +275,13 @@ ConnectWindow::ConnectWindow(AppStore& store, MacWS* ws, ConnectWindowServices s
         });
     };
     view_.setOnChange(queue);
-    storeConnection_ = store_.changed().connect([queue](StoreChange) { queue(); });
+    storeConnection_ = store_.changed().connect([this, queue](StoreChange change) {
+        if (touchesBeyond(change, kMachineReports)) {
+            queue();
+        } else if (touches(change, StoreChange::Device)) {
+            showDevice();  // a status report: the device row's words alone, nothing rebuilt
+        }
+    });
     resize(kNormalSize);
     view_.seed();
     usb_->refreshPorts();
@@ -432,13 +438,25 @@ QWidget* ConnectWindow::buildDeviceRow() {
     row->setStyleSheet(QStringLiteral("#deviceRow { background: %1; border-radius: 14px; }")
                            .arg(withAlpha(toQColor(Palette::success), 0.12).name(QColor::HexArgb)));
     QVBoxLayout* col = column(row, 8, 12);
-    col->addWidget(label(QStringLiteral("✔ ") + qs(view_.deviceTitle()), row, false, true));
-    col->addWidget(label(qs(view_.deviceSubtitle()), row, true));
+    deviceTitle_ = label(QString(), row, false, true);
+    deviceSubtitle_ = label(QString(), row, true);
+    col->addWidget(deviceTitle_);
+    col->addWidget(deviceSubtitle_);
+    showDevice();
     auto* disconnect = new QPushButton(t("disconnect"), row);
     disconnect->setObjectName(QStringLiteral("disconnect"));
     connect(disconnect, &QPushButton::clicked, this, [this] { view_.disconnect(); });
     col->addWidget(disconnect);
     return row;
+}
+
+void ConnectWindow::showDevice() {
+    if (deviceTitle_ != nullptr) {
+        deviceTitle_->setText(QStringLiteral("✔ ") + qs(view_.deviceTitle()));
+    }
+    if (deviceSubtitle_ != nullptr) {
+        deviceSubtitle_->setText(qs(view_.deviceSubtitle()));
+    }
 }
 
 QWidget* ConnectWindow::buildStatus() {
@@ -696,6 +714,8 @@ QWidget* ConnectWindow::buildTabCard() {
 
 void ConnectWindow::rebuild() {
     setWindowTitle(t("connect"));
+    deviceTitle_ = nullptr;
+    deviceSubtitle_ = nullptr;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("connectContent"));
     QVBoxLayout* col = column(content, 12, 16);

@@ -14,6 +14,7 @@
 #include "desktop/model/connect/join_controls.h"
 #include "platform/signal.h"
 
+class QLabel;
 class QVBoxLayout;
 class QScrollArea;
 
@@ -82,6 +83,7 @@ class ConnectWindow : public QWidget {
     QWidget* buildProductCard();
     QWidget* buildTabs();
     QWidget* buildDeviceRow();
+    void showDevice();
     QWidget* buildStatus();
     QWidget* buildTabCard();
     QWidget* buildWifiPanel(QVBoxLayout* into, bool ap);
@@ -100,7 +102,9 @@ class ConnectWindow : public QWidget {
     std::unique_ptr<UsbConnectCard> usb_;
     QScrollArea* scroll_;
     QWidget* lights_ = nullptr;
-    QString hotspotError_;  // the password file could not be written
+    QPointer<QLabel> deviceTitle_;     // in the device row, while connected
+    QPointer<QLabel> deviceSubtitle_;  // the machine's state and position there
+    QString hotspotError_;             // the password file could not be written
     bool lightsHover_ = false;
     bool editing_ = false;
     bool rebuildQueued_ = false;

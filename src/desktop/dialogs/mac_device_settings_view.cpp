@@ -59,7 +59,12 @@ MacDeviceSettingsView::MacDeviceSettingsView(AppStore& store, MacPrefs& prefs, M
     layout->setSpacing(10);
     layout->addWidget(tabs_, 0, Qt::AlignLeading);
     // Values a running read stores show as they come, and its end relabels the button.
-    storeConnection_ = store_.changed().connect([this](StoreChange) { pages_->sync(); });
+    storeConnection_ = store_.changed().connect([this](StoreChange change) {
+        // The profile, the language and the flash a read of the controller ends with.
+        if (touchesBeyond(change, kMachineReports)) {
+            pages_->sync();
+        }
+    });
 }
 
 MacDeviceSettingsView::~MacDeviceSettingsView() {

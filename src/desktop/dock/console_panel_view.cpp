@@ -70,7 +70,7 @@ MacConsolePanel::MacConsolePanel(AppStore& store, MacWS& ws, double fontScale, Q
     QObject::connect(field_, &QLineEdit::returnPressed, this, [this] { sendCommand(); });
     QObject::connect(send_, &QPushButton::clicked, this, [this] { sendCommand(); });
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::OtherState | StoreChange::JobProgress)) {
+        if (touches(change, StoreChange::OtherState)) {  // the log and the connection
             refresh();
         }
     });

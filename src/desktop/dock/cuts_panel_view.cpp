@@ -212,8 +212,7 @@ MacCutsPanel::MacCutsPanel(AppStore& store, MacWS& ws, double fontScale, QWidget
         }
     });
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change,
-                    StoreChange::OtherState | StoreChange::JobProgress | StoreChange::Projects)) {
+        if (touches(change, StoreChange::OtherState | StoreChange::Projects)) {
             scheduleRefresh();
         }
     });

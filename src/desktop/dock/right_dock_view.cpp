@@ -129,7 +129,8 @@ MacRightPanels::MacRightPanels(AppStore& store, MacWS& ws, MacMenu& menu, MacPre
     language_ = store_.state().settings.language;
     showPanels();
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State) && store_.state().settings.language != language_) {
+        if (touches(change, StoreChange::OtherState) &&
+            store_.state().settings.language != language_) {
             // After this notification has reached the workspace, whose texts follow the
             // language from then on.
             QMetaObject::invokeMethod(

@@ -232,7 +232,12 @@ MacSimPlayback::MacSimPlayback(AppStore& store, MacWS& ws, MacOptimize& optimize
     connect(scrubber_, &QSlider::valueChanged, this, [this](int value) { model_->scrubTo(value); });
 
     modelConnection_ = model_->changed().connect([this] { showState(); });
-    storeConnection_ = store_.changed().connect([this](StoreChange) { follow(); });
+    storeConnection_ = store_.changed().connect([this](StoreChange change) {
+        // The simulation, not the machine: it shows only whether and how one is connected.
+        if (touchesBeyond(change, kMachineReports)) {
+            follow();
+        }
+    });
     wsConnection_ = ws_.changed().connect([this](WsChange change) {
         constexpr auto kIgnored =
             WsChange::Hover | WsChange::Cursor | WsChange::Marquee | WsChange::View;

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/store/app_store.h"
 #include "desktop/style/principal_title.h"
@@ -39,7 +41,6 @@ QWidget* rowWidget(const MacOpenSheet::Row& row, QWidget* parent) {
 MacOpenSheetView::MacOpenSheetView(AppStore& store, Executor& main,
                                    std::function<void(const std::string&)> open, QWidget* parent)
     : QDialog(parent),
-      store_(store),
       model_(std::make_unique<MacOpenSheet>(store, main, std::move(open), [this] { accept(); })),
       title_(principalTitleToolbarItem(QString::fromStdString(model_->title()), this)),
       list_(new QListWidget(this)),
@@ -57,11 +58,7 @@ MacOpenSheetView::MacOpenSheetView(AppStore& store, Executor& main,
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         model_->choose(item->data(kIdRole).toString().toStdString());
     });
-    storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::Projects | StoreChange::State)) {
-            refill();
-        }
-    });
+    modelConnection_ = model_->changed().connect([this] { follow(); });
     refill();
 }
 
@@ -74,6 +71,43 @@ void MacOpenSheetView::refill() {
         item->setSizeHint(widget->sizeHint());
         list_->setItemWidget(item, widget);
     }
+    shown_ = model_->rows();
+}
+
+void MacOpenSheetView::follow() {
+    const std::vector<MacOpenSheet::Row>& rows = model_->rows();
+    const bool sameProjects = rows.size() == shown_.size() &&
+                              std::equal(rows.begin(), rows.end(), shown_.begin(),
+                                         [](const MacOpenSheet::Row& a,
+                                            const MacOpenSheet::Row& b) { return a.id == b.id; });
+    if (sameProjects) {
+        // Only the rows that differ get new widgets; the items, the selection and the scroll
+        // position stay.
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i] != shown_[i]) {
+                QListWidgetItem* item = list_->item(static_cast<int>(i));
+                QWidget* widget = rowWidget(rows[i], list_);
+                item->setSizeHint(widget->sizeHint());
+                list_->setItemWidget(item, widget);
+            }
+        }
+        shown_ = rows;
+        return;
+    }
+    // Projects came, went or moved: the list anew, with the same project selected and the
+    // view scrolled as far as before.
+    const QListWidgetItem* current = list_->currentItem();
+    const QString currentId = current != nullptr ? current->data(kIdRole).toString() : QString();
+    const int scrolled = list_->verticalScrollBar()->value();
+    refill();
+    for (int i = 0; i < list_->count() && !currentId.isEmpty(); ++i) {
+        if (list_->item(i)->data(kIdRole).toString() == currentId) {
+            list_->setCurrentRow(i);
+            break;
+        }
+    }
+    list_->doItemsLayout();
+    list_->verticalScrollBar()->setValue(scrolled);
 }
 
 }  // namespace pelkor

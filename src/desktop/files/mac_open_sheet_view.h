@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <vector>
 
 #include "desktop/model/files/mac_open_sheet.h"
 #include "platform/signal.h"
@@ -15,7 +16,8 @@ namespace pelkor {
 class AppStore;
 class PrincipalTitle;
 
-// Draws the model's rows each time the store changes; a click on a row chooses it.
+// Draws the model's rows and follows their changes in place, keeping the scroll position and
+// the selection; a click on a row chooses it.
 class MacOpenSheetView : public QDialog {
   public:
     MacOpenSheetView(AppStore& store, Executor& main, std::function<void(const std::string&)> open,
@@ -27,13 +29,14 @@ class MacOpenSheetView : public QDialog {
 
   private:
     void refill();
+    void follow();
 
-    AppStore& store_;
     std::unique_ptr<MacOpenSheet> model_;
     PrincipalTitle* title_;
     QListWidget* list_;
     QPushButton* cancel_;
-    Connection storeConnection_;
+    std::vector<MacOpenSheet::Row> shown_;
+    Connection modelConnection_;
 };
 
 }  // namespace pelkor

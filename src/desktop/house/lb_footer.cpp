@@ -45,7 +45,7 @@ LBFooter::LBFooter(AppStore& store, std::function<void()> cancel, std::function<
         connect(confirmKey, &QShortcut::activated, ok_, &QPushButton::click);
     }
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             retranslate();
         }
     });

@@ -53,7 +53,7 @@ JobQualitySwitcher::JobQualitySwitcher(AppStore& store, QWidget* parent)
     column->addLayout(row);
 
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::OtherState | StoreChange::JobProgress)) {
+        if (touches(change, StoreChange::OtherState)) {
             retranslate();
         }
     });

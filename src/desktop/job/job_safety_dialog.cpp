@@ -194,7 +194,7 @@ JobSafetyDialog::JobSafetyDialog(AppStore& store, bool showQuality, std::functio
 
     gateConnection_ = gate_->changed().connect([this] { refresh(); });
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {  // the language
             refresh();
         }
     });

@@ -73,7 +73,11 @@ MacLaserToolSheet::MacLaserToolSheet(AppStore& store, MacWS& ws, std::string kin
     refreshButtons();
 
     // The connection state enables Send to Laser.
-    storeConnection_ = store_.changed().connect([this](StoreChange) { refreshButtons(); });
+    storeConnection_ = store_.changed().connect([this](StoreChange change) {
+        if (touchesBeyond(change, kMachineReports)) {
+            refreshButtons();
+        }
+    });
 }
 
 MacLaserToolSheet::~MacLaserToolSheet() {

@@ -90,7 +90,12 @@ PrintCutForm::PrintCutForm(LaserFormParts parts, QWidget* parent)
     stack->addWidget(preview_);
 
     wsConnection_ = parts_.ws.changed().connect([this](const WsChange&) { refresh(); });
-    storeConnection_ = parts_.store.changed().connect([this](StoreChange) { refresh(); });
+    storeConnection_ = parts_.store.changed().connect([this](StoreChange change) {
+        // It shows whether a machine is connected, not where its head is.
+        if (touchesBeyond(change, kMachineReports)) {
+            refresh();
+        }
+    });
     refresh();
 }
 

@@ -83,7 +83,7 @@ MacMenuBar::MacMenuBar(MacCommands& commands, const MenuParts& parts, QMainWindo
     auto later = [this] { schedule(); };
     // A status report alone changes no command's state.
     connections_.push_back(parts.store.changed().connect([later](StoreChange change) {
-        if (change != StoreChange::Device) {
+        if (touchesBeyond(change, StoreChange::Device)) {
             later();
         }
     }));

@@ -117,7 +117,7 @@ MacMeasurePanel::MacMeasurePanel(MacMeasure& measure, AppStore& store, QWidget* 
     }
     measureConnection_ = measure_.changed().connect([this] { sync(); });
     storeConnection_ = store.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State) && measure_.isOpen()) {
+        if (touches(change, StoreChange::OtherState) && measure_.isOpen()) {
             sync();  // the language may have changed
         }
     });

@@ -64,7 +64,7 @@ ConsoleView::ConsoleView(AppStore& store, std::function<void()> close, QWidget* 
         field_->clear();
     });
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {  // the log and the connection
             sync();
         }
     });

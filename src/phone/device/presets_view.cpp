@@ -99,7 +99,7 @@ PresetsView::PresetsView(AppStore& store, std::function<void()> close, QWidget* 
     picker_.load(store_.state());
     syncSliders();
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             sync();
         }
     });

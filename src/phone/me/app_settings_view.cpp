@@ -105,7 +105,7 @@ AppSettingsView::AppSettingsView(AppStore& store, std::function<void()> close, Q
             }
             return;
         }
-        if (touches(change, StoreChange::State | StoreChange::Resetting)) {
+        if (touches(change, StoreChange::OtherState | StoreChange::Resetting)) {
             sync();
         }
     });

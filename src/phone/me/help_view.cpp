@@ -57,7 +57,7 @@ HelpView::HelpView(AppStore& store, std::function<void()> back,
       openUrl_(std::move(openUrl)) {
     build();
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             retranslate();
         }
     });

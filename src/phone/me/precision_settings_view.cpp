@@ -241,7 +241,7 @@ PrecisionSettingsView::PrecisionSettingsView(AppStore& store, std::function<void
     column->addWidget(scroll, 1);
 
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             sync();
         }
     });

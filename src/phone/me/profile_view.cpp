@@ -113,7 +113,7 @@ ProfileView::ProfileView(AppStore& store, ProfileHost host, QWidget* parent)
     stack_->addWidget(page);
 
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {
             sync();
         }
     });

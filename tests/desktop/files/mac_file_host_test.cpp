@@ -13,9 +13,11 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <csignal>
@@ -820,6 +822,100 @@ TEST_F(OpenSheetViewTest, TheSheetInArabicOnADarkWindow) {
     sheet.cancelButton()->click();
     settle();
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// Scrolled down with a row selected, the list stays as the user left it while a connected
+// machine reports its status and a job moves on; a change of what it shows keeps it there too.
+TEST_F(OpenSheetViewTest, TheListKeepsItsScrollAndSelectionAcrossStatusReportsAndJobProgress) {
+    MainWindow& window = start();
+    store->editProjects([](ProjectList& list) {
+        list.clear();
+        for (int i = 0; i < 200; ++i) {
+            Project p;
+            p.id = "proj_" + std::to_string(i);
+            p.name = "Project " + std::to_string(i);
+            p.updatedAt = 1000 + i;
+            p.elements.resize(static_cast<std::size_t>(i % 7));
+            list.push_back(std::make_shared<const Project>(std::move(p)));
+        }
+    });
+    store->edit([](AppState& s) {
+        s.activeProjectId = "proj_199";
+        s.device.connected = true;
+        s.device.state = "Idle";
+        JobState job;
+        job.projectId = "proj_199";
+        job.total = 5000;
+        s.job = job;
+    });
+    MacOpenSheetView sheet(
+        *store, executor, [](const std::string&) {}, &window);
+    sheet.show();
+    settle();
+    QListWidget* list = sheet.list();
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_EQ(list->count(), 200);
+    ASSERT_GT(bar->maximum(), 0);
+
+    // PageDown twice picks a row a page further each time; then the wheel scrolls on.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_PageDown);
+    QTest::keyClick(list, Qt::Key_PageDown);
+    const QPointF at(list->viewport()->width() / 2.0, list->viewport()->height() / 2.0);
+    for (int notch = 0; notch < 4; ++notch) {
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(list->viewport(), &wheel);
+    }
+    settle();
+    const int scrolled = bar->value();
+    const int current = list->currentRow();
+    ASSERT_GT(scrolled, 0);
+    ASSERT_GT(current, 0);
+    ASSERT_TRUE(list->currentItem()->isSelected());
+    const QString chosenId = list->currentItem()->data(Qt::UserRole + 1).toString();
+    QWidget* rowWidget = list->itemWidget(list->item(current));
+
+    for (int i = 1; i <= 5; ++i) {
+        store->editDevice([i](DeviceState& d) {
+            d.mposX = 10.0 * i;
+            d.state = "Run";
+            d.lastStatusAt += 1000;
+        });
+        settle();
+        store->editJobProgress([i](std::optional<JobState>& job, std::optional<JobCheckpoint>&) {
+            job->sent = 100 * i;
+            job->progress = 2 * i;
+        });
+        settle();
+    }
+    EXPECT_EQ(bar->value(), scrolled) << "a status report or a progress step moved the list";
+    EXPECT_EQ(list->currentRow(), current);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_TRUE(list->currentItem()->isSelected());
+    EXPECT_EQ(list->itemWidget(list->item(current)), rowWidget) << "the rows were made again";
+    shoot(sheet, "open-sheet-scrolled-after-reports.png");
+
+    // The chosen project renamed elsewhere: its row says so, in place.
+    store->editProject(chosenId.toStdString(), [](Project& p) { p.name = "Renamed here"; });
+    settle();
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(list->currentRow(), current);
+    EXPECT_TRUE(rowTexts(sheet)[current].startsWith(QStringLiteral("Renamed here|")));
+    // A project added at the top: the same project stays chosen, the view where it was.
+    store->editProjects([](ProjectList& list) {
+        Project p;
+        p.id = "proj_newest";
+        p.name = "Newest";
+        p.updatedAt = 5000;
+        list.push_back(std::make_shared<const Project>(std::move(p)));
+    });
+    settle();
+    ASSERT_EQ(list->count(), 201);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->data(Qt::UserRole + 1).toString(), chosenId);
+    EXPECT_TRUE(list->currentItem()->isSelected());
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 // A backup of a whole state picked in the phone-style Home importer asks over the window

@@ -29,7 +29,8 @@ class OpenSheetTest : public test::WorkspaceTest {
     }
     std::vector<std::string> ids() {
         std::vector<std::string> out;
-        for (const MacOpenSheet::Row& row : sheet().rows()) {
+        const MacOpenSheet listed = sheet();
+        for (const MacOpenSheet::Row& row : listed.rows()) {
             out.push_back(row.id + (row.active ? "*" : ""));
         }
         return out;

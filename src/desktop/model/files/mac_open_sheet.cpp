@@ -9,12 +9,31 @@
 
 namespace pelkor {
 
-MacOpenSheet::MacOpenSheet(const AppStore& store, Executor& main,
+MacOpenSheet::MacOpenSheet(AppStore& store, Executor& main,
                            std::function<void(const std::string&)> open,
                            std::function<void()> close)
-    : store_(store), main_(main), open_(std::move(open)), close_(std::move(close)) {}
+    : store_(store),
+      main_(main),
+      open_(std::move(open)),
+      close_(std::move(close)),
+      rows_(listRows()) {
+    // The rows show the projects, the active one and the language: no machine, no job.
+    storeConnection_ = store.changed().connect([this](StoreChange change) {
+        if (touches(change, StoreChange::Projects | StoreChange::OtherState)) {
+            follow();
+        }
+    });
+}
 
-std::vector<MacOpenSheet::Row> MacOpenSheet::rows() const {
+void MacOpenSheet::follow() {
+    std::vector<Row> rows = listRows();
+    if (rows != rows_) {
+        rows_ = std::move(rows);
+        changed_.emit();
+    }
+}
+
+std::vector<MacOpenSheet::Row> MacOpenSheet::listRows() const {
     ProjectList listed;
     for (const SharedProject& p : store_.projects()) {
         if (!p->archived) {

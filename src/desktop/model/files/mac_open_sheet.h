@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/executor.h"
+#include "platform/signal.h"
 
 namespace pelkor {
 
@@ -28,21 +29,32 @@ class MacOpenSheet {
     };
 
     // `open` is the controller's openLibraryProject; `close` closes the sheet.
-    MacOpenSheet(const AppStore& store, Executor& main,
-                 std::function<void(const std::string&)> open, std::function<void()> close);
+    MacOpenSheet(AppStore& store, Executor& main, std::function<void(const std::string&)> open,
+                 std::function<void()> close);
+    MacOpenSheet(const MacOpenSheet&) = delete;
+    MacOpenSheet& operator=(const MacOpenSheet&) = delete;
 
     // Unarchived projects, newest update first; equal times keep the store's order.
-    std::vector<Row> rows() const;
+    const std::vector<Row>& rows() const { return rows_; }
+    // Sent when the rows change, and only then: a status report or a job's progress changes
+    // none of them, so the list under the user's pointer stays where it is.
+    Signal<>& changed() { return changed_; }
     std::string title() const;
     std::string cancelText() const;
     void choose(const std::string& projectId);
     void cancel();
 
   private:
+    std::vector<Row> listRows() const;
+    void follow();
+
     const AppStore& store_;
     Executor& main_;
     std::function<void(const std::string&)> open_;
     std::function<void()> close_;
+    std::vector<Row> rows_;
+    Signal<> changed_;
+    Connection storeConnection_;
 };
 
 }  // namespace pelkor

@@ -72,7 +72,13 @@ void JobPanel::followStore() {
     lastStatus_ = std::nullopt;
     if (s != nullptr) {
         lastStatus_ = jobStatus(*s);
-        storeConnection_ = s->changed().connect([this](StoreChange) { onStoreChange(); });
+        storeConnection_ = s->changed().connect([this](StoreChange change) {
+            // The job's status and whether a machine is connected: a status report changes
+            // neither.
+            if (touchesBeyond(change, StoreChange::Device)) {
+                onStoreChange();
+            }
+        });
     }
 }
 

@@ -29,7 +29,8 @@ bool macroMustStop(const AppStore& store) {
 
 MacroRunner::MacroRunner(AppStore& store) : store_(store) {
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State) || touches(change, StoreChange::Job)) {
+        // The machine's state word stops a macro on an alarm: a status report counts here.
+        if (touches(change, StoreChange::OtherState | StoreChange::Device | StoreChange::Job)) {
             check();
         }
     });

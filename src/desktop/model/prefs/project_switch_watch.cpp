@@ -19,7 +19,7 @@ ProjectSwitchWatch::ProjectSwitchWatch(AppStore& store, MacWS& ws, MacPrefs& pre
         }
     });
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
-        if (touches(change, StoreChange::State)) {
+        if (touches(change, StoreChange::OtherState)) {  // the active project's id
             storeChanged();
         }
     });

@@ -52,8 +52,7 @@ MacMeasure::MacMeasure(MacWS& ws, AppStore& store) : ws_(ws), store_(store) {
     });
     storeConnection_ = store.changed().connect([this](StoreChange change) {
         if (!open_ || rebuildPosted_ ||
-            !touches(change,
-                     StoreChange::OtherState | StoreChange::JobProgress | StoreChange::Projects)) {
+            !touches(change, StoreChange::OtherState | StoreChange::Projects)) {
             return;
         }
         // Read the store after the change has been applied.

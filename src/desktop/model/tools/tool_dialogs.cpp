@@ -67,7 +67,10 @@ std::optional<double> circArrayNoteRadius(const MacWS& ws, const ToolsShown& par
 }
 
 JobDoneWatch::JobDoneWatch(AppStore& store, MacWS& ws) : store_(store), ws_(ws), last_(status()) {
-    connection_ = store_.changed().connect([this](StoreChange) {
+    connection_ = store_.changed().connect([this](StoreChange change) {
+        if (!touchesBeyond(change, StoreChange::Device)) {
+            return;  // a status report: the job's status is as it was
+        }
         std::optional<std::string> now = status();
         if (now == last_) {
             return;

@@ -42,7 +42,12 @@ EditorModel::EditorModel(AppStore& store, std::function<void()> dismiss,
       dismiss_(std::move(dismiss)),
       onMonitor_(std::move(onMonitor)),
       self_(std::make_shared<EditorModel*>(this)) {
-    storeConnection_ = store_.changed().connect([this](StoreChange) { storeChanged(); });
+    storeConnection_ = store_.changed().connect([this](StoreChange change) {
+        // The editor shows whether a job is being prepared, not the machine or the job's steps.
+        if (touchesBeyond(change, kMachineReports)) {
+            storeChanged();
+        }
+    });
 }
 
 EditorModel::~EditorModel() {
