@@ -594,7 +594,8 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
         }
         if (keptIn) {
             // An older copy: the new one holds more, or, failing, nothing is replaced.
-            (void)spawn((*alive)->executor_, removeOnWorker(workersOf(self), *keptIn));
+            std::error_code ec;
+            std::filesystem::remove(*keptIn, ec);
         }
         keptIn = std::move(written);
         if (!keptIn) {

@@ -165,8 +165,8 @@ class KeptFileOpenTest : public test::WorkspaceTest {
         return dataDir() / "library-replaced-1700000000000.json";
     }
     // Each project of the replaced library is back once beside the backup's, p0 in Coasters,
-    // which came back with it.
-    void expectEachBackOnceInItsCategory() {
+    // which came back with it (when the file still holds its categories).
+    void expectEachBackOnceInItsCategory(bool categoriesKept = true) {
         EXPECT_EQ(store->projects().size(), 10u);
         std::set<std::string> all = range(0, 5);
         for (int i = 0; i < 5; ++i) {
@@ -179,9 +179,10 @@ class KeptFileOpenTest : public test::WorkspaceTest {
                 coasters.push_back(c.id);
             }
         }
-        ASSERT_EQ(coasters.size(), 1u);
+        ASSERT_EQ(coasters.size(), categoriesKept ? 1u : 0u);
         for (const SharedProject& p : store->projects()) {
-            EXPECT_EQ(p->categoryId == coasters[0], p->name == "p0") << p->name;
+            EXPECT_EQ(p->categoryId != kDefaultCategoryId, categoriesKept && p->name == "p0")
+                << p->name;
         }
     }
 
@@ -546,12 +547,12 @@ TEST_F(KeptFileOpenTest, AKeptLibraryThatCannotBeWrittenAgainSaysSoAndBringsNoth
     std::string text = readFileLimited(kept, std::uint64_t{1} << 24);
     const std::size_t listEnd = text.find("],\"categories\":");
     ASSERT_NE(listEnd, std::string::npos);
-    text.resize(listEnd);  // every project whole, the list never closed
+    text.resize(listEnd);  // every project whole, the list never closed, the categories lost
     writeFileAtomically(kept, text);
 
     openKept(kept);
     EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 5. Still kept: 0.");
-    expectEachBackOnceInItsCategory();
+    expectEachBackOnceInItsCategory(false);
     ASSERT_TRUE(file->problem());
     EXPECT_EQ(file->problem()->message,
               "It still holds the projects that came back too: it could not be written again "
@@ -562,7 +563,7 @@ TEST_F(KeptFileOpenTest, AKeptLibraryThatCannotBeWrittenAgainSaysSoAndBringsNoth
 
     openKept(kept);
     EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 0.");
-    expectEachBackOnceInItsCategory();
+    expectEachBackOnceInItsCategory(false);
     EXPECT_EQ(readFileLimited(kept, std::uint64_t{1} << 24), text);
 }
 
