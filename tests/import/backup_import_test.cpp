@@ -373,11 +373,16 @@ TEST_F(BackupImport, ABackupDoesNotReplaceTheLibraryWhileAJobIsActive) {
                 now.consoleLog = library.consoleLog;
                 EXPECT_EQ(now, library);
             }
-            std::error_code none;  // a data folder not made yet holds no copy
-            for (const auto& entry : std::filesystem::directory_iterator(dataDir(), none)) {
-                EXPECT_FALSE(entry.path().filename().string().starts_with("library-replaced-"))
-                    << entry.path();
-            }
+            // A copy written before the refusal goes, on a worker.
+            EXPECT_TRUE(executor.runUntil([this] {
+                std::error_code none;  // a data folder not made yet holds no copy
+                for (const auto& entry : std::filesystem::directory_iterator(dataDir(), none)) {
+                    if (entry.path().filename().string().starts_with("library-replaced-")) {
+                        return false;
+                    }
+                }
+                return true;
+            }));
             store.reset();  // before the next case's state is stored
         }
     }

@@ -2,8 +2,10 @@
 // program, a missing or finished program, the gates, and the project that is gone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "app/import/import_blob.h"
 #include "gcode/check/program_check.h"
 #include "gcode/check/sanitize_imported.h"
 #include "job/cut_decision.h"
@@ -295,6 +297,92 @@ struct MonitorReading {
     double remainingMs = 0;
     std::int64_t cardPercent = 0;  // the device card's and the laser panel's
 };
+
+// A job that ended interrupted waits to be resumed, its checkpoint at line 40 of 100: a backup's
+// Replace would drop the checkpoint, so it is refused whenever the wait began (before the
+// import, between the question and the answer, or while the library's copy is written), and
+// told; nothing changes and no copy is left. Once the job is discarded the backup replaces.
+TEST_F(ResumeTest, ABackupDoesNotReplaceTheLibraryWhileAnInterruptedJobWaits) {
+    enum class Began { BeforeTheImport, BeforeTheAnswer, WhileTheCopyIsWritten };
+    AppState backup;
+    backup.settings.language = "en";
+    backup.settings.wifiHost = "192.168.4.9";
+    backup.projects = {test::projectNamed("From the backup", 5)};
+    const ImportBlob blob{.name = "b.json", .ext = "json", .data = *encodeJsonText(backup)};
+    const auto copies = [this] {
+        std::vector<std::filesystem::path> found;
+        std::error_code none;  // a data folder not made yet holds no copy
+        for (const auto& entry : std::filesystem::directory_iterator(temp.path() / "data", none)) {
+            if (entry.path().filename().string().starts_with("library-replaced-")) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    };
+    for (const Began began :
+         {Began::BeforeTheImport, Began::BeforeTheAnswer, Began::WhileTheCopyIsWritten}) {
+        SCOPED_TRACE("begun at step " + std::to_string(static_cast<int>(began)));
+        open();
+        const auto interrupt = [this] {
+            checkpointAt(40, 100);
+            store->edit([](AppState& s) {
+                s.job = JobState();
+                s.job->projectId = "proj_ABCDEF1234";
+                s.job->status = "error";
+                s.job->error = "interrupted";
+                s.job->sent = 40;
+                s.job->total = 100;
+            });
+        };
+        if (began == Began::BeforeTheImport) {
+            interrupt();
+        }
+        EXPECT_FALSE(store->importFile(blob, false));
+        if (began != Began::BeforeTheImport) {
+            ASSERT_TRUE(store->backupToReplace());
+            if (began == Began::BeforeTheAnswer) {
+                interrupt();
+            }
+            store->answerBackupToReplace(true);
+            if (began == Began::WhileTheCopyIsWritten) {
+                interrupt();
+            }
+        }
+        ASSERT_TRUE(executor.runUntil([this] { return store->flash().has_value(); }));
+        EXPECT_TRUE(runner->canResume());
+        EXPECT_EQ(store->flash(),
+                  "Backup not imported: an interrupted job waits to be resumed; resume or discard "
+                  "it under Device first, then import it again");
+        EXPECT_EQ(state().consoleLog.front(),
+                  "! backup not imported: an interrupted job waits to be resumed or discarded; "
+                  "nothing was replaced");
+        EXPECT_FALSE(store->backupToReplace());
+        ASSERT_TRUE(state().jobCheckpoint);
+        EXPECT_EQ(state().jobCheckpoint->sent, 40);
+        ASSERT_TRUE(state().job);
+        EXPECT_EQ(state().job->error, "interrupted");
+        ASSERT_EQ(store->projects().size(), 1u);
+        EXPECT_EQ(store->projects().front()->name, "Coaster");
+        EXPECT_NE(state().settings.wifiHost, "192.168.4.9");
+        // The copy written before the refusal goes, on a worker.
+        EXPECT_TRUE(executor.runUntil([&copies] { return copies().empty(); }));
+
+        if (began == Began::WhileTheCopyIsWritten) {
+            // Discarded, the job no longer waits: the same backup replaces the library.
+            runner->discardCheckpoint();
+            EXPECT_FALSE(store->importFile(blob, false));
+            store->answerBackupToReplace(true);
+            ASSERT_TRUE(executor.runUntil(
+                [this] { return store->projects().front()->name == "From the backup"; }));
+            EXPECT_FALSE(state().jobCheckpoint);
+            EXPECT_EQ(copies().size(), 1u);
+        }
+        store.reset();
+        executor.runReady();
+        kv.remove(kAppStateKey);
+        std::filesystem::remove_all(temp.path() / "data");
+    }
+}
 
 TEST_F(JobTest, AResumedJobsMonitorFollowsItsOwnLinesAndEstimate) {
     const std::vector<std::string> program = Gcode::sanitizeImported(programOf(996));

@@ -182,6 +182,9 @@ class Records : public ::testing::Test {
                        {"id", "projectName", "status", "progress", "material", "transport",
                         "isVirtual", "finishedAt"},
                        {}),
+            recordCase("KeptBack", D::Tolerant,
+                       KeptBack{"projects-set-aside-3.json", "proj_0123456789", 1000.5},
+                       {"file", "id", "updatedAt"}, {}),
             recordCase("AppMessage", D::Strict, test::sampleMessage(),
                        {"id", "title", "body", "type", "read", "ts"}, {}),
             recordCase("ScanOffsetRow", D::Strict, test::sampleScanRow(120),
@@ -205,7 +208,7 @@ class Records : public ::testing::Test {
                        {"onboardingDone", "settings", "profile", "device", "projects", "categories",
                         "selectedCategoryId", "activeProjectId", "activePresetId", "customParams",
                         "messages", "job", "jobCheckpoint", "jobHistory", "consoleLog",
-                        "boundDevices", "activeDeviceId"},
+                        "boundDevices", "activeDeviceId", "keptBack"},
                        {"activeProjectId", "customParams", "job", "jobCheckpoint"}),
         };
     }

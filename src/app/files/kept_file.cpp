@@ -12,6 +12,7 @@
 #include "app/store/state_size.h"
 #include "app/store/stored_state.h"
 #include "model/text/json_record.h"
+#include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/mapped_file.h"
 
@@ -172,17 +173,21 @@ struct KeptEntry {
 struct ListPlace {
     std::size_t at = kNone;
     bool holdsMore = false;
+    std::string_view categories;  // a state's "categories" as written, when whole
 };
 
 ListPlace projectListAt(const JsonSpans& spans, std::string_view text) {
     const std::size_t first = spans.skipBlanks(0);
     if (first < text.size() && text[first] == '[') {
-        return {first, false};
+        return {first, false, {}};
     }
     ListPlace list;
-    spans.forEachMember(first, [&](std::string_view key, std::size_t value, std::size_t) {
+    spans.forEachMember(first, [&](std::string_view key, std::size_t value, std::size_t end) {
         if (key != "projects") {
             list.holdsMore = true;
+            if (key == "categories" && end != kNone) {
+                list.categories = spans.slice(value, end);
+            }
         } else if (list.at == kNone && text[value] == '[') {
             list.at = value;
         }
@@ -262,6 +267,10 @@ KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
         take.listEnd = spans.valueEnd(list.at);
     }
     take.holdsMore = list.holdsMore;
+    if (!list.categories.empty()) {
+        take.categories = decodeJsonText<std::vector<ProjectCategory>>(list.categories)
+                              .value_or(std::vector<ProjectCategory>());
+    }
     // A state whose projects all came back still holds the rest of its library.
     if (entries.empty() && !(list.holdsMore && list.at != kNone)) {
         take.outcome = KeptFileTake::Outcome::NotProjects;
@@ -334,6 +343,15 @@ std::optional<std::string> keepOnlyRestIn(const KeptFileTake& take, const fs::pa
         write("]");
         write(text.substr(take.listEnd));
     });
+}
+
+Task<std::error_code> removeOnWorker(WorkerGroup::Ref workers, fs::path file) {
+    auto remove = onWorkerEvenIfCancelled(std::move(workers), [file] {
+        std::error_code ec;
+        fs::remove(file, ec);
+        return ec;
+    });
+    co_return co_await remove;
 }
 
 bool importsAsWholeBackup(const fs::path& file) {

@@ -9,11 +9,15 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "model/design/project.h"
+#include "model/design/project_category.h"
 #include "platform/cancel_token.h"
+#include "platform/task.h"
+#include "platform/worker_group.h"
 
 namespace pelkor {
 
@@ -28,8 +32,9 @@ bool isKeptFile(const std::filesystem::path& file, const std::filesystem::path& 
 struct KeptFileRoom {
     std::size_t projects = 0;  // more projects
     std::uint64_t bytes = 0;   // more bytes of saved state
-    // The projects the library holds, as (id, update time): a kept project found there is
-    // already back and is neither brought back nor kept again.
+    // The projects that are back, as (id, update time) in the file: those the library holds as
+    // they are, and those it took from this file (under their own id or another). A kept
+    // project found there is neither brought back nor kept again.
     std::set<std::pair<std::string, double>> present;
 };
 
@@ -58,6 +63,8 @@ struct KeptFileTake {
     // The file holds more than its list of projects (a whole state: settings, categories,
     // machines, messages, history): it is never removed for its projects.
     bool holdsMore = false;
+    // A whole state's categories, which come back with the projects of theirs that come back.
+    std::vector<ProjectCategory> categories;
     // Where its list of projects lies in the text; `listEnd` is npos for a list cut short.
     std::size_t listStart = std::string_view::npos;
     std::size_t listEnd = std::string_view::npos;
@@ -83,6 +90,11 @@ std::optional<std::string> keepRestOf(const KeptFileTake& take,
 // error's text when it was not written. Runs on a worker.
 std::optional<std::string> keepOnlyRestIn(const KeptFileTake& take,
                                           const std::filesystem::path& file);
+
+// Removes a kept file on a worker of `workers` (on the calling thread once they are closed, so
+// that it still goes): freeing the blocks of hundreds of megabytes would hold the window. The
+// error, none when it went.
+Task<std::error_code> removeOnWorker(WorkerGroup::Ref workers, std::filesystem::path file);
 
 // Whether importing `file` as a backup replaces the whole state. Runs on a worker.
 bool importsAsWholeBackup(const std::filesystem::path& file);

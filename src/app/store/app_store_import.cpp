@@ -6,12 +6,15 @@
 #include <unordered_set>
 
 #include "app/files/backup_file.h"
+#include "app/files/kept_file.h"
 #include "app/files/picture.h"
 #include "app/import/gcode_file_text.h"
 #include "app/import/import_blob.h"
 #include "app/import/svg_import.h"
 #include "app/import/svg_reader.h"
 #include "app/import/text_decoding.h"
+#include "app/services/device_session.h"
+#include "app/services/job_runner.h"
 #include "app/store/app_store.h"
 #include "app/store/name_text.h"
 #include "app/store/state_snapshot.h"
@@ -525,14 +528,22 @@ void AppStore::noteClearedPicturePaths(const BackupContents& contents) {
 }
 
 bool AppStore::refuseReplaceWhileJob() {
-    if (!jobIsActive()) {
+    // The replacement resets the job's record and its checkpoint: a running job needs them, and
+    // so does one that ended interrupted and waits to finish its half-burned piece.
+    const bool running = jobIsActive();
+    if (!running && !jobs().canResume()) {
         return false;
     }
-    // The replacement resets the job's record, its checkpoint and the machine's state, which
-    // the running job needs.
     Batch batch(*this);
-    noteInConsole("! backup not imported: a job is running; nothing was replaced");
-    flashKey("flashBackupNotWhileJob");
+    if (running) {
+        noteInConsole("! backup not imported: a job is running; nothing was replaced");
+        flashKey("flashBackupNotWhileJob");
+    } else {
+        noteInConsole(
+            "! backup not imported: an interrupted job waits to be resumed or discarded; nothing "
+            "was replaced");
+        flashKey("flashBackupNotWhileResume");
+    }
     return true;
 }
 
@@ -634,8 +645,8 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
     if (store.refuseReplaceWhileJob()) {
         // A job began while the copy was written: the library stays, and so its copy is not
         // needed.
-        std::error_code ec;
-        std::filesystem::remove(*keptIn, ec);
+        alive.reset();
+        co_await removeOnWorker(workersOf(self), *keptIn);
         co_return;
     }
     const std::size_t notImported =
@@ -660,7 +671,9 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
 std::size_t AppStore::replaceStateFromBackup(AppState state,
                                              std::vector<std::uint64_t> projectBytes) {
     state.onboardingDone = true;
-    state.device = DeviceState();
+    // The machine's state is the live link's, never the backup's: a link that stays up keeps
+    // what it shows, or the screens would call a connected machine disconnected.
+    state.device = device_ && device_->hasLink() ? state_.device : DeviceState();
     state.job.reset();
     state.jobCheckpoint.reset();
     sortProjectsByUpdated(state.projects, projectBytes);

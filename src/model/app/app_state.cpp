@@ -18,7 +18,7 @@ constexpr auto kCoding = jsonRecord<A>(
     jsonField("messages", &A::messages), jsonField("job", &A::job),
     jsonField("jobCheckpoint", &A::jobCheckpoint), jsonField("jobHistory", &A::jobHistory),
     jsonField("consoleLog", &A::consoleLog), jsonField("boundDevices", &A::boundDevices),
-    jsonField("activeDeviceId", &A::activeDeviceId));
+    jsonField("activeDeviceId", &A::activeDeviceId), jsonField("keptBack", &A::keptBack));
 }  // namespace
 
 const Project* AppState::activeProject() const {

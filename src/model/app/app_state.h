@@ -13,6 +13,7 @@
 #include "model/app/job_checkpoint.h"
 #include "model/app/job_history_item.h"
 #include "model/app/job_state.h"
+#include "model/app/kept_back.h"
 #include "model/app/profile.h"
 #include "model/app/settings.h"
 #include "model/design/process_params.h"
@@ -48,6 +49,9 @@ struct AppState {
     std::vector<std::string> consoleLog;     // newest first
     std::vector<BoundDevice> boundDevices;
     std::string activeDeviceId;
+    // The projects of kept files that are back in the library while those files still hold
+    // them: another opening of such a file does not bring them back twice.
+    std::vector<KeptBack> keptBack;
 
     bool operator==(const AppState&) const = default;
 

@@ -132,6 +132,60 @@ class KeptFileOpenTest : public test::WorkspaceTest {
         return std::includes(all.begin(), all.end(), part.begin(), part.end());
     }
 
+    // A library of p0..p4, p0 in "Coasters", replaced by an older backup of itself: the same
+    // ids under the names "old p0".."old p4", and no Coasters. The copy of the library the
+    // Replace kept, whose projects' ids the library now holds.
+    fs::path replacedByItsOlderBackup() {
+        AppState library;
+        library.settings.language = "en";
+        ProjectCategory coasters;
+        coasters.id = "cat_coasters";
+        coasters.name = "Coasters";
+        coasters.color = "#AA5500";
+        coasters.sortOrder = 1;
+        library.categories = {ProjectCategory::builtInDefault(), coasters};
+        for (int i = 0; i < 5; ++i) {
+            library.projects.push_back(numbered(i));
+        }
+        library.projects[0].categoryId = coasters.id;
+        storeState(library);
+        openStore();
+        AppState backup;
+        backup.settings.language = "en";
+        for (int i = 0; i < 5; ++i) {
+            Project older = numbered(i);
+            older.name = "old p" + std::to_string(i);
+            older.updatedAt = i;
+            backup.projects.push_back(std::move(older));
+        }
+        EXPECT_FALSE(store->importFile(
+            ImportBlob{.name = "b.json", .ext = "json", .data = *encodeJsonText(backup)}, false));
+        store->answerBackupToReplace(true);
+        EXPECT_TRUE(executor.runUntil([this] { return names().contains("old p0"); }));
+        return dataDir() / "library-replaced-1700000000000.json";
+    }
+    // Each project of the replaced library is back once beside the backup's, p0 in Coasters,
+    // which came back with it (when the file still holds its categories).
+    void expectEachBackOnceInItsCategory(bool categoriesKept = true) {
+        EXPECT_EQ(store->projects().size(), 10u);
+        std::set<std::string> all = range(0, 5);
+        for (int i = 0; i < 5; ++i) {
+            all.insert("old p" + std::to_string(i));
+        }
+        EXPECT_EQ(names(), all);
+        std::vector<std::string> coasters;
+        for (const ProjectCategory& c : store->state().categories) {
+            if (c.name == "Coasters") {
+                coasters.push_back(c.id);
+            }
+        }
+        ASSERT_EQ(coasters.size(), categoriesKept ? 1u : 0u);
+        for (const SharedProject& p : store->projects()) {
+            EXPECT_EQ(p->categoryId != kDefaultCategoryId, categoriesKept && p->name == "p0")
+                << p->name;
+        }
+    }
+
     std::unique_ptr<MacFile> file;
 };
 
@@ -326,7 +380,8 @@ TEST_F(KeptFileOpenTest, AFileOfProjectsOpenedTwiceAtOnceBringsThemBackOnceAndGo
 // The copy of the library a backup's Replace keeps is a whole state. Opened, its projects come
 // back as far as the library has room, and the file stays with everything else it held (a
 // category, a paired machine, a material preset, the settings), written again without the
-// projects that came back; it still imports whole as a backup. Opened again, nothing comes back
+// projects that came back; it still imports whole as a backup, and the notice says what that
+// does to the library. Opened again, nothing comes back
 // twice, not even a project edited since, and the file never goes.
 TEST_F(KeptFileOpenTest, AWholeKeptLibraryBringsBackItsProjectsAndKeepsTheRest) {
     AppState library;
@@ -387,7 +442,10 @@ TEST_F(KeptFileOpenTest, AWholeKeptLibraryBringsBackItsProjectsAndKeepsTheRest) 
     const std::string restText =
         "Everything else it holds (settings, categories, machines, material preset, messages, "
         "job history) stays in:\n" +
-        kept.string() + "\nIt still imports whole as a backup: Window › Mobile UI › Home › Import.";
+        kept.string() +
+        "\nImported whole as a backup (Window › Mobile UI › Home › Import), it replaces your "
+        "library's projects and settings with those it holds; your library is first kept in a "
+        "new file.";
 
     // The newest two come back; the oldest stays in the file itself, beside the rest.
     EXPECT_EQ(openKept(kept), kept);
@@ -430,6 +488,83 @@ TEST_F(KeptFileOpenTest, AWholeKeptLibraryBringsBackItsProjectsAndKeepsTheRest) 
     EXPECT_TRUE(fs::exists(kept));
     finishSaves();
     EXPECT_EQ(storedState()->projects.size(), 200u);
+}
+
+// A kept library whose projects' ids the library holds again comes back under new ids. Opened
+// twice at once (File › Open, then Open Recent before the first has ended), each project comes
+// back once, into its own category, and the second opening waits for the first.
+TEST_F(KeptFileOpenTest, AKeptLibraryOpenedTwiceAtOnceBringsEachProjectBackOnceInItsCategory) {
+    const fs::path kept = replacedByItsOlderBackup();
+    std::vector<bool> outcomes;
+    file->openFile(kept, true, [&outcomes](bool opened) { outcomes.push_back(opened); });
+    file->openFile(kept, true, [&outcomes](bool opened) { outcomes.push_back(opened); });
+    ASSERT_TRUE(executor.runUntil([this] {
+        executor.runReady();
+        return !file->busy();
+    }));
+    expectEachBackOnceInItsCategory();
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
+    finishSaves();
+    ASSERT_TRUE(storedState());
+    EXPECT_EQ(storedState()->projects.size(), 10u);
+}
+
+// A kill between the library's save and the file's rewrite: the next start finds the library
+// that took the projects and the file as it was. Opened again, nothing comes back twice, not
+// even a project edited since, and the file is written again without them.
+TEST_F(KeptFileOpenTest, AKeptLibraryWhoseRewriteDidNotLandBringsNothingBackTwice) {
+    const fs::path kept = replacedByItsOlderBackup();
+    const std::string asItWas = readFileLimited(kept, std::uint64_t{1} << 24);
+    openKept(kept);
+    expectEachBackOnceInItsCategory();
+    // Virtual time has stood still: what is stored is the library's save of the opening.
+    const std::optional<KvBytes> savedAtTheKill = kv.getBytes(kAppStateKey);
+    ASSERT_TRUE(savedAtTheKill);
+    file.reset();
+    ws->setStore(nullptr);
+    store.reset();  // a store that goes writes what it has: the kill wrote nothing more
+    executor.runReady();
+    kv.setBytes(kAppStateKey, *savedAtTheKill);
+    writeFileAtomically(kept, asItWas);
+    openStore();
+    expectEachBackOnceInItsCategory();
+    ASSERT_TRUE(store->updateProject(*store->projects().front()));
+
+    openKept(kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 0.");
+    expectEachBackOnceInItsCategory();
+    const std::optional<AppState> rewritten =
+        decodeJsonText<AppState>(readFileLimited(kept, std::uint64_t{1} << 24));
+    ASSERT_TRUE(rewritten);
+    EXPECT_TRUE(rewritten->projects.empty());
+    EXPECT_TRUE(store->state().keptBack.empty()) << "the file no longer holds them";
+}
+
+// A kept library that cannot be written again (its list cut short): the notice says that it
+// still holds the projects that came back, and opening it again brings none back twice.
+TEST_F(KeptFileOpenTest, AKeptLibraryThatCannotBeWrittenAgainSaysSoAndBringsNothingBackTwice) {
+    const fs::path kept = replacedByItsOlderBackup();
+    std::string text = readFileLimited(kept, std::uint64_t{1} << 24);
+    const std::size_t listEnd = text.find("],\"categories\":");
+    ASSERT_NE(listEnd, std::string::npos);
+    text.resize(listEnd);  // every project whole, the list never closed, the categories lost
+    writeFileAtomically(kept, text);
+
+    openKept(kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 5. Still kept: 0.");
+    expectEachBackOnceInItsCategory(false);
+    ASSERT_TRUE(file->problem());
+    EXPECT_EQ(file->problem()->message,
+              "It still holds the projects that came back too: it could not be written again "
+              "without them. Opening it again does not bring them back twice.\nits list of "
+              "projects is cut short\n" +
+                  wholeKeptText(kept.string(), false));
+    finishSaves();
+
+    openKept(kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 0.");
+    expectEachBackOnceInItsCategory(false);
+    EXPECT_EQ(readFileLimited(kept, std::uint64_t{1} << 24), text);
 }
 
 // A state start-up could not read, of 200 projects: the first-run library holds 2, so 198 come

@@ -271,6 +271,9 @@ class MacFile {
     std::weak_ptr<const Project> printed_;  // the project hashed last, and its fingerprint
     std::string print_;
 
+    // The kept files being opened (canonical paths), each with the openings that wait for it.
+    std::map<std::string, std::vector<std::function<void(bool)>>> keptOpenings_;
+
     std::shared_ptr<Life> life_;
     Signal<> changed_;
     // The reads, hashes and writes of the flows: the controller waits for them when it goes, as

@@ -325,9 +325,40 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
                              std::uintmax_t maxBytes) {
     std::weak_ptr<Life> life = life_;
     if (store() != nullptr && isKeptFile(file, store()->dataDir())) {
-        const bool opened = co_await openKeptFile(file);
+        // A second opening while one runs would read what the first has not yet taken out of
+        // the file: it waits for the first and learns its outcome.
+        std::error_code ec;
+        std::string key = fs::weakly_canonical(fs::absolute(file, ec), ec).string();
+        if (auto running = keptOpenings_.find(key); running != keptOpenings_.end()) {
+            running->second.push_back(std::move(done));
+            co_return;
+        }
+        keptOpenings_[key];
+        // Ends the opening for those waiting, also when it ends by an exception.
+        struct Running {
+            MacFile& owner;
+            std::weak_ptr<Life> life;
+            std::string key;
+            bool opened = false;
+            ~Running() {
+                if (life.expired()) {
+                    return;
+                }
+                auto node = owner.keptOpenings_.extract(key);
+                if (node.empty()) {
+                    return;
+                }
+                for (const std::function<void(bool)>& waiting : node.mapped()) {
+                    if (waiting) {
+                        waiting(opened);
+                    }
+                }
+            }
+        };
+        Running running{*this, life, std::move(key)};
+        running.opened = co_await openKeptFile(file);
         if (!life.expired() && done) {
-            done(opened);
+            done(running.opened);
         }
         co_return;
     }

@@ -1,5 +1,6 @@
 // mac_file_kept.cpp - Opening a file the program kept aside: what fits comes back, the rest
 // stays kept.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <system_error>
@@ -9,6 +10,7 @@
 
 #include "app/files/kept_file.h"
 #include "app/store/app_store.h"
+#include "app/store/name_text.h"
 #include "app/store/state_size.h"
 #include "app/store/stored_state.h"
 #include "desktop/model/files/mac_file.h"
@@ -28,15 +30,77 @@ namespace {
 // brought back stays clear of the limit start-up reads.
 constexpr std::uint64_t kKeptStateMargin = std::uint64_t{1} << 20;
 
-KeptFileRoom roomOf(AppStore& store) {
+// The projects of the kept file `keptName` that are back: those the library holds as they are,
+// and those it took from that file, whatever it calls them now.
+std::set<std::pair<std::string, double>> presentOf(const AppStore& store,
+                                                   const std::string& keptName) {
+    std::set<std::pair<std::string, double>> present;
+    for (const SharedProject& p : store.projects()) {
+        present.emplace(p->id, p->updatedAt);
+    }
+    for (const KeptBack& back : store.state().keptBack) {
+        if (back.file == keptName) {
+            present.emplace(back.id, back.updatedAt);
+        }
+    }
+    return present;
+}
+
+KeptFileRoom roomOf(AppStore& store, const std::string& keptName = {}) {
     KeptFileRoom room;
     room.projects = store.roomForProjects();
     const std::uint64_t free = store.stateRoomBytes();
     room.bytes = free > kKeptStateMargin ? free - kKeptStateMargin : 0;
-    for (const SharedProject& p : store.projects()) {
-        room.present.emplace(p->id, p->updatedAt);
+    if (!keptName.empty()) {
+        room.present = presentOf(store, keptName);
     }
     return room;
+}
+
+// The library no longer needs to know what it took from `keptName`: the file holds none of it.
+void forgetKeptBack(AppStore& store, const std::string& keptName) {
+    const std::vector<KeptBack>& all = store.state().keptBack;
+    if (std::none_of(all.begin(), all.end(),
+                     [&keptName](const KeptBack& back) { return back.file == keptName; })) {
+        return;
+    }
+    store.edit([&keptName](AppState& state) {
+        std::erase_if(state.keptBack,
+                      [&keptName](const KeptBack& back) { return back.file == keptName; });
+    });
+    store.persist(false);
+}
+
+// The category a project coming back goes into: its own when the library has it, else the
+// library's of the same name, else the file's own, which comes back with it (into `added`);
+// the default when the file has no category of that id.
+std::string categoryBack(const std::string& id, const std::vector<ProjectCategory>& library,
+                         const std::vector<ProjectCategory>& kept,
+                         std::vector<ProjectCategory>& added) {
+    const auto hasId = [&id](const ProjectCategory& c) { return c.id == id; };
+    if (std::any_of(library.begin(), library.end(), hasId) ||
+        std::any_of(added.begin(), added.end(), hasId)) {
+        return id;
+    }
+    const auto own = std::find_if(kept.begin(), kept.end(), hasId);
+    if (own == kept.end()) {
+        return kDefaultCategoryId;
+    }
+    std::int64_t highest = 0;
+    const std::vector<ProjectCategory>& grown = added;
+    for (const std::vector<ProjectCategory>* list : {&library, &grown}) {
+        for (const ProjectCategory& c : *list) {
+            if (sameTextIgnoringCase(c.name, own->name)) {
+                return c.id;
+            }
+            highest = std::max(highest, c.sortOrder);
+        }
+    }
+    ProjectCategory back = *own;
+    back.isDefault = false;
+    back.sortOrder = highest + 1;
+    added.push_back(std::move(back));
+    return id;
 }
 
 // A whole state opened: whether it was written again without what came back, and whether it
@@ -72,6 +136,7 @@ bool stillFits(AppStore& store, const KeptFileTake& take) {
 
 Task<bool> MacFile::openKeptFile(fs::path file) {
     std::weak_ptr<Life> life = life_;
+    const std::string keptName = file.filename().string();
     KeptFileTake take;
     // The library changes only through the user while the file is read: a second reading
     // follows a change, a third is not needed.
@@ -80,10 +145,10 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         if (s == nullptr) {
             co_return false;
         }
-        auto read = onWorker(
-            workers_, [file, imports = imports_, room = roomOf(*s)](const CancelToken& stop) {
-                return takeFromKeptFile(file, imports, room, stop);
-            });
+        auto read = onWorker(workers_, [file, imports = imports_,
+                                        room = roomOf(*s, keptName)](const CancelToken& stop) {
+            return takeFromKeptFile(file, imports, room, stop);
+        });
         take = co_await read;
         if (life.expired() || (s = store()) == nullptr) {
             co_return false;
@@ -121,29 +186,28 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         keepBack();  // the library kept changing
     }
 
-    std::set<std::string> categories;
-    for (const ProjectCategory& c : s->state().categories) {
-        categories.insert(c.id);
-    }
     std::unordered_set<std::string> ids;
-    std::set<std::pair<std::string, double>> present;
     for (const SharedProject& p : s->projects()) {
         ids.insert(p->id);
-        present.emplace(p->id, p->updatedAt);
     }
+    const std::set<std::pair<std::string, double>> present = presentOf(*s, keptName);
     ProjectList placed;
     std::vector<std::uint64_t> placedBytes;
+    // Where each came from, saved with the library that takes them: the file is known to hold
+    // them still until it is written again without them.
+    std::vector<KeptBack> origins;
+    std::vector<ProjectCategory> addedCategories;
     const bool measured = take.backMeasured.size() == take.back.size();
     for (std::size_t i = 0; i < take.back.size(); ++i) {
         Project& p = take.back[i];
         if (present.contains({p.id, p.updatedAt})) {
-            ++take.alreadyBack;  // another opening of the file brought it back meanwhile
+            ++take.alreadyBack;  // the library took it from the file meanwhile
             continue;
         }
+        origins.push_back(KeptBack{keptName, p.id, p.updatedAt});
         const std::uint64_t tags = measured ? StateSizes::tagBytes(p) : 0;
-        if (!categories.contains(p.categoryId)) {
-            p.categoryId = kDefaultCategoryId;
-        }
+        p.categoryId =
+            categoryBack(p.categoryId, s->state().categories, take.categories, addedCategories);
         if (!ids.insert(p.id).second) {
             p.id = makeId("proj");
             ids.insert(p.id);
@@ -164,6 +228,13 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
             accepted = s->editProjects([&](ProjectList& list) {
                 list.insert(list.begin(), placed.begin(), placed.end());
             });
+            if (accepted) {
+                s->edit([&](AppState& state) {
+                    state.categories.insert(state.categories.end(), addedCategories.begin(),
+                                            addedCategories.end());
+                    state.keptBack.insert(state.keptBack.end(), origins.begin(), origins.end());
+                });
+            }
         }
         if (accepted) {
             take.back.clear();
@@ -267,10 +338,12 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
                              " still holds the projects that came back: it could not be written "
                              "again (" +
                              *kept.error + ")");
+            told.push_back(keptFileNotRewrittenText(*kept.error));
         } else if (rewrite) {
             s->noteInConsole("! " + file.string() +
                              " written again without the projects that came back; the rest of "
                              "its library stays in it");
+            forgetKeptBack(*s, keptName);
         }
         told.push_back(wholeKeptText(file.string(), kept.importsAsBackup));
         tell();
@@ -279,13 +352,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     if (!saved || !keptElsewhere) {
         co_return !placed.empty();
     }
-    // Removing a file of hundreds of megabytes frees its blocks, which takes a while.
-    auto remove = onWorker(workers_, [file] {
-        std::error_code ec;
-        fs::remove(file, ec);
-        return ec;
-    });
-    const std::error_code ec = co_await remove;
+    const std::error_code ec = co_await removeOnWorker(workers_, file);
     if (life.expired() || (s = store()) == nullptr) {
         co_return !placed.empty();
     }
@@ -294,6 +361,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     } else {
         s->noteInConsole("! " + file.string() + " removed: what it kept is in the library" +
                          (stillKept == 0 ? std::string() : " and in " + keptIn));
+        forgetKeptBack(*s, keptName);
     }
     co_return !placed.empty();
 }

@@ -37,11 +37,26 @@ std::string wholeKeptText(const std::string& file, bool importsAsBackup) {
                 "preset, messages, job history) stays in:") +
         "\n" + file;
     if (importsAsBackup) {
-        text += "\n" + macText("它仍可作为备份完整导入：窗口 › 手机版界面 › 首页 › 导入。",
-                               "It still imports whole as a backup: Window › Mobile UI › Home › "
-                               "Import.");
+        // Such an import empties the library of what came back: it must not read as a way
+        // to get them.
+        text +=
+            "\n" + macText(
+                       "若作为备份完整导入（窗口 › 手机版界面 › 首页 › 导入），它会以其中的项目和"
+                       "设置取代您项目库的项目和设置；您的项目库会先保存在一个新文件中。",
+                       "Imported whole as a backup (Window › Mobile UI › Home › Import), it "
+                       "replaces your library's projects and settings with those it holds; "
+                       "your library is first kept in a new file.");
     }
     return text;
+}
+
+std::string keptFileNotRewrittenText(const std::string& reason) {
+    return macText(
+               "它仍保存着找回的项目：无法在去掉它们后重新写入该文件。再次打开它不会把它们再找回一"
+               "次。",
+               "It still holds the projects that came back too: it could not be written again "
+               "without them. Opening it again does not bring them back twice.") +
+           "\n" + reason;
 }
 
 std::string makeRoomText(std::string_view setting) {

@@ -15,9 +15,12 @@ std::string notProjectText();
 std::string keptFileBackText(std::size_t back, std::size_t stillKept);
 // Where the rest are still kept, and how to bring them back later.
 std::string keptFileRestText(const std::string& keptIn);
-// A whole state opened for its projects: the rest of its library stays in `file`, which still
-// imports as a backup when `importsAsBackup`.
+// A whole state opened for its projects: the rest of its library stays in `file`; when it
+// imports as a backup (`importsAsBackup`), what such an import does to the library.
 std::string wholeKeptText(const std::string& file, bool importsAsBackup);
+// A whole kept library that could not be written again without the projects that came back,
+// and why.
+std::string keptFileNotRewrittenText(const std::string& reason);
 // How to make room for kept projects: where projects are deleted, then Open. In the language of
 // `setting`.
 std::string makeRoomText(std::string_view setting);
