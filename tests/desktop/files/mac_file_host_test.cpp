@@ -30,6 +30,7 @@
 #include <system_error>
 
 #include "app/files/project_file.h"
+#include "app/import/import_blob.h"
 #include "app/store/stored_state.h"
 #include "desktop/files/backup_question_view.h"
 #include "desktop/files/mac_file_host.h"
@@ -686,6 +687,63 @@ TEST_F(MacFileHostTest, AKeptFileTellsThePicturesItLeftOut) {
               QStringLiteral("1 picture was left out (too large: 0, unreadable: 0, outside the "
                              "app's picture folder: 1)."));
     shoot(*alert, "kept-file-pictures-left-out-en-light.png");
+}
+
+// The kept copy of a replaced library, opened: the alert says where the rest of it stays and
+// what importing it whole would do to the library; a copy that cannot be written again without
+// the projects that came back says that it still holds them.
+TEST_F(MacFileHostTest, AKeptLibraryOpenedSaysWhatItStillHoldsAndWhatAWholeImportDoes) {
+    start();
+    store->createProject("Mine");
+    AppState backup;
+    backup.projects = {Project()};
+    EXPECT_FALSE(store->importFile(
+        ImportBlob{.name = "b.json", .ext = "json", .data = *encodeJsonText(backup)}, false));
+    store->answerBackupToReplace(true);
+    ASSERT_TRUE(executor.runUntil([this] {
+        settle();
+        return store->flash().value_or("").starts_with("Backup imported");
+    }));
+    const fs::path kept = dataDir() / "library-replaced-1700000000000.json";
+    const std::string asItWas = readFileLimited(kept, std::uint64_t{1} << 24);
+    struct Case {
+        const char* shot;
+        std::string text;  // the file as opened
+        const char* told;  // what the alert's text holds
+    };
+    const std::size_t listEnd = asItWas.find("],\"categories\":");
+    ASSERT_NE(listEnd, std::string::npos);
+    const Case cases[] = {
+        {"kept-library-opened-en-light.png", asItWas,
+         "Imported whole as a backup (Window › Mobile UI › Home › Import), it replaces your "
+         "library's projects and settings with those it holds; your library is first kept in a "
+         "new file."},
+        {"kept-library-not-written-again-en-light.png", asItWas.substr(0, listEnd),
+         "It still holds the projects that came back too: it could not be written again without "
+         "them. Opening it again does not bring them back twice.\nits list of projects is cut "
+         "short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        const ProjectList library = store->projects();  // deleting replaces the list
+        for (const SharedProject& p : library) {
+            if (p->name == "Mine") {
+                store->deleteProject(p->id);  // came back in the case before
+            }
+        }
+        writeFileAtomically(kept, c.text);
+        app->file().openFile(kept, false);
+        finish();
+        QMessageBox* alert = host->problemAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->text(),
+                  QStringLiteral("Projects brought back from the kept file: 1. Still kept: 0."));
+        EXPECT_TRUE(alert->informativeText().contains(QString::fromUtf8(c.told)))
+            << alert->informativeText().toStdString();
+        shoot(*alert, c.shot);
+        app->file().closeProblem();
+        settle();
+    }
 }
 
 TEST_F(MacFileHostTest, TheUnsavedStateQuestionInArabicOnADarkWindow) {
