@@ -289,6 +289,8 @@ class AppStore {
     // Whether the state as it is now is the one stored: false after a save that failed or was
     // refused, until one succeeds.
     bool stateStored() const;
+    // Whether the newest save that ended did not go through (failed, too large or refused).
+    bool lastSaveFailed() const { return lastSaveFailed_; }
     // A fresh file in the data folder for the state that could not be saved, and the writing
     // of the state as it is now into it (on a worker: the snapshot is shared); the error's
     // text when it cannot be written. The file reads as the stored state does.
@@ -536,6 +538,7 @@ class AppStore {
     bool backgroundAgain_ = false;   // a background save was asked for while one ran
     int confirmedSaves_ = 0;         // saves of persistAndConfirm under way
     bool storeRefusalTold_ = false;  // since the last save that went through
+    bool lastSaveFailed_ = false;
     TaskHandle<void> resetTask_;
     std::uint64_t persistGen_ = 0;
     std::uint64_t changes_ = 0;       // changes of what is saved (notify), device reports excepted

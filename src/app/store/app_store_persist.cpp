@@ -321,11 +321,13 @@ bool AppStore::trimConsoleToFit(const SaveOutcome& outcome) {
 void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
     if (outcome.kind == SaveOutcome::Kind::Written) {
         storeRefusalTold_ = false;
+        lastSaveFailed_ = false;
         return;
     }
     if (outcome.kind != SaveOutcome::Kind::Failed && outcome.kind != SaveOutcome::Kind::TooLarge) {
         return;
     }
+    lastSaveFailed_ = true;
     if (outcome.storeRefused) {
         tellStoreRefused(outcome.error);
         return;

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -233,7 +234,9 @@ bool PELKORApp::mayEndSession(bool mayAsk) {
     if (quitting_) {
         return true;
     }
-    if (mayAsk && file_.quitWouldAsk()) {
+    // A save that did not go through is never left to the session's end: quitting asks where
+    // to keep the state.
+    if (mayAsk && (file_.quitWouldAsk() || store_.lastSaveFailed())) {
         file_.quitApp();
         return false;
     }
@@ -261,10 +264,15 @@ void PELKORApp::endOnTerminationSignal() {
 void PELKORApp::saveBeforeEnd() {
     signalled_ = true;  // a signal now changes nothing: this save is waited for
     hideWindows();
-    startSaveOrKeep(false);
-    const TaskHandle<void> last = saves_.back();
+    // After the user chose to quit without keeping, or kept the state in a file, no second
+    // copy is written.
+    if (!file_.stateQuitSettled()) {
+        startSaveOrKeep(false);
+    }
     // Events, not an event loop: the main loop's end may still hold every new loop back.
-    while (!last.done()) {
+    // A logout's save may join the list meanwhile: each is waited for.
+    while (std::any_of(saves_.begin(), saves_.end(),
+                       [](const TaskHandle<void>& save) { return !save.done(); })) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }

@@ -759,6 +759,20 @@ TEST_F(MacFileHostTest, TheUnsavedStateQuestionInArabicOnADarkWindow) {
     shoot(*question, "state-quit-question-ar-dark.png");
 }
 
+// A logout with leave to ask over a state whose last save failed asks where to keep it, as a
+// quit does; the session's end waits for the answer rather than ending over an unsaved state.
+TEST_F(MacFileHostTest, ALogoutAfterASaveThatFailedAsksWhereToKeepTheState) {
+    maxStateBytes = std::uint64_t{4} << 20;
+    MainWindow& window = start();
+    store->edit([](AppState& s) { s.profile.email = std::string(std::size_t{5} << 20, 'e'); });
+    store->persistInBackground();
+    ASSERT_TRUE(settleUntil([this] { return store->lastSaveFailed(); }));
+    EXPECT_FALSE(app->mayEndSession(true));
+    finish();
+    EXPECT_NE(host->stateQuitQuestion(), nullptr) << "the state question is up";
+    EXPECT_TRUE(window.isVisible());
+}
+
 TEST_F(MacFileHostTest, ALogoutAsksWhenQuittingWouldAndOtherwiseSavesAndEnds) {
     MainWindow& window = start();
     EXPECT_TRUE(app->mayEndSession(true));

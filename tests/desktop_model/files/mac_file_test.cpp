@@ -630,6 +630,7 @@ TEST_F(MacFileTest, QuittingOverAStateThatCouldNotBeSavedAsksAndKeepsItInAFile) 
     settle();
     EXPECT_EQ(quits, 0);
     EXPECT_FALSE(fs::exists(file->stateQuitFile()));
+    EXPECT_FALSE(file->stateQuitSettled()) << "the end saves again after a Cancel";
 
     file->quitApp();
     settle();
@@ -642,6 +643,7 @@ TEST_F(MacFileTest, QuittingOverAStateThatCouldNotBeSavedAsksAndKeepsItInAFile) 
         decodeJsonText<AppState>(readFileLimited(kept, std::uintmax_t{1} << 24));
     ASSERT_TRUE(inFile);
     EXPECT_EQ(*inFile, store->fullState());
+    EXPECT_TRUE(file->stateQuitSettled()) << "kept: the end writes no second copy";
 
     file->quitApp();
     settle();

@@ -173,6 +173,9 @@ class MacFile {
     // program stays.
     enum class StateQuitAnswer { Keep, Discard, Cancel };
     bool stateQuitAsked() const { return stateQuitAsked_; }
+    // Whether the user answered Discard, or Keep and it was kept: the program ends with the
+    // state as it is, and nothing saves or keeps it again.
+    bool stateQuitSettled() const { return stateQuitSettled_; }
     bool stateQuitShown() const { return stateQuitShown_; }
     const std::filesystem::path& stateQuitFile() const { return stateQuitFile_; }
     void answerStateQuit(StateQuitAnswer answer);
@@ -249,6 +252,7 @@ class MacFile {
     bool jobQuitShown_ = false;
     bool stateQuitAsked_ = false;
     bool stateQuitShown_ = false;
+    bool stateQuitSettled_ = false;
     std::filesystem::path stateQuitFile_;
     bool problemShown_ = false;
     std::optional<Ask> ask_;

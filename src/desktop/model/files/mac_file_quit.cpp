@@ -18,6 +18,7 @@ void MacFile::answerStateQuit(StateQuitAnswer answer) {
         case StateQuitAnswer::Cancel:
             return;
         case StateQuitAnswer::Discard:
+            stateQuitSettled_ = true;
             if (quit_) {
                 quit_();
             }
@@ -48,6 +49,7 @@ Task<void> MacFile::keepStateThenQuit(std::filesystem::path file) {
         showProblem(macText("无法保留您的项目", "Couldn't keep your projects"), *error);
         co_return;
     }
+    stateQuitSettled_ = true;
     if (quit_) {
         quit_();
     }
