@@ -634,7 +634,8 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
         library = std::move(now);
     }
     AppStore& store = **alive;
-    Batch batch(store);
+    // Ends before the refusal's await below: the store may be gone when that resumes.
+    std::optional<Batch> batch(std::in_place, store);
     if (!keptIn) {
         store.appendConsole("! backup not imported: the library could not be kept in " +
                             dataDir.string() + " first; nothing was replaced");
@@ -645,6 +646,7 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
     if (store.refuseReplaceWhileJob()) {
         // A job began while the copy was written: the library stays, and so its copy is not
         // needed.
+        batch.reset();
         alive.reset();
         co_await removeOnWorker(workersOf(self), *keptIn);
         co_return;
