@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "platform/error.h"
 
@@ -51,6 +52,20 @@ std::unique_ptr<DataFolderLock> DataFolderLock::acquire(const std::filesystem::p
                     "Cannot lock the data folder " + folder.string() + ": " + std::strerror(error));
     }
     return std::unique_ptr<DataFolderLock>(new DataFolderLock(fd));
+}
+
+std::unique_ptr<DataFolderLock> DataFolderLock::acquireWithin(const std::filesystem::path& folder,
+                                                              std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (auto lock = acquire(folder)) {
+            return lock;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 }  // namespace pelkor

@@ -1,6 +1,7 @@
 // data_folder_lock.h - One running program per data folder: an advisory lock on a file in it.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -19,6 +20,9 @@ class DataFolderLock {
     // folder that cannot be written the lock falls back to an existing lock file, else to the
     // folder itself. Throws Error when the folder cannot be opened at all.
     static std::unique_ptr<DataFolderLock> acquire(const std::filesystem::path& folder);
+    // The same, trying again until the holder lets go or `patience` has passed.
+    static std::unique_ptr<DataFolderLock> acquireWithin(const std::filesystem::path& folder,
+                                                         std::chrono::milliseconds patience);
 
     static constexpr const char* kFileName = "pelkor.lock";
 

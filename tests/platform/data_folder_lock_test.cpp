@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <thread>
 
 #include "platform/error.h"
 #include "temp_dir.h"
@@ -49,6 +50,21 @@ TEST(DataFolderLock, ALockLeftByACrashedProcessIsTakenOver) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / DataFolderLock::kFileName))
         << "the stale lock file is still there";
     EXPECT_NE(DataFolderLock::acquire(dir.path()), nullptr);
+}
+
+// A second start waits while the first saves on its way out.
+TEST(DataFolderLock, AWaitingHolderTakesTheLockOnceTheFirstLetsGo) {
+    test::TempDir dir;
+    auto first = DataFolderLock::acquire(dir.path());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(DataFolderLock::acquireWithin(dir.path(), std::chrono::milliseconds(100)), nullptr);
+
+    std::unique_ptr<DataFolderLock> second;
+    std::thread waiting(
+        [&] { second = DataFolderLock::acquireWithin(dir.path(), std::chrono::minutes(5)); });
+    first.reset();
+    waiting.join();
+    EXPECT_NE(second, nullptr);
 }
 
 TEST(DataFolderLock, AFolderThatCannotBeOpenedIsAnError) {

@@ -49,6 +49,10 @@ std::vector<std::string> argumentsOf(int argc, char* argv[]) {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
+// How long a second start waits for a program saving on its way out: a large library's save
+// on a loaded machine takes seconds.
+constexpr std::chrono::seconds kWaitForClosingProgram{60};
+
 // The socket through which a second start reaches the program holding the lock in `dataDir`.
 QString raiseSocketFor(const std::filesystem::path& dataDir) {
     const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
@@ -99,13 +103,32 @@ int main(int argc, char* argv[]) {
     }
     if (!lock) {
         // The running program comes to the front instead; it may still be starting.
-        if (pelkor::askRunningProgramToRaise(raiseSocketFor(dataDir), std::chrono::seconds(3))) {
+        const pelkor::RaiseAnswer answer =
+            pelkor::askRunningProgramToRaise(raiseSocketFor(dataDir), std::chrono::seconds(3));
+        if (answer == pelkor::RaiseAnswer::Raised) {
             std::fprintf(stderr,
                          "pelkor-studio: PELKOR Studio is already running with the data folder "
                          "%s; its window was brought to the front\n",
                          dataDir.string().c_str());
             return 0;
         }
+        // A program saving on its way out frees the folder once its save is on disk; this
+        // start then goes on with what it saved. One that went quiet may have just ended.
+        if (answer == pelkor::RaiseAnswer::Closing) {
+            std::fputs(
+                "pelkor-studio: the running program is saving before it ends; this start "
+                "waits for it\n",
+                stderr);
+        }
+        try {
+            lock = pelkor::DataFolderLock::acquireWithin(
+                dataDir, answer == pelkor::RaiseAnswer::Closing ? kWaitForClosingProgram
+                                                                : std::chrono::milliseconds(0));
+        } catch (const std::exception& error) {
+            return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
+        }
+    }
+    if (!lock) {
         // Nobody answered. The notice names the folder in use; its headline says the rest in
         // the user's language.
         return pelkor::refuseToStart(
@@ -216,9 +239,12 @@ int main(int argc, char* argv[]) {
             application.setOnWorkspaceAppear([&dispatcher] { dispatcher->dispatch(); });
         }
         pelkor::MainWindow& window = application.showMainWindow();
-        pelkor::RaiseServer raiseServer([&window] {
+        pelkor::RaiseServer raiseServer([&application] {
+            if (!application.bringForward()) {
+                return false;  // ending: the second start waits for the save instead
+            }
             std::fputs("pelkor-studio: a second start brought the window to the front\n", stderr);
-            pelkor::bringWindowToFront(window);
+            return true;
         });
         if (QString reason; !raiseServer.listen(raiseSocketFor(dataDir), reason)) {
             std::fprintf(stderr, "pelkor-studio: a second start cannot reach this window: %s\n",

@@ -33,6 +33,7 @@
 #include "desktop/shell/mac_workspace_view.h"
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/quit_on_signal.h"
+#include "desktop/shell/raise_channel.h"
 #include "desktop/shell/root_view.h"
 #include "desktop/shell/start_notices.h"
 #include "desktop/shell/workspace_presenter.h"
@@ -315,7 +316,17 @@ Task<void> PELKORApp::saveOrKeep(bool thenEnd) {
     }
 }
 
+bool PELKORApp::bringForward() {
+    MainWindow* main = mainWindow();
+    if (windowsAway_ || !main) {
+        return false;
+    }
+    bringWindowToFront(*main);
+    return true;
+}
+
 void PELKORApp::hideWindows() {
+    windowsAway_ = true;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible()) {
             continue;
@@ -329,6 +340,7 @@ void PELKORApp::hideWindows() {
 }
 
 void PELKORApp::showHiddenWindows() {
+    windowsAway_ = false;
     for (const QPointer<QWidget>& window : std::exchange(hidden_, {})) {
         if (window) {
             window->show();

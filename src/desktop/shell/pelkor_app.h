@@ -107,6 +107,9 @@ class PELKORApp {
     void saveBeforeEnd();
     // The end is decided: the windows close without a question.
     bool quitting() const { return quitting_; }
+    // A second start asks for the window: it comes to the front, unless the windows went for
+    // the program's end (they stay away unless its save fails); whether it came.
+    bool bringForward();
     // Runs each time the workspace appears, after the preferences attached.
     void setOnWorkspaceAppear(std::function<void()> appear) { onAppear_ = std::move(appear); }
 
@@ -153,6 +156,7 @@ class PELKORApp {
     // Set once a signal ended the program: its save ends the loops.
     bool signalled_ = false;
     std::vector<QPointer<QWidget>> hidden_;
+    bool windowsAway_ = false;
     std::vector<TaskHandle<void>> saves_;  // saveOrKeep under way
     std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
     std::unique_ptr<QObject> sessionGuard_;

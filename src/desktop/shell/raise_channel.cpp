@@ -24,7 +24,7 @@ std::string_view viewOf(const QByteArray& bytes) {
 
 }  // namespace
 
-RaiseServer::RaiseServer(std::function<void()> onRaise, QObject* parent)
+RaiseServer::RaiseServer(std::function<bool()> onRaise, QObject* parent)
     : QObject(parent), onRaise_(std::move(onRaise)), server_(new QLocalServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     server_->setMaxPendingConnections(4);
@@ -52,9 +52,9 @@ void RaiseServer::accept() {
                 return;
             }
             if (state == ExactMessageReader::State::Complete) {
-                peer->write(kRaiseAnswer.data(), static_cast<qint64>(kRaiseAnswer.size()));
+                const std::string_view answer = onRaise_() ? kRaiseAnswer : kClosingAnswer;
+                peer->write(answer.data(), static_cast<qint64>(answer.size()));
                 peer->flush();
-                onRaise_();
             }
             peer->disconnectFromServer();
         };
@@ -75,9 +75,10 @@ void bringWindowToFront(QWidget& window) {
     window.activateWindow();
 }
 
-bool askRunningProgramToRaise(const QString& socketPath, std::chrono::milliseconds patience) {
+RaiseAnswer askRunningProgramToRaise(const QString& socketPath,
+                                     std::chrono::milliseconds patience) {
     if (socketPath.isEmpty()) {
-        return false;
+        return RaiseAnswer::None;
     }
     const QDeadlineTimer deadline(patience.count());
     while (!deadline.hasExpired()) {
@@ -85,17 +86,32 @@ bool askRunningProgramToRaise(const QString& socketPath, std::chrono::millisecon
         socket.connectToServer(socketPath);
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
             socket.write(kRaiseRequest.data(), static_cast<qint64>(kRaiseRequest.size()));
-            ExactMessageReader answer(kRaiseAnswer);
-            while (answer.state() == ExactMessageReader::State::Incomplete &&
+            ExactMessageReader raised(kRaiseAnswer);
+            ExactMessageReader closing(kClosingAnswer);
+            auto heard = [&] {
+                return raised.state() == ExactMessageReader::State::Complete ||
+                       closing.state() == ExactMessageReader::State::Complete;
+            };
+            auto refused = [&] {
+                return raised.state() == ExactMessageReader::State::Refused &&
+                       closing.state() == ExactMessageReader::State::Refused;
+            };
+            while (!heard() && !refused() &&
                    socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-                answer.feed(viewOf(socket.readAll()));
+                const QByteArray bytes = socket.readAll();
+                raised.feed(viewOf(bytes));
+                closing.feed(viewOf(bytes));
             }
-            return answer.state() == ExactMessageReader::State::Complete;
+            if (raised.state() == ExactMessageReader::State::Complete) {
+                return RaiseAnswer::Raised;
+            }
+            return closing.state() == ExactMessageReader::State::Complete ? RaiseAnswer::Closing
+                                                                          : RaiseAnswer::None;
         }
         // Nobody listens yet: the first program may still be starting.
         QThread::msleep(100);
     }
-    return false;
+    return RaiseAnswer::None;
 }
 
 }  // namespace pelkor

@@ -7,17 +7,21 @@
 #include <chrono>
 #include <functional>
 
+#include "desktop/model/shell/raise_request.h"
+
 class QLocalServer;
 class QWidget;
 
 namespace pelkor {
 
 // Held by the program that holds the lock. Each connection may send the one fixed request;
-// it then gets the fixed answer and `onRaise` runs. Anything else, or silence past a short
-// while, closes the connection and runs nothing.
+// `onRaise` then runs and the peer hears `kRaiseAnswer`, or `kClosingAnswer` when `onRaise`
+// said the program is ending. Anything else, or silence past a short while, closes the
+// connection and runs nothing.
 class RaiseServer : public QObject {
   public:
-    explicit RaiseServer(std::function<void()> onRaise, QObject* parent = nullptr);
+    // `onRaise` brings the window forward and says so, or says false while the program ends.
+    explicit RaiseServer(std::function<bool()> onRaise, QObject* parent = nullptr);
     ~RaiseServer() override;
 
     // Listens on `socketPath`, readable and writable by this user alone. Only the holder of the
@@ -28,7 +32,7 @@ class RaiseServer : public QObject {
   private:
     void accept();
 
-    std::function<void()> onRaise_;
+    std::function<bool()> onRaise_;
     QLocalServer* server_;
 };
 
@@ -36,7 +40,7 @@ class RaiseServer : public QObject {
 void bringWindowToFront(QWidget& window);
 
 // Asks the program listening on `socketPath` to bring its window to the front, trying again
-// while it may still be starting; true once it answered within `patience`.
-bool askRunningProgramToRaise(const QString& socketPath, std::chrono::milliseconds patience);
+// while it may still be starting; `None` when it gave no answer within `patience`.
+RaiseAnswer askRunningProgramToRaise(const QString& socketPath, std::chrono::milliseconds patience);
 
 }  // namespace pelkor

@@ -619,6 +619,9 @@ TEST_F(MacFileHostTest, AWayOutTakesTheWindowsAwayBeforeTheLastWriteAndEndsAfter
         ASSERT_TRUE(window) << "the window went before the write ended";
         EXPECT_FALSE(window->isVisible()) << "the window stays on screen during the write";
         EXPECT_FALSE(stored());
+        // A second start meanwhile waits for the end; the window does not come back.
+        EXPECT_FALSE(app->bringForward());
+        EXPECT_FALSE(window->isVisible()) << "a second start showed the window again";
         // The event loop goes on meanwhile.
         bool ran = false;
         QTimer::singleShot(0, [&ran] { ran = true; });

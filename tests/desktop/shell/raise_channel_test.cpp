@@ -42,20 +42,34 @@ class RaiseChannelTest : public ::testing::Test {
     TempDir dir;
     QString socketPath = QString::fromStdString((dir.path() / "pelkor.sock").string());
     int raised = 0;
-    RaiseServer server{[this] { ++raised; }};
+    bool ending = false;
+    RaiseServer server{[this] {
+        if (ending) {
+            return false;
+        }
+        ++raised;
+        return true;
+    }};
     bool listening = false;
 };
 
-TEST_F(RaiseChannelTest, TheRequestIsAnsweredAndRaisesOnce) {
-    std::atomic<bool> done = false;
-    bool answered = false;
-    std::thread secondStart([&] {
-        answered = askRunningProgramToRaise(socketPath, std::chrono::seconds(3));
-        done = true;
-    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kHangGuardMs));
-    secondStart.join();
-    EXPECT_TRUE(answered);
+// A second start hears whether the window came forward or the program is on its way out.
+TEST_F(RaiseChannelTest, TheRequestIsAnsweredRaisedOrClosing) {
+    const auto ask = [this] {
+        std::atomic<bool> done = false;
+        RaiseAnswer answer = RaiseAnswer::None;
+        std::thread secondStart([&] {
+            answer = askRunningProgramToRaise(socketPath, std::chrono::seconds(3));
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, kHangGuardMs));
+        secondStart.join();
+        return answer;
+    };
+    EXPECT_EQ(ask(), RaiseAnswer::Raised);
+    EXPECT_EQ(raised, 1);
+    ending = true;
+    EXPECT_EQ(ask(), RaiseAnswer::Closing);
     EXPECT_EQ(raised, 1);
 }
 
@@ -78,7 +92,10 @@ TEST_F(RaiseChannelTest, TheSocketIsTheUsersAloneAndAStaleOneIsReplaced) {
     EXPECT_EQ(perms & (perms::group_all | perms::others_all), perms::none);
 
     int raisedByNext = 0;
-    RaiseServer next([&] { ++raisedByNext; });
+    RaiseServer next([&] {
+        ++raisedByNext;
+        return true;
+    });
     QString error;
     EXPECT_TRUE(next.listen(socketPath, error)) << error.toStdString();
     answerTo(QByteArray(kRaiseRequest.data(), static_cast<qsizetype>(kRaiseRequest.size())));
@@ -89,8 +106,9 @@ TEST(RaiseChannel, NobodyListeningIsNoAnswer) {
     qtApp();
     TempDir dir;
     const QString path = QString::fromStdString((dir.path() / "pelkor.sock").string());
-    EXPECT_FALSE(askRunningProgramToRaise(path, std::chrono::milliseconds(300)));
-    EXPECT_FALSE(askRunningProgramToRaise(QString(), std::chrono::milliseconds(300)));
+    EXPECT_EQ(askRunningProgramToRaise(path, std::chrono::milliseconds(300)), RaiseAnswer::None);
+    EXPECT_EQ(askRunningProgramToRaise(QString(), std::chrono::milliseconds(300)),
+              RaiseAnswer::None);
 }
 
 TEST(RaiseChannel, AMinimisedWindowComesBackShown) {

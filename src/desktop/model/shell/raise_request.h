@@ -13,6 +13,12 @@ namespace pelkor {
 inline constexpr std::string_view kRaiseRequest = "PELKOR-STUDIO raise 1\n";
 // The running program's answer once its window is in front.
 inline constexpr std::string_view kRaiseAnswer = "raised\n";
+// Its answer while it saves before it ends: its windows are gone and stay gone, and the data
+// folder is free once the save is on disk.
+inline constexpr std::string_view kClosingAnswer = "closing\n";
+
+// What a second start heard from the running program.
+enum class RaiseAnswer { Raised, Closing, None };
 
 // Reads one fixed message as it arrives in pieces. Anything else, a byte too many included,
 // refuses it for good, so an unknown peer can neither send a different message nor keep the
