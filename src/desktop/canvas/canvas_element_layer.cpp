@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "desktop/canvas/canvas_layer_pixels.h"
 #include "desktop/canvas/canvas_painter.h"
 #include "desktop/canvas/pixel_shift.h"
 
@@ -18,29 +19,6 @@ namespace {
 // Past this share of the canvas a mend costs about as much as drawing everything.
 constexpr double kMendLimit = 0.5;
 constexpr double kAntialias = 2;
-
-// Copies a rectangle of device pixels between two pictures of the same size and format.
-void copyPixels(QImage& to, const QImage& from, const QRect& r) {
-    const auto bytes = static_cast<std::size_t>(r.width()) * 4;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        std::memcpy(to.scanLine(y) + static_cast<std::ptrdiff_t>(r.x()) * 4,
-                    from.constScanLine(y) + static_cast<std::ptrdiff_t>(r.x()) * 4, bytes);
-    }
-}
-
-QImage pictureOf(QSize pixels, double dpr) {
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    return image;
-}
-
-bool sameLook(const ElementDraw& a, const ElementDraw& b) {
-    return a.color == b.color && a.lineWidth == b.lineWidth && a.fill == b.fill &&
-           a.antialias == b.antialias && a.photo.has_value() == b.photo.has_value() &&
-           (!a.photo || (a.photo->src == b.photo->src && a.photo->viewRect == b.photo->viewRect &&
-                         a.photo->rotation == b.photo->rotation &&
-                         a.photo->flipH == b.photo->flipH && a.photo->flipV == b.photo->flipV));
-}
 
 // The box of a photo turned about its centre.
 QRectF photoBounds(const PhotoPlacement& photo) {
@@ -98,7 +76,9 @@ std::optional<QTransform> CanvasElementLayer::scaledTo(const CanvasScene& scene,
 QRegion CanvasElementLayer::bringUp(const CanvasScene& scene, QSizeF size, double dpr,
                                     const CanvasHooks& hooks) {
     const QRect everything(QPoint(0, 0), size.toSize());
-    if (const std::optional<QPoint> shift = panOf(scene, size, dpr)) {
+    // A pan moves exact pixels only.
+    if (const std::optional<QPoint> shift =
+            approx_.isEmpty() ? panOf(scene, size, dpr) : std::nullopt) {
         return pan(scene, *shift, hooks);
     }
     if (!sameView(scene, size, dpr)) {
@@ -112,8 +92,23 @@ QRegion CanvasElementLayer::bringUp(const CanvasScene& scene, QSizeF size, doubl
             same = drawn_[i].draw.element == scene.elements[i].element &&
                    sameLook(drawn_[i].draw, scene.elements[i]);
         }
-        if (same) {
+        if (same && (moving_ || approx_.isEmpty())) {
             return {};
+        }
+        if (same) {
+            // The drag ended where its last step placed the run: those pixels drawn exactly.
+            const QRegion pixels = std::exchange(approx_, {});
+            if (run_) {
+                run_->shown = false;
+            }
+            mendPixels(scene, drawn_, pixels, hooks);
+            ++partDraws_;
+            return viewOf(pixels);
+        }
+    }
+    if (moving_) {
+        if (std::optional<QRegion> moved = moveRun(scene, hooks)) {
+            return *moved;
         }
     }
     const std::optional<QRegion> changed = changedRegion(scene);
@@ -121,7 +116,11 @@ QRegion CanvasElementLayer::bringUp(const CanvasScene& scene, QSizeF size, doubl
         drawWhole(scene, size, dpr, hooks);
         return everything;
     }
-    QRegion region = *changed & everything;
+    // A run's picture placed by the last step is drawn exactly now.
+    QRegion region = (*changed + viewOf(std::exchange(approx_, {}))) & everything;
+    if (run_) {
+        run_->shown = false;
+    }
     if (region.isEmpty()) {
         remember(scene);
         return {};
@@ -142,11 +141,15 @@ QRegion CanvasElementLayer::bringUp(const CanvasScene& scene, QSizeF size, doubl
 
 void CanvasElementLayer::mend(const CanvasScene& scene, const QRegion& region,
                               const CanvasHooks& hooks) {
-    const QRegion pixels = devicePixels(region);
+    mendPixels(scene, next_, devicePixels(region), hooks);
+}
+
+void CanvasElementLayer::mendPixels(const CanvasScene& scene, const std::vector<Drawn>& drawn,
+                                    const QRegion& pixels, const CanvasHooks& hooks) {
     CanvasScene part;
     part.project = scene.project;
     part.map = scene.map;
-    for (const Drawn& d : next_) {
+    for (const Drawn& d : drawn) {
         const QRectF b = d.bounds;
         if (pixels.intersects(
                 QRectF(b.x() * dpr_, b.y() * dpr_, b.width() * dpr_, b.height() * dpr_)
@@ -154,9 +157,7 @@ void CanvasElementLayer::mend(const CanvasScene& scene, const QRegion& region,
             part.elements.push_back(d.draw);
         }
     }
-    if (scratch_.size() != image_.size() || scratch_.devicePixelRatio() != dpr_) {
-        scratch_ = pictureOf(image_.size(), dpr_);
-    }
+    prepareScratch();
     for (const QRect& r : pixels) {
         copyPixels(scratch_, base_, r);
     }
@@ -166,6 +167,12 @@ void CanvasElementLayer::mend(const CanvasScene& scene, const QRegion& region,
     }
     for (const QRect& r : pixels) {
         copyPixels(image_, scratch_, r);
+    }
+}
+
+void CanvasElementLayer::prepareScratch() {
+    if (scratch_.size() != image_.size() || scratch_.devicePixelRatio() != dpr_) {
+        scratch_ = layerPicture(image_.size(), dpr_);
     }
 }
 
@@ -217,6 +224,7 @@ std::optional<QPoint> CanvasElementLayer::panOf(const CanvasScene& scene, QSizeF
 
 QRegion CanvasElementLayer::pan(const CanvasScene& scene, QPoint shift, const CanvasHooks& hooks) {
     shiftPixels(image_, shift);  // the uncovered strip is mended below
+    run_.reset();                // its place was in the picture's pixels
     const QPointF moved(shift.x() / dpr_, shift.y() / dpr_);
     next_.clear();
     next_.reserve(drawn_.size());
@@ -240,11 +248,13 @@ void CanvasElementLayer::drawWhole(const CanvasScene& scene, QSizeF size, double
     const QSize pixels(static_cast<int>(std::ceil(size.width() * dpr)),
                        static_cast<int>(std::ceil(size.height() * dpr)));
     if (image_.size() != pixels || image_.devicePixelRatio() != dpr) {
-        image_ = pictureOf(pixels, dpr);
-        base_ = pictureOf(pixels, dpr);
+        image_ = layerPicture(pixels, dpr);
+        base_ = layerPicture(pixels, dpr);
         scratch_ = QImage();
     }
     valid_ = true;
+    approx_ = QRegion();
+    run_.reset();
     size_ = size;
     dpr_ = dpr;
     map_ = scene.map;

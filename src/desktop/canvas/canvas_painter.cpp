@@ -102,28 +102,6 @@ QTransform viewTransform(const CanvasViewMap& map) {
                       map.bedH * map.scale + map.offset.y);
 }
 
-void paintSelection(QPainter& painter, const std::vector<SelectionDraw>& selection) {
-    for (const SelectionDraw& s : selection) {
-        if (s.outline) {
-            QPolygonF polygon;
-            for (const Point& p : s.corners) {
-                polygon << qpoint(p);
-            }
-            QPainterPath path;
-            path.addPolygon(polygon);
-            path.closeSubpath();
-            painter.strokePath(path, penOf(*s.outline, 1.0, {4, 3}));
-        }
-        if (s.squares) {
-            for (const Point& p : s.corners) {
-                painter.fillRect(QRectF(p.x - kCornerSquare / 2, p.y - kCornerSquare / 2,
-                                        kCornerSquare, kCornerSquare),
-                                 toQColor(*s.squares));
-            }
-        }
-    }
-}
-
 // A label's widest box: the text is at most this many characters of the widest digit.
 QRectF labelBox(const QFontMetricsF& metrics, const RulerLabel& label) {
     const double w = metrics.maxWidth() * static_cast<double>(label.text.size() + 1);
@@ -249,11 +227,38 @@ void CanvasPainter::paintUnder(QPainter& painter, const CanvasScene& scene, QSiz
     painter.restore();
 }
 
+void paintSelectionOutlines(QPainter& painter, const std::vector<SelectionDraw>& selection) {
+    for (const SelectionDraw& s : selection) {
+        if (s.outline) {
+            QPolygonF polygon;
+            for (const Point& p : s.corners) {
+                polygon << qpoint(p);
+            }
+            QPainterPath path;
+            path.addPolygon(polygon);
+            path.closeSubpath();
+            painter.strokePath(path, penOf(*s.outline, 1.0, {4, 3}));
+        }
+        if (s.squares) {
+            for (const Point& p : s.corners) {
+                painter.fillRect(QRectF(p.x - kCornerSquare / 2, p.y - kCornerSquare / 2,
+                                        kCornerSquare, kCornerSquare),
+                                 toQColor(*s.squares));
+            }
+        }
+    }
+}
+
 void CanvasPainter::paintOver(QPainter& painter, const CanvasScene& scene,
-                              const CanvasDrawings& drawings, const QRectF& within) {
+                              const CanvasDrawings& drawings, const QRectF& within,
+                              const SelectionPainter& selection) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    paintSelection(painter, scene.selection);
+    if (selection) {
+        selection(painter, scene.selection);
+    } else {
+        paintSelectionOutlines(painter, scene.selection);
+    }
     for (const SceneLayer& layer : scene.layers) {
         if (layer.step <= SceneStep::Elements) {
             continue;

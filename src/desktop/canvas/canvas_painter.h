@@ -50,6 +50,9 @@ QTransform canvasViewTransform(const CanvasViewMap& map);
 // The picture as a premultiplied image; a null image when its pixels do not add up.
 QImage premultipliedImage(const RgbaImage& picture);
 
+// Each selected element's dashed outline and corner squares, in view points.
+void paintSelectionOutlines(QPainter& painter, const std::vector<SelectionDraw>& selection);
+
 class CanvasPainter {
   public:
     explicit CanvasPainter(CanvasPhotos& photos);
@@ -71,9 +74,12 @@ class CanvasPainter {
                               const std::vector<QRectF>& bounds,
                               const std::function<void()>& beneath);
     // The rest: selection outlines and squares, marquee, the drawings, markers, rulers. A valid
-    // `within` is the part being repainted: ruler labels outside it are not laid out.
+    // `within` is the part being repainted: ruler labels outside it are not laid out. The
+    // selection goes through `selection` when given.
+    using SelectionPainter =
+        std::function<void(QPainter&, const std::vector<SelectionDraw>& selection)>;
     void paintOver(QPainter& painter, const CanvasScene& scene, const CanvasDrawings& drawings,
-                   const QRectF& within = QRectF());
+                   const QRectF& within = QRectF(), const SelectionPainter& selection = {});
 
     // The box of the element's paths in millimetres (the paths built when missing).
     QRectF modelBounds(const DesignElement& element, bool withFill);

@@ -166,6 +166,7 @@ void MacCanvas::render(QPainter& painter, QSizeF size) {
 QRegion MacCanvas::bringUp() {
     stale_ = false;
     ++bringUps_;
+    elements_.setMoving(dragStart_.has_value());
     const CanvasLook look = currentLook();
     const QSizeF area = size();
     const double dpr = devicePixelRatioF();
@@ -186,7 +187,8 @@ QRegion MacCanvas::bringUp() {
         }
         zooming_ = scaled;
     } else if (zooming_ || !elements_.sameView(scene, area, dpr) ||
-               !elements_.drawnFrom(scene.project) || hiddenDrawn_ != ws_.hiddenLayers()) {
+               !elements_.drawnFrom(scene.project) || hiddenDrawn_ != ws_.hiddenLayers() ||
+               (elements_.approximate() && !dragStart_)) {
         zooming_.reset();
         scene.elements = canvasElementPass(ws_, look);
         changed += elements_.bringUp(scene, area, dpr, hooks_);
@@ -221,7 +223,11 @@ void MacCanvas::paintEvent(QPaintEvent* event) {
     } else {
         painter.drawImage(QPointF(0, 0), elements_.image());
     }
-    painter_.paintOver(painter, over_, drawings_, QRectF(event->region().boundingRect()));
+    painter_.paintOver(painter, over_, drawings_, QRectF(event->region().boundingRect()),
+                       [this](QPainter& on, const std::vector<SelectionDraw>& selection) {
+                           selection_.paint(on, selection, elements_.image().size(),
+                                            devicePixelRatioF(), dragStart_.has_value());
+                       });
     paintTextEntry(painter, *textEntry_, blink_->shown());
 }
 
@@ -350,6 +356,12 @@ void MacCanvas::mouseReleaseEvent(QMouseEvent* event) {
         input_->dragEnded(drag);
         showInputCursor();
     }
+    // The moved elements and outlines, placed within half a pixel by the steps, drawn exactly.
+    if (elements_.approximate() || selection_.placed()) {
+        scheduleRefresh();
+        update();
+    }
+    selection_.clear();
 }
 
 void MacCanvas::leaveEvent(QEvent* event) {

@@ -12,6 +12,7 @@
 
 #include "desktop/canvas/canvas_element_layer.h"
 #include "desktop/canvas/canvas_painter.h"
+#include "desktop/canvas/selection_picture.h"
 #include "desktop/model/canvas/canvas_input.h"
 #include "desktop/model/canvas/canvas_scene.h"
 #include "platform/signal.h"
@@ -96,6 +97,7 @@ class MacCanvas : public QWidget {
     CanvasHooks hooks_;
     CanvasPainter painter_;
     CanvasElementLayer elements_{painter_};
+    SelectionPicture selection_;
     CanvasScene over_;  // the last frame without its elements: selection, overlays, rulers
     CanvasDrawings drawings_;
     std::set<std::string> hiddenDrawn_;  // the hidden layers of the element picture

@@ -4,13 +4,17 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "desktop/bars/status_bar_view.h"
 #include "desktop/canvas_fixture.h"
+#include "desktop/model/prefs/mac_prefs_data.h"
 #include "desktop/model/select/mac_pointer.h"
 #include "desktop/shot_file.h"
 #include "desktop/style/theme_palette.h"
@@ -92,6 +96,126 @@ TEST_F(CanvasPointerTest, TwoShapesMarqueeSelectedMoveTogetherInOneUndoStep) {
     EXPECT_NEAR(element("b").x, 60, 1e-9);
     EXPECT_NEAR(element("c").x, 200, 1e-9);
     EXPECT_EQ(ws->undoStack().size(), 1u);
+}
+
+// How the widget shows the canvas against a whole frame drawn in one go: the largest
+// difference of a colour channel, and how many pixels differ at all.
+struct FrameDifference {
+    int largest = 0;
+    int pixels = 0;
+};
+
+FrameDifference differenceFromAWholeFrame(MacCanvas& canvas) {
+    const QImage grabbed = canvas.grab().toImage();
+    QImage whole(grabbed.size(), grabbed.format());
+    QPainter painter(&whole);
+    canvas.render(painter, QSizeF(canvas.size()));
+    painter.end();
+    const QImage shown = grabbed.convertToFormat(QImage::Format_RGB32);
+    const QImage expected = whole.convertToFormat(QImage::Format_RGB32);
+    FrameDifference d;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            if (a == b) {
+                continue;
+            }
+            ++d.pixels;
+            d.largest = std::max({d.largest, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    return d;
+}
+
+// A drag of many shapes, with one shape under them and one over them: the steps place a
+// picture of the moved shapes and of their outlines drawn once, each step looks as a whole
+// frame does but for the blending of edges, the shapes over and under stay in their order, and
+// once the drag ends every pixel is a whole frame's.
+TEST_F(CanvasPointerTest, ADragOfManyShapesPlacesTheirPictureAndEndsExactlyAsAWholeFrame) {
+    std::vector<DesignElement> elements;
+    DesignElement under = rectAt("under", 60, 40, 120, 60);
+    under.mode = "cut";
+    elements.push_back(under);
+    IdSet moved;
+    for (int i = 0; i < 80; ++i) {
+        DesignElement e =
+            rectAt("s" + std::to_string(i), 20 + (i % 10) * 16, 20 + (i / 10) * 12, 12, 9);
+        e.type = i % 2 == 0 ? "rect" : "ellipse";
+        e.mode = i % 3 == 0 ? "cut" : "engrave";
+        e.fill = i % 7 == 0;
+        elements.push_back(e);
+        moved.insert(e.id);
+    }
+    DesignElement over = rectAt("over", 90, 30, 70, 50);
+    over.mode = "mark";
+    elements.push_back(over);
+    MacCanvas& canvas = pointerCanvasWith(elements);
+    MacPrefsData prefs;
+    prefs.snapGrid = false;
+    prefs.snapObjects = false;
+    ws->setPrefs(&prefs);
+    ws->setSel(moved);
+    settle();
+    const std::size_t wholeDraws = canvas.elementLayer().wholeDraws();
+
+    // On the left edge of the first shape; whole view points, so the shapes' place in the view
+    // moves by whole pixels too.
+    const QPoint from = at(20, 24.5);
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 6; ++step) {
+        QTest::mouseMove(view.get(), from + QPoint(7 * step, 3 * step));
+        settle();
+        if (step % 3 == 0) {
+            SCOPED_TRACE(step);
+            const FrameDifference d = differenceFromAWholeFrame(canvas);
+            EXPECT_LE(d.largest, 4) << d.pixels << " pixels differ";
+        }
+    }
+    EXPECT_NEAR(element("s0").x, 20 + 21, 1e-9) << "the shapes moved with the pointer";
+    EXPECT_NEAR(element("under").x, 60, 1e-9);
+    EXPECT_GE(canvas.elementLayer().runSteps(), 5u);
+    EXPECT_EQ(canvas.elementLayer().runPictures(), 1u) << "the moved shapes were drawn once";
+    EXPECT_EQ(canvas.elementLayer().wholeDraws(), wholeDraws);
+
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, from + QPoint(42, 18));
+    settle();
+    EXPECT_FALSE(canvas.elementLayer().approximate());
+    const FrameDifference after = differenceFromAWholeFrame(canvas);
+    EXPECT_EQ(after.pixels, 0) << "the largest difference is " << after.largest;
+}
+
+// A step that moves shapes not next to one another in the drawing order, or changes more than
+// their place, draws them as before: every pixel a whole frame's.
+TEST_F(CanvasPointerTest, ADragOfShapesApartInTheDrawingOrderDrawsThemExactly) {
+    std::vector<DesignElement> elements;
+    IdSet moved;
+    for (int i = 0; i < 40; ++i) {
+        DesignElement e =
+            rectAt("s" + std::to_string(i), 20 + (i % 10) * 16, 20 + (i / 10) * 12, 12, 9);
+        elements.push_back(e);
+        if (i % 2 == 0) {
+            moved.insert(e.id);
+        }
+    }
+    MacCanvas& canvas = pointerCanvasWith(elements);
+    MacPrefsData prefs;
+    prefs.snapGrid = false;
+    prefs.snapObjects = false;
+    ws->setPrefs(&prefs);
+    ws->setSel(moved);
+    settle();
+    const QPoint from = at(20, 24.5);
+    QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 3; ++step) {
+        QTest::mouseMove(view.get(), from + QPoint(5 * step, 2 * step));
+        settle();
+    }
+    EXPECT_NEAR(element("s0").x, 20 + 7.5, 1e-9);
+    EXPECT_EQ(canvas.elementLayer().runSteps(), 0u);
+    EXPECT_EQ(differenceFromAWholeFrame(canvas).pixels, 0);
+    QTest::mouseRelease(view.get(), Qt::LeftButton, {}, from + QPoint(15, 6));
 }
 
 TEST_F(CanvasPointerTest, AWheelNotchZoomsAboutThePointerAndATouchpadPans) {
