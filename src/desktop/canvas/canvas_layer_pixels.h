@@ -10,6 +10,12 @@
 
 namespace pelkor {
 
+// A picture of what a drag moves reaches this share of the canvas past each of its sides, so
+// that what moves in from outside has its pixels; a move past it draws the picture again.
+inline constexpr int kMovedPictureReach = 4;
+// Moves add up step by step: shifts closer than this (millimetres, view points) are one.
+inline constexpr double kSameShift = 1e-6;
+
 // A picture of the canvas's pixels at `dpr`, not cleared.
 QImage layerPicture(QSize pixels, double dpr);
 

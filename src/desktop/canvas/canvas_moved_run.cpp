@@ -13,13 +13,6 @@ namespace pelkor {
 
 namespace {
 
-// Moves add up step by step: shifts closer than this (millimetres, view points) are one.
-constexpr double kSameShift = 1e-6;
-
-// The run's picture reaches this share of the canvas past each of its sides, so that a run
-// moving in from outside has its pixels; a move past it draws the picture again.
-constexpr int kPictureReach = 4;
-
 // Whether `b` is `a` moved by `shift` view points in the view.
 bool sameLookMoved(const ElementDraw& a, const ElementDraw& b, QPointF shift) {
     if (!a.photo || !b.photo) {
@@ -107,8 +100,8 @@ void CanvasElementLayer::drawRun(const CanvasScene& scene, std::size_t first,
         run.pixels += deviceBox(box);
     }
     const QRect canvas = image_.rect();
-    const int dx = canvas.width() / kPictureReach;
-    const int dy = canvas.height() / kPictureReach;
+    const int dx = canvas.width() / kMovedPictureReach;
+    const int dy = canvas.height() / kMovedPictureReach;
     run.place = run.pixels.boundingRect() & canvas.adjusted(-dx, -dy, dx, dy);
     if (!run.place.isEmpty()) {
         run.picture = QImage(run.place.size(), QImage::Format_ARGB32_Premultiplied);

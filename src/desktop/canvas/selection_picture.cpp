@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "desktop/canvas/canvas_layer_pixels.h"
 #include "desktop/canvas/canvas_painter.h"
 
 namespace pelkor {
@@ -13,9 +14,6 @@ namespace {
 
 // Fewer outlines are drawn directly: a picture would cost more than it saves.
 constexpr std::size_t kWorthAPicture = 64;
-// The picture reaches this share of the canvas past each side, for outlines moving in.
-constexpr int kPictureReach = 4;
-constexpr double kSameShift = 1e-6;
 
 // How far every outline of `to` lies from the same one in `from`, when all moved alike.
 std::optional<Point> commonShift(const std::vector<SelectionDraw>& from,
@@ -59,8 +57,8 @@ void SelectionPicture::paint(QPainter& painter, const std::vector<SelectionDraw>
     }
     if (picture_.isNull()) {
         // The outlines as last drawn, which the steps from now on are measured from.
-        const int dx = pixels.width() / kPictureReach;
-        const int dy = pixels.height() / kPictureReach;
+        const int dx = pixels.width() / kMovedPictureReach;
+        const int dy = pixels.height() / kMovedPictureReach;
         place_ = canvas.adjusted(-dx, -dy, dx, dy);
         if (!place_.contains(canvas.translated(-px))) {
             paintSelectionOutlines(painter, selection);
