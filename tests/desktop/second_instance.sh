@@ -15,7 +15,8 @@ trap 'kill "$holder" 2>/dev/null; rm -rf "$home"' EXIT
 sleep 0.5
 "$app" 2> "$home/stderr" &
 pid=$!
-for _ in $(seq 1 100); do
+# A holder that gives no answer may be in its last moments: the start waits a while for it.
+for _ in $(seq 1 400); do
   grep -q 'already running' "$home/stderr" && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1

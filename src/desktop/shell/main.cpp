@@ -49,9 +49,11 @@ std::vector<std::string> argumentsOf(int argc, char* argv[]) {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
-// How long a second start waits for a program saving on its way out: a large library's save
-// on a loaded machine takes seconds.
-constexpr std::chrono::seconds kWaitForClosingProgram{60};
+// How long a second start waits for the program holding the data folder: one saving on its way
+// out (a large library's save on a loaded machine takes seconds), one giving no answer (still
+// starting, or in its last moments), and each answer.
+constexpr pelkor::LockPatience kWaitForRunningProgram{
+    std::chrono::seconds(60), std::chrono::seconds(10), std::chrono::seconds(3)};
 
 // The socket through which a second start reaches the program holding the lock in `dataDir`.
 QString raiseSocketFor(const std::filesystem::path& dataDir) {
@@ -102,30 +104,26 @@ int main(int argc, char* argv[]) {
         return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
     }
     if (!lock) {
-        // The running program comes to the front instead; it may still be starting.
-        const pelkor::RaiseAnswer answer =
-            pelkor::askRunningProgramToRaise(raiseSocketFor(dataDir), std::chrono::seconds(3));
-        if (answer == pelkor::RaiseAnswer::Raised) {
+        // The running program comes to the front instead. It may still be starting, or be
+        // saving on its way out: this start then waits for it and goes on with what it saved.
+        bool raised = false;
+        try {
+            lock = pelkor::awaitRunningProgram(
+                dataDir, raiseSocketFor(dataDir), kWaitForRunningProgram, raised, [] {
+                    std::fputs(
+                        "pelkor-studio: the running program is saving before it ends; "
+                        "this start waits for it\n",
+                        stderr);
+                });
+        } catch (const std::exception& error) {
+            return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
+        }
+        if (raised) {
             std::fprintf(stderr,
                          "pelkor-studio: PELKOR Studio is already running with the data folder "
                          "%s; its window was brought to the front\n",
                          dataDir.string().c_str());
             return 0;
-        }
-        // A program saving on its way out frees the folder once its save is on disk; this
-        // start then goes on with what it saved. One that went quiet may have just ended.
-        if (answer == pelkor::RaiseAnswer::Closing) {
-            std::fputs(
-                "pelkor-studio: the running program is saving before it ends; this start "
-                "waits for it\n",
-                stderr);
-        }
-        try {
-            lock = pelkor::DataFolderLock::acquireWithin(
-                dataDir, answer == pelkor::RaiseAnswer::Closing ? kWaitForClosingProgram
-                                                                : std::chrono::milliseconds(0));
-        } catch (const std::exception& error) {
-            return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
         }
     }
     if (!lock) {

@@ -7,9 +7,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 
 #include "desktop/model/shell/raise_request.h"
+#include "platform/data_folder_lock.h"
 
 namespace pelkor {
 
@@ -112,6 +114,41 @@ RaiseAnswer askRunningProgramToRaise(const QString& socketPath,
         QThread::msleep(100);
     }
     return RaiseAnswer::None;
+}
+
+std::unique_ptr<DataFolderLock> awaitRunningProgram(const std::filesystem::path& dataFolder,
+                                                    const QString& socketPath,
+                                                    const LockPatience& patience, bool& raised,
+                                                    const std::function<void()>& onClosing) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    bool closing = false;
+    raised = false;
+    for (;;) {
+        const RaiseAnswer answer = askRunningProgramToRaise(socketPath, patience.ask);
+        if (answer == RaiseAnswer::Raised) {
+            raised = true;
+            return nullptr;
+        }
+        if (answer == RaiseAnswer::Closing && !closing) {
+            closing = true;
+            onClosing();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            start + (closing ? patience.closing : patience.silent) - Clock::now());
+        // An ending program is waited for a while before it is asked again: its save may
+        // fail and bring its windows back.
+        const std::chrono::milliseconds wait =
+            answer == RaiseAnswer::Closing
+                ? std::clamp(left, std::chrono::milliseconds(0), patience.ask)
+                : std::chrono::milliseconds(0);
+        if (auto lock = DataFolderLock::acquireWithin(dataFolder, wait)) {
+            return lock;
+        }
+        if (left <= wait) {
+            return nullptr;
+        }
+    }
 }
 
 }  // namespace pelkor

@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "desktop/model/shell/raise_request.h"
 
@@ -13,6 +15,8 @@ class QLocalServer;
 class QWidget;
 
 namespace pelkor {
+
+class DataFolderLock;
 
 // Held by the program that holds the lock. Each connection may send the one fixed request;
 // `onRaise` then runs and the peer hears `kRaiseAnswer`, or `kClosingAnswer` when `onRaise`
@@ -42,5 +46,22 @@ void bringWindowToFront(QWidget& window);
 // Asks the program listening on `socketPath` to bring its window to the front, trying again
 // while it may still be starting; `None` when it gave no answer within `patience`.
 RaiseAnswer askRunningProgramToRaise(const QString& socketPath, std::chrono::milliseconds patience);
+
+// How long a start that found the data folder locked waits for it.
+struct LockPatience {
+    std::chrono::milliseconds closing;  // after the holder said it saves on its way out
+    std::chrono::milliseconds silent;   // while it gives no answer (starting, or ending)
+    std::chrono::milliseconds ask;      // for each answer
+};
+
+// A start that found `dataFolder` locked: asks the program holding it (on `socketPath`) to
+// bring its window forward. While it answers that it is ending, or gives no answer (its last
+// moments take no calls), the lock is tried again and the program asked again, within
+// `patience`. Returns the lock once let go; else none, `raised` telling whether the running
+// window came forward. `onClosing` runs once, when the holder first says it is ending.
+std::unique_ptr<DataFolderLock> awaitRunningProgram(const std::filesystem::path& dataFolder,
+                                                    const QString& socketPath,
+                                                    const LockPatience& patience, bool& raised,
+                                                    const std::function<void()>& onClosing);
 
 }  // namespace pelkor

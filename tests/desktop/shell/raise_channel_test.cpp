@@ -12,6 +12,7 @@
 
 #include "desktop/model/shell/raise_request.h"
 #include "desktop/ui_fixture.h"
+#include "platform/data_folder_lock.h"
 #include "platform/temp_dir.h"
 
 namespace pelkor::test {
@@ -109,6 +110,87 @@ TEST(RaiseChannel, NobodyListeningIsNoAnswer) {
     EXPECT_EQ(askRunningProgramToRaise(path, std::chrono::milliseconds(300)), RaiseAnswer::None);
     EXPECT_EQ(askRunningProgramToRaise(QString(), std::chrono::milliseconds(300)),
               RaiseAnswer::None);
+}
+
+// A start that found the folder locked runs on a thread of its own while this one serves the
+// running program's socket.
+class SecondStart {
+  public:
+    SecondStart(const std::filesystem::path& folder, const QString& socket,
+                const LockPatience& patience)
+        : thread_([this, folder, socket, patience] {
+              lock_ = awaitRunningProgram(folder, socket, patience, raised_, [this] { ++told_; });
+              done_ = true;
+          }) {}
+    ~SecondStart() { thread_.join(); }
+
+    bool done() const { return done_; }
+    int told() const { return told_; }
+    // Once done.
+    bool tookTheLock() const { return lock_ != nullptr; }
+    bool raised() const { return raised_; }
+
+  private:
+    std::unique_ptr<DataFolderLock> lock_;
+    bool raised_ = false;
+    std::atomic<int> told_ = 0;
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
+// It waits while the holder says it is ending, or gives no answer, and takes the lock once let
+// go; a holder that comes forward ends the wait, and one that never lets go is refused.
+TEST_F(RaiseChannelTest, ASecondStartWaitsForAnEndingProgramAndTakesTheFolder) {
+    const std::filesystem::path folder = dir.path() / "data";
+    std::filesystem::create_directories(folder);
+    const LockPatience patient{std::chrono::minutes(5), std::chrono::minutes(5),
+                               std::chrono::milliseconds(300)};
+    const QString nowhere = QString::fromStdString((dir.path() / "nobody.sock").string());
+    const auto waitFor = [](const SecondStart& start) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return start.done(); }, kHangGuardMs));
+    };
+    auto holder = DataFolderLock::acquire(folder);
+    ASSERT_NE(holder, nullptr);
+    {
+        SCOPED_TRACE("ending");
+        ending = true;
+        SecondStart start(folder, socketPath, patient);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return start.told() == 1; }, kHangGuardMs));
+        EXPECT_FALSE(start.done()) << "the start went on while the folder was held";
+        holder.reset();
+        waitFor(start);
+        EXPECT_TRUE(start.tookTheLock());
+        EXPECT_FALSE(start.raised());
+        EXPECT_EQ(start.told(), 1);
+    }
+    {
+        SCOPED_TRACE("silent");
+        holder = DataFolderLock::acquire(folder);
+        SecondStart start(folder, nowhere, patient);
+        holder.reset();
+        waitFor(start);
+        EXPECT_TRUE(start.tookTheLock());
+        EXPECT_EQ(start.told(), 0);
+    }
+    holder = DataFolderLock::acquire(folder);
+    {
+        SCOPED_TRACE("raised");
+        ending = false;
+        SecondStart start(folder, socketPath, patient);
+        waitFor(start);
+        EXPECT_FALSE(start.tookTheLock());
+        EXPECT_TRUE(start.raised());
+        EXPECT_EQ(raised, 1);
+    }
+    {
+        SCOPED_TRACE("never let go");
+        SecondStart start(folder, nowhere,
+                          {std::chrono::milliseconds(400), std::chrono::milliseconds(400),
+                           std::chrono::milliseconds(100)});
+        waitFor(start);
+        EXPECT_FALSE(start.tookTheLock());
+        EXPECT_FALSE(start.raised());
+    }
 }
 
 TEST(RaiseChannel, AMinimisedWindowComesBackShown) {
