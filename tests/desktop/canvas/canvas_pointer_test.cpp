@@ -30,6 +30,9 @@ class CanvasPointerTest : public test::CanvasTest {
     ~CanvasPointerTest() override {
         view.reset();
         pointer.reset();
+        if (ws) {
+            ws->setPrefs(nullptr);  // goes before the workspace
+        }
     }
 
     // The canvas shown with its pointer, at 2 points a millimetre.
@@ -43,6 +46,17 @@ class CanvasPointerTest : public test::CanvasTest {
         ws->setOffset({100, 80});
         return canvas;
     }
+    // The same with `selected` selected and no snapping, so that a drag moves the shapes by
+    // whole view points.
+    MacCanvas& unsnappedCanvasWith(std::vector<DesignElement> elements, const IdSet& selected) {
+        MacCanvas& canvas = pointerCanvasWith(std::move(elements));
+        unsnapped.snapGrid = false;
+        unsnapped.snapObjects = false;
+        ws->setPrefs(&unsnapped);
+        ws->setSel(selected);
+        settle();
+        return canvas;
+    }
     void drag(QPoint from, QPoint to) {
         QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
         for (int i = 1; i <= 4; ++i) {
@@ -52,6 +66,7 @@ class CanvasPointerTest : public test::CanvasTest {
     }
 
     std::unique_ptr<MacPointer> pointer;
+    MacPrefsData unsnapped;
 };
 
 TEST_F(CanvasPointerTest, ADragWithTheRectangleToolDrawsOne) {
@@ -151,13 +166,7 @@ TEST_F(CanvasPointerTest, ADragOfManyShapesPlacesTheirPictureAndEndsExactlyAsAWh
     DesignElement over = rectAt("over", 90, 30, 70, 50);
     over.mode = "mark";
     elements.push_back(over);
-    MacCanvas& canvas = pointerCanvasWith(elements);
-    MacPrefsData prefs;
-    prefs.snapGrid = false;
-    prefs.snapObjects = false;
-    ws->setPrefs(&prefs);
-    ws->setSel(moved);
-    settle();
+    MacCanvas& canvas = unsnappedCanvasWith(elements, moved);
     const std::size_t wholeDraws = canvas.elementLayer().wholeDraws();
 
     // On the left edge of the first shape; whole view points, so the shapes' place in the view
@@ -199,13 +208,7 @@ TEST_F(CanvasPointerTest, ADragOfShapesApartInTheDrawingOrderDrawsThemExactly) {
             moved.insert(e.id);
         }
     }
-    MacCanvas& canvas = pointerCanvasWith(elements);
-    MacPrefsData prefs;
-    prefs.snapGrid = false;
-    prefs.snapObjects = false;
-    ws->setPrefs(&prefs);
-    ws->setSel(moved);
-    settle();
+    MacCanvas& canvas = unsnappedCanvasWith(elements, moved);
     const QPoint from = at(20, 24.5);
     QTest::mousePress(view.get(), Qt::LeftButton, {}, from);
     for (int step = 1; step <= 3; ++step) {
