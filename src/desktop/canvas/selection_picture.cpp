@@ -41,9 +41,12 @@ std::optional<Point> commonShift(const std::vector<SelectionDraw>& from,
 void SelectionPicture::paint(QPainter& painter, const std::vector<SelectionDraw>& selection,
                              QSize pixels, double dpr, bool moving) {
     placed_ = false;
-    const std::optional<Point> shift = moving && selection.size() >= kWorthAPicture
-                                           ? commonShift(drawn_, selection)
-                                           : std::nullopt;
+    if (!moving || selection.size() < kWorthAPicture) {
+        clear();
+        paintSelectionOutlines(painter, selection);
+        return;
+    }
+    const std::optional<Point> shift = commonShift(drawn_, selection);
     const QPoint px = shift ? QPoint(static_cast<int>(std::lround(shift->x * dpr)),
                                      static_cast<int>(std::lround(shift->y * dpr)))
                             : QPoint();
