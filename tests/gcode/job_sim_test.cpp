@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace pelkor::JobSim {
 namespace {
 
@@ -57,6 +59,21 @@ TEST(JobSim, EmptyProgram) {
     EXPECT_EQ(p.lengthAtTime(100), 0);
     EXPECT_EQ(p.segmentIndexAtLength(3), 0u);
     EXPECT_EQ(Packed::empty().totalLen, 0.001);
+}
+
+// A closing owner's token ends the simulation; a live one changes nothing.
+TEST(JobSim, ACancelledOwnerEndsTheSimulation) {
+    Lines lines{"G21", "G90", "M4 S500"};
+    for (int i = 0; i < 10000; ++i) {
+        lines.push_back("G1 X" + std::to_string(i % 100) + " Y" + std::to_string(i / 100) +
+                        " F1200");
+    }
+    const Packed whole = simulate(lines, kLimits);
+    const CancelToken live;
+    EXPECT_EQ(simulate(lines, kLimits, nullptr, &live).segs.size(), whole.segs.size());
+    const CancelToken cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(simulate(lines, kLimits, nullptr, &cancelled), CancelledError);
 }
 
 TEST(JobSim, FeedMoveTime) {

@@ -11,6 +11,7 @@
 
 #include "gcode/emit/precision_settings.h"
 #include "model/device/device_profile.h"
+#include "platform/error.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 
@@ -143,6 +144,35 @@ TEST_F(PhotoRasterTest, AdjustedPictureBurnsTwoLevels) {
     EXPECT_EQ(lines[1], "G0 X0.000 Y1.500 S0");
     EXPECT_EQ(lines[2], "G1 X10.0000 Y1.5000 S1000 F3000");
     EXPECT_EQ(sWords(lines), (std::set<std::string>{"S1000"}));
+}
+
+// An owner that closes (the simulation tab, the program) does not wait for the rest of a large
+// photo: each way of writing rows looks at the token before its next row.
+TEST_F(PhotoRasterTest, ACancelledOwnerEndsTheRasterBeforeItsNextRow) {
+    GreyBitmap grid = bitmap(10, std::vector<std::uint8_t>(40, 0));
+    DesignElement toned = photo(10, 4);
+    DesignElement adjusted = toned;
+    adjusted.adjust = ImageAdjust{};
+    adjusted.adjust->dither = "threshold";
+    struct Case {
+        const char* name;
+        DesignElement element;
+        bool bidirectional;
+    };
+    const CancelToken cancelled;
+    cancelled.cancel();
+    const CancelToken live;
+    for (const Case& c : {Case{"toned", toned, false}, Case{"both ways", toned, true},
+                          Case{"adjusted", adjusted, false}}) {
+        SCOPED_TRACE(c.name);
+        RasterInput in = input(c.element, &grid);
+        in.bidirectional = c.bidirectional;
+        const Lines whole = emit(store, c.element, in);
+        in.stop = &live;
+        EXPECT_EQ(emit(store, c.element, in), whole);
+        in.stop = &cancelled;
+        EXPECT_THROW(emit(store, c.element, in), CancelledError);
+    }
 }
 
 TEST_F(PhotoRasterTest, BidirectionalSplitsAtLongGaps) {

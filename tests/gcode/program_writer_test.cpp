@@ -11,6 +11,7 @@
 #include "gcode/check/sanitize_imported.h"
 #include "model/device/device_profile.h"
 #include "model/text/text_lines.h"
+#include "platform/error.h"
 #include "platform/key_value_store.h"
 #include "platform/temp_dir.h"
 
@@ -127,6 +128,20 @@ TEST_F(ProgramWriter, BoxExampleLineForLine) {
     Lines finished =
         generate(store, box, params(), 1000, "M4", "", "", {}, CutOptimize::defaults());
     EXPECT_TRUE(has(finished, "; layer C01 cut F=600 power=80% passes=2"));
+}
+
+// A closing owner's token ends the program before its next element; a live one changes nothing.
+TEST_F(ProgramWriter, ACancelledOwnerEndsTheProgramBeforeItsNextElement) {
+    Project p = named("Two boxes");
+    p.elements = {rect("a", 10, 10, 20, 20, "cut"), rect("b", 50, 10, 20, 20, "engrave")};
+    const CutOptimize opt = CutOptimize::defaults();
+    const Lines whole = generate(store, p, params(), 1000, "M4", "", "", {}, opt);
+    const CancelToken live;
+    EXPECT_EQ(generate(store, p, params(), 1000, "M4", "", "", {}, opt, &live), whole);
+    const CancelToken cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(generate(store, p, params(), 1000, "M4", "", "", {}, opt, &cancelled),
+                 CancelledError);
 }
 
 TEST_F(ProgramWriter, EmptyDesignAndMaterialLine) {

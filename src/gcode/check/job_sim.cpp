@@ -17,6 +17,8 @@ namespace pelkor::JobSim {
 namespace {
 
 constexpr double kMinSegment = 0.00001;
+// A cancelled simulation ends within this many lines.
+constexpr std::size_t kLinesBetweenStops = 4096;
 constexpr std::int64_t kModeNone = -1;
 // No machine travels a thousand kilometres or dwells for eleven days: a larger number would let
 // lengths and times overflow to infinity, so the simulation reads it as absent.
@@ -101,7 +103,8 @@ ParseResult parse(std::span<const std::string> lines, const KeyValueStore& store
     return parse(lines, DeviceProfile::load(store, precisionDeviceType(store)).simMotionLimits());
 }
 
-ParseResult parse(std::span<const std::string> lines, const SimMotionLimits& limits) {
+ParseResult parse(std::span<const std::string> lines, const SimMotionLimits& limits,
+                  const CancelToken* stop) {
     ParseResult out;
     std::vector<Seg>& segs = out.segs;
     double x = 0, y = 0, z = 0;
@@ -115,6 +118,9 @@ ParseResult parse(std::span<const std::string> lines, const SimMotionLimits& lim
     Gcode::LineWords w;
 
     for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (stop && index % kLinesBetweenStops == 0) {
+            stop->throwIfCancelled();
+        }
         if (segs.size() >= kSegmentLimit) {
             segs = mergeCollinear(std::move(segs), true);
             if (segs.size() >= kSegmentLimit) {
@@ -420,13 +426,16 @@ double Packed::timeFractionAtLength(double length) const {
     return std::clamp((prefixDt[i] + s.dtMs * f) / totalDt, 0.0, 1.0);
 }
 
-Packed simulate(std::span<const std::string> lines, const SimMotionLimits& limits,
-                bool* truncated) {
-    ParseResult parsed = parse(lines, limits);
+Packed simulate(std::span<const std::string> lines, const SimMotionLimits& limits, bool* truncated,
+                const CancelToken* stop) {
+    ParseResult parsed = parse(lines, limits, stop);
     if (truncated) {
         *truncated = parsed.truncated;
     }
     std::vector<Seg> segs = mergeCollinear(std::move(parsed.segs), false);
+    if (stop) {
+        stop->throwIfCancelled();
+    }
     if (segs.size() > kDrawLimit) {
         segs = mergeCollinear(std::move(segs), true);
     }

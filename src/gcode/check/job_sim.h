@@ -9,6 +9,7 @@
 
 #include "geometry/shapes/point.h"
 #include "model/device/device_profile.h"
+#include "platform/cancel_token.h"
 
 namespace pelkor {
 class KeyValueStore;
@@ -42,7 +43,8 @@ struct ParseResult {
 };
 
 // The program as drawn segments, timed with `limits`.
-ParseResult parse(std::span<const std::string> lines, const SimMotionLimits& limits);
+ParseResult parse(std::span<const std::string> lines, const SimMotionLimits& limits,
+                  const CancelToken* stop = nullptr);
 // The same with the motion limits of the device profile of the precision device type.
 ParseResult parse(std::span<const std::string> lines, const KeyValueStore& store);
 
@@ -73,9 +75,10 @@ struct Packed {
 
 Packed pack(std::vector<Seg> segs, double trailingMs);
 
-// parse, merge, merge by force when above kDrawLimit, pack: what the path views draw.
+// parse, merge, merge by force when above kDrawLimit, pack: what the path views draw. Ends
+// with CancelledError once `stop` is cancelled (looked at every few thousand lines).
 Packed simulate(std::span<const std::string> lines, const SimMotionLimits& limits,
-                bool* truncated = nullptr);
+                bool* truncated = nullptr, const CancelToken* stop = nullptr);
 
 // Draws path point (x, y) at (offsetX + x·scale, offsetY − y·scale).
 struct ViewFit {

@@ -326,6 +326,7 @@ struct Emission {
             r.grid = it == in.grids->end() ? nullptr : &it->second;
         }
         r.bidirectional = in.bidirectional;
+        r.stop = in.stop;
         Lines raster = PhotoRaster::emit(store, e, r);
         lines.insert(lines.end(), std::make_move_iterator(raster.begin()),
                      std::make_move_iterator(raster.end()));

@@ -8,6 +8,7 @@
 #include "gcode/emit/move_emitters.h"
 #include "image/grey_bitmap.h"
 #include "model/design/design_element.h"
+#include "platform/cancel_token.h"
 
 namespace pelkor {
 class KeyValueStore;
@@ -32,7 +33,8 @@ struct ElementMovesInput {
     bool bidirectional = false;
     bool bestStart = false;
     bool chooseCorners = false;
-    bool rotaryOn = false;  // circles go out as polygons, since Y alone is scaled
+    bool rotaryOn = false;              // circles go out as polygons, since Y alone is scaled
+    const CancelToken* stop = nullptr;  // looked at between a photo's rows
 };
 
 // A comment naming the element, its outline, its fill when filled and not cut, and "S0" when

@@ -89,6 +89,13 @@ struct Writer {
     std::int64_t feed;
     Lines lines;
 
+    // Between rows: a cancelled owner does not wait for the rest of a large photo.
+    void stopIfCancelled() const {
+        if (in.stop) {
+            in.stop->throwIfCancelled();
+        }
+    }
+
     bool overscanOn() const { return in.bedW > 0 && in.bedH > 0 && in.overscan > kOverscanFrom; }
 
     Point map(double x, double y) const {
@@ -243,6 +250,7 @@ std::optional<Lines> adjustedRows(const KeyValueStore& store, Writer& w, const V
     std::vector<std::int64_t> levels(static_cast<std::size_t>(cols));
     bool any = false;
     for (int r = 0; r < rows; ++r) {
+        w.stopIfCancelled();
         std::span<const double> row = values.row(r);
         for (int c = 0; c < cols; ++c) {
             levels[static_cast<std::size_t>(c)] =
@@ -273,6 +281,7 @@ bool tonedRows(Writer& w, const ValueGrid& values, const Profile& profile, std::
     const double colPitch = box.width / cols, rowPitch = box.height / rows;
     bool burned = false;
     for (int r = 0; r < rows; ++r) {
+        w.stopIfCancelled();
         const double y = rowY(box, r, rowPitch);
         for (const Run& run :
              rowRuns(values.row(r), r % 2 == 0, maxLevel, minLevel, profile.skipWhite)) {
@@ -305,6 +314,7 @@ bool segmentRows(const KeyValueStore& store, Writer& w, const ValueGrid& values,
     bool burned = false;
     std::vector<std::int64_t> levels(static_cast<std::size_t>(cols));
     for (int r = 0; r < rows; ++r) {
+        w.stopIfCancelled();
         std::span<const double> row = values.row(r);
         for (int c = 0; c < cols; ++c) {
             levels[static_cast<std::size_t>(c)] =

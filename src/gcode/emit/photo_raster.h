@@ -10,6 +10,7 @@
 #include "image/grey_bitmap.h"
 #include "image/photo_raster_profile.h"
 #include "model/design/design_element.h"
+#include "platform/cancel_token.h"
 
 namespace pelkor {
 class KeyValueStore;
@@ -40,6 +41,8 @@ struct RasterInput {
     double curY = 0;
     const GreyBitmap* grid = nullptr;  // the element's sample grid, when there is one
     bool bidirectional = false;
+    // Looked at between rows: once cancelled, the raster ends with CancelledError.
+    const CancelToken* stop = nullptr;
 };
 
 // A longer raster for one element is cut here, with a warning comment.

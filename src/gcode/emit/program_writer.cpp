@@ -178,7 +178,7 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
                                       std::string_view laserMode, std::string_view presetId,
                                       std::string_view matName,
                                       const std::map<std::string, GreyBitmap>& grids,
-                                      const CutOptimize& optimize) {
+                                      const CutOptimize& optimize, const CancelToken* stop) {
     const std::int64_t maxSp = maxS >= 2 ? maxS : 1;
     const std::int64_t s0 = spindle(params.power, maxSp);
     const std::int64_t f0 = clampFeed(params.speed);
@@ -235,6 +235,7 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
     in.bestStart = optimize.bestStart;
     in.chooseCorners = optimize.chooseCorners;
     in.rotaryOn = rotary.enabled;
+    in.stop = stop;
     const bool track = optimize.bidirectional || optimize.bestStart;
 
     for (const LayerSection& section : sections) {
@@ -278,6 +279,9 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
             const std::vector<DesignElement>& list =
                 optimize.bidirectional && pass % 2 == 0 ? reversed : section.elements;
             for (const DesignElement& e : list) {
+                if (stop) {
+                    stop->throwIfCancelled();
+                }
                 Lines lines =
                     tabsOn && e.tabs && !e.tabs->empty() && isOutlineCut(e)
                         ? tabbedOutlineMoves(e, s, f, maxSp, skipInner, inner.contains(e.id), tol)
@@ -307,12 +311,15 @@ std::vector<std::string> generateForProject(const KeyValueStore& store, const Pr
                                             std::string_view laserMode, std::string_view presetId,
                                             std::string_view matName,
                                             const std::map<std::string, GreyBitmap>& grids,
-                                            const CutOptimize& optimize) {
+                                            const CutOptimize& optimize, const CancelToken* stop) {
     if (project.importedGcode && !project.importedGcode->empty()) {
         return sanitizeImported(*project.importedGcode);
     }
-    Lines out =
-        writeProgram(store, project, params, maxS, laserMode, presetId, matName, grids, optimize);
+    Lines out = writeProgram(store, project, params, maxS, laserMode, presetId, matName, grids,
+                             optimize, stop);
+    if (stop) {
+        stop->throwIfCancelled();
+    }
     if (optimize.removeOverlaps) {
         out = removeRetraces(out, kRetraceTolerance);
     }
@@ -334,10 +341,10 @@ std::vector<std::string> generate(const KeyValueStore& store, const Project& pro
                                   std::string_view laserMode, std::string_view presetId,
                                   std::string_view matName,
                                   const std::map<std::string, GreyBitmap>& grids,
-                                  const CutOptimize& optimize) {
+                                  const CutOptimize& optimize, const CancelToken* stop) {
     return adaptToMachine(store, project,
                           generateForProject(store, project, params, maxS, laserMode, presetId,
-                                             matName, grids, optimize));
+                                             matName, grids, optimize, stop));
 }
 
 }  // namespace pelkor::Gcode

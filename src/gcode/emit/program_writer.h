@@ -11,6 +11,7 @@
 #include "image/grey_bitmap.h"
 #include "model/design/process_params.h"
 #include "model/design/project.h"
+#include "platform/cancel_token.h"
 
 namespace pelkor {
 class KeyValueStore;
@@ -32,13 +33,14 @@ bool liesWhollyOutside(const DesignElement& e, double bedW, double bedH);
 // Header comments, preamble, one section per output layer with its passes, the end section,
 // then retrace removal (when asked), comma repair, rotary scaling and the machine profile of
 // the precision device type. An imported program is only sanitized. Reads `store` only
-// (thread-safe), so it may run on any thread. Never fails.
+// (thread-safe), so it may run on any thread. Never fails, but ends with CancelledError once
+// `stop` is cancelled (looked at between elements and between a photo's rows).
 std::vector<std::string> generate(const KeyValueStore& store, const Project& project,
                                   const ProcessParams& params, std::int64_t maxS,
                                   std::string_view laserMode, std::string_view presetId,
                                   std::string_view matName,
                                   const std::map<std::string, GreyBitmap>& grids,
-                                  const CutOptimize& optimize);
+                                  const CutOptimize& optimize, const CancelToken* stop = nullptr);
 
 // The same program before the machine profile's adaptation, in millimetres with the origin
 // bottom left: what a job checks for units and the bed.
@@ -47,7 +49,8 @@ std::vector<std::string> generateForProject(const KeyValueStore& store, const Pr
                                             std::string_view laserMode, std::string_view presetId,
                                             std::string_view matName,
                                             const std::map<std::string, GreyBitmap>& grids,
-                                            const CutOptimize& optimize);
+                                            const CutOptimize& optimize,
+                                            const CancelToken* stop = nullptr);
 
 // `program` (from generateForProject) adapted to the machine profile of the precision device
 // type; an imported program of `project` is sent as it is.
@@ -62,6 +65,7 @@ std::vector<std::string> writeProgram(const KeyValueStore& store, const Project&
                                       std::string_view laserMode, std::string_view presetId,
                                       std::string_view matName,
                                       const std::map<std::string, GreyBitmap>& grids,
-                                      const CutOptimize& optimize);
+                                      const CutOptimize& optimize,
+                                      const CancelToken* stop = nullptr);
 
 }  // namespace pelkor::Gcode

@@ -187,9 +187,11 @@ SimProgram emptySimProgram() {
     return program;
 }
 
-SimProgram simulateProgram(std::vector<std::string> lines, const SimMotionLimits& limits) {
+SimProgram simulateProgram(std::vector<std::string> lines, const SimMotionLimits& limits,
+                           const CancelToken* stop) {
     SimProgram program;
-    program.packed = std::make_shared<const JobSim::Packed>(JobSim::simulate(lines, limits));
+    program.packed =
+        std::make_shared<const JobSim::Packed>(JobSim::simulate(lines, limits, nullptr, stop));
     program.tl = buildExecTimeline(lines);
     program.lines = std::make_shared<const std::vector<std::string>>(std::move(lines));
     return program;
@@ -209,11 +211,11 @@ SimProgram buildSimulation(const SimBuildRequest& request, const KeyValueStore& 
     stop.throwIfCancelled();
     std::vector<std::string> lines =
         Gcode::generate(store, request.project, request.params, request.maxS, request.laserMode,
-                        request.presetId, "", grids, request.optimize);
+                        request.presetId, "", grids, request.optimize, &stop);
     stop.throwIfCancelled();
     const SimMotionLimits limits =
         DeviceProfile::load(store, precisionDeviceType(store)).simMotionLimits();
-    return simulateProgram(std::move(lines), limits);
+    return simulateProgram(std::move(lines), limits, &stop);
 }
 
 }  // namespace pelkor

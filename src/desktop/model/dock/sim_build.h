@@ -59,11 +59,13 @@ struct SimProgram {
 
 // The empty program: no lines, the shared empty path, a timeline of the one value 0.
 SimProgram emptySimProgram();
-// Parses, merges (by force again above JobSim::kDrawLimit), packs and times `lines`.
-SimProgram simulateProgram(std::vector<std::string> lines, const SimMotionLimits& limits);
+// Parses, merges (by force again above JobSim::kDrawLimit), packs and times `lines`; ends with
+// CancelledError soon after `stop` is cancelled.
+SimProgram simulateProgram(std::vector<std::string> lines, const SimMotionLimits& limits,
+                           const CancelToken* stop = nullptr);
 // The worker's part: the photo grids, the program, then simulateProgram. Reads `store` only.
 // Throws CancelledError soon after `stop` is cancelled: between the photos, within a photo's
-// decode and between the steps.
+// decode, between the program's elements and a photo's rows, and within the simulation.
 SimProgram buildSimulation(const SimBuildRequest& request, const KeyValueStore& store,
                            const CancelToken& stop = CancelToken());
 
