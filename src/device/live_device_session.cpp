@@ -98,6 +98,7 @@ void LiveDeviceSession::stopHeartbeat() {
 std::int64_t LiveDeviceSession::beginConnectAttempt() {
     connectTask_.cancel();
     connectTask_ = {};
+    connectLease_.release();
     return ++connectGen_;
 }
 
@@ -156,7 +157,8 @@ void LiveDeviceSession::cancelConnect() {
     }
     stopHeartbeat();
     clearHubStatusHandler();
-    spawn(store_.executor(), dropLink(Self(self_), true));
+    spawn(store_.executor(), dropLink(Self(self_), true, transport_, connectGen_,
+                                      store_.machine().take(MachineUse::Disconnect)));
 }
 
 void LiveDeviceSession::disconnect() {
@@ -171,10 +173,13 @@ void LiveDeviceSession::disconnect() {
     }
     stopHeartbeat();
     clearHubStatusHandler();
-    spawn(store_.executor(), dropLink(Self(self_), false));
+    spawn(store_.executor(), dropLink(Self(self_), false, transport_, connectGen_,
+                                      store_.machine().take(MachineUse::Disconnect)));
 }
 
-Task<void> LiveDeviceSession::dropLink(Self self, bool cancelled) {
+Task<void> LiveDeviceSession::dropLink(Self self, bool cancelled,
+                                       std::shared_ptr<DeviceTransport> link,
+                                       std::int64_t generation, MachineOwner::Lease lease) {
     LiveDeviceSession* s = alive(self);
     if (!s) {
         co_return;
@@ -185,17 +190,21 @@ Task<void> LiveDeviceSession::dropLink(Self self, bool cancelled) {
     if (!(s = alive(self))) {
         co_return;
     }
-    if (std::shared_ptr<DeviceTransport> link = s->transport_) {
+    // The link asked to close, never one a connect installed meanwhile.
+    if (link) {
         auto close = onWorkerEvenIfCancelled(workersOf(self), [link] { link->disconnect(); });
         co_await close;
         s = alive(self);
         if (!s) {
             co_return;
         }
-        // A connect that installed a newer link meanwhile keeps it.
         if (s->transport_ == link) {
             s->transport_ = nullptr;
         }
+    }
+    lease.release();
+    if (!s->isCurrent(generation)) {
+        co_return;  // a connect took over: the machine state and the texts are its own
     }
     auto batch = s->store_.batch();
     if (cancelled) {

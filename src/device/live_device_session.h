@@ -52,6 +52,7 @@ class LiveDeviceSession final : public DeviceSession {
 
     // ---- Commands
     void sendText(const std::string& text) override;
+    void sendTextHeld(const MachineOwner::Lease& lease, const std::string& text) override;
     Task<std::optional<std::string>> sendAndWait(std::string command) override;
     void jog(int dx, int dy, std::optional<double> step) override;
     void cancelJog() override;
@@ -157,6 +158,16 @@ class LiveDeviceSession final : public DeviceSession {
     bool linkConnected() const;
     // The connected link, or none after flashing "Connect device first" (when asked to).
     std::shared_ptr<DeviceTransport> connectedLinkOrFlash(bool flash);
+    // The connected link for one line, or none after flashing why not: no link (when asked
+    // to), or another owner holds the machine (always).
+    std::shared_ptr<DeviceTransport> linkForLine(bool flashNoLink);
+    // Tells why `use` may not have the machine now, when it may not.
+    bool refusedFor(MachineUse use);
+    // Why a set-up run may not send its settings now (another owner holds the machine), in
+    // the user's language; none when it may.
+    std::optional<std::string> machineRefusal() const;
+    // A console line through the gate; `held`: the lease of the run it belongs to, if any.
+    void sendConsoleLine(const std::string& text, const MachineOwner::Lease* held);
     DeviceProfile currentProfile() const;
     bool marlinBoard() const;
     // Status polls stand aside while a job streams or uploads.
@@ -180,7 +191,10 @@ class LiveDeviceSession final : public DeviceSession {
     void linkLostByHeartbeat();
     void takeHeartbeatReply(const std::string& reply);
 
-    static Task<void> dropLink(Self self, bool cancelled);
+    // Closes `link` once the stop's commands went out; the state and the texts only while no
+    // connect took over meanwhile (`generation`).
+    static Task<void> dropLink(Self self, bool cancelled, std::shared_ptr<DeviceTransport> link,
+                               std::int64_t generation, MachineOwner::Lease lease);
     static Task<void> runSimulatorConnect(Self self, std::int64_t generation, ConnectDone done);
     static Task<void> runWifiConnect(Self self, std::int64_t generation, std::string host, int port,
                                      std::string mode, ConnectDone done);
@@ -214,8 +228,9 @@ class LiveDeviceSession final : public DeviceSession {
     // A machine that stopped answering the heartbeat: the link is closed and the machine shown
     // disconnected (a station link goes to its recovery instead).
     static Task<void> dropSilentLink(Self self, std::shared_ptr<DeviceTransport> link);
+    // `home`: the homing's hold on the machine, let go when its reply came.
     static Task<void> runCommand(Self self, std::shared_ptr<DeviceTransport> link,
-                                 std::string command);
+                                 std::string command, MachineOwner::Lease home);
     static Task<std::optional<std::string>> askAndWait(Self self, std::string command);
     static Task<std::optional<std::string>> readSettingTask(Self self, int n);
     static Task<void> refreshTask(Self self);
@@ -257,7 +272,8 @@ class LiveDeviceSession final : public DeviceSession {
     static Task<void> joinGateTask(Self self);
     static Task<void> scanWifiTask(Self self, NetworkList done);
     static Task<void> runFrame(Self self, std::shared_ptr<DeviceTransport> link,
-                               std::vector<std::string> lines, bool loop, std::uint64_t run);
+                               std::vector<std::string> lines, bool loop, std::uint64_t run,
+                               MachineOwner::Lease lease);
 
     AppStore& store_;
     const DeviceLinkOptions options_;
@@ -266,6 +282,9 @@ class LiveDeviceSession final : public DeviceSession {
     std::optional<bool> sdPresentCached_;
     TaskHandle<void> heartbeatTask_;
     TaskHandle<void> connectTask_;  // connect attempts, station set-up, later scans
+    // The machine held by the connect attempt under way, from the old link's release to the
+    // new link's first status.
+    MachineOwner::Lease connectLease_;
     bool intentionalDisconnect_ = false;
     bool staRecovering_ = false;
     int staRetries_ = 0;

@@ -120,6 +120,7 @@ void LiveDeviceSession::connectBle(const std::string& id, const std::string& nam
 
 void LiveDeviceSession::endBleAttempt(const BleConnectRequest& request, bool droppedPrevious,
                                       const std::optional<std::string>& error) {
+    connectLease_.release();
     {
         auto batch = store_.batch();
         transport_ = nullptr;

@@ -87,35 +87,95 @@ Task<Reply> queryLines(WorkerGroup::Ref workers, std::shared_ptr<DeviceTransport
     co_return reply;
 }
 
+bool isConsoleLine(std::string_view command) {
+    return !command.empty() && command.find_first_of("\r\n") == std::string_view::npos;
+}
+
 }  // namespace
+
+// ---- The gate
+
+bool LiveDeviceSession::refusedFor(MachineUse use) {
+    if (const std::optional<MachineUse> holder = store_.machine().refusedBy(use)) {
+        flashKey(MachineOwner::refusalKey(*holder, use));
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::string> LiveDeviceSession::machineRefusal() const {
+    if (const std::optional<MachineUse> holder = store_.machine().refusedBy(MachineUse::Command)) {
+        return store_.localText(MachineOwner::refusalKey(*holder, MachineUse::Command));
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<DeviceTransport> LiveDeviceSession::linkForLine(bool flashNoLink) {
+    std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(flashNoLink);
+    if (!link || refusedFor(MachineUse::Command)) {
+        return nullptr;
+    }
+    return link;
+}
 
 // ---- Console
 
 void LiveDeviceSession::sendText(const std::string& text) {
+    sendConsoleLine(text, nullptr);
+}
+
+void LiveDeviceSession::sendTextHeld(const MachineOwner::Lease& lease, const std::string& text) {
+    sendConsoleLine(text, &lease);
+}
+
+void LiveDeviceSession::sendConsoleLine(const std::string& text, const MachineOwner::Lease* held) {
     std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true);
     if (!link) {
         return;
     }
     const std::string_view command = trimmed(text);
-    if (command.empty() || command.find_first_of("\r\n") != std::string_view::npos) {
+    if (!isConsoleLine(command)) {
         flashKey("flashInvalidCommand");
         return;
     }
-    spawn(store_.executor(), runCommand(Self(self_), std::move(link), std::string(command)));
+    const std::optional<MachineUse> use = consoleLineUse(command);
+    MachineOwner::Lease home;
+    if (!use) {
+        // A real-time byte passes whoever holds the machine.
+    } else if (held != nullptr) {
+        if (!held->holds()) {
+            // The run was overtaken (a stop, a connect): its holder says why, if one holds.
+            if (const std::optional<MachineUse> holder = store_.machine().holder()) {
+                flashKey(MachineOwner::refusalKey(*holder, MachineUse::Command));
+            }
+            return;
+        }
+    } else if (use == MachineUse::Home) {
+        home = store_.machine().take(MachineUse::Home);
+        if (!home) {
+            refusedFor(MachineUse::Home);
+            return;
+        }
+    } else if (refusedFor(*use)) {
+        return;
+    }
+    spawn(store_.executor(),
+          runCommand(Self(self_), std::move(link), std::string(command), std::move(home)));
 }
 
 Task<void> LiveDeviceSession::runCommand(Self self, std::shared_ptr<DeviceTransport> link,
-                                         std::string command) {
+                                         std::string command, MachineOwner::Lease home) {
     LiveDeviceSession* s = alive(self);
     if (!s) {
         co_return;
     }
     s->log("> " + command);
     const bool status = command == "?";
-    const bool realtimeCommand = status || command == "!" || command == "~";
+    const bool realtimeCommand = !consoleLineUse(command);
     Task<Reply> call = realtimeCommand ? sendRealtime(workersOf(self), link, command)
                                        : sendLine(workersOf(self), link, command);
     Reply reply = co_await call;
+    home.release();
     s = alive(self);
     if (!s) {
         co_return;
@@ -146,9 +206,21 @@ Task<std::optional<std::string>> LiveDeviceSession::askAndWait(Self self, std::s
     if (!link) {
         co_return std::nullopt;
     }
+    // Held until the reply: a homing's "ok" comes once the machine is home.
+    MachineOwner::Lease home;
+    if (consoleLineUse(trimmed(command)) == MachineUse::Home) {
+        home = s->store_.machine().take(MachineUse::Home);
+        if (!home) {
+            s->refusedFor(MachineUse::Home);
+            co_return std::nullopt;
+        }
+    } else if (s->refusedFor(MachineUse::Command)) {
+        co_return std::nullopt;
+    }
     s->log("> " + command);
     Task<Reply> replyCall = sendLine(workersOf(self), link, command);
     Reply reply = co_await replyCall;
+    home.release();
     s = alive(self);
     if (!s) {
         co_return std::nullopt;
@@ -166,7 +238,7 @@ Task<std::optional<std::string>> LiveDeviceSession::askAndWait(Self self, std::s
 // ---- Jogging
 
 void LiveDeviceSession::jog(int dx, int dy, std::optional<double> step) {
-    std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true);
+    std::shared_ptr<DeviceTransport> link = linkForLine(true);
     if (!link) {
         return;
     }
@@ -212,7 +284,7 @@ Task<void> LiveDeviceSession::runCancelJog(Self self, std::shared_ptr<DeviceTran
 // ---- Origin, zero, unlock
 
 void LiveDeviceSession::goToOrigin() {
-    std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true);
+    std::shared_ptr<DeviceTransport> link = linkForLine(true);
     if (!link) {
         return;
     }
@@ -276,7 +348,7 @@ Task<void> LiveDeviceSession::runGoToOrigin(Self self, std::shared_ptr<DeviceTra
 }
 
 void LiveDeviceSession::setZero() {
-    if (std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true)) {
+    if (std::shared_ptr<DeviceTransport> link = linkForLine(true)) {
         spawn(store_.executor(), runSetZero(Self(self_), std::move(link)));
     }
 }
@@ -297,7 +369,7 @@ Task<void> LiveDeviceSession::runSetZero(Self self, std::shared_ptr<DeviceTransp
 }
 
 void LiveDeviceSession::unlock() {
-    if (std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true)) {
+    if (std::shared_ptr<DeviceTransport> link = linkForLine(true)) {
         spawn(store_.executor(), runUnlock(Self(self_), std::move(link)));
     }
 }
@@ -314,7 +386,8 @@ Task<void> LiveDeviceSession::runUnlock(Self self, std::shared_ptr<DeviceTranspo
 // ---- Air assist
 
 void LiveDeviceSession::toggleAir() {
-    if (std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true)) {
+    std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true);
+    if (link && !refusedFor(MachineUse::Air)) {
         const bool on = !store_.state().device.airAssist;
         spawn(store_.executor(), runToggleAir(Self(self_), std::move(link), on));
     }
@@ -364,7 +437,7 @@ Task<std::optional<std::string>> LiveDeviceSession::readSettingTask(Self self, i
     if (!s) {
         co_return std::nullopt;
     }
-    std::shared_ptr<DeviceTransport> link = s->connectedLinkOrFlash(false);
+    std::shared_ptr<DeviceTransport> link = s->linkForLine(false);
     if (!link) {
         co_return std::nullopt;
     }

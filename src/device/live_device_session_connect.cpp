@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "app/services/job_runner.h"
 #include "app/store/app_store.h"
 #include "device/live_device_session.h"
 #include "device/recent_wifi.h"
@@ -63,12 +64,30 @@ Task<void> LiveDeviceSession::releasePrevious(Self self) {
         co_return;
     }
     s->stopHeartbeat();
-    if (std::shared_ptr<DeviceTransport> previous = s->transport_) {
-        // The field keeps the link until it is replaced or cleared.
-        auto close =
-            onWorkerEvenIfCancelled(workersOf(self), [previous] { previous->disconnect(); });
-        co_await close;
+    // Held from here to the new link's first status: nothing else may reach either machine.
+    s->connectLease_ = s->store_.machine().take(MachineUse::Connect);
+    std::shared_ptr<DeviceTransport> previous = s->transport_;
+    if (!previous) {
+        co_return;
     }
+    if (previous->connected()) {
+        // Work on the old machine ends as a stop ends it, its commands (the card's file
+        // closed, the reset) on the old link before it closes.
+        const std::optional<MachineUse> held = s->store_.machine().holder();
+        if (held == MachineUse::Job || held == MachineUse::Upload ||
+            held == MachineUse::Preparing) {
+            s->store_.jobs().requestStop();
+        }
+        auto stopped = s->store_.jobs().stopCommandsSent();
+        co_await stopped;
+        if (!(s = alive(self))) {
+            co_return;
+        }
+        s->stopHeartbeat();
+    }
+    // The field keeps the link until it is replaced or cleared.
+    auto close = onWorkerEvenIfCancelled(workersOf(self), [previous] { previous->disconnect(); });
+    co_await close;
 }
 
 Task<bool> LiveDeviceSession::askFirstStatus(Self self, std::shared_ptr<DeviceTransport> link,
@@ -156,6 +175,7 @@ Task<bool> LiveDeviceSession::bringUp(Self self, std::int64_t generation,
 }
 
 void LiveDeviceSession::finishConnect(const ConnectDone& done) {
+    connectLease_.release();
     store_.persist(false);
     restartHeartbeat();
     if (connectedHook_) {
@@ -168,6 +188,7 @@ void LiveDeviceSession::finishConnect(const ConnectDone& done) {
 
 void LiveDeviceSession::failConnect(std::string_view kind, const std::string& text,
                                     const ConnectDone& done) {
+    connectLease_.release();
     {
         auto batch = store_.batch();
         transport_ = nullptr;

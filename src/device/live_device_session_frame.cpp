@@ -41,16 +41,9 @@ void LiveDeviceSession::frame() {
         return;
     }
     std::shared_ptr<DeviceTransport> link = connectedLinkOrFlash(true);
-    if (!link) {
-        return;
-    }
-    // The outline's moves would go between a job's lines, or meet a stop's reset and "$X".
-    if (store_.jobs().stopping()) {
-        flashKey("flashStillStopping");
-        return;
-    }
-    if (store_.jobIsActive()) {
-        flashKey("flashJobRunning");
+    // The outline's moves would go between a job's lines, meet a stop's reset and "$X", or
+    // mix with a macro's or a homing's.
+    if (!link || refusedFor(MachineUse::Frame)) {
         return;
     }
     const Project* active = store_.activeProject();
@@ -87,15 +80,20 @@ void LiveDeviceSession::frame() {
     if (frameHook_) {
         frameHook_();
     }
+    MachineOwner::Lease lease = store_.machine().take(MachineUse::Frame);
+    if (!lease) {
+        refusedFor(MachineUse::Frame);
+        return;
+    }
     const bool loop = currentProfile().frameLoop;
     frameLooping_ = loop;
-    spawn(store_.executor(),
-          runFrame(Self(self_), std::move(link), std::move(program.lines), loop, ++frameRun_));
+    spawn(store_.executor(), runFrame(Self(self_), std::move(link), std::move(program.lines), loop,
+                                      ++frameRun_, std::move(lease)));
 }
 
 Task<void> LiveDeviceSession::runFrame(Self self, std::shared_ptr<DeviceTransport> link,
-                                       std::vector<std::string> lines, bool loop,
-                                       std::uint64_t run) {
+                                       std::vector<std::string> lines, bool loop, std::uint64_t run,
+                                       MachineOwner::Lease lease) {
     // Continuous framing goes on while the session lives, the flag holds and no newer framing
     // started.
     auto looping = [&self, run]() {
@@ -118,9 +116,8 @@ Task<void> LiveDeviceSession::runFrame(Self self, std::shared_ptr<DeviceTranspor
                 stopLoop();
                 co_return;
             }
-            // A job or a stop that took the machine meanwhile keeps it: the outline gives way.
-            if (LiveDeviceSession* s = alive(self);
-                s && (s->store_.jobIsActive() || s->store_.jobs().stopping())) {
+            // A stop or a connect that took the machine meanwhile keeps it: the outline gives way.
+            if (!lease.holds()) {
                 stopLoop();
                 co_return;
             }

@@ -227,6 +227,12 @@ void LiveDeviceSession::provisionWifi(const std::string& ssidText, const std::st
         }
         return;
     }
+    if (std::optional<std::string> held = machineRefusal()) {
+        if (done) {
+            done(false, held, std::nullopt);
+        }
+        return;
+    }
     const std::int64_t generation = beginConnectAttempt();
     // A run parked at the join step resumes, finds itself superseded and says "Cancelled".
     if (std::function<void()> gate = std::exchange(staJoinGate_, nullptr)) {
@@ -424,7 +430,7 @@ Task<void> LiveDeviceSession::scanWifiTask(Self self, NetworkList done) {
     }
     s->stopHeartbeat();
     std::string reply;
-    if (std::shared_ptr<DeviceTransport> link = s->connectedLinkOrFlash(false)) {
+    if (std::shared_ptr<DeviceTransport> link = s->linkForLine(false)) {
         try {
             Task<std::string> ask = replyOrEmpty(workersOf(self), link, "[ESP410]",
                                                  kNetworkScanWindow, std::string("ok"));

@@ -136,6 +136,12 @@ void LiveDeviceSession::provisionStaViaSettings(const std::string& ssid,
         }
         return;
     }
+    if (std::optional<std::string> held = machineRefusal()) {
+        if (done) {
+            done(false, held);
+        }
+        return;
+    }
     const std::int64_t generation = beginConnectAttempt();
     connectTask_ =
         spawn(store_.executor(), runStaViaSettings(Self(self_), generation, ssid, password,

@@ -40,6 +40,9 @@ void LiveDeviceSession::parseStatusReport(std::string_view text) {
 }
 
 void LiveDeviceSession::restartHeartbeat() {
+    if (connectLease_.holds()) {
+        return;  // the old link is on its way out; the connect starts the heartbeat of the new
+    }
     stopHeartbeat();
     heartbeatTask_ = spawn(store_.executor(), heartbeat(Self(self_)));
 }

@@ -289,6 +289,10 @@ void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped
     // A second press while a stop is under way joins it: its commands are on their way and
     // its ending is the one ending.
     const bool joining = stopTask_.valid() && !stopTask_.done();
+    // With nothing running the stop only resets the machine: an interrupted job's checkpoint
+    // stays for its resume.
+    const bool endsJob =
+        joining || jobTaskRunning() || store_.jobIsActive() || sdUploading_ || cardSteps_;
     // The machine first: the reset leaves before any bookkeeping here. Read now: the upload's
     // own task clears the flag when it sees the stop.
     std::shared_ptr<StopCommands> commands =
@@ -326,7 +330,7 @@ void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped
         stopTask_ = spawn(store_.executor(), stop(aliveFlag(), std::move(commands), jobGen_));
     }
     // The copy goes on a worker and the save is encoded on one: neither holds this thread.
-    if (!keepCheckpoint) {
+    if (!keepCheckpoint && endsJob) {
         dropCheckpoint();
     }
     store_.persistInBackground();

@@ -54,12 +54,12 @@ void LiveJobRunner::resumeInterrupted() {
         store_.flashKey("flashConnectFirst");
         return;
     }
-    if (stopping()) {
-        store_.flashKey("flashStillStopping");
-        return;
-    }
-    if (store_.jobStreaming() || store_.jobPreparing()) {
-        store_.flashKey("flashJobAlreadyRunning");
+    if (std::optional<MachineUse> holder = store_.machine().refusedBy(MachineUse::Job)) {
+        // A resume under preparation is a job already running, as the resume tells it.
+        if (holder == MachineUse::Preparing) {
+            holder = MachineUse::Job;
+        }
+        store_.flashKey(MachineOwner::refusalKey(*holder, MachineUse::Job));
         return;
     }
     if (machineInAlarm()) {

@@ -117,13 +117,10 @@ std::vector<std::string> generateJobProgram(const StartSnap& snap, const KeyValu
 
 void LiveJobRunner::start() {
     auto batch = store_.batch();
-    if (stopping()) {
-        // The stop's reset, its "$X" and its ending would land in the new job.
-        store_.flashKey("flashStillStopping");
-        return;
-    }
-    if (store_.jobStreaming() || store_.jobPreparing()) {
-        store_.flashKey(store_.jobPreparing() ? "flashStillPreparing" : "flashJobAlreadyRunning");
+    // A stop's reset and "$X", a job on the card, a frame's or a macro's lines would mix with
+    // the new job's.
+    if (const std::optional<MachineUse> holder = store_.machine().refusedBy(MachineUse::Job)) {
+        store_.flashKey(MachineOwner::refusalKey(*holder, MachineUse::Job));
         return;
     }
     SharedProject active = store_.activeShared();

@@ -134,6 +134,11 @@ class FakeDeviceSession final : public DeviceSession {
     int bleScans = 0;
     std::vector<std::string> bleIds;
     void sendText(const std::string& text) override { sentTexts.push_back(text); }
+    void sendTextHeld(const MachineOwner::Lease& lease, const std::string& text) override {
+        if (lease.holds()) {
+            sentTexts.push_back(text);
+        }
+    }
     Task<std::optional<std::string>> sendAndWait(std::string command) override {
         sentTexts.push_back(command);
         if (replies.empty()) {

@@ -83,7 +83,7 @@ TEST_F(FrameTest, AStopUnderWayOrAJobHoldingTheMachineRefusesTheFrame) {
     } cases[] = {
         {"stopping", [this] { runner().stoppingNow = true; }, "Still stopping the last job\u2026"},
         {"streaming", [this] { store->setJobStreaming(true); }, "Job running"},
-        {"preparing", [this] { store->setJobPreparing(true); }, "Job running"},
+        {"preparing", [this] { store->setJobPreparing(true); }, "Still preparing\u2026"},
         {"on the card",
          [this] {
              JobState job;

@@ -298,6 +298,39 @@ struct MonitorReading {
     std::int64_t cardPercent = 0;  // the device card's and the laser panel's
 };
 
+// The phone's E-stop with nothing running resets the machine; the interrupted job it did not
+// stop keeps its checkpoint and resumes after it.
+TEST_F(ResumeTest, AStopWithNothingRunningKeepsTheInterruptedJob) {
+    openOnScripted();
+    writeCopy(programOf(996));
+    checkpointAt(400, 1000);
+    store->edit([](AppState& s) {
+        s.job = JobState();
+        s.job->projectId = "proj_ABCDEF1234";
+        s.job->status = "error";
+        s.job->error = "interrupted";
+        s.job->sent = 400;
+        s.job->total = 1000;
+    });
+    ASSERT_TRUE(runner->canResume());
+    runner->requestStop();
+    ASSERT_TRUE(executor.runUntil([this] { return !runner->stopping(); }));
+    settleSaves();
+    EXPECT_EQ(std::ranges::count(scripted->calls(), std::string("reset"),
+                                 &testing::ScriptedTransport::Call::kind),
+              1)
+        << "the machine was still reset";
+    ASSERT_TRUE(state().jobCheckpoint);
+    EXPECT_EQ(state().jobCheckpoint->sent, 400);
+    ASSERT_TRUE(storedState());
+    EXPECT_TRUE(storedState()->jobCheckpoint) << "kept on disk too";
+    EXPECT_TRUE(runner->canResume());
+    const std::vector<std::string> sent = resumeAndStream();
+    EXPECT_EQ(sent.back(), "M5");
+    EXPECT_TRUE(consoleHas(state(), "> resume job Coaster from line 401/1000"));
+    stopAndFinish();
+}
+
 // A job that ended interrupted waits to be resumed, its checkpoint at line 40 of 100: a backup's
 // Replace would drop the checkpoint, so it is refused whenever the wait began (before the
 // import, between the question and the answer, or while the library's copy is written), and

@@ -267,6 +267,25 @@ TEST_P(SdRouteBoardTest, ARunEndedBeforeThePollsSawItEndsAsDone) {
     EXPECT_EQ(store->flash(), "Job done");
 }
 
+// The phone editor's Start goes through its safety countdown straight to the runner: while the
+// card runs the job, that Start is refused and nothing reaches the machine.
+TEST_P(SdRouteBoardTest, AStartWhileTheCardRunsAJobIsRefusedAndUploadsNothing) {
+    openOn(GetParam());
+    runner->start();
+    drive();
+    ASSERT_TRUE(state().job);
+    ASSERT_EQ(state().job->status, "running");
+    const std::size_t calls = scripted->calls().size();
+    store->setFlash(std::nullopt);
+    runner->start();
+    EXPECT_EQ(store->flash(), "Job already running");
+    EXPECT_FALSE(store->jobPreparing());
+    drive();
+    EXPECT_EQ(scripted->calls().size(), calls);
+    EXPECT_EQ(machine.files.size(), 1u);
+    EXPECT_EQ(state().job->status, "running");
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, SdRouteBoardTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Marlin" : "AccessPoint";

@@ -81,6 +81,7 @@ class ScriptedSession final : public DeviceSession {
         connectDone = std::move(done);
     }
     void sendText(const std::string&) override {}
+    void sendTextHeld(const MachineOwner::Lease&, const std::string&) override {}
     Task<std::optional<std::string>> sendAndWait(std::string) override { co_return std::nullopt; }
     void jog(int, int, std::optional<double>) override {}
     void cancelJog() override {}

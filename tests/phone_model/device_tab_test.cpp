@@ -150,37 +150,47 @@ TEST_F(DeviceTabStoreTest, EstopWorksWithoutAJob) {
 }
 
 TEST_F(DeviceTabStoreTest, MovesAndZeroAreRefusedWhileAJobIsBusyButStopAndAirStay) {
-    const std::vector<std::function<void()>> busy = {
-        [this] { startJob("running"); },
-        [this] { startJob("paused"); },
-        [this] { store->setJobPreparing(true); },
-        [this] { store->setJobStreaming(true); },
-        [this] {
-            SdUploadState upload;
-            upload.active = true;
-            store->setSdUpload(upload);
-        },
+    struct Case {
+        const char* name;
+        std::function<void()> busy;
+        const char* flash;
+        bool air;  // a card's upload would write the line into its file
     };
-    for (std::size_t i = 0; i < busy.size(); ++i) {
-        busy[i]();
+    const std::vector<Case> cases = {
+        {"running", [this] { startJob("running"); }, "Job running", true},
+        {"paused", [this] { startJob("paused"); }, "Job running", true},
+        {"preparing", [this] { store->setJobPreparing(true); }, "Still preparing\u2026", true},
+        {"streaming", [this] { store->setJobStreaming(true); }, "Job running", true},
+        {"card upload",
+         [this] {
+             SdUploadState upload;
+             upload.active = true;
+             store->setSdUpload(upload);
+         },
+         "Job running", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.busy();
         session()->calls.clear();
         store->setFlash(std::nullopt);
-        EXPECT_FALSE(model->padEnabled()) << i;
-        EXPECT_FALSE(model->padTap(1, 0)) << i;
-        EXPECT_FALSE(model->padTap(0, 0)) << i;
-        EXPECT_FALSE(model->run(DeviceAction::SetZero)) << i;
-        EXPECT_FALSE(model->run(DeviceAction::Frame)) << i;
-        EXPECT_EQ(store->flash(), "Job running") << i;
-        EXPECT_TRUE(model->run(DeviceAction::Air)) << i;
-        EXPECT_TRUE(model->run(DeviceAction::Estop)) << i;
-        EXPECT_EQ(session()->calls, std::vector<std::string>{"air"}) << i;
+        EXPECT_FALSE(model->padEnabled());
+        EXPECT_FALSE(model->padTap(1, 0));
+        EXPECT_FALSE(model->padTap(0, 0));
+        EXPECT_FALSE(model->run(DeviceAction::SetZero));
+        EXPECT_FALSE(model->run(DeviceAction::Frame));
+        EXPECT_EQ(store->flash(), c.flash);
+        EXPECT_EQ(model->run(DeviceAction::Air), c.air);
+        EXPECT_TRUE(model->run(DeviceAction::Estop));
+        EXPECT_EQ(session()->calls,
+                  c.air ? std::vector<std::string>{"air"} : std::vector<std::string>{});
         // Back to idle for the next case.
         store->edit([](AppState& s) { s.job.reset(); });
         store->setJobPreparing(false);
         store->setJobStreaming(false);
         store->setSdUpload(SdUploadState{});
     }
-    EXPECT_EQ(runner().stops, static_cast<int>(busy.size()));
+    EXPECT_EQ(runner().stops, static_cast<int>(cases.size()));
     startJob("done");
     EXPECT_TRUE(model->padEnabled()) << "an ended job holds nothing";
     EXPECT_TRUE(model->run(DeviceAction::SetZero));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services/machine_owner.h"
 #include "platform/executor.h"
 #include "platform/task.h"
 
@@ -59,7 +60,13 @@ class DeviceSession {
     // ---- Machine commands (each needs a connected link, else flashes "Connect device first")
     // Sends one console command line (trimmed; an empty or multi-line text is refused with
     // "Invalid command"); the outcome goes to the console log and the flash.
+    // While another owner holds the machine (the store's machine(): a job, a stop, a frame, a
+    // macro, a homing, a connect) every line but a real-time one is refused with its reason,
+    // here and in every command below.
     virtual void sendText(const std::string& text) = 0;
+    // The same, a line of the run that holds `lease` (a macro, a frame's trace): refused once
+    // the lease no longer holds the machine.
+    virtual void sendTextHeld(const MachineOwner::Lease& lease, const std::string& text) = 0;
     // Sends one command line and gives its reply; none on failure or without a link.
     virtual Task<std::optional<std::string>> sendAndWait(std::string command) = 0;
     // Jogs by dx and dy steps of `step` mm (none: the settings' jog step).

@@ -34,6 +34,7 @@ class UnavailableDeviceSession final : public DeviceSession {
         refuseConnect("ble", done);
     }
     void sendText(const std::string&) override { refuse("send"); }
+    void sendTextHeld(const MachineOwner::Lease&, const std::string&) override { refuse("send"); }
     Task<std::optional<std::string>> sendAndWait(std::string command) override;
     void jog(int, int, std::optional<double>) override { refuse("jog"); }
     void cancelJog() override {}

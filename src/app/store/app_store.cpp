@@ -31,6 +31,7 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
       kv_(store),
       services_(std::move(services)),
       storageKey_(kAppStateKey),
+      machine_([this] { return jobHoldOnMachine(); }, [this] { notify(StoreChange::Job); }),
       writer_(std::make_shared<StateWriter>(
           store, storageKey_,
           services_.maxStateBytes > 0 ? services_.maxStateBytes : kMaxStoredStateBytes)),
@@ -63,6 +64,7 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
 
 AppStore::~AppStore() {
     kv_.setFailureListener({});
+    machine_.close();
     // They refer back to the store and may still call it while they go.
     jobs_.reset();
     device_.reset();
@@ -436,6 +438,23 @@ JobRunner& AppStore::jobs() {
         jobs_ = services_.makeJobRunner(*this);
     }
     return *jobs_;
+}
+
+std::optional<MachineUse> AppStore::jobHoldOnMachine() const {
+    const bool uploading = jobs_ && jobs_->sdUploading();
+    if (jobs_ && jobs_->stopping()) {
+        return MachineUse::Stop;
+    }
+    if (uploading || sdUpload_.active) {
+        return MachineUse::Upload;  // a line now would be written into the card's file
+    }
+    if (jobPreparing_) {
+        return MachineUse::Preparing;
+    }
+    if (jobIsActive()) {
+        return MachineUse::Job;
+    }
+    return std::nullopt;
 }
 
 void AppStore::updateKeepAwake() {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/services/machine_owner.h"
 #include "app/store/project_order.h"
 #include "app/store/state_size.h"
 #include "app/store/state_snapshot.h"
@@ -204,6 +205,9 @@ class AppStore {
     // ---- Services
     DeviceSession& device();  // made on first use
     JobRunner& jobs();
+    // Who may send lines to the machine now; every route to it asks here first.
+    MachineOwner& machine() { return machine_; }
+    const MachineOwner& machine() const { return machine_; }
     Executor& executor() const { return executor_; }
     KeyValueStore& keyValueStore() const { return kv_; }
     const DesignLibrary& designs() const { return *services_.designs; }
@@ -477,6 +481,8 @@ class AppStore {
     // holds one a project.
     void install(AppState state, const std::vector<std::uint64_t>& projectBytes = {});
     void notify(StoreChange change);
+    // What the job's side holds of the machine: a stop, a preparation, a job.
+    std::optional<MachineUse> jobHoldOnMachine() const;
     void endBatch();
     void adoptStrayProjects();
     void keepPrecisionDeviceType();
@@ -532,6 +538,8 @@ class AppStore {
 
     std::unique_ptr<DeviceSession> device_;
     std::unique_ptr<JobRunner> jobs_;
+    // Declared after the services: gone first, so their leases let go of nothing.
+    MachineOwner machine_;
 
     TaskHandle<void> persistTask_;
     TaskHandle<void> backgroundSave_;

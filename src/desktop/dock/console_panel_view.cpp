@@ -72,6 +72,8 @@ MacConsolePanel::MacConsolePanel(AppStore& store, MacWS& ws, double fontScale, Q
     storeConnection_ = store_.changed().connect([this](StoreChange change) {
         if (touches(change, StoreChange::OtherState)) {  // the log and the connection
             refresh();
+        } else if (touches(change, StoreChange::Job)) {  // who holds the machine
+            send_->setEnabled(command_->sendEnabled());
         }
     });
     refresh();

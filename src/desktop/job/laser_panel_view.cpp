@@ -476,7 +476,8 @@ void MacLaserPanel2::refresh() {
     stop_->setEnabled(buttons.stop);
     start_->setEnabled(buttons.start);
     start_->setText(qs(macWorkspaceText(buttons.resume ? "resume" : "start")));
-    for (QPushButton* b : {frameRect_, frameHull_, run_, home_, origin_}) {
+    frameRect_->setEnabled(buttons.frame);
+    for (QPushButton* b : {frameHull_, run_, home_, origin_}) {
         b->setEnabled(buttons.linked);
     }
     saving_->setVisible(panel_.savingShown());

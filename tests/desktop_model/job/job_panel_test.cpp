@@ -86,16 +86,49 @@ TEST_F(JobPanelTest, ButtonsFollowTheJobAndTheLink) {
         std::optional<std::string> status;
         bool preparing;
         bool streaming;
+        bool framing;
         JobPanelButtons want;
     };
-    // pause, stop, start, resume, linked
+    // pause, stop, start, resume, linked, frame
     const std::vector<Case> cases = {
-        {"no job", true, std::nullopt, false, false, {false, false, true, false, true}},
-        {"no link", false, std::nullopt, false, false, {false, false, false, false, false}},
-        {"preparing", true, std::nullopt, true, false, {false, true, true, false, true}},
-        {"running", true, "running", false, true, {true, true, false, false, false}},
-        {"paused", true, "paused", false, true, {false, true, true, true, false}},
-        {"done", true, "done", false, false, {false, false, true, false, true}},
+        {"no job",
+         true,
+         std::nullopt,
+         false,
+         false,
+         false,
+         {false, false, true, false, true, true}},
+        {"no link",
+         false,
+         std::nullopt,
+         false,
+         false,
+         false,
+         {false, false, false, false, false, false}},
+        {"preparing",
+         true,
+         std::nullopt,
+         true,
+         false,
+         false,
+         {false, true, false, false, false, false}},
+        {"running", true, "running", false, true, false, {true, true, false, false, false, false}},
+        {"on the card",
+         true,
+         "running",
+         false,
+         false,
+         false,
+         {true, true, false, false, false, false}},
+        {"paused", true, "paused", false, true, false, {false, true, true, true, false, false}},
+        {"done", true, "done", false, false, false, {false, false, true, false, true, true}},
+        {"framing",
+         true,
+         std::nullopt,
+         false,
+         false,
+         true,
+         {false, false, false, false, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,12 +136,17 @@ TEST_F(JobPanelTest, ButtonsFollowTheJobAndTheLink) {
         job(c.status);
         store->setJobPreparing(c.preparing);
         store->setJobStreaming(c.streaming);
+        MachineOwner::Lease frame;
+        if (c.framing) {
+            frame = store->machine().take(MachineUse::Frame);
+        }
         const JobPanelButtons b = jobPanelButtons(*store);
         EXPECT_EQ(b.pause, c.want.pause);
         EXPECT_EQ(b.stop, c.want.stop);
         EXPECT_EQ(b.start, c.want.start);
         EXPECT_EQ(b.resume, c.want.resume);
         EXPECT_EQ(b.linked, c.want.linked);
+        EXPECT_EQ(b.frame, c.want.frame);
     }
 }
 

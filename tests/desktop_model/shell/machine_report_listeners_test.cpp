@@ -98,6 +98,8 @@ TEST_F(MachineReportListenersTest,
 }
 
 TEST_F(MachineReportListenersTest, AListenerThatShowsTheMachineStillFollowsAStatusReport) {
+    // A macro runs only while no job holds the machine.
+    store->edit([](AppState& s) { s.job->status = "done"; });
     MacroRunner runner(*store);
     runner.start("G0 X1\nG0 X2\nG0 X3\nG0 X4");
     executor.runReady();

@@ -6,6 +6,7 @@
 #include "app/services/device_session.h"
 #include "app/store/app_store.h"
 #include "desktop/model/workspace/mac_ws.h"
+#include "link/line_text.h"
 
 namespace pelkor {
 
@@ -33,7 +34,12 @@ void ConsoleSend::setFocused(bool focused) {
 }
 
 bool ConsoleSend::sendEnabled() const {
-    return store_.state().device.connected && !command_.empty();
+    if (!store_.state().device.connected || command_.empty()) {
+        return false;
+    }
+    // A real-time byte passes whoever holds the machine; any other line waits for its turn.
+    const std::optional<MachineUse> use = consoleLineUse(trimmed(command_));
+    return !use || !store_.machine().refusedBy(*use);
 }
 
 void ConsoleSend::send() {

@@ -35,7 +35,9 @@ std::vector<MacroRow> MacrosPanelModel::rows() const {
 }
 
 bool MacrosPanelModel::runEnabled() const {
-    return store_.state().device.connected && !store_.jobStreaming();
+    // A macro's own hold does not count: a new run replaces the one before.
+    const std::optional<MachineUse> holder = store_.machine().holder();
+    return store_.state().device.connected && (!holder || holder == MachineUse::Macro);
 }
 
 void MacrosPanelModel::run(const std::string& id) {

@@ -356,13 +356,12 @@ void JobPanel::frameHull() {
         return;
     }
     AppStore& s = *store();
-    // The trace's moves would go between a job's lines, or meet a stop's reset and "$X".
-    if (s.jobs().stopping()) {
-        s.flashKey("flashStillStopping");
-        return;
-    }
-    if (s.jobIsActive()) {
-        s.flashKey("flashJobRunning");
+    // A new press replaces the running trace, so two never interleave.
+    cancelTrace();
+    // The trace's moves would go between a job's lines, meet a stop's reset and "$X", or mix
+    // with a macro's.
+    if (const std::optional<MachineUse> holder = s.machine().refusedBy(MachineUse::Frame)) {
+        s.flashKey(MachineOwner::refusalKey(*holder, MachineUse::Frame));
         return;
     }
     std::vector<Point> points;
@@ -390,15 +389,14 @@ void JobPanel::frameHull() {
     if (MacOOBToast* toast = MacOOBToast::shared()) {
         toast->dropRefusal();
     }
-    // A new press replaces the running trace, so two never interleave.
-    cancelTrace();
     Trace trace;
+    trace.lease = s.machine().take(MachineUse::Frame);
     trace.isVirtual = s.state().device.isVirtual;
     trace.feed = std::max<long long>(s.state().settings.jogFeed, 300);
     trace.path = std::move(hull);
     trace.path.push_back(trace.path.front());
     trace_ = std::move(trace);
-    s.device().sendText("M5");
+    s.device().sendTextHeld(trace_->lease, "M5");
     traceTimer_ = s.executor().after(kTraceStep, [this] { traceStep(); });
 }
 
@@ -407,12 +405,12 @@ void JobPanel::traceStep() {
     if (!trace_ || s == nullptr) {
         return;
     }
-    if (s->jobIsActive() || s->jobs().stopping()) {
-        trace_.reset();  // a job took the machine meanwhile: the trace gives way
+    if (!trace_->lease.holds()) {
+        trace_.reset();  // a stop or a connect took the machine meanwhile: the trace gives way
         return;
     }
-    s->device().sendText(
-        frameMoveLine(trace_->path[trace_->next], trace_->isVirtual, trace_->feed));
+    s->device().sendTextHeld(
+        trace_->lease, frameMoveLine(trace_->path[trace_->next], trace_->isVirtual, trace_->feed));
     if (++trace_->next >= trace_->path.size()) {
         trace_.reset();
         return;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/services/machine_owner.h"
 #include "desktop/model/files/gcode_doc.h"
 #include "geometry/shapes/point.h"
 #include "model/design/project.h"
@@ -51,7 +52,9 @@ struct JobPanelButtons {
     bool stop = false;
     bool start = false;
     bool resume = false;
-    bool linked = false;  // Run GCode, Home, both frames, Go to Origin
+    bool linked = false;  // Run GCode, Home, the outline frame, Go to Origin
+    // Frame: also while framing holds the machine, as a press then stops continuous framing.
+    bool frame = false;
 };
 JobPanelButtons jobPanelButtons(const AppStore& store);
 
@@ -181,6 +184,7 @@ class JobPanel {
         std::size_t next = 0;
         bool isVirtual = false;
         long long feed = 300;
+        MachineOwner::Lease lease;  // the machine, held from the first move to the last
     };
     AppStore* store() const;
     void followStore();

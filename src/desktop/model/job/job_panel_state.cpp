@@ -65,9 +65,13 @@ JobPanelButtons jobPanelButtons(const AppStore& store) {
     JobPanelButtons buttons;
     buttons.pause = flags.busy && !flags.paused;
     buttons.stop = flags.busy || flags.paused || store.jobPreparing();
-    buttons.start = connected && (flags.paused || !flags.busy);
+    // The same owner the session asks: a button is live only for a press it would take.
+    const std::optional<MachineUse> holder = store.machine().holder();
+    buttons.start =
+        connected && (flags.paused || (!flags.busy && !store.machine().refusedBy(MachineUse::Job)));
     buttons.resume = flags.paused;
-    buttons.linked = flags.linkReady;
+    buttons.linked = flags.linkReady && !holder;
+    buttons.frame = flags.linkReady && (!holder || holder == MachineUse::Frame);
     return buttons;
 }
 

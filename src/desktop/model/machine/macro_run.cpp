@@ -47,12 +47,27 @@ void MacroRunner::start(std::string_view gcode) {
     if (lines.empty()) {
         return;
     }
-    task_ = spawn(store_.executor(), run(store_, std::move(lines)));
+    // Held for the whole run: no half of a macro beside a stop's reset or a job's lines.
+    MachineOwner::Lease lease = store_.machine().take(MachineUse::Macro);
+    if (!lease) {
+        if (const std::optional<MachineUse> holder =
+                store_.machine().refusedBy(MachineUse::Macro)) {
+            store_.flashKey(MachineOwner::refusalKey(*holder, MachineUse::Macro));
+        }
+        return;
+    }
+    lease_ = std::make_shared<MachineOwner::Lease>(std::move(lease));
+    task_ = spawn(store_.executor(), run(store_, std::move(lines), lease_));
 }
 
 void MacroRunner::stop() {
     task_.cancel();
     task_ = {};
+    // Let go now: the task sees its cancellation only at its next step.
+    if (lease_) {
+        lease_->release();
+        lease_.reset();
+    }
 }
 
 bool MacroRunner::running() const {
@@ -65,14 +80,16 @@ void MacroRunner::check() {
     }
 }
 
-Task<void> MacroRunner::run(AppStore& store, std::vector<std::string> lines) {
+Task<void> MacroRunner::run(AppStore& store, std::vector<std::string> lines,
+                            std::shared_ptr<MachineOwner::Lease> lease) {
     for (const std::string& line : lines) {
-        if (macroMustStop(store)) {
+        if (!lease->holds() || macroMustStop(store)) {
             co_return;
         }
-        store.device().sendText(line);
+        store.device().sendTextHeld(*lease, line);
         co_await sleepFor(kPace);
     }
+    lease->release();
 }
 
 }  // namespace pelkor

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/services/machine_owner.h"
 #include "platform/executor.h"
 #include "platform/signal.h"
 #include "platform/task.h"
@@ -19,9 +20,10 @@ class AppStore;
 // command stays with it.
 std::vector<std::string> macroLines(std::string_view gcode);
 
-// Hands the lines to the device session one at a time, 120 ms apart. The run stops, without
-// sending the rest, when asked to, when a job prepares or streams, when the link drops or when
-// the machine reports an alarm; a new run stops the one before it. Main thread only.
+// Hands the lines to the device session one at a time, 120 ms apart, holding the machine for
+// the whole run (refused, told, while another owner holds it). The run stops, without sending
+// the rest, when asked to, when a stop or a connect takes the machine, when the link drops or
+// when the machine reports an alarm; a new run stops the one before it. Main thread only.
 class MacroRunner {
   public:
     static constexpr Millis kPace{120};
@@ -36,11 +38,13 @@ class MacroRunner {
     bool running() const;
 
   private:
-    static Task<void> run(AppStore& store, std::vector<std::string> lines);
+    static Task<void> run(AppStore& store, std::vector<std::string> lines,
+                          std::shared_ptr<MachineOwner::Lease> lease);
     void check();
 
     AppStore& store_;
     TaskHandle<void> task_;
+    std::shared_ptr<MachineOwner::Lease> lease_;  // the run's hold, shared with its task
     Connection storeConnection_;
 };
 

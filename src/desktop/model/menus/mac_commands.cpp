@@ -187,7 +187,7 @@ bool MacCommands::trigger(std::string_view id) {
 }
 
 bool MacCommands::machineReady() const {
-    return parts_.store.state().device.connected && !parts_.store.jobStreaming();
+    return jobPanelButtons(parts_.store).linked;
 }
 
 bool MacCommands::singleImageSelected() const {
@@ -659,15 +659,18 @@ void MacCommands::build() {
             }
             ws.setConfirmStart(true);
         },
-        ready));
+        [&store] {
+            const JobPanelButtons buttons = jobPanelButtons(store);
+            return buttons.start && !buttons.resume;
+        }));
     l.push_back(item("laser.pause", pair("暂停", "Pause"), "", withJob(&JobPanel::pause),
                      [&store] { return jobPanelButtons(store).pause; }));
     l.push_back(item("laser.resume", pair("继续", "Resume"), "", withJob(&JobPanel::startOrResume),
                      [&store] { return jobPanelFlags(store).paused; }));
     l.push_back(item("laser.stop", pair("停止", "Stop"), "⌘.", withJob(&JobPanel::stop)));
     l.push_back(separator());
-    l.push_back(
-        item("laser.frame", pair("走边框", "Frame"), "⇧⌘F", withJob(&JobPanel::frameRect), ready));
+    l.push_back(item("laser.frame", pair("走边框", "Frame"), "⇧⌘F", withJob(&JobPanel::frameRect),
+                     [&store] { return jobPanelButtons(store).frame; }));
     l.push_back(
         item("laser.home", pair("复位（$H）", "Home ($H)"), "", withJob(&JobPanel::home), ready));
     l.push_back(item("laser.origin", pair("前往原点", "Go to Origin"), "",

@@ -92,17 +92,26 @@ bool deviceProgressShown(const AppState& state) {
     return state.job && (state.job->status == "running" || state.job->status == "paused");
 }
 
-bool deviceActionAllowed(const AppStore& store, DeviceAction action) {
+std::optional<MachineUse> deviceActionRefusedBy(const AppStore& store, DeviceAction action) {
     switch (action) {
-        case DeviceAction::Frame:
+        case DeviceAction::Frame: {
+            // A press during continuous framing stops it.
+            const std::optional<MachineUse> holder = store.machine().refusedBy(MachineUse::Frame);
+            return holder == MachineUse::Frame ? std::nullopt : holder;
+        }
         case DeviceAction::SetZero:
-            return !deviceJobBusy(store);
+            return store.machine().refusedBy(MachineUse::Command);
         case DeviceAction::Air:
+            return store.machine().refusedBy(MachineUse::Air);
         case DeviceAction::Estop:
         case DeviceAction::Disconnect:
-            return true;
+            return std::nullopt;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool deviceActionAllowed(const AppStore& store, DeviceAction action) {
+    return !deviceActionRefusedBy(store, action);
 }
 
 bool DeviceTabModel::setFeedFromBar(double value) {
@@ -138,15 +147,16 @@ void DeviceTabModel::pickPreset(double mm) {
 }
 
 bool DeviceTabModel::refuseWhileBusy() {
-    if (!deviceJobBusy(store_)) {
+    const std::optional<MachineUse> holder = store_.machine().refusedBy(MachineUse::Command);
+    if (!holder) {
         return false;
     }
-    store_.flashKey("flashJobRunning");
+    store_.flashKey(MachineOwner::refusalKey(*holder, MachineUse::Command));
     return true;
 }
 
 bool DeviceTabModel::padEnabled() const {
-    return !deviceJobBusy(store_);
+    return !store_.machine().refusedBy(MachineUse::Command);
 }
 
 bool DeviceTabModel::padTap(int dx, int dy) {
@@ -162,8 +172,8 @@ bool DeviceTabModel::padTap(int dx, int dy) {
 }
 
 bool DeviceTabModel::run(DeviceAction action) {
-    if (!deviceActionAllowed(store_, action)) {
-        store_.flashKey("flashJobRunning");
+    if (const std::optional<MachineUse> holder = deviceActionRefusedBy(store_, action)) {
+        store_.flashKey(MachineOwner::refusalKey(*holder, MachineUse::Command));
         return false;
     }
     switch (action) {

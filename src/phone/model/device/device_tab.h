@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/services/machine_owner.h"
 #include "model/app/app_state.h"
 
 namespace pelkor {
@@ -53,7 +55,9 @@ bool deviceProgressShown(const AppState& state);
 
 // The machine tiles of the action card (the console and the monitor are the host's).
 enum class DeviceAction { Frame, Air, SetZero, Estop, Disconnect };
-// Jogs, the origin, set zero and framing move or shift the machine: not while a job is busy.
+// Jogs, the origin, set zero and framing move or shift the machine: not while another owner
+// holds it (a job, a stop, a frame, a macro). Air goes on and off during a running job too.
+std::optional<MachineUse> deviceActionRefusedBy(const AppStore& store, DeviceAction action);
 bool deviceActionAllowed(const AppStore& store, DeviceAction action);
 
 // Edits of the jog settings and machine commands; each write is saved after the debounce.

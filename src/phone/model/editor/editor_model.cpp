@@ -363,6 +363,11 @@ void EditorModel::startFromEditor() {
     if (!store_.state().device.connected) {
         store_.flashKey("connectFirst");
         showConnect = true;
+    } else if (const std::optional<MachineUse> holder =
+                   store_.machine().refusedBy(MachineUse::Job)) {
+        // A job on the card, a stop or a frame holds the machine: no countdown for a start the
+        // runner would refuse.
+        store_.flashKey(MachineOwner::refusalKey(*holder, MachineUse::Job));
     } else {
         showJobSafety = true;
     }
