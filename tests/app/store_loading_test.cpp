@@ -339,6 +339,57 @@ TEST_F(StoreTest, OnAFullDiskASettingWaitsWithTheUnsavedStateForRoom) {
     EXPECT_EQ(read->projects.front().name, "Made after the disk filled");
 }
 
+// A save refused on a full disk is tried again while the disk stays full, without a word more;
+// once room is made it lands by itself, no edit asking for it, and the banner that told of the
+// failure goes.
+TEST_F(StoreTest, ASaveRefusedOnAFullDiskLandsByItselfOnceRoomIsMade) {
+    test::PageLimitedDisk disk;
+    KeyValueStore settings(temp.path() / "full.sqlite3");
+    ASSERT_TRUE(disk.caught());
+    AppStore s(executor, settings, services());
+    s.edit([](AppState& st) { st.settings.language = "en"; });
+    s.persist(true);
+    ASSERT_TRUE(s.stateStored());
+
+    disk.fill();
+    const SharedProject made = s.createProject("Made while the disk was full");
+    ASSERT_NE(made, nullptr);
+    s.editProject(made->id, [](Project& p) {
+        p.importedGcode = std::vector<std::string>(200, std::string(200, 'G'));
+    });
+    s.persist(false);
+    executor.advance(AppStore::kSaveDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    ASSERT_FALSE(s.stateStored());
+    EXPECT_EQ(s.flash(), I18n::text("saveFailed", "en"));
+
+    executor.advance(AppStore::kSaveRetryDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_FALSE(s.stateStored()) << "still full";
+    EXPECT_EQ(saveFailedLines(s), 1u) << "told once";
+
+    disk.makeRoom();
+    executor.advance(AppStore::kSaveRetryDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_TRUE(s.stateStored());
+    EXPECT_FALSE(s.lastSaveFailed());
+    EXPECT_EQ(s.flash(), std::nullopt) << "the failure's banner went";
+    KeyValueStore reader(settings.file(), KeyValueStore::Access::ReadOnly);
+    const std::optional<KvBytes> stored = reader.getBytes(kAppStateKey);
+    ASSERT_TRUE(stored);
+    const std::optional<AppState> read =
+        decodeJsonText<AppState>(std::string(stored->begin(), stored->end()));
+    ASSERT_TRUE(read);
+    ASSERT_FALSE(read->projects.empty());
+    EXPECT_EQ(read->projects.front().name, "Made while the disk was full");
+
+    // Saved: no further try writes the library again.
+    const std::uint64_t generation = s.persistGeneration();
+    executor.advance(AppStore::kSaveRetryDelay * 3);
+    executor.runReady();
+    EXPECT_EQ(s.persistGeneration(), generation);
+}
+
 TEST_F(StoreTest, AnUnreadableStateInAReadOnlyStoreStaysWhereItIs) {
     std::ofstream(dataDir()) << "a file where the folder should be";
     kv.setString(kAppStateKey, "{broken");

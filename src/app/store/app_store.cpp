@@ -63,6 +63,7 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
 
 AppStore::~AppStore() {
     kv_.setFailureListener({});
+    saveRetry_.cancel();
     // They refer back to the store and may still call it while they go.
     jobs_.reset();
     device_.reset();
