@@ -311,6 +311,10 @@ class AppStore {
     // The same, and a save after the debounce: for notices of refusals and imports, which no
     // other change would carry into the stored state.
     void noteInConsole(std::string line);
+    // A line about this run alone (the store cannot be written now): shown in the console and
+    // saved with the next change, but on its own it leaves nothing unsaved, so that an end
+    // over a store that cannot be written keeps no copy of a state the user did not change.
+    void noteRunInConsole(std::string line);
 
     // ---- Project actions
     // How many more projects the library takes (it holds at most kMaxProjects).

@@ -476,6 +476,14 @@ void AppStore::noteInConsole(std::string line) {
     persist(false);
 }
 
+void AppStore::noteRunInConsole(std::string line) {
+    const bool nothingUnsaved = changes_ == changesAsked_;
+    appendConsole(std::move(line));
+    if (nothingUnsaved) {
+        changesAsked_ = changes_;
+    }
+}
+
 void AppStore::keepPrecisionDeviceType() {
     const auto& devices = state_.boundDevices;
     auto active = std::find_if(devices.begin(), devices.end(), [this](const BoundDevice& d) {
