@@ -108,12 +108,12 @@ UnsavedStateKept keepUnsavedState(const StateSnapshot& snapshot, const fs::path&
             return kept;
         }
     } else {
-        tell(file.parent_path(), "not a folder of this user's");
+        tell(file.parent_path(), "not a folder that can be written");
     }
     // The folders after the one that failed; all of them when the file lay elsewhere.
     for (auto it = first == all.end() ? all.begin() : std::next(first); it != all.end(); ++it) {
         if (!ready(it->first, it->second)) {
-            tell(it->first, "cannot be made a folder of this user's");
+            tell(it->first, "not a folder that can be written");
             continue;
         }
         const fs::path other = freshKeepFile(it->first, kUnsavedStateStem);

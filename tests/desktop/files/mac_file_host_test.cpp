@@ -536,6 +536,23 @@ TEST_F(MacFileHostTest, ASigtermOverAReadOnlyDataFolderKeepsTheStateAndTheNextSt
     EXPECT_EQ(showKeptState(), nullptr) << "told once";
 }
 
+// SIGTERM with an unsaved project when no folder takes the state: the end says it failed rather
+// than ending as if all went well.
+TEST_F(MacFileHostTest, ASigtermWhenNoFolderTakesTheStateEndsAsAFailure) {
+    makeDataFolderReadOnly();
+    for (const fs::path& folder : keepFolders()) {
+        std::ofstream(folder) << "not a folder";
+    }
+    start();
+    ASSERT_TRUE(store->createProject("Made where nothing can be written"));
+    quitOnTerminationSignals();
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(executor.runUntil([&] {
+        settle();
+        return app->stateLost();
+    }));
+}
+
 // A kept state and a note of a state lost are told together at the next start, with the files'
 // places; closed unopened, they are not told again at the start after, and the file stays.
 TEST_F(MacFileHostTest, KeptAndLostStatesAreToldOnceAndTheFilesStay) {
