@@ -3,13 +3,18 @@
 
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -123,6 +128,47 @@ fs::path privateTempDir() {
     }
     made = pattern;
     return made;
+}
+
+std::vector<fs::path> keepAsideFolders() {
+    std::vector<fs::path> folders;
+    auto add = [&folders](fs::path folder) {
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(std::move(folder));
+        }
+    };
+    try {
+        add(xdgBase("XDG_STATE_HOME", ".local/state") / kAppFolder);
+        add(xdgBase("XDG_CACHE_HOME", ".cache") / kAppFolder);
+    } catch (const Error&) {
+        // No home folder: the temporary folders still take it.
+    }
+    const std::string own = "pelkor-" + std::to_string(geteuid());
+    if (fs::path tmp = absoluteFromEnv("TMPDIR"); !tmp.empty()) {
+        add(tmp / own);
+    }
+    add(fs::path("/var/tmp") / own);
+    add(fs::path("/tmp") / own);
+    return folders;
+}
+
+bool isOwnFolder(const fs::path& dir) {
+    struct stat info {};
+    if (lstat(dir.c_str(), &info) != 0) {
+        return false;
+    }
+    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 022) == 0;
+}
+
+bool makeOwnFolder(const fs::path& dir) {
+    std::error_code ec;
+    if (dir.has_parent_path()) {
+        fs::create_directories(dir.parent_path(), ec);
+    }
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    return isOwnFolder(dir);
 }
 
 }  // namespace pelkor

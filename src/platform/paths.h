@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace pelkor {
 
@@ -18,5 +19,18 @@ std::filesystem::path cacheDir();
 std::filesystem::path documentsDir();
 // A folder of this process alone (mode 0700) under $TMPDIR or /tmp, made on first use.
 std::filesystem::path privateTempDir();
+
+// Where a state the data folder cannot take is kept instead, in order: the user's state folder
+// ($XDG_STATE_HOME/pelkor, default ~/.local/state/pelkor), the cache folder, then a folder of
+// this user's in the temporary folders ($TMPDIR, /var/tmp, which outlives a restart, and /tmp,
+// each "pelkor-<uid>"). None is made here.
+std::vector<std::filesystem::path> keepAsideFolders();
+
+// Makes `dir` (its parents too) as a folder of this user alone (mode 0700) when missing; true
+// when it is then a real folder (no symbolic link) owned by this user that nobody else may
+// write, as a folder in a shared temporary folder must be before anything goes into it.
+bool makeOwnFolder(const std::filesystem::path& dir);
+// The same test without making anything.
+bool isOwnFolder(const std::filesystem::path& dir);
 
 }  // namespace pelkor

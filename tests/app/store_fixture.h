@@ -383,6 +383,7 @@ class StoreTest : public ::testing::Test {
         };
         s.keepAwake = &keepAwake;
         s.dataDir = dataDir();
+        s.keepFolders = keepFolders();
         s.maxStateBytes = maxStateBytes;
         s.storedState = std::exchange(storedStateRead, nullptr);
         s.beforeStateWrite = [this] { heldWrites.step(); };
@@ -393,11 +394,15 @@ class StoreTest : public ::testing::Test {
         store.reset();
         session_ = nullptr;
         executor.runReady();
-        store = std::make_unique<AppStore>(executor, kv, services());
+        store = std::make_unique<AppStore>(executor, storeKv ? *storeKv : kv, services());
         return *store;
     }
 
     std::filesystem::path dataDir() const { return temp.path() / "data"; }
+    // Where a state the data folder refuses goes: the state, cache and temporary folders.
+    std::vector<std::filesystem::path> keepFolders() const {
+        return {temp.path() / "state", temp.path() / "cache", temp.path() / "tmp"};
+    }
 
     void storeState(const AppState& state) {
         const std::string json = *encodeJsonText(state);
@@ -441,6 +446,7 @@ class StoreTest : public ::testing::Test {
         return max;
     }
     std::shared_ptr<StoredState> storedStateRead;  // handed to the next store opened
+    KeyValueStore* storeKv = nullptr;              // in place of `kv` for the next store opened
     HeldStateWrites heldWrites{executor};
     std::unique_ptr<AppStore> store;
 

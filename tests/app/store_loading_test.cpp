@@ -289,20 +289,34 @@ TEST_F(StoreTest, ASettingChangedOverAReadOnlyStoreHoldsAndIsToldOnce) {
               std::nullopt);
 }
 
-// A full disk: the state's save fails and says so; a setting changed then neither ends the
-// program nor says it again, and once there is room the next save writes the project made
-// meanwhile and the setting with it.
-TEST_F(StoreTest, OnAFullDiskASettingWaitsWithTheUnsavedStateForRoom) {
+// A store whose key-value store lies on a disk that can be filled (made first, gone last), its
+// first state saved in English.
+struct FullDiskStore {
+    FullDiskStore(Executor& executor, const std::filesystem::path& file, AppStoreServices services)
+        : settings(file), store(executor, settings, std::move(services)) {
+        store.edit([](AppState& st) { st.settings.language = "en"; });
+        store.persist(true);
+    }
     test::PageLimitedDisk disk;
-    KeyValueStore settings(temp.path() / "full.sqlite3");
-    ASSERT_TRUE(disk.caught());
-    AppStore s(executor, settings, services());
-    s.edit([](AppState& st) { st.settings.language = "en"; });
-    s.persist(true);
-    ASSERT_TRUE(s.stateStored());
+    KeyValueStore settings;
+    AppStore store;
+};
 
+// The name of the first project of the state stored in `reader`; empty when there is none.
+std::string firstStoredProject(const KeyValueStore& reader) {
+    const std::optional<KvBytes> stored = reader.getBytes(kAppStateKey);
+    const std::optional<AppState> read =
+        stored ? decodeJsonText<AppState>(std::string(stored->begin(), stored->end()))
+               : std::nullopt;
+    return read && !read->projects.empty() ? read->projects.front().name : std::string();
+}
+
+// Once the disk holding `s`'s store is filled, a project that needs new pages is made and its
+// save is refused.
+void makeProjectOnAFullDisk(AppStore& s, test::PageLimitedDisk& disk, VirtualExecutor& executor,
+                            const std::string& name) {
     disk.fill();
-    const SharedProject made = s.createProject("Made after the disk filled");
+    const SharedProject made = s.createProject(name);
     ASSERT_NE(made, nullptr);
     s.editProject(made->id, [](Project& p) {
         p.importedGcode = std::vector<std::string>(200, std::string(200, 'G'));
@@ -312,31 +326,69 @@ TEST_F(StoreTest, OnAFullDiskASettingWaitsWithTheUnsavedStateForRoom) {
     ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
     EXPECT_FALSE(s.stateStored());
     EXPECT_EQ(s.flash(), I18n::text("saveFailed", "en"));
+}
+
+// A full disk: the state's save fails and says so; a setting changed then neither ends the
+// program nor says it again, and once there is room the next save writes the project made
+// meanwhile and the setting with it.
+TEST_F(StoreTest, OnAFullDiskASettingWaitsWithTheUnsavedStateForRoom) {
+    FullDiskStore full(executor, temp.path() / "full.sqlite3", services());
+    ASSERT_TRUE(full.disk.caught() && full.store.stateStored());
+    AppStore& s = full.store;
+
+    makeProjectOnAFullDisk(s, full.disk, executor, "Made after the disk filled");
     ASSERT_EQ(saveFailedLines(s), 1u);
     EXPECT_NE(s.state().consoleLog.front().find("database or disk is full"), std::string::npos)
         << s.state().consoleLog.front();
 
     s.setFlash(std::nullopt);
-    EXPECT_NO_THROW(settings.setBool("mac.showRulers", false));
+    EXPECT_NO_THROW(full.settings.setBool("mac.showRulers", false));
     executor.runReady();
-    EXPECT_EQ(settings.getBool("mac.showRulers"), false);
+    EXPECT_EQ(full.settings.getBool("mac.showRulers"), false);
     EXPECT_EQ(s.flash(), std::nullopt) << "told once";
     EXPECT_EQ(saveFailedLines(s), 1u);
 
-    disk.makeRoom();
+    full.disk.makeRoom();
     s.persist(false);
     executor.advance(AppStore::kSaveDelay);
     ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
     EXPECT_TRUE(s.stateStored());
-    KeyValueStore reader(settings.file(), KeyValueStore::Access::ReadOnly);
+    KeyValueStore reader(full.settings.file(), KeyValueStore::Access::ReadOnly);
     EXPECT_EQ(reader.getBool("mac.showRulers"), false);
-    const std::optional<KvBytes> stored = reader.getBytes(kAppStateKey);
-    ASSERT_TRUE(stored);
-    const std::optional<AppState> read =
-        decodeJsonText<AppState>(std::string(stored->begin(), stored->end()));
-    ASSERT_TRUE(read);
-    ASSERT_FALSE(read->projects.empty());
-    EXPECT_EQ(read->projects.front().name, "Made after the disk filled");
+    EXPECT_EQ(firstStoredProject(reader), "Made after the disk filled");
+}
+
+// A save refused on a full disk is tried again while the disk stays full, without a word more;
+// once room is made it lands by itself, no edit asking for it, and the banner that told of the
+// failure goes.
+TEST_F(StoreTest, ASaveRefusedOnAFullDiskLandsByItselfOnceRoomIsMade) {
+    FullDiskStore full(executor, temp.path() / "full.sqlite3", services());
+    ASSERT_TRUE(full.disk.caught() && full.store.stateStored());
+    AppStore& s = full.store;
+
+    makeProjectOnAFullDisk(s, full.disk, executor, "Made while the disk was full");
+    ASSERT_FALSE(s.stateStored());
+
+    executor.advance(AppStore::kSaveRetryDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_FALSE(s.stateStored()) << "still full";
+    EXPECT_EQ(saveFailedLines(s), 1u) << "told once";
+
+    full.disk.makeRoom();
+    executor.advance(AppStore::kSaveRetryDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_TRUE(s.stateStored());
+    EXPECT_FALSE(s.lastSaveFailed());
+    EXPECT_EQ(s.flash(), std::nullopt) << "the failure's banner went";
+    EXPECT_EQ(
+        firstStoredProject(KeyValueStore(full.settings.file(), KeyValueStore::Access::ReadOnly)),
+        "Made while the disk was full");
+
+    // Saved: no further try writes the library again.
+    const std::uint64_t generation = s.persistGeneration();
+    executor.advance(AppStore::kSaveRetryDelay * 3);
+    executor.runReady();
+    EXPECT_EQ(s.persistGeneration(), generation);
 }
 
 TEST_F(StoreTest, AnUnreadableStateInAReadOnlyStoreStaysWhereItIs) {

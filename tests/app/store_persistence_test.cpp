@@ -273,6 +273,14 @@ TEST_F(StoreTest, ASaveOfWhatIsUnsavedWritesOnlyAStateThatIsNotStored) {
          },
          false},
         {"a change whose save waits", [&](AppStore& s) { rename(s, "Waiting"); }, true},
+        {"a console line about the run alone",
+         [](AppStore& s) { s.noteRunInConsole("! the data folder cannot be written"); }, false},
+        {"a console line about the run after a change",
+         [](AppStore& s) {
+             s.edit([](AppState& st) { st.profile.name = "Unasked"; });
+             s.noteRunInConsole("! the data folder cannot be written");
+         },
+         true},
         {"a change no save was asked for",
          [](AppStore& s) { s.edit([](AppState& st) { st.profile.name = "Unasked"; }); }, true},
         {"a job's checkpoint moved on",

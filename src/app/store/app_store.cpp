@@ -65,6 +65,7 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
 AppStore::~AppStore() {
     kv_.setFailureListener({});
     machine_.close();
+    saveRetry_.cancel();
     // They refer back to the store and may still call it while they go.
     jobs_.reset();
     device_.reset();

@@ -20,6 +20,7 @@
 #include "app/store/state_size.h"
 #include "app/store/state_snapshot.h"
 #include "app/store/store_change.h"
+#include "app/store/unsaved_state.h"
 #include "model/app/app_state.h"
 #include "model/device/ble_scan_device.h"
 #include "model/device/sd_upload_state.h"
@@ -53,8 +54,12 @@ struct AppStoreServices {
     // (required); each keeps a non-owning reference to the store.
     std::function<std::unique_ptr<DeviceSession>(AppStore&)> makeDeviceSession;
     std::function<std::unique_ptr<JobRunner>(AppStore&)> makeJobRunner;
-    KeepAwake* keepAwake = nullptr;   // none: nothing keeps the computer awake during jobs
-    std::filesystem::path dataDir;    // empty: appDataDir()
+    KeepAwake* keepAwake = nullptr;  // none: nothing keeps the computer awake during jobs
+    std::filesystem::path dataDir;   // empty: appDataDir()
+    // Where a state that cannot be saved is kept when the data folder refuses it, in order
+    // (keepAsideFolders(): the user's state and cache folders, then temporary ones); none
+    // beyond the data folder when empty.
+    std::vector<std::filesystem::path> keepFolders;
     std::uint64_t maxStateBytes = 0;  // a larger stored state is kept aside unread; 0: 256 MB
     // The stored state as read beforehand (the start reads it on a worker while its screen
     // shows); none: the store reads it itself.
@@ -87,6 +92,9 @@ struct ProjectsSetAside {
 class AppStore {
   public:
     static constexpr Millis kSaveDelay{450};
+    // While the key-value store refuses the state's save (a full disk), it is tried again this
+    // often, so that it lands once room is made.
+    static constexpr Millis kSaveRetryDelay{30'000};
     // Temporary files of atomic writes older than this are left by interrupted writes.
     static constexpr std::chrono::seconds kStaleWriteTempAge{600};
 
@@ -295,17 +303,22 @@ class AppStore {
     bool stateStored() const;
     // Whether the newest save that ended did not go through (failed, too large or refused).
     bool lastSaveFailed() const { return lastSaveFailed_; }
-    // A fresh file in the data folder for the state that could not be saved, and the writing
-    // of the state as it is now into it (on a worker: the snapshot is shared); the error's
-    // text when it cannot be written. The file reads as the stored state does.
-    std::filesystem::path unsavedStateFile() const;
-    static std::optional<std::string> keepSnapshotIn(const std::filesystem::path& file,
-                                                     const StateSnapshot& snapshot);
+    // The data folder and the folders that take a state it refuses.
+    KeepFolders keepFolders() const;
+    // The one place for a state that could not be saved, for the quit's question and a
+    // signal's end alike: a fresh file in the first of keepFolders() that can be written and
+    // has room for the state. keepUnsavedState (on a worker: the snapshot is shared) writes it
+    // there or in a later folder; the file reads as the stored state does.
+    std::filesystem::path unsavedStateFile();
     // Adds a line at the front of the console log (at most 200 lines); does not save.
     void appendConsole(std::string line);
     // The same, and a save after the debounce: for notices of refusals and imports, which no
     // other change would carry into the stored state.
     void noteInConsole(std::string line);
+    // A line about this run alone (the store cannot be written now): shown in the console and
+    // saved with the next change, but on its own it leaves nothing unsaved, so that an end
+    // over a store that cannot be written keeps no copy of a state the user did not change.
+    void noteRunInConsole(std::string line);
 
     // ---- Project actions
     // How many more projects the library takes (it holds at most kMaxProjects).
@@ -492,6 +505,9 @@ class AppStore {
     // The key-value store refused a write (the state's or a setting's): told once, until a
     // save goes through again. What was not written stays in effect.
     void tellStoreRefused(const std::string& reason);
+    // Tries the refused save again after kSaveRetryDelay, unless a try already waits; a store
+    // opened read only is not tried again.
+    void retrySaveLater();
     // The newest request's outcome: a state that passed the limit only by the program's own
     // console lines is saved again without the oldest of them (true then), else a failure is
     // told.
@@ -547,6 +563,8 @@ class AppStore {
     int confirmedSaves_ = 0;         // saves of persistAndConfirm under way
     bool storeRefusalTold_ = false;  // since the last save that went through
     bool lastSaveFailed_ = false;
+    TimerHandle saveRetry_;
+    bool saveRetryWaits_ = false;
     TaskHandle<void> resetTask_;
     std::uint64_t persistGen_ = 0;
     std::uint64_t changes_ = 0;       // changes of what is saved (notify), device reports excepted

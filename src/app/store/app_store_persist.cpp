@@ -2,6 +2,7 @@
 // wins.
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "app/store/app_store.h"
 #include "app/store/state_writer.h"
@@ -321,7 +322,13 @@ bool AppStore::trimConsoleToFit(const SaveOutcome& outcome) {
 void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
     if (outcome.kind == SaveOutcome::Kind::Written) {
         storeRefusalTold_ = false;
-        lastSaveFailed_ = false;
+        if (std::exchange(lastSaveFailed_, false)) {
+            saveRetry_.cancel();
+            saveRetryWaits_ = false;
+            if (flash_ == I18n::text("saveFailed", state_.settings.language)) {
+                setFlash(std::nullopt);  // the banner said what is no longer so
+            }
+        }
         return;
     }
     if (outcome.kind != SaveOutcome::Kind::Failed && outcome.kind != SaveOutcome::Kind::TooLarge) {
@@ -330,6 +337,7 @@ void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
     lastSaveFailed_ = true;
     if (outcome.storeRefused) {
         tellStoreRefused(outcome.error);
+        retrySaveLater();
         return;
     }
     Batch batch(*this);
@@ -350,6 +358,25 @@ void AppStore::tellStoreRefused(const std::string& reason) {
     Batch batch(*this);
     appendConsole("save failed: " + reason);
     setFlash(I18n::text("saveFailed", state_.settings.language));
+}
+
+void AppStore::retrySaveLater() {
+    if (saveRetryWaits_ || kv_.readOnly()) {
+        return;
+    }
+    saveRetryWaits_ = true;
+    saveRetry_ = executor_.after(kSaveRetryDelay, [self = std::weak_ptr<AppStore*>(self_)] {
+        const std::shared_ptr<AppStore*> alive = self.lock();
+        if (!alive) {
+            return;
+        }
+        AppStore& store = **alive;
+        store.saveRetryWaits_ = false;
+        // A save under way reports its own outcome, and a failure asks for the next try.
+        if (store.lastSaveFailed_ && !store.savePending()) {
+            store.persistInBackground();
+        }
+    });
 }
 
 std::uint64_t AppStore::stateBytes() {
@@ -427,18 +454,12 @@ void AppStore::tellStateOverLimit(std::uint64_t would, std::string_view consoleW
                     {"{max}", std::to_string(editLimitBytes() >> 20)}});
 }
 
-std::filesystem::path AppStore::unsavedStateFile() const {
-    return freshKeepFile(services_.dataDir, kUnsavedStateStem);
+KeepFolders AppStore::keepFolders() const {
+    return KeepFolders{services_.dataDir, services_.keepFolders};
 }
 
-std::optional<std::string> AppStore::keepSnapshotIn(const std::filesystem::path& file,
-                                                    const StateSnapshot& snapshot) {
-    std::string error;
-    std::optional<std::string> json = encodeSnapshot(snapshot, &error);
-    if (!json) {
-        return error.empty() ? std::string("encode") : error;
-    }
-    return keepInFileAt(file, [&json](const FilePieceWriter& write) { write(*json); });
+std::filesystem::path AppStore::unsavedStateFile() {
+    return placeForUnsavedState(keepFolders(), restBytes() + sizes_.bound(projects_));
 }
 
 void AppStore::appendConsole(std::string line) {
@@ -453,6 +474,14 @@ void AppStore::appendConsole(std::string line) {
 void AppStore::noteInConsole(std::string line) {
     appendConsole(std::move(line));
     persist(false);
+}
+
+void AppStore::noteRunInConsole(std::string line) {
+    const bool nothingUnsaved = changes_ == changesAsked_;
+    appendConsole(std::move(line));
+    if (nothingUnsaved) {
+        changesAsked_ = changes_;
+    }
 }
 
 void AppStore::keepPrecisionDeviceType() {

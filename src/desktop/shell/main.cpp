@@ -180,6 +180,7 @@ int main(int argc, char* argv[]) {
     services.designs = &designs;
     services.keepAwake = &keepAwake;
     services.dataDir = dataDir;
+    services.keepFolders = pelkor::keepAsideFolders();
     services.makeDeviceSession = [&bleHub](pelkor::AppStore& store) {
         pelkor::DeviceLinkOptions links;
         links.ble = &bleHub;
@@ -252,10 +253,18 @@ int main(int argc, char* argv[]) {
                                 [&application](const std::filesystem::path& file) {
                                     application.file().openFile(file, false);
                                 });
+        // What an earlier end could not save and kept in a file, or lost: told once.
+        pelkor::showKeptStateNotice(*store, window,
+                                    [&application](const std::filesystem::path& file) {
+                                        application.file().openFile(file, false);
+                                    });
         pelkor::quitOnTerminationSignals();
         status = QApplication::exec();
         // However the loop ended, the process ends only once the state is on disk.
         application.saveBeforeEnd();
+        if (application.stateLost() && status == 0) {
+            status = 1;
+        }
     }
     // The store goes before the key-value store: a save still waiting is written then.
     pelkor::MacOOBToast::installShared(nullptr);

@@ -20,6 +20,7 @@
 #include "app/services/job_activity.h"
 #include "app/services/job_runner.h"
 #include "app/store/app_store.h"
+#include "app/store/unsaved_state.h"
 #include "desktop/connect/connect_window.h"
 #include "desktop/dialogs/mac_device_settings_view.h"
 #include "desktop/dialogs/settings_view.h"
@@ -291,28 +292,42 @@ Task<void> PELKORApp::saveOrKeep(bool thenEnd) {
         co_return;
     }
     if (!stored) {
-        // Nobody may be asked now: the state goes to a kept file in the data folder rather than
-        // nowhere; where it went is told on the error stream, as nothing may be on screen.
-        const std::filesystem::path file = store_.unsavedStateFile();
-        auto keep = onWorker(workers_, [file, snapshot = store_.snapshot()] {
-            return AppStore::keepSnapshotIn(file, snapshot);
-        });
-        const std::optional<std::string> error = co_await keep;
-        if (error) {
-            std::fprintf(stderr, "pelkor-studio: the projects could not be saved or kept: %s\n",
-                         error->c_str());
-        } else {
+        // Nobody may be asked now: the state goes to a kept file rather than nowhere, in a
+        // folder that takes it; where it went is told on the error stream, as nothing may be on
+        // screen, and the next start tells it too.
+        auto keep =
+            onWorker(workers_, [file = store_.unsavedStateFile(), folders = store_.keepFolders(),
+                                snapshot = store_.snapshot()] {
+                UnsavedStateKept kept = keepUnsavedState(snapshot, file, folders);
+                std::optional<std::filesystem::path> note;
+                if (!kept.file) {
+                    note = noteUnsavedStateLost(folders, kept.error);
+                }
+                return std::make_pair(std::move(kept), std::move(note));
+            });
+        const std::pair<UnsavedStateKept, std::optional<std::filesystem::path>> ended =
+            co_await keep;
+        const UnsavedStateKept& kept = ended.first;
+        const bool noted = ended.second.has_value();
+        if (kept.file) {
             std::fprintf(stderr,
                          "pelkor-studio: the projects could not be saved; they are kept in %s, "
                          "which File > Open brings back\n",
-                         file.string().c_str());
+                         kept.file->string().c_str());
+        } else {
+            std::fprintf(stderr,
+                         "pelkor-studio: the projects could not be saved or kept anywhere; the "
+                         "changes since the last save are lost (%s)%s\n",
+                         kept.error.c_str(),
+                         noted ? "" : "; nothing could note it for the next start");
         }
         if (life.expired()) {
             co_return;
         }
+        stateLost_ = stateLost_ || !kept.file;
     }
     if (thenEnd) {
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(stateLost_ ? 1 : 0);
     }
 }
 

@@ -105,6 +105,9 @@ class PELKORApp {
     // is written, a save under way waited for, with an event loop running meanwhile; returns
     // once the state is on disk (or kept in a file).
     void saveBeforeEnd();
+    // The end could neither save the state nor keep it in a file: the program's exit status
+    // says it failed.
+    bool stateLost() const { return stateLost_; }
     // The end is decided: the windows close without a question.
     bool quitting() const { return quitting_; }
     // A second start asks for the window: it comes to the front, unless the windows went for
@@ -157,6 +160,7 @@ class PELKORApp {
     bool signalled_ = false;
     std::vector<QPointer<QWidget>> hidden_;
     bool windowsAway_ = false;
+    bool stateLost_ = false;
     std::vector<TaskHandle<void>> saves_;  // saveOrKeep under way
     std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
     std::unique_ptr<QObject> sessionGuard_;

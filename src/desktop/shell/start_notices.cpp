@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "desktop/model/shell/kept_state_notice.h"
 #include "desktop/model/shell/resume_notice.h"
 #include "desktop/shell/quit_on_signal.h"
 #include "desktop/style/message_box_title.h"
@@ -94,6 +95,38 @@ QMessageBox* showResumeNotice(AppStore& store, QWidget& window, std::function<vo
             openCard();
         }
     });
+    keepTitleWhole(*notice);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->open();
+    return notice;
+}
+
+QMessageBox* showKeptStateNotice(AppStore& store, QWidget& window, OpenKeptFile openKept) {
+    std::optional<KeptStateNotice> texts = keptStateNotice(store);
+    if (!texts) {
+        return nullptr;
+    }
+    auto* notice =
+        new QMessageBox(texts->open ? QMessageBox::Information : QMessageBox::Warning,
+                        QStringLiteral("PELKOR Studio"), QString::fromStdString(texts->message),
+                        QMessageBox::NoButton, &window);
+    notice->setObjectName(QStringLiteral("keptStateNotice"));
+    notice->setInformativeText(QString::fromStdString(texts->detail));
+    QPushButton* close =
+        notice->addButton(QString::fromStdString(texts->close), QMessageBox::RejectRole);
+    notice->setEscapeButton(close);
+    notice->setDefaultButton(close);
+    if (texts->open && openKept) {
+        QPushButton* open =
+            notice->addButton(QString::fromStdString(texts->openButton), QMessageBox::AcceptRole);
+        open->setObjectName(QStringLiteral("openKeptState"));
+        notice->setDefaultButton(open);
+        QObject::connect(open, &QPushButton::clicked, notice,
+                         [openKept, file = *texts->open] { openKept(file); });
+    }
+    // Opened or dismissed, it is told: a notice that came back at every start would nag.
+    QObject::connect(notice, &QMessageBox::finished, notice,
+                     [&store, files = texts->files] { noteKeptStatesTold(store, files); });
     keepTitleWhole(*notice);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->open();

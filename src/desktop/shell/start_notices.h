@@ -41,4 +41,11 @@ QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindin
 // waits. The notice deletes itself when closed.
 QMessageBox* showResumeNotice(AppStore& store, QWidget& window, std::function<void()> openCard);
 
+// A notice over `window` ("keptStateNotice") while an earlier end's state that could not be
+// saved lies in a kept file, or was lost, and was not told before: where it is kept, with a
+// button ("openKeptState") that opens the newest kept file through `openKept`. Once it is
+// answered, no later start tells those files again; they are not removed. Null when there is
+// nothing to tell. The notice deletes itself when closed.
+QMessageBox* showKeptStateNotice(AppStore& store, QWidget& window, OpenKeptFile openKept);
+
 }  // namespace pelkor

@@ -22,16 +22,19 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/files/project_file.h"
 #include "app/import/import_blob.h"
 #include "app/store/stored_state.h"
+#include "app/store/unsaved_state.h"
 #include "desktop/files/backup_question_view.h"
 #include "desktop/files/mac_file_host.h"
 #include "desktop/files/mac_open_sheet_view.h"
@@ -41,6 +44,7 @@
 #include "desktop/shell/main_window.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/quit_on_signal.h"
+#include "desktop/shell/start_notices.h"
 #include "desktop/style/message_box_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
@@ -59,6 +63,7 @@ class MacFileHostTest : public UiTest {
   protected:
     ~MacFileHostTest() override {
         app.reset();
+        store.reset();  // before the read-only store it may use
         applyInterfaceStyle(InterfaceStyle::Unspecified);
         settle();
     }
@@ -123,6 +128,46 @@ class MacFileHostTest : public UiTest {
         EXPECT_TRUE(widget.grab().save(QString::fromStdString(file.string()), "PNG")) << name;
     }
 
+    // The library is saved, then its folder turns read only: the next store opened reads it
+    // read only, and the data folder takes no file (a file stands in its place, which stops
+    // root too).
+    void makeDataFolderReadOnly() {
+        open();
+        store.reset();
+        executor.runReady();
+        openStoreReadOnly();
+        fs::remove_all(dataDir());
+        std::ofstream(dataDir()) << "not a folder";
+    }
+    // The next store opened reads the key-value store through a fresh read-only connection.
+    void openStoreReadOnly() {
+        readOnlyKv = std::make_unique<KeyValueStore>(kv.file(), KeyValueStore::Access::ReadOnly);
+        storeKv = readOnlyKv.get();
+    }
+    // The unsaved-state files in `folder`.
+    static std::vector<fs::path> keptIn(const fs::path& folder) {
+        std::vector<fs::path> kept;
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+            if (entry.path().filename().string().starts_with(kUnsavedStateStem)) {
+                kept.push_back(entry.path());
+            }
+        }
+        return kept;
+    }
+    bool holdsProject(const std::string& name) const {
+        return std::any_of(store->projects().begin(), store->projects().end(),
+                           [&name](const SharedProject& p) { return p->name == name; });
+    }
+    QMessageBox* showKeptState() {
+        QMessageBox* notice = showKeptStateNotice(
+            *store, *app->mainWindow(),
+            [this](const fs::path& file) { app->file().openFile(file, false); });
+        settle();
+        return notice;
+    }
+
+    std::unique_ptr<KeyValueStore> readOnlyKv;
     std::unique_ptr<PELKORApp> app;
     MacFileHost* host = nullptr;
 };
@@ -447,6 +492,129 @@ TEST_F(MacFileHostTest, ATerminationSignalOverAnUnsavedStateKeepsItForOpen) {
         QString::fromStdString(kept->string())))
         << alert->informativeText().toStdString();
     shoot(*alert, "kept-whole-state-en-light.png");
+}
+
+// SIGTERM with an unsaved project over a read-only data folder: the state goes to the first
+// folder that takes it (the user's state folder), and the next start tells where it is and
+// opens it; the file stays, and the notice is not told again.
+TEST_F(MacFileHostTest, ASigtermOverAReadOnlyDataFolderKeepsTheStateAndTheNextStartOpensIt) {
+    makeDataFolderReadOnly();
+    start();
+    ASSERT_TRUE(store->createProject("Made on a read-only folder"));
+    ASSERT_FALSE(store->stateStored());
+
+    quitOnTerminationSignals();
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    const fs::path stateFolder = keepFolders().front();
+    ASSERT_TRUE(executor.runUntil([&] {
+        settle();
+        return !keptIn(stateFolder).empty();
+    }));
+    const fs::path kept = keptIn(stateFolder).front();
+
+    // The next start reads the store afresh, still read only.
+    app.reset();
+    store.reset();
+    executor.runReady();
+    openStoreReadOnly();
+    start();
+    ASSERT_FALSE(holdsProject("Made on a read-only folder"));
+    QMessageBox* notice = showKeptState();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->objectName(), QStringLiteral("keptStateNotice"));
+    EXPECT_EQ(notice->text(), QStringLiteral("When PELKOR Studio last ended, your projects could "
+                                             "not be saved. They were kept in a file."));
+    EXPECT_TRUE(notice->informativeText().contains(QString::fromStdString(kept.string())))
+        << notice->informativeText().toStdString();
+    auto* open = notice->findChild<QPushButton*>(QStringLiteral("openKeptState"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QStringLiteral("Open Kept Projects"));
+    open->click();
+    finish();
+    EXPECT_TRUE(holdsProject("Made on a read-only folder"));
+    EXPECT_TRUE(fs::exists(kept)) << "the program never removes it";
+    EXPECT_EQ(showKeptState(), nullptr) << "told once";
+}
+
+// SIGTERM with an unsaved project when no folder takes the state: the end says it failed rather
+// than ending as if all went well.
+TEST_F(MacFileHostTest, ASigtermWhenNoFolderTakesTheStateEndsAsAFailure) {
+    makeDataFolderReadOnly();
+    for (const fs::path& folder : keepFolders()) {
+        std::ofstream(folder) << "not a folder";
+    }
+    start();
+    ASSERT_TRUE(store->createProject("Made where nothing can be written"));
+    quitOnTerminationSignals();
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(executor.runUntil([&] {
+        settle();
+        return app->stateLost();
+    }));
+}
+
+// A kept state and a note of a state lost are told together at the next start, with the files'
+// places; closed unopened, they are not told again at the start after, and the file stays.
+TEST_F(MacFileHostTest, KeptAndLostStatesAreToldOnceAndTheFilesStay) {
+    const KeepFolders folders{dataDir(), keepFolders()};
+    fs::create_directories(keepFolders()[1]);
+    StateSnapshot snapshot;
+    snapshot.projects.push_back(std::make_shared<const Project>(projectNamed("Kept aside")));
+    const UnsavedStateKept kept =
+        keepUnsavedState(snapshot, freshKeepFile(keepFolders()[1], kUnsavedStateStem), folders);
+    ASSERT_TRUE(kept.file);
+    ASSERT_TRUE(noteUnsavedStateLost(folders, "no room anywhere"));
+
+    MainWindow& window = start();
+    QMessageBox* notice = showKeptState();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->informativeText().contains(QString::fromStdString(kept.file->string())));
+    EXPECT_TRUE(notice->informativeText().contains(
+        QStringLiteral("your latest changes could be neither saved nor kept in a file")))
+        << notice->informativeText().toStdString();
+    EXPECT_GE(notice->width(), titleRoom(*notice)) << "the title is not cut";
+    shoot(*notice, "kept-state-notice-en-light.png");
+    clickButton(*notice, QStringLiteral("Close"));
+    settle();
+    EXPECT_FALSE(holdsProject("Kept aside"));
+    EXPECT_TRUE(window.isVisible());
+
+    app.reset();
+    start();
+    EXPECT_EQ(showKeptState(), nullptr);
+    EXPECT_TRUE(fs::exists(*kept.file));
+}
+
+TEST_F(MacFileHostTest, TheKeptStateNoticeInArabicOnADarkWindow) {
+    fs::create_directories(keepFolders()[0]);
+    std::ofstream(keepFolders()[0] / "state-unsaved-1700000000000.json") << "{\"projects\":[]}";
+    start("ar", "dark");
+    QMessageBox* notice = showKeptState();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->layoutDirection(), Qt::RightToLeft);
+    EXPECT_NE(notice->text().toStdString().find("PELKOR Studio"), std::string::npos);
+    EXPECT_FALSE(notice->text().startsWith(QStringLiteral("When")));
+    shoot(*notice, "kept-state-notice-ar-dark.png");
+}
+
+// Quitting over a read-only data folder: the question offers a folder that can be written, and
+// Keep and Quit keeps the state there.
+TEST_F(MacFileHostTest, TheQuitsKeepOffersAWritablePlaceOnAReadOnlyDataFolder) {
+    makeDataFolderReadOnly();
+    MainWindow& window = start();
+    store->edit([](AppState& s) { s.profile.name = "Changed on a read-only folder"; });
+    EXPECT_FALSE(window.close());
+    finish();
+    QMessageBox* question = host->stateQuitQuestion();
+    ASSERT_NE(question, nullptr);
+    const fs::path offered = app->file().stateQuitFile();
+    EXPECT_EQ(offered.parent_path(), keepFolders().front());
+    EXPECT_TRUE(question->informativeText().contains(QString::fromStdString(offered.string())));
+    clickButton(*question, QStringLiteral("Keep and Quit"));
+    finish();
+    settle();
+    EXPECT_TRUE(fs::exists(offered));
+    EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
 }
 
 // Every way out of the program, each over a store that read its state from the key-value store:

@@ -33,6 +33,21 @@ TEST_F(StoreTest, StartFindingsAreToldInTheStoresLanguageAndLogged) {
                   found.settingsSetAside.string());
 }
 
+// Told that its store cannot be written, a start has still changed nothing of the user's: the
+// end keeps no copy of the state for the console's line, which a later start would tell of.
+TEST_F(StoreTest, AStoreThatCannotBeWrittenToldAtStartLeavesNothingUnsaved) {
+    open();
+    AppStore& s = open();  // reads what the first start stored
+    StartFindings found;
+    found.readOnly = true;
+    ASSERT_EQ(reportStartFindings(s, found).size(), 1u);
+    const std::uint64_t saves = s.persistGeneration();
+    const TaskHandle<bool> end = spawn(executor, s.persistUnsavedAndConfirm());
+    ASSERT_TRUE(executor.runUntil([&end] { return end.done(); }));
+    EXPECT_TRUE(end.result());
+    EXPECT_EQ(s.persistGeneration(), saves) << "nothing to write";
+}
+
 // One project past the limit is told in the singular, and every advice to delete projects names
 // where that is done, in the language's own words for Window › Mobile UI › Home.
 TEST_F(StoreTest, OneProjectSetAsideAndWhereToDeleteProjectsAreTold) {

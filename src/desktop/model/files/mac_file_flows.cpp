@@ -15,6 +15,7 @@
 #include "app/store/app_store.h"
 #include "app/store/state_size.h"
 #include "app/store/stored_state.h"
+#include "app/store/unsaved_state.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/files/mac_file_texts.h"
 #include "desktop/model/shell/resume_notice.h"
@@ -324,7 +325,8 @@ void MacFile::openFile(const fs::path& file, bool link, std::function<void(bool)
 Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)> done,
                              std::uintmax_t maxBytes) {
     std::weak_ptr<Life> life = life_;
-    if (store() != nullptr && isKeptFile(file, store()->dataDir())) {
+    if (store() != nullptr && (isKeptFile(file, store()->dataDir()) ||
+                               isKeptStateInFallback(file, store()->keepFolders()))) {
         // A second opening while one runs would read what the first has not yet taken out of
         // the file: it waits for the first and learns its outcome.
         std::error_code ec;

@@ -1,6 +1,7 @@
 // mac_file_quit.cpp - Quitting over a state that could not be saved: the question, and keeping
 // the state in a file that Open reads.
 #include "app/store/app_store.h"
+#include "app/store/unsaved_state.h"
 #include "desktop/model/files/mac_file.h"
 #include "i18n/mac_i18n.h"
 #include "platform/awaitables.h"
@@ -37,18 +38,21 @@ Task<void> MacFile::keepStateThenQuit(std::filesystem::path file) {
     }
     // A state too large to save takes seconds to encode: a worker writes it, the windows gone.
     windowsAway(true);
-    auto keep = onWorker(workers_, [file, snapshot = s->snapshot()] {
-        return AppStore::keepSnapshotIn(file, snapshot);
+    // The folder named may have filled since the question: a later one of the same order
+    // takes it then, and the next start says where.
+    auto keep = onWorker(workers_, [file, folders = s->keepFolders(), snapshot = s->snapshot()] {
+        return keepUnsavedState(snapshot, file, folders);
     });
-    const std::optional<std::string> error = co_await keep;
+    const UnsavedStateKept kept = co_await keep;
     if (life.expired()) {
         co_return;
     }
-    if (error) {
+    if (!kept.file) {
         windowsAway(false);
-        showProblem(macText("无法保留您的项目", "Couldn't keep your projects"), *error);
+        showProblem(macText("无法保留您的项目", "Couldn't keep your projects"), kept.error);
         co_return;
     }
+    stateQuitFile_ = *kept.file;
     stateQuitSettled_ = true;
     if (quit_) {
         quit_();

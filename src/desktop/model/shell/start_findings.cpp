@@ -82,7 +82,7 @@ std::vector<std::string> reportStartFindings(AppStore& store, const StartFinding
                      "pelkor-studio: the disk holding %s is full; changes will not be "
                      "saved\n",
                      store.dataDir().c_str());
-        store.appendConsole(
+        store.noteRunInConsole(
             "! the disk holding the data folder is full; changes will not be saved");
         paragraphs.push_back(MacI18n::text(
             "存放应用数据的磁盘已满：本次所做的更改无法保存。",
@@ -91,7 +91,7 @@ std::vector<std::string> reportStartFindings(AppStore& store, const StartFinding
     } else if (found.readOnly) {
         std::fprintf(stderr, "pelkor-studio: %s cannot be written; changes will not be saved\n",
                      store.dataDir().c_str());
-        store.appendConsole("! the data folder cannot be written; changes will not be saved");
+        store.noteRunInConsole("! the data folder cannot be written; changes will not be saved");
         paragraphs.push_back(MacI18n::text(
             "无法写入应用的数据文件夹：本次所做的更改无法保存。",
             "The app's data folder cannot be written: changes made now cannot be saved.",

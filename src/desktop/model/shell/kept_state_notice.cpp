@@ -1,0 +1,122 @@
+// kept_state_notice.cpp - What the desktop says at start of a state an earlier end could not
+// save: kept in a file (where, and a way to open it), or lost. Told once.
+#include "desktop/model/shell/kept_state_notice.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+#include <system_error>
+
+#include "app/store/app_store.h"
+#include "app/store/unsaved_state.h"
+#include "i18n/mac_i18n.h"
+#include "model/text/json_path.h"
+#include "model/text/json_record.h"
+#include "platform/key_value_store.h"
+
+namespace fs = std::filesystem;
+
+namespace pelkor {
+
+namespace {
+
+constexpr std::string_view kToldKey = "mac.keptStatesTold";
+
+std::set<std::string> toldFiles(const KeyValueStore& settings) {
+    std::set<std::string> told;
+    const std::optional<std::string> text = settings.getString(kToldKey);
+    const std::optional<JsonValue> json = text ? parseJsonText(*text) : std::nullopt;
+    if (json && json->is_array()) {
+        for (const JsonValue& item : *json) {
+            if (item.is_string()) {
+                told.insert(item.get<std::string>());
+            }
+        }
+    }
+    return told;
+}
+
+std::string identity(const fs::path& file) {
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    return ec ? file.string() : canonical.string();
+}
+
+// A path kept left to right inside a right-to-left sentence.
+std::string isolated(const fs::path& file) {
+    return "\u2066" + file.string() + "\u2069";
+}
+
+}  // namespace
+
+std::optional<KeptStateNotice> keptStateNotice(const AppStore& store) {
+    const std::set<std::string> told = toldFiles(store.keyValueStore());
+    KeptStates found = findKeptStates(store.keepFolders());
+    auto known = [&told](const fs::path& file) { return told.contains(identity(file)); };
+    std::erase_if(found.kept, known);
+    std::erase_if(found.lost, known);
+    if (found.kept.empty() && found.lost.empty()) {
+        return std::nullopt;
+    }
+    const std::string& language = store.state().settings.language;
+    KeptStateNotice notice;
+    std::vector<std::string> parts;
+    if (!found.kept.empty()) {
+        std::string files;
+        for (const fs::path& file : found.kept) {
+            files += "\n" + isolated(file);
+        }
+        notice.message =
+            MacI18n::text("PELKOR Studio 上次结束时无法保存您的项目，它们已保留在文件中。",
+                          "When PELKOR Studio last ended, your projects could not "
+                          "be saved. They were kept in a file.",
+                          language);
+        parts.push_back(MacI18n::text("保留在：", "Kept in:", language) + files);
+        parts.push_back(MacI18n::text(
+            "打开它可取回项目库中没有的项目；以后也可以用“文件 › 打开”打开它。文件会留在原处。",
+            "Opening it brings back the projects the library does not have; File › Open opens it "
+            "later too. The file stays where it is.",
+            language));
+        notice.open = found.kept.front();
+        notice.openButton = MacI18n::text("打开保留的项目", "Open Kept Projects", language);
+        notice.close = MacI18n::text("关闭", "Close", language);
+    }
+    if (!found.lost.empty()) {
+        const std::string lost = MacI18n::text(
+            "PELKOR Studio 结束时，您最近的更改既无法保存，也无法保留到文件中，已经丢失。",
+            "When PELKOR Studio ended, your latest changes could be neither saved "
+            "nor kept in a file: they were lost.",
+            language);
+        if (notice.message.empty()) {
+            notice.message = lost;
+            notice.close = MacI18n::text("好", "OK", language);
+        } else {
+            parts.push_back(lost);
+        }
+    }
+    for (const std::string& part : parts) {
+        notice.detail += (notice.detail.empty() ? "" : "\n\n") + part;
+    }
+    notice.files = found.kept;
+    notice.files.insert(notice.files.end(), found.lost.begin(), found.lost.end());
+    return notice;
+}
+
+void noteKeptStatesTold(AppStore& store, const std::vector<fs::path>& files) {
+    KeyValueStore& settings = store.keyValueStore();
+    std::set<std::string> told = toldFiles(settings);
+    std::erase_if(told, [](const std::string& file) {
+        std::error_code ec;
+        return !fs::exists(file, ec) && !ec;
+    });
+    for (const fs::path& file : files) {
+        told.insert(identity(file));
+    }
+    JsonValue list = JsonValue::array();
+    for (const std::string& file : told) {
+        list.push_back(file);
+    }
+    settings.setString(kToldKey, list.dump(-1, ' ', false, JsonValue::error_handler_t::replace));
+}
+
+}  // namespace pelkor
