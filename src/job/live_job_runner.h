@@ -107,6 +107,15 @@ class LiveJobRunner final : public JobRunner {
     // ---- Shared by the runner's parts (the card route, supervision, status handling)
     // Ends a job learned from the machine's status: "done", history entry, message, texts.
     void finishFromStatus(const std::string& reason);
+    // A card run's status reply after the runner ended it from the replies: a machine that
+    // runs the file still gets its job back, so that nothing else goes to it meanwhile.
+    void watchEndedCardRun(const std::string& text);
+    // The end of a card run the replies gave no sign of: not confirmed, with its reason.
+    void endCardRunUnconfirmed(const std::string& reason);
+    // Notes that the replies ended the card run of `record` (as it stood before the end).
+    void noteCardRunEnded(const JobState& record);
+    // The card run's active time has passed the time its estimate gives it.
+    bool pastCardEstimate(const JobState& job) const;
     void postMessage(std::string title, std::string body, std::string type);
     // Ends the upload shown to the user and clears it 2.2 s (done) or 2.8 s later unless a
     // newer upload or message took over.
@@ -300,10 +309,22 @@ class LiveJobRunner final : public JobRunner {
     bool sdUploading_ = false;
     bool cardSteps_ = false;  // an uploaded file is being checked or started
     bool machineJobSeenMotion_ = false;
-    // A card run's idle replies in a row before any motion: with its file closed, and with it
-    // still open.
-    int cardIdleClosed_ = 0;
-    int cardIdleOpen_ = 0;
+    // What the status replies of a card run have shown, and how the runner ended it.
+    struct CardRun {
+        // Idle replies in a row that did not end the run.
+        int idleReplies = 0;
+        // The runner ended the run from the replies: the record it ended (by its start time),
+        // whether that end rested on time alone, and the replies since.
+        bool ended = false;
+        bool endedUnseen = false;
+        double recordStartedAtMs = 0;
+        int repliesSinceEnd = 0;
+        // The record's progress and lines before the end, shown again when the run goes on.
+        std::int64_t progressBefore = 0;
+        std::int64_t sentBefore = 0;
+        bool historyAdded = false;
+    };
+    CardRun cardRun_;
     std::int64_t statusMisses_ = 0;
     bool supervising_ = false;
     TaskHandle<void> jobTask_;
