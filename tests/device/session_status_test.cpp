@@ -109,7 +109,7 @@ TEST_F(SessionTest, AFailedPollOnADroppedLinkEndsTheHeartbeatAndTheConnection) {
     EXPECT_FALSE(device().connected) << "the machine no longer shows as connected";
 }
 
-TEST_F(SessionTest, AMachineThatStopsAnsweringIsShownDisconnected) {
+TEST_F(SilentMachineTest, AMachineThatStopsAnsweringIsShownDisconnected) {
     connectWifi("ap");
     ASSERT_TRUE(responder.waitForRealtime(1));
     responder.onRealtime([](char) { return std::string(); });  // the link stays, nobody answers
