@@ -228,7 +228,7 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
     cardRun_.idleReplies = 0;
     machineJobSeenMotion_ = true;
     store_.appendConsole("! machine still runs the card job: shown running until it ends");
-    store_.flashKey("flashCardJobStillRuns");
+    store_.flashKey("flashJobRunning");
     store_.updateKeepAwake();
     store_.persistInBackground();
 }

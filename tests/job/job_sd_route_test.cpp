@@ -354,8 +354,7 @@ TEST_P(SdRouteBoardTest, AMachineSeenRunningAfterTheEndHasItsJobShownRunningAgai
     EXPECT_FALSE(state().job->error);
     EXPECT_EQ(state().consoleLog.front(),
               "! machine still runs the card job: shown running until it ends");
-    EXPECT_EQ(store->flash(),
-              "The machine still runs the card job: it is shown running until it ends");
+    EXPECT_EQ(store->flash(), "Job running");
     poll(idleReply());
     EXPECT_EQ(state().job->status, "done");
     EXPECT_EQ(state().jobHistory.size(), 1u);
