@@ -107,15 +107,6 @@ class LiveJobRunner final : public JobRunner {
     // ---- Shared by the runner's parts (the card route, supervision, status handling)
     // Ends a job learned from the machine's status: "done", history entry, message, texts.
     void finishFromStatus(const std::string& reason);
-    // A card run's status reply after the runner ended it from the replies: a machine that
-    // runs the file still gets its job back, so that nothing else goes to it meanwhile.
-    void watchEndedCardRun(const std::string& text);
-    // The end of a card run the replies gave no sign of: not confirmed, with its reason.
-    void endCardRunUnconfirmed(const std::string& reason);
-    // Notes that the replies ended the card run of `record` (as it stood before the end).
-    void noteCardRunEnded(const JobState& record);
-    // The card run's active time has passed the time its estimate gives it.
-    bool pastCardEstimate(const JobState& job) const;
     void postMessage(std::string title, std::string body, std::string type);
     // Ends the upload shown to the user and clears it 2.2 s (done) or 2.8 s later unless a
     // newer upload or message took over.
@@ -266,6 +257,16 @@ class LiveJobRunner final : public JobRunner {
     Task<std::optional<JobEnding>> waitForEstimate(Transport transport, double budgetMs);
     void recordAlarm();
     void recordUncertain(std::int64_t total);
+    // A card run followed through the machine's status replies (live_job_runner_status.cpp)
+    // A card run's status reply after the runner ended it from the replies: a machine that
+    // runs the file still gets its job back, so that nothing else goes to it meanwhile.
+    void watchEndedCardRun(const std::string& text);
+    // The end of a card run the replies gave no sign of: not confirmed, with its reason.
+    void endCardRunUnconfirmed(const std::string& reason);
+    // Notes that the replies ended the card run of `record` (as it stood before the end).
+    void noteCardRunEnded(const JobState& record);
+    // The card run's active time has passed the time its estimate gives it.
+    bool pastCardEstimate(const JobState& job) const;
     void recordInterrupted(const std::string& projectName);
     void recordFinished(std::int64_t total, const std::string& projectName,
                         const std::string& matName, const DeviceTransport& transport, bool resumed);
