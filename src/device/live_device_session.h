@@ -1,6 +1,7 @@
 // live_device_session.h - The one live connection to a machine: links, status, commands, framing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -143,6 +144,8 @@ class LiveDeviceSession final : public DeviceSession {
     bool frameLooping() const { return frameLooping_; }
     bool heartbeatRunning() const { return heartbeatTask_.valid() && !heartbeatTask_.done(); }
     const WorkOffset& workOffset() const { return wco_; }
+    // Calls to the link under way on workers: replies the session awaits in real time.
+    std::size_t workersRunning() const { return workers_.running(); }
 
   private:
     using Self = std::weak_ptr<LiveDeviceSession*>;
@@ -189,7 +192,8 @@ class LiveDeviceSession final : public DeviceSession {
     void clearHubStatusHandler();
     void reconnectBound(const BoundDevice& device);
     void linkLostByHeartbeat();
-    void takeHeartbeatReply(const std::string& reply);
+    // A poll's reply into the device state and, unless the job heard it already, the job.
+    void takeHeartbeatReply(const std::string& reply, bool jobHeardIt = false);
 
     // Closes `link` once the stop's commands went out; the state and the texts only while no
     // connect took over meanwhile (`generation`).

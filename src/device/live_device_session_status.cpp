@@ -47,12 +47,14 @@ void LiveDeviceSession::restartHeartbeat() {
     heartbeatTask_ = spawn(store_.executor(), heartbeat(Self(self_)));
 }
 
-void LiveDeviceSession::takeHeartbeatReply(const std::string& reply) {
+void LiveDeviceSession::takeHeartbeatReply(const std::string& reply, bool jobHeardIt) {
     if (reply.empty()) {
         return;
     }
     parseStatusReport(reply);
-    store_.jobs().onMachineStatus(reply);
+    if (!jobHeardIt) {
+        store_.jobs().onMachineStatus(reply);
+    }
     if (containsIgnoringCase(reply, "alarm") || containsIgnoringCase(reply, "error")) {
         log("< " + reply);
     }
@@ -155,7 +157,9 @@ Task<void> LiveDeviceSession::heartbeat(Self self) {
         if (!failure && !reply.empty()) {
             unanswered = 0;
             heardAt = s->store_.executor().now();
-            s->takeHeartbeatReply(reply);
+            // A real link hands every report it reads to the status handler, which tells the
+            // job: this copy of it is no second reply.
+            s->takeHeartbeatReply(reply, !link->isVirtual());
             continue;
         }
         if (!failure) {

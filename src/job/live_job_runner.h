@@ -257,6 +257,16 @@ class LiveJobRunner final : public JobRunner {
     Task<std::optional<JobEnding>> waitForEstimate(Transport transport, double budgetMs);
     void recordAlarm();
     void recordUncertain(std::int64_t total);
+    // A card run followed through the machine's status replies (live_job_runner_status.cpp)
+    // A card run's status reply after the runner ended it from the replies: a machine that
+    // runs the file still gets its job back, so that nothing else goes to it meanwhile.
+    void watchEndedCardRun(const std::string& text);
+    // The end of a card run the replies gave no sign of: not confirmed, with its reason.
+    void endCardRunUnconfirmed(const std::string& reason);
+    // Notes that the replies ended the card run of `record` (as it stood before the end).
+    void noteCardRunEnded(const JobState& record);
+    // The card run's active time has passed the time its estimate gives it.
+    bool pastCardEstimate(const JobState& job) const;
     void recordInterrupted(const std::string& projectName);
     void recordFinished(std::int64_t total, const std::string& projectName,
                         const std::string& matName, const DeviceTransport& transport, bool resumed);
@@ -300,10 +310,22 @@ class LiveJobRunner final : public JobRunner {
     bool sdUploading_ = false;
     bool cardSteps_ = false;  // an uploaded file is being checked or started
     bool machineJobSeenMotion_ = false;
-    // A card run's idle replies in a row before any motion: with its file closed, and with it
-    // still open.
-    int cardIdleClosed_ = 0;
-    int cardIdleOpen_ = 0;
+    // What the status replies of a card run have shown, and how the runner ended it.
+    struct CardRun {
+        // Idle replies in a row that did not end the run.
+        int idleReplies = 0;
+        // The runner ended the run from the replies: the record it ended (by its start time),
+        // whether that end rested on time alone, and the replies since.
+        bool ended = false;
+        bool endedUnseen = false;
+        double recordStartedAtMs = 0;
+        int repliesSinceEnd = 0;
+        // The record's progress and lines before the end, shown again when the run goes on.
+        std::int64_t progressBefore = 0;
+        std::int64_t sentBefore = 0;
+        bool historyAdded = false;
+    };
+    CardRun cardRun_;
     std::int64_t statusMisses_ = 0;
     bool supervising_ = false;
     TaskHandle<void> jobTask_;

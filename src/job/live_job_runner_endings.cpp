@@ -460,6 +460,10 @@ void LiveJobRunner::finishFromStatus(const std::string& reason) {
     clearCheckpoint();
     Transport transport = linkTransport();
     const bool isVirtual = transport && transport->isVirtual();
+    // A run that went on after an earlier end already has its history entry.
+    const bool listed = cardRun_.historyAdded && cardRun_.recordStartedAtMs == current->startedAtMs;
+    noteCardRunEnded(*current);
+    cardRun_.historyAdded = true;
     store_.edit([&](AppState& s) {
         JobState& job = *s.job;
         job.status = "done";
@@ -467,6 +471,9 @@ void LiveJobRunner::finishFromStatus(const std::string& reason) {
         job.sent = job.total > 0 ? job.total : std::max<std::int64_t>(job.sent, 0);
         job.error.reset();
         job.pauseBeganMs = 0;
+        if (listed) {
+            return;
+        }
         std::string material =
             job.materialName.empty() ? materialPresetFor(s.activePresetId).name : job.materialName;
         addJobHistoryEntry(s, job.projectName, std::move(material), job.transport.value_or(""),

@@ -430,8 +430,7 @@ Task<void> LiveJobRunner::runSdJob(Transport transport, std::string fileName, St
     shared_->aborted = false;
     keepCheckpointOnStop_ = false;
     machineJobSeenMotion_ = false;
-    cardIdleClosed_ = 0;
-    cardIdleOpen_ = 0;
+    cardRun_ = {};
     clearCheckpoint();
     JobState job;
     job.projectId = snap.project->id;

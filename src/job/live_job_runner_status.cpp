@@ -8,6 +8,7 @@
 #include "link/line_text.h"
 #include "model/text/number_text.h"
 #include "platform/checked_cast.h"
+#include "platform/clock.h"
 
 namespace pelkor {
 
@@ -15,11 +16,9 @@ namespace {
 
 enum class MachineStateClass { moving, paused, idle, alarm, other };
 
-// Idle replies in a row, before any motion, that end a card run: the machine may report idle
-// a moment before its file opens, so one is not yet an end.
-constexpr int kCardIdleClosedReplies = 3;
-// Idle replies in a row with the file still open (or closed too rarely) after which the run
-// is no longer taken as running: the machine did not say it ended.
+// Idle replies in a row, each poll counted once, that a card run waits before it is taken as
+// not running: a file may take several polls to open, and a run too short for any poll to see
+// is known only from the time its estimate gave it.
 constexpr int kCardIdleReplies = 20;
 
 MachineStateClass classifyState(std::string_view word) {
@@ -55,7 +54,26 @@ std::optional<std::int64_t> progressPercent(const std::optional<std::string>& te
     return truncatedInteger<std::int64_t>(*value);
 }
 
+// A card progress of `percent` on `job`: never back, whatever the machine reports.
+void applyCardProgress(JobState& job, std::int64_t percent, bool moving, bool held) {
+    const std::int64_t q = std::min<std::int64_t>(percent, 100);
+    job.progress = std::max(job.progress, q);
+    const std::int64_t lines = std::max<std::int64_t>(job.total, 0);
+    if (job.total > 0) {
+        job.sent = std::max(std::min(job.sent, lines), linesFromPercent(lines, job, q));
+    }
+    job.total = lines;
+    if (moving || held) {
+        job.status = held ? "paused" : "running";
+    }
+}
+
 }  // namespace
+
+bool LiveJobRunner::pastCardEstimate(const JobState& job) const {
+    const double budget = supervisionBudgetMs(store_.jobEstimateMs(), store_.state().device.ovFeed);
+    return budget > 0 && job.startedAtMs > 0 && activeJobMs(&job, nowMs()) >= budget;
+}
 
 void LiveJobRunner::onMachineStatus(const std::string& text) {
     if (store_.jobStreaming() || stopping()) {
@@ -64,7 +82,11 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
         return;
     }
     const std::optional<JobState>& current = store_.state().job;
-    if (!current || (current->status != "running" && current->status != "paused")) {
+    if (!current) {
+        return;
+    }
+    if (current->status != "running" && current->status != "paused") {
+        watchEndedCardRun(text);
         return;
     }
     const MarlinSdStatus reply = parseMarlinStatusReply(text);
@@ -83,8 +105,7 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
         machineJobSeenMotion_ = true;
     }
     if (kind != MachineStateClass::idle) {
-        cardIdleClosed_ = 0;
-        cardIdleOpen_ = 0;
+        cardRun_.idleReplies = 0;
     }
 
     const std::optional<std::int64_t> percent = progressPercent(reply.progress);
@@ -100,35 +121,26 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
             }
             return;
         }
-        // Progress never goes back, whatever the machine reports.
-        const std::int64_t q = std::min<std::int64_t>(*percent, 100);
-        job.progress = std::max(job.progress, q);
-        const std::int64_t lines = std::max<std::int64_t>(job.total, 0);
-        if (job.total > 0) {
-            job.sent = std::max(std::min(job.sent, lines), linesFromPercent(lines, job, q));
-        }
-        job.total = lines;
-        if (moving || held) {
-            job.status = held ? "paused" : "running";
-        }
+        applyCardProgress(job, *percent, moving, held);
     });
 
-    if (machineJobSeenMotion_ && kind == MachineStateClass::idle) {
-        finishFromStatus("machine idle");
-    } else if (kind == MachineStateClass::idle) {
-        // A run too short for any poll to see it move: idle with no file open (no card
-        // progress, or all of it) ends it as done; idle with the file open for long, uncertain.
-        if (!percent || *percent < 0 || *percent >= 100) {
-            ++cardIdleClosed_;
-        } else {
-            cardIdleClosed_ = 0;
-            ++cardIdleOpen_;
-        }
-        if (cardIdleClosed_ >= kCardIdleClosedReplies) {
-            finishFromStatus("machine idle, card file closed");
-        } else if (cardIdleClosed_ + cardIdleOpen_ >= kCardIdleReplies) {
-            recordUncertain(std::max<std::int64_t>(store_.state().job->total, 0));
-            store_.updateKeepAwake();
+    if (kind == MachineStateClass::idle) {
+        // Done only on a sign that the file ran to its end; the machine idles before its file
+        // opens too, and a board that reports no progress says nothing of the file.
+        const bool fileOpen = percent && *percent >= 0 && *percent < 100;
+        if (machineJobSeenMotion_ && !fileOpen) {
+            finishFromStatus("machine idle");
+        } else if (percent && *percent >= 100) {
+            finishFromStatus("machine idle, card file at its end");
+        } else if (++cardRun_.idleReplies >= kCardIdleReplies) {
+            if (fileOpen) {
+                endCardRunUnconfirmed("machine idle, card file still open");
+            } else if (pastCardEstimate(*store_.state().job)) {
+                finishFromStatus("machine idle past the job's estimate");
+                cardRun_.endedUnseen = true;
+            } else {
+                endCardRunUnconfirmed("machine idle, never seen running");
+            }
         }
     } else if (kind == MachineStateClass::alarm) {
         store_.edit([](AppState& s) {
@@ -143,6 +155,86 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
         store_.updateKeepAwake();
         store_.persistInBackground();
     }
+}
+
+void LiveJobRunner::endCardRunUnconfirmed(const std::string& reason) {
+    const JobState record = *store_.state().job;
+    auto batch = store_.batch();
+    recordUncertain(std::max<std::int64_t>(record.total, 0));
+    store_.appendConsole("! " + reason);
+    noteCardRunEnded(record);
+    store_.updateKeepAwake();
+}
+
+void LiveJobRunner::noteCardRunEnded(const JobState& record) {
+    cardRun_.ended = true;
+    cardRun_.endedUnseen = false;
+    cardRun_.recordStartedAtMs = record.startedAtMs;
+    cardRun_.repliesSinceEnd = 0;
+    cardRun_.progressBefore = record.progress;
+    cardRun_.sentBefore = record.sent;
+    cardRun_.idleReplies = 0;
+}
+
+void LiveJobRunner::watchEndedCardRun(const std::string& text) {
+    const std::optional<JobState>& job = store_.state().job;
+    if (!cardRun_.ended || store_.jobPreparing() || !job ||
+        job->startedAtMs != cardRun_.recordStartedAtMs ||
+        !(job->status == "done" || job->error == std::optional<std::string>("uncertain"))) {
+        return;  // not an end these replies made, or one the user or the machine made since
+    }
+    const MarlinSdStatus reply = parseMarlinStatusReply(text);
+    if (reply.empty()) {
+        return;
+    }
+    ++cardRun_.repliesSinceEnd;
+    const std::string word = lowerCased(
+        trimmed(reply.state ? *reply.state : std::string_view(store_.state().device.state)));
+    const MachineStateClass kind = classifyState(word);
+    const bool moving = kind == MachineStateClass::moving;
+    const bool held = kind == MachineStateClass::paused;
+    if (!moving && !held) {
+        return;
+    }
+    const std::optional<std::int64_t> percent = progressPercent(reply.progress);
+    // A Marlin board's state word answers the poll of its card print; a progress below its end
+    // is the file's. A bare run word may be the user's own frame or macro: it counts only
+    // shortly after an end that rested on time alone or was not confirmed.
+    const bool fileRuns = isMarlin() || (percent && *percent >= 0 && *percent < 100);
+    const bool endWasWeak = cardRun_.endedUnseen || job->status == "error";
+    // The motion of a frame, a macro or a homing that holds the machine is the user's own.
+    const std::optional<MachineUse> holder = store_.machine().holder();
+    const bool userMoves = holder == MachineUse::Frame || holder == MachineUse::Macro ||
+                           holder == MachineUse::Home;
+    const bool bareRun = !userMoves && (word.starts_with("run") || word.starts_with("hold")) &&
+                         cardRun_.repliesSinceEnd <= kCardIdleReplies;
+    if (!fileRuns && !(endWasWeak && bareRun)) {
+        return;
+    }
+
+    auto batch = store_.batch();
+    if (reply.state && !reply.state->empty()) {
+        store_.editDevice([&reply](DeviceState& device) { device.state = *reply.state; });
+    }
+    const CardRun before = cardRun_;
+    store_.editJobProgress([&](std::optional<JobState>& running, std::optional<JobCheckpoint>&) {
+        JobState& record = *running;
+        record.status = held ? "paused" : "running";
+        record.error.reset();
+        record.pauseBeganMs = 0;
+        record.progress = before.progressBefore;
+        record.sent = before.sentBefore;
+        if (percent && *percent >= 0) {
+            applyCardProgress(record, *percent, moving, held);
+        }
+    });
+    cardRun_.ended = false;
+    cardRun_.idleReplies = 0;
+    machineJobSeenMotion_ = true;
+    store_.appendConsole("! machine still runs the card job: shown running until it ends");
+    store_.flashKey("flashJobRunning");
+    store_.updateKeepAwake();
+    store_.persistInBackground();
 }
 
 }  // namespace pelkor

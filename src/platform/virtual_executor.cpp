@@ -120,4 +120,12 @@ std::size_t VirtualExecutor::pendingTimers() const {
     return timers_.size();
 }
 
+std::optional<Millis> VirtualExecutor::nextTimerDue() const {
+    std::lock_guard lock(mutex_);
+    if (timers_.empty()) {
+        return std::nullopt;
+    }
+    return timers_.begin()->first.first;
+}
+
 }  // namespace pelkor

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/executor.h"
@@ -34,6 +35,8 @@ class VirtualExecutor final : public Executor {
                   std::chrono::milliseconds realTimeout = std::chrono::seconds(10));
     // Timers not yet run, cancelled ones included.
     std::size_t pendingTimers() const;
+    // When the earliest of them is due; none without any.
+    std::optional<Millis> nextTimerDue() const;
 
   private:
     struct Timer {

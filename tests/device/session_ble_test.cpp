@@ -33,13 +33,7 @@ class BleSessionTest : public SessionTest {
     }
     // Lets the handshake probe's virtual time run until the attempt reports.
     bool runUntilReported() {
-        for (int i = 0; i < 400 && results.empty(); ++i) {
-            executor.runUntil([&] { return !results.empty(); }, 20ms);
-            if (results.empty()) {
-                executor.advance(250ms);
-            }
-        }
-        return !results.empty();
+        return drive([&] { return !results.empty(); });
     }
 
     std::vector<std::string> phases;

@@ -15,6 +15,7 @@
 
 #include "app/store_fixture.h"
 #include "device/live_device_session.h"
+#include "device/session_quiet.h"
 #include "link/ble_hub.h"
 #include "link/fake_ble_central.h"
 #include "link/grbl_responder.h"
@@ -27,7 +28,10 @@ using namespace std::chrono_literals;
 
 class SessionTest : public StoreTest {
   protected:
-    SessionTest() {
+    // `statusWait`: how long a link waits for the answer to "?" in real time. A machine that
+    // answers may be slow to on a loaded computer; only a test of a silent machine, which never
+    // answers, shortens it.
+    explicit SessionTest(std::chrono::milliseconds statusWait = 5s) : statusWait_(statusWait) {
         AppStoreServices s = services();
         s.makeDeviceSession = [this](AppStore& st) {
             return std::make_unique<LiveDeviceSession>(st, linkOptions());
@@ -50,10 +54,10 @@ class SessionTest : public StoreTest {
         o.simulatorTime = &machineTime;
         o.wifiConnectTimeout = 3s;
         o.wifi.replyTimeout = 2s;
-        o.wifi.statusTimeout = 300ms;
+        o.wifi.statusTimeout = statusWait_;
         o.serial.settle = 20ms;
         o.serial.replyTimeout = 2s;
-        o.serial.statusTimeout = 300ms;
+        o.serial.statusTimeout = statusWait_;
         o.serialRoot = temp.path().string();
         o.wifi.shortestQuery = 50ms;
         o.settingsListWindow = 150ms;
@@ -86,6 +90,39 @@ class SessionTest : public StoreTest {
         store->edit([](AppState& s) { s.consoleLog.clear(); });
     }
     bool settle(const std::function<bool()>& done) { return executor.runUntil(done); }
+    // Runs until `done`, waiting first for every reply the session awaits: while a call to the
+    // link is under way on a worker only real time passes, and virtual time moves only when
+    // none is, to the next timer. So no time-out of the session runs out under a reply on its
+    // way, however slow the computer. `eachTurn` runs before each look.
+    bool drive(const std::function<bool()>& done, const std::function<void()>& eachTurn = nullptr) {
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (eachTurn) {
+                eachTurn();
+            }
+            executor.runReady();
+            if (done()) {
+                return true;
+            }
+            if (session->workersRunning() > 0) {
+                // Woken by the work a reply posts; `done` may wait on the machine itself.
+                executor.runUntil([&] { return done() || session->workersRunning() == 0; }, 5ms);
+                continue;
+            }
+            executor.runReady();  // what the last worker handed back as it ended
+            if (done() || session->workersRunning() > 0) {
+                continue;
+            }
+            const std::optional<Millis> due = executor.nextTimerDue();
+            if (!due) {
+                executor.runUntil(done, 5ms);  // only another thread can move things on
+                continue;
+            }
+            executor.advance(*due - executor.now());
+        }
+        return false;
+    }
+    bool quiet() { return sessionQuiet(executor, *session); }
     // As settle, for a state that another thread changes without posting work: looks again
     // every few milliseconds.
     bool settleOnFlag(const std::function<bool()>& done) {
@@ -145,6 +182,15 @@ class SessionTest : public StoreTest {
     std::unique_ptr<testing::PtyMachine> pty;
     LiveDeviceSession* session = nullptr;
     std::vector<std::pair<bool, std::optional<std::string>>> results;
+
+  private:
+    std::chrono::milliseconds statusWait_;
+};
+
+// A session whose machine does not answer "?": each unanswered poll costs the link's wait.
+class SilentMachineTest : public SessionTest {
+  protected:
+    SilentMachineTest() : SessionTest(300ms) {}
 };
 
 }  // namespace pelkor::test

@@ -235,7 +235,7 @@ TEST_F(SessionTest, AnyModeButStaIsTheAccessPoint) {
     }
 }
 
-TEST_F(SessionTest, ASilentMachineFailsTheConnectWithAClearText) {
+TEST_F(SilentMachineTest, ASilentMachineFailsTheConnectWithAClearText) {
     // The port is open, but nothing behind it answers the first status request.
     responder.onRealtime([](char) { return std::string(); });
     session->connectWifi("127.0.0.1", responder.port(), "ap", recorder());

@@ -145,19 +145,6 @@ class ProvisionTest : public SessionTest {
     void provision(const std::string& ssid = "Home Net", const std::string& password = kPassword) {
         session->provisionWifi(ssid, password, phaseRecorder(phases), outcomeRecorder(outcomes));
     }
-    // Drives the run until `done`: replies come in real time, pauses pass on virtual time.
-    bool drive(const std::function<bool()>& done, const std::function<void()>& eachTurn = nullptr) {
-        for (int i = 0; i < 1000; ++i) {
-            if (eachTurn) {
-                eachTurn();
-            }
-            if (executor.runUntil(done, 20ms)) {
-                return true;
-            }
-            executor.advance(100ms);
-        }
-        return false;
-    }
     std::size_t consoleStarting(const std::string& prefix) const {
         const Lines lines = console();
         return static_cast<std::size_t>(

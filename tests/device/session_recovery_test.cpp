@@ -156,9 +156,12 @@ TEST_F(StationRecoveryTest, AMachineThatComesBackIsReconnectedOnTheThirdAttempt)
 
 TEST_F(StationRecoveryTest, ThreeFailedAttemptsGiveUp) {
     connectStation();
+    // Each change of the banner from the one the connect left; a late report of the connect
+    // changes the store, not the banner.
+    const std::optional<std::string> connected = store->flash();
     std::vector<std::optional<std::string>> flashes;
     Connection watch = store->changed().connect([&](const StoreChange&) {
-        if (flashes.empty() || flashes.back() != store->flash()) {
+        if ((flashes.empty() ? connected : flashes.back()) != store->flash()) {
             flashes.push_back(store->flash());
         }
     });

@@ -101,19 +101,6 @@ class StationTest : public SessionTest {
                    const std::string& password = "hunter2 x") {
         session->provisionStaViaSettings(ssid, password, phaseRecorder(), recorder());
     }
-    // Drives the run until `done`: replies come in real time, pauses pass on virtual time.
-    bool drive(const std::function<bool()>& done, const std::function<void()>& eachTurn = nullptr) {
-        for (int i = 0; i < 500; ++i) {
-            if (eachTurn) {
-                eachTurn();
-            }
-            if (executor.runUntil(done, 20ms)) {
-                return true;
-            }
-            executor.advance(100ms);
-        }
-        return false;
-    }
     bool finish(std::size_t count = 1) {
         return drive([&] { return results.size() >= count; });
     }

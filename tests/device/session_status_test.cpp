@@ -1,6 +1,8 @@
 // session_status_test.cpp - The heartbeat's cadence and pauses, link losses, pushed reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "device/session_fixture.h"
 #include "gcode/emit/precision_settings.h"
 #include "model/device/device_profile.h"
@@ -22,6 +24,21 @@ TEST_F(SessionTest, HeartbeatPollsOnceASecondAndPassesEachReportOn) {
     EXPECT_DOUBLE_EQ(device().mposY, 2);
     EXPECT_EQ(runner().statusLines.back(), "<Alarm|MPos:1,2,3>");
     EXPECT_EQ(store->state().consoleLog.front(), "< <Alarm|MPos:1,2,3>");
+}
+
+// The link hands every report it reads to the runner, so the poll that asked for one does not
+// hand it on again: each reply counts once in the runner's rules of replies in a row.
+TEST_F(SessionTest, EachPolledReportReachesTheRunnerOnce) {
+    connectWifi();
+    ASSERT_TRUE(responder.waitForRealtime(1));
+    for (int tick = 1; tick <= 2; ++tick) {
+        const std::string report = "<Alarm|MPos:" + std::to_string(tick) + ",0,0>";
+        responder.onRealtime([report](char) { return report + "\r\n"; });
+        // The poll logs an alarm reply once it has taken it.
+        heartbeatTick([&] { return store->state().consoleLog.front() == "< " + report; });
+    }
+    // Every path of the first report has run by the time the second poll's reply was taken.
+    EXPECT_EQ(std::ranges::count(runner().statusLines, "<Alarm|MPos:1,0,0>"), 1);
 }
 
 // A report changes the device state alone and says so, so that screens without a machine on
@@ -92,7 +109,7 @@ TEST_F(SessionTest, AFailedPollOnADroppedLinkEndsTheHeartbeatAndTheConnection) {
     EXPECT_FALSE(device().connected) << "the machine no longer shows as connected";
 }
 
-TEST_F(SessionTest, AMachineThatStopsAnsweringIsShownDisconnected) {
+TEST_F(SilentMachineTest, AMachineThatStopsAnsweringIsShownDisconnected) {
     connectWifi("ap");
     ASSERT_TRUE(responder.waitForRealtime(1));
     responder.onRealtime([](char) { return std::string(); });  // the link stays, nobody answers

@@ -270,6 +270,7 @@ TEST_F(ControlTest, ACardRunIdleWithItsFileStillOpenEndsUncertain) {
     EXPECT_EQ(state().job->error, "uncertain");
     EXPECT_TRUE(state().jobHistory.empty());
     EXPECT_TRUE(consoleHas(state(), "! job not confirmed finished"));
+    EXPECT_TRUE(consoleHas(state(), "! machine idle, card file still open"));
 }
 
 // A resume whose commands were under way when the job ended does not reopen its record.

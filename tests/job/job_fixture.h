@@ -90,7 +90,10 @@ class JobTest : public ::testing::Test {
     AppStore& open(std::vector<std::string> program = programOf(20)) {
         AppStoreServices s;
         s.designs = &designs;
-        s.makeDeviceSession = [this](AppStore&) {
+        s.makeDeviceSession = [this](AppStore& st) -> std::unique_ptr<DeviceSession> {
+            if (makeSession) {
+                return makeSession(st);
+            }
             auto made = std::make_unique<FakeDeviceSession>();
             session = made.get();
             session->installedLink = link;
@@ -209,6 +212,8 @@ class JobTest : public ::testing::Test {
     }();
     std::shared_ptr<DeviceTransport> link = simulator;
     LiveJobRunner::Hooks hooks;
+    // Makes the store's session in place of the fake one (`session` then stays null).
+    std::function<std::unique_ptr<DeviceSession>(AppStore&)> makeSession;
     // Hooks that need the store, added to `hooks` when the runner is made.
     std::function<void(AppStore&, LiveJobRunner::Hooks&)> hooksOfStore;
     KeepAwake* keepAwake = nullptr;    // none: the store keeps nobody awake

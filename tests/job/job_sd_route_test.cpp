@@ -174,6 +174,18 @@ class SdRouteTest : public JobTest {
         EXPECT_TRUE(consoleHas(state(), "> start job 24 lines (stream)"));
     }
 
+    // A status reply one heartbeat after the last, as the session hands it on.
+    void poll(const std::string& reply) {
+        executor.advance(1s);
+        runner->onMachineStatus(reply);
+    }
+    std::string idleReply() const {
+        return machine.marlin ? "M997 IDLE" : "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
+    }
+    std::string runReply() const {
+        return machine.marlin ? "M997 PRINTING" : "<Run|MPos:1.000,2.000,0.000|FS:3000,500>";
+    }
+
     CardMachine machine;
     std::shared_ptr<ScriptedTransport> scripted = std::make_shared<ScriptedTransport>("usb-serial");
     std::vector<std::string> phases;
@@ -245,7 +257,8 @@ TEST_P(SdRouteBoardTest, AJobIsUploadedCheckedAndStartedOnTheCard) {
     EXPECT_EQ(store->sdUpload(), SdUploadState{});
 }
 
-// A run the machine finished before any poll saw it move: idle, no file open.
+// A run the machine finished before any poll saw it move: idle, no file open, and the time its
+// estimate gives it gone by the time the polls have waited for a file to open.
 TEST_P(SdRouteBoardTest, ARunEndedBeforeThePollsSawItEndsAsDone) {
     const bool marlin = GetParam();
     openOn(marlin);
@@ -253,17 +266,20 @@ TEST_P(SdRouteBoardTest, ARunEndedBeforeThePollsSawItEndsAsDone) {
     drive();
     ASSERT_TRUE(state().job);
     ASSERT_EQ(state().job->status, "running");
-    const std::string idle = marlin ? "M997 IDLE" : "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
-    runner->onMachineStatus(idle);
-    runner->onMachineStatus(idle);
-    // The file may open a moment after the start command.
+    ASSERT_GT(store->jobEstimateMs(), 0);
+    ASSERT_LT(store->jobEstimateMs(), 19'000);
+    for (int i = 0; i < 19; ++i) {
+        poll(idleReply());
+    }
+    // The file may open several polls after the start command.
     EXPECT_EQ(state().job->status, "running");
-    runner->onMachineStatus(idle);
+    EXPECT_TRUE(state().jobHistory.empty());
+    poll(idleReply());
     EXPECT_EQ(state().job->status, "done");
     EXPECT_EQ(state().job->progress, 100);
     EXPECT_EQ(state().job->sent, 24);
     EXPECT_EQ(state().jobHistory.size(), 1u);
-    EXPECT_TRUE(consoleHas(state(), "> job finished (machine idle, card file closed)"));
+    EXPECT_TRUE(consoleHas(state(), "> job finished (machine idle past the job's estimate)"));
     EXPECT_EQ(store->flash(), "Job done");
 }
 
@@ -284,6 +300,93 @@ TEST_P(SdRouteBoardTest, AStartWhileTheCardRunsAJobIsRefusedAndUploadsNothing) {
     EXPECT_EQ(scripted->calls().size(), calls);
     EXPECT_EQ(machine.files.size(), 1u);
     EXPECT_EQ(state().job->status, "running");
+}
+
+// Idle with no sign of the file and within the job's time: the end is not confirmed.
+TEST_P(SdRouteBoardTest, AMachineIdleWithinItsJobsTimeEndsUnconfirmed) {
+    const bool marlin = GetParam();
+    openOn(marlin);
+    // A feed held at 1 % gives the job a hundred times its estimate.
+    store->edit([](AppState& s) { s.device.ovFeed = 1; });
+    runner->start();
+    drive();
+    ASSERT_EQ(state().job->status, "running");
+    ASSERT_GT(store->jobEstimateMs() * 100, 30'000);
+    for (int i = 0; i < 19; ++i) {
+        poll(idleReply());
+    }
+    EXPECT_EQ(state().job->status, "running");
+    poll(idleReply());
+    EXPECT_EQ(state().job->status, "error");
+    EXPECT_EQ(state().job->error, "uncertain");
+    EXPECT_TRUE(state().jobHistory.empty());
+    EXPECT_TRUE(consoleHas(state(), "! job not confirmed finished"));
+    EXPECT_TRUE(consoleHas(state(), "! machine idle, never seen running"));
+    EXPECT_EQ(store->flash(),
+              "The machine may still be cutting. Look at the laser and do not open the lid.");
+}
+
+// A machine whose file opens some polls after the start: the job runs until the machine has
+// run it and fallen idle. One job after another on the same card.
+TEST_P(SdRouteBoardTest, AMachineIdleForSomePollsBeforeItRunsIsFollowedToItsOwnEnd) {
+    const bool marlin = GetParam();
+    openOn(marlin);
+    for (int idlePolls : {4, 6, 10}) {
+        SCOPED_TRACE(idlePolls);
+        runner->start();
+        drive();
+        ASSERT_TRUE(state().job);
+        ASSERT_EQ(state().job->status, "running");
+        const std::size_t listed = state().jobHistory.size();
+        for (int i = 0; i < idlePolls; ++i) {
+            poll(idleReply());
+        }
+        EXPECT_EQ(state().job->status, "running");
+        poll(runReply());
+        poll(runReply());
+        EXPECT_EQ(state().job->status, "running");
+        EXPECT_EQ(state().jobHistory.size(), listed);
+        poll(idleReply());
+        EXPECT_EQ(state().job->status, "done");
+        EXPECT_EQ(state().consoleLog.front(), "> job finished (machine idle)");
+        EXPECT_EQ(state().jobHistory.size(), listed + 1);
+    }
+    EXPECT_EQ(machine.files.size(), 3u);
+}
+
+// A machine that runs the file after the runner ended the job gets the job back, told, until
+// it ends; it keeps the one history entry. A bare run word after a confirmed end is the user's
+// own (a frame, a macro) on a board that reports no card progress.
+TEST_P(SdRouteBoardTest, AMachineSeenRunningAfterTheEndHasItsJobShownRunningAgain) {
+    const bool marlin = GetParam();
+    openOn(marlin);
+    store->edit([](AppState& s) { s.device.ovFeed = 1; });
+    runner->start();
+    drive();
+    for (int i = 0; i < 20; ++i) {
+        poll(idleReply());
+    }
+    ASSERT_EQ(state().job->error, "uncertain");
+
+    poll(runReply());
+    EXPECT_EQ(state().job->status, "running");
+    EXPECT_FALSE(state().job->error);
+    EXPECT_EQ(state().consoleLog.front(),
+              "! machine still runs the card job: shown running until it ends");
+    EXPECT_EQ(store->flash(), "Job running");
+    poll(idleReply());
+    EXPECT_EQ(state().job->status, "done");
+    EXPECT_EQ(state().jobHistory.size(), 1u);
+
+    if (!marlin) {
+        poll("<Run|MPos:5.000,5.000,0.000|FS:3000,0>");
+        EXPECT_EQ(state().job->status, "done");
+    }
+    poll(marlin ? "M997 PRINTING" : "<Run|MPos:5.000,5.000,0.000|SD:60.0,/sd/job.nc>");
+    EXPECT_EQ(state().job->status, "running");
+    poll(idleReply());
+    EXPECT_EQ(state().job->status, "done");
+    EXPECT_EQ(state().jobHistory.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, SdRouteBoardTest, ::testing::Bool(),

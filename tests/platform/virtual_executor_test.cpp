@@ -51,6 +51,19 @@ TEST(VirtualExecutor, TimersRunAtTheirDueTimeInDueOrderTiesByStart) {
     EXPECT_EQ(executor.now(), 1250ms);
 }
 
+TEST(VirtualExecutor, TellsWhenTheEarliestTimerIsDue) {
+    VirtualExecutor executor;
+    EXPECT_EQ(executor.nextTimerDue(), std::nullopt);
+    executor.advance(40ms);
+    executor.after(300ms, [] {});
+    executor.after(100ms, [] {});
+    EXPECT_EQ(executor.nextTimerDue(), std::optional<Millis>(140ms));
+    executor.advance(100ms);
+    EXPECT_EQ(executor.nextTimerDue(), std::optional<Millis>(340ms));
+    executor.advance(200ms);
+    EXPECT_EQ(executor.nextTimerDue(), std::nullopt);
+}
+
 TEST(VirtualExecutor, CancelledTimerNeverRuns) {
     VirtualExecutor executor;
     bool ran = false;

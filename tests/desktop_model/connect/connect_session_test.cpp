@@ -35,17 +35,6 @@ class ConnectSessionTest : public SessionTest {
         view = std::make_unique<ConnectView>(*store, nullptr, [this] { ++dismissals; });
         view->seed();
     }
-    // Replies come in real time, pauses pass on virtual time.
-    bool drive(const std::function<bool()>& done) {
-        for (int i = 0; i < 1000; ++i) {
-            if (executor.runUntil(done, 20ms)) {
-                return true;
-            }
-            executor.advance(100ms);
-        }
-        return false;
-    }
-
     std::unique_ptr<ConnectView> view;
     std::unique_ptr<BleWifiLogin> sheet;
     int dismissals = 0;
@@ -73,9 +62,10 @@ TEST_F(ConnectSessionTest, CancelMidConnectShowsCancelledAndNothingLater) {
     view->cancelConnecting();
     executor.runReady();
     for (int i = 0; i < 20; ++i) {
-        executor.runUntil([] { return false; }, 20ms);
+        ASSERT_TRUE(quiet());
         executor.advance(500ms);
     }
+    ASSERT_TRUE(quiet());
     EXPECT_FALSE(view->connecting());
     EXPECT_EQ(view->statusMsg(), "Connect cancelled");
     EXPECT_EQ(dismissals, 0);

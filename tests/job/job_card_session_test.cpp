@@ -1,0 +1,137 @@
+// job_card_session_test.cpp - A job on the machine's card followed through the live session's
+// status polls, on a loopback machine of each board.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "device/live_device_session.h"
+#include "device/session_quiet.h"
+#include "job_fixture.h"
+#include "link/grbl_responder.h"
+
+namespace pelkor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct IdleFirst {
+    bool marlin;
+    int idlePolls;  // polls the machine answers idle before its file runs
+};
+
+void PrintTo(const IdleFirst& c, std::ostream* os) {
+    *os << (c.marlin ? "Marlin" : "AccessPoint") << " idle " << c.idlePolls;
+}
+
+class CardSessionTest : public JobTest, public ::testing::WithParamInterface<IdleFirst> {
+  protected:
+    CardSessionTest() {
+        makeSession = [this](AppStore& st) -> std::unique_ptr<DeviceSession> {
+            DeviceLinkOptions o;
+            // Every poll here is answered: a loaded machine may take its time to answer.
+            o.wifiConnectTimeout = 5s;
+            o.wifi.replyTimeout = 5s;
+            o.wifi.statusTimeout = 5s;
+            o.wifiDialHost = [](const std::string&) { return std::string("127.0.0.1"); };
+            auto made = std::make_unique<LiveDeviceSession>(st, std::move(o));
+            live = made.get();
+            return made;
+        };
+        // An access-point board without a card field in its report; a Marlin board answering
+        // the poll of its card print.
+        responder.onRealtime([this](char byte) {
+            if (byte != '?') {
+                return std::string();
+            }
+            return std::string(running ? "<Run|MPos:1.000,2.000,0.000|FS:3000,500>\r\n"
+                                       : "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+        });
+        responder.onLine([this](const std::string& line) {
+            if (line != "M997") {
+                return std::string("ok\r\n");
+            }
+            return std::string(running ? "M997 PRINTING\r\nok\r\n" : "M997 IDLE\r\nok\r\n");
+        });
+    }
+    ~CardSessionTest() override {
+        // The link goes before the machine behind it.
+        store.reset();
+        executor.runReady();
+    }
+
+    void connect(bool marlin) {
+        store->edit([marlin](AppState& s) { s.settings.mainboard = marlin ? "marlin" : "esp"; });
+        std::optional<bool> connected;
+        live->connectWifi(
+            "127.0.0.1", responder.port(), "ap",
+            [&connected](bool ok, const std::optional<std::string>&) { connected = ok; });
+        ASSERT_TRUE(executor.runUntil([&connected] { return connected.has_value(); }));
+        ASSERT_TRUE(*connected);
+        ASSERT_TRUE(quiet());
+    }
+
+    // The record the card route leaves once the machine was told to run the file.
+    void cardJobStarted() {
+        JobState job;
+        job.projectId = "proj_ABCDEF1234";
+        job.projectName = "Coaster";
+        job.status = "running";
+        job.total = 24;
+        job.transport = "wifi-tcp+sd";
+        job.startedAtMs = nowMs();
+        store->edit([&job](AppState& s) { s.job = job; });
+    }
+
+    // One heartbeat on: its poll reaches the machine, and its reply is taken.
+    void poll(bool marlin) {
+        const std::size_t asked =
+            marlin ? responder.lines().size() : responder.realtimeBytes().size();
+        executor.advance(1s);
+        ASSERT_TRUE(marlin ? responder.waitForLines(asked + 1)
+                           : responder.waitForRealtime(asked + 1));
+        ASSERT_TRUE(quiet());
+    }
+    bool quiet() { return sessionQuiet(executor, *live); }
+
+    testing::GrblResponder responder;
+    std::atomic<bool> running{false};
+    LiveDeviceSession* live = nullptr;
+};
+
+TEST_P(CardSessionTest, ACardJobRunsUntilTheMachineHasRunItsFile) {
+    const IdleFirst c = GetParam();
+    open();
+    connect(c.marlin);
+    cardJobStarted();
+    for (int i = 0; i < c.idlePolls; ++i) {
+        poll(c.marlin);
+    }
+    EXPECT_EQ(state().job->status, "running");
+    EXPECT_TRUE(state().jobHistory.empty());
+
+    running = true;
+    poll(c.marlin);
+    poll(c.marlin);
+    EXPECT_EQ(state().job->status, "running");
+    running = false;
+    poll(c.marlin);
+    ASSERT_TRUE(executor.runUntil([this] { return state().job->status != "running"; }));
+    EXPECT_EQ(state().job->status, "done");
+    EXPECT_TRUE(consoleHas(state(), "> job finished (machine idle)"));
+    EXPECT_EQ(state().jobHistory.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, CardSessionTest,
+                         ::testing::Values(IdleFirst{false, 4}, IdleFirst{false, 6},
+                                           IdleFirst{false, 10}, IdleFirst{true, 4},
+                                           IdleFirst{true, 6}, IdleFirst{true, 10}),
+                         [](const ::testing::TestParamInfo<IdleFirst>& info) {
+                             return std::string(info.param.marlin ? "Marlin" : "AccessPoint") +
+                                    std::to_string(info.param.idlePolls);
+                         });
+
+}  // namespace
+}  // namespace pelkor::test
