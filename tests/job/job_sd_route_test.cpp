@@ -367,6 +367,13 @@ TEST_P(SdRouteBoardTest, AMachineSeenRunningAfterTheEndHasItsJobShownRunningAgai
         poll(idleReply());
     }
     ASSERT_EQ(state().job->error, "uncertain");
+    if (!marlin) {
+        // The user's frame after the unconfirmed end moves the machine: that is not the card.
+        MachineOwner::Lease frame = store->machine().take(MachineUse::Frame);
+        ASSERT_TRUE(frame);
+        poll("<Run|MPos:5.000,5.000,0.000|FS:3000,0>");
+        EXPECT_EQ(state().job->error, "uncertain");
+    }
 
     poll(runReply());
     EXPECT_EQ(state().job->status, "running");
