@@ -24,8 +24,8 @@ const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", 
 const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
                                                 "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
 
-constexpr std::size_t kEnglishLines = 1046;
-constexpr std::size_t kLanguageLines = 1053;  // the English lines and seven extra Chinese keys
+constexpr std::size_t kEnglishLines = 1049;
+constexpr std::size_t kLanguageLines = 1056;  // the English lines and seven extra Chinese keys
 
 TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);
@@ -73,7 +73,7 @@ TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
 TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable zh = strictTable("phone/zh.json");
-    EXPECT_EQ(en.size(), 607u);
+    EXPECT_EQ(en.size(), 609u);
     EXPECT_EQ(zh.keys(), en.keys());
     EXPECT_EQ(I18n::tableKeys("en"), en.keys());
 }
@@ -81,7 +81,7 @@ TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
 // No key of a phone-style screen falls back to English in another language.
 TEST(TextData, EveryOtherLanguageCarriesTheFullKeySetInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
-    EXPECT_EQ(en.size(), 607u);
+    EXPECT_EQ(en.size(), 609u);
     for (const std::string& code : kPhoneOtherCodes) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(i18nDataFile("phone/" + code + ".json"));

@@ -235,6 +235,11 @@ bool PELKORApp::mayEndSession(bool mayAsk) {
     if (quitting_) {
         return true;
     }
+    // A quit's end is under way, its windows gone: the session ends with it, and asks nothing.
+    if (file_.ending()) {
+        file_.endWithoutAsking();
+        return true;
+    }
     // A save that did not go through is never left to the session's end: quitting asks where
     // to keep the state.
     if (mayAsk && (file_.quitWouldAsk() || store_.lastSaveFailed())) {
@@ -265,17 +270,27 @@ void PELKORApp::endOnTerminationSignal() {
 void PELKORApp::saveBeforeEnd() {
     signalled_ = true;  // a signal now changes nothing: this save is waited for
     hideWindows();
-    // After the user chose to quit without keeping, or kept the state in a file, no second
-    // copy is written.
-    if (!file_.stateQuitSettled()) {
+    // A signal's or a logout's save ends first: it may keep a copy of this very state.
+    waitForSaves();
+    // After the user chose to quit without keeping, or a copy of the state as it is landed in a
+    // file, no second copy is written.
+    if (!file_.stateQuitSettled() && !copyLanded()) {
         startSaveOrKeep(false);
+        waitForSaves();
     }
+}
+
+void PELKORApp::waitForSaves() {
     // Events, not an event loop: the main loop's end may still hold every new loop back.
     // A logout's save may join the list meanwhile: each is waited for.
     while (std::any_of(saves_.begin(), saves_.end(),
                        [](const TaskHandle<void>& save) { return !save.done(); })) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+}
+
+bool PELKORApp::copyLanded() const {
+    return keptAtChange_ && *keptAtChange_ == store_.changeCount();
 }
 
 void PELKORApp::startSaveOrKeep(bool thenEnd) {
@@ -290,10 +305,11 @@ Task<void> PELKORApp::saveOrKeep(bool thenEnd) {
     if (life.expired()) {
         co_return;
     }
-    if (!stored) {
+    if (!stored && !copyLanded()) {
         // Nobody may be asked now: the state goes to a kept file in the data folder rather than
         // nowhere; where it went is told on the error stream, as nothing may be on screen.
         const std::filesystem::path file = store_.unsavedStateFile();
+        const std::uint64_t change = store_.changeCount();
         auto keep = onWorker(workers_, [file, snapshot = store_.snapshot()] {
             return AppStore::keepSnapshotIn(file, snapshot);
         });
@@ -302,6 +318,7 @@ Task<void> PELKORApp::saveOrKeep(bool thenEnd) {
             std::fprintf(stderr, "pelkor-studio: the projects could not be saved or kept: %s\n",
                          error->c_str());
         } else {
+            keptAtChange_ = change;
             std::fprintf(stderr,
                          "pelkor-studio: the projects could not be saved; they are kept in %s, "
                          "which File > Open brings back\n",
