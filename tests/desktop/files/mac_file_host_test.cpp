@@ -802,7 +802,13 @@ TEST_F(MacFileHostTest, ASignalOrALogoutOverAnUnsaveableStateKeepsOneCopy) {
         store->edit([](AppState& s) { s.profile.email = std::string(std::size_t{5} << 20, 'e'); });
         route.take();
         ASSERT_TRUE(settleUntil([&] { return keptFiles() == 1; }));
+        // The end runs Qt's events only, as after the main loop: the store's executor is run
+        // from a timer meanwhile.
+        QTimer drive;
+        QObject::connect(&drive, &QTimer::timeout, [this] { executor.runReady(); });
+        drive.start(1);
         app->saveBeforeEnd();
+        drive.stop();
         settle();
         EXPECT_EQ(keptFiles(), 1u) << "the end kept a second copy of the same state";
         EXPECT_FALSE(store->stateStored());
