@@ -122,7 +122,7 @@ TEST(TextData, DesktopEnglishLinesAreUniqueWithTwentySixTemplates) {
             ++literalBraces;
         }
     }
-    EXPECT_EQ(templates, 37u);
+    EXPECT_EQ(templates, 38u);
     EXPECT_EQ(literalBraces, 2u);
 }
 
@@ -174,7 +174,7 @@ TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
 
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
-    EXPECT_EQ(phrases.size(), 898u);
+    EXPECT_EQ(phrases.size(), 901u);
     std::size_t templates = 0;
     for (const std::string& key : phrases.keys()) {
         SCOPED_TRACE(key);
@@ -182,7 +182,7 @@ TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
         EXPECT_EQ(namedSlots(*phrases.find(key)), namedSlots(key));
         templates += MacI18n::parseTemplate(key) ? 1 : 0;
     }
-    EXPECT_EQ(templates, 32u);
+    EXPECT_EQ(templates, 33u);
 }
 
 TEST(TextData, WorkspaceTablesShareTheirKeys) {
