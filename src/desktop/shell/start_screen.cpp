@@ -17,6 +17,7 @@ namespace pelkor {
 
 namespace {
 constexpr int kSteps = 1000;
+constexpr int kBodyWidth = 320;  // the bar's, and the line's, which wraps within it
 }  // namespace
 
 StartScreen::StartScreen() {
@@ -34,12 +35,12 @@ StartScreen::StartScreen() {
     line_ = new QLabel(this);
     line_->setWordWrap(true);
     line_->setAlignment(Qt::AlignCenter);
-    line_->setMaximumWidth(420);
+    line_->setFixedWidth(kBodyWidth);
     line_->hide();
     layout->addWidget(line_, 0, Qt::AlignHCenter);
     bar_ = new QProgressBar(this);
     bar_->setTextVisible(false);
-    bar_->setMinimumWidth(320);
+    bar_->setMinimumWidth(kBodyWidth);
     layout->addWidget(bar_);
     showProgress(-1);
 }
@@ -62,6 +63,8 @@ void StartScreen::showLine(const QString& line) {
         return;
     }
     line_->setText(line);
+    // A wrapped label asks for no more than one line's height of the layout.
+    line_->setFixedHeight(line.isEmpty() ? 0 : line_->heightForWidth(kBodyWidth));
     line_->setVisible(!line.isEmpty());
     adjustSize();
 }
