@@ -38,7 +38,7 @@ TEST(PhoneTexts, ACountOfOneTakesTheSingularForm) {
         EXPECT_NE(I18n::textIn(plural, "en"), plural) << key;
         EXPECT_EQ(I18n::textIn(key, "en").find("{n}"), std::string::npos) << key;
     }
-    EXPECT_EQ(singular, 8);
+    EXPECT_EQ(singular, 9);
 }
 
 TEST(PhoneTexts, TraditionalChineseHasItsOwnTable) {

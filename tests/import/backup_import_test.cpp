@@ -8,6 +8,7 @@
 #include "app/files/backup_file.h"
 #include "app/files/backup_question.h"
 #include "app/import/import_blob.h"
+#include "app/store/stored_state.h"
 #include "app/store_fixture.h"
 #include "model/text/json_record.h"
 #include "platform/files.h"
@@ -171,9 +172,10 @@ TEST_F(BackupImport, AStateReplacesEverythingOnlyAfterTheQuestionAndKeepsTheLibr
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->title, "Replace your library with this backup?");
     EXPECT_EQ(asked->message,
-              "“b.json” holds a whole library of 210 projects with its settings. It replaces "
-              "your 3 projects and your settings. Your library as it is now is first kept in a "
-              "file in the app's data folder, which File › Open brings back.");
+              "“b.json” holds a whole library of 210 projects with its settings. Only its newest "
+              "200 come in: the library holds at most 200 projects. It replaces your 3 projects "
+              "and your settings. Your library as it is now is first kept in a file in the app's "
+              "data folder, which File › Open brings back.");
     EXPECT_EQ(asked->replace, "Replace");
     EXPECT_EQ(asked->cancel, "Cancel");
     s.answerBackupToReplace(false);
@@ -231,9 +233,10 @@ TEST_F(BackupImport, TheQuestionAndTheNoticeSayOneProject) {
     std::optional<BackupQuestion> asked = backupQuestion(s);
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->message,
-              "“b.json” holds a whole library of 201 projects with its settings. It replaces "
-              "your 1 project and your settings. Your library as it is now is first kept in a "
-              "file in the app's data folder, which File › Open brings back.");
+              "“b.json” holds a whole library of 201 projects with its settings. Only its newest "
+              "200 come in: the library holds at most 200 projects. It replaces your 1 project "
+              "and your settings. Your library as it is now is first kept in a file in the app's "
+              "data folder, which File › Open brings back.");
     s.answerBackupToReplace(true);
     ASSERT_TRUE(executor.runUntil([&] { return s.projects().size() == 200u; }));
     const std::filesystem::path kept = dataDir() / "library-replaced-1700000000000.json";
@@ -262,6 +265,66 @@ TEST_F(BackupImport, TheQuestionSaysABackupOfOneProject) {
         s.answerBackupToReplace(false);
         store.reset();
     }
+}
+
+// The copy of a replaced library the program kept, of 40 MB, imports whole from the data folder
+// (Home › Import), as the notice after opening it advises: its settings, machine and material
+// preset come back with its projects. The same file picked from elsewhere is an outside backup,
+// refused with its size and the limit.
+TEST_F(BackupImport, AKeptCopyOfAReplacedLibraryImportsWholeAtAnySizeTheProgramWroteIt) {
+    AppStore& s = openWith(0);
+    BoundDevice machine;
+    machine.id = "dev_bench";
+    machine.name = "Bench laser";
+    s.edit([&machine](AppState& state) {
+        state.boundDevices = {machine};
+        state.activeDeviceId = machine.id;
+        state.activePresetId = "slate-5mm";
+    });
+    s.editProjects([](ProjectList& list) {
+        for (int i = 0; i < 3; ++i) {
+            Project p = withId("proj_BIG" + std::to_string(i), "Big " + std::to_string(i), 10 + i);
+            p.importedGcode = std::vector<std::string>(14, std::string(std::size_t{1} << 20, 'G'));
+            list.push_back(std::make_shared<const Project>(std::move(p)));
+        }
+    });
+    const auto pick = [&s, this](const std::filesystem::path& file) {
+        std::optional<bool> result;
+        s.importPickedFile(file, false, [&result](bool ok) { result = ok; });
+        EXPECT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+        return result.value_or(false);
+    };
+
+    AppState other;
+    other.settings.wifiHost = "192.168.4.9";
+    other.projects = {withId("proj_OTHER", "Other", 1)};
+    EXPECT_FALSE(importFileNamed("other.json", *encodeJsonText(other)));
+    s.answerBackupToReplace(true);
+    ASSERT_TRUE(executor.runUntil([&] { return s.projects().size() == 1u; }));
+    const std::filesystem::path kept = dataDir() / "library-replaced-1700000000000.json";
+    const std::uintmax_t keptBytes = std::filesystem::file_size(kept);
+    ASSERT_GT(keptBytes, std::uintmax_t{40} << 20);
+    ASSERT_EQ(s.state().settings.wifiHost, "192.168.4.9");
+
+    EXPECT_FALSE(pick(kept)) << "nothing goes before the answer";
+    ASSERT_TRUE(s.backupToReplace()) << s.flash().value_or("");
+    EXPECT_EQ(s.backupToReplace()->backupProjects, 3u);
+    s.answerBackupToReplace(true);
+    ASSERT_TRUE(executor.runUntil([&] { return s.projects().size() == 3u; }));
+    EXPECT_EQ(s.state().settings.wifiHost, "10.0.0.7");
+    EXPECT_EQ(s.state().boundDevices, std::vector<BoundDevice>{machine});
+    EXPECT_EQ(s.state().activeDeviceId, machine.id);
+    EXPECT_EQ(s.state().activePresetId, "slate-5mm");
+    EXPECT_EQ(s.projects().front()->importedGcode->size(), 14u);
+
+    const std::filesystem::path outside = temp.path() / "my library.json";
+    std::filesystem::copy_file(kept, outside);
+    EXPECT_FALSE(pick(outside));
+    EXPECT_FALSE(s.backupToReplace());
+    EXPECT_EQ(s.flash(), "Import failed: the file takes " +
+                             std::to_string(wholeMegabytes(keptBytes)) +
+                             " MB, more than the 8 MB a backup may take; nothing was imported");
+    EXPECT_EQ(s.state().settings.wifiHost, "10.0.0.7");
 }
 
 // Edits made after the answer, while the library's copy is written, are in the copy: it holds

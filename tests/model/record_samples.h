@@ -418,7 +418,8 @@ inline AppState sampleAppState() {
     s.consoleLog = {"> G0 X0 Y0", "< ok"};
     s.boundDevices = {sampleBoundDevice()};
     s.activeDeviceId = "dev_0123456789";
-    s.keptBack = {{"library-replaced-1700000000000.json", "proj_0123456789", 1'700'000'000'000}};
+    s.keptBack = {{"library-replaced-1700000000000.json", "proj_0123456789", 1'700'000'000'000,
+                   "proj_9876543210"}};
     return s;
 }
 

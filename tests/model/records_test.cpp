@@ -182,9 +182,10 @@ class Records : public ::testing::Test {
                        {"id", "projectName", "status", "progress", "material", "transport",
                         "isVirtual", "finishedAt"},
                        {}),
-            recordCase("KeptBack", D::Tolerant,
-                       KeptBack{"projects-set-aside-3.json", "proj_0123456789", 1000.5},
-                       {"file", "id", "updatedAt"}, {}),
+            recordCase(
+                "KeptBack", D::Tolerant,
+                KeptBack{"projects-set-aside-3.json", "proj_0123456789", 1000.5, "proj_abcdef0123"},
+                {"file", "id", "updatedAt", "libraryId"}, {}),
             recordCase("AppMessage", D::Strict, test::sampleMessage(),
                        {"id", "title", "body", "type", "read", "ts"}, {}),
             recordCase("ScanOffsetRow", D::Strict, test::sampleScanRow(120),

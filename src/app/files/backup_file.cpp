@@ -171,12 +171,17 @@ bool holdsWholeLibrary(const JsonValue& json) {
     return (state != json.end() && state->is_object()) || holdsMoreThanProjects(json);
 }
 
-BackupContents readBackup(std::string_view data) {
-    if (data.size() > kMaxBackupBytes) {
-        BackupContents refused;
-        refused.tooLarge = true;
-        refused.bytes = data.size();
-        return refused;
+BackupContents backupTooLarge(std::uint64_t bytes, std::uint64_t limit) {
+    BackupContents refused;
+    refused.tooLarge = true;
+    refused.bytes = bytes;
+    refused.limit = limit;
+    return refused;
+}
+
+BackupContents readBackup(std::string_view data, std::uint64_t maxBytes) {
+    if (data.size() > maxBytes) {
+        return backupTooLarge(data.size(), maxBytes);
     }
     if (nestsDeeperThan(data, kMaxBackupDepth)) {
         return {};

@@ -356,10 +356,10 @@ Task<std::error_code> removeOnWorker(WorkerGroup::Ref workers, fs::path file) {
 
 bool importsAsWholeBackup(const fs::path& file) {
     try {
-        return readBackup(readFileLimited(file, kMaxBackupBytes)).kind ==
+        return readBackup(readFileLimited(file, kMaxKeptImportBytes), kMaxKeptImportBytes).kind ==
                BackupContents::Kind::ReplaceState;
     } catch (const Error&) {
-        return false;  // unreadable, or larger than a backup may be
+        return false;  // unreadable, or larger than a kept file may be to import
     }
 }
 

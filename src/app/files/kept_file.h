@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/store/stored_state.h"
 #include "model/design/project.h"
 #include "model/design/project_category.h"
 #include "platform/cancel_token.h"
@@ -27,6 +28,10 @@ class MappedFile;
 // (projects past the library's limit, a stored state it could not use or save, a library a
 // backup replaced). Such a file holds a state or {"projects": [...]}, of any size.
 bool isKeptFile(const std::filesystem::path& file, const std::filesystem::path& dataDir);
+
+// The most a kept file may take to import whole as a backup: the program wrote it from a state
+// it held, so it may be as large as a saved state (an outside backup may take kMaxBackupBytes).
+inline constexpr std::uint64_t kMaxKeptImportBytes = kMaxStoredStateBytes;
 
 // What the library can take now.
 struct KeptFileRoom {
@@ -96,7 +101,7 @@ std::optional<std::string> keepOnlyRestIn(const KeptFileTake& take,
 // error, none when it went.
 Task<std::error_code> removeOnWorker(WorkerGroup::Ref workers, std::filesystem::path file);
 
-// Whether importing `file` as a backup replaces the whole state. Runs on a worker.
+// Whether importing `file`, a kept file, as a backup replaces the whole state. Runs on a worker.
 bool importsAsWholeBackup(const std::filesystem::path& file);
 
 }  // namespace pelkor

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "app/files/picture.h"
@@ -26,10 +27,11 @@ bool contains(const std::array<std::string_view, N>& set, std::string_view ext) 
     return std::find(set.begin(), set.end(), ext) != set.end();
 }
 
-bool isLarger(const std::filesystem::path& file, std::uintmax_t limit) {
+// The file's size when it is larger than `limit`.
+std::optional<std::uintmax_t> largerThan(const std::filesystem::path& file, std::uintmax_t limit) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    return !ec && size > limit;
+    return !ec && size > limit ? std::optional<std::uintmax_t>(size) : std::nullopt;
 }
 
 }  // namespace
@@ -59,7 +61,7 @@ std::vector<std::string> importerNameFilters() {
     return {patterns, "*"};
 }
 
-ImportBlob readImportBlob(const std::filesystem::path& file) {
+ImportBlob readImportBlob(const std::filesystem::path& file, std::uintmax_t maxBytes) {
     ImportBlob blob;
     blob.name = file.filename().string();
     std::string ext = file.extension().string();
@@ -67,15 +69,17 @@ ImportBlob readImportBlob(const std::filesystem::path& file) {
         ext.erase(0, 1);
     }
     blob.ext = toLowerCase(ext);
-    if (isLarger(file, kMaxPickedFileBytes)) {
+    if (const std::optional<std::uintmax_t> size = largerThan(file, maxBytes)) {
         blob.tooBig = true;
+        blob.size = *size;
         return blob;
     }
     try {
-        blob.data = readFileLimited(file, kMaxPickedFileBytes);
+        blob.data = readFileLimited(file, maxBytes);
     } catch (const Error&) {
-        if (isLarger(file, kMaxPickedFileBytes)) {  // it grew meanwhile
-            blob.tooBig = true;
+        if (const std::optional<std::uintmax_t> size = largerThan(file, maxBytes)) {
+            blob.tooBig = true;  // it grew meanwhile
+            blob.size = *size;
             return blob;
         }
         blob.data.clear();

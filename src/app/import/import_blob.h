@@ -18,7 +18,8 @@ struct ImportBlob {
     std::string name;             // the last path component, extension included
     std::string ext;              // lower-cased, without the dot; empty when there is none
     std::string data;             // the bytes; empty when too big or unreadable
-    bool tooBig = false;          // over kMaxPickedFileBytes; `data` is then empty
+    bool tooBig = false;          // over the reading limit; `data` is then empty
+    std::uintmax_t size = 0;      // the file's size when it was too big
     bool looksLikeImage = false;  // `ext` is an image extension
 };
 
@@ -32,10 +33,11 @@ std::vector<std::string_view> importerExtensions();
 // The importers' name filters: one of every extension above, then any file at all.
 std::vector<std::string> importerNameFilters();
 
-// Reads a regular file of at most kMaxPickedFileBytes; a larger one is not read (`tooBig`),
-// and one that cannot be read (missing, a folder, a device, a pipe) gives empty data. Blocks:
-// call it off the main thread.
-ImportBlob readImportBlob(const std::filesystem::path& file);
+// Reads a regular file of at most `maxBytes`; a larger one is not read (`tooBig`), and one that
+// cannot be read (missing, a folder, a device, a pipe) gives empty data. Blocks: call it off
+// the main thread.
+ImportBlob readImportBlob(const std::filesystem::path& file,
+                          std::uintmax_t maxBytes = kMaxPickedFileBytes);
 
 // The file name without its extension, trimmed, at most kImportTitleLength characters; the
 // fallback when nothing is left.

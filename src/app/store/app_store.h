@@ -268,6 +268,9 @@ class AppStore {
     // The state as it is now, sharing the projects.
     StateSnapshot snapshot() const;
     std::uint64_t persistGeneration() const { return persistGen_; }
+    // Counts the changes of what is saved (a status report's device state excepted): the
+    // same count means the same state.
+    std::uint64_t changeCount() const { return changes_; }
     // A debounced save is waiting, encoding or writing.
     bool savePending() const {
         return (persistTask_.valid() && !persistTask_.done()) ||

@@ -22,6 +22,7 @@
 #include "gcode/check/sanitize_imported.h"
 #include "i18n/i18n.h"
 #include "model/text/json_record.h"
+#include "model/text/unicode_text.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -165,27 +166,38 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     }
     // An SVG drawing is read and measured on the worker too: only its project is made here.
     const auto [bedW, bedH] = (*alive)->newProjectBed();
+    // A file the program kept in its data folder imports whole at the size it was written.
+    const std::uint64_t backupLimit =
+        isKeptFile(file, (*alive)->dataDir()) ? kMaxKeptImportBytes : kMaxBackupBytes;
     alive.reset();
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
-    auto read = onWorker(workersOf(self), [file, asPhoto, bedW, bedH](const CancelToken& stop) {
-        PickedFile picked{readImportBlob(file), std::nullopt, std::nullopt};
-        if (picked.blob.tooBig || isPhotoImport(picked.blob, asPhoto)) {
+    auto read = onWorker(
+        workersOf(self), [file, asPhoto, bedW, bedH, backupLimit](const CancelToken& stop) {
+            const bool json = toLowerCase(file.extension().string()) == ".json";
+            PickedFile picked{readImportBlob(file, std::max<std::uint64_t>(kMaxPickedFileBytes,
+                                                                           json ? backupLimit : 0)),
+                              std::nullopt, std::nullopt};
+            if (picked.blob.tooBig && json) {
+                picked.backup = backupTooLarge(picked.blob.size, backupLimit);
+                return picked;
+            }
+            if (picked.blob.tooBig || isPhotoImport(picked.blob, asPhoto)) {
+                return picked;
+            }
+            stop.throwIfCancelled();  // the store has gone: nothing takes what is read
+            if (picked.blob.ext == "svg") {
+                picked.svg = readSvgImport(picked.blob.data, bedW, bedH);
+            } else if (picked.blob.ext == "json") {
+                picked.backup = readBackup(picked.blob.data, backupLimit);
+            } else {
+                return picked;
+            }
+            // Freed here, not where the result lands: letting go of a large block makes the
+            // allocator merge the many small ones the reading freed, tens of milliseconds.
+            std::string().swap(picked.blob.data);
             return picked;
-        }
-        stop.throwIfCancelled();  // the store has gone: nothing takes what is read
-        if (picked.blob.ext == "svg") {
-            picked.svg = readSvgImport(picked.blob.data, bedW, bedH);
-        } else if (picked.blob.ext == "json") {
-            picked.backup = readBackup(picked.blob.data);
-        } else {
-            return picked;
-        }
-        // Freed here, not where the result lands: letting go of a large block makes the
-        // allocator merge the many small ones the reading freed, tens of milliseconds.
-        std::string().swap(picked.blob.data);
-        return picked;
-    });
+        });
     PickedFile picked = co_await read;
     ImportBlob& blob = picked.blob;
     alive = self.lock();
@@ -270,6 +282,9 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
 
 bool AppStore::importFile(const ImportBlob& blob, bool asPhoto) {
     Batch batch(*this);
+    if (blob.tooBig && blob.ext == "json") {
+        return importReadBackup(blob.name, backupTooLarge(blob.size, kMaxBackupBytes));
+    }
     if (blob.tooBig) {
         flashKey("importFailed");
         return false;
@@ -447,16 +462,17 @@ bool AppStore::importReadBackup(std::string_view name, BackupContents contents) 
     bool refused = false;
     const bool tooLarge = contents.tooLarge;
     const std::uint64_t bytes = contents.bytes;
+    const std::uint64_t limit = contents.limit;
     const bool restLeftOut = !contents.leftOut.empty();
     const bool imported = importBackupContents(std::move(contents), &notImported, &refused);
     if (refused) {
         // The refusal told why.
     } else if (!imported && tooLarge) {
         noteInConsole("! backup not imported: " + std::string(name) + " takes " +
-                      std::to_string(bytes) + " bytes, more than the " +
-                      std::to_string(kMaxBackupBytes) + " a backup may take");
+                      std::to_string(bytes) + " bytes, more than the " + std::to_string(limit) +
+                      " a backup may take");
         flashWith("flashBackupTooLarge", {{"{mb}", std::to_string(wholeMegabytes(bytes))},
-                                          {"{max}", std::to_string(kMaxBackupBytes >> 20)}});
+                                          {"{max}", std::to_string(limit >> 20)}});
     } else if (!imported) {
         flashKey("importFailed");
     } else if (restLeftOut) {

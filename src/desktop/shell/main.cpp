@@ -25,6 +25,7 @@
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/quit_on_signal.h"
 #include "desktop/shell/raise_channel.h"
+#include "desktop/shell/second_start.h"
 #include "desktop/shell/start_notices.h"
 #include "desktop/shell/start_screen.h"
 #include "desktop/style/button_label_style.h"
@@ -105,25 +106,28 @@ int main(int argc, char* argv[]) {
     }
     if (!lock) {
         // The running program comes to the front instead. It may still be starting, or be
-        // saving on its way out: this start then waits for it and goes on with what it saved.
-        bool raised = false;
-        try {
-            lock = pelkor::awaitRunningProgram(
-                dataDir, raiseSocketFor(dataDir), kWaitForRunningProgram, raised, [] {
-                    std::fputs(
-                        "pelkor-studio: the running program is saving before it ends; "
-                        "this start waits for it\n",
-                        stderr);
-                });
-        } catch (const std::exception& error) {
-            return pelkor::refuseToStart(pelkor::cannotStartHeadline(), error.what());
+        // saving on its way out: this start then waits for it, behind the start screen that
+        // says so, and goes on with what it saved.
+        pelkor::SecondStartWait wait =
+            pelkor::waitForRunningProgram(dataDir, raiseSocketFor(dataDir), kWaitForRunningProgram);
+        if (wait.failure) {
+            return pelkor::refuseToStart(pelkor::cannotStartHeadline(), *wait.failure);
         }
-        if (raised) {
+        if (wait.raised) {
             std::fprintf(stderr,
                          "pelkor-studio: PELKOR Studio is already running with the data folder "
                          "%s; its window was brought to the front\n",
                          dataDir.string().c_str());
             return 0;
+        }
+        lock = std::move(wait.lock);
+        if (!lock && wait.holderSaving) {
+            // It has no window to look for: it is still saving on its way out.
+            return pelkor::refuseToStart(
+                pelkor::stillSavingHeadline(),
+                "PELKOR Studio is still saving before it ends, with the data folder " +
+                    dataDir.string(),
+                dataDir.string());
         }
     }
     if (!lock) {

@@ -236,6 +236,11 @@ bool PELKORApp::mayEndSession(bool mayAsk) {
     if (quitting_) {
         return true;
     }
+    // A quit's end is under way, its windows gone: the session ends with it, and asks nothing.
+    if (file_.ending()) {
+        file_.endWithoutAsking();
+        return true;
+    }
     // A save that did not go through is never left to the session's end: quitting asks where
     // to keep the state.
     if (mayAsk && (file_.quitWouldAsk() || store_.lastSaveFailed())) {
@@ -266,17 +271,27 @@ void PELKORApp::endOnTerminationSignal() {
 void PELKORApp::saveBeforeEnd() {
     signalled_ = true;  // a signal now changes nothing: this save is waited for
     hideWindows();
-    // After the user chose to quit without keeping, or kept the state in a file, no second
-    // copy is written.
-    if (!file_.stateQuitSettled()) {
+    // A signal's or a logout's save ends first: it may keep a copy of this very state.
+    waitForSaves();
+    // After the user chose to quit without keeping, or a copy of the state as it is landed in a
+    // file, no second copy is written.
+    if (!file_.stateQuitSettled() && !copyLanded()) {
         startSaveOrKeep(false);
+        waitForSaves();
     }
+}
+
+void PELKORApp::waitForSaves() {
     // Events, not an event loop: the main loop's end may still hold every new loop back.
     // A logout's save may join the list meanwhile: each is waited for.
     while (std::any_of(saves_.begin(), saves_.end(),
                        [](const TaskHandle<void>& save) { return !save.done(); })) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+}
+
+bool PELKORApp::copyLanded() const {
+    return keptAtChange_ && *keptAtChange_ == store_.changeCount();
 }
 
 void PELKORApp::startSaveOrKeep(bool thenEnd) {
@@ -291,10 +306,11 @@ Task<void> PELKORApp::saveOrKeep(bool thenEnd) {
     if (life.expired()) {
         co_return;
     }
-    if (!stored) {
+    if (!stored && !copyLanded()) {
         // Nobody may be asked now: the state goes to a kept file rather than nowhere, in a
         // folder that takes it; where it went is told on the error stream, as nothing may be on
         // screen, and the next start tells it too.
+        const std::uint64_t change = store_.changeCount();
         auto keep =
             onWorker(workers_, [file = store_.unsavedStateFile(), folders = store_.keepFolders(),
                                 snapshot = store_.snapshot()] {
@@ -325,6 +341,9 @@ Task<void> PELKORApp::saveOrKeep(bool thenEnd) {
             co_return;
         }
         stateLost_ = stateLost_ || !kept.file;
+        if (kept.file) {
+            keptAtChange_ = change;  // the end that follows writes no second copy of it
+        }
     }
     if (thenEnd) {
         QCoreApplication::exit(stateLost_ ? 1 : 0);

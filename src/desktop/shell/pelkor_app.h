@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,7 +95,9 @@ class PELKORApp {
     // job and leave to ask (`mayAsk`), the quit questions come up and the answer is no;
     // otherwise a running job is stopped with its checkpoint kept, the state's save starts on
     // a worker (the windows stay live; a state that cannot be saved is kept in a file that
-    // Open reads), and yes. The program's end waits for that save (saveBeforeEnd).
+    // Open reads), and yes. The program's end waits for that save (saveBeforeEnd). While a
+    // quit's end is under way (its windows gone), yes at once: the session ends with it, and a
+    // save that fails then asks nothing.
     bool mayEndSession(bool mayAsk);
     // SIGTERM, SIGINT or SIGHUP came: the windows go at once, a running job is stopped with
     // its checkpoint kept, the state is saved on a worker (or kept in a file that Open reads)
@@ -103,7 +106,8 @@ class PELKORApp {
     void endOnTerminationSignal();
     // After the main loop ended, however it ended: the windows go and what is still unsaved
     // is written, a save under way waited for, with an event loop running meanwhile; returns
-    // once the state is on disk (or kept in a file).
+    // once the state is on disk (or kept in a file). A state already kept in a file as it is
+    // is not written again.
     void saveBeforeEnd();
     // The end could neither save the state nor keep it in a file: the program's exit status
     // says it failed.
@@ -125,6 +129,10 @@ class PELKORApp {
     // loops.
     void startSaveOrKeep(bool thenEnd);
     Task<void> saveOrKeep(bool thenEnd);
+    // Runs events until every saveOrKeep under way has ended.
+    void waitForSaves();
+    // Whether a copy of the state as it is now was kept in a file.
+    bool copyLanded() const;
 
     AppStore& store_;
     LaunchArguments arguments_;
@@ -162,6 +170,8 @@ class PELKORApp {
     bool windowsAway_ = false;
     bool stateLost_ = false;
     std::vector<TaskHandle<void>> saves_;  // saveOrKeep under way
+    // The store's change count of the state last kept in a file by saveOrKeep.
+    std::optional<std::uint64_t> keptAtChange_;
     std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
     std::unique_ptr<QObject> sessionGuard_;
     // The workers that keep a state in a file; they use nothing of the application's.

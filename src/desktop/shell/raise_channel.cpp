@@ -20,6 +20,9 @@ namespace {
 // A peer gets this long to say its piece; a silent one does not hold a connection open.
 constexpr int kPeerTimeoutMs = 2000;
 
+// How long a start waits for the lock between askings of a program that gave no answer.
+constexpr std::chrono::milliseconds kSilentRetryPause{200};
+
 std::string_view viewOf(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
@@ -137,11 +140,11 @@ std::unique_ptr<DataFolderLock> awaitRunningProgram(const std::filesystem::path&
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             start + (closing ? patience.closing : patience.silent) - Clock::now());
         // An ending program is waited for a while before it is asked again: its save may
-        // fail and bring its windows back.
+        // fail and bring its windows back. One that gave no answer is asked again after a
+        // pause: without a socket no asking waits at all.
         const std::chrono::milliseconds wait =
-            answer == RaiseAnswer::Closing
-                ? std::clamp(left, std::chrono::milliseconds(0), patience.ask)
-                : std::chrono::milliseconds(0);
+            std::clamp(left, std::chrono::milliseconds(0),
+                       answer == RaiseAnswer::Closing ? patience.ask : kSilentRetryPause);
         if (auto lock = DataFolderLock::acquireWithin(dataFolder, wait)) {
             return lock;
         }

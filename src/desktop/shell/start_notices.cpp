@@ -49,6 +49,12 @@ QString alreadyRunningHeadline() {
     return systemText("PELKOR Studio 已在运行。", "PELKOR Studio is already running.");
 }
 
+QString stillSavingHeadline() {
+    return systemText("PELKOR Studio 仍在关闭前保存您的工作。请在它关闭后再启动。",
+                      "PELKOR Studio is still saving your work before it closes. Start it again "
+                      "once it has closed.");
+}
+
 QMessageBox* showStartNotice(AppStore& store, QWidget& window, const StartFindings& found,
                              OpenKeptFile openKept) {
     QStringList parts;

@@ -24,6 +24,9 @@ int refuseToStart(const QString& headline, std::string_view reason, std::string_
 QString cannotStartHeadline();
 // The headline of a second instance, in the system's language.
 QString alreadyRunningHeadline();
+// The headline of a start that waited for the running program while it kept saving on its way
+// out, in the system's language.
+QString stillSavingHeadline();
 
 // Opens a file start-up kept aside.
 using OpenKeptFile = std::function<void(const std::filesystem::path&)>;

@@ -17,6 +17,7 @@ namespace pelkor {
 
 namespace {
 constexpr int kSteps = 1000;
+constexpr int kBodyWidth = 320;  // the bar's, and the line's, which wraps within it
 }  // namespace
 
 StartScreen::StartScreen() {
@@ -31,9 +32,15 @@ StartScreen::StartScreen() {
     name->setFont(font);
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
+    line_ = new QLabel(this);
+    line_->setWordWrap(true);
+    line_->setAlignment(Qt::AlignCenter);
+    line_->setFixedWidth(kBodyWidth);
+    line_->hide();
+    layout->addWidget(line_, 0, Qt::AlignHCenter);
     bar_ = new QProgressBar(this);
     bar_->setTextVisible(false);
-    bar_->setMinimumWidth(320);
+    bar_->setMinimumWidth(kBodyWidth);
     layout->addWidget(bar_);
     showProgress(-1);
 }
@@ -51,9 +58,26 @@ double StartScreen::shownProgress() const {
     return bar_->maximum() == 0 ? -1 : static_cast<double>(bar_->value()) / kSteps;
 }
 
+void StartScreen::showLine(const QString& line) {
+    if (line == line_->text()) {
+        return;
+    }
+    line_->setText(line);
+    // A wrapped label asks for no more than one line's height of the layout.
+    line_->setFixedHeight(line.isEmpty() ? 0 : line_->heightForWidth(kBodyWidth));
+    line_->setVisible(!line.isEmpty());
+    adjustSize();
+}
+
+QString StartScreen::shownLine() const {
+    return line_->isVisible() ? line_->text() : QString();
+}
+
 void runShowingStartScreen(const std::function<void()>& work,
                            const std::function<double()>& progress,
-                           std::chrono::milliseconds showAfter) {
+                           std::chrono::milliseconds showAfter,
+                           const std::function<QString()>& line,
+                           const std::function<void(StartScreen&)>& shown) {
     std::atomic<bool> finished{false};
     std::thread worker([&work, &finished] {
         work();
@@ -65,19 +89,31 @@ void runShowingStartScreen(const std::function<void()>& work,
     screen.ensurePolished();
     screen.adjustSize();
     QEventLoop loop;
+    auto show = [&] {
+        if (finished.load(std::memory_order_acquire) || screen.isVisible()) {
+            return;
+        }
+        screen.show();
+        if (shown) {
+            shown(screen);
+        }
+    };
     QTimer reveal;
     reveal.setSingleShot(true);
-    QObject::connect(&reveal, &QTimer::timeout, &loop, [&] {
-        if (!finished.load(std::memory_order_acquire)) {
-            screen.show();
-        }
-    });
+    QObject::connect(&reveal, &QTimer::timeout, &loop, show);
     QTimer poll;
     poll.setInterval(30);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (finished.load(std::memory_order_acquire)) {
             loop.quit();
             return;
+        }
+        if (line) {
+            const QString text = line();
+            screen.showLine(text);
+            if (!text.isEmpty()) {
+                show();  // a start that waits says why at once
+            }
         }
         if (screen.isVisible()) {
             const double share = progress();

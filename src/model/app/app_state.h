@@ -49,8 +49,8 @@ struct AppState {
     std::vector<std::string> consoleLog;     // newest first
     std::vector<BoundDevice> boundDevices;
     std::string activeDeviceId;
-    // The projects of kept files that are back in the library while those files still hold
-    // them: another opening of such a file does not bring them back twice.
+    // The projects that came back from kept files, as those files hold them: another opening
+    // of such a file, or of a copy, does not bring back twice a project the library still holds.
     std::vector<KeptBack> keptBack;
 
     bool operator==(const AppState&) const = default;

@@ -9,7 +9,7 @@ namespace {
 using K = KeptBack;
 constexpr auto kCoding =
     jsonRecord<K>(JsonDiscipline::Tolerant, jsonField("file", &K::file), jsonField("id", &K::id),
-                  jsonField("updatedAt", &K::updatedAt));
+                  jsonField("updatedAt", &K::updatedAt), jsonField("libraryId", &K::libraryId));
 }  // namespace
 
 bool writeJson(JsonWriter& out, const KeptBack& value, const JsonPath& path) {

@@ -7,13 +7,19 @@
 
 namespace pelkor {
 
-// Saved with the library that holds the project, so that the file is known to hold it still
-// until the file is written again without it, even when the project's id was taken and it came
-// back under a new one. Decoded tolerantly.
+// Saved with the library that took the project: a kept file, or a copy of it under any name,
+// that still holds the project as it was (its id and update time there) does not bring it back
+// twice while the library holds what it became. Decoded tolerantly.
 struct KeptBack {
-    std::string file;      // the kept file's name in the data folder
+    std::string file;      // the name of the kept file it came from
     std::string id;        // the project's id in that file
     double updatedAt = 0;  // its update time in that file
+    // Its id in the library, when the library's was taken and it came back under a new one;
+    // empty when it kept `id`.
+    std::string libraryId;
+
+    // The id of the library's project it became.
+    const std::string& heldAs() const { return libraryId.empty() ? id : libraryId; }
 
     bool operator==(const KeptBack&) const = default;
 };

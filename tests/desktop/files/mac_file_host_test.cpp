@@ -933,6 +933,111 @@ TEST_F(MacFileHostTest, TheUnsavedStateQuestionInArabicOnADarkWindow) {
     shoot(*question, "state-quit-question-ar-dark.png");
 }
 
+// A SIGTERM or a logout over a state that cannot be saved keeps it in one file: the program's
+// end that follows writes no second copy of the same state.
+TEST_F(MacFileHostTest, ASignalOrALogoutOverAnUnsaveableStateKeepsOneCopy) {
+    struct Route {
+        const char* name;
+        std::function<void()> take;
+    };
+    const Route routes[] = {
+        {"SIGTERM",
+         [this] {
+             quitOnTerminationSignals();
+             ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+         }},
+        {"a logout without leave to ask", [this] { EXPECT_TRUE(app->mayEndSession(false)); }},
+    };
+    const auto keptFiles = [this] {
+        std::size_t count = 0;
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dataDir(), ec)) {
+            count += entry.path().filename().string().starts_with(kUnsavedStateStem) ? 1 : 0;
+        }
+        return count;
+    };
+    maxStateBytes = std::uint64_t{4} << 20;
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        app.reset();
+        start();
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dataDir(), ec)) {
+            if (entry.path().filename().string().starts_with(kUnsavedStateStem)) {
+                fs::remove(entry.path());
+            }
+        }
+        store->edit([](AppState& s) { s.profile.email = std::string(std::size_t{5} << 20, 'e'); });
+        route.take();
+        ASSERT_TRUE(settleUntil([&] { return keptFiles() == 1; }));
+        // The end runs Qt's events only, as after the main loop: the store's executor is run
+        // from a timer meanwhile.
+        QTimer drive;
+        QObject::connect(&drive, &QTimer::timeout, [this] { executor.runReady(); });
+        drive.start(1);
+        app->saveBeforeEnd();
+        drive.stop();
+        settle();
+        EXPECT_EQ(keptFiles(), 1u) << "the end kept a second copy of the same state";
+        EXPECT_FALSE(store->stateStored());
+    }
+}
+
+// A logout while a quit's last save runs (after Don't Save, or Stop Job and Quit), its windows
+// gone: the session ends with it, and no question comes up over the hidden window.
+TEST_F(MacFileHostTest, ALogoutDuringAQuitsSaveJoinsItWithoutAQuestion) {
+    struct Route {
+        const char* name;
+        QString button;
+        QMessageBox* (MacFileHost::*box)() const;
+    };
+    const Route routes[] = {
+        {"Don't Save", QStringLiteral("Don't Save"), &MacFileHost::question},
+        {"Stop Job and Quit", QStringLiteral("Stop Job and Quit"), &MacFileHost::jobQuitQuestion},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        app.reset();
+        QPointer<MainWindow> window = &start();
+        ASSERT_TRUE(store->createProject("Other"));
+        if (route.box == &MacFileHost::question) {
+            makeDirty();
+            executor.advance(MacFile::kWatchDelay);
+            finish();
+        } else {
+            store->edit([](AppState& s) {
+                JobState job;
+                job.status = "running";
+                s.job = job;
+            });
+        }
+        Project other = *store->projects().back();
+        other.name = std::string("Renamed before ") + route.name;
+        ASSERT_TRUE(store->updateProject(std::move(other)));
+        app->file().quitApp();
+        finish();
+        QMessageBox* question = (host->*route.box)();
+        ASSERT_NE(question, nullptr);
+        heldWrites.hold();
+        const int writes = heldWrites.onWorkers();
+        clickButton(*question, route.button);
+        executor.advance(MacFile::kAnswerDelay);
+        ASSERT_TRUE(settleUntil([&] { return heldWrites.onWorkers() > writes; }));
+        ASSERT_TRUE(window);
+        ASSERT_FALSE(window->isVisible());
+
+        EXPECT_TRUE(app->mayEndSession(true)) << "the logout was refused";
+        settle();
+        for (QMessageBox* box : {host->question(), host->jobQuitQuestion()}) {
+            EXPECT_TRUE(box == nullptr || !box->isVisible()) << "a question over a hidden window";
+        }
+        EXPECT_FALSE(window->isVisible());
+        heldWrites.release();
+        finish();
+        EXPECT_EQ(app->mainWindow(), nullptr) << "the quit ended once the state was stored";
+    }
+}
+
 // A logout with leave to ask over a state whose last save failed asks where to keep it, as a
 // quit does; the session's end waits for the answer rather than ending over an unsaved state.
 TEST_F(MacFileHostTest, ALogoutAfterASaveThatFailedAsksWhereToKeepTheState) {

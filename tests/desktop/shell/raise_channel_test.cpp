@@ -3,6 +3,7 @@
 #include "desktop/shell/raise_channel.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <QLocalSocket>
 #include <QTest>
@@ -11,6 +12,8 @@
 #include <thread>
 
 #include "desktop/model/shell/raise_request.h"
+#include "desktop/shell/second_start.h"
+#include "desktop/shell/start_screen.h"
 #include "desktop/ui_fixture.h"
 #include "platform/data_folder_lock.h"
 #include "platform/temp_dir.h"
@@ -120,6 +123,9 @@ class SecondStart {
                 const LockPatience& patience)
         : thread_([this, folder, socket, patience] {
               lock_ = awaitRunningProgram(folder, socket, patience, raised_, [this] { ++told_; });
+              timespec used{};
+              ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+              cpu_ = std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
               done_ = true;
           }) {}
     ~SecondStart() { thread_.join(); }
@@ -129,8 +135,11 @@ class SecondStart {
     // Once done.
     bool tookTheLock() const { return lock_ != nullptr; }
     bool raised() const { return raised_; }
+    // The processor time its thread took.
+    std::chrono::nanoseconds cpu() const { return cpu_; }
 
   private:
+    std::chrono::nanoseconds cpu_{0};
     std::unique_ptr<DataFolderLock> lock_;
     bool raised_ = false;
     std::atomic<int> told_ = 0;
@@ -191,6 +200,61 @@ TEST_F(RaiseChannelTest, ASecondStartWaitsForAnEndingProgramAndTakesTheFolder) {
         EXPECT_FALSE(start.tookTheLock());
         EXPECT_FALSE(start.raised());
     }
+}
+
+// Without a socket (a long data-folder path and no runtime folder) nobody can be asked: the
+// start waits for the lock with a pause between tries rather than spinning a core.
+TEST_F(RaiseChannelTest, WithoutASocketTheWaitPausesBetweenTries) {
+    const std::filesystem::path folder = dir.path() / "data";
+    std::filesystem::create_directories(folder);
+    auto holder = DataFolderLock::acquire(folder);
+    ASSERT_NE(holder, nullptr);
+    const auto begun = std::chrono::steady_clock::now();
+    SecondStart start(
+        folder, QString(),
+        {std::chrono::seconds(2), std::chrono::seconds(2), std::chrono::milliseconds(300)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start.done(); }, kHangGuardMs));
+    const auto waited = std::chrono::steady_clock::now() - begun;
+    EXPECT_GE(waited, std::chrono::seconds(2));
+    EXPECT_FALSE(start.tookTheLock());
+    // A spinning wait takes about as much processor time as it waits (1.64 s of 2 s seen); one
+    // that pauses takes a few milliseconds.
+    EXPECT_LT(start.cpu(), std::chrono::milliseconds(200))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(start.cpu()).count() << " ms";
+}
+
+// A second start while the running program saves on its way out: the start screen shows at once
+// with the line that it waits for that save, and the start goes on once the folder is let go.
+TEST_F(RaiseChannelTest, ASecondStartDuringAnEndsSaveShowsItsScreenWithTheWaitingLine) {
+    const std::filesystem::path folder = dir.path() / "data";
+    std::filesystem::create_directories(folder);
+    auto holder = DataFolderLock::acquire(folder);
+    ASSERT_NE(holder, nullptr);
+    ending = true;  // the exit save is held: the program answers that it is closing
+    QString line;
+    bool visible = false;
+    const SecondStartWait wait = waitForRunningProgram(
+        folder, socketPath,
+        {std::chrono::minutes(5), std::chrono::minutes(5), std::chrono::milliseconds(300)},
+        [&](StartScreen& screen) {
+            visible = screen.isVisible();
+            // Shown after a second in any case; the line once the program has answered.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return !screen.shownLine().isEmpty(); }, kHangGuardMs));
+            line = screen.shownLine();
+            QCoreApplication::processEvents();
+            const auto file = std::filesystem::path(PELKOR_TEST_OUTPUT_DIR) /
+                              "second-start-waiting-for-save-en.png";
+            EXPECT_TRUE(screen.grab().save(QString::fromStdString(file.string()), "PNG"));
+            holder.reset();  // the save landed and the program ended
+        });
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(line, waitingForSaveLine());
+    EXPECT_FALSE(line.isEmpty());
+    EXPECT_TRUE(wait.lock != nullptr) << "the start goes on with the folder";
+    EXPECT_TRUE(wait.holderSaving);
+    EXPECT_FALSE(wait.raised);
+    EXPECT_FALSE(wait.failure);
 }
 
 TEST(RaiseChannel, AMinimisedWindowComesBackShown) {

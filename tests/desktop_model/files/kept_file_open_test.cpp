@@ -186,6 +186,23 @@ class KeptFileOpenTest : public test::WorkspaceTest {
         }
     }
 
+    // Opens `kept` and then starts again as a kill between the library's save and the file's
+    // rewrite leaves it: the library that took the projects, and the file as it was.
+    void openKilledBeforeTheRewrite(const fs::path& kept) {
+        const std::string asItWas = readFileLimited(kept, std::uint64_t{1} << 24);
+        openKept(kept);
+        // Virtual time has stood still: what is stored is the library's save of the opening.
+        const std::optional<KvBytes> savedAtTheKill = kv.getBytes(kAppStateKey);
+        ASSERT_TRUE(savedAtTheKill);
+        file.reset();
+        ws->setStore(nullptr);
+        store.reset();  // a store that goes writes what it has: the kill wrote nothing more
+        executor.runReady();
+        kv.setBytes(kAppStateKey, *savedAtTheKill);
+        writeFileAtomically(kept, asItWas);
+        openStore();
+    }
+
     std::unique_ptr<MacFile> file;
 };
 
@@ -514,19 +531,7 @@ TEST_F(KeptFileOpenTest, AKeptLibraryOpenedTwiceAtOnceBringsEachProjectBackOnceI
 // even a project edited since, and the file is written again without them.
 TEST_F(KeptFileOpenTest, AKeptLibraryWhoseRewriteDidNotLandBringsNothingBackTwice) {
     const fs::path kept = replacedByItsOlderBackup();
-    const std::string asItWas = readFileLimited(kept, std::uint64_t{1} << 24);
-    openKept(kept);
-    expectEachBackOnceInItsCategory();
-    // Virtual time has stood still: what is stored is the library's save of the opening.
-    const std::optional<KvBytes> savedAtTheKill = kv.getBytes(kAppStateKey);
-    ASSERT_TRUE(savedAtTheKill);
-    file.reset();
-    ws->setStore(nullptr);
-    store.reset();  // a store that goes writes what it has: the kill wrote nothing more
-    executor.runReady();
-    kv.setBytes(kAppStateKey, *savedAtTheKill);
-    writeFileAtomically(kept, asItWas);
-    openStore();
+    openKilledBeforeTheRewrite(kept);
     expectEachBackOnceInItsCategory();
     ASSERT_TRUE(store->updateProject(*store->projects().front()));
 
@@ -537,7 +542,87 @@ TEST_F(KeptFileOpenTest, AKeptLibraryWhoseRewriteDidNotLandBringsNothingBackTwic
         decodeJsonText<AppState>(readFileLimited(kept, std::uint64_t{1} << 24));
     ASSERT_TRUE(rewritten);
     EXPECT_TRUE(rewritten->projects.empty());
-    EXPECT_TRUE(store->state().keptBack.empty()) << "the file no longer holds them";
+}
+
+// After a rewrite that did not land, the user deletes a project that came back: its record no
+// longer counts, so opening the file brings it back rather than writing the file again without
+// its last copy. The records of projects the library let go are forgotten.
+TEST_F(KeptFileOpenTest, AProjectDeletedAfterItCameBackComesBackAgain) {
+    const fs::path kept = replacedByItsOlderBackup();
+    openKilledBeforeTheRewrite(kept);
+    expectEachBackOnceInItsCategory();
+    const std::size_t records = store->state().keptBack.size();
+    ASSERT_EQ(records, 5u);
+    std::string deleted;
+    for (const SharedProject& p : store->projects()) {
+        if (p->name == "p3") {
+            deleted = p->id;
+        }
+    }
+    ASSERT_FALSE(deleted.empty());
+    store->deleteProject(deleted);
+    ASSERT_FALSE(names().contains("p3"));
+
+    openKept(kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 1. Still kept: 0.");
+    expectEachBackOnceInItsCategory();
+    EXPECT_EQ(store->state().keptBack.size(), records) << "p3's old record went, a new one came";
+    finishSaves();
+    ASSERT_TRUE(storedState());
+    EXPECT_EQ(storedState()->projects.size(), 10u);
+}
+
+// A kept file is known by what it holds: a copy of it, or the file renamed after a rewrite that
+// did not land, brings back none of what came back already.
+TEST_F(KeptFileOpenTest, ACopiedOrRenamedKeptFileBringsNothingBackTwice) {
+    const auto nextCase = [this] {
+        finishSaves();
+        for (const auto& entry : fs::directory_iterator(dataDir())) {
+            if (entry.path().extension() == ".json") {
+                fs::remove(entry.path());
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("a whole library, copied before it was opened");
+        const fs::path kept = replacedByItsOlderBackup();
+        const fs::path copy = dataDir() / "library-replaced-copy.json";
+        fs::copy_file(kept, copy);
+        openKept(kept);
+        expectEachBackOnceInItsCategory();
+        openKept(copy);
+        EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 0.");
+        expectEachBackOnceInItsCategory();
+    }
+    {
+        SCOPED_TRACE("a whole library, renamed after a rewrite that did not land");
+        nextCase();
+        const fs::path kept = replacedByItsOlderBackup();
+        openKilledBeforeTheRewrite(kept);
+        const fs::path renamed = dataDir() / "my old library.json";
+        fs::rename(kept, renamed);
+        openKept(renamed);
+        EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 0.");
+        expectEachBackOnceInItsCategory();
+    }
+    {
+        SCOPED_TRACE("a file of projects, copied before it was opened, one edited since");
+        nextCase();
+        startWith(2);
+        const fs::path kept = dataDir() / "projects-set-aside-4.json";
+        writeFileAtomically(
+            kept, "{\"projects\":" +
+                      *encodeJsonText(std::vector<Project>{numbered(7), numbered(8)}) + "}");
+        const fs::path copy = dataDir() / "projects-set-aside-4 (copy).json";
+        fs::copy_file(kept, copy);
+        openKept(kept);
+        EXPECT_EQ(names(), (std::set<std::string>{"p0", "p1", "p7", "p8"}));
+        EXPECT_FALSE(fs::exists(kept));
+        ASSERT_TRUE(store->updateProject(*store->project("proj_P7")));
+        openKept(copy);
+        EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 0.");
+        EXPECT_EQ(store->projects().size(), 4u);
+    }
 }
 
 // A kept library that cannot be written again (its list cut short): the notice says that it

@@ -269,9 +269,12 @@ TEST_F(MacFileTest, AWholeLibraryTooLargeToImportSaysTheLimitOrWhatWasLeftOut) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(libraryIds().size(), 3u);
     ASSERT_TRUE(file->problem());
+    // It was read: it is over the limit, and the notice says so.
     EXPECT_EQ(file->problem()->message,
-              "Only its projects were opened: the rest of the library it holds (settings, "
-              "categories, machines and the rest) could not be read and was left out.");
+              "Only its projects were opened: the library it holds takes " +
+                  std::to_string(wholeMegabytes(bare.size())) +
+                  " MB, more than the 8 MB a backup may take, so its settings, categories, "
+                  "machines and the rest were left out.");
     EXPECT_EQ(store->state().settings.wifiHost, before.settings.wifiHost);
 }
 

@@ -176,6 +176,11 @@ class MacFile {
     // Whether the user answered Discard, or Keep and it was kept: the program ends with the
     // state as it is, and nothing saves or keeps it again.
     bool stateQuitSettled() const { return stateQuitSettled_; }
+    // Whether an end is under way: its windows went and its last save (or keep) runs.
+    bool ending() const { return ending_; }
+    // The desktop session ends with this end: a save that fails now asks nothing and ends all
+    // the same, as the program's end keeps the state in a file.
+    void endWithoutAsking() { endWithoutAsking_ = true; }
     bool stateQuitShown() const { return stateQuitShown_; }
     const std::filesystem::path& stateQuitFile() const { return stateQuitFile_; }
     void answerStateQuit(StateQuitAnswer answer);
@@ -253,6 +258,8 @@ class MacFile {
     bool stateQuitAsked_ = false;
     bool stateQuitShown_ = false;
     bool stateQuitSettled_ = false;
+    bool ending_ = false;
+    bool endWithoutAsking_ = false;
     std::filesystem::path stateQuitFile_;
     bool problemShown_ = false;
     std::optional<Ask> ask_;

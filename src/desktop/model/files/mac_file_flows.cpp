@@ -82,6 +82,17 @@ std::string libraryTooLargeText(std::uintmax_t bytes) {
                    "The file holds a whole library of " + mb + " MB, more than the " + max +
                        " MB a backup may take. Nothing was opened.");
 }
+// A whole library over the importer's limit: it was read, and its projects alone came in.
+std::string restTooLargeText(std::uintmax_t bytes) {
+    const std::string mb = std::to_string(wholeMegabytes(bytes));
+    const std::string max = std::to_string(kMaxBackupBytes >> 20);
+    return macText("仅打开了其中的项目：其所含资料库共 " + mb + " MB，超过备份最多可有的 " + max +
+                       " MB，因此其设置、分类、设备等已略去。",
+                   "Only its projects were opened: the library it holds takes " + mb +
+                       " MB, more than the " + max +
+                       " MB a backup may take, so its settings, categories, machines and the "
+                       "rest were left out.");
+}
 std::string restLeftOutText() {
     return macText(
         "仅打开了其中的项目：其所含资料库的其余部分（设置、分类、设备等）无法读取，已略去。",
@@ -146,6 +157,7 @@ struct MacFile::Opened {
     std::vector<std::uint64_t> measured;
     // The file holds a whole library that cannot come in whole: its projects alone are opened.
     bool restLeftOut = false;
+    std::uintmax_t restTooLargeBytes = 0;  // left out for its size, not unread
 };
 
 // ---- The question
@@ -418,6 +430,7 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
                 return opened;
             }
             opened.restLeftOut = wholeLibrary;
+            opened.restTooLargeBytes = wholeLibrary && backup.tooLarge ? bytes.size() : 0;
             opened.outcome = Opened::Outcome::Read;
             opened.decoded = std::move(*decoded);
             for (const Project& p : opened.decoded.projects) {
@@ -607,7 +620,9 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
         leftOutPicturesText(opened.decoded.picturesTooLarge, opened.decoded.picturesUnreadable,
                             opened.decoded.picturesOutside);
     if (opened.restLeftOut) {
-        problem.insert(0, restLeftOutText() + (problem.empty() ? "" : "\n"));
+        problem.insert(0, (opened.restTooLargeBytes > 0 ? restTooLargeText(opened.restTooLargeBytes)
+                                                        : restLeftOutText()) +
+                              (problem.empty() ? "" : "\n"));
     }
     if (opened.decoded.newer) {
         problem.insert(0, macText("该文件由较新版本的 PELKOR 创建，部分内容可能无法显示。",
@@ -887,7 +902,7 @@ Task<void> MacFile::terminateTask() {
         if (life.expired()) {
             co_return;
         }
-        if (!stored && (s = store()) != nullptr) {
+        if (!stored && !endWithoutAsking_ && (s = store()) != nullptr) {
             // What could not be saved is never dropped without a question.
             windowsAway(false);
             stateQuitFile_ = s->unsavedStateFile();
@@ -903,6 +918,7 @@ Task<void> MacFile::terminateTask() {
 }
 
 void MacFile::windowsAway(bool away) {
+    ending_ = away;  // only an end takes the windows away
     if (const Action& action = away ? hideWindows_ : showWindows_) {
         action();
     }

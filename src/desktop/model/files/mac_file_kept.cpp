@@ -30,44 +30,47 @@ namespace {
 // brought back stays clear of the limit start-up reads.
 constexpr std::uint64_t kKeptStateMargin = std::uint64_t{1} << 20;
 
-// The projects of the kept file `keptName` that are back: those the library holds as they are,
-// and those it took from that file, whatever it calls them now.
-std::set<std::pair<std::string, double>> presentOf(const AppStore& store,
-                                                   const std::string& keptName) {
+// The kept projects that are back, as (id, update time) in a kept file: those the library holds
+// as they are, and those it took from a kept file of any name while it still holds what they
+// became. A project the library let go comes back again.
+std::set<std::pair<std::string, double>> presentOf(const AppStore& store) {
     std::set<std::pair<std::string, double>> present;
+    std::unordered_set<std::string> held;
     for (const SharedProject& p : store.projects()) {
         present.emplace(p->id, p->updatedAt);
+        held.insert(p->id);
     }
     for (const KeptBack& back : store.state().keptBack) {
-        if (back.file == keptName) {
+        if (held.contains(back.heldAs())) {
             present.emplace(back.id, back.updatedAt);
         }
     }
     return present;
 }
 
-KeptFileRoom roomOf(AppStore& store, const std::string& keptName = {}) {
+KeptFileRoom roomOf(AppStore& store, bool withPresent = false) {
     KeptFileRoom room;
     room.projects = store.roomForProjects();
     const std::uint64_t free = store.stateRoomBytes();
     room.bytes = free > kKeptStateMargin ? free - kKeptStateMargin : 0;
-    if (!keptName.empty()) {
-        room.present = presentOf(store, keptName);
+    if (withPresent) {
+        room.present = presentOf(store);
     }
     return room;
 }
 
-// The library no longer needs to know what it took from `keptName`: the file holds none of it.
-void forgetKeptBack(AppStore& store, const std::string& keptName) {
+// Records of projects the library no longer holds count for nothing: they go.
+void forgetLetGo(AppStore& store) {
+    std::unordered_set<std::string> held;
+    for (const SharedProject& p : store.projects()) {
+        held.insert(p->id);
+    }
     const std::vector<KeptBack>& all = store.state().keptBack;
-    if (std::none_of(all.begin(), all.end(),
-                     [&keptName](const KeptBack& back) { return back.file == keptName; })) {
+    const auto letGo = [&held](const KeptBack& back) { return !held.contains(back.heldAs()); };
+    if (std::none_of(all.begin(), all.end(), letGo)) {
         return;
     }
-    store.edit([&keptName](AppState& state) {
-        std::erase_if(state.keptBack,
-                      [&keptName](const KeptBack& back) { return back.file == keptName; });
-    });
+    store.edit([&letGo](AppState& state) { std::erase_if(state.keptBack, letGo); });
     store.persist(false);
 }
 
@@ -137,6 +140,9 @@ bool stillFits(AppStore& store, const KeptFileTake& take) {
 Task<bool> MacFile::openKeptFile(fs::path file) {
     std::weak_ptr<Life> life = life_;
     const std::string keptName = file.filename().string();
+    if (AppStore* s = store()) {
+        forgetLetGo(*s);
+    }
     KeptFileTake take;
     // The library changes only through the user while the file is read: a second reading
     // follows a change, a third is not needed.
@@ -145,10 +151,10 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         if (s == nullptr) {
             co_return false;
         }
-        auto read = onWorker(workers_, [file, imports = imports_,
-                                        room = roomOf(*s, keptName)](const CancelToken& stop) {
-            return takeFromKeptFile(file, imports, room, stop);
-        });
+        auto read = onWorker(
+            workers_, [file, imports = imports_, room = roomOf(*s, true)](const CancelToken& stop) {
+                return takeFromKeptFile(file, imports, room, stop);
+            });
         take = co_await read;
         if (life.expired() || (s = store()) == nullptr) {
             co_return false;
@@ -190,7 +196,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     for (const SharedProject& p : s->projects()) {
         ids.insert(p->id);
     }
-    const std::set<std::pair<std::string, double>> present = presentOf(*s, keptName);
+    const std::set<std::pair<std::string, double>> present = presentOf(*s);
     ProjectList placed;
     std::vector<std::uint64_t> placedBytes;
     // Where each came from, saved with the library that takes them: the file is known to hold
@@ -204,14 +210,16 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
             ++take.alreadyBack;  // the library took it from the file meanwhile
             continue;
         }
-        origins.push_back(KeptBack{keptName, p.id, p.updatedAt});
+        KeptBack origin{keptName, p.id, p.updatedAt, {}};
         const std::uint64_t tags = measured ? StateSizes::tagBytes(p) : 0;
         p.categoryId =
             categoryBack(p.categoryId, s->state().categories, take.categories, addedCategories);
         if (!ids.insert(p.id).second) {
             p.id = makeId("proj");
             ids.insert(p.id);
+            origin.libraryId = p.id;
         }
+        origins.push_back(std::move(origin));
         placed.push_back(std::make_shared<const Project>(std::move(p)));
         if (measured) {
             // The worker measured it as read; a new id or category changes only its tags.
@@ -343,7 +351,6 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
             s->noteInConsole("! " + file.string() +
                              " written again without the projects that came back; the rest of "
                              "its library stays in it");
-            forgetKeptBack(*s, keptName);
         }
         told.push_back(wholeKeptText(file.string(), kept.importsAsBackup));
         tell();
@@ -361,7 +368,6 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     } else {
         s->noteInConsole("! " + file.string() + " removed: what it kept is in the library" +
                          (stillKept == 0 ? std::string() : " and in " + keptIn));
-        forgetKeptBack(*s, keptName);
     }
     co_return !placed.empty();
 }
