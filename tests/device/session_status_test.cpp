@@ -19,7 +19,12 @@ TEST_F(SessionTest, HeartbeatPollsOnceASecondAndPassesEachReportOn) {
     executor.advance(999ms);
     executor.runReady();
     EXPECT_EQ(responder.realtimeBytes(), "?");
-    heartbeatTick([&] { return store->state().consoleLog.front() == "< <Alarm|MPos:1,2,3>"; });
+    // The poll logs the alarm; the link's own handler hands the report to the runner, each on
+    // its way to the main thread in either order.
+    heartbeatTick([&] {
+        return store->state().consoleLog.front() == "< <Alarm|MPos:1,2,3>" &&
+               !runner().statusLines.empty() && runner().statusLines.back() == "<Alarm|MPos:1,2,3>";
+    });
     EXPECT_EQ(responder.realtimeBytes(), "??");
     EXPECT_DOUBLE_EQ(device().mposY, 2);
     EXPECT_EQ(runner().statusLines.back(), "<Alarm|MPos:1,2,3>");
