@@ -61,6 +61,27 @@ inline std::vector<std::string> programOf(int moves) {
     return lines;
 }
 
+// The one project of a job test: "Coaster" on a 300 × 200 mm bed, holding `program` as
+// imported G-code.
+inline Project coasterProject(std::vector<std::string> program) {
+    Project project;
+    project.id = "proj_ABCDEF1234";
+    project.name = "Coaster";
+    project.bedW = 300;
+    project.bedH = 200;
+    project.importedGcode = std::move(program);
+    return project;
+}
+
+// Makes `project` the store's only project, and the active one.
+inline void installOnlyProject(AppStore& store, const Project& project) {
+    store.editProjects([&project](ProjectList& list) {
+        list.clear();
+        list.push_back(std::make_shared<const Project>(project));
+    });
+    store.edit([&project](AppState& st) { st.activeProjectId = project.id; });
+}
+
 // A 40 × 40 mm rectangle to cut, its corner at `x`, `y`.
 inline DesignElement rectAt(std::string id, double x, double y) {
     DesignElement e;
@@ -116,24 +137,12 @@ class JobTest : public ::testing::Test {
             st.settings.language = "en";
             st.settings.preferSdJob = false;
         });
-        Project project;
-        project.id = "proj_ABCDEF1234";
-        project.name = "Coaster";
-        project.bedW = 300;
-        project.bedH = 200;
-        project.importedGcode = std::move(program);
-        setProject(project);
+        setProject(coasterProject(std::move(program)));
         store->device();  // made now so that tests can reach the session
         return *store;
     }
 
-    void setProject(const Project& project) {
-        store->editProjects([&project](ProjectList& list) {
-            list.clear();
-            list.push_back(std::make_shared<const Project>(project));
-        });
-        store->edit([&project](AppState& st) { st.activeProjectId = project.id; });
-    }
+    void setProject(const Project& project) { installOnlyProject(*store, project); }
 
     // Runs the job task to its end (workers included). Virtual time stands still while the
     // program streams and then moves on in steps of `step` while its end is supervised.

@@ -10,6 +10,7 @@
 
 #include "desktop/model/machine/macro_run.h"
 #include "device/session_fixture.h"
+#include "job/job_fixture.h"
 #include "job/live_job_runner.h"
 
 namespace pelkor::test {
@@ -74,16 +75,7 @@ class MachineOwnerRoutesTest : public SessionTest {
             st.settings.language = "en";
             st.settings.preferSdJob = false;
         });
-        Project project;
-        project.id = "proj_ABCDEF1234";
-        project.name = "Coaster";
-        project.bedW = 300;
-        project.bedH = 200;
-        project.importedGcode = program;
-        store->editProjects([&project](ProjectList& list) {
-            list.assign(1, std::make_shared<const Project>(project));
-        });
-        store->edit([&project](AppState& st) { st.activeProjectId = project.id; });
+        installOnlyProject(*store, coasterProject(program));
         macros = std::make_unique<MacroRunner>(*store);
     }
     ~MachineOwnerRoutesTest() override {
@@ -195,15 +187,7 @@ class MachineOwnerRoutesTest : public SessionTest {
         EXPECT_FALSE(macros->running());
     }
 
-    std::vector<std::string> program = [] {
-        std::vector<std::string> lines = {"G21", "G90", "M4 S0"};
-        for (int i = 0; i < 996; ++i) {
-            lines.push_back("G1 X" + std::to_string(i % 250) + " Y" + std::to_string(i % 150) +
-                            " S500 F3000");
-        }
-        lines.emplace_back("M5");
-        return lines;
-    }();
+    std::vector<std::string> program = programOf(996);  // 1,000 lines
     LiveJobRunner* jobs = nullptr;
     std::unique_ptr<MacroRunner> macros;
     HeldReply unlock;
