@@ -46,9 +46,11 @@ void LiveDeviceSession::scanBle(double seconds) {
         store_.setBtScanning(true);
         store_.setBtDevices({});
     }
-    // A scan ends the connect-class task before it but does not supersede it.
+    // A scan ends the connect-class task before it but does not supersede it; the machine the
+    // ended attempt held is free again.
     connectTask_.cancel();
     connectTask_ = {};
+    connectLease_.release();
     connectTask_ =
         spawn(store_.executor(), runBleScan(Self(self_), scanPeriod(seconds), ++bleScanRun_));
 }

@@ -72,10 +72,11 @@ Task<void> LiveDeviceSession::releasePrevious(Self self) {
     }
     if (previous->connected()) {
         // Work on the old machine ends as a stop ends it, its commands (the card's file
-        // closed, the reset) on the old link before it closes.
+        // closed, the reset) on the old link before it closes. The station link's recovery
+        // reaches the same machine again: a job its card runs goes on.
         const std::optional<MachineUse> held = s->store_.machine().holder();
-        if (held == MachineUse::Job || held == MachineUse::Upload ||
-            held == MachineUse::Preparing) {
+        if (!s->staRecovering_ && (held == MachineUse::Job || held == MachineUse::Upload ||
+                                   held == MachineUse::Preparing)) {
             s->store_.jobs().requestStop();
         }
         auto stopped = s->store_.jobs().stopCommandsSent();

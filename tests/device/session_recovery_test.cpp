@@ -262,6 +262,23 @@ TEST_F(StationRecoveryTest, ALossDuringAJobOnlyMarksTheMachineDisconnected) {
     EXPECT_FALSE(session->staRecovering());
 }
 
+// A machine that went silent while its card runs a job: the recovery reaches the same machine
+// again through a link still open, and the job the card runs goes on.
+TEST_F(StationRecoveryTest, TheRecoveryDuringACardJobLeavesTheJobRunning) {
+    connectStation();
+    store->edit([](AppState& s) {
+        JobState job;
+        job.status = "running";
+        s.job = job;
+    });
+    ASSERT_TRUE(session->transport()->connected());
+    session->onStaLinkLost();
+    ASSERT_TRUE(settle([&] { return store->flash() == kReconnected; }));
+    EXPECT_EQ(runner().stops, 0);
+    EXPECT_EQ(store->state().job->status, "running");
+    EXPECT_TRUE(device().connected);
+}
+
 TEST_F(StationRecoveryTest, AJobStartedDuringThePauseEndsTheRecovery) {
     connectStation();
     machine.reset();

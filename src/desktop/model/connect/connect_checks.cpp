@@ -100,6 +100,12 @@ void checkWorkOffset(AppStore& store, std::string_view reply) {
     store.appendConsole("< G54 offset " + exactDecimal(offset->x) + ", " + exactDecimal(offset->y));
 }
 
+// The link a check may query now: none once the user's work (a job, a frame, a macro) holds
+// the machine, whose lines the query's would mix with.
+std::shared_ptr<DeviceTransport> queryLink(const AppStore& store, const DeviceSession& session) {
+    return store.machine().refusedBy(MachineUse::Command) ? nullptr : session.transport();
+}
+
 // Each step awaits the one before; a cancelled run (its owner gone) touches nothing more.
 Task<void> runChecks(AppStore& store, DeviceSession& session, ConnectCheckSwitches switches,
                      ConnectCheckWindows windows, WorkerGroup::Ref workers) {
@@ -113,7 +119,9 @@ Task<void> runChecks(AppStore& store, DeviceSession& session, ConnectCheckSwitch
         store.appendConsole("> $H (auto-home on connect) " + reply.value_or(""));
     }
     if (switches.fetchOnConnect) {
-        if (std::shared_ptr<DeviceTransport> link = session.transport()) {
+        if (std::shared_ptr<DeviceTransport> link = queryLink(store, session)) {
+            // Held as part of the connect: no job or macro line mixes with the reply's lines.
+            const MachineOwner::Lease held = store.machine().take(MachineUse::Connect);
             Task<std::string> query = queryOrEmpty(workers, link, "$$", windows.settings);
             const std::string reply = co_await query;
             if (token.cancelled()) {
@@ -124,7 +132,8 @@ Task<void> runChecks(AppStore& store, DeviceSession& session, ConnectCheckSwitch
         }
     }
     if (switches.checkOffsets) {
-        if (std::shared_ptr<DeviceTransport> link = session.transport()) {
+        if (std::shared_ptr<DeviceTransport> link = queryLink(store, session)) {
+            const MachineOwner::Lease held = store.machine().take(MachineUse::Connect);
             Task<std::string> query = queryOrEmpty(workers, link, "$#", windows.offsets);
             const std::string reply = co_await query;
             if (token.cancelled()) {
