@@ -267,6 +267,10 @@ TEST_F(BackupImport, TheQuestionSaysABackupOfOneProject) {
     }
 }
 
+// How long a test waits for a 40 MB library to be read and written; only a guard against a hang,
+// as a loaded or instrumented machine takes many times longer than a bare one.
+constexpr std::chrono::minutes kLargeFileWait{3};
+
 // The copy of a replaced library the program kept, of 40 MB, imports whole from the data folder
 // (Home › Import), as the notice after opening it advises: its settings, machine and material
 // preset come back with its projects. The same file picked from elsewhere is an outside backup,
@@ -291,7 +295,7 @@ TEST_F(BackupImport, AKeptCopyOfAReplacedLibraryImportsWholeAtAnySizeTheProgramW
     const auto pick = [&s, this](const std::filesystem::path& file) {
         std::optional<bool> result;
         s.importPickedFile(file, false, [&result](bool ok) { result = ok; });
-        EXPECT_TRUE(executor.runUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(executor.runUntil([&] { return result.has_value(); }, kLargeFileWait));
         return result.value_or(false);
     };
 
@@ -300,7 +304,7 @@ TEST_F(BackupImport, AKeptCopyOfAReplacedLibraryImportsWholeAtAnySizeTheProgramW
     other.projects = {withId("proj_OTHER", "Other", 1)};
     EXPECT_FALSE(importFileNamed("other.json", *encodeJsonText(other)));
     s.answerBackupToReplace(true);
-    ASSERT_TRUE(executor.runUntil([&] { return s.projects().size() == 1u; }));
+    ASSERT_TRUE(executor.runUntil([&] { return s.projects().size() == 1u; }, kLargeFileWait));
     const std::filesystem::path kept = dataDir() / "library-replaced-1700000000000.json";
     const std::uintmax_t keptBytes = std::filesystem::file_size(kept);
     ASSERT_GT(keptBytes, std::uintmax_t{40} << 20);
@@ -310,7 +314,7 @@ TEST_F(BackupImport, AKeptCopyOfAReplacedLibraryImportsWholeAtAnySizeTheProgramW
     ASSERT_TRUE(s.backupToReplace()) << s.flash().value_or("");
     EXPECT_EQ(s.backupToReplace()->backupProjects, 3u);
     s.answerBackupToReplace(true);
-    ASSERT_TRUE(executor.runUntil([&] { return s.projects().size() == 3u; }));
+    ASSERT_TRUE(executor.runUntil([&] { return s.projects().size() == 3u; }, kLargeFileWait));
     EXPECT_EQ(s.state().settings.wifiHost, "10.0.0.7");
     EXPECT_EQ(s.state().boundDevices, std::vector<BoundDevice>{machine});
     EXPECT_EQ(s.state().activeDeviceId, machine.id);
