@@ -341,6 +341,7 @@ Task<void> LiveJobRunner::stop(Alive alive, std::shared_ptr<StopCommands> comman
     if (!alive->load()) {
         co_return;
     }
+    const AppStore::MachineRecheck holdEnds = store_.recheckMachineAfter();
     auto sent = machineCommandsDone(alive, std::move(commands));
     co_await sent;
     sdUploading_ = false;
@@ -414,6 +415,7 @@ Task<void> LiveJobRunner::abortUpload(Alive alive, std::shared_ptr<StopCommands>
     if (!alive->load()) {
         co_return;
     }
+    const AppStore::MachineRecheck holdEnds = store_.recheckMachineAfter();
     if (commands) {
         auto sent = machineCommandsDone(alive, std::move(commands));
         co_await sent;

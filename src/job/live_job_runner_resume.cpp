@@ -90,6 +90,7 @@ Task<void> LiveJobRunner::resumeFromCheckpoint(Alive alive, JobCheckpoint checkp
     if (!alive->load()) {
         co_return;
     }
+    const AppStore::MachineRecheck holdEnds = store_.recheckMachineAfter();
     // The current project wins over the one the job was read from; it is shared, never
     // copied: an imported program of a few hundred thousand lines is the store's own.
     std::shared_ptr<const Project> project;

@@ -207,6 +207,7 @@ Task<void> LiveJobRunner::runJob(Alive alive, StartSnap start, std::uint64_t gen
     if (!alive->load()) {
         co_return;
     }
+    const AppStore::MachineRecheck holdEnds = store_.recheckMachineAfter();
     auto snap = std::make_shared<const StartSnap>(std::move(start));
     prepTicker_.cancel();
     prepTicker_ = spawn(store_.executor(), prepareTicker(alive));

@@ -23,6 +23,7 @@ struct MachineOwner::Shared {
     std::uint64_t nextId = 0;
     std::uint64_t heldId = 0;  // 0: no lease holds the machine
     MachineUse heldUse = MachineUse::Command;
+    std::optional<MachineUse> told;  // the holder the screens last heard of
 
     std::optional<MachineUse> jobSide() const {
         return alive && jobHold ? jobHold() : std::nullopt;
@@ -39,8 +40,26 @@ struct MachineOwner::Shared {
         }
     }
 
-    void notify() const {
-        if (alive && changed) {
+    std::optional<MachineUse> holder() {
+        if (std::optional<MachineUse> job = jobSide()) {
+            return job;
+        }
+        settle();
+        return heldId != 0 ? std::optional<MachineUse>(heldUse) : std::nullopt;
+    }
+
+    // Tells the screens when the holder is not the one they last heard of.
+    void recheck() {
+        if (!alive) {
+            return;
+        }
+        settle();  // an overtaken lease goes now, not when something next asks
+        const std::optional<MachineUse> now = holder();
+        if (now == told) {
+            return;
+        }
+        told = now;
+        if (changed) {
             changed();
         }
     }
@@ -88,19 +107,16 @@ void MachineOwner::Lease::release() {
     const std::shared_ptr<Shared> shared = std::exchange(shared_, nullptr);
     if (shared && shared->heldId == std::exchange(id_, 0)) {
         shared->heldId = 0;
-        shared->notify();
+        shared->recheck();
     }
 }
 
 std::optional<MachineUse> MachineOwner::holder() const {
-    if (std::optional<MachineUse> job = shared_->jobSide()) {
-        return job;
-    }
-    shared_->settle();
-    if (shared_->heldId != 0) {
-        return shared_->heldUse;
-    }
-    return std::nullopt;
+    return shared_->holder();
+}
+
+void MachineOwner::recheck() {
+    shared_->recheck();
 }
 
 std::optional<MachineUse> MachineOwner::refusedBy(MachineUse use) const {
@@ -122,14 +138,14 @@ MachineOwner::Lease MachineOwner::take(MachineUse use) {
     }
     shared_->heldId = ++shared_->nextId;
     shared_->heldUse = use;
-    shared_->notify();
-    return Lease(shared_, shared_->heldId);
+    Lease lease(shared_, shared_->heldId);
+    shared_->recheck();
+    return lease;
 }
 
 void MachineOwner::endLease() {
-    if (std::exchange(shared_->heldId, 0) != 0) {
-        shared_->notify();
-    }
+    shared_->heldId = 0;
+    shared_->recheck();
 }
 
 std::string_view MachineOwner::refusalKey(MachineUse holder, MachineUse asking) {

@@ -41,7 +41,8 @@ class MachineOwner {
     // The job's side: what it holds of the machine now, if anything.
     using JobHold = std::function<std::optional<MachineUse>()>;
 
-    // `changed` runs whenever a lease is taken or let go (the screens' enabled states).
+    // `changed` runs whenever the holder changes (the screens' enabled states): at once for a
+    // lease, at the next recheck for the job's side.
     MachineOwner(JobHold jobHold, std::function<void()> changed);
     ~MachineOwner();
     MachineOwner(const MachineOwner&) = delete;
@@ -82,6 +83,10 @@ class MachineOwner {
     Lease take(MachineUse use);
     // Ends the lease that holds the machine (a connect or disconnect of the link under it).
     void endLease();
+    // Looks at the holder again and runs `changed` when it is not the one last told: the job's
+    // side changes with state the owner does not see change (its store's notices, the end of a
+    // stop's task).
+    void recheck();
     // The owner's world is going: nothing holds or is told any more.
     void close();
 

@@ -211,6 +211,8 @@ void AppStore::notify(StoreChange change) {
         restBytes_.reset();
     }
     pendingChanges_ |= change;
+    // Whoever holds the machine may have changed with it: the screens hear of it in this batch.
+    machine_.recheck();
     if (batchDepth_ == 0) {
         endBatch();
     }
@@ -439,6 +441,14 @@ JobRunner& AppStore::jobs() {
         jobs_ = services_.makeJobRunner(*this);
     }
     return *jobs_;
+}
+
+AppStore::MachineRecheck::~MachineRecheck() {
+    poster_.post([store = std::move(store_)] {
+        if (const std::shared_ptr<AppStore*> alive = store.lock()) {
+            (*alive)->machine_.recheck();
+        }
+    });
 }
 
 std::optional<MachineUse> AppStore::jobHoldOnMachine() const {

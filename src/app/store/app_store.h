@@ -234,6 +234,23 @@ class AppStore {
     // upload runs.
     void updateKeepAwake();
 
+    // Held by a task of the job's side for its whole run: when it goes, the machine's holder
+    // is looked at again on the next turn, once the task's handle reads done (the stop's hold
+    // ends with its task, after the task's last notice). Safe when the store went first.
+    class MachineRecheck {
+      public:
+        MachineRecheck(std::weak_ptr<AppStore*> store, Poster poster)
+            : store_(std::move(store)), poster_(std::move(poster)) {}
+        ~MachineRecheck();
+        MachineRecheck(const MachineRecheck&) = delete;
+        MachineRecheck& operator=(const MachineRecheck&) = delete;
+
+      private:
+        std::weak_ptr<AppStore*> store_;
+        Poster poster_;
+    };
+    MachineRecheck recheckMachineAfter() { return {self_, executor_.poster()}; }
+
     // ---- Messages
     void markMessageRead(std::string_view id);
     void markAllMessagesRead();
