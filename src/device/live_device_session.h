@@ -55,6 +55,9 @@ class LiveDeviceSession final : public DeviceSession {
     void sendText(const std::string& text) override;
     void sendTextHeld(const MachineOwner::Lease& lease, const std::string& text) override;
     Task<std::optional<std::string>> sendAndWait(std::string command) override;
+    Task<std::optional<std::string>> sendAndWaitHeld(const MachineOwner::Lease& lease,
+                                                     std::string command) override;
+    Task<void> untilAtRest(const MachineOwner::Lease& lease) override;
     void jog(int dx, int dy, std::optional<double> step) override;
     void cancelJog() override;
     void goToOrigin() override;
@@ -232,10 +235,15 @@ class LiveDeviceSession final : public DeviceSession {
     // A machine that stopped answering the heartbeat: the link is closed and the machine shown
     // disconnected (a station link goes to its recovery instead).
     static Task<void> dropSilentLink(Self self, std::shared_ptr<DeviceTransport> link);
-    // `home`: the homing's hold on the machine, let go when its reply came.
+    // `home`: the homing's hold on the machine, let go once the machine rests after its reply.
     static Task<void> runCommand(Self self, std::shared_ptr<DeviceTransport> link,
                                  std::string command, MachineOwner::Lease home);
-    static Task<std::optional<std::string>> askAndWait(Self self, std::string command);
+    // `held`: the lease of the run the line belongs to, if any.
+    static Task<std::optional<std::string>> askAndWait(Self self, std::string command,
+                                                       const MachineOwner::Lease* held);
+    // untilAtRest's polls, on the link of the moment it began: true once the machine said it
+    // rests.
+    static Task<bool> awaitRest(Self self, const MachineOwner::Lease& lease);
     static Task<std::optional<std::string>> readSettingTask(Self self, int n);
     static Task<void> refreshTask(Self self);
     static Task<void> runJog(Self self, std::shared_ptr<DeviceTransport> link, std::string line,
@@ -278,6 +286,10 @@ class LiveDeviceSession final : public DeviceSession {
     static Task<void> runFrame(Self self, std::shared_ptr<DeviceTransport> link,
                                std::vector<std::string> lines, bool loop, std::uint64_t run,
                                MachineOwner::Lease lease);
+    // The passes of a frame; runFrame then holds the machine until the head rests.
+    static Task<void> framePasses(Self self, std::shared_ptr<DeviceTransport> link,
+                                  std::vector<std::string> lines, bool loop, std::uint64_t run,
+                                  const MachineOwner::Lease& lease);
 
     AppStore& store_;
     const DeviceLinkOptions options_;
@@ -297,6 +309,8 @@ class LiveDeviceSession final : public DeviceSession {
     std::int64_t connectGen_ = 0;
     WorkOffset wco_;
     bool frameLooping_ = false;
+    // Command lines handed to the link whose reply (or its wait's end) has not come back.
+    std::size_t linesInFlight_ = 0;
     std::uint64_t frameRun_ = 0;    // a framing task stops once a newer one started
     std::uint64_t bleScanRun_ = 0;  // only the newest scan publishes its end
     LanScanServices lanScan_ = defaultLanScanServices();

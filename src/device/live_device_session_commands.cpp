@@ -10,6 +10,7 @@
 #include "link/device_transport.h"
 #include "link/line_protocol.h"
 #include "link/line_text.h"
+#include "link/link_errors.h"
 #include "model/device/device_profile.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
@@ -36,6 +37,7 @@ std::string fixed(double value, int decimals) {
 struct Reply {
     std::string text;
     std::optional<std::string> failure;
+    bool timedOut = false;  // the link gave up waiting: the reply may still come
 };
 
 Task<Reply> sendLine(WorkerGroup::Ref workers, std::shared_ptr<DeviceTransport> link,
@@ -48,6 +50,9 @@ Task<Reply> sendLine(WorkerGroup::Ref workers, std::shared_ptr<DeviceTransport> 
         reply.text = co_await call;
     } catch (const CancelledError&) {
         reply.failure = "Cancelled";
+    } catch (const Error& error) {
+        reply.failure = error.what();
+        reply.timedOut = isReplyTimeout(error);
     } catch (const std::exception& error) {
         reply.failure = error.what();
     }
@@ -159,6 +164,7 @@ void LiveDeviceSession::sendConsoleLine(const std::string& text, const MachineOw
     } else if (refusedFor(*use)) {
         return;
     }
+    ++linesInFlight_;
     spawn(store_.executor(),
           runCommand(Self(self_), std::move(link), std::string(command), std::move(home)));
 }
@@ -175,10 +181,23 @@ Task<void> LiveDeviceSession::runCommand(Self self, std::shared_ptr<DeviceTransp
     Task<Reply> call = realtimeCommand ? sendRealtime(workersOf(self), link, command)
                                        : sendLine(workersOf(self), link, command);
     Reply reply = co_await call;
-    home.release();
     s = alive(self);
     if (!s) {
         co_return;
+    }
+    --s->linesInFlight_;
+    if (home) {
+        // The reply may come before the machine is home, or after the link gave up waiting:
+        // the machine's word ends the hold, and a homing it saw end did not fail.
+        Task<bool> rest = awaitRest(self, home);
+        const bool rests = co_await rest;
+        home.release();
+        if (!(s = alive(self))) {
+            co_return;
+        }
+        if (rests && reply.timedOut) {
+            reply.failure.reset();
+        }
     }
     if (reply.failure) {
         s->flashText(*reply.failure);
@@ -194,10 +213,16 @@ Task<void> LiveDeviceSession::runCommand(Self self, std::shared_ptr<DeviceTransp
 }
 
 Task<std::optional<std::string>> LiveDeviceSession::sendAndWait(std::string command) {
-    return askAndWait(Self(self_), std::move(command));
+    return askAndWait(Self(self_), std::move(command), nullptr);
 }
 
-Task<std::optional<std::string>> LiveDeviceSession::askAndWait(Self self, std::string command) {
+Task<std::optional<std::string>> LiveDeviceSession::sendAndWaitHeld(
+    const MachineOwner::Lease& lease, std::string command) {
+    return askAndWait(Self(self_), std::move(command), &lease);
+}
+
+Task<std::optional<std::string>> LiveDeviceSession::askAndWait(Self self, std::string command,
+                                                               const MachineOwner::Lease* held) {
     LiveDeviceSession* s = alive(self);
     if (!s) {
         co_return std::nullopt;
@@ -206,24 +231,46 @@ Task<std::optional<std::string>> LiveDeviceSession::askAndWait(Self self, std::s
     if (!link) {
         co_return std::nullopt;
     }
-    // Held until the reply: a homing's "ok" comes once the machine is home.
+    // A homing holds the machine until it is home: its "ok" may come before the machine
+    // rests, or after the link gave up waiting for it.
+    const bool homing = consoleLineUse(trimmed(command)) == MachineUse::Home;
     MachineOwner::Lease home;
-    if (consoleLineUse(trimmed(command)) == MachineUse::Home) {
+    if (held != nullptr) {
+        if (!held->holds()) {
+            if (const std::optional<MachineUse> holder = s->store_.machine().holder()) {
+                s->flashKey(MachineOwner::refusalKey(*holder, MachineUse::Command));
+            }
+            co_return std::nullopt;
+        }
+    } else if (homing) {
         home = s->store_.machine().take(MachineUse::Home);
         if (!home) {
             s->refusedFor(MachineUse::Home);
             co_return std::nullopt;
         }
+        held = &home;
     } else if (s->refusedFor(MachineUse::Command)) {
         co_return std::nullopt;
     }
     s->log("> " + command);
+    ++s->linesInFlight_;
     Task<Reply> replyCall = sendLine(workersOf(self), link, command);
     Reply reply = co_await replyCall;
-    home.release();
     s = alive(self);
     if (!s) {
         co_return std::nullopt;
+    }
+    --s->linesInFlight_;
+    if (homing) {
+        Task<bool> rest = awaitRest(self, *held);
+        const bool rests = co_await rest;
+        home.release();
+        if (!(s = alive(self))) {
+            co_return std::nullopt;
+        }
+        if (rests && reply.timedOut) {
+            reply.failure.reset();  // the machine is home: its reply came after the wait
+        }
     }
     if (reply.failure) {
         s->flashText(*reply.failure);

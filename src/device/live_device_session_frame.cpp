@@ -94,6 +94,16 @@ void LiveDeviceSession::frame() {
 Task<void> LiveDeviceSession::runFrame(Self self, std::shared_ptr<DeviceTransport> link,
                                        std::vector<std::string> lines, bool loop, std::uint64_t run,
                                        MachineOwner::Lease lease) {
+    Task<void> passes = framePasses(self, link, std::move(lines), loop, run, lease);
+    co_await passes;
+    // The last acknowledgement comes while the head still moves.
+    Task<bool> rest = awaitRest(self, lease);
+    co_await rest;
+}
+
+Task<void> LiveDeviceSession::framePasses(Self self, std::shared_ptr<DeviceTransport> link,
+                                          std::vector<std::string> lines, bool loop,
+                                          std::uint64_t run, const MachineOwner::Lease& lease) {
     // Continuous framing goes on while the session lives, the flag holds and no newer framing
     // started.
     auto looping = [&self, run]() {

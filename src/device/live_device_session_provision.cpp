@@ -428,21 +428,29 @@ Task<void> LiveDeviceSession::scanWifiTask(Self self, NetworkList done) {
     if (!s) {
         co_return;
     }
-    s->stopHeartbeat();
     std::string reply;
     if (std::shared_ptr<DeviceTransport> link = s->linkForLine(false)) {
+        // No status poll may compete with the scan's reply; the polls go on after it, however
+        // it ended, or nothing would follow the machine any more. A connect-class run that
+        // took over meanwhile has its own say over them.
+        const std::int64_t generation = s->connectGen_;
+        s->stopHeartbeat();
+        bool cancelled = false;
         try {
             Task<std::string> ask = replyOrEmpty(workersOf(self), link, "[ESP410]",
                                                  kNetworkScanWindow, std::string("ok"));
             reply = co_await ask;
         } catch (const CancelledError&) {
-            co_return;
+            cancelled = true;
         }
         if (!(s = alive(self))) {
             co_return;
         }
-        if (s->linkConnected()) {
+        if (s->linkConnected() && s->isCurrent(generation)) {
             s->restartHeartbeat();
+        }
+        if (cancelled) {
+            co_return;
         }
     } else {
         const CancelToken token = co_await currentToken();

@@ -26,6 +26,14 @@ constexpr Millis kSilentSpan{8000};
 constexpr int kSilentPolls = 3;
 constexpr std::chrono::milliseconds kMarlinQueryWindow{900};
 constexpr std::string_view kMarlinQuery = "M997";
+// How often a hold that ends when the machine rests asks for its state.
+constexpr Millis kRestPoll{250};
+
+// The machine has stopped moving: idle, or locked by an alarm (a homing that failed).
+bool machineRests(std::string_view state) {
+    const std::string word = lowerCased(trimmed(state));
+    return word.starts_with("idle") || word.starts_with("alarm");
+}
 
 }  // namespace
 
@@ -207,6 +215,54 @@ Task<void> LiveDeviceSession::dropSilentLink(Self self, std::shared_ptr<DeviceTr
     s->resetDeviceState();
     s->store_.updateKeepAwake();
     s->store_.persist(false);
+}
+
+Task<void> LiveDeviceSession::untilAtRest(const MachineOwner::Lease& lease) {
+    Task<bool> rest = awaitRest(Self(self_), lease);
+    co_await rest;
+}
+
+Task<bool> LiveDeviceSession::awaitRest(Self self, const MachineOwner::Lease& lease) {
+    LiveDeviceSession* s = alive(self);
+    if (!s) {
+        co_return false;
+    }
+    const std::shared_ptr<DeviceTransport> link = s->transport_;
+    while (true) {
+        s = alive(self);
+        if (!s || !lease.holds() || !link || s->transport_ != link || !link->connected() ||
+            !s->currentProfile().query || s->marlinBoard()) {
+            co_return false;
+        }
+        // Lines still on their way queue before the poll's answer would mean anything.
+        if (s->linesInFlight_ == 0) {
+            std::string reply;
+            try {
+                auto ask = onWorker(workersOf(self), [link](const CancelToken& t) {
+                    return link->sendRealtime("?", t);
+                });
+                reply = co_await ask;
+            } catch (const CancelledError&) {
+                co_return false;
+            } catch (const std::exception&) {
+                reply.clear();  // asked again; a link that went ends the wait above
+            }
+            if (!(s = alive(self))) {
+                co_return false;
+            }
+            if (isStatusReport(reply)) {
+                s->parseStatusReport(reply);
+                if (machineRests(s->store_.state().device.state)) {
+                    co_return true;
+                }
+            }
+        }
+        try {
+            co_await sleepFor(kRestPoll);
+        } catch (const CancelledError&) {
+            co_return false;
+        }
+    }
 }
 
 Task<void> LiveDeviceSession::refreshStatus() {

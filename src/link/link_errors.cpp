@@ -5,6 +5,13 @@
 
 namespace pelkor {
 
+namespace {
+
+// The USB link's words for a reply wait that ran out.
+constexpr std::string_view kSerialReplyTimeout = "Response timed out";
+
+}  // namespace
+
 Error connectTimeoutError(std::string_view host, int port) {
     return Error(linkerr::kConnectTimeout,
                  "Wi\u2011Fi connect timeout " + std::string(host) + ":" + std::to_string(port));
@@ -64,6 +71,11 @@ Error realtimeByteError(std::size_t lineNumber, std::string_view line, unsigned 
 
 Error serialError(std::string description) {
     return Error(linkerr::kUsb, std::move(description));
+}
+
+bool isReplyTimeout(const Error& error) {
+    return error.code() == linkerr::kTimedOut ||
+           (error.code() == linkerr::kUsb && error.description() == kSerialReplyTimeout);
 }
 
 Error serialPermissionError(std::string description) {

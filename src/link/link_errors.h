@@ -50,6 +50,8 @@ Error machineRestartedError(std::string_view banner);
 
 // Every failure of the USB link: -10 with its own text ("USB disconnected").
 Error serialError(std::string description);
+// A command's reply wait ran out (on any link): the reply may still come.
+bool isReplyTimeout(const Error& error);
 // The USB port refused for want of permission (EACCES, EPERM): -15 with the system's text.
 Error serialPermissionError(std::string description);
 

@@ -1,7 +1,9 @@
 // simulator_transport.cpp - A small simulated GRBL machine behind the link interface.
 #include "link/simulator_transport.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -18,6 +20,8 @@ using namespace std::chrono_literals;
 constexpr auto kLineDelay = 8ms;
 constexpr auto kPauseInterval = 40ms;
 constexpr double kHomingSeconds = 0.8;
+// A homing waited for looks this often whether a reset ended it.
+constexpr std::chrono::milliseconds kHomingLook{20};
 constexpr double kLimitSlack = 0.001;  // mm a jog may pass the bed edge
 
 bool isDigit(char c) {
@@ -151,8 +155,45 @@ std::string SimulatorTransport::execute(std::string_view cmd, const CancelToken&
     std::string t = upperCased(trimmed(cmd));
     ensureOneLine(t);
     time_.sleepFor(kLineDelay, token);
+    if (t == "$H") {
+        return home(token);
+    }
+    // GRBL reads no line while it homes: one that came meanwhile runs once the machine is home.
+    waitWhileHoming(token);
     std::lock_guard lock(mutex_);
     return runCommand(t);
+}
+
+std::string SimulatorTransport::home(const CancelToken& token) {
+    waitWhileHoming(token);  // a second homing waits for the first, as any line does
+    {
+        std::lock_guard lock(mutex_);
+        updateMotion();
+        startMove(Point{}, kHomingSeconds);
+        homing_ = true;
+        alarm_ = false;
+    }
+    // Answered once the machine is home (or a reset ended the homing).
+    waitWhileHoming(token);
+    return "ok";
+}
+
+void SimulatorTransport::waitWhileHoming(const CancelToken& token) {
+    while (true) {
+        SteadyTime::Duration left{};
+        {
+            std::lock_guard lock(mutex_);
+            updateMotion();
+            if (!homing_) {
+                return;
+            }
+            const auto length = std::chrono::duration_cast<SteadyTime::Duration>(
+                std::chrono::duration<double>(mDur_));
+            left =
+                std::clamp<SteadyTime::Duration>(mStart_ + length - time_.now(), 1ms, kHomingLook);
+        }
+        time_.sleepFor(left, token);
+    }
 }
 
 std::string SimulatorTransport::runCommand(const std::string& t) {
@@ -160,13 +201,6 @@ std::string SimulatorTransport::runCommand(const std::string& t) {
         return statusLine();
     }
     if (t == "$X") {
-        alarm_ = false;
-        return "ok";
-    }
-    if (t == "$H") {
-        updateMotion();
-        startMove(Point{}, kHomingSeconds);
-        homing_ = true;
         alarm_ = false;
         return "ok";
     }

@@ -12,7 +12,8 @@ namespace pelkor {
 
 // Answers command lines, real-time bytes and streamed programs from an in-memory machine:
 // only jogs and homing take time, plain moves jump to their end point, every line is
-// acknowledged after 8 ms. All time, the 8 ms included, comes from the given steady time, so
+// acknowledged after 8 ms, a homing once the machine is home (lines that come meanwhile wait
+// for it). All time, the 8 ms included, comes from the given steady time, so
 // tests drive it on ManualSteadyTime. Overlapping calls are serialised by one lock per effect.
 class SimulatorTransport final : public DeviceTransport {
   public:
@@ -49,6 +50,10 @@ class SimulatorTransport final : public DeviceTransport {
 
     // Waits 8 ms, then answers one command line.
     std::string execute(std::string_view cmd, const CancelToken& token);
+    // Homes to the origin in kHomingSeconds and answers then.
+    std::string home(const CancelToken& token);
+    // Returns once no homing runs; a reset ends one at once.
+    void waitWhileHoming(const CancelToken& token);
     // The rest hold mutex_.
     std::string runCommand(const std::string& t);
     std::string jog(std::string_view body);

@@ -52,6 +52,37 @@ TEST_F(MachineOwnerTest, AStopOvertakesALeaseForGood) {
     EXPECT_TRUE(owner.take(MachineUse::Frame));
 }
 
+TEST_F(MachineOwnerTest, EachChangeOfTheHolderIsToldOnceWhateverItsSide) {
+    // The job's side changes with state the owner does not see: a recheck tells it.
+    job = MachineUse::Stop;
+    owner.recheck();
+    EXPECT_EQ(changes, 1);
+    owner.recheck();
+    EXPECT_EQ(changes, 1) << "told once";
+    job.reset();
+    owner.recheck();
+    EXPECT_EQ(changes, 2);
+
+    // A lease the job's side overtook goes at the next recheck, not when something next asks.
+    MachineOwner::Lease macro = owner.take(MachineUse::Macro);
+    EXPECT_EQ(changes, 3);
+    job = MachineUse::Stop;
+    owner.recheck();
+    EXPECT_EQ(changes, 4);
+    job.reset();
+    owner.recheck();
+    EXPECT_EQ(changes, 5) << "the machine is free once the stop has ended";
+    EXPECT_EQ(owner.holder(), std::nullopt);
+    macro.release();
+    EXPECT_EQ(changes, 5) << "an overtaken lease letting go changes nothing";
+
+    MachineOwner::Lease home = owner.take(MachineUse::Home);
+    MachineOwner::Lease connect = owner.take(MachineUse::Connect);
+    EXPECT_EQ(changes, 7) << "Home, then the connect that ended it";
+    owner.endLease();
+    EXPECT_EQ(changes, 8);
+}
+
 TEST_F(MachineOwnerTest, AConnectEndsTheLeaseBeforeItAndWaitsOutAStop) {
     MachineOwner::Lease home = owner.take(MachineUse::Home);
     job = MachineUse::Stop;

@@ -148,6 +148,15 @@ class FakeDeviceSession final : public DeviceSession {
         replies.pop_front();
         co_return reply;
     }
+    Task<std::optional<std::string>> sendAndWaitHeld(const MachineOwner::Lease& lease,
+                                                     std::string command) override {
+        if (!lease.holds()) {
+            co_return std::nullopt;
+        }
+        Task<std::optional<std::string>> reply = sendAndWait(std::move(command));
+        co_return co_await reply;
+    }
+    Task<void> untilAtRest(const MachineOwner::Lease&) override { co_return; }
     void jog(int dx, int dy, std::optional<double>) override {
         ++commands;
         calls.push_back("jog " + std::to_string(dx) + " " + std::to_string(dy));

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,25 @@ class SessionTest : public StoreTest {
     }
     ~SessionTest() override { stopSession(); }
 
+    // Makes the store afresh with `makeRunner`'s runner (the real one, in the tests of the
+    // machine's routes) beside the live session; `adjust` may change the links' options first.
+    void remakeStore(std::function<std::unique_ptr<JobRunner>(AppStore&)> makeRunner,
+                     std::function<void(DeviceLinkOptions&)> adjust = nullptr) {
+        stopSession();
+        AppStoreServices s = services();
+        s.makeDeviceSession = [this, adjust = std::move(adjust)](AppStore& st) {
+            DeviceLinkOptions options = linkOptions();
+            if (adjust) {
+                adjust(options);
+            }
+            return std::make_unique<LiveDeviceSession>(st, options);
+        };
+        s.makeJobRunner = std::move(makeRunner);
+        store = std::make_unique<AppStore>(executor, kv, std::move(s));
+        session = static_cast<LiveDeviceSession*>(&store->device());
+        store->edit([](AppState& st) { st.settings.language = "en"; });
+    }
+
     // Ends the session and its link. A fixture whose members the link reaches calls this in
     // its own destructor, before those members go.
     void stopSession() {
@@ -60,8 +80,10 @@ class SessionTest : public StoreTest {
         o.serial.statusTimeout = statusWait_;
         o.serialRoot = temp.path().string();
         o.wifi.shortestQuery = 50ms;
-        o.settingsListWindow = 150ms;
-        o.settingWindow = 100ms;
+        // A settings read waits out its whole window (it has no stop text): one that must see
+        // the machine's answer leaves a loaded computer the time to hand it over.
+        o.settingsListWindow = 1s;
+        o.settingWindow = 1s;
         o.ble = &bleHub;
         o.settingAckWindow = 150ms;
         // Whatever address a machine reports, no link leaves this computer.

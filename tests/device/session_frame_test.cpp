@@ -147,6 +147,8 @@ TEST_F(FrameTest, OnlyTheChosenElementsAreFramedAndAnEmptyChoiceMeansAll) {
     ASSERT_TRUE(settle([&] { return store->flash() == "Frame sent"; }));
     EXPECT_EQ(responder.lines().size(), all);
     const std::vector<std::string> full = responder.lines();
+    // The outline holds the machine until the head rests after its last move.
+    ASSERT_TRUE(drive([&] { return !store->machine().holder(); }));
 
     store->setFlash(std::nullopt);
     store->setJobOnlyIds(std::set<std::string>{"a"});

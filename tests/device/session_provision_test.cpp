@@ -407,14 +407,17 @@ TEST_F(ProvisionTest, TheNetworkScanListsWhatTheMachineSees) {
     EXPECT_TRUE(session->heartbeatRunning());
     EXPECT_TRUE(console().empty());
 
-    // Over a link that is gone: nothing to ask, and no heartbeat started.
+    // Over a link that is gone: nothing to ask; the heartbeat finds the link down itself.
     bleCentral->dropConnection();
     ASSERT_TRUE(settleOnFlag([&] { return !bleHub.connected(); }));
     found.reset();
+    const std::size_t writes = bleCentral->writes().size();
     spawn(executor, scan(session, found));
     ASSERT_TRUE(drive([&] { return found.has_value(); }));
     EXPECT_TRUE(found->empty());
-    EXPECT_FALSE(session->heartbeatRunning());
+    EXPECT_EQ(bleCentral->writes().size(), writes) << "nothing was asked";
+    ASSERT_TRUE(drive([&] { return !session->heartbeatRunning(); }));
+    EXPECT_FALSE(device().connected);
 }
 
 TEST_F(SessionTest, ProvisioningWithoutALinkSaysNotConnected) {

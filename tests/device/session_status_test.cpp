@@ -154,6 +154,33 @@ TEST_F(SessionTest, TheSimulatorIsPolledToo) {
     EXPECT_EQ(runner().statusLines.size(), 1u);
 }
 
+// A network scan stops the polls while it waits for its reply; one that another owner's hold
+// refuses, or one that ends, leaves the machine followed as before.
+TEST_F(SessionTest, AWifiScanRefusedDuringAHoldLeavesTheStatusPollsRunning) {
+    connectWifi();
+    ASSERT_TRUE(responder.waitForRealtime(1));
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "refused" : "answered");
+        MachineOwner::Lease macro;
+        if (held) {
+            macro = store->machine().take(MachineUse::Macro);
+            ASSERT_TRUE(macro);
+        }
+        std::optional<std::vector<std::string>> listed;
+        const TaskHandle<void> scan =
+            spawn(executor, session->scanWifiNetworks(
+                                [&](const std::vector<std::string>& ssids) { listed = ssids; }));
+        ASSERT_TRUE(drive([&] { return scan.done(); }));
+        ASSERT_TRUE(listed.has_value());
+        EXPECT_TRUE(session->heartbeatRunning());
+        // Two more polls, each answered: virtual time moves only once the one before is in.
+        const std::size_t polls = responder.realtimeBytes().size();
+        ASSERT_TRUE(drive([&] {
+            return responder.realtimeBytes().size() >= polls + 2 && session->workersRunning() == 0;
+        }));
+    }
+}
+
 // The disk comes first, so that the fixture's store writes through it.
 struct HeldDisk {
     HeldWalWrite disk;

@@ -61,6 +61,15 @@ inline std::vector<std::string> programOf(int moves) {
     return lines;
 }
 
+// Makes the real runner and notes it in `made`.
+inline std::function<std::unique_ptr<JobRunner>(AppStore&)> liveRunnerInto(LiveJobRunner*& made) {
+    return [&made](AppStore& st) {
+        auto runner = std::make_unique<LiveJobRunner>(st);
+        made = runner.get();
+        return runner;
+    };
+}
+
 // The one project of a job test: "Coaster" on a 300 × 200 mm bed, holding `program` as
 // imported G-code.
 inline Project coasterProject(std::vector<std::string> program) {

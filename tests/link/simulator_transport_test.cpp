@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,13 +140,88 @@ TEST_F(SimulatorTransportTest, AxisWordsAreReadLikeTheMachineReadsThem) {
     }
 }
 
-TEST_F(SimulatorTransportTest, HomingTakesEightTenthsOfASecondToTheOrigin) {
+TEST_F(SimulatorTransportTest, AHomingIsAnsweredOnceTheMachineIsHome) {
     send("G0 X10 Y10");
+    const auto start = time.now();
     EXPECT_EQ(send("$H"), "ok");
-    time.advance(400ms);
-    EXPECT_EQ(where(), "Home 5.000,5.000,0.000");
-    time.advance(400ms);
+    EXPECT_EQ(time.now() - start, 808ms) << "its 8 ms, then the homing's 0.8 s";
     EXPECT_EQ(where(), "Idle 0.000,0.000,0.000");
+}
+
+// Time that a test moves by hand, whose sleeps wait until the test has moved it past their
+// end: a call that sleeps can be watched from the test while it waits.
+class HeldTime final : public SteadyTime {
+  public:
+    Duration now() const override {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    void sleepFor(Duration delay, const CancelToken& token) const override {
+        std::unique_lock lock(mutex_);
+        const Duration until = now_ + delay;
+        const auto mine = sleeps_.insert(until);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return now_ >= until || token.cancelled(); });
+        sleeps_.erase(mine);
+        changed_.notify_all();
+        token.throwIfCancelled();
+    }
+    void advance(Duration span) {
+        {
+            std::lock_guard lock(mutex_);
+            now_ += span;
+        }
+        changed_.notify_all();
+    }
+    // Waits until exactly `count` calls sleep, each until a time still to come: every call the
+    // last advance woke has gone on to its next sleep or returned.
+    bool waitForSleepers(std::size_t count) const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] {
+            return sleeps_.size() == count &&
+                   std::ranges::all_of(sleeps_, [&](Duration until) { return until > now_; });
+        });
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    Duration now_{};
+    mutable std::multiset<Duration> sleeps_;
+};
+
+TEST(SimulatorHomingTest, AHomingShowsItsStateAndTheLinesThatCameMeanwhileRunOnceHome) {
+    HeldTime time;
+    SimulatorTransport sim{time};
+    CancelToken token;
+    const auto where = [&] {
+        const std::string line = sim.sendRealtime(realtime::kStatus, token);
+        return line.substr(1, line.find("|WCO") - 1);
+    };
+    auto moved = std::async(std::launch::async, [&] { return sim.send("G0 X10 Y10", token); });
+    ASSERT_TRUE(time.waitForSleepers(1));
+    time.advance(8ms);
+    ASSERT_EQ(moved.get(), "ok");
+
+    auto homed = std::async(std::launch::async, [&] { return sim.send("$H", token); });
+    ASSERT_TRUE(time.waitForSleepers(1));
+    time.advance(8ms);  // the line's own 8 ms: the homing starts
+    ASSERT_TRUE(time.waitForSleepers(1));
+    time.advance(400ms);
+    ASSERT_TRUE(time.waitForSleepers(1));
+    EXPECT_EQ(where(), "Home|MPos:5.000,5.000,0.000|FS:0,0");
+    EXPECT_EQ(homed.wait_for(0s), std::future_status::timeout) << "answered before it is home";
+    auto after = std::async(std::launch::async, [&] { return sim.send("G0 Y1", token); });
+    ASSERT_TRUE(time.waitForSleepers(2));
+    time.advance(8ms);  // the move's 8 ms pass; it waits for the homing
+    ASSERT_TRUE(time.waitForSleepers(2));
+    EXPECT_EQ(where(), "Home|MPos:4.900,4.900,0.000|FS:0,0");
+
+    time.advance(392ms);
+    EXPECT_EQ(homed.get(), "ok");
+    EXPECT_EQ(after.get(), "ok");
+    EXPECT_EQ(where(), "Idle|MPos:0.000,1.000,0.000|FS:0,0")
+        << "the machine ends its homing, then runs what waited";
 }
 
 TEST_F(SimulatorTransportTest, AHoldDoesNotStopTheClockOfAJog) {
@@ -175,22 +255,18 @@ TEST_F(SimulatorTransportTest, JogCancelAndResetStopAJogWhereItIs) {
     }
 }
 
-TEST_F(SimulatorTransportTest, APlainMoveStopsHomingButNotItsStateWord) {
-    send("G0 X10");
-    send("$H");
-    time.advance(200ms);
-    send("G0 Y1");  // the homing move stops where it has got to
-    time.advance(2s);
-    std::string afterMove = where();
-    EXPECT_EQ(afterMove.substr(0, 5), "Home ");
-    EXPECT_EQ(afterMove.substr(afterMove.find(',')), ",1.000,0.000");
-    send("$J=G91 X1 F6000");
-    time.advance(1s);
-    EXPECT_EQ(where().substr(0, 5), "Idle ") << "a finished timed move ends homing";
-
-    send("$H");
-    sim.sendRealtime(realtime::kJogCancel, token);
-    EXPECT_EQ(where().substr(0, 5), "Idle ");
+TEST(SimulatorHomingTest, AResetEndsAHomingWhereItHasGot) {
+    HeldTime time;
+    SimulatorTransport sim{time};
+    CancelToken token;
+    auto homed = std::async(std::launch::async, [&] { return sim.send("$H", token); });
+    ASSERT_TRUE(time.waitForSleepers(1));
+    time.advance(8ms);
+    ASSERT_TRUE(time.waitForSleepers(1));
+    sim.sendRealtime(realtime::kSoftReset, token);
+    time.advance(20ms);  // the homing looks again within this
+    EXPECT_EQ(homed.get(), "ok");
+    EXPECT_EQ(sim.sendRealtime(realtime::kStatus, token).substr(0, 5), "<Idle");
 }
 
 TEST_F(SimulatorTransportTest, ASecondIncrementalJogStartsFromTheFirstOnesEnd) {

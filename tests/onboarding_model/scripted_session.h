@@ -83,6 +83,11 @@ class ScriptedSession final : public DeviceSession {
     void sendText(const std::string&) override {}
     void sendTextHeld(const MachineOwner::Lease&, const std::string&) override {}
     Task<std::optional<std::string>> sendAndWait(std::string) override { co_return std::nullopt; }
+    Task<std::optional<std::string>> sendAndWaitHeld(const MachineOwner::Lease&,
+                                                     std::string) override {
+        co_return std::nullopt;
+    }
+    Task<void> untilAtRest(const MachineOwner::Lease&) override { co_return; }
     void jog(int, int, std::optional<double>) override {}
     void cancelJog() override {}
     void goToOrigin() override {}

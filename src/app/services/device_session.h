@@ -67,8 +67,19 @@ class DeviceSession {
     // The same, a line of the run that holds `lease` (a macro, a frame's trace): refused once
     // the lease no longer holds the machine.
     virtual void sendTextHeld(const MachineOwner::Lease& lease, const std::string& text) = 0;
-    // Sends one command line and gives its reply; none on failure or without a link.
+    // Sends one command line and gives its reply; none on failure or without a link. A homing
+    // ("$H") holds the machine until it reports that it rests, and gives its reply then.
     virtual Task<std::optional<std::string>> sendAndWait(std::string command) = 0;
+    // The same, a line of the run that holds `lease` (a command of several lines): none once
+    // the lease no longer holds the machine. The caller keeps the lease until it returns.
+    virtual Task<std::optional<std::string>> sendAndWaitHeld(const MachineOwner::Lease& lease,
+                                                             std::string command) = 0;
+    // Waits while `lease` holds the machine until every line sent so far has its reply (or its
+    // wait gave up) and the machine reports that it rests (Idle or Alarm): a homing replies,
+    // and a run of moves is acknowledged, before the head stops. Returns at once when the
+    // machine cannot be asked (no status query, a Marlin board) and once the link changes or
+    // goes. The caller keeps the lease until it returns.
+    virtual Task<void> untilAtRest(const MachineOwner::Lease& lease) = 0;
     // Jogs by dx and dy steps of `step` mm (none: the settings' jog step).
     virtual void jog(int dx, int dy, std::optional<double> step) = 0;
     virtual void cancelJog() = 0;

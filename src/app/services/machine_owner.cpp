@@ -167,6 +167,8 @@ std::string_view MachineOwner::refusalKey(MachineUse holder, MachineUse asking) 
             return "flashMacroRunning";
         case MachineUse::Home:
             return "flashHoming";
+        case MachineUse::Move:
+            return "flashMoving";
         case MachineUse::Command:
         case MachineUse::Air:
             break;

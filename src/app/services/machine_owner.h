@@ -22,6 +22,7 @@ enum class MachineUse {
     Frame,
     Macro,
     Home,
+    Move,     // a move of several lines (a relative jog without "$J=": G91, the move, G90)
     Command,  // one console line, jog, origin, zero, unlock or setting: no lease
     Air,      // the air assist: a line too, but one a running job may take between its own
 };

@@ -39,6 +39,12 @@ Task<std::optional<std::string>> UnavailableDeviceSession::sendAndWait(std::stri
     co_return std::nullopt;
 }
 
+Task<std::optional<std::string>> UnavailableDeviceSession::sendAndWaitHeld(
+    const MachineOwner::Lease&, std::string) {
+    refuse("send");
+    co_return std::nullopt;
+}
+
 Task<std::optional<std::string>> UnavailableDeviceSession::readSetting(int) {
     co_return std::nullopt;
 }

@@ -36,6 +36,9 @@ class UnavailableDeviceSession final : public DeviceSession {
     void sendText(const std::string&) override { refuse("send"); }
     void sendTextHeld(const MachineOwner::Lease&, const std::string&) override { refuse("send"); }
     Task<std::optional<std::string>> sendAndWait(std::string command) override;
+    Task<std::optional<std::string>> sendAndWaitHeld(const MachineOwner::Lease&,
+                                                     std::string command) override;
+    Task<void> untilAtRest(const MachineOwner::Lease&) override { co_return; }
     void jog(int, int, std::optional<double>) override { refuse("jog"); }
     void cancelJog() override {}
     void goToOrigin() override { refuse("origin"); }

@@ -44,6 +44,7 @@
 #include "desktop/ui_fixture.h"
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
+#include "job/job_fixture.h"
 #include "platform/files.h"
 #include "platform/serial_port.h"
 
@@ -153,6 +154,8 @@ TEST_F(LaserPanelViewTest, TheOutlineFrameTracesTheSquareOnTheSimulator) {
     ASSERT_TRUE(settle([&] { return consoleHas("> G90 G0 X20.000 Y20.000"); }));
     EXPECT_TRUE(consoleHas("> M5"));
     EXPECT_TRUE(consoleHas("> G90 G0 X30.000 Y30.000"));
+    // The outline holds the machine until the head rests after its last move.
+    ASSERT_TRUE(drive([&] { return !store->machine().holder(); }));
 
     // The rectangle frame hands the scope to the session and clears it half a second later.
     app->workspace().setSel({"sq"});
@@ -380,6 +383,44 @@ TEST_F(LaserPanelViewTest, TheOptionsSheetTakesReturnAndEscape) {
         EXPECT_TRUE(kv.valueSize(key).has_value()) << key;
     }
     EXPECT_EQ(kv.getInt("mac.opt.dir"), 4);
+}
+
+// The panel over the real job runner on the simulated machine: its buttons follow the holder of
+// the machine the moment a stop ends, with no pointer motion or other event to wake them.
+class LaserPanelStopTest : public LaserPanelViewTest {
+  protected:
+    LaserPanelStopTest() { remakeStore(test::liveRunnerInto(jobs)); }
+    std::vector<QPushButton*> machineButtons() {
+        return {laser().startButton(), laser().frameRectButton(), laser().frameHullButton(),
+                laser().homeButton(),  laser().originButton(),    laser().runButton()};
+    }
+
+    LiveJobRunner* jobs = nullptr;
+};
+
+TEST_F(LaserPanelStopTest, TheJobButtonsComeBackAtTheEndOfAStopWithNoOtherEvent) {
+    openWorkspace();
+    connectSimulator();
+    settleUi();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (QPushButton* button : machineButtons()) {
+            ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+        }
+        jobs->start();
+        ASSERT_TRUE(drive([&] { return store->jobIsActive(); }));
+        settleUi();
+        EXPECT_FALSE(laser().startButton()->isEnabled());
+        ASSERT_TRUE(laser().stopButton()->isEnabled());
+        QTest::mouseClick(laser().stopButton(), Qt::LeftButton);
+        ASSERT_TRUE(jobs->stopping());
+        // The stop's task ends on the executor; the panel hears of it on the next turn.
+        ASSERT_TRUE(settleOnFlag([&] { return !jobs->stopping(); }));
+        settleUi();
+        for (QPushButton* button : machineButtons()) {
+            EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+        }
+    }
 }
 
 // The job-end handler belongs to the application, not to the panel on screen.

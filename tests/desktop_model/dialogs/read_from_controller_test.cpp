@@ -44,7 +44,8 @@ class ReadFromControllerTest : public SessionTest {
         ASSERT_TRUE(run.valid());
         EXPECT_TRUE(dialog->reading());
         EXPECT_EQ(dialog->readButtonLabel(), "Reading…");
-        ASSERT_TRUE(settle([&] { return run.done(); }));
+        // Each of its reads waits out its window on the link.
+        ASSERT_TRUE(executor.runUntil([&] { return run.done(); }, 60s));
         ASSERT_FALSE(run.failed());
         EXPECT_FALSE(dialog->reading());
         EXPECT_EQ(dialog->readButtonLabel(), "Read From Controller");
@@ -136,7 +137,7 @@ TEST_F(ReadFromControllerTest, ADialogClosedMidRunLosesTheValuesButStillFlashes)
     TaskHandle<void> run = dialog->readFromController();
     ASSERT_TRUE(run.valid());
     dialog.reset();
-    ASSERT_TRUE(settle([&] { return run.done(); }));
+    ASSERT_TRUE(executor.runUntil([&] { return run.done(); }, 60s));
     EXPECT_FALSE(run.failed());
     EXPECT_EQ(store->flash(), "Read 2 settings");
     EXPECT_FALSE(DeviceProfile::hasStored(kv, "v75"));

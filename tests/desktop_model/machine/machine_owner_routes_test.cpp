@@ -56,25 +56,11 @@ class HeldReply {
 class MachineOwnerRoutesTest : public SessionTest {
   protected:
     MachineOwnerRoutesTest() {
-        stopSession();  // the base's store has a stand-in runner: this one has the real one
-        AppStoreServices s = services();
-        s.makeDeviceSession = [this](AppStore& st) {
-            DeviceLinkOptions options = linkOptions();
-            // A reply the test holds must not time out first on a loaded machine.
-            options.wifi.replyTimeout = 60s;
-            return std::make_unique<LiveDeviceSession>(st, options);
-        };
-        s.makeJobRunner = [this](AppStore& st) {
-            auto made = std::make_unique<LiveJobRunner>(st);
-            jobs = made.get();
-            return made;
-        };
-        store = std::make_unique<AppStore>(executor, kv, std::move(s));
-        session = static_cast<LiveDeviceSession*>(&store->device());
-        store->edit([](AppState& st) {
-            st.settings.language = "en";
-            st.settings.preferSdJob = false;
-        });
+        // The base's store has a stand-in runner: this one has the real one. A reply the test
+        // holds must not time out first on a loaded machine.
+        remakeStore(liveRunnerInto(jobs),
+                    [](DeviceLinkOptions& options) { options.wifi.replyTimeout = 60s; });
+        store->edit([](AppState& st) { st.settings.preferSdJob = false; });
         installOnlyProject(*store, coasterProject(program));
         macros = std::make_unique<MacroRunner>(*store);
     }

@@ -412,15 +412,24 @@ void JobPanel::traceStep() {
     s->device().sendTextHeld(
         trace_->lease, frameMoveLine(trace_->path[trace_->next], trace_->isVirtual, trace_->feed));
     if (++trace_->next >= trace_->path.size()) {
+        // The head still moves after the last line is handed.
+        traceRest_ = spawn(s->executor(), holdUntilRest(*s, std::move(trace_->lease)));
         trace_.reset();
         return;
     }
     traceTimer_ = s->executor().after(kTraceStep, [this] { traceStep(); });
 }
 
+Task<void> JobPanel::holdUntilRest(AppStore& store, MachineOwner::Lease lease) {
+    Task<void> rest = store.device().untilAtRest(lease);
+    co_await rest;
+}
+
 void JobPanel::cancelTrace() {
     traceTimer_.cancel();
     trace_.reset();
+    traceRest_.cancel();
+    traceRest_ = {};
 }
 
 // ---- Origin and last position

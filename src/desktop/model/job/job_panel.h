@@ -156,7 +156,10 @@ class JobPanel {
     // ---- Framing: one outline trace at a time; a disconnect or a job start stops it.
     void frameRect();
     void frameHull();
-    bool tracing() const { return trace_.has_value(); }
+    // From its first move until the machine rests after its last.
+    bool tracing() const {
+        return trace_.has_value() || (traceRest_.valid() && !traceRest_.done());
+    }
 
     // ---- Origin and last position
     void goToJobOrigin();
@@ -192,6 +195,8 @@ class JobPanel {
     void jobEnded(const std::string& status);
     void traceStep();
     void cancelTrace();
+    // Holds the trace's lease until the machine rests after its last move.
+    static Task<void> holdUntilRest(AppStore& store, MachineOwner::Lease lease);
     Task<void> exportTask(ExportMake make, ExportTake take);
     Task<void> writeTask(std::filesystem::path path, std::shared_ptr<const std::string> bytes);
 
@@ -206,6 +211,7 @@ class JobPanel {
     std::optional<std::string> lastStatus_;
     std::optional<Trace> trace_;
     TimerHandle traceTimer_;
+    TaskHandle<void> traceRest_;
     TimerHandle finishTimer_;
     TimerHandle scopeTimer_;
     TimerHandle savingTimer_;

@@ -251,12 +251,25 @@ TaskHandle<void> MacJog::sendCommands(std::vector<std::string> lines) {
 }
 
 Task<void> MacJog::sendLines(std::weak_ptr<Life> life, std::vector<std::string> lines) {
+    // A move of several lines holds the machine across them: a holder taking it between a
+    // "G91" and its "G90" would leave the machine in relative mode for the next job.
+    MachineOwner::Lease held;
+    if (AppStore* s = storeOf(life); s != nullptr && lines.size() > 1) {
+        held = s->machine().take(MachineUse::Move);
+        if (!held) {
+            if (const std::optional<MachineUse> holder = s->machine().refusedBy(MachineUse::Move)) {
+                s->flashKey(MachineOwner::refusalKey(*holder, MachineUse::Move));
+            }
+            co_return;
+        }
+    }
     for (const std::string& line : lines) {
         AppStore* s = storeOf(life);
         if (s == nullptr) {
             co_return;
         }
-        Task<std::optional<std::string>> call = s->device().sendAndWait(line);
+        Task<std::optional<std::string>> call =
+            held ? s->device().sendAndWaitHeld(held, line) : s->device().sendAndWait(line);
         const std::optional<std::string> reply = co_await call;
         // No reply: the session has said why; the next line may still go.
         if (reply && beginsWithEither(*reply, "error", "alarm")) {

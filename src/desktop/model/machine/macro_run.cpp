@@ -89,6 +89,9 @@ Task<void> MacroRunner::run(AppStore& store, std::vector<std::string> lines,
         store.device().sendTextHeld(*lease, line);
         co_await sleepFor(kPace);
     }
+    // Its last lines (a homing, a move) still run on the machine once handed.
+    Task<void> rest = store.device().untilAtRest(*lease);
+    co_await rest;
     lease->release();
 }
 
