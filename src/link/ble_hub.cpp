@@ -304,6 +304,7 @@ void BleHub::connect(std::string_view id, const CancelToken& token) {
         std::lock_guard lock(mutex_);
         superseded = std::exchange(attempt_, nullptr);
         previous = std::exchange(peripheral_, std::string());
+        buffer_.forgiveOwed();  // what the last connection owed never comes on this one
         buffer_.clear();
         statuses_.clear();
         writeChar_.reset();
@@ -621,6 +622,11 @@ void BleHub::nap(std::unique_lock<std::mutex>& lock, SteadyTime::Duration span,
     lock.lock();
 }
 
+bool BleHub::paysOwed(std::string_view line) {
+    std::lock_guard lock(mutex_);
+    return buffer_.paysOwed(line);
+}
+
 std::optional<std::string> BleHub::takeLineLocked() {
     while (auto line = buffer_.takeLine()) {
         if (!line->empty()) {
@@ -764,6 +770,10 @@ std::string BleHub::awaitReply(milliseconds timeout, const StreamHooks* hooks,
         token.throwIfCancelled();
         const auto remaining = deadline - time_.now();
         if (remaining <= SteadyTime::Duration::zero()) {
+            std::lock_guard lock(mutex_);
+            if (std::optional<std::string> own = buffer_.replyAtTimeOut()) {
+                return std::move(*own);
+            }
             throw responseTimedOutError();
         }
         const auto slice =
@@ -771,20 +781,20 @@ std::string BleHub::awaitReply(milliseconds timeout, const StreamHooks* hooks,
                 ? timings_.shortestSlice
                 : std::min(std::chrono::ceil<milliseconds>(remaining), timings_.replySlice);
         auto line = waitLine(slice, token);
-        if (line && endsCommand(*line)) {
-            return std::move(*line);
+        if (!line) {
+            continue;
         }
-        // At connect the banner answers nothing; mid-job it says the machine lost the job.
-        if (line && hooks != nullptr && isStartupBanner(*line)) {
-            throw machineRestartedError(*line);
-        }
-        if (line) {
+        {
             std::lock_guard lock(mutex_);
             if (std::optional<std::string> reply = buffer_.replyOf(*line)) {
-                return std::move(*reply);  // junk stood before it
+                return std::move(*reply);
             }
         }
-        // Messages, settings lines and echoes are passed over.
+        // At connect the banner answers nothing; mid-job it says the machine lost the job.
+        if (hooks != nullptr && isStartupBanner(*line)) {
+            throw machineRestartedError(*line);
+        }
+        // Messages, settings lines, echoes and late replies of earlier commands are passed over.
     }
 }
 
@@ -800,8 +810,16 @@ std::string BleHub::writeLineAndAwait(std::string_view cmd, milliseconds timeout
         std::lock_guard lock(mutex_);
         buffer_.clear();
     }
-    writeUtf8(withLineEnd(text), token);
-    return awaitReply(timeout, hooks, token);
+    try {
+        writeUtf8(withLineEnd(text), token);
+        return awaitReply(timeout, hooks, token);
+    } catch (const CancelledError&) {
+        // Its first piece at least went out (a write is cancelled only after it): the machine
+        // answers the line all the same.
+        std::lock_guard lock(mutex_);
+        buffer_.owe();
+        throw;
+    }
 }
 
 std::string BleHub::send(std::string_view cmd, milliseconds timeout, const CancelToken& token) {
@@ -834,7 +852,7 @@ std::string BleHub::query(std::string_view cmd, milliseconds window,
         }
         auto line = waitLine(
             std::min(std::chrono::ceil<milliseconds>(remaining), timings_.queryLineWait), token);
-        if (!line) {
+        if (!line || paysOwed(*line)) {
             continue;
         }
         collected += *line;
@@ -854,6 +872,9 @@ std::string BleHub::query(std::string_view cmd, milliseconds window,
     {
         std::lock_guard lock(mutex_);
         while (auto line = takeLineLocked()) {
+            if (buffer_.paysOwed(*line)) {
+                continue;
+            }
             collected += *line;
             collected += '\n';
         }
@@ -869,6 +890,10 @@ std::string BleHub::query(std::string_view cmd, milliseconds window,
 std::string BleHub::sendRealtime(std::string_view cmd, const CancelToken& token) {
     if (cmd != realtime::kStatus) {
         writeUtf8(cmd, token);
+        if (cmd == realtime::kSoftReset) {
+            std::lock_guard lock(mutex_);
+            buffer_.forgiveOwed();
+        }
         return "";
     }
     {

@@ -173,6 +173,8 @@ class BleHub final : private BleCentralEvents {
     void nap(std::unique_lock<std::mutex>& lock, SteadyTime::Duration span,
              const CancelToken& token);
     std::optional<std::string> takeLineLocked();
+    // Whether `line` is a late reply of an earlier command (see ReceiveBuffer::paysOwed).
+    bool paysOwed(std::string_view line);
     std::string awaitReply(std::chrono::milliseconds timeout, const StreamHooks* hooks,
                            const CancelToken& token);
     std::string writeLineAndAwait(std::string_view cmd, std::chrono::milliseconds timeout,

@@ -169,7 +169,7 @@ std::vector<std::string> ReceiveBuffer::append(std::string_view bytes) {
     // it would swallow the acknowledgement, and the command would wait for a reply that came.
     if (!bytes_.empty() && !hasLineEnd() && beginsWithOkLine(bytes)) {
         noteDropped(bytes_);
-        clear();
+        discard();
     }
     bytes_.append(bytes);
     std::vector<std::string> reports;
@@ -239,7 +239,7 @@ std::optional<std::string> ReceiveBuffer::takeLine() {
             return std::nullopt;
         }
         std::string line(text);
-        clear();
+        discard();
         return line;
     }
     const std::string_view raw = std::string_view(bytes_).substr(0, end);
@@ -256,6 +256,49 @@ std::optional<std::string> ReceiveBuffer::takeLine() {
 }
 
 std::optional<std::string> ReceiveBuffer::replyOf(std::string_view line) {
+    if (paysOwed(line)) {
+        return std::nullopt;
+    }
+    return commandReply(line);
+}
+
+void ReceiveBuffer::owe() {
+    // A reset sent while the line waited (a stop) may come before its wait ends.
+    if (!forgiven_) {
+        ++owed_;
+    }
+}
+
+void ReceiveBuffer::forgiveOwed() {
+    owed_ = 0;
+    forgiven_ = true;
+}
+
+bool ReceiveBuffer::paysOwed(std::string_view line) {
+    if (isStartupBanner(line)) {
+        forgiveOwed();
+    }
+    if (owed_ == 0) {
+        return false;
+    }
+    std::optional<std::string> reply = commandReply(line);
+    if (!reply) {
+        return false;
+    }
+    --owed_;
+    paid_ = std::move(reply);
+    return true;
+}
+
+std::optional<std::string> ReceiveBuffer::replyAtTimeOut() {
+    if (paid_) {
+        return std::exchange(paid_, std::nullopt);
+    }
+    owe();
+    return std::nullopt;
+}
+
+std::optional<std::string> ReceiveBuffer::commandReply(std::string_view line) {
     if (endsCommand(line)) {
         return std::string(line);
     }
@@ -286,6 +329,20 @@ std::size_t ReceiveBuffer::lineEnd() const {
 }
 
 void ReceiveBuffer::clear() {
+    // A late reply that is here already pays off what its line owes.
+    while (owed_ > 0) {
+        const std::optional<std::string> line = takeLine();
+        if (!line) {
+            break;
+        }
+        paysOwed(*line);
+    }
+    discard();
+    paid_.reset();
+    forgiven_ = false;
+}
+
+void ReceiveBuffer::discard() {
     bytes_.clear();
     forgetScans();
 }

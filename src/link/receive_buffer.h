@@ -37,8 +37,25 @@ class ReceiveBuffer {
     // ends a command (see endsCommand); the "ok" or "error:N" at its end when the text before
     // takes none of the machine's line forms (a report or message cut short, or any other text:
     // "xyzok", "MPos:0.000,0ok"), which is dropped and told; none for every other line (a
-    // message, the banner, a setting). Call it under the link's lock.
+    // message, the banner, a setting). A reply that pays an owed one off (see paysOwed) gives
+    // none either. Call it under the link's lock.
     std::optional<std::string> replyOf(std::string_view line);
+
+    // Replies the machine owes: lines written whose wait ended without their reply (it ran out
+    // of time, or was cancelled). GRBL answers every line it got, if late ("$H" once homing
+    // ends); each owed reply, when it comes, answers no later command. owe() counts the line
+    // written after the last clear(), unless the machine dropped it since.
+    void owe();
+    // The machine dropped every line it had not answered, the one in flight too (a soft reset,
+    // a restart).
+    void forgiveOwed();
+    // Whether `line` is a reply owed from before, which it then pays off: it answers nothing.
+    // The start-up banner forgives what is owed.
+    bool paysOwed(std::string_view line);
+    // The wait for the command written after the last clear() ran out of time. When it took an
+    // owed reply meanwhile, that one was its own (the owed one never comes: a line the machine
+    // never got), and is given back; otherwise the command's reply is owed too.
+    std::optional<std::string> replyAtTimeOut();
     // Whether a CR or LF is waiting (a line can be taken at once).
     bool hasLineEnd() const;
     // Gets each piece of junk dropped, as text a console can show (bytes that are no text as
@@ -47,11 +64,16 @@ class ReceiveBuffer {
     void setOnDropped(std::function<void(const std::string&)> handler) {
         onDropped_ = std::move(handler);
     }
+    // Drops what came, before a new command is written; whole replies among it pay owed ones
+    // off.
     void clear();
     bool empty() const { return bytes_.empty(); }
     std::string_view bytes() const { return bytes_; }
 
   private:
+    // What replyOf gives before any owed reply is paid off.
+    std::optional<std::string> commandReply(std::string_view line);
+    void discard();
     void extractStatusReports(std::vector<std::string>& reports);
     void noteDropped(std::string_view junk);
     // Where the first CR or LF is, npos for none; scans only what came since the last look.
@@ -64,6 +86,10 @@ class ReceiveBuffer {
     std::size_t noOpenUpTo_ = 0;
     mutable std::size_t noEndUpTo_ = 0;
     std::function<void(const std::string&)> onDropped_;
+    std::size_t owed_ = 0;
+    // Since the last clear(): the last owed reply paid off, and whether all were forgiven.
+    std::optional<std::string> paid_;
+    bool forgiven_ = false;
 };
 
 }  // namespace pelkor

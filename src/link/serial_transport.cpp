@@ -264,6 +264,9 @@ std::string SerialTransport::waitForReply(milliseconds timeout, const StreamHook
         }
         const auto now = Clock::now();
         if (now >= deadline) {
+            if (std::optional<std::string> own = buffer_.replyAtTimeOut()) {
+                return std::move(*own);
+            }
             throw serialError("Response timed out");
         }
         auto wakeAt = hooks != nullptr ? std::min(deadline, now + timings_.flagPoll) : deadline;
@@ -297,7 +300,14 @@ std::string SerialTransport::exchange(std::string_view command, milliseconds tim
     bytes.push_back('\n');
     dropStaleLines();
     write(bytes);
-    return waitForReply(timeout, hooks, token);
+    try {
+        return waitForReply(timeout, hooks, token);
+    } catch (const CancelledError&) {
+        // The machine answers the line all the same.
+        std::lock_guard lock(mutex_);
+        buffer_.owe();
+        throw;
+    }
 }
 
 std::string SerialTransport::send(std::string_view cmd, const CancelToken& token) {
@@ -332,7 +342,7 @@ std::string SerialTransport::query(std::string_view cmd, milliseconds window,
     while (true) {
         token.throwIfCancelled();
         while (auto line = buffer_.takeLine()) {
-            if (line->empty()) {
+            if (line->empty() || buffer_.paysOwed(*line)) {
                 continue;
             }
             if (!first) {
@@ -357,6 +367,10 @@ std::string SerialTransport::query(std::string_view cmd, milliseconds window,
 std::string SerialTransport::sendRealtime(std::string_view cmd, const CancelToken& token) {
     if (cmd != realtime::kStatus) {
         write(realtimeWireBytes(cmd));
+        if (cmd == realtime::kSoftReset) {
+            std::lock_guard lock(mutex_);
+            buffer_.forgiveOwed();
+        }
         return "";
     }
     {

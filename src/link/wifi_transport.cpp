@@ -343,6 +343,11 @@ void WifiTransport::clearBuffer() {
     buffer_.clear();
 }
 
+bool WifiTransport::paysOwed(std::string_view line) {
+    std::lock_guard lock(mutex_);
+    return buffer_.paysOwed(line);
+}
+
 // --- Commands ---------------------------------------------------------------------------
 
 void WifiTransport::write(std::string_view bytes) {
@@ -369,6 +374,18 @@ std::string WifiTransport::sendLineAndWait(std::string_view line, milliseconds t
     // Lines that came unasked, or late replies of earlier commands, must not answer this one.
     clearBuffer();
     write(bytes);
+    try {
+        return awaitReply(timeout, hooks, token);
+    } catch (const CancelledError&) {
+        // The machine answers the line all the same.
+        std::lock_guard lock(mutex_);
+        buffer_.owe();
+        throw;
+    }
+}
+
+std::string WifiTransport::awaitReply(milliseconds timeout, const StreamHooks* hooks,
+                                      const CancelToken& token) {
     auto deadline = Clock::now() + timeout;
     while (true) {
         if (hooks != nullptr) {
@@ -385,6 +402,10 @@ std::string WifiTransport::sendLineAndWait(std::string_view line, milliseconds t
         token.throwIfCancelled();
         auto remaining = std::chrono::floor<milliseconds>(deadline - Clock::now());
         if (remaining <= 0ms) {
+            std::lock_guard lock(mutex_);
+            if (std::optional<std::string> own = buffer_.replyAtTimeOut()) {
+                return std::move(*own);
+            }
             throw responseTimedOutError();
         }
         milliseconds slice = remaining < timings_.shortestSlice
@@ -399,22 +420,19 @@ std::string WifiTransport::sendLineAndWait(std::string_view line, milliseconds t
             }
             throw;
         }
-        if (endsCommand(reply)) {
-            return reply;
-        }
-        // At connect the banner answers nothing; mid-job it says the machine lost the job.
-        if (hooks != nullptr && isStartupBanner(reply)) {
-            throw machineRestartedError(reply);
-        }
         std::optional<std::string> taken;
         {
             std::lock_guard lock(mutex_);
             taken = buffer_.replyOf(reply);
         }
         if (taken) {
-            return std::move(*taken);  // junk stood before it
+            return std::move(*taken);
         }
-        // Messages and echoes are passed over.
+        // At connect the banner answers nothing; mid-job it says the machine lost the job.
+        if (hooks != nullptr && isStartupBanner(reply)) {
+            throw machineRestartedError(reply);
+        }
+        // Messages, echoes and late replies of earlier commands are passed over.
     }
 }
 
@@ -463,6 +481,9 @@ std::string WifiTransport::collectReply(std::string_view line, milliseconds wind
             }
             continue;
         }
+        if (paysOwed(received)) {
+            continue;
+        }
         collected += received;
         collected += '\n';
         if (!until) {
@@ -489,6 +510,10 @@ std::string WifiTransport::sendRealtime(std::string_view cmd, const CancelToken&
             write(std::string_view(&byte, 1));
         } else {
             write(cmd);
+        }
+        if (first == 0x18) {
+            std::lock_guard lock(mutex_);
+            buffer_.forgiveOwed();
         }
         return "";
     }

@@ -107,10 +107,14 @@ class WifiTransport final : public DeviceTransport {
     std::string nextLine(std::chrono::milliseconds timeout, const CancelToken& token);
     std::string nextStatus(std::chrono::milliseconds timeout, const CancelToken& token);
     void clearBuffer();
+    // Whether `line` is a late reply of an earlier command (see ReceiveBuffer::paysOwed).
+    bool paysOwed(std::string_view line);
     // Writes the line and waits for the reply that ends it; with `hooks`, a pause holds the
     // deadline back and `isCancelled` ends the wait.
     std::string sendLineAndWait(std::string_view line, std::chrono::milliseconds timeout,
                                 const StreamHooks* hooks, const CancelToken& token);
+    std::string awaitReply(std::chrono::milliseconds timeout, const StreamHooks* hooks,
+                           const CancelToken& token);
     std::string collectReply(std::string_view line, std::chrono::milliseconds window,
                              std::optional<std::string_view> until, const CancelToken& token);
 

@@ -622,6 +622,67 @@ TEST_F(BleHubTest, ALineThatCameBeforeACommandDoesNotAnswerIt) {
     EXPECT_EQ(hub.send("G1 X1", 8s, token), "error:5");
 }
 
+// GRBL answers every line it got, a long one late ("$H" once homing ends): a reply that comes
+// after its wait gave up, and after the next command went out, answers nothing.
+TEST_F(BleHubTest, AReplyThatComesAfterItsWaitAnswersNoLaterCommand) {
+    struct Case {
+        const char* name;
+        bool cancelled;      // the homing's wait ends by cancellation, not by its time-out
+        std::string answer;  // what the machine sends once the next command came
+        std::function<std::string()> next;
+        std::string reply;
+    };
+    const auto sendG0 = [&] { return hub.send("G0 X1", 8s, token); };
+    const Case cases[] = {
+        {"an ok, then the rejection", false, "ok\r\nerror:2\r\n", sendG0, "error:2"},
+        {"an ok behind a report cut short", false, "<Idle|MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
+         "error:2"},
+        {"an ok behind text of no line form", false, "MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
+         "error:2"},
+        {"an ok owed by a cancelled wait", true, "ok\r\nerror:2\r\n", sendG0, "error:2"},
+        {"an ok, then a query's lines", false, "ok\r\n[VER:1.1h]\r\nok\r\n",
+         [&] { return hub.query("$I", 2000ms, "ok", token); }, "[VER:1.1h]\nok\n"},
+    };
+    connectUart();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CancelToken homing;
+        central->onLine(
+            [homing, answer = c.answer, cancels = c.cancelled](const std::string& line) {
+                if (line != "$H") {
+                    return answer;
+                }
+                if (cancels) {
+                    homing.cancel();  // the line is out: its reply is owed all the same
+                }
+                return std::string();
+            });
+        if (c.cancelled) {
+            EXPECT_THROW(hub.send("$H", 8s, homing), CancelledError);
+        } else {
+            EXPECT_EQ(failureOf([&] { hub.send("$H", 8s, homing); }).code, linkerr::kTimedOut);
+        }
+        EXPECT_EQ(c.next(), c.reply);
+    }
+}
+
+// A line the machine never got is never answered: the command after it gets its own reply once
+// its wait is over, and the one after that is answered at once.
+TEST_F(BleHubTest, AReplyThatNeverComesHoldsUpOnlyTheNextCommand) {
+    central->onLine([](const std::string& line) {
+        if (line == "$H") {
+            return std::string();
+        }
+        return std::string(line == "G0 X1" ? "error:20\r\n" : "ok\r\n");
+    });
+    connectUart();
+    EXPECT_EQ(failureOf([&] { hub.send("$H", 8s, token); }).code, linkerr::kTimedOut);
+    EXPECT_EQ(hub.send("G0 X1", 8s, token), "error:20");
+    const auto before = time.now();
+    EXPECT_EQ(hub.send("G0 X2", 8s, token), "ok");
+    EXPECT_LT(time.now() - before, 1s) << "it waited for a reply still owed";
+}
+
 TEST_F(BleHubTest, ALinkLostDuringASendTimesItOutAndTheNextFailsAtOnce) {
     central->onLine([&](const std::string&) {
         central->dropConnection();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -102,6 +103,39 @@ TEST_F(BleNusTransportTest, SoftResetPausesThenUnlocksWhateverTheUnlockAnswers) 
     EXPECT_TRUE(link.connected()) << "a soft reset leaves the connection up";
 }
 
+// A reset, a restart or a new connection drops every line the machine had not answered:
+// nothing is owed after it.
+TEST_F(BleNusTransportTest, AResetARestartOrANewConnectionForgivesTheRepliesOwed) {
+    struct Case {
+        const char* name;
+        std::function<void()> forgive;
+    };
+    const Case cases[] = {
+        {"a soft reset", [&] { link.softReset(token); }},
+        {"the start-up banner", [&] { central->notify("\r\nGrbl 1.1h ['$' for help]\r\n"); }},
+        {"a new connection",
+         [&] {
+             link.disconnect();
+             connect();
+         }},
+    };
+    central->onLine([](const std::string& line) {
+        if (line == "$H") {
+            return std::string();
+        }
+        return std::string(line == "G0 X1" ? "error:2\r\n" : "ok\r\n");
+    });
+    connect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failureOf([&] { link.send("$H", token); }).first, linkerr::kTimedOut);
+        const auto before = time.now();
+        c.forgive();
+        EXPECT_EQ(link.send("G0 X1", token), "error:2");
+        EXPECT_LT(time.now() - before, 8s) << "a reply was taken as one owed from before";
+    }
+}
+
 TEST_F(BleNusTransportTest, AProgramIsSentLineByLineWithSkipsCounted) {
     connect();
     link.stream({"", "; outline", "  G1 X1 F600  "}, hooks, token);
@@ -154,6 +188,30 @@ TEST_F(BleNusTransportTest, AStartUpBannerInPlaceOfAReplyEndsTheStreamAsARestart
     EXPECT_EQ(central->lines().back(), "G1 X2");
     EXPECT_EQ(progress.size(), 1u);
     EXPECT_LT(time.now() - before, 1s) << "not after the line's time-out";
+}
+
+// The late reply of a line whose wait gave up comes after the stream's first line went out:
+// each rejection is still told for the line the machine refused.
+TEST_F(BleNusTransportTest, ALateReplyShiftsNoRejectionOntoTheNextLine) {
+    central->onLine([](const std::string& line) {
+        if (line == "$H") {
+            return std::string();
+        }
+        if (line == "G1 X1") {
+            return std::string("ok\r\nerror:20\r\n");  // the homing's late ok, then its own
+        }
+        return std::string(line == "G1 X3" ? "error:20\r\n" : "ok\r\n");
+    });
+    connect();
+    EXPECT_EQ(failureOf([&] { link.send("$H", token); }).first, linkerr::kTimedOut);
+    std::vector<std::string> rejected;
+    hooks.rejected = [&](std::size_t index, std::string_view line, std::string_view reply) {
+        rejected.push_back(std::to_string(index) + " " + std::string(line) + ": " +
+                           std::string(reply));
+    };
+    EXPECT_NO_THROW(link.stream({"G1 X1", "G1 X2", "G1 X3", "G1 X4"}, hooks, token));
+    EXPECT_EQ(rejected, (std::vector<std::string>{"0 G1 X1: error:20", "2 G1 X3: error:20"}));
+    EXPECT_EQ(progress.size(), 4u);
 }
 
 TEST_F(BleNusTransportTest, APauseOfAnyLengthNeverTimesOutTheLineInFlight) {

@@ -225,6 +225,101 @@ TEST_F(SerialTransportTest, ALateReplyNeverAnswersTheNextCommand) {
     EXPECT_EQ(link->send("G0 X1", token), "error:5");
 }
 
+// GRBL answers every line it got, a long one late ("$H" once homing ends): a reply that comes
+// after its wait gave up, and after the next command went out, answers nothing.
+TEST_F(SerialTransportTest, AReplyThatComesAfterItsWaitAnswersNoLaterCommand) {
+    struct Case {
+        const char* name;
+        bool cancelled;      // the homing's wait ends by cancellation, not by its time-out
+        std::string answer;  // what the machine sends once the next command came
+        std::function<std::string()> next;
+        std::string reply;
+    };
+    const auto sendG0 = [&] { return link->send("G0 X1", token); };
+    const Case cases[] = {
+        {"an ok, then the rejection", false, "ok\r\nerror:2\r\n", sendG0, "error:2"},
+        {"an ok behind a report cut short", false, "<Idle|MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
+         "error:2"},
+        {"an ok behind text of no line form", false, "MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
+         "error:2"},
+        {"an ok owed by a cancelled wait", true, "ok\r\nerror:2\r\n", sendG0, "error:2"},
+        {"an ok, then a query's lines", false, "ok\r\n$0=10\r\nok\r\n",
+         [&] { return link->query("$$", 3000ms, std::nullopt, token); }, "$0=10\nok"},
+    };
+    SerialTimings timings = fastTimings();
+    timings.replyTimeout = 150ms;
+    open(timings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CancelToken homing;
+        // Set under the machine's lock: the pseudo-terminal orders nothing ThreadSanitizer sees.
+        machine.onLine([homing, answer = c.answer, cancels = c.cancelled](const std::string& line) {
+            if (line != "$H") {
+                return answer;
+            }
+            if (cancels) {
+                homing.cancel();  // the line is out: its reply is owed all the same
+            }
+            return std::string();
+        });
+        if (c.cancelled) {
+            EXPECT_THROW(link->send("$H", homing), CancelledError);
+        } else {
+            EXPECT_EQ(usbErrorOf([&] { link->send("$H", homing); }), "Response timed out");
+        }
+        EXPECT_EQ(c.next(), c.reply);
+    }
+}
+
+// A line the machine never got is never answered: the command after it gets its own reply once
+// its wait is over, and the one after that is answered at once.
+TEST_F(SerialTransportTest, AReplyThatNeverComesHoldsUpOnlyTheNextCommand) {
+    machine.onLine([](const std::string& line) {
+        if (line == "$H") {
+            return std::string();
+        }
+        return std::string(line == "G0 X1" ? "error:20\r\n" : "ok\r\n");
+    });
+    SerialTimings timings = fastTimings();
+    timings.replyTimeout = 1s;
+    open(timings);
+    EXPECT_EQ(usbErrorOf([&] { link->send("$H", token); }), "Response timed out");
+    EXPECT_EQ(link->send("G0 X1", token), "error:20");
+    const auto start = Clock::now();
+    EXPECT_EQ(link->send("G0 X2", token), "ok");
+    EXPECT_LT(Clock::now() - start, timings.replyTimeout) << "it waited for a reply still owed";
+}
+
+// A reset or a restart drops every line the machine had not answered: nothing is owed after it.
+TEST_F(SerialTransportTest, AResetOrARestartForgivesTheRepliesOwed) {
+    struct Case {
+        const char* name;
+        std::function<void()> forgive;
+    };
+    const Case cases[] = {
+        {"a soft reset", [&] { link->softReset(token); }},
+        {"the start-up banner", [&] { machine.sendRaw("\r\nGrbl 1.1h ['$' for help]\r\n"); }},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CancelToken homing;
+        machine.onLine([homing](const std::string& line) {
+            if (line == "$H") {
+                homing.cancel();  // the line is out: its reply is owed all the same
+                return std::string();
+            }
+            return std::string(line == "G0 X1" ? "error:2\r\n" : "ok\r\n");
+        });
+        EXPECT_THROW(link->send("$H", homing), CancelledError);
+        const auto start = Clock::now();
+        c.forgive();
+        EXPECT_EQ(link->send("G0 X1", token), "error:2");
+        EXPECT_LT(Clock::now() - start, fastTimings().replyTimeout)
+            << "a reply was taken as one owed from before";
+    }
+}
+
 TEST_F(SerialTransportTest, ClosingTheFarEndFailsAWaitingCommandAtOnce) {
     machine.onLine([](const std::string&) { return std::string(); });
     open();
@@ -425,6 +520,32 @@ TEST_F(SerialStreamTest, AStartUpBannerInPlaceOfAReplyEndsTheStreamAsARestart) {
     }
     EXPECT_EQ(machine.lines().back(), "G1 X2");
     EXPECT_EQ(progress.size(), 1u);
+}
+
+// The late reply of a line whose wait gave up comes after the stream's first line went out:
+// each rejection is still told for the line the machine refused.
+TEST_F(SerialStreamTest, ALateReplyShiftsNoRejectionOntoTheNextLine) {
+    machine.onLine([](const std::string& line) {
+        if (line == "$H") {
+            return std::string();
+        }
+        if (line == "G1 X1") {
+            return std::string("ok\r\nerror:20\r\n");  // the homing's late ok, then its own
+        }
+        return std::string(line == "G1 X3" ? "error:20\r\n" : "ok\r\n");
+    });
+    SerialTimings timings = fastTimings();
+    timings.replyTimeout = 150ms;
+    open(timings);
+    EXPECT_EQ(usbErrorOf([&] { link->send("$H", token); }), "Response timed out");
+    std::vector<std::string> rejected;
+    hooks.rejected = [&](std::size_t index, std::string_view line, std::string_view reply) {
+        rejected.push_back(std::to_string(index) + " " + std::string(line) + ": " +
+                           std::string(reply));
+    };
+    EXPECT_NO_THROW(link->stream({"G1 X1", "G1 X2", "G1 X3", "G1 X4"}, hooks, token));
+    EXPECT_EQ(rejected, (std::vector<std::string>{"0 G1 X1: error:20", "2 G1 X3: error:20"}));
+    EXPECT_EQ(progress.size(), 4u);
 }
 
 TEST_F(SerialStreamTest, APauseHoldsTheDeadlineOfTheLineInFlight) {

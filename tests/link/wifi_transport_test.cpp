@@ -339,6 +339,101 @@ TEST_F(WifiTransportTest, ACommandIgnoresRepliesThatCameBeforeIt) {
     EXPECT_EQ(link->send("G1 X1", token), "error:5");
 }
 
+// GRBL answers every line it got, a long one late ("$H" once homing ends): a reply that comes
+// after its wait gave up, and after the next command went out, answers nothing.
+TEST_F(WifiTransportTest, AReplyThatComesAfterItsWaitAnswersNoLaterCommand) {
+    struct Case {
+        const char* name;
+        bool cancelled;      // the homing's wait ends by cancellation, not by its time-out
+        std::string answer;  // what the machine sends once the next command came
+        std::function<std::string()> next;
+        std::string reply;
+    };
+    const auto sendG0 = [&] { return link->send("G0 X1", token); };
+    const Case cases[] = {
+        {"an ok, then the rejection", false, "ok\r\nerror:2\r\n", sendG0, "error:2"},
+        {"an ok behind a report cut short", false, "<Idle|MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
+         "error:2"},
+        {"an ok behind text of no line form", false, "MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
+         "error:2"},
+        {"an ok owed by a cancelled wait", true, "ok\r\nerror:2\r\n", sendG0, "error:2"},
+        {"an ok, then a query's lines", false, "ok\r\n[VER:1.1h]\r\nok\r\n",
+         [&] { return link->query("$I", 3000ms, "ok", token); }, "[VER:1.1h]\nok\n"},
+    };
+    WifiTimings timings = fastTimings();
+    timings.replyTimeout = 150ms;
+    open(timings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CancelToken homing;
+        responder.onLine(
+            [homing, answer = c.answer, cancels = c.cancelled](const std::string& line) {
+                if (line != "$H") {
+                    return answer;
+                }
+                if (cancels) {
+                    homing.cancel();  // the line is out: its reply is owed all the same
+                }
+                return std::string();
+            });
+        if (c.cancelled) {
+            EXPECT_THROW(link->send("$H", homing), CancelledError);
+        } else {
+            EXPECT_EQ(codeOf([&] { link->send("$H", homing); }), linkerr::kTimedOut);
+        }
+        EXPECT_EQ(c.next(), c.reply);
+    }
+}
+
+// A line the machine never got is never answered: the command after it gets its own reply once
+// its wait is over, and the one after that is answered at once.
+TEST_F(WifiTransportTest, AReplyThatNeverComesHoldsUpOnlyTheNextCommand) {
+    responder.onLine([](const std::string& line) {
+        if (line == "$H") {
+            return std::string();
+        }
+        return std::string(line == "G0 X1" ? "error:20\r\n" : "ok\r\n");
+    });
+    WifiTimings timings = fastTimings();
+    timings.replyTimeout = 1s;
+    open(timings);
+    EXPECT_EQ(codeOf([&] { link->send("$H", token); }), linkerr::kTimedOut);
+    EXPECT_EQ(link->send("G0 X1", token), "error:20");
+    const auto start = Clock::now();
+    EXPECT_EQ(link->send("G0 X2", token), "ok");
+    EXPECT_LT(Clock::now() - start, timings.replyTimeout) << "it waited for a reply still owed";
+}
+
+// A reset or a restart drops every line the machine had not answered: nothing is owed after it.
+TEST_F(WifiTransportTest, AResetOrARestartForgivesTheRepliesOwed) {
+    struct Case {
+        const char* name;
+        std::function<void()> forgive;
+    };
+    const Case cases[] = {
+        {"a soft reset", [&] { link->softReset(token); }},
+        {"the start-up banner", [&] { responder.sendRaw("\r\nGrbl 1.1h ['$' for help]\r\n"); }},
+    };
+    open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CancelToken homing;
+        responder.onLine([homing](const std::string& line) {
+            if (line == "$H") {
+                homing.cancel();  // the line is out: its reply is owed all the same
+                return std::string();
+            }
+            return std::string(line == "G0 X1" ? "error:2\r\n" : "ok\r\n");
+        });
+        EXPECT_THROW(link->send("$H", homing), CancelledError);
+        const auto start = Clock::now();
+        c.forgive();
+        EXPECT_EQ(link->send("G0 X1", token), "error:2");
+        EXPECT_LT(Clock::now() - start, fastTimings().replyTimeout)
+            << "a reply was taken as one owed from before";
+    }
+}
+
 TEST_F(WifiTransportTest, ThreeConcurrentCommandsGoOneAtATimeEachWithItsReply) {
     responder.onLine([](const std::string&) { return std::string(); });  // the test answers
     open();
@@ -539,6 +634,52 @@ TEST_F(WifiStreamTest, TextJunkBeforeAnOkHoldsNoLine) {
         link->stream(std::vector<std::string>(cases.size() + 1, "G1 X1"), hooks, token));
     EXPECT_EQ(progress.size(), cases.size() + 1);
     EXPECT_EQ(rejected, std::vector<std::string>{"error:20"});
+}
+
+// The late reply of a line whose wait gave up comes after the stream's first line went out:
+// each rejection is still told for the line the machine refused.
+TEST_F(WifiStreamTest, ALateReplyShiftsNoRejectionOntoTheNextLine) {
+    responder.onLine([](const std::string& line) {
+        if (line == "$H") {
+            return std::string();
+        }
+        if (line == "G1 X1") {
+            return std::string("ok\r\nerror:20\r\n");  // the homing's late ok, then its own
+        }
+        return std::string(line == "G1 X3" ? "error:20\r\n" : "ok\r\n");
+    });
+    WifiTimings timings = fastTimings();
+    timings.replyTimeout = 150ms;
+    open(timings);
+    EXPECT_EQ(codeOf([&] { link->send("$H", token); }), linkerr::kTimedOut);
+    std::vector<std::string> rejected;
+    hooks.rejected = [&](std::size_t index, std::string_view line, std::string_view reply) {
+        rejected.push_back(std::to_string(index) + " " + std::string(line) + ": " +
+                           std::string(reply));
+    };
+    EXPECT_NO_THROW(link->stream({"G1 X1", "G1 X2", "G1 X3", "G1 X4"}, hooks, token));
+    EXPECT_EQ(rejected, (std::vector<std::string>{"0 G1 X1: error:20", "2 G1 X3: error:20"}));
+    EXPECT_EQ(progress.size(), 4u);
+}
+
+// A stop resets the machine while a line waits, and that line's wait ends after the reset: the
+// reset dropped the line too, and the stop's unlock is answered at once.
+TEST_F(WifiStreamTest, AResetWhileALineWaitsForgivesThatLineToo) {
+    responder.onLine([](const std::string& line) {
+        return line == "G1 X2" ? std::string() : std::string("ok\r\n");
+    });
+    open();
+    std::atomic<bool> stopped{false};
+    hooks.isCancelled = [&] { return stopped.load(); };
+    auto streaming = background([&] { link->stream({"G1 X1", "G1 X2", "G1 X3"}, hooks, token); });
+    ASSERT_TRUE(responder.waitForLines(2));
+    link->sendRealtime(realtime::kSoftReset, token);
+    stopped = true;
+    EXPECT_THROW(streaming.get(), CancelledError);
+    const auto start = Clock::now();
+    EXPECT_EQ(link->send("$X", token), "ok");
+    EXPECT_LT(Clock::now() - start, fastTimings().replyTimeout)
+        << "the unlock's reply was taken as the one of the line the reset dropped";
 }
 
 TEST_F(WifiStreamTest, AnAlarmStopsTheStream) {
