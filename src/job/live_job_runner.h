@@ -312,6 +312,8 @@ class LiveJobRunner final : public JobRunner {
     bool machineJobSeenMotion_ = false;
     // What the status replies of a card run have shown, and how the runner ended it.
     struct CardRun {
+        // The file the job started on the card; empty when not known.
+        std::string fileName;
         // Idle replies in a row that did not end the run.
         int idleReplies = 0;
         // The runner ended the run from the replies: the record it ended (by its start time),

@@ -442,6 +442,7 @@ Task<void> LiveJobRunner::runSdJob(Transport transport, std::string fileName, St
     job.materialName = snap.matName;
     job.transport = std::string(transport->type()) + "+sd";
     job.startedAtMs = nowMs();
+    cardRun_.fileName = path;  // a progress counts for this file only
     store_.setJobProject(std::move(snap.project));
     store_.edit([&job](AppState& s) { s.job = std::move(job); });
     store_.appendConsole(

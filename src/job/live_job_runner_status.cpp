@@ -5,6 +5,7 @@
 #include "app/store/app_store.h"
 #include "job/live_job_runner.h"
 #include "job/marlin_sd_status.h"
+#include "job/sd_listing.h"
 #include "link/line_text.h"
 #include "model/text/number_text.h"
 #include "platform/checked_cast.h"
@@ -52,6 +53,16 @@ std::optional<std::int64_t> progressPercent(const std::optional<std::string>& te
         return std::nullopt;
     }
     return truncatedInteger<std::int64_t>(*value);
+}
+
+// The progress of `reply` when it is of the job's own file `jobFile`: a progress of another file
+// (left from an earlier run) says nothing of this job. One that names no file counts.
+std::optional<std::int64_t> ownProgress(const MarlinSdStatus& reply, const std::string& jobFile) {
+    if (reply.file && !reply.file->empty() && !jobFile.empty() &&
+        !sdNameMatches(*reply.file, jobFile)) {
+        return std::nullopt;
+    }
+    return progressPercent(reply.progress);
 }
 
 // A card progress of `percent` on `job`: never back, whatever the machine reports.
@@ -108,7 +119,7 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
         cardRun_.idleReplies = 0;
     }
 
-    const std::optional<std::int64_t> percent = progressPercent(reply.progress);
+    const std::optional<std::int64_t> percent = ownProgress(reply, cardRun_.fileName);
     const bool userPaused = shared_->paused;
     store_.editJobProgress([&](std::optional<JobState>& running, std::optional<JobCheckpoint>&) {
         JobState& job = *running;
@@ -196,7 +207,7 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
     if (!moving && !held) {
         return;
     }
-    const std::optional<std::int64_t> percent = progressPercent(reply.progress);
+    const std::optional<std::int64_t> percent = ownProgress(reply, cardRun_.fileName);
     // A Marlin board's state word answers the poll of its card print; a progress below its end
     // is the file's. A bare run word may be the user's own frame or macro: it counts only
     // shortly after an end that rested on time alone or was not confirmed.
@@ -204,8 +215,8 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
     const bool endWasWeak = cardRun_.endedUnseen || job->status == "error";
     // The motion of a frame, a macro or a homing that holds the machine is the user's own.
     const std::optional<MachineUse> holder = store_.machine().holder();
-    const bool userMoves = holder == MachineUse::Frame || holder == MachineUse::Macro ||
-                           holder == MachineUse::Home;
+    const bool userMoves =
+        holder == MachineUse::Frame || holder == MachineUse::Macro || holder == MachineUse::Home;
     const bool bareRun = !userMoves && (word.starts_with("run") || word.starts_with("hold")) &&
                          cardRun_.repliesSinceEnd <= kCardIdleReplies;
     if (!fileRuns && !(endWasWeak && bareRun)) {

@@ -7,6 +7,7 @@
 #include "held_link.h"
 #include "job/scripted_transport.h"
 #include "job_fixture.h"
+#include "link/line_text.h"
 
 namespace pelkor::test {
 namespace {
@@ -363,6 +364,8 @@ TEST_P(SdRouteBoardTest, AMachineSeenRunningAfterTheEndHasItsJobShownRunningAgai
     store->edit([](AppState& s) { s.device.ovFeed = 1; });
     runner->start();
     drive();
+    ASSERT_EQ(machine.files.size(), 1u);
+    const std::string file = machine.files.front();
     for (int i = 0; i < 20; ++i) {
         poll(idleReply());
     }
@@ -389,7 +392,7 @@ TEST_P(SdRouteBoardTest, AMachineSeenRunningAfterTheEndHasItsJobShownRunningAgai
         poll("<Run|MPos:5.000,5.000,0.000|FS:3000,0>");
         EXPECT_EQ(state().job->status, "done");
     }
-    poll(marlin ? "M997 PRINTING" : "<Run|MPos:5.000,5.000,0.000|SD:60.0,/sd/job.nc>");
+    poll(marlin ? "M997 PRINTING" : "<Run|MPos:5.000,5.000,0.000|SD:60.0,/sd/" + file + ">");
     EXPECT_EQ(state().job->status, "running");
     poll(idleReply());
     EXPECT_EQ(state().job->status, "done");
@@ -400,6 +403,51 @@ INSTANTIATE_TEST_SUITE_P(Boards, SdRouteBoardTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Marlin" : "AccessPoint";
                          });
+
+struct CardProgressCase {
+    const char* name;
+    // The idle report of a machine whose card field ends with `field`, given the job's file.
+    std::function<std::string(const std::string& file)> field;
+    bool endsDone;
+};
+
+void PrintTo(const CardProgressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SdRouteProgressTest : public SdRouteTest,
+                            public ::testing::WithParamInterface<CardProgressCase> {};
+
+// A card progress at its end ends the job only when it is of the job's own file, however the
+// machine writes its name: one left over from an earlier run of another file says nothing of
+// this job. A progress that names no file counts.
+TEST_P(SdRouteProgressTest, AProgressAtItsEndCountsOnlyForTheJobsOwnFile) {
+    const CardProgressCase& c = GetParam();
+    openOn(false);
+    runner->start();
+    drive();
+    ASSERT_EQ(machine.files.size(), 1u);
+    ASSERT_EQ(state().job->status, "running");
+    poll("<Idle|MPos:0.000,0.000,0.000|FS:0,0|SD:100.00," + c.field(machine.files.front()) + ">");
+    EXPECT_EQ(state().job->status, c.endsDone ? "done" : "running");
+    EXPECT_EQ(state().jobHistory.size(), c.endsDone ? 1u : 0u);
+    EXPECT_EQ(store->machine().holder(),
+              c.endsDone ? std::nullopt : std::optional<MachineUse>(MachineUse::Job));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SdRouteProgressTest,
+    ::testing::Values(
+        CardProgressCase{"AnotherFile", [](const std::string&) { return "/sd/yesterday.nc"; },
+                         false},
+        CardProgressCase{"AnotherFileOfTheSameProject",
+                         [](const std::string&) { return "/sd/Coaster_00001.nc"; }, false},
+        CardProgressCase{"ItsOwnFileInAFolderAndCapitals",
+                         [](const std::string& file) { return "/SD/" + upperCased(file); }, true},
+        CardProgressCase{"NoFileNamed", [](const std::string&) { return ""; }, true}),
+    [](const ::testing::TestParamInfo<CardProgressCase>& info) {
+        return std::string(info.param.name);
+    });
 
 struct NoRoomCase {
     const char* name;
