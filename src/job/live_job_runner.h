@@ -52,6 +52,13 @@ class LiveJobRunner final : public JobRunner {
         ProgramSource program;
     };
 
+    // How long a card job's machine may stay idle, from the file's start or its last motion,
+    // before the job is taken as not running: a file may take some time to open.
+    static constexpr Millis kCardIdleWait{20'000};
+    // How long after a card job ended on time alone or unconfirmed its card may still start or
+    // run the file: a bare run word then brings the job back.
+    static constexpr Millis kCardStartWindow{30'000};
+
     explicit LiveJobRunner(AppStore& store, Hooks hooks = {});
     // A job task or stream still running is told to end and never touches the runner again.
     // The machine commands of a stop or cancelled upload under way go out first, and an upload
@@ -314,14 +321,15 @@ class LiveJobRunner final : public JobRunner {
     struct CardRun {
         // The file the job started on the card; empty when not known.
         std::string fileName;
-        // Idle replies in a row that did not end the run.
-        int idleReplies = 0;
+        // Since when the machine has answered idle without a break (from the file's start);
+        // none while it does not.
+        std::optional<double> idleSinceMs;
         // The runner ended the run from the replies: the record it ended (by its start time),
-        // whether that end rested on time alone, and the replies since.
+        // whether that end rested on time alone, and when.
         bool ended = false;
         bool endedUnseen = false;
         double recordStartedAtMs = 0;
-        int repliesSinceEnd = 0;
+        double endedAtMs = 0;
         // The record's progress and lines before the end, shown again when the run goes on.
         std::int64_t progressBefore = 0;
         std::int64_t sentBefore = 0;

@@ -17,11 +17,6 @@ namespace {
 
 enum class MachineStateClass { moving, paused, idle, alarm, other };
 
-// Idle replies in a row, each poll counted once, that a card run waits before it is taken as
-// not running: a file may take several polls to open, and a run too short for any poll to see
-// is known only from the time its estimate gave it.
-constexpr int kCardIdleReplies = 20;
-
 MachineStateClass classifyState(std::string_view word) {
     const std::string st = lowerCased(trimmed(word));
     if (st.starts_with("run") || st.find("print") != std::string::npos || st == "busy" ||
@@ -63,6 +58,10 @@ std::optional<std::int64_t> ownProgress(const MarlinSdStatus& reply, const std::
         return std::nullopt;
     }
     return progressPercent(reply.progress);
+}
+
+double msOf(Millis span) {
+    return static_cast<double>(span.count());
 }
 
 // A card progress of `percent` on `job`: never back, whatever the machine reports.
@@ -115,8 +114,11 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
     if (moving || held) {
         machineJobSeenMotion_ = true;
     }
+    // Judged in time, not in replies: the Move panel's poll answers four times a second.
     if (kind != MachineStateClass::idle) {
-        cardRun_.idleReplies = 0;
+        cardRun_.idleSinceMs.reset();
+    } else if (!cardRun_.idleSinceMs) {
+        cardRun_.idleSinceMs = nowMs();
     }
 
     const std::optional<std::int64_t> percent = ownProgress(reply, cardRun_.fileName);
@@ -143,7 +145,7 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
             finishFromStatus("machine idle");
         } else if (percent && *percent >= 100) {
             finishFromStatus("machine idle, card file at its end");
-        } else if (++cardRun_.idleReplies >= kCardIdleReplies) {
+        } else if (nowMs() - *cardRun_.idleSinceMs >= msOf(kCardIdleWait)) {
             if (fileOpen) {
                 endCardRunUnconfirmed("machine idle, card file still open");
             } else if (pastCardEstimate(*store_.state().job)) {
@@ -181,10 +183,10 @@ void LiveJobRunner::noteCardRunEnded(const JobState& record) {
     cardRun_.ended = true;
     cardRun_.endedUnseen = false;
     cardRun_.recordStartedAtMs = record.startedAtMs;
-    cardRun_.repliesSinceEnd = 0;
+    cardRun_.endedAtMs = nowMs();
     cardRun_.progressBefore = record.progress;
     cardRun_.sentBefore = record.sent;
-    cardRun_.idleReplies = 0;
+    cardRun_.idleSinceMs.reset();
 }
 
 void LiveJobRunner::watchEndedCardRun(const std::string& text) {
@@ -198,7 +200,6 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
     if (reply.empty()) {
         return;
     }
-    ++cardRun_.repliesSinceEnd;
     const std::string word = lowerCased(
         trimmed(reply.state ? *reply.state : std::string_view(store_.state().device.state)));
     const MachineStateClass kind = classifyState(word);
@@ -218,7 +219,7 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
     const bool userMoves =
         holder == MachineUse::Frame || holder == MachineUse::Macro || holder == MachineUse::Home;
     const bool bareRun = !userMoves && (word.starts_with("run") || word.starts_with("hold")) &&
-                         cardRun_.repliesSinceEnd <= kCardIdleReplies;
+                         nowMs() - cardRun_.endedAtMs <= msOf(kCardStartWindow);
     if (!fileRuns && !(endWasWeak && bareRun)) {
         return;
     }
@@ -240,7 +241,7 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
         }
     });
     cardRun_.ended = false;
-    cardRun_.idleReplies = 0;
+    cardRun_.idleSinceMs.reset();
     machineJobSeenMotion_ = true;
     store_.appendConsole("! machine still runs the card job: shown running until it ends");
     store_.flashKey("flashJobRunning");

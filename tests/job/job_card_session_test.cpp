@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -17,18 +18,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct IdleFirst {
-    bool marlin;
-    int idlePolls;  // polls the machine answers idle before its file runs
-};
-
-void PrintTo(const IdleFirst& c, std::ostream* os) {
-    *os << (c.marlin ? "Marlin" : "AccessPoint") << " idle " << c.idlePolls;
-}
-
-class CardSessionTest : public JobTest, public ::testing::WithParamInterface<IdleFirst> {
+// A card job's record as the card route leaves it, followed by the live session's polls of a
+// loopback machine: an access-point board without a card field in its report, or a Marlin
+// board answering the poll of its card print.
+class CardSession : public JobTest {
   protected:
-    CardSessionTest() {
+    CardSession() {
         makeSession = [this](AppStore& st) -> std::unique_ptr<DeviceSession> {
             DeviceLinkOptions o;
             // Every poll here is answered: a loaded machine may take its time to answer.
@@ -40,8 +35,6 @@ class CardSessionTest : public JobTest, public ::testing::WithParamInterface<Idl
             live = made.get();
             return made;
         };
-        // An access-point board without a card field in its report; a Marlin board answering
-        // the poll of its card print.
         responder.onRealtime([this](char byte) {
             if (byte != '?') {
                 return std::string();
@@ -56,7 +49,7 @@ class CardSessionTest : public JobTest, public ::testing::WithParamInterface<Idl
             return std::string(running ? "M997 PRINTING\r\nok\r\n" : "M997 IDLE\r\nok\r\n");
         });
     }
-    ~CardSessionTest() override {
+    ~CardSession() override {
         // The link goes before the machine behind it.
         store.reset();
         executor.runReady();
@@ -94,11 +87,43 @@ class CardSessionTest : public JobTest, public ::testing::WithParamInterface<Idl
                            : responder.waitForRealtime(asked + 1));
         ASSERT_TRUE(quiet());
     }
+    // One second with the desktop's Move panel shown: its status poll every 250 ms beside the
+    // heartbeat.
+    void movePanelSecond() {
+        for (int i = 0; i < 4; ++i) {
+            spawn(executor, live->refreshStatus());
+            ASSERT_TRUE(quiet());
+            executor.advance(250ms);
+            ASSERT_TRUE(quiet());
+        }
+    }
     bool quiet() { return sessionQuiet(executor, *live); }
 
     testing::GrblResponder responder;
-    std::atomic<bool> running{false};
+    std::atomic<bool> running{false};  // the card runs the file
     LiveDeviceSession* live = nullptr;
+};
+
+struct IdleFirst {
+    bool marlin;
+    int idleSeconds;  // the machine answers idle this long before its file runs
+    bool movePanel;   // the Move panel's poll runs beside the heartbeat
+};
+
+void PrintTo(const IdleFirst& c, std::ostream* os) {
+    *os << (c.marlin ? "Marlin" : "AccessPoint") << " idle " << c.idleSeconds
+        << (c.movePanel ? " with the Move panel" : "");
+}
+
+class CardSessionTest : public CardSession, public ::testing::WithParamInterface<IdleFirst> {
+  protected:
+    void second(const IdleFirst& c) {
+        if (c.movePanel) {
+            movePanelSecond();
+        } else {
+            poll(c.marlin);
+        }
+    }
 };
 
 TEST_P(CardSessionTest, ACardJobRunsUntilTheMachineHasRunItsFile) {
@@ -106,18 +131,18 @@ TEST_P(CardSessionTest, ACardJobRunsUntilTheMachineHasRunItsFile) {
     open();
     connect(c.marlin);
     cardJobStarted();
-    for (int i = 0; i < c.idlePolls; ++i) {
-        poll(c.marlin);
+    for (int i = 0; i < c.idleSeconds; ++i) {
+        second(c);
     }
     EXPECT_EQ(state().job->status, "running");
     EXPECT_TRUE(state().jobHistory.empty());
 
     running = true;
-    poll(c.marlin);
-    poll(c.marlin);
+    second(c);
+    second(c);
     EXPECT_EQ(state().job->status, "running");
     running = false;
-    poll(c.marlin);
+    second(c);
     ASSERT_TRUE(executor.runUntil([this] { return state().job->status != "running"; }));
     EXPECT_EQ(state().job->status, "done");
     EXPECT_TRUE(consoleHas(state(), "> job finished (machine idle)"));
@@ -125,12 +150,14 @@ TEST_P(CardSessionTest, ACardJobRunsUntilTheMachineHasRunItsFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, CardSessionTest,
-                         ::testing::Values(IdleFirst{false, 4}, IdleFirst{false, 6},
-                                           IdleFirst{false, 10}, IdleFirst{true, 4},
-                                           IdleFirst{true, 6}, IdleFirst{true, 10}),
+                         ::testing::Values(IdleFirst{false, 4, false}, IdleFirst{false, 6, false},
+                                           IdleFirst{false, 10, false}, IdleFirst{true, 4, false},
+                                           IdleFirst{true, 6, false}, IdleFirst{true, 10, false},
+                                           IdleFirst{false, 10, true}, IdleFirst{true, 10, true}),
                          [](const ::testing::TestParamInfo<IdleFirst>& info) {
                              return std::string(info.param.marlin ? "Marlin" : "AccessPoint") +
-                                    std::to_string(info.param.idlePolls);
+                                    std::to_string(info.param.idleSeconds) +
+                                    (info.param.movePanel ? "WithMovePanel" : "");
                          });
 
 }  // namespace
