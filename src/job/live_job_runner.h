@@ -56,7 +56,8 @@ class LiveJobRunner final : public JobRunner {
     // before the job is taken as not running: a file may take some time to open.
     static constexpr Millis kCardIdleWait{20'000};
     // How long after a card job ended on time alone or unconfirmed its card may still start or
-    // run the file: a bare run word then brings the job back.
+    // run the file: a bare run word then brings the job back, and after an unconfirmed end the
+    // machine stays the job's.
     static constexpr Millis kCardStartWindow{30'000};
 
     explicit LiveJobRunner(AppStore& store, Hooks hooks = {});
@@ -78,6 +79,7 @@ class LiveJobRunner final : public JobRunner {
     // Also while an uploaded file is checked and started: the heartbeat stands aside then too.
     bool sdUploading() const override { return sdUploading_ || cardSteps_; }
     bool stopping() const override;
+    bool cardMayStillRun() const override { return cardHeld_; }
     Task<void> stopCommandsSent() override;
 
     // ---- What the screens call
@@ -274,6 +276,11 @@ class LiveJobRunner final : public JobRunner {
     void noteCardRunEnded(const JobState& record);
     // The card run's active time has passed the time its estimate gives it.
     bool pastCardEstimate(const JobState& job) const;
+    // Keeps the machine the job's for kCardStartWindow after an unconfirmed end of its card
+    // run, and ends that hold early (a stop, the job back on the machine).
+    void holdMachineForCard();
+    void releaseCardHold();
+    Task<void> endCardHoldLater(Alive alive);
     void recordInterrupted(const std::string& projectName);
     void recordFinished(std::int64_t total, const std::string& projectName,
                         const std::string& matName, const DeviceTransport& transport, bool resumed);
@@ -336,6 +343,10 @@ class LiveJobRunner final : public JobRunner {
         bool historyAdded = false;
     };
     CardRun cardRun_;
+    // The machine stays the job's after an unconfirmed end of its card run, until cardHold_
+    // ends it.
+    bool cardHeld_ = false;
+    TaskHandle<void> cardHold_;
     std::int64_t statusMisses_ = 0;
     bool supervising_ = false;
     TaskHandle<void> jobTask_;

@@ -6,6 +6,7 @@
 #include "job/live_job_runner.h"
 #include "job/marlin_sd_status.h"
 #include "job/sd_listing.h"
+#include "job/worker_call.h"
 #include "link/line_text.h"
 #include "model/text/number_text.h"
 #include "platform/checked_cast.h"
@@ -176,10 +177,14 @@ void LiveJobRunner::endCardRunUnconfirmed(const std::string& reason) {
     recordUncertain(std::max<std::int64_t>(record.total, 0));
     store_.appendConsole("! " + reason);
     noteCardRunEnded(record);
+    // The card may still start or run the file: a new job's stream, a frame or a console line
+    // would reach a machine that runs it.
+    holdMachineForCard();
     store_.updateKeepAwake();
 }
 
 void LiveJobRunner::noteCardRunEnded(const JobState& record) {
+    releaseCardHold();
     cardRun_.ended = true;
     cardRun_.endedUnseen = false;
     cardRun_.recordStartedAtMs = record.startedAtMs;
@@ -187,6 +192,30 @@ void LiveJobRunner::noteCardRunEnded(const JobState& record) {
     cardRun_.progressBefore = record.progress;
     cardRun_.sentBefore = record.sent;
     cardRun_.idleSinceMs.reset();
+}
+
+void LiveJobRunner::holdMachineForCard() {
+    releaseCardHold();
+    cardHeld_ = true;
+    cardHold_ = spawn(store_.executor(), endCardHoldLater(aliveFlag()));
+}
+
+void LiveJobRunner::releaseCardHold() {
+    cardHold_.cancel();
+    cardHold_ = {};
+    cardHeld_ = false;
+}
+
+Task<void> LiveJobRunner::endCardHoldLater(Alive alive) {
+    if (!alive->load()) {
+        co_return;
+    }
+    // No store notice comes when the window passes: the screens hear of it from here.
+    const AppStore::MachineRecheck holdEnds = store_.recheckMachineAfter();
+    auto window = sleepWhileAlive(alive, kCardStartWindow);
+    if (co_await window) {
+        cardHeld_ = false;
+    }
 }
 
 void LiveJobRunner::watchEndedCardRun(const std::string& text) {
@@ -211,7 +240,8 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
     const std::optional<std::int64_t> percent = ownProgress(reply, cardRun_.fileName);
     // A Marlin board's state word answers the poll of its card print; a progress below its end
     // is the file's. A bare run word may be the user's own frame or macro: it counts only
-    // shortly after an end that rested on time alone or was not confirmed.
+    // shortly after an end that rested on time alone or was not confirmed (the machine is
+    // still the job's after the latter).
     const bool fileRuns = isMarlin() || (percent && *percent >= 0 && *percent < 100);
     const bool endWasWeak = cardRun_.endedUnseen || job->status == "error";
     // The motion of a frame, a macro or a homing that holds the machine is the user's own.
@@ -242,6 +272,7 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
     });
     cardRun_.ended = false;
     cardRun_.idleSinceMs.reset();
+    releaseCardHold();  // the running job holds the machine itself
     machineJobSeenMotion_ = true;
     store_.appendConsole("! machine still runs the card job: shown running until it ends");
     store_.flashKey("flashJobRunning");

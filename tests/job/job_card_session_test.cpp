@@ -2,11 +2,13 @@
 // status polls, on a loopback machine of each board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "device/live_device_session.h"
 #include "device/session_quiet.h"
@@ -97,6 +99,17 @@ class CardSession : public JobTest {
             ASSERT_TRUE(quiet());
         }
     }
+    // Heartbeats until the runner has ended the running card job from the replies.
+    void pollUntilEnded(bool marlin) {
+        for (int i = 0; i < 120 && state().job->status == "running"; ++i) {
+            poll(marlin);
+        }
+        ASSERT_NE(state().job->status, "running");
+    }
+    std::size_t linesReceived(const std::string& line) const {
+        const std::vector<std::string> lines = responder.lines();
+        return static_cast<std::size_t>(std::ranges::count(lines, line));
+    }
     bool quiet() { return sessionQuiet(executor, *live); }
 
     testing::GrblResponder responder;
@@ -158,6 +171,82 @@ INSTANTIATE_TEST_SUITE_P(Boards, CardSessionTest,
                              return std::string(info.param.marlin ? "Marlin" : "AccessPoint") +
                                     std::to_string(info.param.idleSeconds) +
                                     (info.param.movePanel ? "WithMovePanel" : "");
+                         });
+
+struct HoldEnd {
+    const char* name;
+    bool marlin;
+    bool stopPressed;  // else the window passes
+};
+
+void PrintTo(const HoldEnd& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CardHoldTest : public CardSession, public ::testing::WithParamInterface<HoldEnd> {};
+
+// Idle with no sign of its file: the card may still start it, so nothing else goes to the
+// machine until the window for that has passed or a Stop has reset the machine. The screens
+// hear when the machine is free again.
+TEST_P(CardHoldTest, AfterAnUnconfirmedEndTheMachineStaysTheJobsUntilItsWindowPassesOrAStop) {
+    const HoldEnd c = GetParam();
+    open();
+    connect(c.marlin);
+    std::vector<std::optional<MachineUse>> told;  // the holder as each job notice left it
+    const Connection watch = store->changed().connect([this, &told](StoreChange change) {
+        if (touches(change, StoreChange::Job)) {
+            told.push_back(store->machine().holder());
+        }
+    });
+    cardJobStarted();
+    pollUntilEnded(c.marlin);
+    ASSERT_EQ(state().job->error, "uncertain");
+    const double endedAt = nowMs();
+
+    EXPECT_EQ(store->machine().holder(), MachineUse::Job);
+    runner->start();
+    EXPECT_EQ(store->flash(), "Job already running");
+    EXPECT_FALSE(store->jobPreparing());
+    live->sendText("G0 X5 F600");
+    EXPECT_EQ(store->flash(), "Job running");
+    EXPECT_FALSE(store->machine().take(MachineUse::Frame));
+
+    if (c.stopPressed) {
+        runner->requestStop();
+        ASSERT_TRUE(executor.runUntil([this] { return !runner->stopping(); }));
+        EXPECT_EQ(state().job->error, "stopped");
+        if (c.marlin) {
+            EXPECT_EQ(linesReceived("M26"), 1u);
+        } else {
+            EXPECT_NE(responder.realtimeBytes().find('\x18'), std::string::npos);
+        }
+    } else {
+        const double window = static_cast<double>(LiveJobRunner::kCardStartWindow.count());
+        while (nowMs() + 1000 < endedAt + window) {
+            poll(c.marlin);
+            ASSERT_EQ(store->machine().holder(), MachineUse::Job) << nowMs() - endedAt;
+        }
+        // Let go by itself, whether a poll comes or not.
+        executor.advance(2s);
+        EXPECT_EQ(state().job->error, "uncertain");
+    }
+    ASSERT_TRUE(executor.runUntil([this] { return !store->machine().holder(); }));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), std::nullopt);
+    EXPECT_EQ(linesReceived("G0 X5 F600"), 0u);
+
+    runner->start();
+    EXPECT_TRUE(store->jobPreparing());
+    EXPECT_NE(store->flash(), "Job already running");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, CardHoldTest,
+                         ::testing::Values(HoldEnd{"AccessPointWindowPasses", false, false},
+                                           HoldEnd{"MarlinWindowPasses", true, false},
+                                           HoldEnd{"AccessPointStopped", false, true},
+                                           HoldEnd{"MarlinStopped", true, true}),
+                         [](const ::testing::TestParamInfo<HoldEnd>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

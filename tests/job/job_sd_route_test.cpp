@@ -282,6 +282,13 @@ TEST_P(SdRouteBoardTest, ARunEndedBeforeThePollsSawItEndsAsDone) {
     EXPECT_EQ(state().jobHistory.size(), 1u);
     EXPECT_TRUE(consoleHas(state(), "> job finished (machine idle past the job's estimate)"));
     EXPECT_EQ(store->flash(), "Job done");
+    if (!marlin) {
+        // The user's frame moves the machine: that is not the card.
+        MachineOwner::Lease frame = store->machine().take(MachineUse::Frame);
+        ASSERT_TRUE(frame);
+        poll("<Run|MPos:5.000,5.000,0.000|FS:3000,0>");
+        EXPECT_EQ(state().job->status, "done");
+    }
 }
 
 // The phone editor's Start goes through its safety countdown straight to the runner: while the
@@ -356,8 +363,9 @@ TEST_P(SdRouteBoardTest, AMachineIdleForSomePollsBeforeItRunsIsFollowedToItsOwnE
 }
 
 // A machine that runs the file after the runner ended the job gets the job back, told, until
-// it ends; it keeps the one history entry. A bare run word after a confirmed end is the user's
-// own (a frame, a macro) on a board that reports no card progress.
+// it ends; it keeps the one history entry. Until then the card may still start its file, so no
+// frame takes the machine. A bare run word after a confirmed end is the user's own (a frame, a
+// macro) on a board that reports no card progress.
 TEST_P(SdRouteBoardTest, AMachineSeenRunningAfterTheEndHasItsJobShownRunningAgain) {
     const bool marlin = GetParam();
     openOn(marlin);
@@ -370,13 +378,7 @@ TEST_P(SdRouteBoardTest, AMachineSeenRunningAfterTheEndHasItsJobShownRunningAgai
         poll(idleReply());
     }
     ASSERT_EQ(state().job->error, "uncertain");
-    if (!marlin) {
-        // The user's frame after the unconfirmed end moves the machine: that is not the card.
-        MachineOwner::Lease frame = store->machine().take(MachineUse::Frame);
-        ASSERT_TRUE(frame);
-        poll("<Run|MPos:5.000,5.000,0.000|FS:3000,0>");
-        EXPECT_EQ(state().job->error, "uncertain");
-    }
+    EXPECT_FALSE(store->machine().take(MachineUse::Frame));
 
     poll(runReply());
     EXPECT_EQ(state().job->status, "running");
@@ -387,6 +389,7 @@ TEST_P(SdRouteBoardTest, AMachineSeenRunningAfterTheEndHasItsJobShownRunningAgai
     poll(idleReply());
     EXPECT_EQ(state().job->status, "done");
     EXPECT_EQ(state().jobHistory.size(), 1u);
+    EXPECT_FALSE(store->machine().holder());
 
     if (!marlin) {
         poll("<Run|MPos:5.000,5.000,0.000|FS:3000,0>");
