@@ -331,6 +331,8 @@ class LiveJobRunner final : public JobRunner {
         // Since when the machine has answered idle without a break (from the file's start);
         // none while it does not.
         std::optional<double> idleSinceMs;
+        // A bare run word brought the job back: its motion may be anyone's, no sign of its file.
+        bool backOnBareRun = false;
         // The runner ended the run from the replies: the record it ended (by its start time),
         // whether that end rested on time alone, and when.
         bool ended = false;

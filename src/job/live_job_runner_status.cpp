@@ -123,6 +123,9 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
     }
 
     const std::optional<std::int64_t> percent = ownProgress(reply, cardRun_.fileName);
+    if (percent && *percent >= 0 && *percent < 100) {
+        cardRun_.backOnBareRun = false;  // the file itself runs
+    }
     const bool userPaused = shared_->paused;
     store_.editJobProgress([&](std::optional<JobState>& running, std::optional<JobCheckpoint>&) {
         JobState& job = *running;
@@ -140,9 +143,11 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
 
     if (kind == MachineStateClass::idle) {
         // Done only on a sign that the file ran to its end; the machine idles before its file
-        // opens too, and a board that reports no progress says nothing of the file.
+        // opens too, and a board that reports no progress says nothing of the file. Nor does a
+        // bare run word that brought the job back: the motion may have been anyone's.
         const bool fileOpen = percent && *percent >= 0 && *percent < 100;
-        if (machineJobSeenMotion_ && !fileOpen) {
+        const bool fileSeenRunning = machineJobSeenMotion_ && !cardRun_.backOnBareRun;
+        if (fileSeenRunning && !fileOpen) {
             finishFromStatus("machine idle");
         } else if (percent && *percent >= 100) {
             finishFromStatus("machine idle, card file at its end");
@@ -153,7 +158,9 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
                 finishFromStatus("machine idle past the job's estimate");
                 cardRun_.endedUnseen = true;
             } else {
-                endCardRunUnconfirmed("machine idle, never seen running");
+                endCardRunUnconfirmed(cardRun_.backOnBareRun
+                                          ? "machine idle, no sign its card file ran"
+                                          : "machine idle, never seen running");
             }
         }
     } else if (kind == MachineStateClass::alarm) {
@@ -192,6 +199,7 @@ void LiveJobRunner::noteCardRunEnded(const JobState& record) {
     cardRun_.progressBefore = record.progress;
     cardRun_.sentBefore = record.sent;
     cardRun_.idleSinceMs.reset();
+    cardRun_.backOnBareRun = false;
 }
 
 void LiveJobRunner::holdMachineForCard() {
@@ -271,6 +279,7 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
         }
     });
     cardRun_.ended = false;
+    cardRun_.backOnBareRun = !fileRuns;
     cardRun_.idleSinceMs.reset();
     releaseCardHold();  // the running job holds the machine itself
     machineJobSeenMotion_ = true;

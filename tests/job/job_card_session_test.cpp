@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 
 // A card job's record as the card route leaves it, followed by the live session's polls of a
 // loopback machine: an access-point board without a card field in its report, or a Marlin
-// board answering the poll of its card print.
+// board answering the poll of its card print. The machine runs a motion line it is sent for
+// one poll, as a short move takes.
 class CardSession : public JobTest {
   protected:
     CardSession() {
@@ -41,10 +42,14 @@ class CardSession : public JobTest {
             if (byte != '?') {
                 return std::string();
             }
-            return std::string(running ? "<Run|MPos:1.000,2.000,0.000|FS:3000,500>\r\n"
-                                       : "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+            const bool moving = running || movePolls.exchange(0) > 0;
+            return std::string(moving ? "<Run|MPos:1.000,2.000,0.000|FS:3000,500>\r\n"
+                                      : "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
         });
         responder.onLine([this](const std::string& line) {
+            if (line.starts_with("G0") || line.starts_with("G1")) {
+                movePolls = 1;
+            }
             if (line != "M997") {
                 return std::string("ok\r\n");
             }
@@ -106,6 +111,13 @@ class CardSession : public JobTest {
         }
         ASSERT_NE(state().job->status, "running");
     }
+    // Heartbeats while the job's side holds the machine after an end.
+    void pollWhileHeld(bool marlin) {
+        for (int i = 0; i < 120 && store->machine().holder(); ++i) {
+            poll(marlin);
+        }
+        ASSERT_FALSE(store->machine().holder());
+    }
     std::size_t linesReceived(const std::string& line) const {
         const std::vector<std::string> lines = responder.lines();
         return static_cast<std::size_t>(std::ranges::count(lines, line));
@@ -114,6 +126,7 @@ class CardSession : public JobTest {
 
     testing::GrblResponder responder;
     std::atomic<bool> running{false};  // the card runs the file
+    std::atomic<int> movePolls{0};     // polls a motion line still keeps the machine running
     LiveDeviceSession* live = nullptr;
 };
 
@@ -248,6 +261,78 @@ INSTANTIATE_TEST_SUITE_P(Ends, CardHoldTest,
                          [](const ::testing::TestParamInfo<HoldEnd>& info) {
                              return std::string(info.param.name);
                          });
+
+class CardLateTest : public CardSession, public ::testing::WithParamInterface<bool> {};
+
+// A board that opens its file some seconds after the runner gave up waiting gets its job back.
+// A Marlin board's poll answers for its card print, so its idle ends the job done; a bare run
+// word says nothing of the file, so its idle ends it unconfirmed again, not done.
+TEST_P(CardLateTest, ABoardThatRunsItsFileAfterAnUnconfirmedEndGetsItsJobBack) {
+    const bool marlin = GetParam();
+    open();
+    connect(marlin);
+    cardJobStarted();
+    pollUntilEnded(marlin);
+    ASSERT_EQ(state().job->error, "uncertain");
+    for (int i = 0; i < 5; ++i) {
+        poll(marlin);
+    }
+
+    running = true;
+    poll(marlin);
+    EXPECT_EQ(state().job->status, "running");
+    EXPECT_FALSE(state().job->error);
+    EXPECT_TRUE(
+        consoleHas(state(), "! machine still runs the card job: shown running until it ends"));
+    poll(marlin);
+    running = false;
+    poll(marlin);
+    poll(marlin);
+    if (marlin) {
+        EXPECT_EQ(state().job->status, "done");
+        EXPECT_EQ(state().jobHistory.size(), 1u);
+        return;
+    }
+    EXPECT_EQ(state().job->status, "running");
+    pollUntilEnded(marlin);
+    EXPECT_EQ(state().job->error, "uncertain");
+    EXPECT_TRUE(state().jobHistory.empty());
+    EXPECT_FALSE(consoleHas(state(), "> job finished (machine idle)"));
+    EXPECT_EQ(store->machine().holder(), MachineUse::Job);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, CardLateTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Marlin" : "AccessPoint";
+                         });
+
+// The user's console move after an unconfirmed end: refused while the card may still start
+// its file, and once taken its run is not the card's. The job never ends done for it.
+TEST_F(CardSession, TheUsersOwnMotionAfterAnUnconfirmedEndNeverEndsTheJobDone) {
+    open();
+    connect(false);
+    cardJobStarted();
+    pollUntilEnded(false);
+    ASSERT_EQ(state().job->error, "uncertain");
+
+    for (bool windowPassed : {false, true}) {
+        SCOPED_TRACE(windowPassed);
+        if (windowPassed) {
+            pollWhileHeld(false);
+        }
+        const std::size_t moves = linesReceived("G0 X5 F600");
+        live->sendText("G0 X5 F600");
+        ASSERT_TRUE(quiet());
+        EXPECT_EQ(linesReceived("G0 X5 F600"), moves + (windowPassed ? 1 : 0));
+        poll(false);
+        poll(false);
+        poll(false);
+        EXPECT_EQ(state().job->status, "error");
+        EXPECT_EQ(state().job->error, "uncertain");
+        EXPECT_TRUE(state().jobHistory.empty());
+        EXPECT_FALSE(consoleHas(state(), "> job finished (machine idle)"));
+    }
+}
 
 }  // namespace
 }  // namespace pelkor::test

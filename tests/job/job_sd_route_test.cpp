@@ -380,7 +380,8 @@ TEST_P(SdRouteBoardTest, AMachineSeenRunningAfterTheEndHasItsJobShownRunningAgai
     ASSERT_EQ(state().job->error, "uncertain");
     EXPECT_FALSE(store->machine().take(MachineUse::Frame));
 
-    poll(runReply());
+    // Marlin's poll answers for its card print; the access point's report names the file.
+    poll(marlin ? "M997 PRINTING" : "<Run|MPos:1.000,2.000,0.000|SD:40.0,/sd/" + file + ">");
     EXPECT_EQ(state().job->status, "running");
     EXPECT_FALSE(state().job->error);
     EXPECT_EQ(state().consoleLog.front(),
