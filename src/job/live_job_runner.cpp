@@ -25,8 +25,9 @@ LiveJobRunner::~LiveJobRunner() {
     shared_->alive = false;
     // No upload line follows: the card's file is closed below.
     shared_->aborted = true;
-    for (const TaskHandle<void>* task : {&jobTask_, &prepTicker_, &stopTask_, &uploadClear_,
-                                         &cutWatch_, &execTicker_, &virtualPacer_, &abortTask_}) {
+    for (const TaskHandle<void>* task :
+         {&jobTask_, &prepTicker_, &stopTask_, &uploadClear_, &cutWatch_, &execTicker_,
+          &virtualPacer_, &abortTask_, &cardHold_}) {
         task->cancel();
     }
     // The job's own workers end first (an upload line in flight lets go of the card's file);

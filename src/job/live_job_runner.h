@@ -52,6 +52,14 @@ class LiveJobRunner final : public JobRunner {
         ProgramSource program;
     };
 
+    // How long a card job's machine may stay idle, from the file's start or its last motion,
+    // before the job is taken as not running: a file may take some time to open.
+    static constexpr Millis kCardIdleWait{20'000};
+    // How long after a card job ended on time alone or unconfirmed its card may still start or
+    // run the file: a bare run word then brings the job back, and after an unconfirmed end the
+    // machine stays the job's.
+    static constexpr Millis kCardStartWindow{30'000};
+
     explicit LiveJobRunner(AppStore& store, Hooks hooks = {});
     // A job task or stream still running is told to end and never touches the runner again.
     // The machine commands of a stop or cancelled upload under way go out first, and an upload
@@ -71,6 +79,7 @@ class LiveJobRunner final : public JobRunner {
     // Also while an uploaded file is checked and started: the heartbeat stands aside then too.
     bool sdUploading() const override { return sdUploading_ || cardSteps_; }
     bool stopping() const override;
+    bool cardMayStillRun() const override { return cardHeld_; }
     Task<void> stopCommandsSent() override;
 
     // ---- What the screens call
@@ -267,6 +276,11 @@ class LiveJobRunner final : public JobRunner {
     void noteCardRunEnded(const JobState& record);
     // The card run's active time has passed the time its estimate gives it.
     bool pastCardEstimate(const JobState& job) const;
+    // Keeps the machine the job's for kCardStartWindow after an unconfirmed end of its card
+    // run, and ends that hold early (a stop, the job back on the machine).
+    void holdMachineForCard();
+    void releaseCardHold();
+    Task<void> endCardHoldLater(Alive alive);
     void recordInterrupted(const std::string& projectName);
     void recordFinished(std::int64_t total, const std::string& projectName,
                         const std::string& matName, const DeviceTransport& transport, bool resumed);
@@ -312,20 +326,29 @@ class LiveJobRunner final : public JobRunner {
     bool machineJobSeenMotion_ = false;
     // What the status replies of a card run have shown, and how the runner ended it.
     struct CardRun {
-        // Idle replies in a row that did not end the run.
-        int idleReplies = 0;
+        // The file the job started on the card; empty when not known.
+        std::string fileName;
+        // Since when the machine has answered idle without a break (from the file's start);
+        // none while it does not.
+        std::optional<double> idleSinceMs;
+        // A bare run word brought the job back: its motion may be anyone's, no sign of its file.
+        bool backOnBareRun = false;
         // The runner ended the run from the replies: the record it ended (by its start time),
-        // whether that end rested on time alone, and the replies since.
+        // whether that end rested on time alone, and when.
         bool ended = false;
         bool endedUnseen = false;
         double recordStartedAtMs = 0;
-        int repliesSinceEnd = 0;
+        double endedAtMs = 0;
         // The record's progress and lines before the end, shown again when the run goes on.
         std::int64_t progressBefore = 0;
         std::int64_t sentBefore = 0;
         bool historyAdded = false;
     };
     CardRun cardRun_;
+    // The machine stays the job's after an unconfirmed end of its card run, until cardHold_
+    // ends it.
+    bool cardHeld_ = false;
+    TaskHandle<void> cardHold_;
     std::int64_t statusMisses_ = 0;
     bool supervising_ = false;
     TaskHandle<void> jobTask_;

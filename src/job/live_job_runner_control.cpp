@@ -325,6 +325,8 @@ void LiveJobRunner::beginStop(bool keepCheckpoint, std::function<void()> stopped
     }
     store_.setJobStreaming(false);
     machineJobSeenMotion_ = false;
+    // The reset ends whatever the card may still have run; the stop holds the machine now.
+    releaseCardHold();
     jobTask_.cancel();
     if (!joining) {
         stopTask_ = spawn(store_.executor(), stop(aliveFlag(), std::move(commands), jobGen_));

@@ -442,6 +442,9 @@ Task<void> LiveJobRunner::runSdJob(Transport transport, std::string fileName, St
     job.materialName = snap.matName;
     job.transport = std::string(transport->type()) + "+sd";
     job.startedAtMs = nowMs();
+    // The idle wait counts from the start command; a progress counts for this file only.
+    cardRun_.fileName = path;
+    cardRun_.idleSinceMs = job.startedAtMs;
     store_.setJobProject(std::move(snap.project));
     store_.edit([&job](AppState& s) { s.job = std::move(job); });
     store_.appendConsole(

@@ -5,6 +5,8 @@
 #include "app/store/app_store.h"
 #include "job/live_job_runner.h"
 #include "job/marlin_sd_status.h"
+#include "job/sd_listing.h"
+#include "job/worker_call.h"
 #include "link/line_text.h"
 #include "model/text/number_text.h"
 #include "platform/checked_cast.h"
@@ -15,11 +17,6 @@ namespace pelkor {
 namespace {
 
 enum class MachineStateClass { moving, paused, idle, alarm, other };
-
-// Idle replies in a row, each poll counted once, that a card run waits before it is taken as
-// not running: a file may take several polls to open, and a run too short for any poll to see
-// is known only from the time its estimate gave it.
-constexpr int kCardIdleReplies = 20;
 
 MachineStateClass classifyState(std::string_view word) {
     const std::string st = lowerCased(trimmed(word));
@@ -52,6 +49,20 @@ std::optional<std::int64_t> progressPercent(const std::optional<std::string>& te
         return std::nullopt;
     }
     return truncatedInteger<std::int64_t>(*value);
+}
+
+// The progress of `reply` when it is of the job's own file `jobFile`: a progress of another file
+// (left from an earlier run) says nothing of this job. One that names no file counts.
+std::optional<std::int64_t> ownProgress(const MarlinSdStatus& reply, const std::string& jobFile) {
+    if (reply.file && !reply.file->empty() && !jobFile.empty() &&
+        !sdNameMatches(*reply.file, jobFile)) {
+        return std::nullopt;
+    }
+    return progressPercent(reply.progress);
+}
+
+double msOf(Millis span) {
+    return static_cast<double>(span.count());
 }
 
 // A card progress of `percent` on `job`: never back, whatever the machine reports.
@@ -104,11 +115,17 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
     if (moving || held) {
         machineJobSeenMotion_ = true;
     }
+    // Judged in time, not in replies: the Move panel's poll answers four times a second.
     if (kind != MachineStateClass::idle) {
-        cardRun_.idleReplies = 0;
+        cardRun_.idleSinceMs.reset();
+    } else if (!cardRun_.idleSinceMs) {
+        cardRun_.idleSinceMs = nowMs();
     }
 
-    const std::optional<std::int64_t> percent = progressPercent(reply.progress);
+    const std::optional<std::int64_t> percent = ownProgress(reply, cardRun_.fileName);
+    if (percent && *percent >= 0 && *percent < 100) {
+        cardRun_.backOnBareRun = false;  // the file itself runs
+    }
     const bool userPaused = shared_->paused;
     store_.editJobProgress([&](std::optional<JobState>& running, std::optional<JobCheckpoint>&) {
         JobState& job = *running;
@@ -126,20 +143,24 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
 
     if (kind == MachineStateClass::idle) {
         // Done only on a sign that the file ran to its end; the machine idles before its file
-        // opens too, and a board that reports no progress says nothing of the file.
+        // opens too, and a board that reports no progress says nothing of the file. Nor does a
+        // bare run word that brought the job back: the motion may have been anyone's.
         const bool fileOpen = percent && *percent >= 0 && *percent < 100;
-        if (machineJobSeenMotion_ && !fileOpen) {
+        const bool fileSeenRunning = machineJobSeenMotion_ && !cardRun_.backOnBareRun;
+        if (fileSeenRunning && !fileOpen) {
             finishFromStatus("machine idle");
         } else if (percent && *percent >= 100) {
             finishFromStatus("machine idle, card file at its end");
-        } else if (++cardRun_.idleReplies >= kCardIdleReplies) {
+        } else if (nowMs() - *cardRun_.idleSinceMs >= msOf(kCardIdleWait)) {
             if (fileOpen) {
                 endCardRunUnconfirmed("machine idle, card file still open");
             } else if (pastCardEstimate(*store_.state().job)) {
                 finishFromStatus("machine idle past the job's estimate");
                 cardRun_.endedUnseen = true;
             } else {
-                endCardRunUnconfirmed("machine idle, never seen running");
+                endCardRunUnconfirmed(cardRun_.backOnBareRun
+                                          ? "machine idle, no sign its card file ran"
+                                          : "machine idle, never seen running");
             }
         }
     } else if (kind == MachineStateClass::alarm) {
@@ -163,17 +184,46 @@ void LiveJobRunner::endCardRunUnconfirmed(const std::string& reason) {
     recordUncertain(std::max<std::int64_t>(record.total, 0));
     store_.appendConsole("! " + reason);
     noteCardRunEnded(record);
+    // The card may still start or run the file: a new job's stream, a frame or a console line
+    // would reach a machine that runs it.
+    holdMachineForCard();
     store_.updateKeepAwake();
 }
 
 void LiveJobRunner::noteCardRunEnded(const JobState& record) {
+    releaseCardHold();
     cardRun_.ended = true;
     cardRun_.endedUnseen = false;
     cardRun_.recordStartedAtMs = record.startedAtMs;
-    cardRun_.repliesSinceEnd = 0;
+    cardRun_.endedAtMs = nowMs();
     cardRun_.progressBefore = record.progress;
     cardRun_.sentBefore = record.sent;
-    cardRun_.idleReplies = 0;
+    cardRun_.idleSinceMs.reset();
+    cardRun_.backOnBareRun = false;
+}
+
+void LiveJobRunner::holdMachineForCard() {
+    releaseCardHold();
+    cardHeld_ = true;
+    cardHold_ = spawn(store_.executor(), endCardHoldLater(aliveFlag()));
+}
+
+void LiveJobRunner::releaseCardHold() {
+    cardHold_.cancel();
+    cardHold_ = {};
+    cardHeld_ = false;
+}
+
+Task<void> LiveJobRunner::endCardHoldLater(Alive alive) {
+    if (!alive->load()) {
+        co_return;
+    }
+    // No store notice comes when the window passes: the screens hear of it from here.
+    const AppStore::MachineRecheck holdEnds = store_.recheckMachineAfter();
+    auto window = sleepWhileAlive(alive, kCardStartWindow);
+    if (co_await window) {
+        cardHeld_ = false;
+    }
 }
 
 void LiveJobRunner::watchEndedCardRun(const std::string& text) {
@@ -187,7 +237,6 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
     if (reply.empty()) {
         return;
     }
-    ++cardRun_.repliesSinceEnd;
     const std::string word = lowerCased(
         trimmed(reply.state ? *reply.state : std::string_view(store_.state().device.state)));
     const MachineStateClass kind = classifyState(word);
@@ -196,18 +245,19 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
     if (!moving && !held) {
         return;
     }
-    const std::optional<std::int64_t> percent = progressPercent(reply.progress);
+    const std::optional<std::int64_t> percent = ownProgress(reply, cardRun_.fileName);
     // A Marlin board's state word answers the poll of its card print; a progress below its end
     // is the file's. A bare run word may be the user's own frame or macro: it counts only
-    // shortly after an end that rested on time alone or was not confirmed.
+    // shortly after an end that rested on time alone or was not confirmed (the machine is
+    // still the job's after the latter).
     const bool fileRuns = isMarlin() || (percent && *percent >= 0 && *percent < 100);
     const bool endWasWeak = cardRun_.endedUnseen || job->status == "error";
     // The motion of a frame, a macro or a homing that holds the machine is the user's own.
     const std::optional<MachineUse> holder = store_.machine().holder();
-    const bool userMoves = holder == MachineUse::Frame || holder == MachineUse::Macro ||
-                           holder == MachineUse::Home;
+    const bool userMoves =
+        holder == MachineUse::Frame || holder == MachineUse::Macro || holder == MachineUse::Home;
     const bool bareRun = !userMoves && (word.starts_with("run") || word.starts_with("hold")) &&
-                         cardRun_.repliesSinceEnd <= kCardIdleReplies;
+                         nowMs() - cardRun_.endedAtMs <= msOf(kCardStartWindow);
     if (!fileRuns && !(endWasWeak && bareRun)) {
         return;
     }
@@ -229,7 +279,9 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
         }
     });
     cardRun_.ended = false;
-    cardRun_.idleReplies = 0;
+    cardRun_.backOnBareRun = !fileRuns;
+    cardRun_.idleSinceMs.reset();
+    releaseCardHold();  // the running job holds the machine itself
     machineJobSeenMotion_ = true;
     store_.appendConsole("! machine still runs the card job: shown running until it ends");
     store_.flashKey("flashJobRunning");

@@ -255,14 +255,17 @@ TEST_F(ControlTest, AnAlarmEndsACardJobButKeepsItsCheckpoint) {
     EXPECT_EQ(state().job->status, "error");
 }
 
-// Idle replies with the card's file still open never end the run as done; after as many as the
-// finish watch waits for, it is no longer shown running.
+// Idle replies with the card's file still open never end the run as done; once the machine has
+// been idle for the time a file is given to open, however often it was asked (here as often as
+// the Move panel asks), it is no longer shown running.
 TEST_F(ControlTest, ACardRunIdleWithItsFileStillOpenEndsUncertain) {
     openOn("grbl");
     runningJob();
     const std::string idleOpen = "<Idle|MPos:0,0,0|SD:0.00,/sd/job.nc>";
-    for (int i = 0; i < 19; ++i) {
+    const auto polls = LiveJobRunner::kCardIdleWait / 250ms;
+    for (std::int64_t i = 0; i < polls; ++i) {
         runner->onMachineStatus(idleOpen);
+        executor.advance(250ms);
     }
     EXPECT_EQ(state().job->status, "running");
     runner->onMachineStatus(idleOpen);

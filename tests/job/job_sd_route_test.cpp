@@ -7,6 +7,7 @@
 #include "held_link.h"
 #include "job/scripted_transport.h"
 #include "job_fixture.h"
+#include "link/line_text.h"
 
 namespace pelkor::test {
 namespace {
@@ -281,6 +282,13 @@ TEST_P(SdRouteBoardTest, ARunEndedBeforeThePollsSawItEndsAsDone) {
     EXPECT_EQ(state().jobHistory.size(), 1u);
     EXPECT_TRUE(consoleHas(state(), "> job finished (machine idle past the job's estimate)"));
     EXPECT_EQ(store->flash(), "Job done");
+    if (!marlin) {
+        // The user's frame moves the machine: that is not the card.
+        MachineOwner::Lease frame = store->machine().take(MachineUse::Frame);
+        ASSERT_TRUE(frame);
+        poll("<Run|MPos:5.000,5.000,0.000|FS:3000,0>");
+        EXPECT_EQ(state().job->status, "done");
+    }
 }
 
 // The phone editor's Start goes through its safety countdown straight to the runner: while the
@@ -355,27 +363,25 @@ TEST_P(SdRouteBoardTest, AMachineIdleForSomePollsBeforeItRunsIsFollowedToItsOwnE
 }
 
 // A machine that runs the file after the runner ended the job gets the job back, told, until
-// it ends; it keeps the one history entry. A bare run word after a confirmed end is the user's
-// own (a frame, a macro) on a board that reports no card progress.
+// it ends; it keeps the one history entry. Until then the card may still start its file, so no
+// frame takes the machine. A bare run word after a confirmed end is the user's own (a frame, a
+// macro) on a board that reports no card progress.
 TEST_P(SdRouteBoardTest, AMachineSeenRunningAfterTheEndHasItsJobShownRunningAgain) {
     const bool marlin = GetParam();
     openOn(marlin);
     store->edit([](AppState& s) { s.device.ovFeed = 1; });
     runner->start();
     drive();
+    ASSERT_EQ(machine.files.size(), 1u);
+    const std::string file = machine.files.front();
     for (int i = 0; i < 20; ++i) {
         poll(idleReply());
     }
     ASSERT_EQ(state().job->error, "uncertain");
-    if (!marlin) {
-        // The user's frame after the unconfirmed end moves the machine: that is not the card.
-        MachineOwner::Lease frame = store->machine().take(MachineUse::Frame);
-        ASSERT_TRUE(frame);
-        poll("<Run|MPos:5.000,5.000,0.000|FS:3000,0>");
-        EXPECT_EQ(state().job->error, "uncertain");
-    }
+    EXPECT_FALSE(store->machine().take(MachineUse::Frame));
 
-    poll(runReply());
+    // Marlin's poll answers for its card print; the access point's report names the file.
+    poll(marlin ? "M997 PRINTING" : "<Run|MPos:1.000,2.000,0.000|SD:40.0,/sd/" + file + ">");
     EXPECT_EQ(state().job->status, "running");
     EXPECT_FALSE(state().job->error);
     EXPECT_EQ(state().consoleLog.front(),
@@ -384,12 +390,13 @@ TEST_P(SdRouteBoardTest, AMachineSeenRunningAfterTheEndHasItsJobShownRunningAgai
     poll(idleReply());
     EXPECT_EQ(state().job->status, "done");
     EXPECT_EQ(state().jobHistory.size(), 1u);
+    EXPECT_FALSE(store->machine().holder());
 
     if (!marlin) {
         poll("<Run|MPos:5.000,5.000,0.000|FS:3000,0>");
         EXPECT_EQ(state().job->status, "done");
     }
-    poll(marlin ? "M997 PRINTING" : "<Run|MPos:5.000,5.000,0.000|SD:60.0,/sd/job.nc>");
+    poll(marlin ? "M997 PRINTING" : "<Run|MPos:5.000,5.000,0.000|SD:60.0,/sd/" + file + ">");
     EXPECT_EQ(state().job->status, "running");
     poll(idleReply());
     EXPECT_EQ(state().job->status, "done");
@@ -400,6 +407,51 @@ INSTANTIATE_TEST_SUITE_P(Boards, SdRouteBoardTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Marlin" : "AccessPoint";
                          });
+
+struct CardProgressCase {
+    const char* name;
+    // The idle report of a machine whose card field ends with `field`, given the job's file.
+    std::function<std::string(const std::string& file)> field;
+    bool endsDone;
+};
+
+void PrintTo(const CardProgressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SdRouteProgressTest : public SdRouteTest,
+                            public ::testing::WithParamInterface<CardProgressCase> {};
+
+// A card progress at its end ends the job only when it is of the job's own file, however the
+// machine writes its name: one left over from an earlier run of another file says nothing of
+// this job. A progress that names no file counts.
+TEST_P(SdRouteProgressTest, AProgressAtItsEndCountsOnlyForTheJobsOwnFile) {
+    const CardProgressCase& c = GetParam();
+    openOn(false);
+    runner->start();
+    drive();
+    ASSERT_EQ(machine.files.size(), 1u);
+    ASSERT_EQ(state().job->status, "running");
+    poll("<Idle|MPos:0.000,0.000,0.000|FS:0,0|SD:100.00," + c.field(machine.files.front()) + ">");
+    EXPECT_EQ(state().job->status, c.endsDone ? "done" : "running");
+    EXPECT_EQ(state().jobHistory.size(), c.endsDone ? 1u : 0u);
+    EXPECT_EQ(store->machine().holder(),
+              c.endsDone ? std::nullopt : std::optional<MachineUse>(MachineUse::Job));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SdRouteProgressTest,
+    ::testing::Values(
+        CardProgressCase{"AnotherFile", [](const std::string&) { return "/sd/yesterday.nc"; },
+                         false},
+        CardProgressCase{"AnotherFileOfTheSameProject",
+                         [](const std::string&) { return "/sd/Coaster_00001.nc"; }, false},
+        CardProgressCase{"ItsOwnFileInAFolderAndCapitals",
+                         [](const std::string& file) { return "/SD/" + upperCased(file); }, true},
+        CardProgressCase{"NoFileNamed", [](const std::string&) { return ""; }, true}),
+    [](const ::testing::TestParamInfo<CardProgressCase>& info) {
+        return std::string(info.param.name);
+    });
 
 struct NoRoomCase {
     const char* name;

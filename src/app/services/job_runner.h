@@ -45,6 +45,9 @@ class JobRunner {
     // (the card's file closed, the reset sent), or after a bound when the machine does not
     // answer; at once when none is under way. Never fails.
     virtual Task<void> stopCommandsSent() { co_return; }
+    // A job the card ran ended a short while ago without a sign that the file ran: the card may
+    // still start or run it, so the machine stays the job's until a stop or the end of that time.
+    virtual bool cardMayStillRun() const { return false; }
     // The "Start" of every screen: checks that a job may start (the banner says why not) and
     // starts it.
     virtual void start() = 0;

@@ -462,7 +462,7 @@ std::optional<MachineUse> AppStore::jobHoldOnMachine() const {
     if (jobPreparing_) {
         return MachineUse::Preparing;
     }
-    if (jobIsActive()) {
+    if (jobIsActive() || (jobs_ && jobs_->cardMayStillRun())) {
         return MachineUse::Job;
     }
     return std::nullopt;

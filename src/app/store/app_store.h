@@ -514,7 +514,8 @@ class AppStore {
     // holds one a project.
     void install(AppState state, const std::vector<std::uint64_t>& projectBytes = {});
     void notify(StoreChange change);
-    // What the job's side holds of the machine: a stop, a preparation, a job.
+    // What the job's side holds of the machine: a stop, a preparation, a job (or the file its
+    // card may still run).
     std::optional<MachineUse> jobHoldOnMachine() const;
     void endBatch();
     void adoptStrayProjects();
