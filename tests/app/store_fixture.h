@@ -274,6 +274,7 @@ class FakeJobRunner final : public JobRunner {
     void onMachineStatus(const std::string& line) override { statusLines.push_back(line); }
     bool sdUploading() const override { return false; }
     bool stopping() const override { return stoppingNow; }
+    bool cardMayStillRun() const override { return cardMayRunNow; }
     // Held while `holdStopCommands` is set, as a stop whose reset is in its pause.
     Task<void> stopCommandsSent() override {
         ++stopCommandWaits;
@@ -295,6 +296,7 @@ class FakeJobRunner final : public JobRunner {
     std::vector<std::string> events;  // pause flag, pause and resume, in order
     std::vector<std::string> statusLines;
     bool stoppingNow = false;
+    bool cardMayRunNow = false;
     bool holdStopCommands = false;
     int stopCommandWaits = 0;
     int uploadCancels = 0;

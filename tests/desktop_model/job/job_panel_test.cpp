@@ -150,6 +150,21 @@ TEST_F(JobPanelTest, ButtonsFollowTheJobAndTheLink) {
     }
 }
 
+// A card job whose end the machine did not confirm keeps the machine while its file may still
+// run: Stop is the one way out the panel offers.
+TEST_F(JobPanelTest, ACardJobThatMayStillRunLeavesStopLive) {
+    machine(true, "Idle");
+    job("error");
+    runner().cardMayRunNow = true;
+    const JobPanelButtons held = jobPanelButtons(*store);
+    EXPECT_TRUE(held.stop);
+    EXPECT_FALSE(held.start);
+    EXPECT_FALSE(held.frame);
+    EXPECT_FALSE(held.linked);
+    runner().cardMayRunNow = false;
+    EXPECT_FALSE(jobPanelButtons(*store).stop);
+}
+
 TEST_F(JobPanelTest, HeaderNamesTheMachineState) {
     struct Case {
         bool connected;

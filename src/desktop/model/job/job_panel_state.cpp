@@ -64,9 +64,11 @@ JobPanelButtons jobPanelButtons(const AppStore& store) {
     const bool connected = store.state().device.connected;
     JobPanelButtons buttons;
     buttons.pause = flags.busy && !flags.paused;
-    buttons.stop = flags.busy || flags.paused || store.jobPreparing();
     // The same owner the session asks: a button is live only for a press it would take.
     const std::optional<MachineUse> holder = store.machine().holder();
+    // A card job whose end the machine did not confirm still holds the machine while the card
+    // may run its file: a Stop is the way out.
+    buttons.stop = flags.busy || flags.paused || store.jobPreparing() || holder == MachineUse::Job;
     buttons.start =
         connected && (flags.paused || (!flags.busy && !store.machine().refusedBy(MachineUse::Job)));
     buttons.resume = flags.paused;
