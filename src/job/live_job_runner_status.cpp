@@ -254,8 +254,8 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
     const bool endWasWeak = cardRun_.endedUnseen || job->status == "error";
     // The motion of a frame, a macro or a homing that holds the machine is the user's own.
     const std::optional<MachineUse> holder = store_.machine().holder();
-    const bool userMoves =
-        holder == MachineUse::Frame || holder == MachineUse::Macro || holder == MachineUse::Home;
+    const bool userMoves = holder == MachineUse::Frame || holder == MachineUse::Macro ||
+                           holder == MachineUse::Home || holder == MachineUse::Move;
     const bool bareRun = !userMoves && (word.starts_with("run") || word.starts_with("hold")) &&
                          nowMs() - cardRun_.endedAtMs <= msOf(kCardStartWindow);
     if (!fileRuns && !(endWasWeak && bareRun)) {
