@@ -16,6 +16,7 @@
 
 #include "platform/error.h"
 #include "platform/memory_tuning.h"
+#include "platform/store_file_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -131,6 +132,7 @@ class TempFile {
 }  // namespace
 
 std::string readFileLimited(const fs::path& file, std::uintmax_t maxBytes) {
+    refuseStoreFile(file);
     std::error_code ec;
     auto status = fs::status(file, ec);
     if (ec || !fs::is_regular_file(status)) {
@@ -173,6 +175,7 @@ void writeFileAtomically(const fs::path& file, std::string_view content) {
 
 void writeFileAtomically(const fs::path& file,
                          const std::function<void(const FilePieceWriter&)>& produce) {
+    refuseStoreFile(file);  // renamed over, the store would go on writing a file nobody finds
     TempFile temp(file);
     produce([&temp, &file](std::string_view piece) { temp.append(piece, file); });
     temp.sync(file);

@@ -12,12 +12,14 @@
 namespace pelkor {
 
 // Reads a regular file of at most `maxBytes`. Throws Error (errc::kStorageFailed) when the
-// path is missing, not a regular file, larger than the limit, or unreadable.
+// path is missing, not a regular file, larger than the limit, unreadable, or one of the open
+// key-value store's files (which it never opens).
 std::string readFileLimited(const std::filesystem::path& file, std::uintmax_t maxBytes);
 
 // Replaces `file` with `content` so that a crash at any moment leaves either the old file
 // whole or the new one: a temporary file in the same folder is written, synced and renamed
-// over it. Throws Error on failure; the old file is then untouched.
+// over it. Throws Error on failure, and for one of the open key-value store's files; the old
+// file is then untouched.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view content);
 
 // The same for content handed over in pieces, so that a large content is never held whole:

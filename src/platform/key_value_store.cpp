@@ -190,7 +190,7 @@ void checkIntegrity(sqlite3* db, const fs::path& file) {
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(const fs::path& file, Access access) : file_(file) {
+KeyValueStore::KeyValueStore(const fs::path& file, Access access) : file_(file), claim_(file) {
     if (access == Access::ReadOnly) {
         openReadOnly();
         return;
@@ -201,7 +201,7 @@ KeyValueStore::KeyValueStore(const fs::path& file, Access access) : file_(file) 
     }
     int rc = sqlite3_open_v2(file.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+                             kFileSystem);
     if (rc != SQLITE_OK) {
         std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -241,8 +241,9 @@ void KeyValueStore::openReadOnly() {
         throw Error(errc::kStorageFailed, "Key-value store: " + file_.string() + " is missing");
     }
     const std::string uri = fileUri(file_) + (logPending ? "?mode=ro" : "?mode=ro&immutable=1");
-    int rc = sqlite3_open_v2(
-        uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc = sqlite3_open_v2(uri.c_str(), &db_,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
+                             kFileSystem);
     try {
         if (rc != SQLITE_OK) {
             fail(db_, "cannot open " + file_.string() + " for reading");

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/store_file_guard.h"
+
 struct sqlite3;
 
 namespace pelkor {
@@ -35,10 +37,18 @@ enum class KvKind { Bytes, Bool, Double, Int, String, Unknown };
 // again with the next write (never, read only) and is told to the failure listener. Reading a
 // large value, writing one, flush() and reclaimSpace() wait for the file, and a failure of the
 // file there throws Error with the code errc::kStorageFailed. While open, the file is this
-// store's alone: a change made to it from outside is not seen.
+// store's alone: a change made to it from outside is not seen. A store that can write keeps
+// every other process out of the file until it closes (another store of this process still
+// reads it), and nothing else in this process opens the store's files (store_file_guard.h).
 class KeyValueStore {
   public:
     enum class Access { ReadWrite, ReadOnly };
+
+    // The SQLite file system the store opens its file through. Where it can write, it locks the
+    // file against other processes at the first read and keeps the lock until the file closes;
+    // the write-ahead log's index then lives in this process's memory, not in a "-shm" file
+    // that another program could reset under a save. Read only, it locks as SQLite always does.
+    static constexpr const char* kFileSystem = "unix-excl";
 
     // Opens or creates the store file; read only, an existing store is opened and every write
     // fails. A file that is not a readable store is an Error.
@@ -153,6 +163,7 @@ class KeyValueStore {
     bool queuedTouches(std::string_view key) const;
 
     std::filesystem::path file_;
+    StoreFileClaim claim_;  // before the file opens, until it has closed
     bool readOnly_ = false;
     mutable std::mutex memoryMutex_;  // entries_ and queued_
     std::map<std::string, Entry, std::less<>> entries_;

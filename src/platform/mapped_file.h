@@ -11,8 +11,8 @@ namespace pelkor {
 // of the file cache that the system may drop, not memory of the process. Any thread.
 class MappedFile {
   public:
-    // Throws Error (errc::kStorageFailed) when the path is missing, not a regular file or
-    // cannot be mapped.
+    // Throws Error (errc::kStorageFailed) when the path is missing, not a regular file, cannot
+    // be mapped, or is one of the open key-value store's files (which it never opens).
     explicit MappedFile(const std::filesystem::path& file);
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;

@@ -6,8 +6,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "outside_reader.h"
 #include "platform/error.h"
+#include "platform/key_value_store.h"
+#include "platform/mapped_file.h"
 #include "temp_dir.h"
 
 namespace pelkor {
@@ -100,6 +106,46 @@ TEST(Files, ReadsRefuseMissingOversizedAndNonRegularFiles) {
     EXPECT_THROW(readFileLimited(dir.path() / "none", 10), Error);
     EXPECT_THROW(readFileLimited(dir.path(), 10), Error);
     EXPECT_THROW(readFileLimited("/dev/zero", 10), Error);
+}
+
+// A file named by the user that is one of the open store's is neither read, mapped nor
+// replaced, whatever the name it is reached by: closing it would end the store's lock, and
+// another program could then take the store from under this one.
+TEST(Files, ReadersAndWritersRefuseTheOpenStoresFilesAndTheStoreKeepsItsLock) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const fs::path file = dir.path() / "store.sqlite3";
+    KeyValueStore store(file);
+    store.setString("greeting", "hello");
+    fs::create_directories(dir.path() / "elsewhere");
+    const fs::path link = dir.path() / "elsewhere" / "linked";
+    fs::create_hard_link(file, link);
+    struct Use {
+        const char* name;
+        std::function<void(const fs::path&)> run;
+    };
+    const std::vector<Use> uses = {
+        {"read", [](const fs::path& p) { (void)readFileLimited(p, std::uintmax_t{1} << 30); }},
+        {"map", [](const fs::path& p) { const MappedFile mapped(p); }},
+        {"replace", [](const fs::path& p) { writeFileAtomically(p, "{}"); }},
+    };
+    for (const Use& use : uses) {
+        for (const fs::path& path : {file, fs::path(file.string() + "-wal"), link}) {
+            SCOPED_TRACE(std::string(use.name) + " " + path.string());
+            try {
+                use.run(path);
+                ADD_FAILURE() << "it went ahead";
+            } catch (const Error& error) {
+                EXPECT_NE(error.description().find("PELKOR Studio's own"), std::string::npos)
+                    << error.description();
+            }
+            EXPECT_EQ(test::readFromOutside(file), test::OutsideRead::Locked);
+        }
+    }
+    EXPECT_EQ(store.getString("greeting"), "hello");
+    EXPECT_EQ(KeyValueStore(file, KeyValueStore::Access::ReadOnly).getString("greeting"), "hello");
+    writeFileAtomically(dir.path() / "notes.txt", "notes");
+    EXPECT_EQ(readFileLimited(dir.path() / "notes.txt", 100), "notes") << "other files are read";
 }
 
 }  // namespace

@@ -8,25 +8,28 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/key_value_store.h"
+
 namespace pelkor::test {
 
-// Made the process's default SQLite file system while it lives, so every store opened after it
-// writes through it. Once armed, the next write into a write-ahead log, from whichever thread,
-// stops inside its transaction until the test releases it: a save held mid-write, as a slow or
-// loaded disk holds it, without betting on the machine's speed. A held write goes on by itself
-// after `guard`, so a test that fails never leaves its writer stuck. It can also make those
-// writes fail. Make it before any store and let it go after the last one closes.
+// Stands in for the store's SQLite file system (and is the process's default) while it lives,
+// so every store opened after it writes through it. Once armed, the next write into a
+// write-ahead log, from whichever thread, stops inside its transaction until the test releases
+// it: a save held mid-write, as a slow or loaded disk holds it, without betting on the
+// machine's speed. A held write goes on by itself after `guard`, so a test that fails never
+// leaves its writer stuck. It can also make those writes fail. Make it before any store and
+// let it go after the last one closes.
 class HeldWalWrite {
   public:
     explicit HeldWalWrite(std::chrono::seconds guard = std::chrono::seconds(30)) : guard_(guard) {
-        real_ = sqlite3_vfs_find(nullptr);
+        real_ = sqlite3_vfs_find(KeyValueStore::kFileSystem);
         if (real_ == nullptr) {
             throw std::runtime_error("no SQLite file system");
         }
         vfs_.iVersion = 2;
         vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
         vfs_.mxPathname = real_->mxPathname;
-        vfs_.zName = "pelkor-held-wal-write";
+        vfs_.zName = KeyValueStore::kFileSystem;  // found first by that name
         vfs_.pAppData = this;
         vfs_.xOpen = &open;
         vfs_.xDelete = [](sqlite3_vfs* v, const char* name, int sync) {

@@ -2,7 +2,10 @@
 #include "platform/key_value_store.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -11,6 +14,7 @@
 
 #include "as_other_user.h"
 #include "held_wal_write.h"
+#include "outside_reader.h"
 #include "page_limited_disk.h"
 #include "platform/error.h"
 #include "temp_dir.h"
@@ -329,6 +333,64 @@ TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyReadsEverythingAndKeepsWritesInMem
     EXPECT_EQ(reader.getString("moved"), "y");
     EXPECT_THROW(KeyValueStore(dir.path() / "missing.sqlite3", KeyValueStore::Access::ReadOnly),
                  Error);
+}
+
+// Another program (the sqlite3 tool, a backup script) cannot open the store while this one has
+// it open: nothing it does can reset the write-ahead log's index under a save. A store of this
+// same process still reads it, and once it is closed the file is anybody's again.
+TEST_F(KeyValueStoreTest, AnotherProgramIsLockedOutUntilTheStoreCloses) {
+    {
+        KeyValueStore store(file);
+        store.setString("greeting", "hello");
+        store.setBytes("state", KvBytes(3 << 20, std::uint8_t{'s'}));
+        EXPECT_EQ(test::readFromOutside(file), test::OutsideRead::Locked);
+        KeyValueStore reader(file, KeyValueStore::Access::ReadOnly);
+        EXPECT_EQ(reader.getString("greeting"), "hello");
+        EXPECT_FALSE(std::filesystem::exists(file.string() + "-shm"))
+            << "the log's index lives in this process";
+        store.setString("greeting", "again");
+        EXPECT_EQ(test::readFromOutside(file), test::OutsideRead::Locked);
+    }
+    EXPECT_EQ(test::readFromOutside(file), test::OutsideRead::Read);
+}
+
+// A program that ended without closing its store (a crash, a kill, an older version) leaves
+// the write-ahead log and the log's index beside it: a start reads what the log held, read only
+// or not, and after it the store is whole for any reader.
+TEST_F(KeyValueStoreTest, AStartAfterACrashReadsWhatTheLeftOverLogHeld) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As an older version wrote it: the log's index in a "-shm" file beside the store.
+        sqlite3* db = nullptr;
+        const bool written =
+            sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+            sqlite3_exec(db,
+                         "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                         "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                         "value); INSERT INTO kv VALUES ('greeting', 4, 'hello')",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+        std::_Exit(written ? 0 : 1);  // never closed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(std::filesystem::exists(file.string() + "-wal"));
+    ASSERT_TRUE(std::filesystem::exists(file.string() + "-shm"));
+
+    EXPECT_EQ(KeyValueStore(file, KeyValueStore::Access::ReadOnly).getString("greeting"), "hello");
+    {
+        KeyValueStore store(file);
+        EXPECT_FALSE(store.readOnly());
+        EXPECT_EQ(store.getString("greeting"), "hello");
+        store.setString("after", "the start");
+        EXPECT_EQ(test::readFromOutside(file), test::OutsideRead::Locked);
+    }
+    EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal")) << "written back on closing";
+    EXPECT_EQ(test::readFromOutside(file), test::OutsideRead::Read);
+    KeyValueStore reopened(file, KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(reopened.getString("greeting"), "hello");
+    EXPECT_EQ(reopened.getString("after"), "the start");
 }
 
 // A worker writing the whole state holds the file for as long as the disk takes; the settings a

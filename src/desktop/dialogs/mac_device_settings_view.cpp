@@ -2,7 +2,6 @@
 #include "desktop/dialogs/mac_device_settings_view.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -11,11 +10,13 @@
 #include "desktop/dialogs/device_settings_pages.h"
 #include "desktop/dialogs/mac_dialogs.h"
 #include "desktop/dialogs/scan_offset_table.h"
+#include "desktop/files/file_dialogs.h"
 #include "desktop/house/lb_dialog_body.h"
 #include "desktop/house/lb_tabs.h"
 #include "desktop/model/dialogs/device_settings.h"
 #include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/style/ui_text.h"
+#include "platform/store_file_guard.h"
 
 namespace pelkor {
 
@@ -130,16 +131,16 @@ void MacDeviceSettingsView::importScanCsvFrom(const std::filesystem::path& file)
 }
 
 void MacDeviceSettingsView::importScanCsv() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, {}, {}, QStringLiteral("CSV (*.csv);;Text (*.txt);;* (*)"));
+    const QString file = chooseFileToOpen(this, QStringLiteral("CSV (*.csv);;Text (*.txt);;* (*)"));
     if (!file.isEmpty()) {
         importScanCsvFrom(file.toStdString());
     }
 }
 
 void MacDeviceSettingsView::exportScanCsv() {
-    const QString file = QFileDialog::getSaveFileName(this, {}, QStringLiteral("scan-offsets.csv"));
-    if (file.isEmpty()) {
+    const QString file = chooseFileToSave(this, QStringLiteral("scan-offsets.csv"));
+    // Truncated, the store would be lost.
+    if (file.isEmpty() || isStoreFile(file.toStdString())) {
         return;
     }
     // The outcome is not reported.

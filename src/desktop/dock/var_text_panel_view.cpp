@@ -2,7 +2,6 @@
 // the one selected text.
 #include "desktop/dock/var_text_panel_view.h"
 
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,6 +16,7 @@
 
 #include "app/store/app_store.h"
 #include "desktop/bars/styled_icon.h"
+#include "desktop/files/file_dialogs.h"
 #include "desktop/house/house_style.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/style/theme_palette.h"
@@ -184,10 +184,10 @@ void MacVarTextPanel::build() {
     };
     loadRow->addWidget(header_, 1);
     connect(load, &QPushButton::clicked, this, [this] {
-        const QString file = chooseFile_ ? chooseFile_()
-                                         : QFileDialog::getOpenFileName(
-                                               this, QString(), QString(),
-                                               QStringLiteral("CSV (*.csv *.tsv *.txt *.text);;*"));
+        const QString file =
+            chooseFile_
+                ? chooseFile_()
+                : chooseFileToOpen(this, QStringLiteral("CSV (*.csv *.tsv *.txt *.text);;*"));
         if (!file.isEmpty()) {
             model_.loadCsv(file.toStdString());
         }

@@ -1,5 +1,10 @@
-// file_dialogs.cpp - The window-modal file dialogs of the desktop screens.
+// file_dialogs.cpp - The program's file dialogs.
 #include "desktop/files/file_dialogs.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "desktop/files/store_file_screen.h"
 
 namespace pelkor {
 namespace {
@@ -10,9 +15,19 @@ FileDialogFolders& installedFolders() {
     return folders;
 }
 
+// Runs `dialog` to its end and deletes it: the path chosen, empty when cancelled or when its
+// parent went meanwhile (and the dialog with it).
+QString runModal(QFileDialog* dialog) {
+    const QPointer<QFileDialog> alive(dialog);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QString path = accepted && alive ? alive->selectedFiles().value(0) : QString();
+    delete alive.data();
+    return path;
+}
+
 QFileDialog* makeDialog(QWidget* window, const FileDialogOptions& options,
                         std::function<void(const QString&)> chosen) {
-    auto* dialog = new QFileDialog(window);
+    QFileDialog* dialog = newFileDialog(window);
     dialog->setObjectName(options.objectName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setNameFilters(options.nameFilters);
@@ -27,6 +42,29 @@ QFileDialog* makeDialog(QWidget* window, const FileDialogOptions& options,
 }
 
 }  // namespace
+
+QFileDialog* newFileDialog(QWidget* parent) {
+    // Set before the dialog is made: a desktop's dialog would be made with it and start listing.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    auto* dialog = new QFileDialog(parent);
+    keepOffStoreFiles(*dialog);
+    return dialog;
+}
+
+QString chooseFileToOpen(QWidget* parent, const QString& nameFilter) {
+    QFileDialog* dialog = newFileDialog(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(nameFilter);
+    return runModal(dialog);
+}
+
+QString chooseFileToSave(QWidget* parent, const QString& name) {
+    QFileDialog* dialog = newFileDialog(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectFile(name);
+    return runModal(dialog);
+}
 
 void setFileDialogFolders(FileDialogFolders folders) {
     installedFolders() = std::move(folders);

@@ -1,5 +1,6 @@
-// file_dialogs.h - The window-modal file dialogs of the desktop screens: shown with open(), so
-// the event loop keeps running and a test can find the dialog and answer it.
+// file_dialogs.h - The program's file dialogs. The window-modal ones of the desktop screens are
+// shown with open(), so the event loop keeps running and a test can find the dialog and answer
+// it.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +28,15 @@ struct FileDialogFolders {
 void setFileDialogFolders(FileDialogFolders folders);
 // Points `dialog` at the start folder and reports the file chosen in it.
 void placeFileDialog(QFileDialog& dialog);
+
+// Every file dialog of the program is made here: Qt's own dialog, kept off the key-value
+// store's files (store_file_screen.h), never the desktop's, which would run in this process and
+// read each file it lists to tell its type.
+QFileDialog* newFileDialog(QWidget* parent);
+// Modal dialogs that answer the path chosen, empty when cancelled: one for an existing file
+// that `nameFilter` shows, one for a file to write, suggesting `name`.
+QString chooseFileToOpen(QWidget* parent, const QString& nameFilter);
+QString chooseFileToSave(QWidget* parent, const QString& name);
 
 // A save dialog over `window`: `chosen` gets the picked path, `finished` runs when the dialog
 // closes either way (after `chosen`). The dialog deletes itself on close.

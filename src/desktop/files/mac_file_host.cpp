@@ -115,7 +115,7 @@ void MacFileHost::syncOpenDialog() {
     if (openDialog_) {
         return;
     }
-    openDialog_ = new QFileDialog(&window_);
+    openDialog_ = newFileDialog(&window_);
     openDialog_->setAttribute(Qt::WA_DeleteOnClose);
     openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
     openDialog_->setFileMode(QFileDialog::ExistingFile);
@@ -139,7 +139,7 @@ void MacFileHost::syncSaveDialog() {
     if (saveDialog_) {
         return;
     }
-    saveDialog_ = new QFileDialog(&window_);
+    saveDialog_ = newFileDialog(&window_);
     saveDialog_->setAttribute(Qt::WA_DeleteOnClose);
     saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
     saveDialog_->setNameFilter(kProjectPattern);

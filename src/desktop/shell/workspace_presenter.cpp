@@ -340,7 +340,7 @@ void WorkspacePresenter::placeCover() {
 
 void WorkspacePresenter::syncImporter() {
     if (ws_.showImporter() && !importer_) {
-        importer_ = new QFileDialog(host_.window());
+        importer_ = newFileDialog(host_.window());
         importer_->setWindowModality(Qt::WindowModal);
         importer_->setFileMode(QFileDialog::ExistingFile);
         importer_->setAcceptMode(QFileDialog::AcceptOpen);

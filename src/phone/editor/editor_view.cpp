@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "app/store/app_store.h"
+#include "desktop/files/file_dialogs.h"
 #include "desktop/job/job_safety_dialog.h"
 #include "desktop/style/message_box_title.h"
 #include "desktop/style/principal_title.h"
@@ -400,7 +401,7 @@ void EditorView::syncEditSheets() {
     syncSurface(
         importer_, m.showImporter,
         [this] {
-            auto* files = new QFileDialog(this);
+            QFileDialog* files = newFileDialog(this);
             files->setObjectName(QStringLiteral("editorImporter"));
             files->setFileMode(QFileDialog::ExistingFile);
             files->setNameFilters({QStringLiteral("*.png *.jpg *.jpeg *.webp *.gif *.bmp *.heic"),

@@ -21,6 +21,7 @@
 #include "app/store/app_store.h"
 #include "desktop/bars/drawn_icons.h"
 #include "desktop/bars/styled_icon.h"
+#include "desktop/files/file_dialogs.h"
 #include "desktop/style/card_style.h"
 #include "desktop/style/message_box_title.h"
 #include "desktop/style/theme_palette.h"
@@ -509,7 +510,7 @@ void HomeView::syncSheets() {
     syncSurface(
         importer_, m.showImporter(),
         [&] {
-            auto* dialog = new QFileDialog(this);
+            QFileDialog* dialog = newFileDialog(this);
             dialog->setObjectName(QStringLiteral("homeImporter"));
             dialog->setFileMode(QFileDialog::ExistingFile);
             QStringList filters;

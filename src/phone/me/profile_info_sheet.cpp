@@ -1,7 +1,6 @@
 // profile_info_sheet.cpp - The profile sheet.
 #include "phone/me/profile_info_sheet.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/store/app_store.h"
+#include "desktop/files/file_dialogs.h"
 #include "desktop/style/principal_title.h"
 #include "desktop/style/ui_text.h"
 #include "phone/me/avatar_view.h"
@@ -51,8 +51,8 @@ class AvatarClicks : public QObject {
 PickImageFile imageFileDialog() {
     return [](QWidget* parent) {
         // Only the formats that decode: a picked file that cannot be read is refused anyway.
-        return QFileDialog::getOpenFileName(
-            parent, QString(), QString(),
+        return chooseFileToOpen(
+            parent,
             QStringLiteral("Images (%1)").arg(QString::fromStdString(AvatarPick::filePatterns())));
     };
 }
