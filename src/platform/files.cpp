@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,26 @@ bool isLetterOrDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// Removes the temporary file unless a write holds its lock (TempFile), in this process or
+// another: a program on another data folder keeps its states in the same fallback folders.
+bool removeUnlessWritten(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool removed = false;
+    struct stat opened {};
+    struct stat named {};
+    // The lock is held while the name goes, and the name must still be the file it locked.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        ::lstat(file.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino) {
+        removed = ::unlink(file.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
 // Removes the stale temporary files directly in `folder` (of targets ending in
 // `targetExtension`); gives how many went.
 std::size_t removeStaleTempsIn(const fs::path& folder, fs::file_time_type writtenBefore,
@@ -53,7 +74,7 @@ std::size_t removeStaleTempsIn(const fs::path& folder, fs::file_time_type writte
             continue;
         }
         const fs::file_time_type written = entry.last_write_time(entryError);
-        if (!entryError && written <= writtenBefore && fs::remove(entry.path(), entryError)) {
+        if (!entryError && written <= writtenBefore && removeUnlessWritten(entry.path())) {
             ++removed;
         }
     }
@@ -69,6 +90,9 @@ class TempFile {
         if (fd_ < 0) {
             fail("Cannot create a temporary file next to", target, errno);
         }
+        // Tells a sweep of stale temporaries that this one is being written. A folder whose
+        // files take no such lock still has the sweep's age to keep the write.
+        (void)::flock(fd_, LOCK_EX | LOCK_NB);
     }
     ~TempFile() {
         if (fd_ >= 0) {

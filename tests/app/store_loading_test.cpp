@@ -1,6 +1,7 @@
 // store_loading_test.cpp - Start-up: the first-run state, unreadable states kept aside, cleaning.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +14,9 @@
 #include "app/store/stored_state.h"
 #include "app/store/welcome_state.h"
 #include "i18n/i18n.h"
+#include "platform/files.h"
 #include "platform/page_limited_disk.h"
+#include "platform/paths.h"
 #include "store_fixture.h"
 
 namespace pelkor {
@@ -419,6 +422,50 @@ TEST_F(StoreTest, TemporaryFilesOfInterruptedSavesGoAtStart) {
     EXPECT_FALSE(fs::exists(stale[1]));
     EXPECT_TRUE(fs::exists(outside));
     EXPECT_TRUE(fs::exists(picture));
+}
+
+// A killed end leaves a whole state's temporary file where it was keeping the state: the next
+// start, minutes later, sweeps the data folder and the fallback folders that are this user's
+// own, and passes by a keep another program (on another data folder) is writing meanwhile.
+TEST_F(StoreTest, TemporaryFilesOfInterruptedKeepsGoAtStartFromEveryKeepFolder) {
+    namespace fs = std::filesystem;
+    const std::vector<fs::path> folders = keepFolders();
+    for (const fs::path& folder : folders) {
+        ASSERT_TRUE(makeOwnFolder(folder));
+    }
+    fs::create_directories(dataDir());
+    ::chmod(folders[2].c_str(), 0777);  // anybody's: not swept
+    const auto written = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    const fs::path stale[] = {dataDir() / "state-unsaved-1.json.tmp-Qx81aZ",
+                              folders[0] / "state-unsaved-2.json.tmp-Ab12Cd",
+                              folders[1] / "state-lost-3.txt.tmp-09azAZ"};
+    const fs::path stay[] = {folders[0] / "state-unsaved-4.json",
+                             folders[1] / "state-unsaved-5.json.tmp-Ab12C",
+                             folders[2] / "state-unsaved-6.json.tmp-Zz99Yy"};
+    auto make = [&written](const fs::path& file) {
+        std::ofstream(file) << "a state cut short";
+        fs::last_write_time(file, written);
+    };
+    std::for_each(std::begin(stale), std::end(stale), make);
+    std::for_each(std::begin(stay), std::end(stay), make);
+    const fs::path other = folders[0] / "state-unsaved-7.json";
+    writeFileAtomically(other, [&](const FilePieceWriter& write) {
+        write("{\"projects\":");
+        for (const fs::directory_entry& entry : fs::directory_iterator(folders[0])) {
+            if (isAtomicWriteTempName(entry.path().filename().string())) {
+                fs::last_write_time(entry.path(), written);
+            }
+        }
+        open();
+        write("[]}");
+    });
+    for (const fs::path& file : stale) {
+        EXPECT_FALSE(fs::exists(file)) << file;
+    }
+    for (const fs::path& file : stay) {
+        EXPECT_TRUE(fs::exists(file)) << file;
+    }
+    EXPECT_EQ(readFileLimited(other, 100), "{\"projects\":[]}");
 }
 
 TEST_F(StoreTest, AStateStoredAsTextLoadsLikeBytes) {

@@ -97,6 +97,30 @@ TEST(Files, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
     EXPECT_EQ(removeStaleWriteTemps(dir.path() / "missing", std::chrono::minutes(10)), 0u);
 }
 
+// A write under way holds its temporary file: a sweep (this program's or another's, at its
+// start) passes it by however long ago it was last written, and the write lands whole.
+TEST(Files, ASweepPassesByATemporaryBeingWritten) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const fs::path file = dir.path() / "state.json";
+    std::size_t temps = 0;
+    std::size_t swept = 0;
+    writeFileAtomically(file, [&](const FilePieceWriter& write) {
+        write("first half, ");
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+            temps += isAtomicWriteTempName(entry.path().filename().string()) ? 1 : 0;
+            fs::last_write_time(entry.path(),
+                                fs::file_time_type::clock::now() - std::chrono::hours(2));
+        }
+        swept = removeStaleWriteTemps(dir.path(), std::chrono::minutes(1));
+        write("second half");
+    });
+    EXPECT_EQ(temps, 1u);
+    EXPECT_EQ(swept, 0u);
+    EXPECT_EQ(readFileLimited(file, 100), "first half, second half");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+}
+
 TEST(Files, ReadsRefuseMissingOversizedAndNonRegularFiles) {
     test::TempDir dir;
     auto file = dir.path() / "backup.json";

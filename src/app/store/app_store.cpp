@@ -53,9 +53,15 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
         });
     });
     writer_->setBeforeWrite(services_.beforeStateWrite);
-    // Saves killed mid-write leave their temporary files; a recent one may be a write under
-    // way, so only old ones go.
+    // Saves killed mid-write leave their temporary files, a whole state's size where a state
+    // was kept. A fallback folder is shared with this user's programs on other data folders:
+    // a write under way there holds its file, and one not this user's own is not touched.
     removeStaleWriteTemps(services_.dataDir, kStaleWriteTempAge);
+    for (const std::filesystem::path& folder : services_.keepFolders) {
+        if (isOwnFolder(folder)) {
+            removeStaleWriteTemps(folder, kStaleWriteTempAge);
+        }
+    }
     load();
     normalizeCategories();
     updateKeepAwake();

@@ -95,10 +95,13 @@ class AppStore {
     // While the key-value store refuses the state's save (a full disk), it is tried again this
     // often, so that it lands once room is made.
     static constexpr Millis kSaveRetryDelay{30'000};
-    // Temporary files of atomic writes older than this are left by interrupted writes.
-    static constexpr std::chrono::seconds kStaleWriteTempAge{600};
+    // A temporary file of an atomic write that no write holds and that was last written this
+    // long ago was left by an interrupted write; the age covers the instant between making
+    // the file and locking it.
+    static constexpr std::chrono::seconds kStaleWriteTempAge{60};
 
-    // Removes stale temporary files of interrupted writes from the data folder, loads the
+    // Removes stale temporary files of interrupted writes from the data folder and the folders
+    // that keep a state it refused (those that are this user's own), loads the
     // stored state, or installs and saves the first-run state (keeping an
     // unreadable stored value aside first), cleans a loaded one, normalizes the categories,
     // sets the keep-awake flag, makes the job runner and lets it prune a stale checkpoint.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +63,20 @@ double mainScreenWidth() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->geometry().width() : 1440;
 }
+
+// Hands the application's quit event to `onQuit`, which says whether it dealt with it. The
+// session manager's Die comes as that event (so does QCoreApplication::quit).
+class QuitEventFilter final : public QObject {
+  public:
+    explicit QuitEventFilter(std::function<bool()> onQuit) : onQuit_(std::move(onQuit)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::Quit && watched == QCoreApplication::instance() &&
+               onQuit_();
+    }
+
+  private:
+    std::function<bool()> onQuit_;
+};
 }  // namespace
 
 PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
@@ -124,8 +140,8 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
     });
     file_.setWindowsAway([this] { hideWindows(); }, [this] { showHiddenWindows(); });
     // A logout asks what quitting asks; without leave to ask, the state is saved and a job is
-    // stopped with its checkpoint kept.
-    sessionGuard_ = std::make_unique<QObject>();
+    // stopped with its checkpoint kept. The session's Die that follows ends the program.
+    sessionGuard_ = std::make_unique<QuitEventFilter>([this] { return endWithSession(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, sessionGuard_.get(),
                      [this](QSessionManager& manager) {
                          if (!mayEndSession(manager.allowsInteraction())) {
@@ -133,6 +149,7 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
                          }
                          manager.release();
                      });
+    qApp->installEventFilter(sessionGuard_.get());
     setTerminationSignalAction(this, [this] { endOnTerminationSignal(); });
     dialogs_.setContent("device", [this] {
         return new MacDeviceSettingsView(store_, prefs_, workspace_, &dialogs_.frames(),
@@ -241,6 +258,7 @@ bool PELKORApp::mayEndSession(bool mayAsk) {
         file_.endWithoutAsking();
         return true;
     }
+    sessionAnswered_ = false;
     // A save that did not go through is never left to the session's end: quitting asks where
     // to keep the state.
     if (mayAsk && (file_.quitWouldAsk() || store_.lastSaveFailed())) {
@@ -252,6 +270,20 @@ bool PELKORApp::mayEndSession(bool mayAsk) {
     }
     // The session may end before this save does: the program's end waits for it.
     startSaveOrKeep(false);
+    sessionAnswered_ = true;
+    return true;
+}
+
+bool PELKORApp::endWithSession() {
+    if (quitting_ || !sessionAnswered_) {
+        return false;  // the quit's own event, or a session end the quit flow still answers
+    }
+    // Whatever a quit would ask comes too late now: the session is gone, and what the logout
+    // saved or kept is what the end keeps.
+    quitting_ = true;
+    file_.endWithoutAsking();
+    hideWindows();
+    QCoreApplication::exit(0);
     return true;
 }
 
@@ -273,9 +305,9 @@ void PELKORApp::saveBeforeEnd() {
     hideWindows();
     // A signal's or a logout's save ends first: it may keep a copy of this very state.
     waitForSaves();
-    // After the user chose to quit without keeping, or a copy of the state as it is landed in a
-    // file, no second copy is written.
-    if (!file_.stateQuitSettled() && !copyLanded()) {
+    // After the user chose to quit without keeping, or the state as it is landed in a file or
+    // found no place at all, it is not written again.
+    if (!file_.stateQuitSettled() && !keptOrLost()) {
         startSaveOrKeep(false);
         waitForSaves();
     }
@@ -290,8 +322,8 @@ void PELKORApp::waitForSaves() {
     }
 }
 
-bool PELKORApp::copyLanded() const {
-    return keptAtChange_ && *keptAtChange_ == store_.changeCount();
+bool PELKORApp::keptOrLost() const {
+    return endedAtChange_ && *endedAtChange_ == store_.changeCount();
 }
 
 void PELKORApp::startSaveOrKeep(bool thenEnd) {
@@ -306,7 +338,7 @@ Task<void> PELKORApp::saveOrKeep(bool thenEnd) {
     if (life.expired()) {
         co_return;
     }
-    if (!stored && !copyLanded()) {
+    if (!stored && !keptOrLost()) {
         // Nobody may be asked now: the state goes to a kept file rather than nowhere, in a
         // folder that takes it; where it went is told on the error stream, as nothing may be on
         // screen, and the next start tells it too.
@@ -341,9 +373,7 @@ Task<void> PELKORApp::saveOrKeep(bool thenEnd) {
             co_return;
         }
         stateLost_ = stateLost_ || !kept.file;
-        if (kept.file) {
-            keptAtChange_ = change;  // the end that follows writes no second copy of it
-        }
+        endedAtChange_ = change;  // the end that follows writes no second copy, nor note, of it
     }
     if (thenEnd) {
         QCoreApplication::exit(stateLost_ ? 1 : 0);

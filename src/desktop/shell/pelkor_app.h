@@ -99,6 +99,10 @@ class PELKORApp {
     // quit's end is under way (its windows gone), yes at once: the session ends with it, and a
     // save that fails then asks nothing.
     bool mayEndSession(bool mayAsk);
+    // The session manager's Die (Qt's quit event) after a logout this program said yes to: the
+    // windows go and the loops end, with what that logout saved or kept and no question;
+    // whether it ended so. Any other quit event goes the way of File › Quit.
+    bool endWithSession();
     // SIGTERM, SIGINT or SIGHUP came: the windows go at once, a running job is stopped with
     // its checkpoint kept, the state is saved on a worker (or kept in a file that Open reads)
     // while the event loop runs, and then the loops end. A signal while that runs changes
@@ -131,8 +135,8 @@ class PELKORApp {
     Task<void> saveOrKeep(bool thenEnd);
     // Runs events until every saveOrKeep under way has ended.
     void waitForSaves();
-    // Whether a copy of the state as it is now was kept in a file.
-    bool copyLanded() const;
+    // Whether the state as it is now was kept in a file, or could be kept nowhere.
+    bool keptOrLost() const;
 
     AppStore& store_;
     LaunchArguments arguments_;
@@ -170,8 +174,11 @@ class PELKORApp {
     bool windowsAway_ = false;
     bool stateLost_ = false;
     std::vector<TaskHandle<void>> saves_;  // saveOrKeep under way
-    // The store's change count of the state last kept in a file by saveOrKeep.
-    std::optional<std::uint64_t> keptAtChange_;
+    // The store's change count of the state saveOrKeep last kept in a file, or found no
+    // place for (and noted as lost).
+    std::optional<std::uint64_t> endedAtChange_;
+    // Set while the last logout asked about was answered yes, its save started.
+    bool sessionAnswered_ = false;
     std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
     std::unique_ptr<QObject> sessionGuard_;
     // The workers that keep a state in a file; they use nothing of the application's.

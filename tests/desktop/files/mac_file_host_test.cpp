@@ -1,9 +1,13 @@
 // mac_file_host_test.cpp - The main window's drop target, save question and problem alert, and
 // the open-project sheet, offscreen, with pictures of the question and the sheet.
+#include <sys/resource.h>
 #include <unistd.h>
 #include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +62,29 @@ namespace pelkor::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// While it lives, no file of this process grows past `bytes`, as on a nearly full disk: a write
+// past it fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(std::size_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit before_{};
+    void (*handler_)(int) = nullptr;
+};
 
 class MacFileHostTest : public UiTest {
   protected:
@@ -980,6 +1007,123 @@ TEST_F(MacFileHostTest, ASignalOrALogoutOverAnUnsaveableStateKeepsOneCopy) {
         settle();
         EXPECT_EQ(keptFiles(), 1u) << "the end kept a second copy of the same state";
         EXPECT_FALSE(store->stateStored());
+    }
+}
+
+// A SIGTERM or a logout when the state fits in no folder but a short note does (the disks
+// nearly full): the note is left once, and the program's end that follows does not try again.
+TEST_F(MacFileHostTest, ASignalOrALogoutOverAStateKeptNowhereNotesItOnce) {
+    struct Route {
+        const char* name;
+        std::function<void()> take;
+    };
+    const Route routes[] = {
+        {"SIGTERM",
+         [this] {
+             quitOnTerminationSignals();
+             ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+         }},
+        {"a logout without leave to ask", [this] { EXPECT_TRUE(app->mayEndSession(false)); }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        app.reset();
+        for (const fs::path& folder : keepFolders()) {
+            fs::remove_all(folder);
+        }
+        makeDataFolderReadOnly();
+        start();
+        store->edit([](AppState& s) { s.profile.email = std::string(std::size_t{2} << 20, 'e'); });
+        FileSizeLimit nearlyFull(std::size_t{1} << 20);
+        route.take();
+        ASSERT_TRUE(settleUntil([this] { return app->stateLost(); }));
+        clock.advance(1000);  // the end comes a moment later
+        // The store's executor, run while the end runs Qt's events only.
+        QTimer drive;
+        QObject::connect(&drive, &QTimer::timeout, [this] { executor.runReady(); });
+        drive.start(1);
+        app->saveBeforeEnd();
+        drive.stop();
+        settle();
+        const KeptStates found = findKeptStates(store->keepFolders());
+        EXPECT_TRUE(found.kept.empty());
+        EXPECT_EQ(found.lost.size(), 1u) << "the end noted the same loss again";
+    }
+}
+
+// A logout with no leave to ask over a state the store cannot save, or over a changed project
+// linked to a file: the program answers the session manager's SaveYourself by keeping or saving
+// the state, and its Die (Qt's quit event) ends the program with that: no question, no second
+// copy. The main loop runs as in the program; the answer and Die come from it.
+TEST_F(MacFileHostTest, ALogoutWithoutLeaveToAskEndsAtDieWithOneCopyAndNoQuestion) {
+    struct Case {
+        const char* name;
+        bool readOnly;
+        bool linkedChange;
+        std::size_t kept;  // copies of the state kept in a file
+    };
+    const Case cases[] = {
+        {"a read-only data folder", true, false, 1},
+        {"a changed linked project", false, true, 0},
+        {"a changed linked project on a read-only data folder", true, true, 1},
+    };
+    const auto asked = [this] {
+        const MacFile& file = app->file();
+        return file.ask().has_value() || file.stateQuitAsked() || file.jobQuitAsked();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        for (const fs::path& folder : keepFolders()) {
+            fs::remove_all(folder);
+        }
+        if (c.readOnly) {
+            makeDataFolderReadOnly();
+        } else {
+            storeKv = nullptr;
+            fs::remove_all(dataDir());
+        }
+        start();
+        if (c.linkedChange) {
+            app->file().openFile(projectFile("linked.pelkor", "linked"), true);
+            finish();
+            makeDirty();
+            executor.advance(MacFile::kWatchDelay);
+            finish();
+            ASSERT_TRUE(app->file().quitWouldAsk());
+        } else {
+            store->edit([](AppState& s) { s.profile.name = "Changed before the logout"; });
+        }
+
+        QTimer drive;
+        QObject::connect(&drive, &QTimer::timeout, [&] {
+            executor.runReady();
+            if (asked()) {
+                QCoreApplication::exit(2);
+            }
+        });
+        drive.start(1);
+        QTimer hang;
+        hang.setSingleShot(true);
+        QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        hang.start(kHangGuardMs);
+        QTimer::singleShot(0, [this] {
+            EXPECT_TRUE(app->mayEndSession(false));  // SaveYourself, no leave to ask
+            QEvent die(QEvent::Quit);                // Die, as Qt's session manager sends it
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &die);
+        });
+        const int status = QApplication::exec();
+        hang.stop();
+        app->saveBeforeEnd();
+        drive.stop();
+        settle();
+
+        EXPECT_EQ(status, 0) << (status == 2 ? "a question came up" : "the program stayed");
+        EXPECT_FALSE(asked());
+        const MainWindow* main = app->mainWindow();
+        EXPECT_TRUE(main == nullptr || !main->isVisible());
+        EXPECT_EQ(findKeptStates(store->keepFolders()).kept.size(), c.kept);
+        EXPECT_EQ(store->stateStored(), !c.readOnly);
     }
 }
 
