@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/files/kept_file.h"
+#include "app/files/kept_versions.h"
 #include "model/text/json_record.h"
 #include "platform/files.h"
 #include "platform/temp_dir.h"
@@ -88,7 +91,9 @@ TEST_F(KeptFileTest, TheNewestThatFitComeBackAndTheRestStayKeptNewestFirst) {
 
     // Those found in the library as they are stay neither back nor kept.
     KeptFileRoom room = roomFor(5);
-    room.present = {{"proj_b", 3}, {"proj_c", 7}};
+    room.present = HeldVersions({std::make_shared<const Project>(kept("b", 3)),
+                                 std::make_shared<const Project>(kept("c", 7))},
+                                {});
     KeptFileTake got = take(list, room);
     EXPECT_EQ(namesOf(got.back), (std::vector<std::string>{"c", "a"}));
     EXPECT_EQ(got.alreadyBack, 1u);
@@ -139,6 +144,63 @@ TEST_F(KeptFileTest, OnlyJsonFilesDirectlyInTheDataFolderAreKeptFiles) {
     EXPECT_FALSE(isKeptFile(temp.path() / "a.json", data));
     EXPECT_FALSE(isKeptFile(data / "a.pelkor", data));
     EXPECT_FALSE(isKeptFile(data / "a.json", fs::path()));
+}
+
+// Which versions a library holds, and how surely: its projects, what its records say came back
+// as one of them while it holds that one, and a record of an older version that cannot say what
+// it became, likely held only while a project of its very update time is there. A kept project
+// resolves through its file's own records to the versions it was before.
+TEST(KeptVersionsTest, ALibraryHoldsItsOwnVersionsAndWhatItsRecordsSayCameBack) {
+    const ProjectList library = {std::make_shared<const Project>(kept("x", 5)),
+                                 std::make_shared<const Project>(kept("z", 9))};
+    const std::vector<KeptBack> records = {
+        {"f.json", "proj_a", 9, "proj_z"},     // a came back as z
+        {"f.json", "proj_gone", 4, "proj_g"},  // g was let go
+        {"f.json", "proj_b", 9, ""},           // older: z has its time
+        {"f.json", "proj_x", 6, ""},           // older: no project of its time
+    };
+    const HeldVersions held(library, records);
+    struct Case {
+        const char* name;
+        std::string id;
+        double updatedAt;
+        std::optional<std::string> holder;
+        bool surely;
+    };
+    const Case cases[] = {
+        {"its own", "proj_x", 5, "proj_x", true},
+        {"its own, other time", "proj_x", 4, std::nullopt, false},
+        {"came back", "proj_a", 9, "proj_z", true},
+        {"came back, other time", "proj_a", 8, std::nullopt, false},
+        {"let go", "proj_gone", 4, std::nullopt, false},
+        {"older record, its time held", "proj_b", 9, "proj_z", false},
+        {"older record, its time not held", "proj_x", 6, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<KeptBack> versions = versionsOf("k.json", c.id, c.updatedAt, {});
+        EXPECT_EQ(held.holder(versions), c.holder);
+        EXPECT_EQ(held.holdsSurely(versions), c.surely);
+    }
+
+    // A kept state's project w that came back to its own library from a: w is a's version too.
+    const std::vector<KeptBack> fileRecords = {{"f.json", "proj_a", 9, "proj_w"},
+                                               {"f.json", "proj_q", 9, "proj_other"}};
+    const std::vector<KeptBack> w = versionsOf("k.json", "proj_w", 9, fileRecords);
+    EXPECT_EQ(w, (std::vector<KeptBack>{{"k.json", "proj_w", 9, ""}, {"f.json", "proj_a", 9, ""}}));
+    EXPECT_EQ(held.holder(w), "proj_z");
+    EXPECT_TRUE(held.holdsSurely(w));
+    EXPECT_FALSE(held.holds(versionsOf("k.json", "proj_w", 8, fileRecords)));
+
+    // Tidied: the let-go record goes, the older one of a held time stays, the other goes; an
+    // older one naming a version the library holds as it is says so.
+    std::vector<KeptBack> settled = records;
+    settled.push_back({"f.json", "proj_x", 5, ""});
+    EXPECT_TRUE(settleKeptRecords(settled, library));
+    EXPECT_EQ(settled, (std::vector<KeptBack>{{"f.json", "proj_a", 9, "proj_z"},
+                                              {"f.json", "proj_b", 9, ""},
+                                              {"f.json", "proj_x", 5, "proj_x"}}));
+    EXPECT_FALSE(settleKeptRecords(settled, library));
 }
 
 }  // namespace

@@ -174,12 +174,13 @@ struct ListPlace {
     std::size_t at = kNone;
     bool holdsMore = false;
     std::string_view categories;  // a state's "categories" as written, when whole
+    std::string_view records;     // a state's "keptBack" as written, when whole
 };
 
 ListPlace projectListAt(const JsonSpans& spans, std::string_view text) {
     const std::size_t first = spans.skipBlanks(0);
     if (first < text.size() && text[first] == '[') {
-        return {first, false, {}};
+        return {first, false, {}, {}};
     }
     ListPlace list;
     spans.forEachMember(first, [&](std::string_view key, std::size_t value, std::size_t end) {
@@ -187,6 +188,8 @@ ListPlace projectListAt(const JsonSpans& spans, std::string_view text) {
             list.holdsMore = true;
             if (key == "categories" && end != kNone) {
                 list.categories = spans.slice(value, end);
+            } else if (key == "keptBack" && end != kNone) {
+                list.records = spans.slice(value, end);
             }
         } else if (list.at == kNone && text[value] == '[') {
             list.at = value;
@@ -271,19 +274,28 @@ KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
         take.categories = decodeJsonText<std::vector<ProjectCategory>>(list.categories)
                               .value_or(std::vector<ProjectCategory>());
     }
+    if (!list.records.empty()) {
+        take.records =
+            decodeJsonText<std::vector<KeptBack>>(list.records).value_or(std::vector<KeptBack>());
+    }
     // A state whose projects all came back still holds the rest of its library.
     if (entries.empty() && !(list.holdsMore && list.at != kNone)) {
         take.outcome = KeptFileTake::Outcome::NotProjects;
         return take;
     }
     take.outcome = KeptFileTake::Outcome::Read;
+    take.listed.reserve(entries.size());
+    for (const KeptEntry& entry : entries) {
+        take.listed.push_back({spans.slice(entry.start, entry.end), entry.id, entry.updatedAt});
+    }
     std::stable_sort(entries.begin(), entries.end(), [](const KeptEntry& a, const KeptEntry& b) {
         return a.updatedAt > b.updatedAt;
     });
     PKProjectFile::RestoreBudget pictures = PKProjectFile::defaultBudget();
+    const std::string fileName = file.filename().string();
     for (const KeptEntry& entry : entries) {
         stop.throwIfCancelled();
-        if (room.present.contains({entry.id, entry.updatedAt})) {
+        if (room.present.holds(versionsOf(fileName, entry.id, entry.updatedAt, take.records))) {
             ++take.alreadyBack;
             continue;
         }

@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "app/files/kept_versions.h"
 #include "app/store/stored_state.h"
+#include "model/app/kept_back.h"
 #include "model/design/project.h"
 #include "model/design/project_category.h"
 #include "platform/cancel_token.h"
@@ -37,10 +38,10 @@ inline constexpr std::uint64_t kMaxKeptImportBytes = kMaxStoredStateBytes;
 struct KeptFileRoom {
     std::size_t projects = 0;  // more projects
     std::uint64_t bytes = 0;   // more bytes of saved state
-    // The projects that are back, as (id, update time) in the file: those the library holds as
-    // they are, and those it took from this file (under their own id or another). A kept
-    // project found there is neither brought back nor kept again.
-    std::set<std::pair<std::string, double>> present;
+    // The versions the library holds (its projects, and what came back from kept files as one
+    // of them): a kept project found there, by its own version or one the file's records say it
+    // was, is not brought back.
+    HeldVersions present;
 };
 
 // One reading of a kept file.
@@ -73,6 +74,17 @@ struct KeptFileTake {
     // Where its list of projects lies in the text; `listEnd` is npos for a list cut short.
     std::size_t listStart = std::string_view::npos;
     std::size_t listEnd = std::string_view::npos;
+    // A whole state's records of what came back to its library from kept files: what its own
+    // projects were before.
+    std::vector<KeptBack> records;
+    // Every project of the list, as found in the text: what is to leave the file is checked
+    // against the library once more before it goes.
+    struct Listed {
+        std::string_view text;
+        std::string id;
+        double updatedAt = 0;
+    };
+    std::vector<Listed> listed;
 };
 
 // Reads the kept file's list of projects (a state's "projects", an object's "projects" or a

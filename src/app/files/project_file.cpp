@@ -372,9 +372,9 @@ PKProjectFile::Decoded& withLeftOut(PKProjectFile::Decoded& decoded,
 
 }  // namespace
 
-std::optional<PKProjectFile::Decoded> PKProjectFile::decode(std::string_view bytes,
-                                                            const fs::path& imports,
-                                                            std::size_t maxProjects) {
+std::optional<PKProjectFile::Decoded> PKProjectFile::decode(
+    std::string_view bytes, const fs::path& imports, std::size_t maxProjects,
+    const std::function<bool(const Project&)>& skip) {
     std::optional<JsonValue> json = parseJsonText(bytes);
     if (!json) {
         return std::nullopt;
@@ -441,10 +441,14 @@ std::optional<PKProjectFile::Decoded> PKProjectFile::decode(std::string_view byt
             break;  // too many to open: the rest need not be read
         }
         if (std::optional<Project> project = decodeProjectLenient(*candidate)) {
+            if (skip && skip(*project)) {
+                ++decoded.skipped;
+                continue;
+            }
             decoded.projects.push_back(std::move(*project));
         }
     }
-    if (decoded.projects.empty()) {
+    if (decoded.projects.empty() && decoded.skipped == 0) {
         return std::nullopt;
     }
     // Pictures are written only for projects that can be opened.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,8 +41,9 @@ class PKProjectFile {
         std::size_t picturesTooLarge = 0;
         std::size_t picturesUnreadable = 0;
         std::size_t picturesOutside = 0;
-        bool restored = true;    // false: more projects than asked for; no picture was restored
-        std::size_t listed = 1;  // the projects the file lists, readable or not
+        bool restored = true;     // false: more projects than asked for; no picture was restored
+        std::size_t listed = 1;   // the projects the file lists, readable or not
+        std::size_t skipped = 0;  // projects of a list that `skip` left out
     };
     using ImageTable = std::map<std::string, std::string>;  // image key to base64 text
 
@@ -50,10 +52,12 @@ class PKProjectFile {
     static std::string encode(const Project& project, const std::filesystem::path& imports);
     // The projects of a wrapper, a bare project or a loose form; none when no project could be
     // read ("not a valid project"). More than `maxProjects` are given without restoring their
-    // pictures: they will not be opened.
+    // pictures: they will not be opened. Projects of a list for which `skip` gives true are left
+    // out before they are counted (none read is not "not a valid project" then).
     static std::optional<Decoded> decode(std::string_view bytes,
                                          const std::filesystem::path& imports,
-                                         std::size_t maxProjects = SIZE_MAX);
+                                         std::size_t maxProjects = SIZE_MAX,
+                                         const std::function<bool(const Project&)>& skip = {});
     // SHA-256 (64 lower-case hex digits) of the project without its selection and update time.
     static std::string fingerprint(const Project& project);
 

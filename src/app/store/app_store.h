@@ -274,8 +274,8 @@ class AppStore {
     // A save of the state as it is now, encoded and written on a worker at once; the task
     // gives true once the state is stored (a newer request that comes meanwhile is saved in its
     // place), false when saving failed or the store went. For what may be let go only once the
-    // state holds it.
-    Task<bool> persistAndConfirm();
+    // state holds it. `stored`, when given, takes the state the save wrote.
+    Task<bool> persistAndConfirm(std::shared_ptr<StateSnapshot> stored = nullptr);
     // The same, only when the state as it is now is not the one stored: a save waits, is under
     // way or failed, or the state changed since the last save was asked for (a status report's
     // device state excepted: start-up resets it). A save under way on a worker that holds every
@@ -478,7 +478,8 @@ class AppStore {
                                        std::shared_ptr<StateWriter> writer, StateSnapshot snapshot,
                                        std::uint64_t generation);
     static Task<bool> saveAndConfirm(std::weak_ptr<AppStore*> self,
-                                     std::shared_ptr<StateWriter> writer);
+                                     std::shared_ptr<StateWriter> writer,
+                                     std::shared_ptr<StateSnapshot> stored = nullptr);
     static Task<bool> saveUnsavedAndConfirm(std::weak_ptr<AppStore*> self,
                                             std::shared_ptr<StateWriter> writer);
     // Whether a save on a worker holds every change asked for so far and is still under way.

@@ -121,12 +121,13 @@ void AppStore::persistInBackground() {
     backgroundSave_ = spawn(executor_, saveInBackground(self_, writer_, snapshot(), generation));
 }
 
-Task<bool> AppStore::persistAndConfirm() {
-    return saveAndConfirm(self_, writer_);
+Task<bool> AppStore::persistAndConfirm(std::shared_ptr<StateSnapshot> stored) {
+    return saveAndConfirm(self_, writer_, std::move(stored));
 }
 
 Task<bool> AppStore::saveAndConfirm(std::weak_ptr<AppStore*> self,
-                                    std::shared_ptr<StateWriter> writer) {
+                                    std::shared_ptr<StateWriter> writer,
+                                    std::shared_ptr<StateSnapshot> stored) {
     // A request made while this one is written drops it; the state is then saved again as it
     // is, which holds that request too. The rounds are few: each needs a change meanwhile.
     constexpr int kRounds = 4;
@@ -140,7 +141,11 @@ Task<bool> AppStore::saveAndConfirm(std::weak_ptr<AppStore*> self,
         store.backgroundAgain_ = false;  // this save holds everything asked for so far
         ++store.confirmedSaves_;
         std::optional<WorkerSave> underWay(std::in_place, self, generation);
-        auto work = onWorker(workersOf(self), [writer, generation, snapshot = store.snapshot()] {
+        StateSnapshot snapshot = store.snapshot();
+        if (stored) {
+            *stored = snapshot;  // the projects shared
+        }
+        auto work = onWorker(workersOf(self), [writer, generation, snapshot = std::move(snapshot)] {
             return writer->save(snapshot, generation);
         });
         alive.reset();  // the store may go while the worker writes

@@ -14,12 +14,12 @@ struct KeptBack {
     std::string file;      // the name of the kept file it came from
     std::string id;        // the project's id in that file
     double updatedAt = 0;  // its update time in that file
-    // Its id in the library, when the library's was taken and it came back under a new one;
-    // empty when it kept `id`.
+    // The id of the library's project it became (`id` when it kept its own). Always written;
+    // empty only in a record of an older version, which wrote it only for a new id and at first
+    // not at all: such a record cannot say which project it became.
     std::string libraryId;
 
-    // The id of the library's project it became.
-    const std::string& heldAs() const { return libraryId.empty() ? id : libraryId; }
+    bool saysWhatItBecame() const { return !libraryId.empty(); }
 
     bool operator==(const KeptBack&) const = default;
 };

@@ -652,6 +652,179 @@ TEST_F(KeptFileOpenTest, AKeptLibraryThatCannotBeWrittenAgainSaysSoAndBringsNoth
     EXPECT_EQ(readFileLimited(kept, std::uint64_t{1} << 24), text);
 }
 
+// A record the previous version wrote, which did not say which project the kept one became:
+// after the project that came back under a new id is deleted, the file still brings it back,
+// and the projects the records only likely name stay in the file.
+TEST_F(KeptFileOpenTest, AnOlderRecordNeverTakesADeletedProjectOutOfTheFile) {
+    const fs::path kept = replacedByItsOlderBackup();
+    openKilledBeforeTheRewrite(kept);
+    expectEachBackOnceInItsCategory();
+    // The records as the previous version wrote them: no "libraryId".
+    finishSaves();
+    std::optional<JsonValue> stored = parseJsonText(*storedText());
+    ASSERT_TRUE(stored);
+    ASSERT_EQ((*stored)["keptBack"].size(), 5u);
+    for (JsonValue& record : (*stored)["keptBack"]) {
+        record.erase("libraryId");
+    }
+    const std::string olderText = stored->dump();
+    kv.setBytes(kAppStateKey, KvBytes(olderText.begin(), olderText.end()));
+    openStore();
+    expectEachBackOnceInItsCategory();
+    std::string deleted;
+    for (const SharedProject& p : store->projects()) {
+        if (p->name == "p3") {
+            deleted = p->id;
+        }
+    }
+    ASSERT_FALSE(deleted.empty());
+    store->deleteProject(deleted);
+
+    openKept(kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 1. Still kept: 0.");
+    expectEachBackOnceInItsCategory();
+    const std::optional<AppState> inFile =
+        decodeJsonText<AppState>(readFileLimited(kept, std::uint64_t{1} << 24));
+    ASSERT_TRUE(inFile);
+    std::set<std::string> stillIn;
+    for (const Project& p : inFile->projects) {
+        stillIn.insert(p.name);
+    }
+    EXPECT_EQ(stillIn, (std::set<std::string>{"p0", "p1", "p2", "p4"}))
+        << "p3 left once surely back; the others only likely are";
+
+    openKept(kept);
+    EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 0. Still kept: 0.");
+    expectEachBackOnceInItsCategory();
+}
+
+// The opening's save held, a project that is to leave the file deleted meanwhile, the save let
+// go: the file still holds it (a whole state written again with it, a file of projects left as
+// it was).
+TEST_F(KeptFileOpenTest, AProjectDeletedWhileTheOpeningSavesStaysInTheFile) {
+    struct Case {
+        const char* name;
+        bool whole;
+    };
+    for (const Case& c : {Case{"a whole library", true}, Case{"a file of projects", false}}) {
+        SCOPED_TRACE(c.name);
+        if (store) {
+            finishSaves();
+        }
+        fs::path kept;
+        if (c.whole) {
+            kept = replacedByItsOlderBackup();
+        } else {
+            startWith(2);
+            kept = dataDir() / "projects-set-aside-5.json";
+            writeFileAtomically(
+                kept, "{\"projects\":" +
+                          *encodeJsonText(std::vector<Project>{numbered(7), numbered(8)}) + "}");
+        }
+        finishSaves();
+        const std::string deletedName = c.whole ? "p3" : "p7";
+        heldWrites.hold();
+        const int writes = heldWrites.onWorkers();
+        file->openFile(kept, true);
+        ASSERT_TRUE(executor.runUntil([&] {
+            executor.runReady();
+            return heldWrites.onWorkers() > writes;
+        }));
+        std::string deleted;
+        for (const SharedProject& p : store->projects()) {
+            if (p->name == deletedName) {
+                deleted = p->id;
+            }
+        }
+        ASSERT_FALSE(deleted.empty()) << "it came back";
+        store->deleteProject(deleted);
+        heldWrites.release();
+        ASSERT_TRUE(executor.runUntil([this] {
+            executor.runReady();
+            return !file->busy();
+        }));
+        EXPECT_FALSE(names().contains(deletedName));
+        ASSERT_TRUE(fs::exists(kept));
+        const std::optional<AppState> inFile =
+            decodeJsonText<AppState>(readFileLimited(kept, std::uint64_t{1} << 24));
+        ASSERT_TRUE(inFile);
+        std::set<std::string> stillIn;
+        for (const Project& p : inFile->projects) {
+            stillIn.insert(p.name);
+        }
+        EXPECT_TRUE(stillIn.contains(deletedName));
+        if (c.whole) {
+            EXPECT_EQ(stillIn.size(), 1u) << "what is surely back left the file";
+        }
+    }
+}
+
+// A read-only data folder across starts: a kept state brought back a changed project under a
+// new id, and the next end kept the whole state again, with that project and its record. Each
+// kept state, or a copy of the second larger than a backup may be opened from outside the
+// data folder, opened one after the other in either order, brings that version back once.
+TEST_F(KeptFileOpenTest, TheSameVersionComesBackOnceFromEveryKeptStateThatHoldsIt) {
+    startWith(2);
+    finishSaves();
+    const KvBytes libraryAtStart = *kv.getBytes(kAppStateKey);
+    // The first end kept p1 changed: its id is the library's.
+    AppState firstEnd;
+    firstEnd.settings.language = "en";
+    Project changed = numbered(1);
+    changed.name = "p1 changed";
+    changed.updatedAt = 2001;
+    firstEnd.projects = {numbered(0), changed};
+    const fs::path first = dataDir() / "state-unsaved-1.json";
+    const std::string firstText = *encodeJsonText(firstEnd);
+    fs::create_directories(dataDir());
+    writeFileAtomically(first, firstText);
+    openKept(first);
+    ASSERT_TRUE(names().contains("p1 changed"));
+    ASSERT_EQ(store->projects().size(), 3u);
+    // The next end keeps the state it could not save: with the project under its new id.
+    StateSnapshot secondEnd = store->snapshot();
+    ASSERT_EQ(secondEnd.state.keptBack.size(), 1u);
+    const std::string secondText = *encodeSnapshot(secondEnd);
+    // The same, larger than a backup may be (a long console), copied outside the data folder.
+    secondEnd.state.consoleLog.assign(9, std::string(1 << 20, 'c'));
+    const std::string copyText = *encodeSnapshot(secondEnd);
+    ASSERT_GT(copyText.size(), kMaxBackupBytes);
+
+    struct Case {
+        const char* name;
+        bool copyOutside;
+        bool secondFirst;
+    };
+    for (const Case& c : {Case{"in the data folder, first then second", false, false},
+                          Case{"in the data folder, second then first", false, true},
+                          Case{"a copy from outside, first then copy", true, false},
+                          Case{"a copy from outside, copy then first", true, true}}) {
+        SCOPED_TRACE(c.name);
+        finishSaves();
+        // A start over the library as it was, the first file as it was (never written again).
+        kv.setBytes(kAppStateKey, libraryAtStart);
+        writeFileAtomically(first, firstText);
+        const fs::path second = c.copyOutside ? temp.path() / "outside" / "kept copy.json"
+                                              : dataDir() / "state-unsaved-2.json";
+        fs::create_directories(second.parent_path());
+        writeFileAtomically(second, c.copyOutside ? copyText : secondText);
+        openStore();
+        ASSERT_EQ(store->projects().size(), 2u);
+
+        for (const fs::path& opened : c.secondFirst ? std::vector<fs::path>{second, first}
+                                                    : std::vector<fs::path>{first, second}) {
+            file->clearProblem();
+            file->openFile(opened, true);
+            ASSERT_TRUE(executor.runUntil([this] {
+                executor.runReady();
+                return !file->busy();
+            }));
+        }
+        EXPECT_EQ(names(), (std::set<std::string>{"p0", "p1", "p1 changed"}));
+        EXPECT_EQ(store->projects().size(), 3u) << "the same version once";
+    }
+}
+
 // A state start-up could not read, of 200 projects: the first-run library holds 2, so 198 come
 // back at once and the last 2 once the first-run projects are gone.
 TEST_F(KeptFileOpenTest, AnUnreadableStateOf200ProjectsComesBack) {

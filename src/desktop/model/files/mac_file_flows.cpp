@@ -10,6 +10,7 @@
 
 #include "app/files/backup_file.h"
 #include "app/files/kept_file.h"
+#include "app/files/kept_versions.h"
 #include "app/services/job_activity.h"
 #include "app/services/job_runner.h"
 #include "app/store/app_store.h"
@@ -158,6 +159,10 @@ struct MacFile::Opened {
     // The file holds a whole library that cannot come in whole: its projects alone are opened.
     bool restLeftOut = false;
     std::uintmax_t restTooLargeBytes = 0;  // left out for its size, not unread
+    // Such a library's records of what came back to it from kept files.
+    std::vector<KeptBack> records;
+    // The library's projects that already hold the versions it left out, in the file's order.
+    std::vector<std::string> heldAlready;
 };
 
 // ---- The question
@@ -378,8 +383,17 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
     }
     // A file of more projects than fit is refused whole: its pictures need not be written. A
     // project file may reload its linked project, which takes no room.
-    const std::size_t room = (store() != nullptr ? store()->roomForProjects() : 0) +
-                             (lowerExtension(file) == PKProjectFile::kExtension ? 1 : 0);
+    struct Room {
+        std::size_t projects = 0;
+        // A whole library, a copy of a kept one perhaps, brings back only what the library does
+        // not hold already, as a kept file's opening does.
+        HeldVersions present;
+    } room;
+    room.projects = (store() != nullptr ? store()->roomForProjects() : 0) +
+                    (lowerExtension(file) == PKProjectFile::kExtension ? 1 : 0);
+    if (const AppStore* s = store()) {
+        room.present = HeldVersions(s->projects(), s->state().keptBack);
+    }
     auto read =
         onWorker(workers_, [file, imports = imports_, maxBytes, room](const CancelToken& stop) {
             Opened opened;
@@ -415,12 +429,28 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
             // A library too large for the importer, or one whose state does not read, is no
             // project file: it opens only as far as it lists projects, and says what stays behind.
             bool wholeLibrary = !backup.leftOut.empty();
-            if (backup.tooLarge) {
+            if (backup.tooLarge || wholeLibrary) {
                 std::optional<JsonValue> json = parseJsonText(bytes);
                 wholeLibrary = json && holdsWholeLibrary(*json);
+                if (wholeLibrary && json->contains("keptBack")) {
+                    opened.records = decodeJson<std::vector<KeptBack>>((*json)["keptBack"])
+                                         .value_or(std::vector<KeptBack>());
+                }
             }
+            const std::string name = file.filename().string();
+            const auto held = [&](const Project& p) {
+                std::optional<std::string> holder;
+                if (wholeLibrary) {
+                    holder =
+                        room.present.holder(versionsOf(name, p.id, p.updatedAt, opened.records));
+                }
+                if (holder) {
+                    opened.heldAlready.push_back(std::move(*holder));
+                }
+                return holder.has_value();
+            };
             std::optional<PKProjectFile::Decoded> decoded =
-                PKProjectFile::decode(bytes, imports, room);
+                PKProjectFile::decode(bytes, imports, room.projects, held);
             if (!decoded) {
                 if (wholeLibrary && backup.tooLarge) {
                     opened.message = libraryTooLargeText(bytes.size());
@@ -518,11 +548,26 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
     std::string openId;
     std::vector<SharedProject> placed;
     bool refusedForSize = false;
+    // What the library holds now, for a whole library: it may have taken some meanwhile.
+    const HeldVersions present =
+        opened.restLeftOut ? HeldVersions(s->projects(), s->state().keptBack) : HeldVersions();
+    const std::string fileName = file.filename().string();
+    std::vector<KeptBack> origins;
     {
         AppStore::Batch batch(*s);
         const bool measured = opened.measured.size() == projects.size();
         for (std::size_t i = 0; i < projects.size(); ++i) {
             Project& p = projects[i];
+            // A whole library's projects are recorded as kept ones are, so that no kept file
+            // nor copy brings back a second time what came in here.
+            std::vector<KeptBack> versions;
+            if (opened.restLeftOut) {
+                versions = versionsOf(fileName, p.id, p.updatedAt, opened.records);
+                if (std::optional<std::string> holder = present.holder(versions)) {
+                    opened.heldAlready.push_back(std::move(*holder));
+                    continue;
+                }
+            }
             const std::uint64_t tags = measured ? StateSizes::tagBytes(p) : 0;
             p.archived = false;
             if (!categories.count(p.categoryId)) {
@@ -542,7 +587,7 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
             } else if (s->project(p.id) != nullptr) {
                 p.id = makeId("proj");
             }
-            if (i == 0) {
+            if (openId.empty()) {
                 openId = p.id;
             }
             auto shared = std::make_shared<const Project>(std::move(p));
@@ -569,7 +614,19 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
                 refusedForSize = true;
                 break;
             }
+            for (KeptBack& version : versions) {
+                version.libraryId = shared->id;
+                origins.push_back(std::move(version));
+            }
         }
+        if (!origins.empty()) {
+            s->edit([&origins](AppState& state) {
+                state.keptBack.insert(state.keptBack.end(), origins.begin(), origins.end());
+            });
+        }
+    }
+    if (openId.empty() && !opened.heldAlready.empty()) {
+        openId = opened.heldAlready.front();  // all it holds is in the library already
     }
     if (refusedForSize) {
         showProblem(readFailureTitle(), s->flash().value_or(std::string()));

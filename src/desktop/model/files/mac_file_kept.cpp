@@ -1,7 +1,6 @@
 // mac_file_kept.cpp - Opening a file the program kept aside: what fits comes back, the rest
 // stays kept.
 #include <algorithm>
-#include <set>
 #include <string>
 #include <system_error>
 #include <unordered_set>
@@ -9,9 +8,11 @@
 #include <vector>
 
 #include "app/files/kept_file.h"
+#include "app/files/kept_versions.h"
 #include "app/store/app_store.h"
 #include "app/store/name_text.h"
 #include "app/store/state_size.h"
+#include "app/store/state_snapshot.h"
 #include "app/store/stored_state.h"
 #include "desktop/model/files/mac_file.h"
 #include "desktop/model/files/mac_file_texts.h"
@@ -30,22 +31,9 @@ namespace {
 // brought back stays clear of the limit start-up reads.
 constexpr std::uint64_t kKeptStateMargin = std::uint64_t{1} << 20;
 
-// The kept projects that are back, as (id, update time) in a kept file: those the library holds
-// as they are, and those it took from a kept file of any name while it still holds what they
-// became. A project the library let go comes back again.
-std::set<std::pair<std::string, double>> presentOf(const AppStore& store) {
-    std::set<std::pair<std::string, double>> present;
-    std::unordered_set<std::string> held;
-    for (const SharedProject& p : store.projects()) {
-        present.emplace(p->id, p->updatedAt);
-        held.insert(p->id);
-    }
-    for (const KeptBack& back : store.state().keptBack) {
-        if (held.contains(back.heldAs())) {
-            present.emplace(back.id, back.updatedAt);
-        }
-    }
-    return present;
+// The versions `store` holds: its projects, and what came back as one of them.
+HeldVersions heldBy(const AppStore& store) {
+    return HeldVersions(store.projects(), store.state().keptBack);
 }
 
 KeptFileRoom roomOf(AppStore& store, bool withPresent = false) {
@@ -54,24 +42,44 @@ KeptFileRoom roomOf(AppStore& store, bool withPresent = false) {
     const std::uint64_t free = store.stateRoomBytes();
     room.bytes = free > kKeptStateMargin ? free - kKeptStateMargin : 0;
     if (withPresent) {
-        room.present = presentOf(store);
+        room.present = heldBy(store);
     }
     return room;
 }
 
-// Records of projects the library no longer holds count for nothing: they go.
-void forgetLetGo(AppStore& store) {
-    std::unordered_set<std::string> held;
-    for (const SharedProject& p : store.projects()) {
-        held.insert(p->id);
-    }
-    const std::vector<KeptBack>& all = store.state().keptBack;
-    const auto letGo = [&held](const KeptBack& back) { return !held.contains(back.heldAs()); };
-    if (std::none_of(all.begin(), all.end(), letGo)) {
+// Records that count for nothing go (see settleKeptRecords).
+void settleRecords(AppStore& store) {
+    std::vector<KeptBack> records = store.state().keptBack;
+    if (!settleKeptRecords(records, store.projects())) {
         return;
     }
-    store.edit([&letGo](AppState& state) { std::erase_if(state.keptBack, letGo); });
+    store.edit([&records](AppState& state) { state.keptBack = std::move(records); });
     store.persist(false);
+}
+
+// Every project about to leave the file must surely be in the library as the opening's save
+// stored it and as it is now (one may have been deleted meanwhile, or be only likely held): one
+// that is not stays in the file with the rest. How many stay so.
+std::size_t keepWhatIsNotBack(KeptFileTake& take, const std::string& keptName,
+                              const HeldVersions& stored, const HeldVersions& now) {
+    std::unordered_set<const char*> kept;
+    for (std::string_view text : take.rest) {
+        kept.insert(text.data());
+    }
+    std::size_t stay = 0;
+    for (const KeptFileTake::Listed& p : take.listed) {
+        if (kept.contains(p.text.data())) {
+            continue;
+        }
+        const std::vector<KeptBack> versions =
+            versionsOf(keptName, p.id, p.updatedAt, take.records);
+        if (!stored.holdsSurely(versions) || !now.holdsSurely(versions)) {
+            take.rest.push_back(p.text);
+            kept.insert(p.text.data());
+            ++stay;
+        }
+    }
+    return stay;
 }
 
 // The category a project coming back goes into: its own when the library has it, else the
@@ -117,16 +125,17 @@ struct WholeKept {
 // hundreds of megabytes and freeing what was read of it would hold the window.
 class HeldTake {
   public:
-    explicit HeldTake(KeptFileTake take)
-        : take_(std::make_shared<const KeptFileTake>(std::move(take))) {}
+    explicit HeldTake(KeptFileTake take) : take_(std::make_shared<KeptFileTake>(std::move(take))) {}
     ~HeldTake() { releaseOnWorker(std::move(take_)); }
     HeldTake(const HeldTake&) = delete;
     HeldTake& operator=(const HeldTake&) = delete;
     // A share for a worker, which lets it go when done.
     std::shared_ptr<const KeptFileTake> share() const { return take_; }
+    // For the main thread while no worker reads it.
+    KeptFileTake& get() const { return *take_; }
 
   private:
-    std::shared_ptr<const KeptFileTake> take_;
+    std::shared_ptr<KeptFileTake> take_;
 };
 
 // Whether the library still takes what was read for it (it may have changed meanwhile).
@@ -141,7 +150,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     std::weak_ptr<Life> life = life_;
     const std::string keptName = file.filename().string();
     if (AppStore* s = store()) {
-        forgetLetGo(*s);
+        settleRecords(*s);
     }
     KeptFileTake take;
     // The library changes only through the user while the file is read: a second reading
@@ -196,7 +205,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     for (const SharedProject& p : s->projects()) {
         ids.insert(p->id);
     }
-    const std::set<std::pair<std::string, double>> present = presentOf(*s);
+    const HeldVersions present = heldBy(*s);
     ProjectList placed;
     std::vector<std::uint64_t> placedBytes;
     // Where each came from, saved with the library that takes them: the file is known to hold
@@ -206,20 +215,23 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     const bool measured = take.backMeasured.size() == take.back.size();
     for (std::size_t i = 0; i < take.back.size(); ++i) {
         Project& p = take.back[i];
-        if (present.contains({p.id, p.updatedAt})) {
+        // The versions it is, each recorded as what it became.
+        std::vector<KeptBack> versions = versionsOf(keptName, p.id, p.updatedAt, take.records);
+        if (present.holds(versions)) {
             ++take.alreadyBack;  // the library took it from the file meanwhile
             continue;
         }
-        KeptBack origin{keptName, p.id, p.updatedAt, {}};
         const std::uint64_t tags = measured ? StateSizes::tagBytes(p) : 0;
         p.categoryId =
             categoryBack(p.categoryId, s->state().categories, take.categories, addedCategories);
         if (!ids.insert(p.id).second) {
             p.id = makeId("proj");
             ids.insert(p.id);
-            origin.libraryId = p.id;
         }
-        origins.push_back(std::move(origin));
+        for (KeptBack& version : versions) {
+            version.libraryId = p.id;
+            origins.push_back(std::move(version));
+        }
         placed.push_back(std::make_shared<const Project>(std::move(p)));
         if (measured) {
             // The worker measured it as read; a new id or category changes only its tags.
@@ -269,7 +281,6 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
                                                      take.picturesOutside);
     std::string keptIn = file.string();
     const std::size_t stillKept = take.rest.size();
-    const bool foundBack = !placed.empty() || take.alreadyBack > 0;
     bool keptElsewhere = stillKept == 0;
     const HeldTake held(std::move(take));
     if (!whole && !placed.empty() && stillKept > 0) {
@@ -322,13 +333,27 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     // goes once the rest are kept elsewhere; a whole state is written again without them, all
     // else as it was. Encoded on a worker: a state near the limit would hold the window for
     // seconds.
-    auto save = s->persistAndConfirm();
+    auto stored = std::make_shared<StateSnapshot>();
+    auto save = s->persistAndConfirm(stored);
     const bool saved = co_await save;
     if (life.expired() || (s = store()) == nullptr) {
         co_return !placed.empty();
     }
+    const std::size_t listed = held.get().listed.size();
+    std::size_t stay = 0;
+    if (saved) {
+        stay =
+            keepWhatIsNotBack(held.get(), keptName,
+                              HeldVersions(stored->projects, stored->state.keptBack), heldBy(*s));
+        if (stay > 0) {
+            s->noteInConsole("! " + std::to_string(stay) +
+                             (stay == 1 ? " project stays" : " projects stay") + " in " +
+                             file.string() + ": the library does not surely hold " +
+                             (stay == 1 ? "it" : "them"));
+        }
+    }
     if (whole) {
-        const bool rewrite = saved && foundBack;
+        const bool rewrite = saved && held.get().rest.size() < listed;
         auto keep = onWorker(workers_, [held = held.share(), file, rewrite] {
             WholeKept kept;
             if (rewrite) {
@@ -356,7 +381,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         tell();
         co_return !placed.empty();
     }
-    if (!saved || !keptElsewhere) {
+    if (!saved || !keptElsewhere || stay > 0) {
         co_return !placed.empty();
     }
     const std::error_code ec = co_await removeOnWorker(workers_, file);
