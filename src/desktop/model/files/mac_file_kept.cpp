@@ -303,7 +303,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     if (!pictures.empty()) {
         told.push_back(std::move(pictures));
     }
-    auto tell = [this, &back, &told] {
+    auto tell = [this, &back, &told, foundBack] {
         if (told.empty()) {
             return;
         }
@@ -311,7 +311,12 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         for (const std::string& part : told) {
             message += (message.empty() ? "" : "\n") + part;
         }
-        showProblem(back, message);
+        // Projects back are good news; none back while some stay kept is a warning.
+        if (foundBack) {
+            showGoodNews(back, message);
+        } else {
+            showProblem(back, message);
+        }
     };
     if (!whole) {
         tell();
