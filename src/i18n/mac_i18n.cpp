@@ -83,6 +83,10 @@ std::string macTextWithStoreLanguage(std::string_view zh, std::string_view en) {
     return macText(zh, en);
 }
 
+std::string leftToRight(std::string_view text) {
+    return "\u2066" + std::string(text) + "\u2069";
+}
+
 std::string macWorkspaceText(std::string_view key) {
     return keyedText(desktop_tables::workspaceEnglish(), desktop_tables::workspaceChinese(), key);
 }

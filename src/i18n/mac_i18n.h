@@ -31,6 +31,11 @@ std::string macLanguageSetting();
 std::string macText(std::string_view zh, std::string_view en);
 std::string macTextWithStoreLanguage(std::string_view zh, std::string_view en);
 
+// A path or a file name set in a desktop text: isolated as left to right, so that its own
+// order holds inside a right-to-left sentence. Give it a line of its own too: a path broken
+// over lines cannot keep its order.
+std::string leftToRight(std::string_view text);
+
 // The workspace text of a short key, such as "open"; a key in neither table shows itself.
 std::string macWorkspaceText(std::string_view key);
 

@@ -127,10 +127,14 @@ class TempFile {
         }
     }
 
-    void commit(const fs::path& target) {
-        // Keep the permissions of the file being replaced.
-        struct stat old {};
-        fchmod(fd_, stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    void commit(const fs::path& target, FileReaders readers) {
+        // Keep the permissions of the file being replaced, unless it is its owner's alone.
+        mode_t mode = 0600;
+        if (readers == FileReaders::AsBefore) {
+            struct stat old {};
+            mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+        }
+        fchmod(fd_, mode);
         if (close(std::exchange(fd_, -1)) != 0) {
             fail("Cannot close", target, errno);
         }
@@ -198,12 +202,13 @@ void writeFileAtomically(const fs::path& file, std::string_view content) {
 }
 
 void writeFileAtomically(const fs::path& file,
-                         const std::function<void(const FilePieceWriter&)>& produce) {
+                         const std::function<void(const FilePieceWriter&)>& produce,
+                         FileReaders readers) {
     refuseStoreFile(file);  // renamed over, the store would go on writing a file nobody finds
     TempFile temp(file);
     produce([&temp, &file](std::string_view piece) { temp.append(piece, file); });
     temp.sync(file);
-    temp.commit(file);
+    temp.commit(file, readers);
 }
 
 bool isAtomicWriteTempName(std::string_view name) {

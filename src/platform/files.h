@@ -22,11 +22,16 @@ std::string readFileLimited(const std::filesystem::path& file, std::uintmax_t ma
 // file is then untouched.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view content);
 
+// Who may read a file written atomically: as the file it replaces allowed (everyone, 0644,
+// for a new file), or its owner alone (0600), whatever the file it replaces allowed.
+enum class FileReaders { AsBefore, OwnerOnly };
+
 // The same for content handed over in pieces, so that a large content is never held whole:
 // `produce` passes each piece, in order, to the writer it is given.
 using FilePieceWriter = std::function<void(std::string_view)>;
 void writeFileAtomically(const std::filesystem::path& file,
-                         const std::function<void(const FilePieceWriter&)>& produce);
+                         const std::function<void(const FilePieceWriter&)>& produce,
+                         FileReaders readers = FileReaders::AsBefore);
 
 // Whether `name` is a temporary file name of writeFileAtomically: the target's name, ".tmp-"
 // and six letters or digits.

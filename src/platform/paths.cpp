@@ -1,9 +1,12 @@
 // paths.cpp - The program's folders, from the XDG base-directory variables.
 #include "platform/paths.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -85,6 +89,17 @@ fs::path documentsFromUserDirs() {
     return {};
 }
 
+// The mode of `dir` when it is a real folder (no symbolic link) owned by this user that nobody
+// else may write; none otherwise.
+std::optional<mode_t> ownFolderMode(const fs::path& dir) {
+    struct stat info {};
+    if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 022) != 0) {
+        return std::nullopt;
+    }
+    return info.st_mode & 07777;
+}
+
 }  // namespace
 
 fs::path appDataDir() {
@@ -153,11 +168,24 @@ std::vector<fs::path> keepAsideFolders() {
 }
 
 bool isOwnFolder(const fs::path& dir) {
-    struct stat info {};
-    if (lstat(dir.c_str(), &info) != 0) {
+    return ownFolderMode(dir).has_value();
+}
+
+bool closeOwnFolder(const fs::path& dir) {
+    const std::optional<mode_t> mode = ownFolderMode(dir);
+    if (!mode || (*mode & 077) == 0) {
+        return mode.has_value();
+    }
+    // Changed through the folder opened, never through a link put in its place since.
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 022) == 0;
+    struct stat info {};
+    const bool closed = fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
+                        (info.st_mode & 022) == 0 && fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return closed;
 }
 
 bool makeOwnFolder(const fs::path& dir) {
@@ -168,7 +196,26 @@ bool makeOwnFolder(const fs::path& dir) {
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
         return false;
     }
-    return isOwnFolder(dir);
+    return closeOwnFolder(dir);
+}
+
+bool emptiedAtRestart(const fs::path& folder) {
+    const fs::path absolute = folder.lexically_normal();
+    const fs::path tmp("/tmp");
+    if (std::mismatch(tmp.begin(), tmp.end(), absolute.begin(), absolute.end()).first ==
+        tmp.end()) {
+        return true;
+    }
+    fs::path existing = absolute;
+    std::error_code ec;
+    while (!fs::exists(existing, ec) && existing.has_relative_path()) {
+        existing = existing.parent_path();
+    }
+    struct statfs info {};
+    if (statfs(existing.c_str(), &info) != 0) {
+        return false;
+    }
+    return info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC;
 }
 
 }  // namespace pelkor

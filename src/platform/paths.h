@@ -28,9 +28,18 @@ std::vector<std::filesystem::path> keepAsideFolders();
 
 // Makes `dir` (its parents too) as a folder of this user alone (mode 0700) when missing; true
 // when it is then a real folder (no symbolic link) owned by this user that nobody else may
-// write, as a folder in a shared temporary folder must be before anything goes into it.
+// write, as a folder in a shared temporary folder must be before anything goes into it. One
+// that others may still read or enter is made this user's alone (closeOwnFolder).
 bool makeOwnFolder(const std::filesystem::path& dir);
 // The same test without making anything.
 bool isOwnFolder(const std::filesystem::path& dir);
+// The same test, and a folder that passes it but that others may read or enter (an earlier
+// version made them 0755) is closed to them (mode 0700) first; false when that fails.
+bool closeOwnFolder(const std::filesystem::path& dir);
+
+// Whether the computer empties `folder` when it restarts: it lies under /tmp (cleared at boot,
+// often a tmpfs) or on a file system held in memory (tmpfs, ramfs). A folder not yet made is
+// judged by the nearest one above it that exists.
+bool emptiedAtRestart(const std::filesystem::path& folder);
 
 }  // namespace pelkor

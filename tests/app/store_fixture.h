@@ -395,6 +395,8 @@ class StoreTest : public ::testing::Test {
         s.keepAwake = &keepAwake;
         s.dataDir = dataDir();
         s.keepFolders = keepFolders();
+        // The last keep folder stands for the one under /tmp, which a restart empties.
+        s.emptiedAtRestart = {keepFolders().back()};
         s.maxStateBytes = maxStateBytes;
         s.storedState = std::exchange(storedStateRead, nullptr);
         s.beforeStateWrite = [this] { heldWrites.step(); };

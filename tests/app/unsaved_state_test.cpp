@@ -2,17 +2,24 @@
 // it, and what a later start finds of it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/store/stored_state.h"
 #include "app/store/unsaved_state.h"
 #include "model/text/json_record.h"
+#include "platform/as_other_user.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/temp_dir.h"
 
 namespace pelkor {
@@ -167,6 +174,90 @@ TEST_F(UnsavedStateTest, AStartFindsTheKeptStatesOfEveryFolderNewestFirst) {
     EXPECT_TRUE(isKeptStateInFallback(*newer.file, where));
     EXPECT_FALSE(isKeptStateInFallback(where.fallbacks[2] / "state-unsaved-9.json", where));
     EXPECT_FALSE(isKeptStateInFallback(temp.path() / "state-unsaved-1.json", where));
+}
+
+std::uint32_t modeOf(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Every file that keeps a state aside is written for its user alone, and a fallback folder an
+// earlier version made readable by all is closed when a state goes into it or a start reads it:
+// another user of the computer reads none of them.
+TEST_F(UnsavedStateTest, KeptStatesAreReadableByTheirUserAlone) {
+    ::chmod(temp.path().c_str(), 0755);  // others pass through, as through /var/tmp
+    const KeepFolders where = folders();
+    fs::create_directories(where.data);
+    ::chmod(where.data.c_str(), 0755);
+    // As an earlier version left them: folders all may enter, one holding a state all may read.
+    for (const fs::path& folder : where.fallbacks) {
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0755);
+    }
+    const fs::path old = where.fallbacks[1] / "state-unsaved-1.json";
+    std::ofstream(old) << "{}";
+    ::chmod(old.c_str(), 0644);
+
+    struct Case {
+        const char* name;
+        std::function<std::optional<fs::path>()> keep;
+        std::uint32_t fileMode;
+    };
+    const Case cases[] = {
+        {"a state in the data folder",
+         [&] {
+             return keepUnsavedState(snapshotWith("Mine"),
+                                     freshKeepFile(where.data, kUnsavedStateStem), where)
+                 .file;
+         },
+         0600},
+        {"a state in a fallback folder",
+         [&] {
+             return keepUnsavedState(snapshotWith("Mine"),
+                                     freshKeepFile(where.fallbacks[0], kUnsavedStateStem), where)
+                 .file;
+         },
+         0600},
+        {"a note of a state lost", [&] { return noteUnsavedStateLost(where, "no room"); }, 0600},
+        {"projects set aside",
+         [&]() -> std::optional<fs::path> {
+             return writeKeptFile(where.data, "projects-set-aside-",
+                                  [](const FilePieceWriter& write) { write("{\"projects\":[]}"); });
+         },
+         0600},
+        {"an earlier version's state, found at start",
+         [&]() -> std::optional<fs::path> {
+             const KeptStates found = findKeptStates(where);
+             EXPECT_NE(std::find(found.kept.begin(), found.kept.end(), old), found.kept.end());
+             return old;
+         },
+         0644},
+    };
+    std::vector<fs::path> kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<fs::path> file = c.keep();
+        ASSERT_TRUE(file);
+        EXPECT_EQ(modeOf(*file), c.fileMode);
+        if (file->parent_path() != where.data) {
+            EXPECT_EQ(modeOf(file->parent_path()), 0700u) << "the folder is closed to others";
+        }
+        kept.push_back(*file);
+    }
+    // Under root the check runs as the user "nobody"; run as anyone else it would be this user.
+    if (::geteuid() != 0) {
+        return;
+    }
+    const std::string read = test::checkAsOtherUser([&kept] {
+        std::string problems;
+        for (const fs::path& file : kept) {
+            if (std::ifstream(file).is_open()) {
+                problems += "read " + file.string() + "; ";
+            }
+        }
+        return problems;
+    });
+    EXPECT_EQ(read, "");
 }
 
 }  // namespace

@@ -33,6 +33,40 @@ TEST(Files, AtomicWriteReplacesContentKeepsModeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// A file for its owner alone is written so whether it is new or replaces one others could read;
+// any other write keeps what the file it replaces allowed.
+TEST(Files, AnAtomicWriteForItsOwnerAloneIsReadableByNobodyElse) {
+    struct Case {
+        const char* name;
+        mode_t before;  // 0: no file before
+        FileReaders readers;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"new, as before", 0, FileReaders::AsBefore, 0644},
+        {"new, owner only", 0, FileReaders::OwnerOnly, 0600},
+        {"over a file all may read, owner only", 0644, FileReaders::OwnerOnly, 0600},
+        {"over a file all may read, as before", 0644, FileReaders::AsBefore, 0644},
+        {"over a private file, as before", 0600, FileReaders::AsBefore, 0600},
+    };
+    test::TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir.path() / ("kept-" + std::to_string(n++) + ".json");
+        if (c.before != 0) {
+            writeFileAtomically(file, "old");
+            chmod(file.c_str(), c.before);
+        }
+        writeFileAtomically(
+            file, [](const FilePieceWriter& write) { write("new"); }, c.readers);
+        EXPECT_EQ(readFileLimited(file, 100), "new");
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+    }
+}
+
 TEST(Files, AFailedWriteLeavesTheOldFileWhole) {
     test::TempDir dir;
     auto file = dir.path() / "state.json";

@@ -60,6 +60,9 @@ struct AppStoreServices {
     // (keepAsideFolders(): the user's state and cache folders, then temporary ones); none
     // beyond the data folder when empty.
     std::vector<std::filesystem::path> keepFolders;
+    // Those of the data and keep folders the computer empties when it restarts
+    // (emptiedAtRestart(): /tmp, a tmpfs): a state kept there is said to go then.
+    std::vector<std::filesystem::path> emptiedAtRestart;
     std::uint64_t maxStateBytes = 0;  // a larger stored state is kept aside unread; 0: 256 MB
     // The stored state as read beforehand (the start reads it on a worker while its screen
     // shows); none: the store reads it itself.
@@ -328,6 +331,10 @@ class AppStore {
     bool lastSaveFailed() const { return lastSaveFailed_; }
     // The data folder and the folders that take a state it refuses.
     KeepFolders keepFolders() const;
+    // Those of them the computer empties when it restarts.
+    const std::vector<std::filesystem::path>& emptiedAtRestart() const {
+        return services_.emptiedAtRestart;
+    }
     // The one place for a state that could not be saved, for the quit's question and a
     // signal's end alike: a fresh file in the first of keepFolders() that can be written and
     // has room for the state. keepUnsavedState (on a worker: the snapshot is shared) writes it

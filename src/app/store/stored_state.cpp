@@ -63,7 +63,8 @@ std::optional<std::string> keepInFileAt(
     try {
         std::error_code ec;
         std::filesystem::create_directories(file.parent_path(), ec);
-        writeFileAtomically(file, produce);
+        // The user's projects: nobody else on the computer reads them.
+        writeFileAtomically(file, produce, FileReaders::OwnerOnly);
         return std::nullopt;
     } catch (const Error& error) {
         return error.description();

@@ -97,8 +97,8 @@ inline constexpr std::string_view kUnsavedStateStem = "state-unsaved-";
 // earlier.
 std::filesystem::path freshKeepFile(const std::filesystem::path& dataDir, std::string_view stem);
 
-// Writes what `produce` gives into `file` atomically, its folder made when missing; the
-// failure's text, or none when it was written.
+// Writes what `produce` gives into `file` atomically, readable by its owner alone, its folder
+// made when missing; the failure's text, or none when it was written.
 std::optional<std::string> keepInFileAt(const std::filesystem::path& file,
                                         const std::function<void(const FilePieceWriter&)>& produce);
 

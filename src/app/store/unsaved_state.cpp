@@ -152,7 +152,7 @@ KeptStates findKeptStates(const KeepFolders& folders) {
     std::vector<Found> lost;
     for (const auto& [folder, fallback] : inOrder(folders)) {
         std::error_code ec;
-        if (fallback ? !isOwnFolder(folder) : !fs::is_directory(folder, ec)) {
+        if (fallback ? !closeOwnFolder(folder) : !fs::is_directory(folder, ec)) {
             continue;
         }
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
@@ -180,6 +180,11 @@ KeptStates findKeptStates(const KeepFolders& folders) {
         return files;
     };
     return KeptStates{newestFirst(kept), newestFirst(lost)};
+}
+
+bool goesAtRestart(const fs::path& folder, const std::vector<fs::path>& emptied) {
+    return std::any_of(emptied.begin(), emptied.end(),
+                       [&folder](const fs::path& one) { return sameFolder(one, folder); });
 }
 
 bool isKeptStateInFallback(const fs::path& file, const KeepFolders& folders) {

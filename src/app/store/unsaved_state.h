@@ -43,12 +43,18 @@ UnsavedStateKept keepUnsavedState(const StateSnapshot& snapshot, const std::file
 std::optional<std::filesystem::path> noteUnsavedStateLost(const KeepFolders& folders,
                                                           std::string_view reason);
 
-// What earlier ends left in the folders, each list newest first.
+// What earlier ends left in the folders, each list newest first. A fallback folder that
+// others may read is closed to them (closeOwnFolder) as it is read.
 struct KeptStates {
     std::vector<std::filesystem::path> kept;  // "state-unsaved-*.json"
     std::vector<std::filesystem::path> lost;  // "state-lost-*.txt"
 };
 KeptStates findKeptStates(const KeepFolders& folders);
+
+// Whether `folder` is one of `emptied`, the folders the computer empties when it restarts
+// (AppStoreServices::emptiedAtRestart).
+bool goesAtRestart(const std::filesystem::path& folder,
+                   const std::vector<std::filesystem::path>& emptied);
 
 // Whether `file` keeps a state a previous end could not save in one of the fallback folders.
 bool isKeptStateInFallback(const std::filesystem::path& file, const KeepFolders& folders);

@@ -15,6 +15,7 @@
 #include "app/files/project_file.h"
 #include "desktop/files/file_dialogs.h"
 #include "desktop/model/files/mac_file.h"
+#include "desktop/style/message_box_paths.h"
 #include "desktop/style/message_box_title.h"
 #include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
@@ -172,15 +173,14 @@ void MacFileHost::syncQuestion() {
     }
     if (question_) {
         question_->setText(fromStd(file_.savePromptMessage()));
+        question_->setInformativeText(fromStd(file_.savePromptDetail()));
         return;
     }
     question_ = new QMessageBox(&window_);
     question_->setAttribute(Qt::WA_DeleteOnClose);
     question_->setIcon(QMessageBox::Warning);
     question_->setText(fromStd(file_.savePromptMessage()));
-    question_->setInformativeText(macTextFor(
-        store_, "如果不保存，更改将只保留在本机的项目库中。",
-        "If you don't save, your changes stay only in this computer's project library."));
+    question_->setInformativeText(fromStd(file_.savePromptDetail()));
     QPushButton* save =
         question_->addButton(macTextFor(store_, "保存", "Save"), QMessageBox::AcceptRole);
     QPushButton* dontSave = question_->addButton(macTextFor(store_, "不保存", "Don't Save"),
@@ -219,9 +219,10 @@ void MacFileHost::syncProblem() {
         return;
     }
     const std::optional<MacFile::Problem>& problem = file_.problem();
-    problem_ =
-        new QMessageBox(QMessageBox::Warning, problem ? fromStd(problem->title) : QString(),
-                        problem ? fromStd(problem->message) : QString(), QMessageBox::Ok, &window_);
+    problem_ = new QMessageBox(
+        problem && problem->goodNews ? QMessageBox::Information : QMessageBox::Warning,
+        problem ? fromStd(problem->title) : QString(),
+        problem ? fromStd(problem->message) : QString(), QMessageBox::Ok, &window_);
     problem_->setAttribute(Qt::WA_DeleteOnClose);
     // The title bar does not show a sheet's title on every desktop: the text carries it too.
     problem_->setText(problem ? fromStd(problem->title) : QString());
@@ -290,6 +291,7 @@ void MacFileHost::syncStateQuit() {
     stateQuit_->setDefaultButton(keep);
     stateQuit_->setEscapeButton(cancel);
     keepTitleWhole(*stateQuit_);
+    keepPathsWhole(*stateQuit_);
     connect(stateQuit_, &QMessageBox::finished, this,
             [this, box = stateQuit_.data(), keep, discard] {
                 if (!file_.stateQuitShown()) {

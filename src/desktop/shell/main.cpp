@@ -1,14 +1,18 @@
 // main.cpp - Starts PELKOR Studio: the launch arguments, the data folder's lock, the Qt
 // application, the main executor, the store and its windows.
 #include <QApplication>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/services/keep_awake_holds.h"
@@ -185,6 +189,11 @@ int main(int argc, char* argv[]) {
     services.keepAwake = &keepAwake;
     services.dataDir = dataDir;
     services.keepFolders = pelkor::keepAsideFolders();
+    std::vector<std::filesystem::path> keptIn = services.keepFolders;
+    keptIn.push_back(dataDir);
+    std::copy_if(
+        keptIn.begin(), keptIn.end(), std::back_inserter(services.emptiedAtRestart),
+        [](const std::filesystem::path& folder) { return pelkor::emptiedAtRestart(folder); });
     services.makeDeviceSession = [&bleHub](pelkor::AppStore& store) {
         pelkor::DeviceLinkOptions links;
         links.ble = &bleHub;
@@ -258,10 +267,11 @@ int main(int argc, char* argv[]) {
                                     application.file().openFile(file, false);
                                 });
         // What an earlier end could not save and kept in a file, or lost: told once.
-        pelkor::showKeptStateNotice(*store, window,
-                                    [&application](const std::filesystem::path& file) {
-                                        application.file().openFile(file, false);
-                                    });
+        pelkor::showKeptStateNotice(
+            *store, window,
+            [&application](const std::filesystem::path& file, std::function<void()> landed) {
+                application.file().openKeptState(file, std::move(landed));
+            });
         pelkor::quitOnTerminationSignals();
         status = QApplication::exec();
         // However the loop ended, the process ends only once the state is on disk.

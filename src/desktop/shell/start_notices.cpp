@@ -10,6 +10,7 @@
 #include "desktop/model/shell/kept_state_notice.h"
 #include "desktop/model/shell/resume_notice.h"
 #include "desktop/shell/quit_on_signal.h"
+#include "desktop/style/message_box_paths.h"
 #include "desktop/style/message_box_title.h"
 #include "desktop/style/ui_text.h"
 #include "i18n/mac_i18n.h"
@@ -107,7 +108,7 @@ QMessageBox* showResumeNotice(AppStore& store, QWidget& window, std::function<vo
     return notice;
 }
 
-QMessageBox* showKeptStateNotice(AppStore& store, QWidget& window, OpenKeptFile openKept) {
+QMessageBox* showKeptStateNotice(AppStore& store, QWidget& window, OpenKeptState openKept) {
     std::optional<KeptStateNotice> texts = keptStateNotice(store);
     if (!texts) {
         return nullptr;
@@ -122,18 +123,25 @@ QMessageBox* showKeptStateNotice(AppStore& store, QWidget& window, OpenKeptFile 
         notice->addButton(QString::fromStdString(texts->close), QMessageBox::RejectRole);
     notice->setEscapeButton(close);
     notice->setDefaultButton(close);
+    auto told = [&store, files = texts->files] { noteKeptStatesTold(store, files); };
+    QPushButton* open = nullptr;
     if (texts->open && openKept) {
-        QPushButton* open =
+        open =
             notice->addButton(QString::fromStdString(texts->openButton), QMessageBox::AcceptRole);
         open->setObjectName(QStringLiteral("openKeptState"));
         notice->setDefaultButton(open);
+        // Told once what came back is stored: an end during the opening tells it again.
         QObject::connect(open, &QPushButton::clicked, notice,
-                         [openKept, file = *texts->open] { openKept(file); });
+                         [openKept, told, file = *texts->open] { openKept(file, told); });
     }
-    // Opened or dismissed, it is told: a notice that came back at every start would nag.
-    QObject::connect(notice, &QMessageBox::finished, notice,
-                     [&store, files = texts->files] { noteKeptStatesTold(store, files); });
+    // Dismissed, it is told: a notice that came back at every start would nag.
+    QObject::connect(notice, &QMessageBox::finished, notice, [notice, open, told] {
+        if (open == nullptr || notice->clickedButton() != open) {
+            told();
+        }
+    });
     keepTitleWhole(*notice);
+    keepPathsWhole(*notice);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->open();
     return notice;

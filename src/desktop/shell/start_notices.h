@@ -30,6 +30,10 @@ QString stillSavingHeadline();
 
 // Opens a file start-up kept aside.
 using OpenKeptFile = std::function<void(const std::filesystem::path&)>;
+// Opens a file that keeps an earlier end's state, and calls `landed` once what it brought back
+// is stored (MacFile::openKeptState).
+using OpenKeptState =
+    std::function<void(const std::filesystem::path&, std::function<void()> landed)>;
 
 // One notice over `window` for everything start-up found (the store file set aside, the
 // stored state kept aside, projects set aside, a store that cannot be written), also written
@@ -47,8 +51,8 @@ QMessageBox* showResumeNotice(AppStore& store, QWidget& window, std::function<vo
 // A notice over `window` ("keptStateNotice") while an earlier end's state that could not be
 // saved lies in a kept file, or was lost, and was not told before: where it is kept, with a
 // button ("openKeptState") that opens the newest kept file through `openKept`. Once it is
-// answered, no later start tells those files again; they are not removed. Null when there is
-// nothing to tell. The notice deletes itself when closed.
-QMessageBox* showKeptStateNotice(AppStore& store, QWidget& window, OpenKeptFile openKept);
+// closed, or once the opening landed, no later start tells those files again; they are not
+// removed. Null when there is nothing to tell. The notice deletes itself when closed.
+QMessageBox* showKeptStateNotice(AppStore& store, QWidget& window, OpenKeptState openKept);
 
 }  // namespace pelkor

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -188,10 +190,22 @@ class MacFileHostTest : public UiTest {
     }
     QMessageBox* showKeptState() {
         QMessageBox* notice = showKeptStateNotice(
-            *store, *app->mainWindow(),
-            [this](const fs::path& file) { app->file().openFile(file, false); });
+            *store, *app->mainWindow(), [this](const fs::path& file, std::function<void()> landed) {
+                app->file().openKeptState(file, std::move(landed));
+            });
         settle();
         return notice;
+    }
+    // A kept state holding one project named `name`, in `folder`.
+    fs::path keptStateIn(const fs::path& folder, const std::string& name) {
+        fs::create_directories(folder);
+        StateSnapshot snapshot;
+        snapshot.projects.push_back(std::make_shared<const Project>(projectNamed(name)));
+        const UnsavedStateKept kept =
+            keepUnsavedState(snapshot, freshKeepFile(folder, kUnsavedStateStem),
+                             KeepFolders{dataDir(), keepFolders()});
+        EXPECT_TRUE(kept.file);
+        return kept.file.value_or(fs::path());
     }
 
     std::unique_ptr<KeyValueStore> readOnlyKv;
@@ -338,6 +352,13 @@ TEST_F(MacFileHostTest, TheQuestionInArabicOnADarkWindow) {
         EXPECT_NE(b->text(), QStringLiteral("Cancel"));
     }
     shoot(*question, "save-question-ar-dark.png");
+}
+
+// Whether the informative text of `box` has room for `line` unbroken.
+bool hasRoomFor(const QMessageBox& box, const QString& line) {
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    return label != nullptr &&
+           label->width() >= QFontMetrics(label->font()).horizontalAdvance(line);
 }
 
 // Clicks the button of `box` with `text`.
@@ -560,7 +581,7 @@ TEST_F(MacFileHostTest, ASigtermOverAReadOnlyDataFolderKeepsTheStateAndTheNextSt
     finish();
     EXPECT_TRUE(holdsProject("Made on a read-only folder"));
     EXPECT_TRUE(fs::exists(kept)) << "the program never removes it";
-    EXPECT_EQ(showKeptState(), nullptr) << "told once";
+    EXPECT_NE(showKeptState(), nullptr) << "what came back could not be stored: told again";
 }
 
 // SIGTERM with an unsaved project when no folder takes the state: the end says it failed rather
@@ -622,6 +643,175 @@ TEST_F(MacFileHostTest, TheKeptStateNoticeInArabicOnADarkWindow) {
     EXPECT_NE(notice->text().toStdString().find("PELKOR Studio"), std::string::npos);
     EXPECT_FALSE(notice->text().startsWith(QStringLiteral("When")));
     shoot(*notice, "kept-state-notice-ar-dark.png");
+}
+
+// Forty kept states: the notice names the newest three, says how many more are kept and in
+// which folder, and which folder goes when the computer restarts; with its buttons it fits a
+// screen 800 pixels high.
+TEST_F(MacFileHostTest, ANoticeOfManyKeptStatesNamesTheNewestAndFitsTheScreen) {
+    const fs::path kept = keepFolders().front();
+    const fs::path emptied = keepFolders().back();  // the fixture's stand-in for /tmp
+    std::vector<fs::path> files;                    // oldest first
+    const fs::file_time_type now = fs::file_time_type::clock::now();
+    for (int i = 0; i < 40; ++i) {
+        const fs::path folder = i == 39 ? emptied : kept;
+        fs::create_directories(folder);
+        files.push_back(folder / ("state-unsaved-" + std::to_string(1700000000000 + i) + ".json"));
+        std::ofstream(files.back()) << "{\"projects\":[]}";
+        fs::last_write_time(files.back(), now - std::chrono::minutes(40 - i));
+    }
+    const auto line = [](const fs::path& path) {
+        return QStringLiteral("\n\u2066") + QString::fromStdString(path.string()) +
+               QStringLiteral("\u2069");
+    };
+    struct Case {
+        const char* language;
+        const char* theme;
+        const char* shot;
+    };
+    for (const Case& c : {Case{"en", "light", "kept-state-notice-many-en-light.png"},
+                          Case{"ar", "dark", "kept-state-notice-many-ar-dark.png"}}) {
+        SCOPED_TRACE(c.shot);
+        app.reset();
+        start(c.language, c.theme);
+        QMessageBox* notice = showKeptState();
+        ASSERT_NE(notice, nullptr);
+        const QString detail = notice->informativeText();
+        for (int i = 37; i < 40; ++i) {
+            EXPECT_TRUE(detail.contains(line(files[i]))) << i;
+            EXPECT_TRUE(hasRoomFor(*notice, line(files[i]).mid(1))) << i;
+        }
+        EXPECT_FALSE(detail.contains(QString::fromStdString(files[36].filename().string())));
+        EXPECT_TRUE(detail.contains(line(kept) + QStringLiteral("\n"))) << "the older ones' folder";
+        EXPECT_TRUE(detail.contains(line(emptied) + QStringLiteral("\n")))
+            << "the folder a restart empties";
+        if (std::string_view(c.language) == "en") {
+            EXPECT_TRUE(detail.contains(QStringLiteral("37 older kept files are in:") + line(kept)))
+                << detail.toStdString();
+            EXPECT_TRUE(detail.contains(QStringLiteral("When the computer restarts, it empties "
+                                                       "this folder, and the files kept in it "
+                                                       "go:") +
+                                        line(emptied)))
+                << detail.toStdString();
+        } else {
+            EXPECT_TRUE(detail.contains(QStringLiteral("37"))) << "how many more";
+        }
+        EXPECT_LE(notice->height(), 600) << "room for a title bar and a panel on 800 pixels";
+        EXPECT_LE(notice->sizeHint().height(), 600);
+        shoot(*notice, c.shot);
+    }
+}
+
+// "Open Kept Projects" records the notice as told only once what came back is stored: an end
+// during the opening leaves it to be told at the next start; an opening that landed is not told
+// again.
+TEST_F(MacFileHostTest, TheKeptStateNoticeIsToldAgainWhenItsOpeningDidNotLand) {
+    const fs::path kept = keptStateIn(keepFolders().front(), "Kept aside");
+    start();
+    QMessageBox* notice = showKeptState();
+    ASSERT_NE(notice, nullptr);
+    const int writes = heldWrites.onWorkers();
+    heldWrites.hold();
+    auto* open = notice->findChild<QPushButton*>(QStringLiteral("openKeptState"));
+    ASSERT_NE(open, nullptr);
+    open->click();
+    // The program ends while the opening's save is still being written.
+    ASSERT_TRUE(settleUntil([&] { return heldWrites.onWorkers() > writes; }));
+    EXPECT_TRUE(holdsProject("Kept aside"));
+    app.reset();
+    heldWrites.release();
+
+    start();
+    QMessageBox* again = showKeptState();
+    ASSERT_NE(again, nullptr) << "the opening did not land: told again";
+    EXPECT_TRUE(again->informativeText().contains(QString::fromStdString(kept.string())));
+    again->findChild<QPushButton*>(QStringLiteral("openKeptState"))->click();
+    finish();
+    EXPECT_TRUE(holdsProject("Kept aside"));
+
+    app.reset();
+    start();
+    EXPECT_EQ(showKeptState(), nullptr) << "the opening landed: told";
+}
+
+// The quit's keep names the file on a line of its own, and says when its folder is one a
+// restart of the computer empties; the file and its folder are the user's alone.
+TEST_F(MacFileHostTest, TheQuitsKeepSaysAFolderARestartEmptiesGoesThen) {
+    makeDataFolderReadOnly();
+    MainWindow& window = start();
+    store->edit([](AppState& s) { s.profile.name = "Changed on a read-only folder"; });
+    const QString restart = QStringLiteral(
+        "The computer empties this file's folder when it restarts: open the file before then.");
+    EXPECT_FALSE(window.close());
+    finish();
+    ASSERT_NE(host->stateQuitQuestion(), nullptr);
+    EXPECT_EQ(app->file().stateQuitFile().parent_path(), keepFolders().front());
+    EXPECT_FALSE(host->stateQuitQuestion()->informativeText().contains(restart));
+    clickButton(*host->stateQuitQuestion(), QStringLiteral("Cancel"));
+    finish();
+
+    // The state and cache folders refuse it too: only the one under /tmp is left.
+    for (const fs::path& folder : {keepFolders()[0], keepFolders()[1]}) {
+        fs::remove_all(folder);
+        std::ofstream(folder) << "not a folder";
+    }
+    app->file().quitApp();
+    finish();
+    QMessageBox* question = host->stateQuitQuestion();
+    ASSERT_NE(question, nullptr);
+    const fs::path offered = app->file().stateQuitFile();
+    EXPECT_EQ(offered.parent_path(), keepFolders().back());
+    EXPECT_EQ(question->informativeText(),
+              QStringLiteral("Keep them in this file, which File › Open reads, and quit?\n\u2066") +
+                  QString::fromStdString(offered.string()) + QStringLiteral("\u2069\n") + restart +
+                  QStringLiteral("\n\nQuitting without keeping them loses the changes since "
+                                 "the last save."));
+    shoot(*question, "state-quit-question-tmp-en-light.png");
+    clickButton(*question, QStringLiteral("Keep and Quit"));
+    finish();
+    settle();
+    ASSERT_TRUE(fs::exists(offered));
+    EXPECT_EQ(fs::status(offered).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(offered.parent_path()).permissions(), fs::perms::owner_all);
+}
+
+// The save question says where the changes stay if not saved: in the library, or, while the
+// library cannot be saved, only as long as the program runs.
+TEST_F(MacFileHostTest, TheSaveQuestionSaysWhereUnsavedChangesStay) {
+    struct Case {
+        const char* name;
+        bool readOnly;
+        const char* detail;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {"a library that saves", false,
+         "If you don't save, your changes stay only in this computer's project library.", nullptr},
+        {"a read-only data folder", true,
+         "If you don't save, your changes stay only in the project library while PELKOR Studio "
+         "runs: the library cannot be saved on this computer now. When you quit, keep them in a "
+         "file, or they are lost.",
+         "save-question-read-only-en-light.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        if (c.readOnly) {
+            makeDataFolderReadOnly();
+        }
+        start();
+        makeDirty();
+        app->file().askToSaveThen([] {});
+        finish();
+        QMessageBox* question = host->question();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->informativeText(), QString::fromUtf8(c.detail));
+        if (c.shot != nullptr) {
+            shoot(*question, c.shot);
+        }
+        app->file().cancelAsk();
+        finish();
+    }
 }
 
 // Quitting over a read-only data folder: the question offers a folder that can be written, and
@@ -881,6 +1071,7 @@ TEST_F(MacFileHostTest, AKeptFileTellsThePicturesItLeftOut) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(),
               QStringLiteral("Projects brought back from the kept file: 1. Still kept: 0."));
+    EXPECT_EQ(alert->icon(), QMessageBox::Information) << "projects back are good news";
     EXPECT_EQ(alert->informativeText(),
               QStringLiteral("1 picture was left out (too large: 0, unreadable: 0, outside the "
                              "app's picture folder: 1)."));
@@ -957,6 +1148,14 @@ TEST_F(MacFileHostTest, TheUnsavedStateQuestionInArabicOnADarkWindow) {
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(question->text(), QStringLiteral("تعذّر حفظ مشاريعك."));
+    // The path on a line of its own, left to right, as the start's notice shows it.
+    const QString path = QString::fromStdString(app->file().stateQuitFile().string());
+    EXPECT_TRUE(question->informativeText().contains(QStringLiteral("\n\u2066") + path +
+                                                     QStringLiteral("\u2069\n")))
+        << question->informativeText().toStdString();
+    EXPECT_FALSE(question->informativeText().contains(QStringLiteral("Keep")));
+    EXPECT_TRUE(hasRoomFor(*question, QStringLiteral("\u2066") + path + QStringLiteral("\u2069")))
+        << "the path is not broken over lines";
     shoot(*question, "state-quit-question-ar-dark.png");
 }
 

@@ -160,14 +160,22 @@ void MacFile::setAsk(std::optional<Ask> ask) {
 }
 
 void MacFile::showProblem(std::string title, std::string message) {
+    showAlert(Problem{makeUuid(), std::move(title), std::move(message)});
+}
+
+void MacFile::showGoodNews(std::string title, std::string message) {
+    showAlert(Problem{makeUuid(), std::move(title), std::move(message), true});
+}
+
+void MacFile::showAlert(Problem problem) {
     if (testMode_) {
-        std::printf("ALERT %s: %s\n", title.c_str(), message.c_str());
+        std::printf("ALERT %s: %s\n", problem.title.c_str(), problem.message.c_str());
         std::fflush(stdout);
-        problem_ = Problem{makeUuid(), std::move(title), std::move(message)};
+        problem_ = std::move(problem);
         notify();
         return;
     }
-    problem_ = Problem{makeUuid(), std::move(title), std::move(message)};
+    problem_ = std::move(problem);
     problemShown_ = true;
     notify();
 }

@@ -46,6 +46,7 @@ class MacFile {
         std::string id;
         std::string title;
         std::string message;
+        bool goodNews = false;  // told as information, not as a warning
     };
     using Action = std::function<void()>;
     struct Ask {
@@ -136,6 +137,8 @@ class MacFile {
     void addRecent(const std::filesystem::path& file);
     void clearRecent();
     void showProblem(std::string title, std::string message);
+    // The same alert for what went well (projects brought back), told as information.
+    void showGoodNews(std::string title, std::string message);
 
     // ---- Flows
     void newProject();
@@ -147,6 +150,10 @@ class MacFile {
     // folder (isKeptFile) is read whatever its size and brings back what fits (openKeptFile).
     void openFile(const std::filesystem::path& file, bool link, std::function<void(bool)> done = {},
                   std::uintmax_t maxBytes = kMaxProjectFileBytes);
+    // Opens a file that keeps an earlier end's state (the start's notice offers it); `landed`
+    // runs once the opening ended and what it brought back is stored, never when the program
+    // ends first, so that the notice is told again then.
+    void openKeptState(const std::filesystem::path& file, Action landed);
     void openRecent(const Recent& entry);
     void openLibraryProject(const std::string& projectId);
     void save(Action after = {});
@@ -196,6 +203,9 @@ class MacFile {
     void saveFromPrompt(bool save);
     void cancelAsk();
     std::string savePromptMessage() const;
+    // Where the changes stay if the user does not save: in the library, or, while the library
+    // cannot be saved, only as long as the program runs.
+    std::string savePromptDetail() const;
     void saveProjectCopyAs(const std::string& name);
 
   private:
@@ -206,6 +216,7 @@ class MacFile {
     SharedProject activeShared() const;
     SharedProject sharedProject(const std::string& id) const;
     void notify() { changed_.emit(); }
+    void showAlert(Problem problem);
     template <class T>
     void publish(T& field, T value);
     // Runs the task, counted in busy() while it runs.
@@ -218,6 +229,7 @@ class MacFile {
     // Brings back the kept file's projects that fit the library, newest first, and keeps the
     // rest in a new kept file; says how many came back, how many are still kept, and where.
     Task<bool> openKeptFile(std::filesystem::path file);
+    Task<void> landKeptState(bool opened, Action landed);
     Task<void> saveTask(Action after);
     Task<void> saveAsTask(Action after);
     Task<void> exportTask(std::filesystem::path file, PKProjectDoc doc);

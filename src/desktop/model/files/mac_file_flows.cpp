@@ -28,6 +28,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/ids.h"
+#include "platform/key_value_store.h"
 
 namespace fs = std::filesystem;
 
@@ -235,6 +236,20 @@ std::string MacFile::savePromptMessage() const {
                    "Do you want to save the changes to “" + name + "”?");
 }
 
+std::string MacFile::savePromptDetail() const {
+    const AppStore* s = store();
+    if (s != nullptr && (s->keyValueStore().readOnly() || s->lastSaveFailed())) {
+        return macText(
+            "如果不保存，更改只会在 PELKOR Studio 运行期间保留在项目库中：项目库目前无法保存到本"
+            "机。退出时请将它们保留到文件中，否则会丢失。",
+            "If you don't save, your changes stay only in the project library while PELKOR "
+            "Studio runs: the library cannot be saved on this computer now. When you quit, keep "
+            "them in a file, or they are lost.");
+    }
+    return macText("如果不保存，更改将只保留在本机的项目库中。",
+                   "If you don't save, your changes stay only in this computer's project library.");
+}
+
 // ---- New and open
 
 void MacFile::newProject() {
@@ -337,6 +352,34 @@ Task<void> MacFile::importTask(fs::path file) {
 void MacFile::openFile(const fs::path& file, bool link, std::function<void(bool)> done,
                        std::uintmax_t maxBytes) {
     run(openTask(file, link, std::move(done), maxBytes));
+}
+
+void MacFile::openKeptState(const fs::path& file, Action landed) {
+    openFile(file, false, [this, life = std::weak_ptr<Life>(life_), landed](bool opened) {
+        if (!life.expired()) {
+            run(landKeptState(opened, landed));
+        }
+    });
+}
+
+Task<void> MacFile::landKeptState(bool opened, Action landed) {
+    std::weak_ptr<Life> life = life_;
+    AppStore* s = store();
+    if (s == nullptr) {
+        co_return;
+    }
+    // What came back is in the library only once it is stored; an opening that brought
+    // nothing back has told why.
+    if (opened) {
+        auto save = s->persistUnsavedAndConfirm();
+        const bool stored = co_await save;
+        if (life.expired() || !stored) {
+            co_return;
+        }
+    }
+    if (landed) {
+        landed();
+    }
 }
 
 Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)> done,

@@ -281,6 +281,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
                                                      take.picturesOutside);
     std::string keptIn = file.string();
     const std::size_t stillKept = take.rest.size();
+    const bool foundBack = !placed.empty() || take.alreadyBack > 0;
     bool keptElsewhere = stillKept == 0;
     const HeldTake held(std::move(take));
     if (!whole && !placed.empty() && stillKept > 0) {
@@ -314,7 +315,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     if (!pictures.empty()) {
         told.push_back(std::move(pictures));
     }
-    auto tell = [this, &back, &told] {
+    auto tell = [this, &back, &told, foundBack] {
         if (told.empty()) {
             return;
         }
@@ -322,7 +323,12 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         for (const std::string& part : told) {
             message += (message.empty() ? "" : "\n") + part;
         }
-        showProblem(back, message);
+        // Projects back are good news; none back while some stay kept is a warning.
+        if (foundBack) {
+            showGoodNews(back, message);
+        } else {
+            showProblem(back, message);
+        }
     };
     if (!whole) {
         tell();

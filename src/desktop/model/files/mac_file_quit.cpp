@@ -64,14 +64,20 @@ std::string MacFile::stateQuitMessage() {
 }
 
 std::string MacFile::stateQuitDetail() const {
-    // Isolated, so that the path keeps its left-to-right order inside an Arabic sentence.
-    const std::string file = "\u2066" + stateQuitFile_.string() + "\u2069";
-    return macText(
-        "要将它们保留在 " + file +
-            " 中（“文件 › 打开”可读取该文件）并退出吗？不保留就退出会丢失上次保存之后的更改。",
-        "Keep them in " + file +
-            ", which File › Open reads, and quit? Quitting without keeping them loses "
-            "the changes since the last save.");
+    // The path on a line of its own, as the start's notice shows it: within a sentence an
+    // Arabic line would break it.
+    std::string detail = macText("要将它们保留在此文件中（“文件 › 打开”可读取该文件）并退出吗？",
+                                 "Keep them in this file, which File › Open reads, and quit?") +
+                         "\n" + leftToRight(stateQuitFile_.string());
+    const AppStore* s = store();
+    if (s != nullptr && goesAtRestart(stateQuitFile_.parent_path(), s->emptiedAtRestart())) {
+        detail += "\n" + macText("电脑重新启动时会清空此文件所在的文件夹：请在此之前打开该文件。",
+                                 "The computer empties this file's folder when it restarts: "
+                                 "open the file before then.");
+    }
+    return detail + "\n\n" +
+           macText("不保留就退出会丢失上次保存之后的更改。",
+                   "Quitting without keeping them loses the changes since the last save.");
 }
 
 std::string MacFile::stateQuitKeepButton() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <string_view>
 #include <system_error>
 
@@ -42,9 +43,62 @@ std::string identity(const fs::path& file) {
     return ec ? file.string() : canonical.string();
 }
 
-// A path kept left to right inside a right-to-left sentence.
-std::string isolated(const fs::path& file) {
-    return "\u2066" + file.string() + "\u2069";
+// So many kept files are named one by one, the newest first; the older ones are counted, so
+// that however many an end left, the notice stays within the screen.
+constexpr std::size_t kNewestNamed = 3;
+
+// The folders of the files, each once, in the files' order.
+std::vector<fs::path> foldersOf(std::span<const fs::path> files) {
+    std::vector<fs::path> folders;
+    for (const fs::path& file : files) {
+        if (std::find(folders.begin(), folders.end(), file.parent_path()) == folders.end()) {
+            folders.push_back(file.parent_path());
+        }
+    }
+    return folders;
+}
+
+std::string pathLines(std::span<const fs::path> paths) {
+    std::string lines;
+    for (const fs::path& path : paths) {
+        lines += "\n" + leftToRight(path.string());
+    }
+    return lines;
+}
+
+// Where the newest kept files are, then how many older ones there are and in which folders.
+std::string keptFilesText(const std::vector<fs::path>& kept, const std::string& language) {
+    const std::size_t named = std::min(kept.size(), kNewestNamed);
+    const std::span<const fs::path> all(kept);
+    std::string text =
+        MacI18n::text("保留在：", "Kept in:", language) + pathLines(all.first(named));
+    const std::size_t older = kept.size() - named;
+    if (older == 0) {
+        return text;
+    }
+    const std::string n = std::to_string(older);
+    text += "\n" + (older == 1 ? MacI18n::text("另有 1 个较早的保留文件，位于：",
+                                               "One older kept file is in:", language)
+                               : MacI18n::text("另有 " + n + " 个较早的保留文件，位于：",
+                                               n + " older kept files are in:", language));
+    return text + pathLines(foldersOf(all.subspan(named)));
+}
+
+// The folders of kept files that the computer empties when it restarts, said so; empty when
+// there are none.
+std::string restartText(const std::vector<fs::path>& kept, const std::vector<fs::path>& emptied,
+                        const std::string& language) {
+    std::vector<fs::path> going = foldersOf(kept);
+    std::erase_if(going,
+                  [&emptied](const fs::path& folder) { return !goesAtRestart(folder, emptied); });
+    if (going.empty()) {
+        return {};
+    }
+    return MacI18n::text("电脑重新启动时会清空这个文件夹，保留在其中的文件也会随之消失：",
+                         "When the computer restarts, it empties this folder, and the files kept "
+                         "in it go:",
+                         language) +
+           pathLines(going);
 }
 
 }  // namespace
@@ -62,16 +116,16 @@ std::optional<KeptStateNotice> keptStateNotice(const AppStore& store) {
     KeptStateNotice notice;
     std::vector<std::string> parts;
     if (!found.kept.empty()) {
-        std::string files;
-        for (const fs::path& file : found.kept) {
-            files += "\n" + isolated(file);
-        }
         notice.message =
             MacI18n::text("PELKOR Studio 上次结束时无法保存您的项目，它们已保留在文件中。",
                           "When PELKOR Studio last ended, your projects could not "
                           "be saved. They were kept in a file.",
                           language);
-        parts.push_back(MacI18n::text("保留在：", "Kept in:", language) + files);
+        parts.push_back(keptFilesText(found.kept, language));
+        if (std::string restart = restartText(found.kept, store.emptiedAtRestart(), language);
+            !restart.empty()) {
+            parts.push_back(std::move(restart));
+        }
         parts.push_back(MacI18n::text(
             "打开它可取回项目库中没有的项目；以后也可以用“文件 › 打开”打开它。文件会留在原处。",
             "Opening it brings back the projects the library does not have; File › Open opens it "

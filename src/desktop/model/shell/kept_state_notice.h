@@ -14,7 +14,9 @@ class AppStore;
 // The notice's texts in the store's language.
 struct KeptStateNotice {
     std::string message;  // what became of the state
-    std::string detail;   // the files, one a line, and what Open does
+    // The newest few files, one a line, how many older ones there are and where, which of
+    // their folders go when the computer restarts, and what Open does.
+    std::string detail;
     // The newest kept file, which the open button opens; none when the states were lost.
     std::optional<std::filesystem::path> open;
     std::string openButton;
