@@ -17,6 +17,7 @@
 
 #include "app/services/machine_owner.h"
 #include "app/store/project_order.h"
+#include "app/store/reading_notice.h"
 #include "app/store/state_size.h"
 #include "app/store/state_snapshot.h"
 #include "app/store/store_change.h"
@@ -250,6 +251,10 @@ class AppStore {
         Poster poster_;
     };
     MachineRecheck recheckMachineAfter() { return {self_, executor_.poster()}; }
+    // The flash banner's word that `fileName` is still being read, for as long as it lives.
+    ReadingNotice readingNotice(std::string fileName) {
+        return {self_, executor_, std::move(fileName)};
+    }
 
     // ---- Messages
     void markMessageRead(std::string_view id);

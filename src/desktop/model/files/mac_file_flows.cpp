@@ -337,8 +337,7 @@ void MacFile::openFile(const fs::path& file, bool link, std::function<void(bool)
 Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)> done,
                              std::uintmax_t maxBytes) {
     std::weak_ptr<Life> life = life_;
-    if (store() != nullptr && (isKeptFile(file, store()->dataDir()) ||
-                               isKeptStateInFallback(file, store()->keepFolders()))) {
+    if (store() != nullptr && isKeptByProgram(file, store()->keepFolders())) {
         // A second opening while one runs would read what the first has not yet taken out of
         // the file: it waits for the first and learns its outcome.
         std::error_code ec;
@@ -380,6 +379,10 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
     // project file may reload its linked project, which takes no room.
     const std::size_t room = (store() != nullptr ? store()->roomForProjects() : 0) +
                              (lowerExtension(file) == PKProjectFile::kExtension ? 1 : 0);
+    std::optional<ReadingNotice> notice;
+    if (store() != nullptr) {
+        notice.emplace(store()->readingNotice(file.filename().string()));
+    }
     auto read =
         onWorker(workers_, [file, imports = imports_, maxBytes, room](const CancelToken& stop) {
             Opened opened;
@@ -439,6 +442,7 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
             return opened;
         });
     Opened opened = co_await read;
+    notice.reset();
     if (life.expired()) {
         co_return;
     }
