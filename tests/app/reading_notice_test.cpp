@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "app/store/reading_notice.h"
+#include "model/text/json_record.h"
+#include "platform/files.h"
 #include "store_fixture.h"
 
 namespace pelkor {
@@ -77,6 +79,25 @@ TEST_F(ReadingNoticeTest, AnotherFlashOutlivesTheNotice) {
     ASSERT_EQ(s.flash(), "Reading “big.json”…");
     s.flashKey("flashBackupImported");
     notice.reset();
+    EXPECT_EQ(s.flash(), "Backup imported");
+}
+
+// Home › Import of a file whose read is held past the moment says it reads, on the worker's
+// behalf, and the import's own word takes the banner once the read is done.
+TEST_F(ReadingNoticeTest, AnImportReadLongerThanAMomentSaysSo) {
+    AppStore& s = openEnglish();
+    const std::filesystem::path file = temp.path() / "backup.json";
+    writeFileAtomically(file,
+                        "{\"projects\":[" + *encodeJsonText(test::projectNamed("A", 5)) + "]}");
+    heldReads.hold();
+    std::optional<bool> imported;
+    s.importPickedFile(file, false, [&imported](bool ok) { imported = ok; });
+    ASSERT_TRUE(executor.runUntil([this] { return heldReads.onWorkers() == 1; }));
+    executor.advance(ReadingNotice::kShownAfter);
+    EXPECT_EQ(s.flash(), "Reading “backup.json”…");
+    heldReads.release();
+    ASSERT_TRUE(executor.runUntil([&imported] { return imported.has_value(); }));
+    EXPECT_TRUE(*imported);
     EXPECT_EQ(s.flash(), "Backup imported");
 }
 

@@ -68,6 +68,8 @@ struct AppStoreServices {
     // Runs on the saving thread once the state is encoded, before it is written: tests hold a
     // write there.
     std::function<void()> beforeStateWrite;
+    // Runs on the worker that reads a picked file, before it reads: tests hold a long read there.
+    std::function<void()> beforePickedFileRead;
 };
 
 // A stored state that start-up could not use and kept aside, for the user to be told.
