@@ -373,6 +373,7 @@ class StoreTest : public ::testing::Test {
     StoreTest() { setProcessClock(&clock); }
     ~StoreTest() override {
         heldWrites.release();
+        heldReads.release();
         store.reset();
         executor.runReady();  // lets cancelled saves end
         setProcessClock(nullptr);
@@ -400,6 +401,7 @@ class StoreTest : public ::testing::Test {
         s.maxStateBytes = maxStateBytes;
         s.storedState = std::exchange(storedStateRead, nullptr);
         s.beforeStateWrite = [this] { heldWrites.step(); };
+        s.beforePickedFileRead = [this] { heldReads.step(); };
         return s;
     }
 
@@ -461,6 +463,8 @@ class StoreTest : public ::testing::Test {
     std::shared_ptr<StoredState> storedStateRead;  // handed to the next store opened
     KeyValueStore* storeKv = nullptr;              // in place of `kv` for the next store opened
     HeldStateWrites heldWrites{executor};
+    // The same hold for the reads of picked files (AppStoreServices::beforePickedFileRead).
+    HeldStateWrites heldReads{executor};
     std::unique_ptr<AppStore> store;
 
   private:

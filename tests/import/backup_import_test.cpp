@@ -12,6 +12,7 @@
 #include "app/store_fixture.h"
 #include "model/text/json_record.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace pelkor {
 namespace {
@@ -63,6 +64,11 @@ TEST(BackupFile, EachShapeByTheFirstAttemptThatFits) {
          Kind::ReplaceState},
         {"a setting beside no projects", R"({"onboardingDone":false,"projects":[]})",
          Kind::Unusable},
+        {"a state whose key is written with escapes",
+         "{\"onboardingDone\":false,\"pro\\u006aects\":" + one + "}", Kind::ReplaceState},
+        {"a repeated setting counts by its last value",
+         "{\"onboardingDone\":false,\"projects\":" + one + ",\"onboardingDone\":null}",
+         Kind::MergeProjects},
         {"an object of projects alone merges", "{\"projects\":" + one + "}", Kind::MergeProjects},
         {"projects beside an unknown key merge", "{\"app\":\"x\",\"projects\":" + one + "}",
          Kind::MergeProjects},
@@ -329,6 +335,41 @@ TEST_F(BackupImport, AKeptCopyOfAReplacedLibraryImportsWholeAtAnySizeTheProgramW
                              std::to_string(wholeMegabytes(keptBytes)) +
                              " MB, more than the 8 MB a backup may take; nothing was imported");
     EXPECT_EQ(s.state().settings.wifiHost, "10.0.0.7");
+}
+
+// A state an end could not save, kept in any of the folders the program keeps states in when the
+// data folder refuses them, imports whole at the size it was written (9.4 MB), as the alert after
+// opening it advises: a kept state is not refused as an outside backup over 8 MB.
+TEST_F(BackupImport, AKeptStateInAnyFallbackFolderImportsWholeOverTheBackupLimit) {
+    AppState kept;
+    kept.settings.language = "en";
+    kept.settings.wifiHost = "192.168.4.9";
+    for (int i = 0; i < 3; ++i) {
+        Project p = withId("proj_KEPT" + std::to_string(i), "Kept " + std::to_string(i), 10 + i);
+        p.importedGcode = std::vector<std::string>(3, std::string(std::size_t{1} << 20, 'G'));
+        kept.projects.push_back(std::move(p));
+    }
+    const std::string text = *encodeJsonText(kept);
+    ASSERT_GT(text.size(), std::size_t{9'400'000});
+    ASSERT_GT(text.size(), kMaxBackupBytes);
+    for (const std::filesystem::path& folder : keepFolders()) {
+        SCOPED_TRACE(folder.filename().string());
+        AppStore& s = openWith(2);
+        ASSERT_TRUE(makeOwnFolder(folder));
+        const std::filesystem::path file = folder / "state-unsaved-1700000000000.json";
+        writeFileAtomically(file, text);
+        std::optional<bool> result;
+        s.importPickedFile(file, false, [&result](bool ok) { result = ok; });
+        ASSERT_TRUE(executor.runUntil([&] { return result.has_value(); }, kLargeFileWait));
+        ASSERT_TRUE(s.backupToReplace()) << s.flash().value_or("");
+        EXPECT_EQ(s.backupToReplace()->backupProjects, 3u);
+        s.answerBackupToReplace(true);
+        ASSERT_TRUE(executor.runUntil([&] { return s.projects().size() == 3u; }, kLargeFileWait));
+        EXPECT_EQ(s.state().settings.wifiHost, "192.168.4.9");
+        EXPECT_EQ(s.projects().front()->importedGcode->size(), 3u);
+        finishSaves();
+        std::filesystem::remove(file);
+    }
 }
 
 // Edits made after the answer, while the library's copy is written, are in the copy: it holds

@@ -2,18 +2,19 @@
 #include "app/files/backup_file.h"
 
 #include <array>
+#include <map>
 #include <optional>
 
 #include "app/files/avatar_store.h"
+#include "app/files/json_spans.h"
 #include "app/files/picture.h"
 #include "app/store/state_size.h"
+#include "model/app/app_state_text.h"
 #include "model/text/json_record.h"
 
 namespace pelkor {
 
 namespace {
-
-constexpr int kMaxBackupDepth = 64;
 
 // A file that holds a state, projects, or both; each key may be missing or null.
 struct Envelope {
@@ -43,35 +44,43 @@ constexpr std::array<std::string_view, 16> kStateKeys = {"onboardingDone",
                                                          "boundDevices",
                                                          "activeDeviceId"};
 
-// Whether arrays and objects nest deeper than `limit` anywhere in the text: a backup's records
-// nest about ten deep, while a file of nothing but brackets would make the parser build
-// millions of nested values first.
-bool nestsDeeperThan(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
+// What a backup's top-level object holds, found without parsing its values.
+struct BackupShape {
+    // An object without a "state" key whose keys are written without escapes: a whole state
+    // of it needs no document of its own to be judged.
+    bool plain = false;
+    bool holdsStateKeys = false;   // a key of a state besides "projects", not null
+    bool holdsCategories = false;  // "categories", a list that is not empty
+};
+
+BackupShape backupShapeOf(std::string_view text) {
+    const JsonSpans spans(text);
+    // Of a repeated key the last, as a parsed document keeps it.
+    std::map<std::string_view, std::string_view> members;
     bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
+    const bool whole = spans.forEachMember(
+        spans.skipBlanks(0), [&](std::string_view key, std::size_t value, std::size_t end) {
+            escaped = escaped || key.find('\\') != std::string_view::npos;
+            if (end != JsonSpans::kNone) {
+                members[key] = spans.slice(value, end);
             }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+        });
+    BackupShape shape;
+    if (!whole || escaped || members.contains("state")) {
+        return shape;
     }
-    return false;
+    shape.plain = true;
+    for (std::string_view key : kStateKeys) {
+        auto found = members.find(key);
+        shape.holdsStateKeys =
+            shape.holdsStateKeys || (found != members.end() && found->second != "null");
+    }
+    if (auto categories = members.find("categories"); categories != members.end()) {
+        const std::string_view list = categories->second;
+        const JsonSpans inside(list);
+        shape.holdsCategories = list.front() == '[' && list[inside.skipBlanks(1)] != ']';
+    }
+    return shape;
 }
 
 std::optional<Envelope> decodeEnvelope(const JsonValue& json) {
@@ -163,6 +172,35 @@ BackupContents merging(std::vector<Project> projects) {
 
 }  // namespace
 
+// A file of nothing but brackets would make the parser build millions of nested values first.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool holdsWholeLibrary(const JsonValue& json) {
     if (!json.is_object()) {
         return false;
@@ -179,12 +217,24 @@ BackupContents backupTooLarge(std::uint64_t bytes, std::uint64_t limit) {
     return refused;
 }
 
-BackupContents readBackup(std::string_view data, std::uint64_t maxBytes) {
+BackupContents readBackup(std::string_view data, std::uint64_t maxBytes,
+                          const std::function<void(double)>& progress) {
     if (data.size() > maxBytes) {
         return backupTooLarge(data.size(), maxBytes);
     }
     if (nestsDeeperThan(data, kMaxBackupDepth)) {
         return {};
+    }
+    // A whole state is read as the start reads one: a document of all of it would take many
+    // times its size. One that does not read is read as a document below, which finds what
+    // else it holds.
+    if (const BackupShape shape = backupShapeOf(data); shape.plain && shape.holdsStateKeys) {
+        StateTextNotes notes;
+        notes.progress = progress;
+        std::optional<AppState> state = decodeAppStateText(data, nullptr, &notes);
+        if (state && (!state->projects.empty() || shape.holdsCategories)) {
+            return replacing(std::move(*state));
+        }
     }
     std::optional<JsonValue> json = parseJsonText(data);
     if (!json) {
@@ -213,6 +263,15 @@ BackupContents readBackup(std::string_view data, std::uint64_t maxBytes) {
         return merging(std::move(*projects));
     }
     return {};
+}
+
+StateRestAsBackup readStateRestAsBackup(std::string_view rest) {
+    const BackupShape shape = backupShapeOf(rest);
+    if (!shape.plain || !shape.holdsStateKeys || nestsDeeperThan(rest, kMaxBackupDepth) ||
+        !decodeAppStateText(rest)) {
+        return {};
+    }
+    return {true, shape.holdsCategories};
 }
 
 }  // namespace pelkor

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,9 @@
 namespace pelkor {
 
 inline constexpr std::size_t kMaxBackupBytes = 8'388'608;
+// Arrays and objects nest no deeper than this in a backup that is read: its records nest about
+// ten deep.
+inline constexpr int kMaxBackupDepth = 64;
 
 struct BackupContents {
     enum class Kind {
@@ -45,10 +49,27 @@ struct BackupContents {
 // its shape to count. Data of more than `maxBytes` (an outside backup's limit unless the program
 // wrote the file itself), or nested deeper than any state, is not read. Picture paths that fail
 // isUsablePicturePath are cleared: an avatar, and the file of an image element.
-BackupContents readBackup(std::string_view data, std::uint64_t maxBytes = kMaxBackupBytes);
+// A whole state (an object with a key of a state besides "projects", no "state" key) is read as
+// the start reads a stored state, a project at a time; `progress` hears the share read of it.
+BackupContents readBackup(std::string_view data, std::uint64_t maxBytes = kMaxBackupBytes,
+                          const std::function<void(double)>& progress = {});
 
 // A backup of `bytes` refused unread as more than `limit`.
 BackupContents backupTooLarge(std::uint64_t bytes, std::uint64_t limit);
+
+// Whether arrays and objects nest deeper than `limit` anywhere in `text`.
+bool nestsDeeperThan(std::string_view text, int limit);
+
+// How all but the projects of a whole state's text reads as a backup, its list of projects
+// written as [] (`rest`): whether the state replaces the library when its list holds projects
+// that each read, and whether it does with none (for its categories). Both false for a text not
+// of a plain state's shape (a "state" key, a key written with escapes), which only readBackup
+// can judge.
+struct StateRestAsBackup {
+    bool withProjects = false;
+    bool withoutProjects = false;
+};
+StateRestAsBackup readStateRestAsBackup(std::string_view rest);
 
 // Whether `json` holds a whole library: a "state" object, or keys of a state besides
 // "projects". Any size: the caller has parsed it.

@@ -2,15 +2,20 @@
 #include "app/files/kept_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <exception>
 #include <functional>
 #include <numeric>
 #include <system_error>
+#include <thread>
 
 #include "app/files/backup_file.h"
+#include "app/files/json_spans.h"
 #include "app/files/project_file.h"
 #include "app/store/state_size.h"
 #include "app/store/stored_state.h"
+#include "model/app/app_state_text.h"
 #include "model/text/json_record.h"
 #include "platform/awaitables.h"
 #include "platform/error.h"
@@ -22,143 +27,7 @@ namespace pelkor {
 
 namespace {
 
-constexpr std::size_t kNone = std::string_view::npos;
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Finds where JSON values end in a text without building them: a kept state of hundreds of
-// megabytes is measured project by project, and only the projects brought back are decoded.
-class JsonSpans {
-  public:
-    explicit JsonSpans(std::string_view text) : text_(text) {}
-
-    std::size_t skipBlanks(std::size_t at) const {
-        while (at < text_.size() && isBlank(text_[at])) {
-            ++at;
-        }
-        return at;
-    }
-    // The end of the value that starts at `at` (no blank before it), or kNone when it is cut
-    // short or is no value.
-    std::size_t valueEnd(std::size_t at) const {
-        if (at >= text_.size()) {
-            return kNone;
-        }
-        const char first = text_[at];
-        if (first == '"') {
-            return stringEnd(at);
-        }
-        if (first == '{' || first == '[') {
-            return nestedEnd(at);
-        }
-        std::size_t end = at;
-        while (end < text_.size() && !isBlank(text_[end]) && text_[end] != ',' &&
-               text_[end] != '}' && text_[end] != ']') {
-            ++end;
-        }
-        return end == at ? kNone : end;
-    }
-    // Calls `member(key, valueStart, valueEnd)` for each member of the object at `at` (keys as
-    // written, without their quotes; the end kNone for a value cut short, the last one called);
-    // false when the object is cut short or malformed.
-    template <class Member>
-    bool forEachMember(std::size_t at, Member member) const {
-        return forEachItem(at, '{', '}', [&](std::size_t start) -> std::size_t {
-            const std::size_t keyEnd = text_[start] == '"' ? stringEnd(start) : kNone;
-            if (keyEnd == kNone) {
-                return kNone;
-            }
-            std::size_t colon = skipBlanks(keyEnd);
-            if (colon >= text_.size() || text_[colon] != ':') {
-                return kNone;
-            }
-            const std::size_t value = skipBlanks(colon + 1);
-            const std::size_t end = valueEnd(value);
-            if (value < text_.size()) {
-                member(text_.substr(start + 1, keyEnd - start - 2), value, end);
-            }
-            return end;
-        });
-    }
-    // Calls `element(start, end)` for each element of the array at `at`, up to the first one
-    // cut short; false when the array did not end whole.
-    template <class Element>
-    bool forEachElement(std::size_t at, Element element) const {
-        return forEachItem(at, '[', ']', [&](std::size_t start) -> std::size_t {
-            const std::size_t end = valueEnd(start);
-            if (end != kNone) {
-                element(start, end);
-            }
-            return end;
-        });
-    }
-    std::string_view slice(std::size_t start, std::size_t end) const {
-        return text_.substr(start, end - start);
-    }
-
-  private:
-    std::size_t stringEnd(std::size_t at) const {
-        for (std::size_t i = at + 1; i < text_.size(); ++i) {
-            if (text_[i] == '\\') {
-                ++i;
-            } else if (text_[i] == '"') {
-                return i + 1;
-            }
-        }
-        return kNone;
-    }
-    std::size_t nestedEnd(std::size_t at) const {
-        std::size_t depth = 0;
-        for (std::size_t i = at; i < text_.size(); ++i) {
-            const char c = text_[i];
-            if (c == '"') {
-                i = stringEnd(i);
-                if (i == kNone) {
-                    return kNone;
-                }
-                --i;
-            } else if (c == '{' || c == '[') {
-                ++depth;
-            } else if ((c == '}' || c == ']') && --depth == 0) {
-                return i + 1;
-            }
-        }
-        return kNone;
-    }
-    // Items between `open` and `close`, separated by commas; `item` gives the end of each.
-    template <class Item>
-    bool forEachItem(std::size_t at, char open, char close, Item item) const {
-        if (at >= text_.size() || text_[at] != open) {
-            return false;
-        }
-        std::size_t next = skipBlanks(at + 1);
-        if (next < text_.size() && text_[next] == close) {
-            return true;
-        }
-        while (next < text_.size()) {
-            const std::size_t end = item(next);
-            if (end == kNone) {
-                return false;
-            }
-            next = skipBlanks(end);
-            if (next >= text_.size()) {
-                return false;
-            }
-            if (text_[next] == close) {
-                return true;
-            }
-            if (text_[next] != ',') {
-                return false;
-            }
-            next = skipBlanks(next + 1);
-        }
-        return false;
-    }
-
-    std::string_view text_;
-};
+constexpr std::size_t kNone = JsonSpans::kNone;
 
 // One project of the kept list as found in the text.
 struct KeptEntry {
@@ -175,6 +44,7 @@ struct ListPlace {
     bool holdsMore = false;
     std::string_view categories;  // a state's "categories" as written, when whole
     std::string_view records;     // a state's "keptBack" as written, when whole
+    bool repeated = false;        // "projects" more than once: a reader takes the last
 };
 
 ListPlace projectListAt(const JsonSpans& spans, std::string_view text) {
@@ -193,6 +63,8 @@ ListPlace projectListAt(const JsonSpans& spans, std::string_view text) {
             }
         } else if (list.at == kNone && text[value] == '[') {
             list.at = value;
+        } else {
+            list.repeated = true;
         }
     });
     return list;
@@ -217,15 +89,81 @@ KeptEntry entryAt(const JsonSpans& spans, std::size_t start, std::size_t end) {
     return entry;
 }
 
-std::optional<Project> decodeKeptProject(std::string_view text) {
+// A kept project as the start reads one, else in the looser form a project file may take
+// (`strict` false then).
+std::optional<Project> decodeKeptProject(ProjectTextReader& reader, std::string_view text,
+                                         bool& strict) {
+    std::optional<Project> project = reader.read(text);
+    strict = project.has_value();
+    if (project) {
+        return project;
+    }
     std::optional<JsonValue> json = parseJsonText(text);
     if (!json) {
         return std::nullopt;
     }
-    if (std::optional<Project> project = decodeJson<Project>(*json)) {
-        return project;
-    }
     return PKProjectFile::decodeProjectLenient(*json);
+}
+
+// One project of the list as the reading left it.
+struct KeptRead {
+    std::optional<Project> project;
+    bool strict = false;  // it read as a state's project
+    bool done = false;    // it was decoded
+};
+
+// Runs `each(reader, i)` for each i below `count` on a few threads side by side, as the start
+// reads the projects of a state, each thread with a reader of its own. What a thread throws
+// (CancelledError, memory running out) reaches the caller once all have stopped.
+template <class Each>
+void readSideBySide(std::size_t count, const Each& each) {
+    constexpr std::size_t kThreads = 3;
+    const std::size_t threads =
+        std::min({std::max<std::size_t>(1, std::thread::hardware_concurrency()), kThreads, count});
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> thrown(threads);
+    const auto run = [&](std::size_t thread) {
+        try {
+            ProjectTextReader reader;
+            for (std::size_t i = next++; i < count; i = next++) {
+                each(reader, i);
+            }
+        } catch (...) {
+            thrown[thread] = std::current_exception();
+            next = count;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t thread = 1; thread < threads; ++thread) {
+            helpers.emplace_back(run, thread);
+        }
+        if (threads > 0) {
+            run(0);
+        }
+    }  // joined: what each wrote is seen from here on
+    for (const std::exception_ptr& error : thrown) {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    }
+}
+
+// Whether a project's text nests within what Import reads of a whole state: it lies within the
+// state's object and its list.
+bool nestsWithinState(std::string_view text) {
+    constexpr int kDepthInState = 2;
+    return !nestsDeeperThan(text, kMaxBackupDepth - kDepthInState);
+}
+
+// All but the projects of a whole state, the list written as []: read as Import reads it.
+StateRestAsBackup readRestOf(std::string_view text, std::size_t listStart, std::size_t listEnd) {
+    std::string rest;
+    rest.reserve(text.size() - (listEnd - listStart) + 2);
+    rest.append(text.substr(0, listStart));
+    rest.append("[]");
+    rest.append(text.substr(listEnd));
+    return readStateRestAsBackup(rest);
 }
 
 }  // namespace
@@ -240,8 +178,13 @@ bool isKeptFile(const fs::path& file, const fs::path& dataDir) {
     return !ec && folder == data;
 }
 
+bool isKeptByProgram(const fs::path& file, const KeepFolders& folders) {
+    return isKeptFile(file, folders.data) || isKeptStateInFallback(file, folders);
+}
+
 KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
-                              const KeptFileRoom& room, const CancelToken& stop) {
+                              const KeptFileRoom& room, const CancelToken& stop,
+                              const std::function<void(double)>& progress) {
     KeptFileTake take;
     std::error_code ec;
     if (!fs::exists(file, ec) && !ec) {
@@ -264,12 +207,20 @@ KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
             stop.throwIfCancelled();
             if (text[start] == '{') {
                 entries.push_back(entryAt(spans, start, end));
+            } else {
+                ++take.listedOthers;
             }
         });
         take.listStart = list.at;
         take.listEnd = spans.valueEnd(list.at);
     }
     take.holdsMore = list.holdsMore;
+    // Import reads the whole of such a state: all but its projects is read here, its projects
+    // below.
+    const bool whole = list.holdsMore && list.at != kNone;
+    if (whole && take.listEnd != kNone && !list.repeated) {
+        take.restAsBackup = readRestOf(text, take.listStart, take.listEnd);
+    }
     if (!list.categories.empty()) {
         take.categories = decodeJsonText<std::vector<ProjectCategory>>(list.categories)
                               .value_or(std::vector<ProjectCategory>());
@@ -279,7 +230,7 @@ KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
             decodeJsonText<std::vector<KeptBack>>(list.records).value_or(std::vector<KeptBack>());
     }
     // A state whose projects all came back still holds the rest of its library.
-    if (entries.empty() && !(list.holdsMore && list.at != kNone)) {
+    if (entries.empty() && !whole) {
         take.outcome = KeptFileTake::Outcome::NotProjects;
         return take;
     }
@@ -291,28 +242,94 @@ KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
     std::stable_sort(entries.begin(), entries.end(), [](const KeptEntry& a, const KeptEntry& b) {
         return a.updatedAt > b.updatedAt;
     });
-    PKProjectFile::RestoreBudget pictures = PKProjectFile::defaultBudget();
-    const std::string fileName = file.filename().string();
-    for (const KeptEntry& entry : entries) {
+    const auto textOf = [&](std::size_t i) {
+        return spans.slice(entries[i].start, entries[i].end);
+    };
+    std::uint64_t listBytes = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        listBytes += textOf(i).size();
+    }
+    std::atomic<std::uint64_t> passed{0};
+    const auto readOne = [&](std::size_t i) {
         stop.throwIfCancelled();
-        if (room.present.holds(versionsOf(fileName, entry.id, entry.updatedAt, take.records))) {
+        const std::uint64_t now = passed.fetch_add(textOf(i).size()) + textOf(i).size();
+        if (progress && listBytes > 0) {
+            progress(static_cast<double>(now) / static_cast<double>(listBytes));
+        }
+    };
+    const std::string fileName = file.filename().string();
+    std::vector<char> held(entries.size(), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        held[i] = room.present.holds(
+            versionsOf(fileName, entries[i].id, entries[i].updatedAt, take.records));
+    }
+    const auto present = [&](std::size_t i) { return held[i] != 0; };
+    // Those that fit if each reads, newest first, are decoded side by side.
+    std::vector<std::size_t> likely;
+    {
+        std::uint64_t bytes = 0;
+        for (std::size_t i = 0; i < entries.size() && likely.size() < room.projects; ++i) {
+            if (!present(i) && bytes + textOf(i).size() + 1 <= room.bytes) {
+                likely.push_back(i);
+                bytes += textOf(i).size() + 1;
+            }
+        }
+    }
+    std::vector<KeptRead> read(entries.size());
+    readSideBySide(likely.size(), [&](ProjectTextReader& reader, std::size_t k) {
+        const std::size_t i = likely[k];
+        readOne(i);
+        read[i].project = decodeKeptProject(reader, textOf(i), read[i].strict);
+        read[i].done = true;
+    });
+    // The choice, newest first: one that does not read leaves its room to the next, which is
+    // read here when it was not above.
+    ProjectTextReader reader;
+    PKProjectFile::RestoreBudget pictures = PKProjectFile::defaultBudget();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view projectText = textOf(i);
+        if (present(i)) {
             ++take.alreadyBack;
             continue;
         }
-        const std::string_view projectText = spans.slice(entry.start, entry.end);
         // The next project may still fit where a larger one did not.
         const bool fits = take.back.size() < room.projects &&
                           take.backBytes + projectText.size() + 1 <= room.bytes;
-        std::optional<Project> project = fits ? decodeKeptProject(projectText) : std::nullopt;
-        if (!project) {
+        if (fits && !read[i].done) {
+            stop.throwIfCancelled();
+            read[i].project = decodeKeptProject(reader, projectText, read[i].strict);
+            read[i].done = true;
+        }
+        std::optional<Project> project = std::exchange(read[i].project, std::nullopt);
+        if (!fits || !project) {
             take.rest.push_back(projectText);
             continue;
         }
         take.back.push_back(
             PKProjectFile::restoreImages(std::move(*project), nullptr, imports, pictures));
-        take.backMeasured.push_back(StateSizes::measure(take.back.back()));
         take.backTexts.push_back(projectText);
         take.backBytes += projectText.size() + 1;
+    }
+    take.backMeasured.resize(take.back.size());
+    readSideBySide(take.back.size(), [&](ProjectTextReader&, std::size_t k) {
+        take.backMeasured[k] = StateSizes::measure(take.back[k]);
+    });
+    // Import reads every project of a whole state: those not decoded above are read too, and let
+    // go at once.
+    if (take.restAsBackup.withProjects) {
+        std::vector<char> unreadable(entries.size(), 0);
+        readSideBySide(entries.size(), [&](ProjectTextReader& reader, std::size_t i) {
+            if (!read[i].done) {
+                readOne(i);
+            }
+            const bool reads = read[i].done ? read[i].strict : reader.read(textOf(i)).has_value();
+            unreadable[i] = !reads || !nestsWithinState(textOf(i));
+        });
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (unreadable[i] != 0) {
+                take.unreadable.insert(textOf(i).data());
+            }
+        }
     }
     take.picturesTooLarge = pictures.tooLarge;
     take.picturesUnreadable = pictures.unreadable;
@@ -366,13 +383,26 @@ Task<std::error_code> removeOnWorker(WorkerGroup::Ref workers, fs::path file) {
     co_return co_await remove;
 }
 
-bool importsAsWholeBackup(const fs::path& file) {
-    try {
-        return readBackup(readFileLimited(file, kMaxKeptImportBytes), kMaxKeptImportBytes).kind ==
-               BackupContents::Kind::ReplaceState;
-    } catch (const Error&) {
-        return false;  // unreadable, or larger than a kept file may be to import
+bool importsAsWholeBackup(const KeptFileTake& take, bool rewritten) {
+    if (!take.source || !take.restAsBackup.withProjects || take.listEnd == kNone) {
+        return false;
     }
+    const std::string_view text = take.source->text();
+    if (!rewritten) {
+        return text.size() <= kMaxKeptImportBytes && take.unreadable.empty() &&
+               take.listedOthers == 0 &&
+               (!take.listed.empty() || take.restAsBackup.withoutProjects);
+    }
+    // The file as keepOnlyRestIn wrote it: its text around the list, and the list of the rest.
+    std::uint64_t bytes = text.size() - (take.listEnd - take.listStart) + 2;
+    for (std::size_t i = 0; i < take.rest.size(); ++i) {
+        if (take.unreadable.contains(take.rest[i].data())) {
+            return false;
+        }
+        bytes += take.rest[i].size() + (i > 0 ? 1 : 0);
+    }
+    return bytes <= kMaxKeptImportBytes &&
+           (!take.rest.empty() || take.restAsBackup.withoutProjects);
 }
 
 }  // namespace pelkor

@@ -4,16 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "app/files/backup_file.h"
 #include "app/files/kept_versions.h"
 #include "app/store/stored_state.h"
+#include "app/store/unsaved_state.h"
 #include "model/app/kept_back.h"
 #include "model/design/project.h"
 #include "model/design/project_category.h"
@@ -29,6 +33,11 @@ class MappedFile;
 // (projects past the library's limit, a stored state it could not use or save, a library a
 // backup replaced). Such a file holds a state or {"projects": [...]}, of any size.
 bool isKeptFile(const std::filesystem::path& file, const std::filesystem::path& dataDir);
+
+// Whether `file` is one the program kept aside in any folder it keeps states in: a kept file of
+// the data folder, or a state an end could not save in a fallback folder. Open brings back what
+// such a file holds whatever its size, and Import takes it whole up to kMaxKeptImportBytes.
+bool isKeptByProgram(const std::filesystem::path& file, const KeepFolders& folders);
 
 // The most a kept file may take to import whole as a backup: the program wrote it from a state
 // it held, so it may be as large as a saved state (an outside backup may take kMaxBackupBytes).
@@ -85,16 +94,25 @@ struct KeptFileTake {
         double updatedAt = 0;
     };
     std::vector<Listed> listed;
+    // A whole state, read as Import would read it: all but its projects, its projects (each
+    // text that does not read, by where it starts), and the items of its list that are no
+    // project. What the alert advises is told from these, the file not read again.
+    StateRestAsBackup restAsBackup;
+    std::set<const char*> unreadable;
+    std::size_t listedOthers = 0;
 };
 
 // Reads the kept file's list of projects (a state's "projects", an object's "projects" or a
 // bare list; a state's list may be empty) without holding it decoded: each project is measured in
 // the text, and only those that fit `room`, newest first, are decoded, their pictures restored into
-// `imports`. A list cut short keeps its whole projects. Runs on a worker; throws CancelledError
-// soon after `stop` is cancelled (between projects), the file left as it was.
+// `imports`. A list cut short keeps its whole projects. The other projects of a whole state are
+// read too and let go at once, for importsAsWholeBackup. Runs on a worker; `progress` hears
+// the share read; throws CancelledError soon after `stop` is cancelled (between projects), the
+// file left as it was.
 KeptFileTake takeFromKeptFile(const std::filesystem::path& file,
                               const std::filesystem::path& imports, const KeptFileRoom& room,
-                              const CancelToken& stop = CancelToken());
+                              const CancelToken& stop = CancelToken(),
+                              const std::function<void(double)>& progress = {});
 
 // Writes the projects still kept into a fresh "projects-set-aside-<ms>.json" in `dataDir`, as
 // {"projects": [...]}: a kept file that opens the same way. Its path; none when it could not be
@@ -113,7 +131,9 @@ std::optional<std::string> keepOnlyRestIn(const KeptFileTake& take,
 // error, none when it went.
 Task<std::error_code> removeOnWorker(WorkerGroup::Ref workers, std::filesystem::path file);
 
-// Whether importing `file`, a kept file, as a backup replaces the whole state. Runs on a worker.
-bool importsAsWholeBackup(const std::filesystem::path& file);
+// Whether Import takes the kept file the take was read from whole, as a backup that replaces the
+// state, once it was written again without what came back (`rewritten`: keepOnlyRestIn) or as it
+// was: told from what the take read.
+bool importsAsWholeBackup(const KeptFileTake& take, bool rewritten);
 
 }  // namespace pelkor

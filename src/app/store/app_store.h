@@ -17,6 +17,7 @@
 
 #include "app/services/machine_owner.h"
 #include "app/store/project_order.h"
+#include "app/store/reading_notice.h"
 #include "app/store/state_size.h"
 #include "app/store/state_snapshot.h"
 #include "app/store/store_change.h"
@@ -70,6 +71,8 @@ struct AppStoreServices {
     // Runs on the saving thread once the state is encoded, before it is written: tests hold a
     // write there.
     std::function<void()> beforeStateWrite;
+    // Runs on the worker that reads a picked file, before it reads: tests hold a long read there.
+    std::function<void()> beforePickedFileRead;
 };
 
 // A stored state that start-up could not use and kept aside, for the user to be told.
@@ -256,6 +259,10 @@ class AppStore {
         Poster poster_;
     };
     MachineRecheck recheckMachineAfter() { return {self_, executor_.poster()}; }
+    // The flash banner's word that `fileName` is still being read, for as long as it lives.
+    ReadingNotice readingNotice(std::string fileName) {
+        return {self_, executor_, std::move(fileName)};
+    }
 
     // ---- Messages
     void markMessageRead(std::string_view id);

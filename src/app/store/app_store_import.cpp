@@ -166,39 +166,47 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     }
     // An SVG drawing is read and measured on the worker too: only its project is made here.
     const auto [bedW, bedH] = (*alive)->newProjectBed();
-    // A file the program kept in its data folder imports whole at the size it was written.
+    // A file the program kept in any of its folders imports whole at the size it was written.
     const std::uint64_t backupLimit =
-        isKeptFile(file, (*alive)->dataDir()) ? kMaxKeptImportBytes : kMaxBackupBytes;
+        isKeptByProgram(file, (*alive)->keepFolders()) ? kMaxKeptImportBytes : kMaxBackupBytes;
+    std::optional<ReadingNotice> notice;
+    notice.emplace((*alive)->readingNotice(file.filename().string()));
+    const std::function<void(double)> told = notice->progress();
+    const std::function<void()> beforeRead = (*alive)->services_.beforePickedFileRead;
     alive.reset();
     // Named, not a temporary of the co_await expression: GCC 12 may destroy such a temporary
     // twice.
-    auto read = onWorker(
-        workersOf(self), [file, asPhoto, bedW, bedH, backupLimit](const CancelToken& stop) {
-            const bool json = toLowerCase(file.extension().string()) == ".json";
-            PickedFile picked{readImportBlob(file, std::max<std::uint64_t>(kMaxPickedFileBytes,
-                                                                           json ? backupLimit : 0)),
-                              std::nullopt, std::nullopt};
-            if (picked.blob.tooBig && json) {
-                picked.backup = backupTooLarge(picked.blob.size, backupLimit);
-                return picked;
-            }
-            if (picked.blob.tooBig || isPhotoImport(picked.blob, asPhoto)) {
-                return picked;
-            }
-            stop.throwIfCancelled();  // the store has gone: nothing takes what is read
-            if (picked.blob.ext == "svg") {
-                picked.svg = readSvgImport(picked.blob.data, bedW, bedH);
-            } else if (picked.blob.ext == "json") {
-                picked.backup = readBackup(picked.blob.data, backupLimit);
-            } else {
-                return picked;
-            }
-            // Freed here, not where the result lands: letting go of a large block makes the
-            // allocator merge the many small ones the reading freed, tens of milliseconds.
-            std::string().swap(picked.blob.data);
+    auto read = onWorker(workersOf(self), [file, asPhoto, bedW, bedH, backupLimit, told,
+                                           beforeRead](const CancelToken& stop) {
+        if (beforeRead) {
+            beforeRead();
+        }
+        const bool json = toLowerCase(file.extension().string()) == ".json";
+        PickedFile picked{readImportBlob(file, std::max<std::uint64_t>(kMaxPickedFileBytes,
+                                                                       json ? backupLimit : 0)),
+                          std::nullopt, std::nullopt};
+        if (picked.blob.tooBig && json) {
+            picked.backup = backupTooLarge(picked.blob.size, backupLimit);
             return picked;
-        });
+        }
+        if (picked.blob.tooBig || isPhotoImport(picked.blob, asPhoto)) {
+            return picked;
+        }
+        stop.throwIfCancelled();  // the store has gone: nothing takes what is read
+        if (picked.blob.ext == "svg") {
+            picked.svg = readSvgImport(picked.blob.data, bedW, bedH);
+        } else if (picked.blob.ext == "json") {
+            picked.backup = readBackup(picked.blob.data, backupLimit, told);
+        } else {
+            return picked;
+        }
+        // Freed here, not where the result lands: letting go of a large block makes the
+        // allocator merge the many small ones the reading freed, tens of milliseconds.
+        std::string().swap(picked.blob.data);
+        return picked;
+    });
     PickedFile picked = co_await read;
+    notice.reset();
     ImportBlob& blob = picked.blob;
     alive = self.lock();
     if (!alive) {

@@ -199,6 +199,14 @@ class StateTextReader {
     JsonValue failedDocument_;
 };
 
+// One project parsed by simdjson and read from its document; false when either fails.
+bool readProjectText(simdjson::dom::parser& parser, std::string_view text, Project& project,
+                     const JsonPath& at) {
+    const auto document = parser.parse(text.data(), text.size(), true);
+    return document.error() == simdjson::SUCCESS &&
+           readJson(JsonView(document.value_unsafe()), project, at);
+}
+
 // Threads that parse the projects of a large state side by side.
 constexpr std::size_t kReadingThreads = 3;
 
@@ -244,13 +252,10 @@ std::optional<AppState> readLaidOut(std::string_view text, StateTextNotes* notes
         const std::size_t end = count * (run + 1) / runs;
         read[run].reserve(end - first);
         for (std::size_t i = first; i < end && !failed.load(std::memory_order_relaxed); ++i) {
-            const TextSpan item = layout->items[i];
-            const auto document = parser.parse(text.data() + item.begin, item.size, true);
             Project project = makeForDecoding<Project>();
             JsonPath::Root projectRoot;
-            if (document.error() != simdjson::SUCCESS ||
-                !readJson(JsonView(document.value_unsafe()), project,
-                          JsonPath(projectRoot).field("projects").index(i))) {
+            if (!readProjectText(parser, layout->items[i].of(text), project,
+                                 JsonPath(projectRoot).field("projects").index(i))) {
                 failed.store(true, std::memory_order_relaxed);
                 return;
             }
@@ -314,6 +319,20 @@ std::optional<AppState> decodeAppStateText(std::string_view text, std::string* e
         return std::nullopt;
     }
     return reader.finish(error);
+}
+
+ProjectTextReader::ProjectTextReader() : parser_(std::make_unique<simdjson::dom::parser>()) {}
+
+ProjectTextReader::~ProjectTextReader() = default;
+
+std::optional<Project> ProjectTextReader::read(std::string_view text) {
+    Project project = makeForDecoding<Project>();
+    JsonPath::Root root;
+    if (readProjectText(*parser_, text, project, JsonPath(root))) {
+        return project;
+    }
+    // What simdjson does not take (a number beyond its range, say) nlohmann-json decides.
+    return decodeJsonText<Project>(text);
 }
 
 }  // namespace pelkor

@@ -3,12 +3,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/app/app_state.h"
+
+namespace simdjson::dom {
+class parser;
+}
 
 namespace pelkor {
 
@@ -30,5 +35,21 @@ struct StateTextNotes {
 // as a throw on its own thread would.
 std::optional<AppState> decodeAppStateText(std::string_view text, std::string* error = nullptr,
                                            StateTextNotes* notes = nullptr);
+
+// Reads a project from its text as decodeAppStateText reads each project of a state: the same
+// project, or none, as decodeJsonText<Project> gives, without a document of nlohmann-json when
+// the text reads well. One reader a thread; its parser is kept from one project to the next.
+class ProjectTextReader {
+  public:
+    ProjectTextReader();
+    ~ProjectTextReader();
+    ProjectTextReader(const ProjectTextReader&) = delete;
+    ProjectTextReader& operator=(const ProjectTextReader&) = delete;
+
+    std::optional<Project> read(std::string_view text);
+
+  private:
+    std::unique_ptr<simdjson::dom::parser> parser_;
+};
 
 }  // namespace pelkor

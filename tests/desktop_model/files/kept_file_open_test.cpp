@@ -22,6 +22,7 @@
 #include "desktop_model/workspace_fixture.h"
 #include "model/text/json_record.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace pelkor {
 namespace {
@@ -505,6 +506,81 @@ TEST_F(KeptFileOpenTest, AWholeKeptLibraryBringsBackItsProjectsAndKeepsTheRest) 
     EXPECT_TRUE(fs::exists(kept));
     finishSaves();
     EXPECT_EQ(storedState()->projects.size(), 200u);
+}
+
+// The alert after a whole kept state opens advises Import only where Import then takes the file
+// whole, and asks before it replaces the library: told from what the opening read, for the file
+// as it was written again. The library has room for one project: the newest comes back.
+TEST_F(KeptFileOpenTest, TheAlertAdvisesImportOnlyWhereImportTakesTheFileWhole) {
+    const auto project = [](int i, std::size_t programBytes = 0) {
+        Project p = numbered(300 + i);  // none of the library's
+        if (programBytes > 0) {
+            p.importedGcode = std::vector<std::string>(programBytes >> 19,
+                                                       std::string(std::size_t{1} << 19, 'G'));
+        }
+        return p;
+    };
+    const auto stateOf = [](std::vector<Project> projects) {
+        AppState state;
+        state.settings.language = "en";
+        state.settings.wifiHost = "10.0.0.7";
+        ProjectCategory gifts;
+        gifts.id = "cat_gifts";
+        gifts.name = "Gifts";
+        gifts.sortOrder = 1;
+        state.categories = {ProjectCategory::builtInDefault(), gifts};
+        state.projects = std::move(projects);
+        return state;
+    };
+    // A project an older version wrote: a project file's reader takes it, a state's does not.
+    const std::string loose = R"({"id":"proj_LOOSE","name":"Loose","updatedAt":1})";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool inStateFolder;
+        int stillKept;
+        bool imports;
+    };
+    const std::string reads = *encodeJsonText(stateOf({project(2), project(1)}));
+    std::string looseStays = *encodeJsonText(stateOf({project(2)}));
+    looseStays.insert(looseStays.find("\"projects\":[") + 12, loose + ",");
+    std::string settingsUnread = reads;
+    settingsUnread.replace(settingsUnread.find("\"unit\":\"mm\""), 11, "\"unit\":5");
+    AppState noCategories = stateOf({project(2)});
+    noCategories.categories.clear();
+    const Case cases[] = {
+        {"what stays reads", reads, false, 1, true},
+        {"a project that stays reads only as a project file's", looseStays, false, 1, false},
+        {"its settings do not read", settingsUnread, false, 1, false},
+        {"all came back and it has no categories", *encodeJsonText(noCategories), false, 0, false},
+        {"9.4 MB stay in the state folder",
+         *encodeJsonText(stateOf({project(2), project(1, 9 << 19), project(0, 9 << 19)})), true, 2,
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith(199);
+        const fs::path folder = c.inStateFolder ? keepFolders().front() : dataDir();
+        fs::create_directories(dataDir());
+        ASSERT_TRUE(!c.inStateFolder || makeOwnFolder(folder));
+        const fs::path kept = folder / ("state-unsaved-" + std::to_string(++n) + ".json");
+        writeFileAtomically(kept, c.text);
+
+        openKept(kept);
+        EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 1. Still kept: " +
+                                      std::to_string(c.stillKept) + ".");
+        ASSERT_TRUE(file->problem());
+        const std::string& message = file->problem()->message;
+        EXPECT_TRUE(message.ends_with(wholeKeptText(kept.string(), c.imports))) << message;
+
+        std::optional<bool> imported;
+        store->importPickedFile(kept, false, [&imported](bool ok) { imported = ok; });
+        ASSERT_TRUE(executor.runUntil([&] { return imported.has_value(); }));
+        EXPECT_EQ(store->backupToReplace().has_value(), c.imports) << store->flash().value_or("");
+        store->answerBackupToReplace(false);
+        finishSaves();
+    }
 }
 
 // A kept library whose projects' ids the library holds again comes back under new ids. Opened

@@ -385,8 +385,7 @@ Task<void> MacFile::landKeptState(bool opened, Action landed) {
 Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)> done,
                              std::uintmax_t maxBytes) {
     std::weak_ptr<Life> life = life_;
-    if (store() != nullptr && (isKeptFile(file, store()->dataDir()) ||
-                               isKeptStateInFallback(file, store()->keepFolders()))) {
+    if (store() != nullptr && isKeptByProgram(file, store()->keepFolders())) {
         // A second opening while one runs would read what the first has not yet taken out of
         // the file: it waits for the first and learns its outcome.
         std::error_code ec;
@@ -436,6 +435,10 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
                     (lowerExtension(file) == PKProjectFile::kExtension ? 1 : 0);
     if (const AppStore* s = store()) {
         room.present = HeldVersions(s->projects(), s->state().keptBack);
+    }
+    std::optional<ReadingNotice> notice;
+    if (store() != nullptr) {
+        notice.emplace(store()->readingNotice(file.filename().string()));
     }
     auto read =
         onWorker(workers_, [file, imports = imports_, maxBytes, room](const CancelToken& stop) {
@@ -512,6 +515,7 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
             return opened;
         });
     Opened opened = co_await read;
+    notice.reset();
     if (life.expired()) {
         co_return;
     }

@@ -160,10 +160,11 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         if (s == nullptr) {
             co_return false;
         }
-        auto read = onWorker(
-            workers_, [file, imports = imports_, room = roomOf(*s, true)](const CancelToken& stop) {
-                return takeFromKeptFile(file, imports, room, stop);
-            });
+        const ReadingNotice notice = s->readingNotice(keptName);
+        auto read = onWorker(workers_, [file, imports = imports_, room = roomOf(*s, true),
+                                        progress = notice.progress()](const CancelToken& stop) {
+            return takeFromKeptFile(file, imports, room, stop, progress);
+        });
         take = co_await read;
         if (life.expired() || (s = store()) == nullptr) {
             co_return false;
@@ -365,7 +366,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
             if (rewrite) {
                 kept.error = keepOnlyRestIn(*held, file);
             }
-            kept.importsAsBackup = importsAsWholeBackup(file);
+            kept.importsAsBackup = importsAsWholeBackup(*held, rewrite && !kept.error);
             return kept;
         });
         const WholeKept kept = co_await keep;
