@@ -11,6 +11,7 @@
 
 #include "as_other_user.h"
 #include "held_wal_write.h"
+#include "no_room_to_open.h"
 #include "page_limited_disk.h"
 #include "platform/error.h"
 #include "temp_dir.h"
@@ -329,6 +330,50 @@ TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyReadsEverythingAndKeepsWritesInMem
     EXPECT_EQ(reader.getString("moved"), "y");
     EXPECT_THROW(KeyValueStore(dir.path() / "missing.sqlite3", KeyValueStore::Access::ReadOnly),
                  Error);
+}
+
+// A store the disk had no room to open for writing opens read only, and turns writable once
+// there is room: what was changed meanwhile reaches the file then, in order. A store opened
+// read only on purpose never turns writable.
+TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyForWantOfRoomTurnsWritableOnceThereIsRoom) {
+    {
+        KeyValueStore store(file);
+        store.setString("greeting", "hello");
+        store.setBool("flag", true);
+        store.setString("moved", "y");
+    }
+    test::NoRoomToOpen disk;
+    const std::unique_ptr<KeyValueStore> opened = KeyValueStore::openOrSetAside(file);
+    ASSERT_TRUE(opened->readOnly());
+    EXPECT_TRUE(opened->mayTurnWritable());
+    opened->setString("greeting", "changed");
+    opened->setString("greeting", "changed again");
+    opened->remove("flag");
+    opened->renameKey("moved", "there");
+    opened->setInt("added", 7);
+    EXPECT_FALSE(opened->tryWriting()) << "still no room";
+    EXPECT_TRUE(opened->readOnly());
+    EXPECT_THROW(opened->flush(), Error);
+
+    disk.makeRoom();
+    EXPECT_TRUE(opened->tryWriting());
+    EXPECT_FALSE(opened->readOnly());
+    EXPECT_FALSE(opened->mayTurnWritable());
+    EXPECT_NO_THROW(opened->flush());
+    const KvBytes large(2 << 20, 1);
+    EXPECT_NO_THROW(opened->setBytes("large", large));
+    const KeyValueStore reader(file, KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(reader.getString("greeting"), "changed again");
+    EXPECT_FALSE(reader.has("flag"));
+    EXPECT_FALSE(reader.has("moved"));
+    EXPECT_EQ(reader.getString("there"), "y");
+    EXPECT_EQ(reader.getInt("added"), 7);
+    EXPECT_EQ(reader.getBytes("large"), large);
+
+    KeyValueStore onPurpose(file, KeyValueStore::Access::ReadOnly);
+    EXPECT_FALSE(onPurpose.mayTurnWritable());
+    EXPECT_FALSE(onPurpose.tryWriting());
+    EXPECT_TRUE(onPurpose.readOnly());
 }
 
 // A worker writing the whole state holds the file for as long as the disk takes; the settings a
