@@ -7,9 +7,11 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "as_other_user.h"
+#include "connections_at_once.h"
 #include "held_wal_write.h"
 #include "no_room_to_open.h"
 #include "page_limited_disk.h"
@@ -333,15 +335,20 @@ TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyReadsEverythingAndKeepsWritesInMem
 }
 
 // A store the disk had no room to open for writing opens read only, and turns writable once
-// there is room: what was changed meanwhile reaches the file then, in order. A store opened
-// read only on purpose never turns writable.
+// there is room: what was changed meanwhile reaches the file then, in order. Each try lets go of
+// the read-only connection before it opens the writable one (a connection may hold the file
+// locked for its whole life), and one that fails leaves the store reading as before. A store
+// opened read only on purpose never turns writable.
 TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyForWantOfRoomTurnsWritableOnceThereIsRoom) {
+    const KvBytes picture(2 << 20, 3);  // too large to be held in memory: read from the file
     {
         KeyValueStore store(file);
         store.setString("greeting", "hello");
         store.setBool("flag", true);
         store.setString("moved", "y");
+        store.setBytes("picture", picture);
     }
+    std::optional<test::ConnectionsAtOnce> connections(std::in_place, file);
     test::NoRoomToOpen disk;
     const std::unique_ptr<KeyValueStore> opened = KeyValueStore::openOrSetAside(file);
     ASSERT_TRUE(opened->readOnly());
@@ -354,9 +361,13 @@ TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyForWantOfRoomTurnsWritableOnceTher
     EXPECT_FALSE(opened->tryWriting()) << "still no room";
     EXPECT_TRUE(opened->readOnly());
     EXPECT_THROW(opened->flush(), Error);
+    EXPECT_EQ(opened->getBytes("picture"), picture) << "still read";
+    EXPECT_EQ(opened->getString("greeting"), "changed again");
 
     disk.makeRoom();
     EXPECT_TRUE(opened->tryWriting());
+    EXPECT_EQ(connections->mostSeen(), 1) << "never two connections to the file at once";
+    connections.reset();
     EXPECT_FALSE(opened->readOnly());
     EXPECT_FALSE(opened->mayTurnWritable());
     EXPECT_NO_THROW(opened->flush());
@@ -369,6 +380,7 @@ TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyForWantOfRoomTurnsWritableOnceTher
     EXPECT_EQ(reader.getString("there"), "y");
     EXPECT_EQ(reader.getInt("added"), 7);
     EXPECT_EQ(reader.getBytes("large"), large);
+    EXPECT_EQ(reader.getBytes("picture"), picture);
 
     KeyValueStore onPurpose(file, KeyValueStore::Access::ReadOnly);
     EXPECT_FALSE(onPurpose.mayTurnWritable());
