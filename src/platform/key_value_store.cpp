@@ -240,7 +240,7 @@ bool KeyValueStore::openWritable() {
     return sqlite3_db_readonly(db_, "main") == 1;
 }
 
-void KeyValueStore::openReadOnly() {
+void KeyValueStore::openReadOnly(bool checkWhole) {
     // Without a write-ahead log nothing is pending outside the file, so it is opened as it
     // lies: a read-only folder then needs no shared-memory file beside it.
     std::error_code ec;
@@ -258,7 +258,9 @@ void KeyValueStore::openReadOnly() {
             fail(db_, "cannot open " + file_.string() + " for reading");
         }
         sqlite3_busy_timeout(db_, 5000);
-        checkIntegrity(db_, file_);
+        if (checkWhole) {
+            checkIntegrity(db_, file_);
+        }
         Statement table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'");
         if (!table.step()) {
             throw Error(errc::kStorageFailed,
@@ -705,7 +707,9 @@ bool KeyValueStore::tryWriting() {
         sqlite3_close(db_);
         db_ = nullptr;
         try {
-            openReadOnly();
+            // Checked as the store opened, and written by nobody since: reading the whole
+            // file again at every try would only cost.
+            openReadOnly(false);
         } catch (const Error& error) {
             // Without a connection, what memory holds still answers; a large value read
             // fails as the file does, and the next try opens it again.

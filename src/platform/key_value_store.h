@@ -145,8 +145,9 @@ class KeyValueStore {
     // Opens db_ for writing, the file made a store if new and checked whole; whether SQLite
     // opened it read only all the same. On failure db_ is closed.
     bool openWritable();
-    // Opens db_ for reading only, the file checked whole; on failure db_ is closed.
-    void openReadOnly();
+    // Opens db_ for reading only, the file checked whole unless told not to; on failure db_ is
+    // closed.
+    void openReadOnly(bool checkWhole = true);
     void loadEntries();
     std::optional<std::pair<std::int64_t, int>> rowOf(std::string_view key) const;
     std::optional<Entry> entryOf(std::string_view key) const;
