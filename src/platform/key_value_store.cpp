@@ -192,21 +192,35 @@ void checkIntegrity(sqlite3* db, const fs::path& file) {
 
 KeyValueStore::KeyValueStore(const fs::path& file, Access access) : file_(file), claim_(file) {
     if (access == Access::ReadOnly) {
+        readOnly_ = true;
         openReadOnly();
-        return;
+    } else {
+        if (file.has_parent_path()) {
+            std::error_code ec;
+            fs::create_directories(file.parent_path(), ec);
+        }
+        // SQLite opens a file it may not write read only without a word: a store in an
+        // already written folder then reads fine and refuses every write.
+        readOnly_ = openWritable();
     }
-    if (file.has_parent_path()) {
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
+    try {
+        loadEntries();
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
     }
-    int rc = sqlite3_open_v2(file.c_str(), &db_,
+}
+
+bool KeyValueStore::openWritable() {
+    int rc = sqlite3_open_v2(file_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              kFileSystem);
     if (rc != SQLITE_OK) {
         std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        throwFor(rc, "Key-value store: cannot open " + file.string() + ": " + reason);
+        throwFor(rc, "Key-value store: cannot open " + file_.string() + ": " + reason);
     }
     sqlite3_busy_timeout(db_, 5000);
     try {
@@ -217,20 +231,16 @@ KeyValueStore::KeyValueStore(const fs::path& file, Access access) : file_(file),
             "CREATE TABLE IF NOT EXISTS kv ("
             "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
         // A file that opens but is damaged shows it here rather than on a later read.
-        checkIntegrity(db_, file);
-        // SQLite opens a file it may not write read only without a word: a store in an
-        // already written folder then reads fine and refuses every write.
-        readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
-        loadEntries();
+        checkIntegrity(db_, file_);
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
         throw;
     }
+    return sqlite3_db_readonly(db_, "main") == 1;
 }
 
-void KeyValueStore::openReadOnly() {
-    readOnly_ = true;
+void KeyValueStore::openReadOnly(bool checkWhole) {
     // Without a write-ahead log nothing is pending outside the file, so it is opened as it
     // lies: a read-only folder then needs no shared-memory file beside it.
     std::error_code ec;
@@ -249,13 +259,14 @@ void KeyValueStore::openReadOnly() {
             fail(db_, "cannot open " + file_.string() + " for reading");
         }
         sqlite3_busy_timeout(db_, 5000);
-        checkIntegrity(db_, file_);
+        if (checkWhole) {
+            checkIntegrity(db_, file_);
+        }
         Statement table(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'");
         if (!table.step()) {
             throw Error(errc::kStorageFailed,
                         "Key-value store: " + file_.string() + " holds no settings");
         }
-        loadEntries();
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -361,7 +372,9 @@ std::unique_ptr<KeyValueStore> KeyValueStore::openOrSetAside(const fs::path& fil
         }
         // It cannot be written; whether it is sound decides what happens to it.
         try {
-            return std::make_unique<KeyValueStore>(file, Access::ReadOnly);
+            auto readOnly = std::make_unique<KeyValueStore>(file, Access::ReadOnly);
+            readOnly->mayTurnWritable_ = true;
+            return readOnly;
         } catch (const DamagedStore&) {
             return setAsideAndCreate(file, setAside);
         } catch (const Error& readError) {
@@ -440,6 +453,7 @@ class KeyValueStore::FileAccess {
 };
 
 void KeyValueStore::execute(const char* sql) const {
+    throwIfClosed();
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -485,6 +499,7 @@ bool KeyValueStore::has(std::string_view key) const {
 }
 
 std::optional<std::pair<std::int64_t, int>> KeyValueStore::rowOf(std::string_view key) const {
+    throwIfClosed();
     Statement select(db_, "SELECT rowid, kind FROM kv WHERE key = ?1");
     select.bindText(1, key);
     if (!select.step()) {
@@ -662,10 +677,58 @@ std::string KeyValueStore::readOnlyReason() const {
     return "Key-value store: " + file_.string() + " is read only; nothing was written";
 }
 
+void KeyValueStore::throwIfClosed() const {
+    if (db_ == nullptr) {
+        throw Error(errc::kStorageFailed, "Key-value store: " + file_.string() + " is not open");
+    }
+}
+
 void KeyValueStore::throwIfReadOnly() const {
     if (readOnly_) {
         throw Error(errc::kStorageFailed, readOnlyReason());
     }
+}
+
+bool KeyValueStore::tryWriting() {
+    if (!mayTurnWritable()) {
+        return !readOnly_;
+    }
+    std::unique_lock file(fileMutex_);
+    // Never two connections to the file at once: one may hold it locked for as long as it is
+    // open. Memory holds every small value, and reads of the large ones wait for the file.
+    sqlite3_close(db_);
+    db_ = nullptr;
+    bool writable = false;
+    try {
+        writable = !openWritable();
+    } catch (const Error&) {
+        // Still no room, or still refused: read only as before.
+    }
+    if (!writable) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        try {
+            // Checked as the store opened, and written by nobody since: reading the whole
+            // file again at every try would only cost.
+            openReadOnly(false);
+        } catch (const Error& error) {
+            // Without a connection, what memory holds still answers; a large value read
+            // fails as the file does, and the next try opens it again.
+            report(error.description());
+        }
+        return false;
+    }
+    {
+        std::lock_guard memory(memoryMutex_);
+        queued_.insert(queued_.end(), std::make_move_iterator(held_.begin()),
+                       std::make_move_iterator(held_.end()));
+        held_.clear();
+        readOnly_ = false;
+    }
+    // Letting go of the file writes what was held; a write it still refuses stays queued and
+    // is told, as any write's.
+    const FileAccess access(*this, std::move(file));
+    return true;
 }
 
 void KeyValueStore::setFailureListener(FailureListener listener) {
@@ -681,15 +744,15 @@ void KeyValueStore::report(const std::string& reason) const {
     }
 }
 
-void KeyValueStore::dropOverwritten(std::string_view key) {
-    for (auto it = queued_.end(); it != queued_.begin();) {
+void KeyValueStore::dropOverwritten(std::vector<Write>& writes, std::string_view key) {
+    for (auto it = writes.end(); it != writes.begin();) {
         --it;
         if (it->kind == Write::Kind::Clear ||
             (it->kind == Write::Kind::Rename && (it->key == key || it->to == key))) {
             return;
         }
         if (it->key == key) {
-            it = queued_.erase(it);
+            it = writes.erase(it);
         }
     }
 }
@@ -727,14 +790,13 @@ void KeyValueStore::queue(Write write) {
                 entries_.clear();
                 break;
         }
-        if (readOnly_) {
-            unwritten_ = true;
-        } else {
-            if (write.kind == Write::Kind::Set || write.kind == Write::Kind::Remove) {
-                dropOverwritten(write.key);
-            }
-            queued_.push_back(std::move(write));
+        // Read only, it is held apart: nothing tries the file with it until the store turns
+        // writable.
+        std::vector<Write>& writes = readOnly_ ? held_ : queued_;
+        if (write.kind == Write::Kind::Set || write.kind == Write::Kind::Remove) {
+            dropOverwritten(writes, write.key);
         }
+        writes.push_back(std::move(write));
     }
     if (readOnly_) {
         report(readOnlyReason());
@@ -892,7 +954,7 @@ void KeyValueStore::reclaimSpace() {
 void KeyValueStore::flush() {
     if (readOnly_) {
         std::lock_guard memory(memoryMutex_);
-        if (unwritten_) {
+        if (!held_.empty()) {
             throw Error(errc::kStorageFailed, readOnlyReason());
         }
         return;

@@ -1,6 +1,7 @@
 // key_value_store.h - Settings and application state as typed values in one SQLite file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,12 +35,13 @@ enum class KvKind { Bytes, Bool, Double, Int, String, Unknown };
 // using the file (a worker writing the whole state, say) as it lets go, so that no caller
 // waits for another's write. Such a write never fails its caller: one the file refuses (a full
 // disk, a store opened read only) stays in memory for as long as the store is open, is tried
-// again with the next write (never, read only) and is told to the failure listener. Reading a
-// large value, writing one, flush() and reclaimSpace() wait for the file, and a failure of the
-// file there throws Error with the code errc::kStorageFailed. While open, the file is this
-// store's alone: a change made to it from outside is not seen. A store that can write keeps
-// every other process out of the file until it closes (another store of this process still
-// reads it), and nothing else in this process opens the store's files (store_file_guard.h).
+// again with the next write (read only: once the store turns writable, if ever) and is told to
+// the failure listener. Reading a large value, writing one, flush() and reclaimSpace() wait for
+// the file, and a failure of the file there throws Error with the code errc::kStorageFailed.
+// While open, the file is this store's alone: a change made to it from outside is not seen. A
+// store that can write keeps every other process out of the file until it closes (another store
+// of this process still reads it), and nothing else in this process opens the store's files
+// (store_file_guard.h).
 class KeyValueStore {
   public:
     enum class Access { ReadWrite, ReadOnly };
@@ -58,10 +60,10 @@ class KeyValueStore {
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
     // Opens the store for writing. A sound store that cannot be written (a read-only folder, a
-    // full disk) opens read only. Only a file that is not a store or fails its integrity check
-    // is moved aside to "<name>.unreadable-<ms>" (never deleted) and a fresh store is made;
-    // `setAside` receives the moved file's path. Any other failure is an Error and leaves the
-    // file where it is.
+    // full disk) opens read only, and may turn writable later (tryWriting). Only a file that is not
+    // a store or fails its integrity check is moved aside to "<name>.unreadable-<ms>" (never
+    // deleted) and a fresh store is made; `setAside` receives the moved file's path. Any other
+    // failure is an Error and leaves the file where it is.
     static std::unique_ptr<KeyValueStore> openOrSetAside(const std::filesystem::path& file,
                                                          std::filesystem::path* setAside = nullptr);
     // "store.sqlite3" in appDataDir().
@@ -118,7 +120,16 @@ class KeyValueStore {
     void setFailureListener(FailureListener listener);
 
     const std::filesystem::path& file() const { return file_; }
-    bool readOnly() const { return readOnly_; }
+    bool readOnly() const { return readOnly_.load(); }
+    // Whether the store is read only only because openOrSetAside could not open the file for
+    // writing then (a full disk, say): tryWriting() may open it for writing later.
+    bool mayTurnWritable() const { return readOnly_.load() && mayTurnWritable_; }
+    // Opens such a store for writing when the file now lets it; the writes it held in memory
+    // meanwhile then go to the file, in order (one the file still refuses stays queued, as any
+    // write's). The read-only connection is closed first, and opened again when the file still
+    // cannot be written. Checks the whole file: not for the main thread. Whether the store can
+    // be written now.
+    bool tryWriting();
 
   private:
     // Values up to this size are held in memory.
@@ -142,19 +153,25 @@ class KeyValueStore {
     class FileAccess;
 
     void execute(const char* sql) const;
-    void openReadOnly();
+    // Opens db_ for writing, the file made a store if new and checked whole; whether SQLite
+    // opened it read only all the same. On failure db_ is closed.
+    bool openWritable();
+    // Opens db_ for reading only, the file checked whole unless told not to; on failure db_ is
+    // closed.
+    void openReadOnly(bool checkWhole = true);
     void loadEntries();
     std::optional<std::pair<std::int64_t, int>> rowOf(std::string_view key) const;
     std::optional<Entry> entryOf(std::string_view key) const;
     std::string readOnlyReason() const;
+    void throwIfClosed() const;  // with the file held
     void throwIfReadOnly() const;
     void report(const std::string& reason) const;
     // Keeps `write` queued and writes the queue when the file is free.
     void queue(Write write);
-    // With memory held: drops the queued sets and removals of `key` that a new one makes
+    // With memory held: drops the sets and removals of `key` in `writes` that a new one makes
     // pointless (nothing moved the key since), so that a store whose file refuses every write
     // holds each key once.
-    void dropOverwritten(std::string_view key);
+    static void dropOverwritten(std::vector<Write>& writes, std::string_view key);
     // With the file held: writes the queued writes in one transaction; they stay queued when
     // it fails.
     void writeQueued() const;
@@ -164,11 +181,13 @@ class KeyValueStore {
 
     std::filesystem::path file_;
     StoreFileClaim claim_;  // before the file opens, until it has closed
-    bool readOnly_ = false;
-    mutable std::mutex memoryMutex_;  // entries_ and queued_
+    std::atomic<bool> readOnly_{false};
+    bool mayTurnWritable_ = false;
+    mutable std::mutex memoryMutex_;  // entries_, queued_ and held_
     std::map<std::string, Entry, std::less<>> entries_;
     mutable std::vector<Write> queued_;
-    bool unwritten_ = false;  // read only: memory holds writes the file never will
+    // Read only: the writes memory holds and the file does not, for when it turns writable.
+    std::vector<Write> held_;
     mutable std::mutex listenerMutex_;
     FailureListener listener_;
     mutable std::mutex fileMutex_;  // db_

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -15,6 +17,7 @@
 #include "app/store/welcome_state.h"
 #include "i18n/i18n.h"
 #include "platform/files.h"
+#include "platform/no_room_to_open.h"
 #include "platform/page_limited_disk.h"
 #include "platform/paths.h"
 #include "store_fixture.h"
@@ -362,8 +365,8 @@ TEST_F(StoreTest, OnAFullDiskASettingWaitsWithTheUnsavedStateForRoom) {
 }
 
 // A save refused on a full disk is tried again while the disk stays full, without a word more;
-// once room is made it lands by itself, no edit asking for it, and the banner that told of the
-// failure goes.
+// once room is made it lands by itself, no edit asking for it, and the user hears that saving
+// works again in place of the failure's banner.
 TEST_F(StoreTest, ASaveRefusedOnAFullDiskLandsByItselfOnceRoomIsMade) {
     FullDiskStore full(executor, temp.path() / "full.sqlite3", services());
     ASSERT_TRUE(full.disk.caught() && full.store.stateStored());
@@ -382,7 +385,7 @@ TEST_F(StoreTest, ASaveRefusedOnAFullDiskLandsByItselfOnceRoomIsMade) {
     ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
     EXPECT_TRUE(s.stateStored());
     EXPECT_FALSE(s.lastSaveFailed());
-    EXPECT_EQ(s.flash(), std::nullopt) << "the failure's banner went";
+    EXPECT_EQ(s.flash(), I18n::text("savedAgain", "en"));
     EXPECT_EQ(
         firstStoredProject(KeyValueStore(full.settings.file(), KeyValueStore::Access::ReadOnly)),
         "Made while the disk was full");
@@ -392,6 +395,151 @@ TEST_F(StoreTest, ASaveRefusedOnAFullDiskLandsByItselfOnceRoomIsMade) {
     executor.advance(AppStore::kSaveRetryDelay * 3);
     executor.runReady();
     EXPECT_EQ(s.persistGeneration(), generation);
+}
+
+// A start on a disk too full to open the store for writing reads the library read only. Once
+// room is made the store is opened for writing again by the same retry as a refused save: a
+// change made then is stored within the retry's time, no restart, with the setting changed while
+// the disk was full and the project made then, and the user hears that saving works again.
+TEST_F(StoreTest, AStoreThatStartedOnAFullDiskStoresTheNextChangeOnceRoomIsMade) {
+    const std::filesystem::path file = temp.path() / "full.sqlite3";
+    {
+        KeyValueStore earlier(file);
+        AppStore first(executor, earlier, services());
+        first.edit([](AppState& st) { st.settings.language = "en"; });
+        first.persist(true);
+    }
+    executor.runReady();
+    test::NoRoomToOpen disk;
+    const std::unique_ptr<KeyValueStore> settings = KeyValueStore::openOrSetAside(file);
+    ASSERT_TRUE(settings->readOnly());
+    AppStore s(executor, *settings, services());
+
+    ASSERT_NE(s.createProject("Made while the disk was full"), nullptr);
+    executor.advance(AppStore::kSaveDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_FALSE(s.stateStored());
+    EXPECT_EQ(s.flash(), I18n::text("saveFailed", "en"));
+    EXPECT_NO_THROW(settings->setBool("mac.showRulers", false));
+    executor.advance(AppStore::kSaveRetryDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_TRUE(settings->readOnly()) << "still no room";
+    EXPECT_FALSE(s.stateStored());
+    EXPECT_EQ(saveFailedLines(s), 1u) << "told once";
+
+    disk.makeRoom();
+    executor.advance(std::chrono::seconds(5));
+    ASSERT_NE(s.createProject("Made once there was room"), nullptr);
+    executor.advance(AppStore::kSaveRetryDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_FALSE(settings->readOnly());
+    EXPECT_TRUE(s.stateStored());
+    EXPECT_FALSE(s.lastSaveFailed());
+    EXPECT_EQ(s.flash(), I18n::text("savedAgain", "en"));
+    const KeyValueStore reader(file, KeyValueStore::Access::ReadOnly);
+    const std::optional<KvBytes> stored = reader.getBytes(kAppStateKey);
+    ASSERT_TRUE(stored);
+    const std::optional<AppState> read =
+        decodeJsonText<AppState>(std::string(stored->begin(), stored->end()));
+    ASSERT_TRUE(read);
+    ASSERT_GE(read->projects.size(), 2u);
+    EXPECT_EQ(read->projects[0].name, "Made once there was room");
+    EXPECT_EQ(read->projects[1].name, "Made while the disk was full");
+    EXPECT_EQ(reader.getBool("mac.showRulers"), false);
+}
+
+// What the program does on its own over a store that takes nothing: the start's console line,
+// a reconnect that failed (the machine's state reset, its error and long replies in the console,
+// a save asked for) and a status report. The save it asks for fails.
+void doWhatAStartDoesByItself(AppStore& s, VirtualExecutor& executor) {
+    s.noteRunInConsole("! the data folder cannot be written; changes will not be saved");
+    {
+        auto batch = s.batch();
+        s.edit([](AppState& st) { st.device = DeviceState(); });
+        s.appendConsole("! wifi error: Connection refused");
+        for (int i = 0; i < 30; ++i) {
+            s.appendConsole("< " + std::string(3000, 'r'));  // more than a full disk takes
+        }
+        s.persist(false);
+    }
+    s.editDevice([](DeviceState& d) { d.mposX = 3; });
+    executor.advance(AppStore::kSaveDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    ASSERT_TRUE(s.lastSaveFailed());
+}
+
+// Over a read-only data folder or a full disk, only the user's own changes are unsaved work:
+// with none, every way out finds nothing to save or keep and writes nothing, while a change of
+// the user's is still saved, its failure reported for the way out to keep it.
+TEST_F(StoreTest, OverAStoreThatTakesNothingOnlyTheUsersOwnChangesAreUnsaved) {
+    AppState state;
+    state.onboardingDone = true;
+    state.settings.language = "en";
+    state.projects.push_back(projectNamed("Tray"));
+    state.messages.emplace_back();
+    state.jobCheckpoint = JobCheckpoint();  // a finished job's: pruned at start
+    state.jobCheckpoint->sent = 40;
+    state.jobCheckpoint->total = 40;
+    storeState(state);
+
+    struct Case {
+        const char* name;
+        std::function<void(AppStore&)> change;
+        bool unsaved;
+    };
+    const std::vector<Case> cases = {
+        {"nothing of the user's", [](AppStore&) {}, false},
+        {"a project made", [](AppStore& s) { ASSERT_NE(s.createProject("Mine"), nullptr); }, true},
+        {"a project renamed",
+         [](AppStore& s) {
+             Project renamed = *s.projects()[0];
+             renamed.name = "Renamed";
+             ASSERT_TRUE(s.updateProject(std::move(renamed)));
+         },
+         true},
+        {"a setting changed",
+         [](AppStore& s) { s.edit([](AppState& st) { st.settings.unit = "inch"; }); }, true},
+        {"the messages read", [](AppStore& s) { s.markAllMessagesRead(); }, true},
+        {"a job's checkpoint moved on",
+         [](AppStore& s) {
+             s.editJobProgress([](std::optional<JobState>&, std::optional<JobCheckpoint>& c) {
+                 c = JobCheckpoint();
+                 c->projectName = "Tray";
+                 c->sent = 120;
+                 c->total = 900;
+             });
+         },
+         true},
+    };
+    int files = 0;
+    for (const bool fullDisk : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(fullDisk ? "a full disk, " : "a read-only folder, ") + c.name);
+            std::optional<FullDiskStore> full;
+            std::unique_ptr<KeyValueStore> readOnly;
+            if (fullDisk) {
+                full.emplace(executor, temp.path() / ("full-" + std::to_string(++files)),
+                             services());
+                full->disk.fill();
+            } else {
+                readOnly =
+                    std::make_unique<KeyValueStore>(kv.file(), KeyValueStore::Access::ReadOnly);
+                storeKv = readOnly.get();
+                open();
+            }
+            AppStore& s = fullDisk ? full->store : *store;
+            doWhatAStartDoesByItself(s, executor);
+            c.change(s);
+            const std::uint64_t saves = s.persistGeneration();
+            const TaskHandle<bool> save = spawn(executor, s.persistUnsavedAndConfirm());
+            ASSERT_TRUE(executor.runUntil([&save] { return save.done(); }));
+            EXPECT_EQ(save.result(), !c.unsaved);
+            EXPECT_EQ(s.persistGeneration(), saves + (c.unsaved ? 1 : 0))
+                << "nothing of the user's, nothing tried";
+            store.reset();
+            executor.runReady();
+        }
+    }
 }
 
 TEST_F(StoreTest, AnUnreadableStateInAReadOnlyStoreStaysWhereItIs) {

@@ -73,7 +73,7 @@ TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
 TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable zh = strictTable("phone/zh.json");
-    EXPECT_EQ(en.size(), 616u);
+    EXPECT_EQ(en.size(), 617u);
     EXPECT_EQ(zh.keys(), en.keys());
     EXPECT_EQ(I18n::tableKeys("en"), en.keys());
 }
@@ -81,7 +81,7 @@ TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
 // No key of a phone-style screen falls back to English in another language.
 TEST(TextData, EveryOtherLanguageCarriesTheFullKeySetInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
-    EXPECT_EQ(en.size(), 616u);
+    EXPECT_EQ(en.size(), 617u);
     for (const std::string& code : kPhoneOtherCodes) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(i18nDataFile("phone/" + code + ".json"));

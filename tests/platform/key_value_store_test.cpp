@@ -10,10 +10,13 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "as_other_user.h"
+#include "connections_at_once.h"
 #include "held_wal_write.h"
+#include "no_room_to_open.h"
 #include "outside_reader.h"
 #include "page_limited_disk.h"
 #include "platform/error.h"
@@ -391,6 +394,60 @@ TEST_F(KeyValueStoreTest, AStartAfterACrashReadsWhatTheLeftOverLogHeld) {
     KeyValueStore reopened(file, KeyValueStore::Access::ReadOnly);
     EXPECT_EQ(reopened.getString("greeting"), "hello");
     EXPECT_EQ(reopened.getString("after"), "the start");
+}
+
+// A store the disk had no room to open for writing opens read only, and turns writable once
+// there is room: what was changed meanwhile reaches the file then, in order. Each try lets go of
+// the read-only connection before it opens the writable one (a connection may hold the file
+// locked for its whole life), and one that fails leaves the store reading as before. A store
+// opened read only on purpose never turns writable.
+TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyForWantOfRoomTurnsWritableOnceThereIsRoom) {
+    const KvBytes picture(2 << 20, 3);  // too large to be held in memory: read from the file
+    {
+        KeyValueStore store(file);
+        store.setString("greeting", "hello");
+        store.setBool("flag", true);
+        store.setString("moved", "y");
+        store.setBytes("picture", picture);
+    }
+    std::optional<test::ConnectionsAtOnce> connections(std::in_place, file);
+    test::NoRoomToOpen disk;
+    const std::unique_ptr<KeyValueStore> opened = KeyValueStore::openOrSetAside(file);
+    ASSERT_TRUE(opened->readOnly());
+    EXPECT_TRUE(opened->mayTurnWritable());
+    opened->setString("greeting", "changed");
+    opened->setString("greeting", "changed again");
+    opened->remove("flag");
+    opened->renameKey("moved", "there");
+    opened->setInt("added", 7);
+    EXPECT_FALSE(opened->tryWriting()) << "still no room";
+    EXPECT_TRUE(opened->readOnly());
+    EXPECT_THROW(opened->flush(), Error);
+    EXPECT_EQ(opened->getBytes("picture"), picture) << "still read";
+    EXPECT_EQ(opened->getString("greeting"), "changed again");
+
+    disk.makeRoom();
+    EXPECT_TRUE(opened->tryWriting());
+    EXPECT_EQ(connections->mostSeen(), 1) << "never two connections to the file at once";
+    connections.reset();
+    EXPECT_FALSE(opened->readOnly());
+    EXPECT_FALSE(opened->mayTurnWritable());
+    EXPECT_NO_THROW(opened->flush());
+    const KvBytes large(2 << 20, 1);
+    EXPECT_NO_THROW(opened->setBytes("large", large));
+    const KeyValueStore reader(file, KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(reader.getString("greeting"), "changed again");
+    EXPECT_FALSE(reader.has("flag"));
+    EXPECT_FALSE(reader.has("moved"));
+    EXPECT_EQ(reader.getString("there"), "y");
+    EXPECT_EQ(reader.getInt("added"), 7);
+    EXPECT_EQ(reader.getBytes("large"), large);
+    EXPECT_EQ(reader.getBytes("picture"), picture);
+
+    KeyValueStore onPurpose(file, KeyValueStore::Access::ReadOnly);
+    EXPECT_FALSE(onPurpose.mayTurnWritable());
+    EXPECT_FALSE(onPurpose.tryWriting());
+    EXPECT_TRUE(onPurpose.readOnly());
 }
 
 // A worker writing the whole state holds the file for as long as the disk takes; the settings a

@@ -66,12 +66,15 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
     normalizeCategories();
     updateKeepAwake();
     jobs().pruneCheckpoint();
+    storedWork_ = UserWork(state_, projects_);
 }
 
 AppStore::~AppStore() {
     kv_.setFailureListener({});
     machine_.close();
     saveRetry_.cancel();
+    writableTry_.cancel();
+    writableTry_ = {};  // no save of its own to wait for: the workers' end waits for it
     // They refer back to the store and may still call it while they go.
     jobs_.reset();
     device_.reset();

@@ -22,6 +22,7 @@
 #include "app/store/state_snapshot.h"
 #include "app/store/store_change.h"
 #include "app/store/unsaved_state.h"
+#include "app/store/user_work.h"
 #include "model/app/app_state.h"
 #include "model/device/ble_scan_device.h"
 #include "model/device/sd_upload_state.h"
@@ -289,7 +290,9 @@ class AppStore {
     // The same, only when the state as it is now is not the one stored: a save waits, is under
     // way or failed, or the state changed since the last save was asked for (a status report's
     // device state excepted: start-up resets it). A save under way on a worker that holds every
-    // change is waited for, not made again. Gives true at once when nothing is unsaved. Every
+    // change is waited for, not made again. Gives true at once when nothing is unsaved, and
+    // when the key-value store takes nothing now (read only, or its last save failed) and only
+    // the program's own records of the run changed (UserWork): those are no work to keep. Every
     // way out of the program saves through it, so that quitting over a large library that
     // holds nothing new writes nothing, and one that does writes it once, off this thread.
     Task<bool> persistUnsavedAndConfirm();
@@ -301,10 +304,12 @@ class AppStore {
     // Counts the changes of what is saved (a status report's device state excepted): the
     // same count means the same state.
     std::uint64_t changeCount() const { return changes_; }
-    // A debounced save is waiting, encoding or writing.
+    // A debounced save is waiting, encoding or writing, or a retry opens the key-value store
+    // for writing to save again.
     bool savePending() const {
         return (persistTask_.valid() && !persistTask_.done()) ||
-               (backgroundSave_.valid() && !backgroundSave_.done()) || confirmedSaves_ > 0;
+               (backgroundSave_.valid() && !backgroundSave_.done()) || confirmedSaves_ > 0 ||
+               (writableTry_.valid() && !writableTry_.done());
     }
     // How many bytes the saved state may surely still grow by before start-up would not read
     // it (from the sizes known, never measuring the library).
@@ -498,6 +503,8 @@ class AppStore {
                                             std::shared_ptr<StateWriter> writer);
     // Whether a save on a worker holds every change asked for so far and is still under way.
     bool savingEverythingOnWorker() const;
+    // Whether the user changed anything since the state was last stored or read.
+    bool userWorkUnsaved() const { return !storedWork_.heldBy(state_, projects_); }
     // A save of `generation` handed to a worker ended, however it ended.
     void workerSaveEnded(std::uint64_t generation);
     class WorkerSave;
@@ -538,15 +545,19 @@ class AppStore {
     void endBatch();
     void adoptStrayProjects();
     void keepPrecisionDeviceType();
-    // Tells the failure of the newest save request, if it failed; one that was written shows
-    // the key-value store writing again.
+    // Tells the failure of the newest save request, if it failed; one that was written after
+    // a refusal the user was told of tells that saving works again.
     void reportSaveFailure(const SaveOutcome& outcome);
     // The key-value store refused a write (the state's or a setting's): told once, until a
     // save goes through again. What was not written stays in effect.
     void tellStoreRefused(const std::string& reason);
     // Tries the refused save again after kSaveRetryDelay, unless a try already waits; a store
-    // opened read only is not tried again.
+    // opened read only is tried for writing first when it was so only because the file could
+    // not be opened for writing then (a full disk); one that can never be written is not.
     void retrySaveLater();
+    // Opens the read-only key-value store for writing on a worker (that checks the whole file),
+    // then saves again; while it still cannot be written, the next try waits.
+    static Task<void> saveOnceWritable(std::weak_ptr<AppStore*> self);
     // The newest request's outcome: a state that passed the limit only by the program's own
     // console lines is saved again without the oldest of them (true then), else a failure is
     // told.
@@ -604,10 +615,15 @@ class AppStore {
     bool lastSaveFailed_ = false;
     TimerHandle saveRetry_;
     bool saveRetryWaits_ = false;
+    TaskHandle<void> writableTry_;
     TaskHandle<void> resetTask_;
     std::uint64_t persistGen_ = 0;
     std::uint64_t changes_ = 0;       // changes of what is saved (notify), device reports excepted
     std::uint64_t changesAsked_ = 0;  // changes_ when the newest save was asked for
+    // The user's work as the newest save request took it, and as the stored state holds it
+    // (what start-up made of the stored state counts as stored: it makes it again).
+    UserWork askedWork_;
+    UserWork storedWork_;
     // The newest generation handed to a worker, until that save ends; and the tasks waiting
     // for such an end.
     std::uint64_t workerSaveGen_ = 0;

@@ -36,6 +36,7 @@ std::uint64_t AppStore::beginSave() {
     }
     const std::uint64_t generation = ++persistGen_;
     changesAsked_ = changes_;  // the snapshot each request takes is of this moment
+    askedWork_ = UserWork(state_, projects_);
     writer_->setNewest(generation);
     return generation;
 }
@@ -63,6 +64,11 @@ Task<bool> AppStore::saveUnsavedAndConfirm(std::weak_ptr<AppStore*> self,
         }
         AppStore& store = **alive;
         if (store.changes_ == store.changesAsked_ && store.stateStored()) {
+            co_return true;
+        }
+        if ((store.kv_.readOnly() || store.lastSaveFailed_) && !store.userWorkUnsaved()) {
+            // Console lines, the machine's state, a start's own repairs: every start makes them
+            // again, and keeping a whole copy of the library for them would only alarm.
             co_return true;
         }
         if (!store.savingEverythingOnWorker()) {
@@ -326,13 +332,18 @@ bool AppStore::trimConsoleToFit(const SaveOutcome& outcome) {
 
 void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
     if (outcome.kind == SaveOutcome::Kind::Written) {
-        storeRefusalTold_ = false;
+        storedWork_ = askedWork_;
+        const bool refusalTold = std::exchange(storeRefusalTold_, false);
         if (std::exchange(lastSaveFailed_, false)) {
             saveRetry_.cancel();
             saveRetryWaits_ = false;
             if (flash_ == I18n::text("saveFailed", state_.settings.language)) {
                 setFlash(std::nullopt);  // the banner said what is no longer so
             }
+        }
+        if (refusalTold) {
+            // The user heard that nothing could be saved, and its banner is long gone.
+            setFlash(I18n::text("savedAgain", state_.settings.language));
         }
         return;
     }
@@ -366,7 +377,7 @@ void AppStore::tellStoreRefused(const std::string& reason) {
 }
 
 void AppStore::retrySaveLater() {
-    if (saveRetryWaits_ || kv_.readOnly()) {
+    if (saveRetryWaits_ || (kv_.readOnly() && !kv_.mayTurnWritable())) {
         return;
     }
     saveRetryWaits_ = true;
@@ -377,11 +388,44 @@ void AppStore::retrySaveLater() {
         }
         AppStore& store = **alive;
         store.saveRetryWaits_ = false;
+        if (store.kv_.readOnly()) {
+            if (!store.writableTry_.valid() || store.writableTry_.done()) {
+                store.writableTry_ = spawn(store.executor_, saveOnceWritable(self));
+            }
+            return;
+        }
         // A save under way reports its own outcome, and a failure asks for the next try.
         if (store.lastSaveFailed_ && !store.savePending()) {
             store.persistInBackground();
         }
     });
+}
+
+Task<void> AppStore::saveOnceWritable(std::weak_ptr<AppStore*> self) {
+    KeyValueStore* kv = nullptr;
+    {
+        const std::shared_ptr<AppStore*> alive = self.lock();
+        if (!alive) {
+            co_return;
+        }
+        kv = &(*alive)->kv_;
+    }
+    // The key-value store outlives the store, which waits for its workers as it goes.
+    auto opening = onWorker(workersOf(self), [kv] { return kv->tryWriting(); });
+    const bool writable = co_await opening;
+    auto alive = self.lock();
+    if (!alive) {
+        co_return;
+    }
+    AppStore& store = **alive;
+    store.writableTry_ = {};
+    if (!writable) {
+        store.retrySaveLater();  // the disk has no room yet: no save could land
+        co_return;
+    }
+    if (store.lastSaveFailed_ && !store.savePending()) {
+        store.persistInBackground();
+    }
 }
 
 std::uint64_t AppStore::stateBytes() {

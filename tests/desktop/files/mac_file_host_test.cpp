@@ -45,6 +45,7 @@
 #include "desktop/files/mac_file_host.h"
 #include "desktop/files/mac_open_sheet_view.h"
 #include "desktop/model/files/mac_file.h"
+#include "desktop/model/shell/start_findings.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/phone_cover.h"
 #include "desktop/shell/main_window.h"
@@ -811,6 +812,96 @@ TEST_F(MacFileHostTest, TheSaveQuestionSaysWhereUnsavedChangesStay) {
         }
         app->file().cancelAsk();
         finish();
+    }
+}
+
+// A start over a read-only data folder does things by itself: it prunes a finished job's
+// checkpoint, fills in the values it starts with, notes the folder in the console, and a
+// reconnect that failed resets the machine's state and asks for a save that fails. None of it is
+// the user's: neither File > Quit nor SIGTERM then asks or keeps anything. A change of the
+// user's own still makes the quit ask and the signal keep it.
+TEST_F(MacFileHostTest, OnAReadOnlyDataFolderAnEndWithNoChangeOfTheUsersAsksAndKeepsNothing) {
+    start();
+    store->edit([](AppState& s) {
+        s.jobCheckpoint = JobCheckpoint();
+        s.jobCheckpoint->sent = 10;
+        s.jobCheckpoint->total = 10;
+    });
+    store->persist(true);
+    app.reset();
+    store.reset();
+    executor.runReady();
+    fs::remove_all(dataDir());
+    std::ofstream(dataDir()) << "not a folder";
+
+    const auto kept = [this] {
+        std::size_t files = 0;
+        for (const fs::path& folder : keepFolders()) {
+            std::error_code ec;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+                const std::string name = entry.path().filename().string();
+                files += name.starts_with(kUnsavedStateStem) || name.starts_with(kLostStateStem);
+            }
+        }
+        return files;
+    };
+    struct Case {
+        const char* name;
+        bool signal;
+        bool userChange;
+    };
+    const std::vector<Case> cases = {
+        {"File > Quit, nothing of the user's", false, false},
+        {"SIGTERM, nothing of the user's", true, false},
+        {"File > Quit, a change of the user's", false, true},
+        {"SIGTERM, a change of the user's", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh start: a read-only store holds the writes it refused for as long as it is open.
+        app.reset();
+        store.reset();
+        executor.runReady();
+        openStoreReadOnly();
+        start();
+        ASSERT_FALSE(store->state().jobCheckpoint) << "pruned at start";
+        StartFindings found;
+        found.readOnly = true;
+        EXPECT_FALSE(reportStartFindings(*store, found).empty());
+        {
+            auto batch = store->batch();
+            store->edit([](AppState& s) { s.device = DeviceState(); });
+            store->appendConsole("! wifi error: Connection refused");
+            store->persist(false);
+        }
+        executor.advance(AppStore::kSaveDelay);
+        ASSERT_TRUE(settleUntil([this] { return !store->savePending(); }));
+        ASSERT_TRUE(store->lastSaveFailed());
+        if (c.userChange) {
+            store->edit([](AppState& s) { s.profile.name = "Changed by the user"; });
+        }
+        const std::size_t keptBefore = kept();
+
+        if (c.signal) {
+            quitOnTerminationSignals();
+            ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+            ASSERT_TRUE(settleUntil([this] { return app->quitting(); }));
+            // The end runs Qt's events only, as after the main loop: the store's executor is
+            // run from a timer meanwhile.
+            QTimer drive;
+            QObject::connect(&drive, &QTimer::timeout, [this] { executor.runReady(); });
+            drive.start(1);
+            app->saveBeforeEnd();
+            drive.stop();
+            settle();
+            EXPECT_FALSE(app->stateLost());
+        } else {
+            app->file().quitApp();
+            finish();
+            EXPECT_EQ(host->stateQuitQuestion() != nullptr, c.userChange);
+            EXPECT_EQ(app->mainWindow() == nullptr, !c.userChange);
+        }
+        EXPECT_EQ(kept(), keptBefore + (c.signal && c.userChange ? 1 : 0));
     }
 }
 
