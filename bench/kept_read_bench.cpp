@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +39,7 @@
 #include "platform/key_value_store.h"
 #include "platform/signal.h"
 #include "platform/virtual_executor.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -48,27 +48,9 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr double kMegabyte = 1 << 20;
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-double statusBytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stod(line.substr(field.size() + 1)) * 1024;
-        }
-    }
-    return 0;
-}
-
-// Starts the resident set's high mark afresh; false where the kernel does not allow it.
-bool resetPeakResident() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
+using bench::kMegabyte;
+using bench::resetPeakResident;
+using bench::statusBytes;
 
 // The state: 200 projects of 660 polylines of 40 points, about 150 MB of JSON, as a library near
 // its limits holds them.

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -29,6 +28,7 @@
 #include "model/text/json_record.h"
 #include "platform/key_value_store.h"
 #include "platform/virtual_executor.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -74,27 +74,9 @@ namespace {
 
 using namespace pelkor;
 
-constexpr double kMegabyte = 1 << 20;
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-double statusBytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stod(line.substr(field.size() + 1)) * 1024;
-        }
-    }
-    return 0;
-}
-
-// Starts the resident set's high mark afresh; false where the kernel does not allow it.
-bool resetPeakResident() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
+using bench::kMegabyte;
+using bench::resetPeakResident;
+using bench::statusBytes;
 
 // The two libraries of 200 projects: 68 polylines of 40 points and a 37.5 KB picture each
 // (about 22.5 MB), or 545 polylines and a 300 KB picture each (about 177 MB).
