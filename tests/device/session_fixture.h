@@ -117,6 +117,9 @@ class SessionTest : public StoreTest {
     // none is, to the next timer. So no time-out of the session runs out under a reply on its
     // way, however slow the computer. `eachTurn` runs before each look.
     bool drive(const std::function<bool()>& done, const std::function<void()>& eachTurn = nullptr) {
+        const auto workersRunning = [&] {
+            return session->workersRunning() + (otherCallUnderWay && otherCallUnderWay() ? 1 : 0);
+        };
         const auto giveUp = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < giveUp) {
             if (eachTurn) {
@@ -126,13 +129,13 @@ class SessionTest : public StoreTest {
             if (done()) {
                 return true;
             }
-            if (session->workersRunning() > 0) {
+            if (workersRunning() > 0) {
                 // Woken by the work a reply posts; `done` may wait on the machine itself.
-                executor.runUntil([&] { return done() || session->workersRunning() == 0; }, 5ms);
+                executor.runUntil([&] { return done() || workersRunning() == 0; }, 5ms);
                 continue;
             }
             executor.runReady();  // what the last worker handed back as it ended
-            if (done() || session->workersRunning() > 0) {
+            if (done() || workersRunning() > 0) {
                 continue;
             }
             const std::optional<Millis> due = executor.nextTimerDue();
@@ -203,6 +206,9 @@ class SessionTest : public StoreTest {
     testing::GrblResponder responder;
     std::unique_ptr<testing::PtyMachine> pty;
     LiveDeviceSession* session = nullptr;
+    // Whether a call to the machine is under way on a worker other than the session's (a job's
+    // stream): drive lets only real time pass under it too.
+    std::function<bool()> otherCallUnderWay;
     std::vector<std::pair<bool, std::optional<std::string>>> results;
 
   private:

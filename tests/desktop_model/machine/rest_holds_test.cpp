@@ -1,7 +1,7 @@
 // rest_holds_test.cpp - Holds on the machine that end when the machine says it rests: a homing
 // longer than the link's reply wait, a macro's homing, a frame after a homing on the simulated
 // machine, and a move of several lines, through the live session, the real job runner and the
-// macro runner against GRBL machines on loopback TCP.
+// macro runner against GRBL machines on loopback TCP; and a job line answered late.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,11 @@ using namespace std::chrono_literals;
 
 constexpr const char* kHoming = "Homing\u2026";
 constexpr const char* kMoving = "Moving\u2026";
+constexpr const char* kSilent = "! machine stopped answering";
 
 // A GRBL machine that homes until the test says it is home: its "ok" to "$H" comes then, and
-// its reports say "Home" meanwhile. It refuses one line of the job with "error:2", and can hold
-// its reply to a line until the test lets it go.
+// its reports say "Home" meanwhile. It refuses one line of the job with "error:2", can hold
+// its reply to a line until the test lets it go, and can answer a line late.
 class HomingMachine {
   public:
     explicit HomingMachine(testing::GrblResponder& responder) : responder_(responder) {
@@ -53,6 +55,15 @@ class HomingMachine {
     void refuse(std::string line) {
         std::lock_guard lock(mutex_);
         refused_ = std::move(line);
+    }
+    // The machine answers `line` only when the test sends its "ok", answering "?" meanwhile.
+    void answerLater(std::string line) {
+        std::lock_guard lock(mutex_);
+        later_ = std::move(line);
+    }
+    bool lateLineCame() {
+        std::lock_guard lock(mutex_);
+        return lateLineCame_;
     }
     void holdReplyTo(std::string prefix) {
         std::lock_guard lock(mutex_);
@@ -90,6 +101,11 @@ class HomingMachine {
   private:
     std::string answer(const std::string& line) {
         std::unique_lock lock(mutex_);
+        if (!later_.empty() && line == later_) {
+            later_.clear();
+            lateLineCame_ = true;
+            return "";
+        }
         if (line == "$H") {
             homing_ = true;
             return "";  // answered once home
@@ -113,6 +129,8 @@ class HomingMachine {
     std::string holdPrefix_;
     bool held_ = false;
     bool holding_ = false;
+    std::string later_;
+    bool lateLineCame_ = false;
 };
 
 class RestHoldsTest : public SessionTest {
@@ -122,6 +140,10 @@ class RestHoldsTest : public SessionTest {
         store->edit([](AppState& st) { st.settings.preferSdJob = false; });
         installOnlyProject(*store, coasterProject(programOf(20)));
         macros = std::make_unique<MacroRunner>(*store);
+        // The stream waits for its replies in real time. Virtual time moving on under it would
+        // run the cut watch's polls, which the store's clock, standing still, shows unanswered:
+        // a line answered late on a loaded computer would end the job as a silent machine.
+        otherCallUnderWay = [this] { return store->jobStreaming() && !jobs->supervising(); };
     }
     ~RestHoldsTest() override {
         machine.letGo();
@@ -182,6 +204,35 @@ TEST_F(RestHoldsTest, AHomingLongerThanTheReplyWaitHoldsTheMachineUntilItIsHome)
     EXPECT_EQ(std::ranges::count_if(console(),
                                     [](const std::string& l) { return l.starts_with("! line "); }),
               1);
+}
+
+TEST_F(RestHoldsTest, AJobLineAnsweredLateIsNoSilentMachine) {
+    connectWifi();
+    const std::vector<std::string> program = programOf(20);
+    machine.refuse(program[8]);
+    machine.answerLater(program[5]);
+    jobs->start();
+    // The reply comes after many turns of waiting, as on a loaded computer, if no virtual time
+    // passed meanwhile: time that passed would have run the job's own watch on the wait.
+    std::optional<Millis> cameAt;
+    int turnsWaited = 0;
+    bool answered = false;
+    const std::string rejected = "! line 9 rejected: " + program[8] + " \u2192 error:2";
+    ASSERT_TRUE(drive([&] { return consoleHas(rejected) || consoleHas(kSilent); },
+                      [&] {
+                          if (!cameAt && machine.lateLineCame()) {
+                              cameAt = executor.now();
+                          }
+                          if (!answered && cameAt && ++turnsWaited > 300 &&
+                              executor.now() == *cameAt) {
+                              answered = true;
+                              responder.sendRaw("ok\r\n");
+                          }
+                      }))
+        << ::testing::PrintToString(console());
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(consoleHas(rejected)) << ::testing::PrintToString(console());
+    EXPECT_FALSE(consoleHas(kSilent));
 }
 
 TEST_F(RestHoldsTest, AMacrosHomingHoldsTheMachineUntilItIsHome) {
