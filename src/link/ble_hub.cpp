@@ -593,13 +593,23 @@ void BleHub::onValue(const std::string& id, const std::string& characteristic,
         if (peripheral_ != id || !notifyChar_ || notifyChar_->uuid != characteristic) {
             return;
         }
-        reports = buffer_.appendBounded(bytes, statuses_, kStatusQueueLimit, kBufferLimit);
+        reports = buffer_.appendBounded(bytes, kBufferLimit);
     }
     changed_.notify_all();
     if (reports.empty()) {
         return;
     }
+    // Whoever listens hears a report before a status query can take it as its answer: the
+    // query's caller then finds the listener already told.
     onStatus_.deliver(reports);
+    {
+        std::lock_guard lock(mutex_);
+        if (peripheral_ != id) {
+            return;  // the link went meanwhile
+        }
+        queueReports(statuses_, std::move(reports), kStatusQueueLimit);
+    }
+    changed_.notify_all();
 }
 
 CancelRegistration BleHub::wakeOnCancel(const CancelToken& token) {

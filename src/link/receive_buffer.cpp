@@ -353,14 +353,8 @@ void ReceiveBuffer::forgetScans() {
 }
 
 std::vector<std::string> ReceiveBuffer::appendBounded(std::string_view bytes,
-                                                      std::deque<std::string>& statuses,
-                                                      std::size_t statusLimit,
                                                       std::size_t byteLimit) {
     std::vector<std::string> reports = append(bytes);
-    statuses.insert(statuses.end(), reports.begin(), reports.end());
-    while (statuses.size() > statusLimit) {
-        statuses.pop_front();
-    }
     while (bytes_.size() > byteLimit) {
         const std::size_t end = lineEnd();
         if (end == std::string::npos) {
@@ -383,6 +377,14 @@ std::vector<std::string> ReceiveBuffer::appendBounded(std::string_view bytes,
         takeLine();
     }
     return reports;
+}
+
+void queueReports(std::deque<std::string>& statuses, std::vector<std::string> reports,
+                  std::size_t limit) {
+    std::ranges::move(reports, std::back_inserter(statuses));
+    while (statuses.size() > limit) {
+        statuses.pop_front();
+    }
 }
 
 }  // namespace pelkor

@@ -19,14 +19,11 @@ class ReceiveBuffer {
   public:
     // Appends bytes and returns the status reports taken out of the buffer, oldest first.
     std::vector<std::string> append(std::string_view bytes);
-    // Appends like append, queues the reports in `statuses` (the oldest dropped beyond
-    // `statusLimit`) and, while more than `byteLimit` unread bytes wait, drops the oldest lines
-    // (all but a short tail when no line is complete), so a chattering peer cannot grow memory;
-    // a reply at the end of a dropped line stays, and what goes is told as junk. Returns the new
-    // reports.
-    std::vector<std::string> appendBounded(std::string_view bytes,
-                                           std::deque<std::string>& statuses,
-                                           std::size_t statusLimit, std::size_t byteLimit);
+    // Appends like append and, while more than `byteLimit` unread bytes wait, drops the oldest
+    // lines (all but a short tail when no line is complete), so a chattering peer cannot grow
+    // memory; a reply at the end of a dropped line stays, and what goes is told as junk.
+    // Returns the new reports.
+    std::vector<std::string> appendBounded(std::string_view bytes, std::size_t byteLimit);
     // The next line, space-trimmed; "" for the LF of a CR LF pair or an undecodable line.
     // A line without its line end is taken only when it already reads as "ok" or as "<...>".
     // Junk ahead of an "ok" or an "error:N" is dropped, as GRBL senders do: bytes that are no
@@ -91,5 +88,9 @@ class ReceiveBuffer {
     std::optional<std::string> paid_;
     bool forgiven_ = false;
 };
+
+// Queues `reports` after those waiting in `statuses`, the oldest dropped beyond `limit`.
+void queueReports(std::deque<std::string>& statuses, std::vector<std::string> reports,
+                  std::size_t limit);
 
 }  // namespace pelkor

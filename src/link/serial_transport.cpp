@@ -206,13 +206,20 @@ void SerialTransport::deliver(std::string_view bytes) {
     std::vector<std::string> reports;
     {
         std::lock_guard lock(mutex_);
-        reports = buffer_.appendBounded(bytes, statuses_, kStatusQueueLimit, kBufferLimit);
+        reports = buffer_.appendBounded(bytes, kBufferLimit);
     }
     arrived_.notify_all();
     if (reports.empty()) {
         return;
     }
+    // Whoever listens hears a report before a status query can take it as its answer: the
+    // query's caller then finds the listener already told.
     onStatus_.deliver(reports);
+    {
+        std::lock_guard lock(mutex_);
+        queueReports(statuses_, std::move(reports), kStatusQueueLimit);
+    }
+    arrived_.notify_all();
 }
 
 // --- Waiting ----------------------------------------------------------------------------

@@ -230,15 +230,21 @@ void WifiTransport::deliver(std::string_view bytes) {
     std::vector<std::string> reports;
     {
         std::lock_guard lock(mutex_);
-        reports = buffer_.appendBounded(bytes, statusQueue_, kStatusQueueLimit, kBufferLimit);
+        reports = buffer_.appendBounded(bytes, kBufferLimit);
         ++receiveCount_;
     }
     lineArrived_.notify_all();
     if (reports.empty()) {
         return;
     }
-    statusArrived_.notify_all();
+    // Whoever listens hears a report before a status query can take it as its answer: the
+    // query's caller then finds the listener already told.
     onStatus_.deliver(reports);
+    {
+        std::lock_guard lock(mutex_);
+        queueReports(statusQueue_, std::move(reports), kStatusQueueLimit);
+    }
+    statusArrived_.notify_all();
 }
 
 void WifiTransport::fireLinkLost() {

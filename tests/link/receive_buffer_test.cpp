@@ -177,14 +177,13 @@ TEST(ReceiveBufferTest, AnAwaitedReplyIsTakenFromBehindTextOfNoLineForm) {
 
 TEST(ReceiveBufferTest, AReplyAfterAFloodBeyondTheBoundIsKept) {
     ReceiveBuffer buffer;
-    std::deque<std::string> statuses;
     std::vector<std::string> dropped;
     buffer.setOnDropped([&dropped](const std::string& junk) { dropped.push_back(junk); });
     // The line outgrows the bound before its "ok" comes, and again with it.
-    buffer.appendBounded(std::string(100, 'x'), statuses, 8, 64);
+    buffer.appendBounded(std::string(100, 'x'), 64);
     EXPECT_LE(buffer.bytes().size(), 64u);
-    buffer.appendBounded(std::string(60, 'x') + "o", statuses, 8, 64);
-    buffer.appendBounded("k\r\n", statuses, 8, 64);
+    buffer.appendBounded(std::string(60, 'x') + "o", 64);
+    buffer.appendBounded("k\r\n", 64);
     const std::optional<std::string> line = buffer.takeLine();
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(buffer.replyOf(*line), "ok");
@@ -192,7 +191,7 @@ TEST(ReceiveBufferTest, AReplyAfterAFloodBeyondTheBoundIsKept) {
                                                  std::string(15, 'x')}));
     // All in one read, an "error:N" too.
     buffer.clear();
-    buffer.appendBounded(std::string(500, 'x') + "error:20\n", statuses, 8, 64);
+    buffer.appendBounded(std::string(500, 'x') + "error:20\n", 64);
     EXPECT_EQ(drain(buffer), std::vector<std::string>{"error:20"});
     EXPECT_EQ(dropped.back(), std::string(200, 'x') + "\u2026 (500 bytes)");
 }
@@ -283,16 +282,18 @@ TEST(ReceiveBufferTest, BoundedAppendKeepsTheNewestReportsAndCapsUnreadText) {
     std::deque<std::string> statuses;
     for (int i = 0; i < 10; ++i) {
         std::string report = "<Run|MPos:" + std::to_string(i) + ".000,0.000,0.000|FS:0,0>\n";
-        EXPECT_EQ(buffer.appendBounded(report, statuses, 8, 64).size(), 1u);
+        std::vector<std::string> reports = buffer.appendBounded(report, 64);
+        EXPECT_EQ(reports.size(), 1u);
+        queueReports(statuses, std::move(reports), 8);
     }
     ASSERT_EQ(statuses.size(), 8u);
     EXPECT_EQ(statuses.front(), "<Run|MPos:2.000,0.000,0.000|FS:0,0>");
 
     // Oldest whole lines go first; a run without any line end goes whole.
-    buffer.appendBounded("error:1\nerror:2\nok\n" + std::string(50, 'x') + "\n", statuses, 8, 64);
+    buffer.appendBounded("error:1\nerror:2\nok\n" + std::string(50, 'x') + "\n", 64);
     EXPECT_LE(buffer.bytes().size(), 64u);
     EXPECT_EQ(buffer.takeLine(), "error:2") << "only the oldest line had to go";
-    buffer.appendBounded(std::string(100, 'y'), statuses, 8, 64);
+    buffer.appendBounded(std::string(100, 'y'), 64);
     EXPECT_EQ(buffer.bytes(), std::string(16, 'y')) << "a tail that may begin a reply stays";
 }
 

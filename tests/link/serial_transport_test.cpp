@@ -211,6 +211,31 @@ TEST_F(SerialTransportTest, AStatusQueryWithoutAnswerGivesNothing) {
     EXPECT_GE(Clock::now() - start, 300ms);
 }
 
+// The status handler hears the answer to a status query before the query returns it, so the
+// query's caller finds whoever listens already told. The handler holds on a while to give the
+// query every chance to return first.
+TEST_F(SerialTransportTest, TheStatusHandlerHearsAnAnswerBeforeItsQueryReturns) {
+    SerialTimings timings = fastTimings();
+    timings.statusTimeout = 5s;
+    open(timings);
+    bool returned = false;
+    std::optional<bool> returnedWhenHeard;
+    link->setOnStatus([&](const std::string&) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, 200ms, [&] { return returned; });
+        returnedWhenHeard = returned;
+        changed.notify_all();
+    });
+    EXPECT_EQ(link->sendRealtime("?", token), PtyMachine::kIdleReport);
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(waitFor([&] { return returnedWhenHeard.has_value(); }));
+    EXPECT_FALSE(*returnedWhenHeard);
+}
+
 TEST_F(SerialTransportTest, ALateReplyNeverAnswersTheNextCommand) {
     machine.onLine([](const std::string& line) {
         return line == "G4 P1" ? std::string() : std::string("error:5\r\n");

@@ -528,6 +528,31 @@ TEST_F(WifiTransportTest, StatusQueryAnswersWithTheNextReportOnly) {
     EXPECT_EQ(link->sendRealtime("?", token), "") << "reports from before the query are dropped";
 }
 
+// The status handler hears the answer to a status query before the query returns it, so the
+// query's caller finds whoever listens already told. The handler holds on a while to give the
+// query every chance to return first.
+TEST_F(WifiTransportTest, TheStatusHandlerHearsAnAnswerBeforeItsQueryReturns) {
+    WifiTimings timings = fastTimings();
+    timings.statusTimeout = 5s;
+    open(timings);
+    bool returned = false;
+    std::optional<bool> returnedWhenHeard;
+    link->setOnStatus([&](const std::string&) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, 200ms, [&] { return returned; });
+        returnedWhenHeard = returned;
+        changed.notify_all();
+    });
+    EXPECT_EQ(link->sendRealtime("?", token), GrblResponder::kIdleReport);
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(waitFor([&] { return returnedWhenHeard.has_value(); }));
+    EXPECT_FALSE(*returnedWhenHeard);
+}
+
 TEST_F(WifiTransportTest, SoftResetUnlocksAfterItsPauseAndIgnoresTheUnlocksFate) {
     responder.onLine([](const std::string&) { return std::string(); });  // "$X" never answered
     WifiTimings timings = fastTimings();
