@@ -17,6 +17,7 @@
 #include "link/line_protocol.h"
 #include "link/link_errors.h"
 #include "link/pty_machine.h"
+#include "link/status_order.h"
 #include "platform/error.h"
 #include "platform/pty_available.h"
 #include "platform/temp_dir.h"
@@ -211,29 +212,14 @@ TEST_F(SerialTransportTest, AStatusQueryWithoutAnswerGivesNothing) {
     EXPECT_GE(Clock::now() - start, 300ms);
 }
 
-// The status handler hears the answer to a status query before the query returns it, so the
-// query's caller finds whoever listens already told. The handler holds on a while to give the
-// query every chance to return first.
-TEST_F(SerialTransportTest, TheStatusHandlerHearsAnAnswerBeforeItsQueryReturns) {
+// A status query's caller finds whoever listens for reports already told of its answer.
+TEST_F(SerialTransportTest, TheStatusListenerHearsAnAnswerBeforeItsQueryReturns) {
     SerialTimings timings = fastTimings();
     timings.statusTimeout = 5s;
     open(timings);
-    bool returned = false;
-    std::optional<bool> returnedWhenHeard;
-    link->setOnStatus([&](const std::string&) {
-        std::unique_lock lock(mutex);
-        changed.wait_for(lock, 200ms, [&] { return returned; });
-        returnedWhenHeard = returned;
-        changed.notify_all();
-    });
-    EXPECT_EQ(link->sendRealtime("?", token), PtyMachine::kIdleReport);
-    {
-        std::lock_guard lock(mutex);
-        returned = true;
-    }
-    changed.notify_all();
-    ASSERT_TRUE(waitFor([&] { return returnedWhenHeard.has_value(); }));
-    EXPECT_FALSE(*returnedWhenHeard);
+    std::string answer;
+    EXPECT_TRUE(testing::listenerHeardBeforeTheQueryReturned(*link, token, answer));
+    EXPECT_EQ(answer, PtyMachine::kIdleReport);
 }
 
 TEST_F(SerialTransportTest, ALateReplyNeverAnswersTheNextCommand) {

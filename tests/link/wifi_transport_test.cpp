@@ -22,6 +22,7 @@
 #include "link/junk_replies.h"
 #include "link/line_protocol.h"
 #include "link/link_errors.h"
+#include "link/status_order.h"
 #include "platform/error.h"
 
 namespace pelkor {
@@ -528,29 +529,14 @@ TEST_F(WifiTransportTest, StatusQueryAnswersWithTheNextReportOnly) {
     EXPECT_EQ(link->sendRealtime("?", token), "") << "reports from before the query are dropped";
 }
 
-// The status handler hears the answer to a status query before the query returns it, so the
-// query's caller finds whoever listens already told. The handler holds on a while to give the
-// query every chance to return first.
-TEST_F(WifiTransportTest, TheStatusHandlerHearsAnAnswerBeforeItsQueryReturns) {
+// A status query's caller finds whoever listens for reports already told of its answer.
+TEST_F(WifiTransportTest, TheStatusListenerHearsAnAnswerBeforeItsQueryReturns) {
     WifiTimings timings = fastTimings();
     timings.statusTimeout = 5s;
     open(timings);
-    bool returned = false;
-    std::optional<bool> returnedWhenHeard;
-    link->setOnStatus([&](const std::string&) {
-        std::unique_lock lock(mutex);
-        changed.wait_for(lock, 200ms, [&] { return returned; });
-        returnedWhenHeard = returned;
-        changed.notify_all();
-    });
-    EXPECT_EQ(link->sendRealtime("?", token), GrblResponder::kIdleReport);
-    {
-        std::lock_guard lock(mutex);
-        returned = true;
-    }
-    changed.notify_all();
-    ASSERT_TRUE(waitFor([&] { return returnedWhenHeard.has_value(); }));
-    EXPECT_FALSE(*returnedWhenHeard);
+    std::string answer;
+    EXPECT_TRUE(testing::listenerHeardBeforeTheQueryReturned(*link, token, answer));
+    EXPECT_EQ(answer, GrblResponder::kIdleReport);
 }
 
 TEST_F(WifiTransportTest, SoftResetUnlocksAfterItsPauseAndIgnoresTheUnlocksFate) {
