@@ -174,12 +174,18 @@ class MacFileHostTest : public UiTest {
         readOnlyKv = std::make_unique<KeyValueStore>(kv.file(), KeyValueStore::Access::ReadOnly);
         storeKv = readOnlyKv.get();
     }
+    // A kept unsaved state, whole: one being written is a temporary of the same stem until its
+    // rename.
+    static bool isKeptState(const fs::path& file) {
+        return file.filename().string().starts_with(kUnsavedStateStem) &&
+               file.extension() == ".json";
+    }
     // The unsaved-state files in `folder`.
     static std::vector<fs::path> keptIn(const fs::path& folder) {
         std::vector<fs::path> kept;
         std::error_code ec;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-            if (entry.path().filename().string().starts_with(kUnsavedStateStem)) {
+            if (isKeptState(entry.path())) {
                 kept.push_back(entry.path());
             }
         }
@@ -502,7 +508,7 @@ TEST_F(MacFileHostTest, ATerminationSignalOverAnUnsavedStateKeepsItForOpen) {
     auto keptFile = [this]() -> std::optional<fs::path> {
         std::error_code ec;
         for (const fs::directory_entry& entry : fs::directory_iterator(dataDir(), ec)) {
-            if (entry.path().filename().string().starts_with(kUnsavedStateStem)) {
+            if (isKeptState(entry.path())) {
                 return entry.path();
             }
         }
@@ -898,8 +904,11 @@ TEST_F(MacFileHostTest, OnAReadOnlyDataFolderAnEndWithNoChangeOfTheUsersAsksAndK
         } else {
             app->file().quitApp();
             finish();
-            EXPECT_EQ(host->stateQuitQuestion() != nullptr, c.userChange);
-            EXPECT_EQ(app->mainWindow() == nullptr, !c.userChange);
+            // An end with no question takes the window, and the host with it.
+            ASSERT_EQ(app->mainWindow() != nullptr, c.userChange);
+            if (c.userChange) {
+                EXPECT_NE(host->stateQuitQuestion(), nullptr);
+            }
         }
         EXPECT_EQ(kept(), keptBefore + (c.signal && c.userChange ? 1 : 0));
     }
@@ -1269,7 +1278,7 @@ TEST_F(MacFileHostTest, ASignalOrALogoutOverAnUnsaveableStateKeepsOneCopy) {
         std::size_t count = 0;
         std::error_code ec;
         for (const fs::directory_entry& entry : fs::directory_iterator(dataDir(), ec)) {
-            count += entry.path().filename().string().starts_with(kUnsavedStateStem) ? 1 : 0;
+            count += isKeptState(entry.path()) ? 1 : 0;
         }
         return count;
     };
