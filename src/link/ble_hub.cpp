@@ -18,7 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-constexpr std::size_t kStatusQueueLimit = 8;
 constexpr std::size_t kBufferLimit = 1 << 20;
 constexpr int kNameBonus = 80;  // our own machines come first in the list
 
@@ -594,20 +593,18 @@ void BleHub::onValue(const std::string& id, const std::string& characteristic,
             return;
         }
         reports = buffer_.appendBounded(bytes, kBufferLimit);
+        if (!reports.empty()) {
+            statuses_.add(reports);
+        }
     }
     changed_.notify_all();
     if (reports.empty()) {
         return;
     }
-    // Whoever listens hears a report before a status query can take it as its answer: the
-    // query's caller then finds the listener already told.
     onStatus_.deliver(reports);
     {
         std::lock_guard lock(mutex_);
-        if (peripheral_ != id) {
-            return;  // the link went meanwhile
-        }
-        queueReports(statuses_, std::move(reports), kStatusQueueLimit);
+        statuses_.told();
     }
     changed_.notify_all();
 }
@@ -915,10 +912,8 @@ std::string BleHub::sendRealtime(std::string_view cmd, const CancelToken& token)
     const auto deadline = time_.now() + timings_.statusTimeout;
     std::unique_lock lock(mutex_);
     while (true) {
-        if (!statuses_.empty()) {
-            std::string report = std::move(statuses_.front());
-            statuses_.pop_front();
-            return report;
+        if (std::optional<std::string> report = statuses_.take()) {
+            return std::move(*report);
         }
         token.throwIfCancelled();
         const auto now = time_.now();

@@ -18,6 +18,7 @@
 #include "link/device_transport.h"
 #include "link/receive_buffer.h"
 #include "link/status_handler.h"
+#include "link/status_queue.h"
 #include "model/device/ble_scan_device.h"
 #include "platform/ble_central.h"
 #include "platform/error.h"
@@ -202,7 +203,7 @@ class BleHub final : private BleCentralEvents {
     std::optional<BleCharacteristic> writeChar_;
     std::optional<BleCharacteristic> notifyChar_;
     ReceiveBuffer buffer_;
-    std::deque<std::string> statuses_;
+    StatusQueue statuses_;
     std::shared_ptr<Attempt> attempt_;
     std::shared_ptr<WriteWait> writeWait_;
 

@@ -379,12 +379,4 @@ std::vector<std::string> ReceiveBuffer::appendBounded(std::string_view bytes,
     return reports;
 }
 
-void queueReports(std::deque<std::string>& statuses, std::vector<std::string> reports,
-                  std::size_t limit) {
-    std::ranges::move(reports, std::back_inserter(statuses));
-    while (statuses.size() > limit) {
-        statuses.pop_front();
-    }
-}
-
 }  // namespace pelkor

@@ -89,8 +89,4 @@ class ReceiveBuffer {
     bool forgiven_ = false;
 };
 
-// Queues `reports` after those waiting in `statuses`, the oldest dropped beyond `limit`.
-void queueReports(std::deque<std::string>& statuses, std::vector<std::string> reports,
-                  std::size_t limit);
-
 }  // namespace pelkor

@@ -24,7 +24,6 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 constexpr std::size_t kReadSize = 4096;
-constexpr std::size_t kStatusQueueLimit = 8;
 // Unread replies beyond this are dropped from the front: nobody is asking for them.
 constexpr std::size_t kBufferLimit = 1 << 20;
 
@@ -207,17 +206,18 @@ void SerialTransport::deliver(std::string_view bytes) {
     {
         std::lock_guard lock(mutex_);
         reports = buffer_.appendBounded(bytes, kBufferLimit);
+        if (!reports.empty()) {
+            statuses_.add(reports);
+        }
     }
     arrived_.notify_all();
     if (reports.empty()) {
         return;
     }
-    // Whoever listens hears a report before a status query can take it as its answer: the
-    // query's caller then finds the listener already told.
     onStatus_.deliver(reports);
     {
         std::lock_guard lock(mutex_);
-        queueReports(statuses_, std::move(reports), kStatusQueueLimit);
+        statuses_.told();
     }
     arrived_.notify_all();
 }
@@ -390,10 +390,8 @@ std::string SerialTransport::sendRealtime(std::string_view cmd, const CancelToke
     std::unique_lock lock(mutex_);
     while (true) {
         token.throwIfCancelled();
-        if (!statuses_.empty()) {
-            std::string report = std::move(statuses_.front());
-            statuses_.pop_front();
-            return report;
+        if (std::optional<std::string> report = statuses_.take()) {
+            return std::move(*report);
         }
         if (Clock::now() >= deadline || !connected_.load()) {
             return "";

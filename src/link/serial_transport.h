@@ -16,6 +16,7 @@
 #include "link/device_transport.h"
 #include "link/receive_buffer.h"
 #include "link/status_handler.h"
+#include "link/status_queue.h"
 #include "platform/serial_port.h"
 
 namespace pelkor {
@@ -110,7 +111,7 @@ class SerialTransport final : public DeviceTransport {
     std::mutex mutex_;
     std::condition_variable arrived_;  // bytes came, the link was lost or closed, a token fired
     ReceiveBuffer buffer_;
-    std::deque<std::string> statuses_;
+    StatusQueue statuses_;
     bool closing_ = false;  // disconnect() ran
     bool opened_ = false;
 

@@ -22,7 +22,6 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 constexpr std::size_t kReadSize = 65536;
-constexpr std::size_t kStatusQueueLimit = 8;
 // Unread reply text kept at most, so a peer that never ends a line cannot grow memory.
 constexpr std::size_t kBufferLimit = 1 << 20;
 constexpr int kEmptyReadsUntilLost = 3;
@@ -232,17 +231,18 @@ void WifiTransport::deliver(std::string_view bytes) {
         std::lock_guard lock(mutex_);
         reports = buffer_.appendBounded(bytes, kBufferLimit);
         ++receiveCount_;
+        if (!reports.empty()) {
+            statuses_.add(reports);
+        }
     }
     lineArrived_.notify_all();
     if (reports.empty()) {
         return;
     }
-    // Whoever listens hears a report before a status query can take it as its answer: the
-    // query's caller then finds the listener already told.
     onStatus_.deliver(reports);
     {
         std::lock_guard lock(mutex_);
-        queueReports(statusQueue_, std::move(reports), kStatusQueueLimit);
+        statuses_.told();
     }
     statusArrived_.notify_all();
 }
@@ -332,10 +332,8 @@ std::string WifiTransport::nextStatus(milliseconds timeout, const CancelToken& t
     const auto deadline = Clock::now() + timeout;
     std::unique_lock lock(mutex_);
     while (true) {
-        if (!statusQueue_.empty()) {
-            std::string report = std::move(statusQueue_.front());
-            statusQueue_.pop_front();
-            return report;
+        if (std::optional<std::string> report = statuses_.take()) {
+            return std::move(*report);
         }
         if (!connected_.load() || token.cancelled() || Clock::now() >= deadline) {
             return "";
@@ -531,7 +529,7 @@ std::string WifiTransport::sendRealtime(std::string_view cmd, const CancelToken&
     }
     {
         std::lock_guard lock(mutex_);
-        statusQueue_.clear();  // only a report that answers this query counts
+        statuses_.clear();  // only a report that answers this query counts
     }
     write(realtime::kStatus);
     auto wake = wakeOnCancel(token);

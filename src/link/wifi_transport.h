@@ -16,6 +16,7 @@
 #include "link/device_transport.h"
 #include "link/receive_buffer.h"
 #include "link/status_handler.h"
+#include "link/status_queue.h"
 #include "platform/tcp_socket.h"
 
 namespace pelkor {
@@ -133,7 +134,7 @@ class WifiTransport final : public DeviceTransport {
     std::condition_variable ioWake_;
     std::condition_variable socketIdle_;
     ReceiveBuffer buffer_;
-    std::deque<std::string> statusQueue_;
+    StatusQueue statuses_;
     std::uint64_t receiveCount_ = 0;      // reads that brought bytes; wakes line waiters
     int readingCallers_ = 0;              // callers waiting on the socket for their own reply
     Clock::time_point lastCallerRead_{};  // when the last of them stopped

@@ -277,17 +277,12 @@ TEST(ReceiveBufferTest, AWaitThatRunsOutGetsBackOnlyAReplyPaidOffDuringIt) {
     EXPECT_EQ(repliesTaken(buffer), std::vector<std::string>{"ok"}) << "nothing is owed any more";
 }
 
-TEST(ReceiveBufferTest, BoundedAppendKeepsTheNewestReportsAndCapsUnreadText) {
+TEST(ReceiveBufferTest, BoundedAppendHandsBackEachReportAndCapsUnreadText) {
     ReceiveBuffer buffer;
-    std::deque<std::string> statuses;
     for (int i = 0; i < 10; ++i) {
         std::string report = "<Run|MPos:" + std::to_string(i) + ".000,0.000,0.000|FS:0,0>\n";
-        std::vector<std::string> reports = buffer.appendBounded(report, 64);
-        EXPECT_EQ(reports.size(), 1u);
-        queueReports(statuses, std::move(reports), 8);
+        EXPECT_EQ(buffer.appendBounded(report, 64).size(), 1u);
     }
-    ASSERT_EQ(statuses.size(), 8u);
-    EXPECT_EQ(statuses.front(), "<Run|MPos:2.000,0.000,0.000|FS:0,0>");
 
     // Oldest whole lines go first; a run without any line end goes whole.
     buffer.appendBounded("error:1\nerror:2\nok\n" + std::string(50, 'x') + "\n", 64);
