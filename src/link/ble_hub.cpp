@@ -303,7 +303,7 @@ void BleHub::connect(std::string_view id, const CancelToken& token) {
         std::lock_guard lock(mutex_);
         superseded = std::exchange(attempt_, nullptr);
         previous = std::exchange(peripheral_, std::string());
-        buffer_.forgiveOwed();  // what the last connection owed never comes on this one
+        buffer_.replies().forgive();  // what the last connection owed never comes on this one
         buffer_.clear();
         statuses_.clear();
         writeChar_.reset();
@@ -629,11 +629,6 @@ void BleHub::nap(std::unique_lock<std::mutex>& lock, SteadyTime::Duration span,
     lock.lock();
 }
 
-bool BleHub::paysOwed(std::string_view line) {
-    std::lock_guard lock(mutex_);
-    return buffer_.paysOwed(line);
-}
-
 std::optional<std::string> BleHub::takeLineLocked() {
     while (auto line = buffer_.takeLine()) {
         if (!line->empty()) {
@@ -759,8 +754,44 @@ bool BleHub::writeStatusQueryUnacknowledged() {
 
 // --- Commands ---------------------------------------------------------------------------
 
-std::string BleHub::awaitReply(milliseconds timeout, const StreamHooks* hooks,
-                               const CancelToken& token) {
+std::optional<ReplyLedger::Ticket> BleHub::awaitTurn(std::string_view line,
+                                                     const CancelToken& token) {
+    const auto limit = time_.now() + timings_.replyTimeout;
+    while (true) {
+        SteadyTime::Duration wait = timings_.replySlice;
+        {
+            std::lock_guard lock(mutex_);
+            if (!connected_.load()) {
+                throw bleNotConnectedError();  // nothing more can come
+            }
+            const SteadyTime::Duration now = time_.now();
+            if (!buffer_.owesEarlier(now)) {
+                return buffer_.expect(line);
+            }
+            if (now >= limit) {
+                return std::nullopt;
+            }
+            wait = std::min(wait, limit - now);
+            if (const auto due = buffer_.replies().writeOffAt()) {
+                wait = std::min(wait, *due - now);
+            }
+        }
+        token.throwIfCancelled();
+        const auto slice = std::max(std::chrono::ceil<milliseconds>(wait), milliseconds(1));
+        if (std::optional<std::string> received = waitLine(slice, token)) {
+            std::lock_guard lock(mutex_);
+            buffer_.route(*received);
+        }
+    }
+}
+
+void BleHub::abandon(ReplyLedger::Ticket ticket) {
+    std::lock_guard lock(mutex_);
+    buffer_.replies().giveUp(ticket, time_.now());
+}
+
+std::string BleHub::awaitReply(ReplyLedger::Ticket ticket, milliseconds timeout,
+                               const StreamHooks* hooks, const CancelToken& token) {
     auto deadline = time_.now() + timeout;
     while (true) {
         if (hooks != nullptr) {
@@ -778,7 +809,7 @@ std::string BleHub::awaitReply(milliseconds timeout, const StreamHooks* hooks,
         const auto remaining = deadline - time_.now();
         if (remaining <= SteadyTime::Duration::zero()) {
             std::lock_guard lock(mutex_);
-            if (std::optional<std::string> own = buffer_.replyAtTimeOut()) {
+            if (std::optional<std::string> own = buffer_.replies().giveUp(ticket, time_.now())) {
                 return std::move(*own);
             }
             throw responseTimedOutError();
@@ -787,21 +818,29 @@ std::string BleHub::awaitReply(milliseconds timeout, const StreamHooks* hooks,
             remaining < timings_.shortestSlice
                 ? timings_.shortestSlice
                 : std::min(std::chrono::ceil<milliseconds>(remaining), timings_.replySlice);
+        {
+            // Another caller may have taken this line's reply for it.
+            std::lock_guard lock(mutex_);
+            if (std::optional<std::string> own = buffer_.replies().take(ticket)) {
+                return std::move(*own);
+            }
+        }
         auto line = waitLine(slice, token);
         if (!line) {
             continue;
         }
         {
             std::lock_guard lock(mutex_);
-            if (std::optional<std::string> reply = buffer_.replyOf(*line)) {
-                return std::move(*reply);
+            buffer_.route(*line);
+            if (std::optional<std::string> own = buffer_.replies().take(ticket)) {
+                return std::move(*own);
             }
         }
         // At connect the banner answers nothing; mid-job it says the machine lost the job.
         if (hooks != nullptr && isStartupBanner(*line)) {
             throw machineRestartedError(*line);
         }
-        // Messages, settings lines, echoes and late replies of earlier commands are passed over.
+        // Messages, settings lines, echoes and late replies of earlier lines are passed over.
     }
 }
 
@@ -812,21 +851,15 @@ std::string BleHub::writeLineAndAwait(std::string_view cmd, milliseconds timeout
         return "ok";
     }
     ensureOneLine(text);
-    {
-        // Lines that came unasked, or late replies of earlier commands, must not answer this one.
-        std::lock_guard lock(mutex_);
-        buffer_.clear();
+    const std::optional<ReplyLedger::Ticket> ticket = awaitTurn(text, token);
+    if (!ticket) {
+        throw responseTimedOutError();  // the machine still works on an earlier line
     }
-    try {
-        writeUtf8(withLineEnd(text), token);
-        return awaitReply(timeout, hooks, token);
-    } catch (const CancelledError&) {
-        // Its first piece at least went out (a write is cancelled only after it): the machine
-        // answers the line all the same.
-        std::lock_guard lock(mutex_);
-        buffer_.owe();
-        throw;
-    }
+    // Its first piece at least may be out (a write is cancelled only after it): the machine
+    // answers the line all the same.
+    BookedLine booked([this, t = *ticket] { abandon(t); });
+    writeUtf8(withLineEnd(text), token);
+    return awaitReply(*ticket, timeout, hooks, token);
 }
 
 std::string BleHub::send(std::string_view cmd, milliseconds timeout, const CancelToken& token) {
@@ -845,12 +878,25 @@ std::string BleHub::query(std::string_view cmd, milliseconds window,
         return "";
     }
     ensureOneLine(text);
-    {
-        std::lock_guard lock(mutex_);
-        buffer_.clear();
+    const std::optional<ReplyLedger::Ticket> ticket = awaitTurn(text, token);
+    if (!ticket) {
+        return "";  // the machine still works on an earlier line: nothing was asked
     }
+    // A reply that has not come within the window is owed all the same.
+    BookedLine booked([this, t = *ticket] { abandon(t); });
     writeUtf8(withLineEnd(text), token);
     std::string collected;
+    collectLines(window, until, collected, token);
+    return collected;
+}
+
+void BleHub::collectLines(milliseconds window, std::optional<std::string_view> until,
+                          std::string& collected, const CancelToken& token) {
+    // Whether a line taken belongs in what the query collects, not to an earlier line.
+    const auto collects = [this](const std::string& line) {
+        std::lock_guard lock(mutex_);
+        return buffer_.route(line) != ReplyLedger::Payee::earlier;
+    };
     const auto deadline = time_.now() + window;
     while (true) {
         const auto remaining = deadline - time_.now();
@@ -859,7 +905,7 @@ std::string BleHub::query(std::string_view cmd, milliseconds window,
         }
         auto line = waitLine(
             std::min(std::chrono::ceil<milliseconds>(remaining), timings_.queryLineWait), token);
-        if (!line || paysOwed(*line)) {
+        if (!line || !collects(*line)) {
             continue;
         }
         collected += *line;
@@ -868,20 +914,24 @@ std::string BleHub::query(std::string_view cmd, milliseconds window,
             continue;
         }
         if (!until->empty() && containsIgnoringCase(*line, *until)) {
-            return collected;
+            return;
         }
         // The closing "ok" of an SD-card listing.
         if (lowerCased(*line) == "ok" && containsIgnoringCase(collected, "[FILE:")) {
-            return collected;
+            return;
         }
     }
     // What came at the very end: whole lines, then the unfinished rest.
-    {
-        std::lock_guard lock(mutex_);
-        while (auto line = takeLineLocked()) {
-            if (buffer_.paysOwed(*line)) {
-                continue;
-            }
+    while (true) {
+        std::optional<std::string> line;
+        {
+            std::lock_guard lock(mutex_);
+            line = takeLineLocked();
+        }
+        if (!line) {
+            break;
+        }
+        if (collects(*line)) {
             collected += *line;
             collected += '\n';
         }
@@ -891,7 +941,6 @@ std::string BleHub::query(std::string_view cmd, milliseconds window,
         collected += rest;
         collected += '\n';
     }
-    return collected;
 }
 
 std::string BleHub::sendRealtime(std::string_view cmd, const CancelToken& token) {
@@ -899,7 +948,7 @@ std::string BleHub::sendRealtime(std::string_view cmd, const CancelToken& token)
         writeUtf8(cmd, token);
         if (cmd == realtime::kSoftReset) {
             std::lock_guard lock(mutex_);
-            buffer_.forgiveOwed();
+            buffer_.replies().forgive();
         }
         return "";
     }
@@ -916,6 +965,12 @@ std::string BleHub::sendRealtime(std::string_view cmd, const CancelToken& token)
             return std::move(*report);
         }
         token.throwIfCancelled();
+        if (statuses_.beingTold()) {
+            // A report that came in time is the answer even while its listener is still being
+            // told, which the central's thread does now.
+            changed_.wait(lock);
+            continue;
+        }
         const auto now = time_.now();
         if (now >= deadline) {
             return "";

@@ -37,9 +37,11 @@ inline constexpr std::string_view kNotify = "6E400003-B5A3-F393-E0A9-E50E24DCCA9
 
 struct BleTimings {
     std::chrono::milliseconds connectTimeout{12000};  // connection, discovery and notifications
-    std::chrono::milliseconds writePause{12};         // after each write without response
-    std::chrono::milliseconds linePoll{20};           // a wait's step on a time that is not real
-    std::chrono::milliseconds replySlice{400};        // longest single wait for a reply line
+    std::chrono::milliseconds replyTimeout{
+        8000};                                  // a command's; a line owed is written off after it
+    std::chrono::milliseconds writePause{12};   // after each write without response
+    std::chrono::milliseconds linePoll{20};     // a wait's step on a time that is not real
+    std::chrono::milliseconds replySlice{400};  // longest single wait for a reply line
     std::chrono::milliseconds shortestSlice{50};
     std::chrono::milliseconds statusTimeout{1500};  // the answer to "?"
     std::chrono::milliseconds queryLineWait{200};
@@ -174,12 +176,18 @@ class BleHub final : private BleCentralEvents {
     void nap(std::unique_lock<std::mutex>& lock, SteadyTime::Duration span,
              const CancelToken& token);
     std::optional<std::string> takeLineLocked();
-    // Whether `line` is a late reply of an earlier command (see ReceiveBuffer::paysOwed).
-    bool paysOwed(std::string_view line);
-    std::string awaitReply(std::chrono::milliseconds timeout, const StreamHooks* hooks,
-                           const CancelToken& token);
+    // Waits until no earlier line owes its reply (see ReplyLedger), then books `line` as owing
+    // one. None when the machine still works on an earlier line after one reply wait: `line`
+    // must not go out.
+    std::optional<ReplyLedger::Ticket> awaitTurn(std::string_view line, const CancelToken& token);
+    // The caller of `ticket` waits no longer: the line owes its reply on.
+    void abandon(ReplyLedger::Ticket ticket);
+    std::string awaitReply(ReplyLedger::Ticket ticket, std::chrono::milliseconds timeout,
+                           const StreamHooks* hooks, const CancelToken& token);
     std::string writeLineAndAwait(std::string_view cmd, std::chrono::milliseconds timeout,
                                   const StreamHooks* hooks, const CancelToken& token);
+    void collectLines(std::chrono::milliseconds window, std::optional<std::string_view> until,
+                      std::string& collected, const CancelToken& token);
 
     const std::shared_ptr<BleCentral> central_;
     Executor& executor_;
@@ -202,7 +210,7 @@ class BleHub final : private BleCentralEvents {
     std::string service_;
     std::optional<BleCharacteristic> writeChar_;
     std::optional<BleCharacteristic> notifyChar_;
-    ReceiveBuffer buffer_;
+    ReceiveBuffer buffer_{timings_.replyTimeout};
     StatusQueue statuses_;
     std::shared_ptr<Attempt> attempt_;
     std::shared_ptr<WriteWait> writeWait_;

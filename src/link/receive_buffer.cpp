@@ -174,6 +174,11 @@ std::vector<std::string> ReceiveBuffer::append(std::string_view bytes) {
     bytes_.append(bytes);
     std::vector<std::string> reports;
     extractStatusReports(reports);
+    // A report behind a whole line waiting here cannot settle what that line may pay.
+    const bool linesAhead = hasLineEnd();
+    for (const std::string& report : reports) {
+        replies_.heard(report, linesAhead);
+    }
     return reports;
 }
 
@@ -255,50 +260,34 @@ std::optional<std::string> ReceiveBuffer::takeLine() {
     return line;
 }
 
-std::optional<std::string> ReceiveBuffer::replyOf(std::string_view line) {
-    if (paysOwed(line)) {
+std::optional<ReplyLedger::Payee> ReceiveBuffer::route(std::string_view line) {
+    if (isStartupBanner(line)) {
+        replies_.forgive();
         return std::nullopt;
     }
-    return commandReply(line);
-}
-
-void ReceiveBuffer::owe() {
-    // A reset sent while the line waited (a stop) may come before its wait ends.
-    if (!forgiven_) {
-        ++owed_;
-    }
-}
-
-void ReceiveBuffer::forgiveOwed() {
-    owed_ = 0;
-    forgiven_ = true;
-}
-
-bool ReceiveBuffer::paysOwed(std::string_view line) {
-    if (isStartupBanner(line)) {
-        forgiveOwed();
-    }
-    if (owed_ == 0) {
-        return false;
-    }
-    std::optional<std::string> reply = commandReply(line);
+    std::optional<std::string> reply = replyOf(line);
     if (!reply) {
-        return false;
+        return std::nullopt;
     }
-    --owed_;
-    paid_ = std::move(reply);
-    return true;
+    return replies_.pay(std::move(*reply));
 }
 
-std::optional<std::string> ReceiveBuffer::replyAtTimeOut() {
-    if (paid_) {
-        return std::exchange(paid_, std::nullopt);
+ReplyLedger::Ticket ReceiveBuffer::expect(std::string_view line) {
+    while (const std::optional<std::string> whole = takeLine()) {
+        route(*whole);
     }
-    owe();
-    return std::nullopt;
+    discard();
+    return replies_.expect(line);
 }
 
-std::optional<std::string> ReceiveBuffer::commandReply(std::string_view line) {
+bool ReceiveBuffer::owesEarlier(ReplyLedger::Time now) {
+    while (const std::optional<std::string> line = takeLine()) {
+        route(*line);
+    }
+    return replies_.owesEarlier(now);
+}
+
+std::optional<std::string> ReceiveBuffer::replyOf(std::string_view line) {
     if (endsCommand(line)) {
         return std::string(line);
     }
@@ -329,17 +318,7 @@ std::size_t ReceiveBuffer::lineEnd() const {
 }
 
 void ReceiveBuffer::clear() {
-    // A late reply that is here already pays off what its line owes.
-    while (owed_ > 0) {
-        const std::optional<std::string> line = takeLine();
-        if (!line) {
-            break;
-        }
-        paysOwed(*line);
-    }
     discard();
-    paid_.reset();
-    forgiven_ = false;
 }
 
 void ReceiveBuffer::discard() {

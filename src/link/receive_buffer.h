@@ -1,6 +1,7 @@
 // receive_buffer.h - Cuts a received byte stream into reply lines and status reports.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "link/reply_ledger.h"
 
 namespace pelkor {
 
@@ -17,7 +20,12 @@ namespace pelkor {
 // link guards it with its own lock.
 class ReceiveBuffer {
   public:
-    // Appends bytes and returns the status reports taken out of the buffer, oldest first.
+    // `replyWait`: the link's ordinary reply wait, after which a reply still owed is written off.
+    explicit ReceiveBuffer(std::chrono::milliseconds replyWait = std::chrono::seconds(8))
+        : replies_(replyWait) {}
+
+    // Appends bytes and returns the status reports taken out of the buffer, oldest first; each
+    // is also told to the ledger.
     std::vector<std::string> append(std::string_view bytes);
     // Appends like append and, while more than `byteLimit` unread bytes wait, drops the oldest
     // lines (all but a short tail when no line is complete), so a chattering peer cannot grow
@@ -30,29 +38,23 @@ class ReceiveBuffer {
     // text, a status report or a message cut short ("<Idle|MPos:0.000,0ok") on the same line,
     // or an unfinished line that an "ok" line follows. Nothing when no line is complete.
     std::optional<std::string> takeLine();
-    // What a line taken while a command awaits its reply gives that command: the line when it
-    // ends a command (see endsCommand); the "ok" or "error:N" at its end when the text before
-    // takes none of the machine's line forms (a report or message cut short, or any other text:
-    // "xyzok", "MPos:0.000,0ok"), which is dropped and told; none for every other line (a
-    // message, the banner, a setting). A reply that pays an owed one off (see paysOwed) gives
-    // none either. Call it under the link's lock.
+    // What a line taken while lines await their replies answers. Its reply pays the oldest line
+    // owed (see ReplyLedger::pay): the line when it ends a command (see endsCommand), or the "ok"
+    // or "error:N" at its end when the text before takes none of the machine's line forms (a
+    // report or message cut short, or any other text: "xyzok", "MPos:0.000,0ok"), which is
+    // dropped and told. None for a line that carries no reply (a message, a setting); the
+    // start-up banner forgives what is owed. Call it under the link's lock.
+    std::optional<ReplyLedger::Payee> route(std::string_view line);
+    // The reply `line` carries, as route reads it; none for any other line.
     std::optional<std::string> replyOf(std::string_view line);
-
-    // Replies the machine owes: lines written whose wait ended without their reply (it ran out
-    // of time, or was cancelled). GRBL answers every line it got, if late ("$H" once homing
-    // ends); each owed reply, when it comes, answers no later command. owe() counts the line
-    // written after the last clear(), unless the machine dropped it since.
-    void owe();
-    // The machine dropped every line it had not answered, the one in flight too (a soft reset,
-    // a restart).
-    void forgiveOwed();
-    // Whether `line` is a reply owed from before, which it then pays off: it answers nothing.
-    // The start-up banner forgives what is owed.
-    bool paysOwed(std::string_view line);
-    // The wait for the command written after the last clear() ran out of time. When it took an
-    // owed reply meanwhile, that one was its own (the owed one never comes: a line the machine
-    // never got), and is given back; otherwise the command's reply is owed too.
-    std::optional<std::string> replyAtTimeOut();
+    // `line` goes out next: what came unasked and is not yet a whole line is dropped, and the
+    // line owes one reply from now on.
+    ReplyLedger::Ticket expect(std::string_view line);
+    // Whether a line whose wait ended still owes its reply at `now`; the whole lines that came
+    // are routed first, as they came before any reply of a line not yet written.
+    bool owesEarlier(ReplyLedger::Time now);
+    // Who owes what (see ReplyLedger).
+    ReplyLedger& replies() { return replies_; }
     // Whether a CR or LF is waiting (a line can be taken at once).
     bool hasLineEnd() const;
     // Gets each piece of junk dropped, as text a console can show (bytes that are no text as
@@ -61,15 +63,12 @@ class ReceiveBuffer {
     void setOnDropped(std::function<void(const std::string&)> handler) {
         onDropped_ = std::move(handler);
     }
-    // Drops what came, before a new command is written; whole replies among it pay owed ones
-    // off.
+    // Drops what came.
     void clear();
     bool empty() const { return bytes_.empty(); }
     std::string_view bytes() const { return bytes_; }
 
   private:
-    // What replyOf gives before any owed reply is paid off.
-    std::optional<std::string> commandReply(std::string_view line);
     void discard();
     void extractStatusReports(std::vector<std::string>& reports);
     void noteDropped(std::string_view junk);
@@ -83,10 +82,7 @@ class ReceiveBuffer {
     std::size_t noOpenUpTo_ = 0;
     mutable std::size_t noEndUpTo_ = 0;
     std::function<void(const std::string&)> onDropped_;
-    std::size_t owed_ = 0;
-    // Since the last clear(): the last owed reply paid off, and whether all were forgiven.
-    std::optional<std::string> paid_;
-    bool forgiven_ = false;
+    ReplyLedger replies_;
 };
 
 }  // namespace pelkor

@@ -228,13 +228,37 @@ CancelRegistration SerialTransport::wakeOnCancel(const CancelToken& token) {
     return wakeWaitersOnCancel(token, mutex_, arrived_);
 }
 
-void SerialTransport::dropStaleLines() {
-    std::lock_guard lock(mutex_);
-    buffer_.clear();
+std::optional<ReplyLedger::Ticket> SerialTransport::awaitTurn(std::string_view line,
+                                                              const CancelToken& token) {
+    const auto limit = Clock::now() + timings_.replyTimeout;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        token.throwIfCancelled();
+        if (closing_ || !connected_.load()) {
+            throw serialError("USB not connected");
+        }
+        const SteadyTime::Duration now = systemSteadyTime().now();
+        if (!buffer_.owesEarlier(now)) {
+            return buffer_.expect(line);
+        }
+        if (Clock::now() >= limit) {
+            return std::nullopt;
+        }
+        auto wakeAt = limit;
+        if (const auto due = buffer_.replies().writeOffAt()) {
+            wakeAt = std::min(wakeAt, Clock::now() + std::chrono::ceil<milliseconds>(*due - now));
+        }
+        arrived_.wait_until(lock, wakeAt);
+    }
 }
 
-std::string SerialTransport::waitForReply(milliseconds timeout, const StreamHooks* hooks,
-                                          const CancelToken& token) {
+void SerialTransport::abandon(ReplyLedger::Ticket ticket) {
+    std::lock_guard lock(mutex_);
+    buffer_.replies().giveUp(ticket, systemSteadyTime().now());
+}
+
+std::string SerialTransport::waitForReply(ReplyLedger::Ticket ticket, milliseconds timeout,
+                                          const StreamHooks* hooks, const CancelToken& token) {
     auto deadline = Clock::now() + timeout;
     std::unique_lock lock(mutex_);
     while (true) {
@@ -257,21 +281,23 @@ std::string SerialTransport::waitForReply(milliseconds timeout, const StreamHook
             throw serialError("USB disconnected");
         }
         while (auto line = buffer_.takeLine()) {
-            if (std::optional<std::string> reply = buffer_.replyOf(*line)) {
-                return std::move(*reply);
+            buffer_.route(*line);
+            if (std::optional<std::string> own = buffer_.replies().take(ticket)) {
+                return std::move(*own);
             }
             // Mid-job the banner says the machine restarted and lost the job.
             if (hooks != nullptr && isStartupBanner(*line)) {
                 throw machineRestartedError(*line);
             }
-            // Banners at other times, messages and echoes end nothing.
+            // Banners at other times, messages, echoes and late replies end nothing.
         }
         if (!connected_.load()) {
             throw serialError("USB disconnected");
         }
         const auto now = Clock::now();
         if (now >= deadline) {
-            if (std::optional<std::string> own = buffer_.replyAtTimeOut()) {
+            if (std::optional<std::string> own =
+                    buffer_.replies().giveUp(ticket, systemSteadyTime().now())) {
                 return std::move(*own);
             }
             throw serialError("Response timed out");
@@ -303,18 +329,16 @@ void SerialTransport::write(std::string_view bytes) {
 
 std::string SerialTransport::exchange(std::string_view command, milliseconds timeout,
                                       const StreamHooks* hooks, const CancelToken& token) {
+    const std::optional<ReplyLedger::Ticket> ticket = awaitTurn(command, token);
+    if (!ticket) {
+        throw serialError("Response timed out");  // the machine still works on an earlier line
+    }
+    // Cancelled or failed, the line may be out: the machine answers it all the same.
+    BookedLine booked([this, t = *ticket] { abandon(t); });
     std::string bytes(command);
     bytes.push_back('\n');
-    dropStaleLines();
     write(bytes);
-    try {
-        return waitForReply(timeout, hooks, token);
-    } catch (const CancelledError&) {
-        // The machine answers the line all the same.
-        std::lock_guard lock(mutex_);
-        buffer_.owe();
-        throw;
-    }
+    return waitForReply(*ticket, timeout, hooks, token);
 }
 
 std::string SerialTransport::send(std::string_view cmd, const CancelToken& token) {
@@ -337,19 +361,29 @@ std::string SerialTransport::query(std::string_view cmd, milliseconds window,
     CommandGate::Hold hold(gate_);
     token.throwIfCancelled();
     auto wake = wakeOnCancel(token);
+    const std::optional<ReplyLedger::Ticket> ticket = awaitTurn(text, token);
+    if (!ticket) {
+        return "";  // the machine still works on an earlier line: nothing was asked
+    }
+    // A reply that has not come within the window is owed all the same.
+    BookedLine booked([this, t = *ticket] { abandon(t); });
     std::string bytes(text);
     bytes.push_back('\n');  // an empty command still goes out as a bare line end
-    dropStaleLines();
     write(bytes);
-
     std::string collected;
+    collectLines(window, until, collected, token);
+    return collected;
+}
+
+void SerialTransport::collectLines(milliseconds window, std::optional<std::string_view> until,
+                                   std::string& collected, const CancelToken& token) {
     bool first = true;
     const auto deadline = Clock::now() + std::max(window, timings_.shortestQuery);
     std::unique_lock lock(mutex_);
     while (true) {
         token.throwIfCancelled();
         while (auto line = buffer_.takeLine()) {
-            if (line->empty() || buffer_.paysOwed(*line)) {
+            if (line->empty() || buffer_.route(*line) == ReplyLedger::Payee::earlier) {
                 continue;
             }
             if (!first) {
@@ -360,12 +394,12 @@ std::string SerialTransport::query(std::string_view cmd, milliseconds window,
             const bool done = until ? (!until->empty() && line->find(*until) != std::string::npos)
                                     : endsQueryWithoutTerminator(*line);
             if (done) {
-                return collected;
+                return;
             }
         }
         // Running out of time is no error; nor is a lost link, after which nothing can come.
         if (Clock::now() >= deadline || !connected_.load() || closing_) {
-            return collected;
+            return;
         }
         arrived_.wait_until(lock, deadline);
     }
@@ -376,7 +410,7 @@ std::string SerialTransport::sendRealtime(std::string_view cmd, const CancelToke
         write(realtimeWireBytes(cmd));
         if (cmd == realtime::kSoftReset) {
             std::lock_guard lock(mutex_);
-            buffer_.forgiveOwed();
+            buffer_.replies().forgive();
         }
         return "";
     }
@@ -393,10 +427,18 @@ std::string SerialTransport::sendRealtime(std::string_view cmd, const CancelToke
         if (std::optional<std::string> report = statuses_.take()) {
             return std::move(*report);
         }
-        if (Clock::now() >= deadline || !connected_.load()) {
+        // A report that came in time is the answer even while its listener is still being
+        // told; on the thread that tells it, waiting for that would never end.
+        const bool telling =
+            readerId_.load() != std::this_thread::get_id() && statuses_.beingTold();
+        if ((Clock::now() >= deadline && !telling) || !connected_.load()) {
             return "";
         }
-        arrived_.wait_until(lock, deadline);
+        if (telling) {
+            arrived_.wait(lock);
+        } else {
+            arrived_.wait_until(lock, deadline);
+        }
     }
 }
 

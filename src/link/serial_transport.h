@@ -35,7 +35,8 @@ struct SerialTimings {
 
 // A GRBL machine on a USB serial device. Its own reader thread cuts what arrives into lines,
 // hands status reports to `onStatus` (and keeps the eight newest for "?"), and notices a pulled
-// cable. Commands go through a gate that keeps one in flight; real-time bytes pass it.
+// cable. Command lines go through a gate that keeps one in flight, and none goes out while an
+// earlier one still owes its reply (see ReplyLedger); real-time bytes pass the gate.
 class SerialTransport final : public DeviceTransport {
   public:
     // `path` must be one that listPorts(deviceRoot) returns when connect() runs.
@@ -89,12 +90,18 @@ class SerialTransport final : public DeviceTransport {
     void markLost();
     void closePort();
     [[nodiscard]] CancelRegistration wakeOnCancel(const CancelToken& token);
-    // Drops what came before a command, so a late reply never answers the next one.
-    void dropStaleLines();
-    // Waits for the line that ends a command; with `hooks`, `isCancelled` ends the wait and a
-    // pause holds the deadline back.
-    std::string waitForReply(std::chrono::milliseconds timeout, const StreamHooks* hooks,
-                             const CancelToken& token);
+    // Waits until no earlier line owes its reply (see ReplyLedger), then books `line` as owing
+    // one. None when the machine still works on an earlier line after one reply wait: `line`
+    // must not go out.
+    std::optional<ReplyLedger::Ticket> awaitTurn(std::string_view line, const CancelToken& token);
+    // The caller of `ticket` waits no longer: the line owes its reply on.
+    void abandon(ReplyLedger::Ticket ticket);
+    // Waits for the reply of `ticket`; with `hooks`, `isCancelled` ends the wait and a pause
+    // holds the deadline back.
+    std::string waitForReply(ReplyLedger::Ticket ticket, std::chrono::milliseconds timeout,
+                             const StreamHooks* hooks, const CancelToken& token);
+    void collectLines(std::chrono::milliseconds window, std::optional<std::string_view> until,
+                      std::string& collected, const CancelToken& token);
     std::string exchange(std::string_view command, std::chrono::milliseconds timeout,
                          const StreamHooks* hooks, const CancelToken& token);
 
@@ -110,7 +117,7 @@ class SerialTransport final : public DeviceTransport {
     // Guards the buffer, the status queue and the flags below.
     std::mutex mutex_;
     std::condition_variable arrived_;  // bytes came, the link was lost or closed, a token fired
-    ReceiveBuffer buffer_;
+    ReceiveBuffer buffer_{timings_.replyTimeout};
     StatusQueue statuses_;
     bool closing_ = false;  // disconnect() ran
     bool opened_ = false;

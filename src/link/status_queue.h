@@ -26,6 +26,8 @@ class StatusQueue {
     void clear();
     // The oldest report, once the listener has been told of all that were added.
     std::optional<std::string> take();
+    // Whether reports wait that the listener is still being told of: take() gives them soon.
+    bool beingTold() const { return telling_ > 0 && !reports_.empty(); }
 
   private:
     std::deque<std::string> reports_;

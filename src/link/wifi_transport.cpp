@@ -330,26 +330,61 @@ std::string WifiTransport::waitForStatus(milliseconds timeout, const CancelToken
 
 std::string WifiTransport::nextStatus(milliseconds timeout, const CancelToken& token) {
     const auto deadline = Clock::now() + timeout;
+    // A report that came in time is the answer even while its listener is still being told;
+    // on the thread that tells it, waiting for that would never end.
+    const bool mayAwaitTelling = readingLink != this;
     std::unique_lock lock(mutex_);
     while (true) {
         if (std::optional<std::string> report = statuses_.take()) {
             return std::move(*report);
         }
-        if (!connected_.load() || token.cancelled() || Clock::now() >= deadline) {
+        const bool telling = mayAwaitTelling && statuses_.beingTold();
+        if (!connected_.load() || token.cancelled() || (Clock::now() >= deadline && !telling)) {
             return "";
         }
-        statusArrived_.wait_until(lock, deadline);
+        if (telling) {
+            statusArrived_.wait(lock);
+        } else {
+            statusArrived_.wait_until(lock, deadline);
+        }
     }
 }
 
-void WifiTransport::clearBuffer() {
-    std::lock_guard lock(mutex_);
-    buffer_.clear();
+std::optional<ReplyLedger::Ticket> WifiTransport::awaitTurn(std::string_view line,
+                                                            const CancelToken& token) {
+    const auto limit = Clock::now() + timings_.replyTimeout;
+    while (true) {
+        auto wait = timings_.replySlice;
+        {
+            std::lock_guard lock(mutex_);
+            const SteadyTime::Duration now = systemSteadyTime().now();
+            if (!buffer_.owesEarlier(now)) {
+                return buffer_.expect(line);
+            }
+            if (Clock::now() >= limit) {
+                return std::nullopt;
+            }
+            wait = std::min(wait, std::chrono::ceil<milliseconds>(limit - Clock::now()));
+            if (const auto due = buffer_.replies().writeOffAt()) {
+                wait = std::min(wait, std::chrono::ceil<milliseconds>(*due - now));
+            }
+        }
+        token.throwIfCancelled();
+        try {
+            const std::string received = nextLine(std::max(wait, 1ms), token);
+            std::lock_guard lock(mutex_);
+            buffer_.route(received);
+        } catch (const Error& error) {
+            if (error.code() != linkerr::kTimedOut) {
+                throw;
+            }
+        }
+    }
 }
 
-bool WifiTransport::paysOwed(std::string_view line) {
+void WifiTransport::abandon(ReplyLedger::Ticket ticket) {
     std::lock_guard lock(mutex_);
-    return buffer_.paysOwed(line);
+    buffer_.replies().giveUp(ticket, systemSteadyTime().now());
 }
 
 // --- Commands ---------------------------------------------------------------------------
@@ -374,22 +409,18 @@ void WifiTransport::write(std::string_view bytes) {
 
 std::string WifiTransport::sendLineAndWait(std::string_view line, milliseconds timeout,
                                            const StreamHooks* hooks, const CancelToken& token) {
-    std::string bytes = withLineEnd(line);
-    // Lines that came unasked, or late replies of earlier commands, must not answer this one.
-    clearBuffer();
-    write(bytes);
-    try {
-        return awaitReply(timeout, hooks, token);
-    } catch (const CancelledError&) {
-        // The machine answers the line all the same.
-        std::lock_guard lock(mutex_);
-        buffer_.owe();
-        throw;
+    const std::optional<ReplyLedger::Ticket> ticket = awaitTurn(line, token);
+    if (!ticket) {
+        throw responseTimedOutError();  // the machine still works on an earlier line
     }
+    // Cancelled or failed, the line may be out: the machine answers it all the same.
+    BookedLine booked([this, t = *ticket] { abandon(t); });
+    write(withLineEnd(line));
+    return awaitReply(*ticket, timeout, hooks, token);
 }
 
-std::string WifiTransport::awaitReply(milliseconds timeout, const StreamHooks* hooks,
-                                      const CancelToken& token) {
+std::string WifiTransport::awaitReply(ReplyLedger::Ticket ticket, milliseconds timeout,
+                                      const StreamHooks* hooks, const CancelToken& token) {
     auto deadline = Clock::now() + timeout;
     while (true) {
         if (hooks != nullptr) {
@@ -407,7 +438,8 @@ std::string WifiTransport::awaitReply(milliseconds timeout, const StreamHooks* h
         auto remaining = std::chrono::floor<milliseconds>(deadline - Clock::now());
         if (remaining <= 0ms) {
             std::lock_guard lock(mutex_);
-            if (std::optional<std::string> own = buffer_.replyAtTimeOut()) {
+            if (std::optional<std::string> own =
+                    buffer_.replies().giveUp(ticket, systemSteadyTime().now())) {
                 return std::move(*own);
             }
             throw responseTimedOutError();
@@ -415,28 +447,27 @@ std::string WifiTransport::awaitReply(milliseconds timeout, const StreamHooks* h
         milliseconds slice = remaining < timings_.shortestSlice
                                  ? timings_.shortestSlice
                                  : std::min(remaining, timings_.replySlice);
-        std::string reply;
+        std::string received;
         try {
-            reply = nextLine(slice, token);
+            received = nextLine(slice, token);
         } catch (const Error& error) {
             if (error.code() == linkerr::kTimedOut) {
                 continue;  // the slice ran out; the deadline decides
             }
             throw;
         }
-        std::optional<std::string> taken;
         {
             std::lock_guard lock(mutex_);
-            taken = buffer_.replyOf(reply);
-        }
-        if (taken) {
-            return std::move(*taken);
+            buffer_.route(received);
+            if (std::optional<std::string> own = buffer_.replies().take(ticket)) {
+                return std::move(*own);
+            }
         }
         // At connect the banner answers nothing; mid-job it says the machine lost the job.
-        if (hooks != nullptr && isStartupBanner(reply)) {
-            throw machineRestartedError(reply);
+        if (hooks != nullptr && isStartupBanner(received)) {
+            throw machineRestartedError(received);
         }
-        // Messages, echoes and late replies of earlier commands are passed over.
+        // Messages, echoes and late replies of earlier lines are passed over.
     }
 }
 
@@ -468,10 +499,20 @@ std::string WifiTransport::query(std::string_view cmd, milliseconds window,
 std::string WifiTransport::collectReply(std::string_view line, milliseconds window,
                                         std::optional<std::string_view> until,
                                         const CancelToken& token) {
-    std::string bytes = withLineEnd(line);
-    clearBuffer();
-    write(bytes);
+    const std::optional<ReplyLedger::Ticket> ticket = awaitTurn(line, token);
+    if (!ticket) {
+        return "";  // the machine still works on an earlier line: nothing was asked
+    }
+    // A reply that has not come within the window is owed all the same.
+    BookedLine booked([this, t = *ticket] { abandon(t); });
+    write(withLineEnd(line));
     std::string collected;
+    collectLines(window, until, collected, token);
+    return collected;
+}
+
+void WifiTransport::collectLines(milliseconds window, std::optional<std::string_view> until,
+                                 std::string& collected, const CancelToken& token) {
     const auto deadline = Clock::now() + std::max(window, timings_.shortestQuery);
     while (Clock::now() < deadline) {
         token.throwIfCancelled();
@@ -481,12 +522,15 @@ std::string WifiTransport::collectReply(std::string_view line, milliseconds wind
             received = nextLine(std::min(timings_.queryLineWait, remaining), token);
         } catch (const Error& error) {
             if (error.code() == linkerr::kNotConnected) {
-                break;  // nothing more can arrive: no need to spin until the deadline
+                return;  // nothing more can arrive: no need to spin until the deadline
             }
             continue;
         }
-        if (paysOwed(received)) {
-            continue;
+        {
+            std::lock_guard lock(mutex_);
+            if (buffer_.route(received) == ReplyLedger::Payee::earlier) {
+                continue;  // the late reply of an earlier line
+            }
         }
         collected += received;
         collected += '\n';
@@ -494,14 +538,13 @@ std::string WifiTransport::collectReply(std::string_view line, milliseconds wind
             continue;
         }
         if (!until->empty() && containsIgnoringCase(received, *until)) {
-            return collected;
+            return;
         }
         // The closing "ok" of an SD-card listing.
         if (lowerCased(received) == "ok" && containsIgnoringCase(collected, "[FILE:")) {
-            return collected;
+            return;
         }
     }
-    return collected;
 }
 
 std::string WifiTransport::sendRealtime(std::string_view cmd, const CancelToken& token) {
@@ -517,16 +560,20 @@ std::string WifiTransport::sendRealtime(std::string_view cmd, const CancelToken&
         }
         if (first == 0x18) {
             std::lock_guard lock(mutex_);
-            buffer_.forgiveOwed();
+            buffer_.replies().forgive();
         }
         return "";
     }
-    CommandGate::Hold hold(gate_);
-    token.throwIfCancelled();
     if (cmd != realtime::kStatus) {
+        CommandGate::Hold hold(gate_);
+        token.throwIfCancelled();
         write(cmd);
         return "";
     }
+    // Status polls go out on their own time, whatever line awaits its reply; one at a time, so
+    // that no poll drops the answer of another.
+    CommandGate::Hold poll(statusGate_);
+    token.throwIfCancelled();
     {
         std::lock_guard lock(mutex_);
         statuses_.clear();  // only a report that answers this query counts

@@ -40,8 +40,9 @@ struct WifiTimings {
 // a time into a buffer under a lock, takes status reports out of it at once (queued, at most 8,
 // and handed to `onStatus`), wakes the callers waiting for a reply line and notices a lost link.
 // A caller waiting for its reply reads the socket itself meanwhile (the I/O thread stands
-// aside), which saves a thread hand-over on every line of a stream. Commands go through a gate
-// that keeps one in flight; "!", "~", 0x18 and 0x85 go past it.
+// aside), which saves a thread hand-over on every line of a stream. Command lines go through a
+// gate that keeps one in flight, and none goes out while an earlier one still owes its reply
+// (see ReplyLedger); real-time commands go past the gate.
 class WifiTransport final : public DeviceTransport {
   public:
     // `host` is space-trimmed, `port` clamped to 0...65535.
@@ -107,17 +108,22 @@ class WifiTransport final : public DeviceTransport {
     void fireLinkLost();
     std::string nextLine(std::chrono::milliseconds timeout, const CancelToken& token);
     std::string nextStatus(std::chrono::milliseconds timeout, const CancelToken& token);
-    void clearBuffer();
-    // Whether `line` is a late reply of an earlier command (see ReceiveBuffer::paysOwed).
-    bool paysOwed(std::string_view line);
+    // Waits until no earlier line owes its reply (see ReplyLedger), then books `line` as owing
+    // one. None when the machine still works on an earlier line after one reply wait: `line`
+    // must not go out.
+    std::optional<ReplyLedger::Ticket> awaitTurn(std::string_view line, const CancelToken& token);
+    // The caller of `ticket` waits no longer: the line owes its reply on.
+    void abandon(ReplyLedger::Ticket ticket);
     // Writes the line and waits for the reply that ends it; with `hooks`, a pause holds the
     // deadline back and `isCancelled` ends the wait.
     std::string sendLineAndWait(std::string_view line, std::chrono::milliseconds timeout,
                                 const StreamHooks* hooks, const CancelToken& token);
-    std::string awaitReply(std::chrono::milliseconds timeout, const StreamHooks* hooks,
-                           const CancelToken& token);
+    std::string awaitReply(ReplyLedger::Ticket ticket, std::chrono::milliseconds timeout,
+                           const StreamHooks* hooks, const CancelToken& token);
     std::string collectReply(std::string_view line, std::chrono::milliseconds window,
                              std::optional<std::string_view> until, const CancelToken& token);
+    void collectLines(std::chrono::milliseconds window, std::optional<std::string_view> until,
+                      std::string& collected, const CancelToken& token);
 
     const std::string host_;
     const std::uint16_t port_;
@@ -126,6 +132,7 @@ class WifiTransport final : public DeviceTransport {
 
     std::atomic<bool> connected_{false};
     CommandGate gate_;
+    CommandGate statusGate_;  // status polls, apart from the lines
 
     // Guards the buffer, the status queue, the flags and counters below.
     std::mutex mutex_;
@@ -133,7 +140,7 @@ class WifiTransport final : public DeviceTransport {
     std::condition_variable statusArrived_;
     std::condition_variable ioWake_;
     std::condition_variable socketIdle_;
-    ReceiveBuffer buffer_;
+    ReceiveBuffer buffer_{timings_.replyTimeout};
     StatusQueue statuses_;
     std::uint64_t receiveCount_ = 0;      // reads that brought bytes; wakes line waiters
     int readingCallers_ = 0;              // callers waiting on the socket for their own reply

@@ -3,19 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "link/ble_nus_transport.h"
 #include "link/ble_peripheral_id.h"
 #include "link/fake_ble_central.h"
+#include "link/held_lines.h"
 #include "link/junk_replies.h"
 #include "link/line_protocol.h"
 #include "link/link_errors.h"
+#include "link/owed_reply_checks.h"
 #include "platform/error.h"
 #include "platform/steady_time.h"
 #include "platform/virtual_executor.h"
@@ -211,7 +217,7 @@ TEST(BleHubRealTime, ALineFromTheStacksThreadEndsAWaitAtOnce) {
     EXPECT_EQ(sending.get(), "ok");
 
     CancelToken own;
-    auto cancelled = std::async(std::launch::async, [&] { hub.send("G4 P9", 8s, own); });
+    auto cancelled = std::async(std::launch::async, [&] { hub.send("M8", 8s, own); });
     while (central->lines().size() < 2) {
         std::this_thread::sleep_for(1ms);
     }
@@ -607,7 +613,7 @@ TEST_F(BleHubTest, SendTimesOutAfterItsTimeInVirtualTime) {
     central->onLine([](const std::string&) { return std::string("[MSG:busy]\r\n"); });
     connectUart();
     const auto before = time.now();
-    EXPECT_EQ(failureOf([&] { hub.send("G4 P9", 8s, token); }),
+    EXPECT_EQ(failureOf([&] { hub.send("M8", 8s, token); }),
               (Failure{linkerr::kTimedOut, "Device response timed out"}));
     const auto waited = time.now() - before;
     EXPECT_GE(waited, 8s);
@@ -620,50 +626,6 @@ TEST_F(BleHubTest, ALineThatCameBeforeACommandDoesNotAnswerIt) {
     connectUart();
     central->notify("ok\r\n");  // a late reply of something earlier
     EXPECT_EQ(hub.send("G1 X1", 8s, token), "error:5");
-}
-
-// GRBL answers every line it got, a long one late ("$H" once homing ends): a reply that comes
-// after its wait gave up, and after the next command went out, answers nothing.
-TEST_F(BleHubTest, AReplyThatComesAfterItsWaitAnswersNoLaterCommand) {
-    struct Case {
-        const char* name;
-        bool cancelled;      // the homing's wait ends by cancellation, not by its time-out
-        std::string answer;  // what the machine sends once the next command came
-        std::function<std::string()> next;
-        std::string reply;
-    };
-    const auto sendG0 = [&] { return hub.send("G0 X1", 8s, token); };
-    const Case cases[] = {
-        {"an ok, then the rejection", false, "ok\r\nerror:2\r\n", sendG0, "error:2"},
-        {"an ok behind a report cut short", false, "<Idle|MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
-         "error:2"},
-        {"an ok behind text of no line form", false, "MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
-         "error:2"},
-        {"an ok owed by a cancelled wait", true, "ok\r\nerror:2\r\n", sendG0, "error:2"},
-        {"an ok, then a query's lines", false, "ok\r\n[VER:1.1h]\r\nok\r\n",
-         [&] { return hub.query("$I", 2000ms, "ok", token); }, "[VER:1.1h]\nok\n"},
-    };
-    connectUart();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CancelToken homing;
-        central->onLine(
-            [homing, answer = c.answer, cancels = c.cancelled](const std::string& line) {
-                if (line != "$H") {
-                    return answer;
-                }
-                if (cancels) {
-                    homing.cancel();  // the line is out: its reply is owed all the same
-                }
-                return std::string();
-            });
-        if (c.cancelled) {
-            EXPECT_THROW(hub.send("$H", 8s, homing), CancelledError);
-        } else {
-            EXPECT_EQ(failureOf([&] { hub.send("$H", 8s, homing); }).code, linkerr::kTimedOut);
-        }
-        EXPECT_EQ(c.next(), c.reply);
-    }
 }
 
 // A line the machine never got is never answered: the command after it gets its own reply once
@@ -735,6 +697,135 @@ TEST_F(BleHubTest, QueryCollectsItsLinesUntilItsEnd) {
             until = *c.until;
         }
         EXPECT_EQ(hub.query("$$", 2000ms, until, token), c.collected);
+    }
+}
+
+// --- Replies owed, on the system's time -------------------------------------------------
+
+// A hub on the system's time over its own scripted central: a reply that comes while a line
+// waits to go out is seen only with real waits.
+struct RealTimeHub {
+    std::shared_ptr<FakeBleCentral> central = std::make_shared<FakeBleCentral>();
+    VirtualExecutor main;
+    BleHub hub;
+    std::promise<void> heard;  // the first status report
+    std::atomic<bool> first{true};
+
+    explicit RealTimeHub(std::chrono::milliseconds replyTimeout)
+        : hub(central, main, systemSteadyTime(), timingsWith(replyTimeout)) {
+        hub.setOnStatus([this](const std::string&) {
+            if (first.exchange(false)) {
+                heard.set_value();
+            }
+        });
+        central->add(uartPeripheral(kMachine, "PELKOR L1", -60));
+        central->know(kMachine);
+        CancelToken token;
+        hub.connect(kMachine, token);
+    }
+    static BleTimings timingsWith(std::chrono::milliseconds replyTimeout) {
+        BleTimings t;
+        t.replyTimeout = replyTimeout;
+        return t;
+    }
+};
+
+// GRBL answers every line it got, a long one late ("$H" once homing ends, a Wi-Fi scan after
+// its query's window): a reply that comes after its line's wait ended answers no later line,
+// which goes out only after it.
+TEST(BleHubOwedRepliesTest, AReplyThatComesAfterItsWaitAnswersNoLaterCommand) {
+    constexpr auto kReplyWait = 400ms;
+    RealTimeHub machine(kReplyWait);
+    BleHub& hub = machine.hub;
+    CancelToken token;
+    // "$H", "[ESP410]" and dwells are answered by the test, and hold later lines back; the one
+    // of them the test says is written just before its caller's wait is cancelled.
+    testing::HeldLines held;
+    std::optional<CancelToken> cancelling;
+    machine.central->onLine([&](const std::string& line) {
+        if (line == "$H" || line == "[ESP410]" || line.starts_with("G4")) {
+            held.hold();
+            if (cancelling) {
+                cancelling->cancel();
+            }
+            return std::string();
+        }
+        held.answersWait();
+        return std::string(line == "$I" ? "[VER:1.1h]\r\nok\r\n" : "error:2\r\n");
+    });
+    const auto homingTimesOut = [&] {
+        EXPECT_EQ(failureOf([&] { hub.send("$H", kReplyWait, token); }).code, linkerr::kTimedOut);
+    };
+    const auto homingCancelled = [&] {
+        cancelling.emplace();
+        EXPECT_THROW(hub.send("$H", kReplyWait, *cancelling), CancelledError);
+        cancelling.reset();
+    };
+    const auto sendG0 = [&] { return hub.send("G0 X1", kReplyWait, token); };
+    const testing::LateReply cases[] = {
+        {"an ok, then the rejection", homingTimesOut, "ok\r\n", sendG0, "error:2"},
+        {"an ok behind a report cut short", homingCancelled, "<Idle|MPos:0.000,0ok\r\n", sendG0,
+         "error:2"},
+        {"an ok behind text of no line form", homingCancelled, "MPos:0.000,0ok\r\n", sendG0,
+         "error:2"},
+        {"an ok, then a query's lines", homingCancelled, "ok\r\n",
+         [&] { return hub.query("$I", 2000ms, "ok", token); }, "[VER:1.1h]\nok\n"},
+        {"a query answered after its window",
+         [&] { EXPECT_EQ(hub.query("[ESP410]", 300ms, std::nullopt, token), ""); },
+         "[{\"SSID\":\"home\"}]\r\nok\r\n", sendG0, "error:2"},
+        {"a cancelled query",
+         [&] {
+             cancelling.emplace();  // the scan's sheet closes
+             EXPECT_THROW(hub.query("[ESP410]", 5000ms, std::nullopt, *cancelling), CancelledError);
+             cancelling.reset();
+         },
+         "ok\r\n", sendG0, "error:2"},
+        {"two slow lines in a row",
+         [&] {
+             EXPECT_EQ(failureOf([&] { hub.send("G4 P1", kReplyWait, token); }).code,
+                       linkerr::kTimedOut);
+             auto second = std::async(std::launch::async, [&] {
+                 return failureOf([&] { hub.send("G4 P1", kReplyWait, token); }).code;
+             });
+             machine.central->notify("ok\r\n");  // the first dwell ends
+             held.release();
+             EXPECT_EQ(second.get(), linkerr::kTimedOut);
+         },
+         "ok\r\n", sendG0, "error:2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leaveOwed();
+        auto next = std::async(std::launch::async, c.next);
+        std::this_thread::sleep_for(100ms);  // time for a next line that went out too soon
+        machine.central->notify(c.late);
+        held.release();
+        EXPECT_EQ(next.get(), c.reply);
+    }
+}
+
+// A reply the machine never sends holds the next job up for one ordinary reply wait at most,
+// not for a streamed line's wait; the machine's word that it rests with its receive buffer
+// empty settles it at once.
+TEST(BleHubOwedRepliesTest, AReplyThatNeverComesCostsOneReplyWaitAtMost) {
+    for (const auto& c : testing::kNeverAnswered) {
+        SCOPED_TRACE(c.name);
+        RealTimeHub machine(c.replyTimeout);
+        CancelToken console;
+        machine.central->onLine([console](const std::string& line) {
+            if (line == "M8") {
+                console.cancel();  // the console line's wait ends; its reply is owed
+                return std::string();
+            }
+            return std::string(line == testing::kRefusedLine ? "error:20\r\n" : "ok\r\n");
+        });
+        EXPECT_THROW(machine.hub.send("M8", c.replyTimeout, console), CancelledError);
+        if (!c.word.empty()) {
+            machine.central->notify(c.word);
+            ASSERT_EQ(machine.heard.get_future().wait_for(5s), std::future_status::ready);
+        }
+        BleNusTransport link(machine.hub, kMachine, "PELKOR L1");
+        testing::expectTheJobEndsWithTheRefusalOnItsLine(link);
     }
 }
 

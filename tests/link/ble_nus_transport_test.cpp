@@ -190,20 +190,18 @@ TEST_F(BleNusTransportTest, AStartUpBannerInPlaceOfAReplyEndsTheStreamAsARestart
     EXPECT_LT(time.now() - before, 1s) << "not after the line's time-out";
 }
 
-// The late reply of a line whose wait gave up comes after the stream's first line went out:
-// each rejection is still told for the line the machine refused.
+// The late reply of a line whose wait gave up comes before the stream's first line goes out
+// (which waits for it): each rejection is still told for the line the machine refused.
 TEST_F(BleNusTransportTest, ALateReplyShiftsNoRejectionOntoTheNextLine) {
     central->onLine([](const std::string& line) {
         if (line == "$H") {
             return std::string();
         }
-        if (line == "G1 X1") {
-            return std::string("ok\r\nerror:20\r\n");  // the homing's late ok, then its own
-        }
-        return std::string(line == "G1 X3" ? "error:20\r\n" : "ok\r\n");
+        return std::string(line == "G1 X1" || line == "G1 X3" ? "error:20\r\n" : "ok\r\n");
     });
     connect();
     EXPECT_EQ(failureOf([&] { link.send("$H", token); }).first, linkerr::kTimedOut);
+    central->notify("ok\r\n");  // the homing's late reply
     std::vector<std::string> rejected;
     hooks.rejected = [&](std::size_t index, std::string_view line, std::string_view reply) {
         rejected.push_back(std::to_string(index) + " " + std::string(line) + ": " +

@@ -220,61 +220,38 @@ TEST(ReceiveBufferTest, LineEndsAndClear) {
     EXPECT_TRUE(buffer.empty());
 }
 
-// The replies a waiting command is given by the lines taken from `buffer`.
-std::vector<std::string> repliesTaken(ReceiveBuffer& buffer) {
-    std::vector<std::string> replies;
-    while (auto line = buffer.takeLine()) {
-        if (std::optional<std::string> reply = buffer.replyOf(*line)) {
-            replies.push_back(*reply);
-        }
-    }
-    return replies;
-}
-
-// A reply owed from before answers no command, whether it came before the next command went
-// out (and is cleared) or after.
-TEST(ReceiveBufferTest, AnOwedReplyIsPaidOffWhereverItComes) {
+// A reply owed from before answers no later line, whether it came before the next line was
+// booked or while it waited to go out; a message pays nothing, a restart forgives.
+TEST(ReceiveBufferTest, AnOwedReplyIsPaidOffBeforeTheNextLineGoesOut) {
     struct Case {
         const char* name;
-        std::string before;  // came before the next command went out
-        std::string after;   // came after
+        std::vector<std::string> meanwhile;  // what comes while the next line waits to go out
     };
     const std::string banner = "\r\nGrbl 1.1h ['$' for help]\r\n";
     const Case cases[] = {
-        {"before, whole", "ok\r\n", "error:2\r\n"},
-        {"before, without its line end yet", "ok", "\r\nerror:2\r\n"},
-        {"after a message that pays nothing", "[MSG:Caution: Unlocked]\r\n", "ok\r\nerror:2\r\n"},
-        {"never, as a restart before forgives it", banner, "error:2\r\n"},
-        {"never, as a restart after forgives it", "", banner + "error:2\r\n"},
+        {"whole", {"ok\r\n"}},
+        {"without its line end yet", {"ok"}},
+        {"after a message that pays nothing", {"[MSG:Caution: Unlocked]\r\n", "ok\r\n"}},
+        {"never, as a restart forgives it", {banner}},
+        {"a rejection behind a report cut short", {"<Idle|MPos:0.000,0error:2\r\n"}},
     };
+    constexpr ReplyLedger::Time kNow{};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReceiveBuffer buffer;
-        buffer.owe();
-        buffer.append(c.before);
-        buffer.clear();
-        buffer.append(c.after);
-        EXPECT_EQ(repliesTaken(buffer), std::vector<std::string>{"error:2"});
+        buffer.replies().giveUp(buffer.expect("$H"), kNow);
+        for (const std::string& bytes : c.meanwhile) {
+            EXPECT_TRUE(buffer.owesEarlier(kNow)) << "the next line went out too soon";
+            buffer.append(bytes);
+        }
+        ASSERT_FALSE(buffer.owesEarlier(kNow));
+        const ReplyLedger::Ticket next = buffer.expect("G0 X1");
+        buffer.append("ok\r\n");
+        while (const std::optional<std::string> line = buffer.takeLine()) {
+            buffer.route(*line);
+        }
+        EXPECT_EQ(buffer.replies().take(next), "ok");
     }
-}
-
-// A wait that runs out after it took an owed reply took its own (the owed one never comes); one
-// paid off before the command went out was never the command's.
-TEST(ReceiveBufferTest, AWaitThatRunsOutGetsBackOnlyAReplyPaidOffDuringIt) {
-    ReceiveBuffer buffer;
-    buffer.owe();
-    buffer.append("ok\r\n");
-    buffer.clear();
-    EXPECT_EQ(buffer.replyAtTimeOut(), std::nullopt);
-
-    buffer.clear();
-    buffer.append("error:2\r\n");
-    EXPECT_TRUE(repliesTaken(buffer).empty());
-    EXPECT_EQ(buffer.replyAtTimeOut(), "error:2");
-
-    buffer.clear();
-    buffer.append("ok\r\n");
-    EXPECT_EQ(repliesTaken(buffer), std::vector<std::string>{"ok"}) << "nothing is owed any more";
 }
 
 TEST(ReceiveBufferTest, BoundedAppendHandsBackEachReportAndCapsUnreadText) {

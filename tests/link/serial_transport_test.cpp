@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "link/held_lines.h"
 #include "link/junk_replies.h"
 #include "link/line_protocol.h"
 #include "link/link_errors.h"
+#include "link/owed_reply_checks.h"
 #include "link/pty_machine.h"
 #include "link/status_order.h"
 #include "platform/error.h"
@@ -236,49 +238,77 @@ TEST_F(SerialTransportTest, ALateReplyNeverAnswersTheNextCommand) {
     EXPECT_EQ(link->send("G0 X1", token), "error:5");
 }
 
-// GRBL answers every line it got, a long one late ("$H" once homing ends): a reply that comes
-// after its wait gave up, and after the next command went out, answers nothing.
+// GRBL answers every line it got, a long one late ("$H" once homing ends, a Wi-Fi scan after
+// its query's window): a reply that comes after its line's wait ended answers no later line,
+// which goes out only after it.
 TEST_F(SerialTransportTest, AReplyThatComesAfterItsWaitAnswersNoLaterCommand) {
-    struct Case {
-        const char* name;
-        bool cancelled;      // the homing's wait ends by cancellation, not by its time-out
-        std::string answer;  // what the machine sends once the next command came
-        std::function<std::string()> next;
-        std::string reply;
+    // "$H", "[ESP410]" and dwells are answered by the test, and hold later lines back.
+    testing::HeldLines held;
+    machine.onLine([&held](const std::string& line) {
+        if (line == "$H" || line == "[ESP410]" || line.starts_with("G4")) {
+            held.hold();
+            return std::string();
+        }
+        held.answersWait();
+        return std::string(line == "$$" ? "$0=10\r\nok\r\n" : "error:2\r\n");
+    });
+    SerialTimings timings = fastTimings();
+    timings.replyTimeout = 400ms;
+    open(timings);
+    // Cancels `token` once the machine got `count` lines.
+    const auto cancelAt = [this](std::size_t count, CancelToken token) {
+        return background([this, count, token] {
+            machine.waitForLines(count);
+            token.cancel();
+        });
+    };
+    const auto homingTimesOut = [&] {
+        EXPECT_EQ(usbErrorOf([&] { link->send("$H", token); }), "Response timed out");
+    };
+    const auto homingCancelled = [&] {
+        CancelToken homing;
+        auto cancel = cancelAt(machine.lines().size() + 1, homing);
+        EXPECT_THROW(link->send("$H", homing), CancelledError);
     };
     const auto sendG0 = [&] { return link->send("G0 X1", token); };
-    const Case cases[] = {
-        {"an ok, then the rejection", false, "ok\r\nerror:2\r\n", sendG0, "error:2"},
-        {"an ok behind a report cut short", false, "<Idle|MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
+    const testing::LateReply cases[] = {
+        {"an ok, then the rejection", homingTimesOut, "ok\r\n", sendG0, "error:2"},
+        {"an ok behind a report cut short", homingCancelled, "<Idle|MPos:0.000,0ok\r\n", sendG0,
          "error:2"},
-        {"an ok behind text of no line form", false, "MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
+        {"an ok behind text of no line form", homingCancelled, "MPos:0.000,0ok\r\n", sendG0,
          "error:2"},
-        {"an ok owed by a cancelled wait", true, "ok\r\nerror:2\r\n", sendG0, "error:2"},
-        {"an ok, then a query's lines", false, "ok\r\n$0=10\r\nok\r\n",
+        {"an ok, then a query's lines", homingCancelled, "ok\r\n",
          [&] { return link->query("$$", 3000ms, std::nullopt, token); }, "$0=10\nok"},
+        {"a query answered after its window",
+         [&] { EXPECT_EQ(link->query("[ESP410]", 300ms, "never", token), ""); },
+         "[{\"SSID\":\"home\"}]\r\nok\r\n", sendG0, "error:2"},
+        {"a cancelled query",
+         [&] {
+             CancelToken closed;  // the scan's sheet closes
+             auto cancel = cancelAt(machine.lines().size() + 1, closed);
+             EXPECT_THROW(link->query("[ESP410]", 5000ms, std::nullopt, closed), CancelledError);
+         },
+         "ok\r\n", sendG0, "error:2"},
+        {"two slow lines in a row",
+         [&] {
+             EXPECT_EQ(usbErrorOf([&] { link->send("G4 P1", token); }), "Response timed out");
+             auto second =
+                 background([&] { return usbErrorOf([&] { link->send("G4 P1", token); }); });
+             machine.sendRaw("ok\r\n");  // the first dwell ends
+             held.release();
+             EXPECT_EQ(second.get(), "Response timed out");
+         },
+         "ok\r\n", sendG0, "error:2"},
     };
-    SerialTimings timings = fastTimings();
-    timings.replyTimeout = 150ms;
-    open(timings);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CancelToken homing;
-        // Set under the machine's lock: the pseudo-terminal orders nothing ThreadSanitizer sees.
-        machine.onLine([homing, answer = c.answer, cancels = c.cancelled](const std::string& line) {
-            if (line != "$H") {
-                return answer;
-            }
-            if (cancels) {
-                homing.cancel();  // the line is out: its reply is owed all the same
-            }
-            return std::string();
-        });
-        if (c.cancelled) {
-            EXPECT_THROW(link->send("$H", homing), CancelledError);
-        } else {
-            EXPECT_EQ(usbErrorOf([&] { link->send("$H", homing); }), "Response timed out");
-        }
-        EXPECT_EQ(c.next(), c.reply);
+        c.leaveOwed();
+        const std::size_t sent = machine.lines().size();
+        auto next = background(c.next);
+        machine.waitForLines(sent + 1, 100ms);  // the next line must not be out yet
+        machine.sendRaw(c.late);
+        held.release();
+        EXPECT_EQ(next.get(), c.reply);
     }
 }
 
@@ -533,20 +563,20 @@ TEST_F(SerialStreamTest, AStartUpBannerInPlaceOfAReplyEndsTheStreamAsARestart) {
     EXPECT_EQ(progress.size(), 1u);
 }
 
-// The late reply of a line whose wait gave up comes after the stream's first line went out:
-// each rejection is still told for the line the machine refused.
+// The late reply of a line whose wait gave up comes once the stream has begun: the stream's
+// first line waits for it, and each rejection is told for the line the machine refused.
 TEST_F(SerialStreamTest, ALateReplyShiftsNoRejectionOntoTheNextLine) {
-    machine.onLine([](const std::string& line) {
+    testing::HeldLines held;  // the homing holds later lines back
+    machine.onLine([&held](const std::string& line) {
         if (line == "$H") {
+            held.hold();
             return std::string();
         }
-        if (line == "G1 X1") {
-            return std::string("ok\r\nerror:20\r\n");  // the homing's late ok, then its own
-        }
-        return std::string(line == "G1 X3" ? "error:20\r\n" : "ok\r\n");
+        held.answersWait();
+        return std::string(line == "G1 X1" || line == "G1 X3" ? "error:20\r\n" : "ok\r\n");
     });
     SerialTimings timings = fastTimings();
-    timings.replyTimeout = 150ms;
+    timings.replyTimeout = 400ms;
     open(timings);
     EXPECT_EQ(usbErrorOf([&] { link->send("$H", token); }), "Response timed out");
     std::vector<std::string> rejected;
@@ -554,9 +584,49 @@ TEST_F(SerialStreamTest, ALateReplyShiftsNoRejectionOntoTheNextLine) {
         rejected.push_back(std::to_string(index) + " " + std::string(line) + ": " +
                            std::string(reply));
     };
-    EXPECT_NO_THROW(link->stream({"G1 X1", "G1 X2", "G1 X3", "G1 X4"}, hooks, token));
+    auto streaming = background([&] {
+        link->stream({"G1 X1", "G1 X2", "G1 X3", "G1 X4"}, hooks, token);
+    });
+    machine.waitForLines(2, 100ms);  // the stream's first line must not be out yet
+    machine.sendRaw("ok\r\n");       // the homing's late reply
+    held.release();
+    EXPECT_NO_THROW(streaming.get());
     EXPECT_EQ(rejected, (std::vector<std::string>{"0 G1 X1: error:20", "2 G1 X3: error:20"}));
     EXPECT_EQ(progress.size(), 4u);
+}
+
+// A reply the machine never sends holds the next job up for one ordinary reply wait at most,
+// not for a streamed line's wait; the machine's word that it rests with its receive buffer
+// empty settles it at once.
+TEST_F(SerialStreamTest, AReplyThatNeverComesCostsOneReplyWaitAtMost) {
+    machine.onLine([](const std::string& line) {
+        if (line == "M8") {
+            return std::string();  // never answered
+        }
+        return std::string(line == testing::kRefusedLine ? "error:20\r\n" : "ok\r\n");
+    });
+    for (const auto& c : testing::kNeverAnswered) {
+        SCOPED_TRACE(c.name);
+        SerialTimings timings = fastTimings();
+        timings.replyTimeout = c.replyTimeout;
+        timings.streamLineTimeout = 60s;
+        open(timings);
+        {
+            std::lock_guard lock(mutex);
+            reports.clear();
+        }
+        CancelToken console;
+        auto cancel = background([&, sent = machine.lines().size()] {
+            machine.waitForLines(sent + 1);
+            console.cancel();  // the console line's wait ends; its reply is owed
+        });
+        EXPECT_THROW(link->send("M8", console), CancelledError);
+        if (!c.word.empty()) {
+            machine.sendRaw(c.word);
+            ASSERT_TRUE(waitFor([&] { return reports.size() == 1; }));
+        }
+        testing::expectTheJobEndsWithTheRefusalOnItsLine(*link);
+    }
 }
 
 TEST_F(SerialStreamTest, APauseHoldsTheDeadlineOfTheLineInFlight) {

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "link/grbl_responder.h"
+#include "link/held_lines.h"
 #include "link/junk_replies.h"
 #include "link/line_protocol.h"
 #include "link/link_errors.h"
+#include "link/owed_reply_checks.h"
 #include "link/status_order.h"
 #include "platform/error.h"
 
@@ -224,9 +226,40 @@ TEST_F(WifiTransportTest, TheQueueKeepsTheEightNewestReportsAndTheHandlerSeesAll
     responder.sendRaw(burst);
     ASSERT_TRUE(waitFor([&] { return reports.size() == 10; }));
     for (int i = 3; i <= 10; ++i) {
-        EXPECT_EQ(link->waitForStatus(0ms, token), "<Idle|N:" + std::to_string(i) + ">");
+        EXPECT_EQ(link->waitForStatus(5s, token), "<Idle|N:" + std::to_string(i) + ">");
     }
     EXPECT_EQ(link->waitForStatus(0ms, token), "");
+}
+
+// A report the listener has heard is there for the next query, even while the listener is
+// still busy with it.
+TEST_F(WifiTransportTest, AReportTheListenerHeardIsThereForTheNextQuery) {
+    open();
+    std::promise<void> heard;
+    link->setOnStatus([&heard](const std::string&) {
+        heard.set_value();
+        std::this_thread::sleep_for(200ms);
+    });
+    responder.sendRaw(std::string(GrblResponder::kIdleReport) + "\r\n");
+    heard.get_future().wait();
+    EXPECT_EQ(link->waitForStatus(0ms, token), GrblResponder::kIdleReport);
+}
+
+// Status polls go out on their own time: a homing that waits for its reply holds none back.
+TEST_F(WifiTransportTest, AStatusPollGoesOutWhileALineAwaitsItsReply) {
+    responder.onLine([](const std::string&) { return std::string(); });  // the test answers
+    WifiTimings timings = fastTimings();
+    timings.replyTimeout = 60s;
+    open(timings);
+    auto homing = background([&] { return link->send("$H", token); });
+    ASSERT_TRUE(responder.waitForLines(1));
+    auto poll = background([&] { return link->sendRealtime("?", token); });
+    const bool answered = poll.wait_for(5s) == std::future_status::ready;
+    EXPECT_TRUE(answered) << "the poll waited for the homing's reply";
+    responder.sendRaw("ok\r\n");
+    EXPECT_EQ(homing.get(), "ok");
+    EXPECT_EQ(poll.get(), GrblResponder::kIdleReport);
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(WifiTransportTest, SplitReportsAndRepliesWithoutLineEndsAreRead) {
@@ -340,49 +373,76 @@ TEST_F(WifiTransportTest, ACommandIgnoresRepliesThatCameBeforeIt) {
     EXPECT_EQ(link->send("G1 X1", token), "error:5");
 }
 
-// GRBL answers every line it got, a long one late ("$H" once homing ends): a reply that comes
-// after its wait gave up, and after the next command went out, answers nothing.
+// GRBL answers every line it got, a long one late ("$H" once homing ends, a Wi-Fi scan after
+// its query's window): a reply that comes after its line's wait ended answers no later line,
+// which goes out only after it.
 TEST_F(WifiTransportTest, AReplyThatComesAfterItsWaitAnswersNoLaterCommand) {
-    struct Case {
-        const char* name;
-        bool cancelled;      // the homing's wait ends by cancellation, not by its time-out
-        std::string answer;  // what the machine sends once the next command came
-        std::function<std::string()> next;
-        std::string reply;
+    // "$H", "[ESP410]" and dwells are answered by the test, and hold later lines back.
+    testing::HeldLines held;
+    responder.onLine([&held](const std::string& line) {
+        if (line == "$H" || line == "[ESP410]" || line.starts_with("G4")) {
+            held.hold();
+            return std::string();
+        }
+        held.answersWait();
+        return std::string(line == "$I" ? "[VER:1.1h]\r\nok\r\n" : "error:2\r\n");
+    });
+    WifiTimings timings = fastTimings();
+    timings.replyTimeout = 400ms;
+    open(timings);
+    // Cancels `token` once the machine got `count` lines.
+    const auto cancelAt = [this](std::size_t count, CancelToken token) {
+        return background([this, count, token] {
+            responder.waitForLines(count);
+            token.cancel();
+        });
+    };
+    const auto homingTimesOut = [&] {
+        EXPECT_EQ(codeOf([&] { link->send("$H", token); }), linkerr::kTimedOut);
+    };
+    const auto homingCancelled = [&] {
+        CancelToken homing;
+        auto cancel = cancelAt(responder.lines().size() + 1, homing);
+        EXPECT_THROW(link->send("$H", homing), CancelledError);
     };
     const auto sendG0 = [&] { return link->send("G0 X1", token); };
-    const Case cases[] = {
-        {"an ok, then the rejection", false, "ok\r\nerror:2\r\n", sendG0, "error:2"},
-        {"an ok behind a report cut short", false, "<Idle|MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
+    const testing::LateReply cases[] = {
+        {"an ok, then the rejection", homingTimesOut, "ok\r\n", sendG0, "error:2"},
+        {"an ok behind a report cut short", homingCancelled, "<Idle|MPos:0.000,0ok\r\n", sendG0,
          "error:2"},
-        {"an ok behind text of no line form", false, "MPos:0.000,0ok\r\nerror:2\r\n", sendG0,
+        {"an ok behind text of no line form", homingCancelled, "MPos:0.000,0ok\r\n", sendG0,
          "error:2"},
-        {"an ok owed by a cancelled wait", true, "ok\r\nerror:2\r\n", sendG0, "error:2"},
-        {"an ok, then a query's lines", false, "ok\r\n[VER:1.1h]\r\nok\r\n",
+        {"an ok, then a query's lines", homingCancelled, "ok\r\n",
          [&] { return link->query("$I", 3000ms, "ok", token); }, "[VER:1.1h]\nok\n"},
+        {"a query answered after its window",
+         [&] { EXPECT_EQ(link->query("[ESP410]", 300ms, std::nullopt, token), ""); },
+         "[{\"SSID\":\"home\"}]\r\nok\r\n", sendG0, "error:2"},
+        {"a cancelled query",
+         [&] {
+             CancelToken closed;  // the scan's sheet closes
+             auto cancel = cancelAt(responder.lines().size() + 1, closed);
+             EXPECT_THROW(link->query("[ESP410]", 5000ms, std::nullopt, closed), CancelledError);
+         },
+         "ok\r\n", sendG0, "error:2"},
+        {"two slow lines in a row",
+         [&] {
+             EXPECT_EQ(codeOf([&] { link->send("G4 P1", token); }), linkerr::kTimedOut);
+             auto second = background([&] { return codeOf([&] { link->send("G4 P1", token); }); });
+             responder.sendRaw("ok\r\n");  // the first dwell ends
+             held.release();
+             EXPECT_EQ(second.get(), linkerr::kTimedOut);
+         },
+         "ok\r\n", sendG0, "error:2"},
     };
-    WifiTimings timings = fastTimings();
-    timings.replyTimeout = 150ms;
-    open(timings);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CancelToken homing;
-        responder.onLine(
-            [homing, answer = c.answer, cancels = c.cancelled](const std::string& line) {
-                if (line != "$H") {
-                    return answer;
-                }
-                if (cancels) {
-                    homing.cancel();  // the line is out: its reply is owed all the same
-                }
-                return std::string();
-            });
-        if (c.cancelled) {
-            EXPECT_THROW(link->send("$H", homing), CancelledError);
-        } else {
-            EXPECT_EQ(codeOf([&] { link->send("$H", homing); }), linkerr::kTimedOut);
-        }
-        EXPECT_EQ(c.next(), c.reply);
+        c.leaveOwed();
+        const std::size_t sent = responder.lines().size();
+        auto next = background(c.next);
+        responder.waitForLines(sent + 1, 100ms);  // the next line must not be out yet
+        responder.sendRaw(c.late);
+        held.release();
+        EXPECT_EQ(next.get(), c.reply);
     }
 }
 
@@ -647,20 +707,20 @@ TEST_F(WifiStreamTest, TextJunkBeforeAnOkHoldsNoLine) {
     EXPECT_EQ(rejected, std::vector<std::string>{"error:20"});
 }
 
-// The late reply of a line whose wait gave up comes after the stream's first line went out:
-// each rejection is still told for the line the machine refused.
+// The late reply of a line whose wait gave up comes once the stream has begun: the stream's
+// first line waits for it, and each rejection is told for the line the machine refused.
 TEST_F(WifiStreamTest, ALateReplyShiftsNoRejectionOntoTheNextLine) {
-    responder.onLine([](const std::string& line) {
+    testing::HeldLines held;  // the homing holds later lines back
+    responder.onLine([&held](const std::string& line) {
         if (line == "$H") {
+            held.hold();
             return std::string();
         }
-        if (line == "G1 X1") {
-            return std::string("ok\r\nerror:20\r\n");  // the homing's late ok, then its own
-        }
-        return std::string(line == "G1 X3" ? "error:20\r\n" : "ok\r\n");
+        held.answersWait();
+        return std::string(line == "G1 X1" || line == "G1 X3" ? "error:20\r\n" : "ok\r\n");
     });
     WifiTimings timings = fastTimings();
-    timings.replyTimeout = 150ms;
+    timings.replyTimeout = 400ms;
     open(timings);
     EXPECT_EQ(codeOf([&] { link->send("$H", token); }), linkerr::kTimedOut);
     std::vector<std::string> rejected;
@@ -668,9 +728,54 @@ TEST_F(WifiStreamTest, ALateReplyShiftsNoRejectionOntoTheNextLine) {
         rejected.push_back(std::to_string(index) + " " + std::string(line) + ": " +
                            std::string(reply));
     };
-    EXPECT_NO_THROW(link->stream({"G1 X1", "G1 X2", "G1 X3", "G1 X4"}, hooks, token));
+    auto streaming = background([&] {
+        link->stream({"G1 X1", "G1 X2", "G1 X3", "G1 X4"}, hooks, token);
+    });
+    responder.waitForLines(2, 100ms);  // the stream's first line must not be out yet
+    responder.sendRaw("ok\r\n");       // the homing's late reply
+    held.release();
+    EXPECT_NO_THROW(streaming.get());
     EXPECT_EQ(rejected, (std::vector<std::string>{"0 G1 X1: error:20", "2 G1 X3: error:20"}));
     EXPECT_EQ(progress.size(), 4u);
+}
+
+// A reply the machine never sends holds the next job up for one ordinary reply wait at most,
+// not for a streamed line's wait; the machine's word that it rests with its receive buffer
+// empty settles it at once.
+TEST_F(WifiStreamTest, AReplyThatNeverComesCostsOneReplyWaitAtMost) {
+    for (const auto& c : testing::kNeverAnswered) {
+        SCOPED_TRACE(c.name);
+        GrblResponder machine;
+        machine.onLine([](const std::string& line) {
+            if (line == "M8") {
+                return std::string();  // never answered
+            }
+            return std::string(line == testing::kRefusedLine ? "error:20\r\n" : "ok\r\n");
+        });
+        WifiTimings timings = fastTimings();
+        timings.replyTimeout = c.replyTimeout;
+        timings.streamLineTimeout = 60s;
+        WifiTransport wifi("127.0.0.1", machine.port(), 2s, timings);
+        std::promise<void> heard;
+        std::atomic<bool> first{true};
+        wifi.setOnStatus([&](const std::string&) {
+            if (first.exchange(false)) {
+                heard.set_value();
+            }
+        });
+        wifi.connect(token);
+        CancelToken console;
+        auto cancel = background([&] {
+            machine.waitForLines(1);
+            console.cancel();  // the console line's wait ends; its reply is owed
+        });
+        EXPECT_THROW(wifi.send("M8", console), CancelledError);
+        if (!c.word.empty()) {
+            machine.sendRaw(c.word);
+            ASSERT_EQ(heard.get_future().wait_for(5s), std::future_status::ready);
+        }
+        testing::expectTheJobEndsWithTheRefusalOnItsLine(wifi);
+    }
 }
 
 // A stop resets the machine while a line waits, and that line's wait ends after the reset: the
