@@ -59,12 +59,6 @@ bool atRest(std::string_view state) {
     return isOneOf(state, {"idle", "alarm", "check", "sleep"});
 }
 
-// States in which a line may wait for the motion before its reply: a run, a jog, a homing, a
-// hold, an open door, a tool change.
-bool inMotion(std::string_view state) {
-    return isOneOf(state, {"run", "jog", "home", "hold", "door", "tool"});
-}
-
 // The receive-buffer room a report's "Bf:" field shows; none without the field.
 std::optional<long> rxFreeOf(std::string_view report) {
     const std::size_t at = report.find("|Bf:");
@@ -131,7 +125,6 @@ std::optional<std::string> ReplyLedger::giveUp(Ticket ticket, Time now) {
     }
     line->awaited = false;
     gaveUpAt_ = now;
-    moving_ = false;  // only what the machine says from now on counts
     return std::nullopt;
 }
 
@@ -144,7 +137,6 @@ void ReplyLedger::forgive() {
 
 void ReplyLedger::heard(std::string_view report, bool linesAhead) {
     const std::string_view state = stateOf(report);
-    moving_ = inMotion(state);
     const std::optional<long> rxFree = rxFreeOf(report);
     if (!rxFree) {
         return;
@@ -166,7 +158,7 @@ bool ReplyLedger::owesEarlier(Time now) {
 std::optional<ReplyLedger::Time> ReplyLedger::writeOffAt() const {
     const bool owes =
         std::any_of(lines_.begin(), lines_.end(), [](const Line& l) { return !l.awaited; });
-    if (!owes || moving_) {
+    if (!owes) {
         return std::nullopt;
     }
     return gaveUpAt_ + std::chrono::duration_cast<Time>(replyWait_);

@@ -20,7 +20,7 @@ namespace pelkor {
 // line goes out (see owesEarlier), so whom a reply answers is never in doubt. What is owed is
 // settled by its reply or by the machine's own word: a reset, its start-up banner, or a status
 // report showing it at rest with its receive buffer empty. When no word comes, it is written off
-// one ordinary reply wait after its wait ended, unless the machine reports that it moves.
+// one ordinary reply wait after its wait ended.
 // Not thread-safe: the link guards it with its own lock.
 class ReplyLedger {
   public:
@@ -51,11 +51,11 @@ class ReplyLedger {
     void forgive();
     // A status report, read when no earlier line waits unread before it (`linesAhead` false).
     // At rest with its receive buffer empty, the machine owes nothing more: a line that rests
-    // it (a dwell) excepted. One that shows motion keeps what is owed from being written off.
+    // it (a dwell) excepted.
     void heard(std::string_view report, bool linesAhead);
     // Whether a line whose wait ended still owes its reply at `now`; writes off the overdue.
     bool owesEarlier(Time now);
-    // When what is owed is written off; none while nothing is owed or the machine moves.
+    // When what is owed is written off; none while nothing is owed.
     std::optional<Time> writeOffAt() const;
 
   private:
@@ -74,7 +74,6 @@ class ReplyLedger {
     std::deque<Line> lines_;
     Ticket next_ = 0;
     Time gaveUpAt_{};       // when the last wait ended without its reply
-    bool moving_ = false;   // a report since then showed the machine in motion
     long rxFreeMost_ = -1;  // the most receive-buffer room a report showed: an empty buffer
 };
 

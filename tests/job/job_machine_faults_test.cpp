@@ -30,7 +30,7 @@ class MachineFaultTest : public JobTest {
         const std::size_t total = program.size();
         responder.onLine([this, reply = std::move(reply)](const std::string& line) {
             if (line == "[ESP210]") {
-                return std::string("No SD card [SD Free: 0 B]\r\n");
+                return std::string("No SD card [SD Free: 0 B]\r\nok\r\n");
             }
             return reply(++received, line);
         });

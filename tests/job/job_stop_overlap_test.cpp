@@ -22,7 +22,7 @@ class StopOverlapTest : public JobTest {
     void openHeld() {
         responder.onLine([this](const std::string& line) {
             if (line == "[ESP210]") {
-                return std::string("No SD card [SD Free: 0 B]\r\n");
+                return std::string("No SD card [SD Free: 0 B]\r\nok\r\n");
             }
             const std::size_t number = ++received;
             return !secondRun && number == 501 ? std::string() : std::string("ok\r\n");

@@ -152,7 +152,7 @@ TEST_F(JobTest, ALinkDropLeavesTheCheckpointAtTheLineTheMachineWasExecuting) {
     std::atomic<std::int64_t> seen{0};
     responder.onLine([&seen](const std::string& line) {
         if (line == "[ESP210]") {
-            return std::string("No SD card [SD Free: 0 B]\r\n");  // a long job streams then
+            return std::string("No SD card [SD Free: 0 B]\r\nok\r\n");  // a long job streams then
         }
         return ++seen <= kAnswered ? std::string("ok\r\n") : std::string();
     });

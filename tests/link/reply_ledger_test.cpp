@@ -65,14 +65,6 @@ TEST(ReplyLedgerTest, TheMachinesWordOrOneReplyWaitSettlesWhatIsOwed) {
          },
          kGaveUp, true},
         {"a dwell, which rests the machine", "G4 P20", report("<Idle|Bf:15,128>"), kGaveUp, true},
-        {"the homing still runs", "$H", report("<Home|MPos:0,0,0|Bf:15,128>"),
-         kGaveUp + 10 * kReplyWait, true},
-        {"the homing ended", "$H",
-         [](ReplyLedger& l) {
-             l.heard("<Home|MPos:0,0,0>", false);
-             l.heard("<Idle|MPos:0,0,0>", false);
-         },
-         kGaveUp + kReplyWait, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
