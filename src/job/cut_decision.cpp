@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "model/app/job_state.h"
-
 namespace pelkor {
 
 namespace {
@@ -78,22 +76,28 @@ RealCutDecision realCutDecision(const RealCutInput& input) {
     return decision;
 }
 
-bool statusIsFresh(double lastStatusAt, std::optional<double> jobStartedAtMs, double nowMs) {
-    const double since = jobStartedAtMs.value_or(nowMs);
-    return lastStatusAt >= since && nowMs - lastStatusAt < kFreshStatusMs;
+bool statusIsFresh(std::optional<double> statusAt, std::optional<double> jobStartedAt, double now) {
+    return statusAt && *statusAt >= jobStartedAt.value_or(now) && now - *statusAt < kFreshStatusMs;
 }
 
-bool statusIsSilent(double lastStatusAt, double nowMs) {
-    return lastStatusAt <= 0 || nowMs - lastStatusAt > kSilentStatusMs;
+bool statusIsSilent(std::optional<double> statusAt, double now) {
+    return !statusAt || now - *statusAt > kSilentStatusMs;
 }
 
-double activeJobMs(const JobState* job, double nowMs) {
-    if (job == nullptr || !(job->startedAtMs > 0)) {
+void JobSpan::resume(double now) {
+    if (pauseBegan) {
+        pausedTotal += std::max(0.0, now - *pauseBegan);
+        pauseBegan.reset();
+    }
+}
+
+double activeJobMs(const JobSpan& span, double now) {
+    if (!span.startedAt) {
         return 0;
     }
-    double active = nowMs - job->startedAtMs - job->pausedTotalMs;
-    if (job->pauseBeganMs > 0) {
-        active -= std::max(0.0, nowMs - job->pauseBeganMs);
+    double active = now - *span.startedAt - span.pausedTotal;
+    if (span.pauseBegan) {
+        active -= std::max(0.0, now - *span.pauseBegan);
     }
     return std::max(0.0, active);
 }

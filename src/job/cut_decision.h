@@ -7,8 +7,6 @@
 
 namespace pelkor {
 
-struct JobState;
-
 // How the supervision of a streamed job ends.
 enum class JobEnding { Finished, Alarm, Uncertain, Interrupted };
 
@@ -46,14 +44,32 @@ RealCutDecision realCutDecision(const RealCutInput& input);
 // "jog" or "home", or contains "door", in any case and with blanks around it.
 bool isMotionState(std::string_view state);
 
+// The times below are the runner's steady milliseconds: a wall clock set back or forward
+// meanwhile must neither end a job nor keep it running.
+
 // A status report arrived after the job started (now, without a job) and under 2.5 s ago.
-bool statusIsFresh(double lastStatusAt, std::optional<double> jobStartedAtMs, double nowMs);
+bool statusIsFresh(std::optional<double> statusAt, std::optional<double> jobStartedAt, double now);
 // No usable status for long: none ever, or none for more than 8 s.
-bool statusIsSilent(double lastStatusAt, double nowMs);
+bool statusIsSilent(std::optional<double> statusAt, double now);
+
+// When a job started and how long it was paused, apart from the record's wall-clock stamps.
+struct JobSpan {
+    std::optional<double> startedAt;   // none: no job started
+    double pausedTotal = 0;            // the finished pauses
+    std::optional<double> pauseBegan;  // the running pause
+
+    void begin(double now) { *this = JobSpan{now, 0, std::nullopt}; }
+    void pause(double now) {
+        if (!pauseBegan) {
+            pauseBegan = now;
+        }
+    }
+    void resume(double now);
+};
 
 // The job's active time: since it started, less its finished pauses and the running one; at
-// least 0, and 0 without a job or a start time.
-double activeJobMs(const JobState* job, double nowMs);
+// least 0, and 0 before a start.
+double activeJobMs(const JobSpan& span, double now);
 
 // The expected active run time of the whole job: the estimate scaled by the feed override
 // (clamped to 1…300 %); 0 without an estimate.

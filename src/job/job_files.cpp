@@ -2,10 +2,10 @@
 #include "job/job_files.h"
 
 #include <system_error>
-#include <thread>
 
 #include "job/job_file_name.h"
 #include "platform/files.h"
+#include "platform/worker_pool.h"
 
 namespace pelkor {
 
@@ -55,13 +55,14 @@ void JobFileRemover::remove(std::filesystem::path dataDir, std::string name) {
         std::lock_guard lock(mutex_);
         ++pending_;
     }
-    std::thread([self = shared_from_this(), dataDir = std::move(dataDir), name = std::move(name)] {
-        deleteJobFile(dataDir, name);
-        std::lock_guard lock(self->mutex_);
-        if (--self->pending_ == 0) {
-            self->idle_.notify_all();
-        }
-    }).detach();
+    runOnPooledThread(
+        [self = shared_from_this(), dataDir = std::move(dataDir), name = std::move(name)] {
+            deleteJobFile(dataDir, name);
+            std::lock_guard lock(self->mutex_);
+            if (--self->pending_ == 0) {
+                self->idle_.notify_all();
+            }
+        });
 }
 
 void JobFileRemover::waitIdle() {

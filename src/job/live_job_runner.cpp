@@ -18,7 +18,15 @@ namespace pelkor {
 using namespace std::chrono_literals;
 
 LiveJobRunner::LiveJobRunner(AppStore& store, Hooks hooks)
-    : store_(store), hooks_(std::move(hooks)) {}
+    : store_(store), hooks_(std::move(hooks)), steadyMs_(hooks_.steadyMs) {
+    if (!steadyMs_) {
+        steadyMs_ = [executor = &store_.executor()] {
+            return static_cast<double>(executor->now().count());
+        };
+    }
+    // Any change may carry a report: a whole-state edit as well as the session's own.
+    statusArrivals_ = store_.changed().connect([this](StoreChange) { noteStatusArrival(); });
+}
 
 LiveJobRunner::~LiveJobRunner() {
     // A stream asks isCancelled before each line; tasks resuming later see the flag and end.
@@ -35,6 +43,19 @@ LiveJobRunner::~LiveJobRunner() {
     finishMachineCommands();
     stopToken_.cancel();
     workers_.close();
+}
+
+void LiveJobRunner::noteStatusArrival() {
+    const double stamp = store_.state().device.lastStatusAt;
+    if (stamp == statusStampSeen_) {
+        return;
+    }
+    statusStampSeen_ = stamp;
+    if (stamp > 0) {
+        statusArrivedAt_ = steadyMs();
+    } else {
+        statusArrivedAt_.reset();  // the link was opened again: no report yet
+    }
 }
 
 bool LiveJobRunner::isMarlin() const {

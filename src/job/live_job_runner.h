@@ -17,6 +17,7 @@
 #include "job/start_snapshot.h"
 #include "job/stream_progress.h"
 #include "model/app/job_checkpoint.h"
+#include "platform/signal.h"
 #include "platform/task.h"
 #include "platform/worker_group.h"
 
@@ -50,14 +51,16 @@ class LiveJobRunner final : public JobRunner {
         std::function<void()> runBegins;
         // Makes the program; none: the photo grids and Gcode::generateForProject.
         ProgramSource program;
+        // The steady time spans are measured on, in ms, read from any thread; none: the
+        // executor's. A test whose simulated machine keeps a virtual time of its own adds both.
+        std::function<double()> steadyMs;
     };
 
     // How long a card job's machine may stay idle, from the file's start or its last motion,
     // before the job is taken as not running: a file may take some time to open.
     static constexpr Millis kCardIdleWait{20'000};
-    // How long after a card job ended on time alone or unconfirmed its card may still start or
-    // run the file: a bare run word then brings the job back, and after an unconfirmed end the
-    // machine stays the job's.
+    // How long after a card job ended unconfirmed its card may still start or run the file: a
+    // bare run word then brings the job back, and the machine stays the job's meanwhile.
     static constexpr Millis kCardStartWindow{30'000};
 
     explicit LiveJobRunner(AppStore& store, Hooks hooks = {});
@@ -143,6 +146,8 @@ class LiveJobRunner final : public JobRunner {
     // The machine was seen moving or held since the job began; status polls of the cut watch in
     // a row that brought no new report.
     bool machineJobSeenMotion() const { return machineJobSeenMotion_; }
+    // The streamed job's active time so far, on the runner's steady time.
+    double activeMs() const { return activeJobMs(span_, steadyMs()); }
     std::int64_t statusMisses() const { return statusMisses_; }
     // Lines of the job that the machine rejected, in all its runs (a resumed job counts those
     // of the runs before, as its checkpoint kept them).
@@ -274,8 +279,6 @@ class LiveJobRunner final : public JobRunner {
     void endCardRunUnconfirmed(const std::string& reason);
     // Notes that the replies ended the card run of `record` (as it stood before the end).
     void noteCardRunEnded(const JobState& record);
-    // The card run's active time has passed the time its estimate gives it.
-    bool pastCardEstimate(const JobState& job) const;
     // Keeps the machine the job's for kCardStartWindow after an unconfirmed end of its card
     // run, and ends that hold early (a stop, the job back on the machine).
     void holdMachineForCard();
@@ -314,9 +317,15 @@ class LiveJobRunner final : public JobRunner {
 
     bool isMarlin() const;
     Alive aliveFlag() const { return {shared_, &shared_->alive}; }
+    // The runner's time for spans, in ms: the executor's steady time, which no setting of the
+    // wall clock moves. The wall clock stamps the records alone.
+    double steadyMs() const { return steadyMs_(); }
+    // Notes when (steadyMs) a new status report reached the device state.
+    void noteStatusArrival();
 
     AppStore& store_;
     Hooks hooks_;
+    std::function<double()> steadyMs_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     bool uploadAborted_ = false;
     // A stop for quitting: the checkpoint outlives the stop.
@@ -328,17 +337,16 @@ class LiveJobRunner final : public JobRunner {
     struct CardRun {
         // The file the job started on the card; empty when not known.
         std::string fileName;
-        // Since when the machine has answered idle without a break (from the file's start);
-        // none while it does not.
+        // Since when (steadyMs) the machine has answered idle without a break (from the file's
+        // start); none while it does not.
         std::optional<double> idleSinceMs;
         // A bare run word brought the job back: its motion may be anyone's, no sign of its file.
         bool backOnBareRun = false;
         // The runner ended the run from the replies: the record it ended (by its start time),
-        // whether that end rested on time alone, and when.
+        // and when (steadyMs).
         bool ended = false;
-        bool endedUnseen = false;
         double recordStartedAtMs = 0;
-        double endedAtMs = 0;
+        double endedAt = 0;
         // The record's progress and lines before the end, shown again when the run goes on.
         std::int64_t progressBefore = 0;
         std::int64_t sentBefore = 0;
@@ -350,6 +358,11 @@ class LiveJobRunner final : public JobRunner {
     bool cardHeld_ = false;
     TaskHandle<void> cardHold_;
     std::int64_t statusMisses_ = 0;
+    // The streamed job's start and pauses, and when the last status report came, on steadyMs.
+    JobSpan span_;
+    std::optional<double> statusArrivedAt_;
+    double statusStampSeen_ = 0;  // the report's own wall-clock stamp, to tell a new one
+    Connection statusArrivals_;
     bool supervising_ = false;
     TaskHandle<void> jobTask_;
     TaskHandle<void> cutWatch_;

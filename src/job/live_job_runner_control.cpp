@@ -257,12 +257,14 @@ void LiveJobRunner::recordPause(bool pausing) {
                 job.pauseBeganMs = now;
             }
             job.status = "paused";
+            span_.pause(steadyMs());
         } else {
             if (job.pauseBeganMs > 0) {
                 job.pausedTotalMs += std::max(0.0, now - job.pauseBeganMs);
                 job.pauseBeganMs = 0;
             }
             job.status = "running";
+            span_.resume(steadyMs());
         }
     });
     const std::string board = isMarlin() ? "MARLIN" : "ESP";

@@ -96,7 +96,7 @@ std::optional<std::int64_t> LiveJobRunner::virtualShownLine() const {
         return std::nullopt;
     }
     // Never before the stream's first line, never past the acknowledged ones.
-    return timePacedLine(streamSent(), job->total, activeJobMs(&*job, nowMs()),
+    return timePacedLine(streamSent(), job->total, activeJobMs(span_, steadyMs()),
                          store_.jobEstimateMs(), store_.state().device.ovFeed,
                          shared_->progress.start());
 }

@@ -444,7 +444,7 @@ Task<void> LiveJobRunner::runSdJob(Transport transport, std::string fileName, St
     job.startedAtMs = nowMs();
     // The idle wait counts from the start command; a progress counts for this file only.
     cardRun_.fileName = path;
-    cardRun_.idleSinceMs = job.startedAtMs;
+    cardRun_.idleSinceMs = steadyMs();
     store_.setJobProject(std::move(snap.project));
     store_.edit([&job](AppState& s) { s.job = std::move(job); });
     store_.appendConsole(

@@ -10,7 +10,6 @@
 #include "link/line_text.h"
 #include "model/text/number_text.h"
 #include "platform/checked_cast.h"
-#include "platform/clock.h"
 
 namespace pelkor {
 
@@ -81,11 +80,6 @@ void applyCardProgress(JobState& job, std::int64_t percent, bool moving, bool he
 
 }  // namespace
 
-bool LiveJobRunner::pastCardEstimate(const JobState& job) const {
-    const double budget = supervisionBudgetMs(store_.jobEstimateMs(), store_.state().device.ovFeed);
-    return budget > 0 && job.startedAtMs > 0 && activeJobMs(&job, nowMs()) >= budget;
-}
-
 void LiveJobRunner::onMachineStatus(const std::string& text) {
     if (store_.jobStreaming() || stopping()) {
         // A streamed job follows its acknowledgements and its supervision; a stopped one ends
@@ -119,7 +113,7 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
     if (kind != MachineStateClass::idle) {
         cardRun_.idleSinceMs.reset();
     } else if (!cardRun_.idleSinceMs) {
-        cardRun_.idleSinceMs = nowMs();
+        cardRun_.idleSinceMs = steadyMs();
     }
 
     const std::optional<std::int64_t> percent = ownProgress(reply, cardRun_.fileName);
@@ -144,19 +138,17 @@ void LiveJobRunner::onMachineStatus(const std::string& text) {
     if (kind == MachineStateClass::idle) {
         // Done only on a sign that the file ran to its end; the machine idles before its file
         // opens too, and a board that reports no progress says nothing of the file. Nor does a
-        // bare run word that brought the job back: the motion may have been anyone's.
+        // bare run word that brought the job back: the motion may have been anyone's. Nor does
+        // time: a board may open the file late, and a short job is then still to run.
         const bool fileOpen = percent && *percent >= 0 && *percent < 100;
         const bool fileSeenRunning = machineJobSeenMotion_ && !cardRun_.backOnBareRun;
         if (fileSeenRunning && !fileOpen) {
             finishFromStatus("machine idle");
         } else if (percent && *percent >= 100) {
             finishFromStatus("machine idle, card file at its end");
-        } else if (nowMs() - *cardRun_.idleSinceMs >= msOf(kCardIdleWait)) {
+        } else if (steadyMs() - *cardRun_.idleSinceMs >= msOf(kCardIdleWait)) {
             if (fileOpen) {
                 endCardRunUnconfirmed("machine idle, card file still open");
-            } else if (pastCardEstimate(*store_.state().job)) {
-                finishFromStatus("machine idle past the job's estimate");
-                cardRun_.endedUnseen = true;
             } else {
                 endCardRunUnconfirmed(cardRun_.backOnBareRun
                                           ? "machine idle, no sign its card file ran"
@@ -193,9 +185,8 @@ void LiveJobRunner::endCardRunUnconfirmed(const std::string& reason) {
 void LiveJobRunner::noteCardRunEnded(const JobState& record) {
     releaseCardHold();
     cardRun_.ended = true;
-    cardRun_.endedUnseen = false;
     cardRun_.recordStartedAtMs = record.startedAtMs;
-    cardRun_.endedAtMs = nowMs();
+    cardRun_.endedAt = steadyMs();
     cardRun_.progressBefore = record.progress;
     cardRun_.sentBefore = record.sent;
     cardRun_.idleSinceMs.reset();
@@ -248,16 +239,15 @@ void LiveJobRunner::watchEndedCardRun(const std::string& text) {
     const std::optional<std::int64_t> percent = ownProgress(reply, cardRun_.fileName);
     // A Marlin board's state word answers the poll of its card print; a progress below its end
     // is the file's. A bare run word may be the user's own frame or macro: it counts only
-    // shortly after an end that rested on time alone or was not confirmed (the machine is
-    // still the job's after the latter).
+    // shortly after an end that was not confirmed (the machine is still the job's then).
     const bool fileRuns = isMarlin() || (percent && *percent >= 0 && *percent < 100);
-    const bool endWasWeak = cardRun_.endedUnseen || job->status == "error";
+    const bool endWasWeak = job->status == "error";
     // The motion of a frame, a macro or a homing that holds the machine is the user's own.
     const std::optional<MachineUse> holder = store_.machine().holder();
     const bool userMoves = holder == MachineUse::Frame || holder == MachineUse::Macro ||
                            holder == MachineUse::Home || holder == MachineUse::Move;
     const bool bareRun = !userMoves && (word.starts_with("run") || word.starts_with("hold")) &&
-                         nowMs() - cardRun_.endedAtMs <= msOf(kCardStartWindow);
+                         steadyMs() - cardRun_.endedAt <= msOf(kCardStartWindow);
     if (!fileRuns && !(endWasWeak && bareRun)) {
         return;
     }

@@ -43,6 +43,7 @@ Task<void> LiveJobRunner::startStream(Transport transport, Lines lines, StartSna
         job.materialName = snap.matName;
         job.transport = std::string(transport->type()) + (resume ? "+resume" : "");
         job.startedAtMs = nowMs();
+        span_.begin(steadyMs());
         if (resume && start > 0) {
             job.startLine = start;
         }
@@ -79,14 +80,15 @@ Task<void> LiveJobRunner::streamLines(Lines lines, std::int64_t fromLine, std::s
     startExecTicker(lines, start, transport->isVirtual());
 
     StreamHooks hooks;
-    hooks.progress = [shared = shared_, poster = store_.executor().poster(), this, leadCount](
-                         std::size_t handled, std::size_t) {
+    // A copy of the clock: the runner may be gone by a late line.
+    hooks.progress = [shared = shared_, poster = store_.executor().poster(), this, leadCount,
+                      now = steadyMs_](std::size_t handled, std::size_t) {
         // The lead lines restore the machine's state; they are no lines of the program.
         if (!shared->alive || handled <= leadCount) {
             return;
         }
         std::optional<StreamProgress::Publication> publication =
-            shared->progress.acknowledge(static_cast<std::int64_t>(handled - leadCount), nowMs());
+            shared->progress.acknowledge(static_cast<std::int64_t>(handled - leadCount), now());
         if (!publication) {
             return;
         }

@@ -11,7 +11,6 @@
 #include "job/worker_call.h"
 #include "model/device/device_profile.h"
 #include "platform/awaitables.h"
-#include "platform/clock.h"
 #include "platform/error.h"
 
 namespace pelkor {
@@ -66,10 +65,10 @@ Task<void> LiveJobRunner::progressTick(Alive alive, Lines lines, std::int64_t st
         co_return;
     }
     const auto total = static_cast<std::int64_t>(lines->size());
-    ExecClock clock(nowMs());
+    ExecClock clock(steadyMs());
     while (true) {
         const double factor = feedFactor(store_.state().device.ovFeed);
-        clock.tick(nowMs(), shared_->paused, factor);
+        clock.tick(steadyMs(), shared_->paused, factor);
         const std::optional<JobState>& job = store_.state().job;
         if (!job || (job->status != "running" && job->status != "paused")) {
             co_return;
@@ -111,7 +110,7 @@ Task<void> LiveJobRunner::virtualPace(Alive alive) {
     if (!alive->load()) {
         co_return;
     }
-    double savedAtMs = nowMs();
+    double savedAt = steadyMs();
     while (true) {
         const std::optional<JobState>& job = store_.state().job;
         if (!job || (job->status != "running" && job->status != "paused")) {
@@ -122,8 +121,8 @@ Task<void> LiveJobRunner::virtualPace(Alive alive) {
             auto batch = store_.batch();
             applyVirtualLine(*line);
             // Once every line is acknowledged no stream save comes: a crash keeps this line.
-            if (nowMs() - savedAtMs >= StreamProgress::kSaveEveryMs) {
-                savedAtMs = nowMs();
+            if (steadyMs() - savedAt >= StreamProgress::kSaveEveryMs) {
+                savedAt = steadyMs();
                 store_.persistInBackground();
             }
         }

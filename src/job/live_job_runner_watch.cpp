@@ -10,7 +10,6 @@
 #include "job/worker_call.h"
 #include "link/device_transport.h"
 #include "platform/awaitables.h"
-#include "platform/clock.h"
 #include "platform/error.h"
 
 namespace pelkor {
@@ -150,15 +149,15 @@ Task<void> LiveJobRunner::superviseFinish(std::int64_t total, std::string projec
 Task<std::optional<JobEnding>> LiveJobRunner::watchRealCut(Transport transport, double budgetMs) {
     const Alive alive = aliveFlag();
     const CancelToken token = co_await currentToken();
-    double deadline = nowMs() + realCutWatchSpanMs(budgetMs);
-    double lastTick = nowMs();
+    double deadline = steadyMs() + realCutWatchSpanMs(budgetMs);
+    double lastTick = steadyMs();
     bool ownMotion = machineJobSeenMotion_;
     std::int64_t idle = 0;
     while (true) {
         if (shared_->aborted || token.cancelled()) {
             co_return std::nullopt;
         }
-        const double now = nowMs();
+        const double now = steadyMs();
         if (shared_->paused) {
             // No decision while paused; the deadline moves by the paused time.
             deadline += now - lastTick;
@@ -166,19 +165,18 @@ Task<std::optional<JobEnding>> LiveJobRunner::watchRealCut(Transport transport, 
         } else {
             lastTick = now;
             const AppState& s = store_.state();
-            const JobState* job = s.job ? &*s.job : nullptr;
+            const bool hasJob = s.job.has_value();
             const std::string state = s.device.state;
             RealCutInput input;
             input.connected = transport->connected();
             input.fresh =
-                statusIsFresh(s.device.lastStatusAt,
-                              job ? std::optional<double>(job->startedAtMs) : std::nullopt, now);
+                statusIsFresh(statusArrivedAt_, hasJob ? span_.startedAt : std::nullopt, now);
             input.state = state;
             input.seenMotion = ownMotion || machineJobSeenMotion_;
             input.idleWithoutMotion = idle;
-            input.silent = statusIsSilent(s.device.lastStatusAt, now);
+            input.silent = statusIsSilent(statusArrivedAt_, now);
             input.statusMisses = statusMisses_;
-            input.elapsedMs = activeJobMs(job, now);
+            input.elapsedMs = hasJob ? activeJobMs(span_, now) : 0;
             input.budgetMs = budgetMs;
             input.pastDeadline = now > deadline;
             const RealCutDecision decision = realCutDecision(input);
@@ -210,8 +208,8 @@ Task<std::optional<JobEnding>> LiveJobRunner::waitForEstimate(Transport transpor
     }
     const bool isVirtual = transport->isVirtual();
     const Millis step = isVirtual ? kVirtualWaitStep : kTimedWaitStep;
-    double deadline = nowMs() + budgetMs + (isVirtual ? kVirtualWaitSlackMs : kTimedWaitSlackMs);
-    double lastTick = nowMs();
+    double deadline = steadyMs() + budgetMs + (isVirtual ? kVirtualWaitSlackMs : kTimedWaitSlackMs);
+    double lastTick = steadyMs();
     while (true) {
         if (shared_->aborted || token.cancelled()) {
             co_return std::nullopt;
@@ -219,14 +217,13 @@ Task<std::optional<JobEnding>> LiveJobRunner::waitForEstimate(Transport transpor
         if (!transport->connected()) {
             co_return JobEnding::Interrupted;
         }
-        const double now = nowMs();
+        const double now = steadyMs();
         if (shared_->paused) {
             deadline += now - lastTick;
             lastTick = now;
         } else {
             lastTick = now;
-            const std::optional<JobState>& job = store_.state().job;
-            if (job && job->startedAtMs > 0 && activeJobMs(&*job, now) >= budgetMs) {
+            if (store_.state().job && span_.startedAt && activeJobMs(span_, now) >= budgetMs) {
                 co_return JobEnding::Finished;
             }
             if (now > deadline) {

@@ -2,6 +2,7 @@
 #include "job/stream_progress.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace pelkor {
 
@@ -16,8 +17,9 @@ void StreamProgress::begin(std::int64_t start, std::int64_t total) {
     total_ = total;
     sent_ = start;
     lastPercent_ = -1;
-    lastEmitAtMs_ = 0;
-    lastCheckpointAtMs_ = 0;
+    // Never yet: on a steady clock, whose zero may be a moment ago, the first line is due.
+    lastEmitAtMs_ = -std::numeric_limits<double>::infinity();
+    lastCheckpointAtMs_ = -std::numeric_limits<double>::infinity();
 }
 
 std::optional<StreamProgress::Publication> StreamProgress::acknowledge(std::int64_t handled,

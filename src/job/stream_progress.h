@@ -27,7 +27,7 @@ class StreamProgress {
 
     // A stream of `total` lines that starts at line `start` (already limited to 0…total).
     void begin(std::int64_t start, std::int64_t total);
-    // `handled` entries of the handed lines are done, at wall-clock `nowMs`: what to publish,
+    // `handled` entries of the handed lines are done, at steady `nowMs`: what to publish,
     // if anything. At most one changed percent between 1 and 99 per 200 ms; 0, 100 and the
     // last line always; a save every 150 lines and whenever 15 s passed since the last.
     std::optional<Publication> acknowledge(std::int64_t handled, double nowMs);

@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "platform/task.h"
 #include "platform/worker_group.h"
+#include "platform/worker_pool.h"
 
 namespace pelkor {
 
@@ -131,12 +132,14 @@ class WorkerAwaiter {
             }
             return false;
         }
-        std::thread([state = state_, token = context.token, poster = context.executor->poster(),
-                     frame, root = context.root, slot = std::move(*slot)]() mutable {
-            work(std::move(state), std::move(token), std::move(poster), frame, root, slot);
+        auto place = std::make_shared<WorkerSlot>(std::move(*slot));
+        runOnPooledThread([state = state_, token = context.token,
+                           poster = context.executor->poster(), frame, root = context.root,
+                           place]() mutable {
+            work(std::move(state), std::move(token), std::move(poster), frame, root, *place);
             // Last: whatever the worker held is let go by now.
-            slot.leave();
-        }).detach();
+            place->leave();
+        });
         return true;
     }
 

@@ -6,20 +6,20 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
 #include "platform/cancel_token.h"
 #include "platform/error.h"
+#include "platform/worker_pool.h"
 
 namespace pelkor {
 
-// Runs `fn` on a thread of its own and returns its result (or rethrows what it threw). Once
-// `token` is cancelled the call throws CancelledError at once and that thread finishes alone,
-// dropping the result: for work inside a library that cannot look at a token, so that an owner
-// closing its workers does not wait for it. Nobody waits for `fn`, so it must own everything it
-// touches (values, shared_ptr), and it should look at a copy of `token` where it can, to stop
+// Runs `fn` on a pooled thread and returns its result (or rethrows what it threw). Once
+// `token` is cancelled the call throws CancelledError at once and that thread finishes the call
+// alone, dropping the result: for work inside a library that cannot look at a token, so that an
+// owner closing its workers does not wait for it. Nobody waits for `fn`, so it must own everything
+// it touches (values, shared_ptr), and it should look at a copy of `token` where it can, to stop
 // soon.
 template <class Fn>
 std::invoke_result_t<Fn&> callUnwaited(const CancelToken& token, Fn fn) {
@@ -34,15 +34,16 @@ std::invoke_result_t<Fn&> callUnwaited(const CancelToken& token, Fn fn) {
     };
     token.throwIfCancelled();
     auto shared = std::make_shared<Shared>();
-    std::thread([shared, fn = std::move(fn)]() mutable {
+    // Shared, as the pool's work is copyable.
+    runOnPooledThread([shared, call = std::make_shared<Fn>(std::move(fn))] {
         std::optional<Stored> value;
         std::exception_ptr error;
         try {
             if constexpr (std::is_void_v<Result>) {
-                fn();
+                (*call)();
                 value.emplace(true);
             } else {
-                value.emplace(fn());
+                value.emplace((*call)());
             }
         } catch (...) {
             error = std::current_exception();
@@ -54,7 +55,7 @@ std::invoke_result_t<Fn&> callUnwaited(const CancelToken& token, Fn fn) {
             shared->finished = true;
         }
         shared->done.notify_all();
-    }).detach();
+    });
     const CancelRegistration wake = wakeWaitersOnCancel(token, shared->mutex, shared->done);
     std::unique_lock lock(shared->mutex);
     shared->done.wait(lock, [&] { return shared->finished || token.cancelled(); });

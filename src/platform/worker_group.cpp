@@ -1,12 +1,16 @@
 // worker_group.cpp - An owner's worker threads, counted so that it can wait for them.
 #include "platform/worker_group.h"
 
-#include <thread>
 #include <utility>
+
+#include "platform/worker_pool.h"
 
 namespace pelkor {
 
-WorkerGroup::WorkerGroup() : core_(std::make_shared<detail::WorkerGroupCore>()) {}
+WorkerGroup::WorkerGroup() : core_(std::make_shared<detail::WorkerGroupCore>()) {
+    // Its workers start on threads made by then, not on the owner's thread.
+    warmWorkerPool();
+}
 
 WorkerGroup::~WorkerGroup() {
     close();
@@ -32,11 +36,12 @@ bool startWorker(const WorkerGroup::Ref& workers, std::function<void()> fn) {
     if (!slot) {
         return false;
     }
-    std::thread([fn = std::move(fn), slot = std::move(*slot)]() mutable {
+    auto place = std::make_shared<detail::WorkerSlot>(std::move(*slot));
+    runOnPooledThread([fn = std::move(fn), place]() mutable {
         fn();
         fn = nullptr;  // what it holds goes before the place is given back
-        slot.leave();
-    }).detach();
+        place->leave();
+    });
     return true;
 }
 

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "model/app/job_state.h"
-
 namespace pelkor {
 namespace {
 
@@ -174,24 +172,27 @@ TEST(CutWatchFacts, FreshAndSilentStatus) {
     EXPECT_FALSE(statusIsFresh(now - 1, std::nullopt, now));
     EXPECT_TRUE(statusIsFresh(now, std::nullopt, now));
 
-    EXPECT_TRUE(statusIsSilent(0, now));
+    EXPECT_FALSE(statusIsFresh(std::nullopt, now - 10000, now));
+    EXPECT_TRUE(statusIsSilent(std::nullopt, now));
     EXPECT_FALSE(statusIsSilent(now - 8000, now));
     EXPECT_TRUE(statusIsSilent(now - 8001, now));
 }
 
 TEST(CutWatchFacts, ActiveJobTimeLeavesPausesOut) {
-    EXPECT_EQ(activeJobMs(nullptr, 5000), 0);
-    JobState job;
-    EXPECT_EQ(activeJobMs(&job, 5000), 0);
-    job.startedAtMs = 10000;
-    job.pausedTotalMs = 3000;
-    EXPECT_EQ(activeJobMs(&job, 20000), 7000);
-    job.pauseBeganMs = 18000;
-    EXPECT_EQ(activeJobMs(&job, 20000), 5000);
-    // A pause stamped in the future takes nothing; time before the start counts as none.
-    job.pauseBeganMs = 25000;
-    EXPECT_EQ(activeJobMs(&job, 20000), 7000);
-    EXPECT_EQ(activeJobMs(&job, 9000), 0);
+    JobSpan span;
+    EXPECT_EQ(activeJobMs(span, 5000), 0);
+    span.begin(10000);
+    span.pause(12000);
+    span.pause(13000);  // still the pause begun at 12 s
+    span.resume(15000);
+    EXPECT_EQ(activeJobMs(span, 20000), 7000);
+    span.pause(18000);
+    EXPECT_EQ(activeJobMs(span, 20000), 5000);
+    span.resume(20000);
+    span.resume(21000);  // no pause to end
+    EXPECT_EQ(activeJobMs(span, 21000), 6000);
+    // Time before the start counts as none.
+    EXPECT_EQ(activeJobMs(span, 9000), 0);
 }
 
 TEST(CutWatchFacts, BudgetAndDeadline) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,15 +27,17 @@
 
 namespace pelkor::test {
 
-// Wall-clock time that moves with the simulated machine's steady time, so that a stream of
-// 8 ms lines lasts as long in the runner's eyes as it would on the machine, and with the
-// executor's virtual time, so that the runner's timed waits see time pass.
+// Wall-clock time that moves with the simulated machine's steady time and with the executor's
+// virtual time, and that a test may set back or forward as a clock synchronisation does.
 class SteadyWallClock final : public Clock {
   public:
     SteadyWallClock(const SteadyTime& time, const Executor& executor, double startMs)
         : time_(time), executor_(executor), startMs_(startMs) {}
-    double nowMs() const override {
-        return startMs_ + std::chrono::duration<double, std::milli>(time_.now()).count() +
+    double nowMs() const override { return startMs_ + stepMs_.load() + steadyMs(); }
+    void step(double ms) { stepMs_ = stepMs_.load() + ms; }
+    // The steady time under it, which no step moves.
+    double steadyMs() const {
+        return std::chrono::duration<double, std::milli>(time_.now()).count() +
                static_cast<double>(executor_.now().count());
     }
 
@@ -42,6 +45,7 @@ class SteadyWallClock final : public Clock {
     const SteadyTime& time_;
     const Executor& executor_;
     double startMs_;
+    std::atomic<double> stepMs_{0};
 };
 
 // Whether the console log holds `line`.
@@ -131,6 +135,9 @@ class JobTest : public ::testing::Test {
         };
         s.makeJobRunner = [this](AppStore& st) {
             LiveJobRunner::Hooks given = hooks;
+            if (!given.steadyMs) {
+                given.steadyMs = [this] { return clock.steadyMs(); };
+            }
             if (hooksOfStore) {
                 hooksOfStore(st, given);
             }

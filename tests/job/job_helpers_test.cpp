@@ -166,7 +166,8 @@ TEST(StreamProgress, StartsAtTheResumeLineAndCountsSmallPrograms) {
 
     StreamProgress one;
     one.begin(0, 1);
-    EXPECT_EQ(one.acknowledge(1, 5), (StreamProgress::Publication{1, 1, 100, false}));
+    // Its one line is its first: it saves, as none was saved yet.
+    EXPECT_EQ(one.acknowledge(1, 5), (StreamProgress::Publication{1, 1, 100, true}));
     EXPECT_EQ(percentOf(400, 1000), 40);
     EXPECT_EQ(percentOf(0, 0), 0);
 }

@@ -455,12 +455,10 @@ TEST_F(JobTest, AResumedJobsMonitorFollowsItsOwnLinesAndEstimate) {
     };
     // The share of the rest's time run so far, on top of the 60 % done before.
     auto expectedPercent = [&] {
-        const double share = activeJobMs(&*state().job, nowMs()) / static_cast<double>(estimateMs);
+        const double share = runner->activeMs() / static_cast<double>(estimateMs);
         return static_cast<std::int64_t>((600 + 400 * share) / 10);
     };
-    auto remaining = [&] {
-        return static_cast<double>(estimateMs) - activeJobMs(&*state().job, nowMs());
-    };
+    auto remaining = [&] { return static_cast<double>(estimateMs) - runner->activeMs(); };
 
     const MonitorReading atStart = reading();
     EXPECT_GE(atStart.percent, 60);

@@ -8,6 +8,7 @@
 #include "job/scripted_transport.h"
 #include "job_fixture.h"
 #include "link/line_text.h"
+#include "platform/thread_starts.h"
 
 namespace pelkor::test {
 namespace {
@@ -258,9 +259,10 @@ TEST_P(SdRouteBoardTest, AJobIsUploadedCheckedAndStartedOnTheCard) {
     EXPECT_EQ(store->sdUpload(), SdUploadState{});
 }
 
-// A run the machine finished before any poll saw it move: idle, no file open, and the time its
-// estimate gives it gone by the time the polls have waited for a file to open.
-TEST_P(SdRouteBoardTest, ARunEndedBeforeThePollsSawItEndsAsDone) {
+// A short job whose board opens the file later than the idle wait: its estimate is long past,
+// but only the machine's word tells that the file ran. The job ends unconfirmed and keeps the
+// machine, a Start meanwhile is refused, and the file's own run brings the job back to its end.
+TEST_P(SdRouteBoardTest, AShortJobWhoseFileStartsLateIsNotRecordedDoneBeforeItRuns) {
     const bool marlin = GetParam();
     openOn(marlin);
     runner->start();
@@ -269,27 +271,82 @@ TEST_P(SdRouteBoardTest, ARunEndedBeforeThePollsSawItEndsAsDone) {
     ASSERT_EQ(state().job->status, "running");
     ASSERT_GT(store->jobEstimateMs(), 0);
     ASSERT_LT(store->jobEstimateMs(), 19'000);
-    for (int i = 0; i < 19; ++i) {
+    const std::string name = machine.files.front();
+    for (int i = 0; i < 20; ++i) {
         poll(idleReply());
     }
-    // The file may open several polls after the start command.
-    EXPECT_EQ(state().job->status, "running");
+    EXPECT_EQ(state().job->status, "error");
+    EXPECT_EQ(state().job->error, "uncertain");
     EXPECT_TRUE(state().jobHistory.empty());
+    EXPECT_FALSE(consoleHas(state(), "> job finished (machine idle past the job's estimate)"));
+    EXPECT_EQ(store->machine().holder(), MachineUse::Job);
+
+    poll(idleReply());
+    const std::size_t calls = scripted->calls().size();
+    runner->start();
+    EXPECT_EQ(store->flash(), "Job already running");
+    EXPECT_FALSE(store->jobPreparing());
+    EXPECT_EQ(scripted->calls().size(), calls);
+
+    // 25 s after the start command the board runs the file, then falls idle at its end.
+    for (int i = 0; i < 3; ++i) {
+        poll(idleReply());
+    }
+    poll(marlin ? runReply() : "<Run|MPos:1.000,2.000,0.000|FS:3000,500|SD:40.0," + name + ">");
+    EXPECT_EQ(state().job->status, "running");
+    EXPECT_EQ(store->machine().holder(), MachineUse::Job);
     poll(idleReply());
     EXPECT_EQ(state().job->status, "done");
-    EXPECT_EQ(state().job->progress, 100);
-    EXPECT_EQ(state().job->sent, 24);
     EXPECT_EQ(state().jobHistory.size(), 1u);
-    EXPECT_TRUE(consoleHas(state(), "> job finished (machine idle past the job's estimate)"));
-    EXPECT_EQ(store->flash(), "Job done");
-    if (!marlin) {
-        // The user's frame moves the machine: that is not the card.
-        MachineOwner::Lease frame = store->machine().take(MachineUse::Frame);
-        ASSERT_TRUE(frame);
-        poll("<Run|MPos:5.000,5.000,0.000|FS:3000,0>");
-        EXPECT_EQ(state().job->status, "done");
-    }
+    EXPECT_TRUE(consoleHas(state(), "> job finished (machine idle)"));
 }
+
+// The upload's lines and a Stop's machine commands start on threads made before they were
+// needed: the main thread starts none.
+TEST_P(SdRouteBoardTest, TheUploadAndAStopStartNoThreadOnTheMainThread) {
+    openOn(GetParam());
+    const std::size_t started = threadsStartedHere();
+    runner->start();
+    drive();
+    ASSERT_EQ(machine.files.size(), 1u);
+    ASSERT_EQ(state().job->status, "running");
+    runner->requestStop();
+    ASSERT_TRUE(executor.runUntil([this] { return !runner->stopping(); }));
+    EXPECT_EQ(state().job->error, "stopped");
+    EXPECT_EQ(threadsStartedHere(), started);
+}
+
+// A clock set back or forward by an hour while the card job waits for its file: the idle wait
+// and the window after it run on steady time.
+class SdRouteClockStepTest : public SdRouteTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(SdRouteClockStepTest, AClockSetDuringACardJobChangesNeitherItsEndNorTheHolder) {
+    openOn(false);
+    runner->start();
+    drive();
+    ASSERT_EQ(state().job->status, "running");
+    clock.step(GetParam());
+    for (int i = 0; i < 19; ++i) {
+        poll(idleReply());
+        ASSERT_EQ(state().job->status, "running") << i;
+    }
+    poll(idleReply());
+    EXPECT_EQ(state().job->error, "uncertain");
+    const Millis endedAt = executor.now();
+    while (executor.now() - endedAt < LiveJobRunner::kCardStartWindow - 1s) {
+        ASSERT_EQ(store->machine().holder(), MachineUse::Job);
+        poll(idleReply());
+    }
+    executor.advance(2s);
+    EXPECT_EQ(store->machine().holder(), std::nullopt);
+    runner->start();
+    EXPECT_TRUE(store->jobPreparing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SdRouteClockStepTest, ::testing::Values(-3.6e6, 3.6e6),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return info.param < 0 ? "HourBack" : "HourForward";
+                         });
 
 // The phone editor's Start goes through its safety countdown straight to the runner: while the
 // card runs the job, that Start is refused and nothing reaches the machine.

@@ -285,7 +285,7 @@ TEST_F(JobTest, AStopOnTheSimulatorShowsThePercentItsRunReached) {
     executor.runReady();
     const std::int64_t total = state().job->total;
     const double estimateMs = static_cast<double>(store->jobEstimateMs());
-    const double share = activeJobMs(&*state().job, nowMs()) / estimateMs;
+    const double share = runner->activeMs() / estimateMs;
     ASSERT_GT(share, 0.0);
     ASSERT_LT(share, 0.05) << "a stop at a few percent";
     const auto reached = static_cast<std::int64_t>(static_cast<double>(total) * share);
@@ -348,7 +348,7 @@ TEST_F(JobTest, AJobStoppedForQuittingOnTheSimulatorIsOfferedAgainAtTheNextStart
     ASSERT_GT(estimateMs, 4000);
     executor.advance(Millis(estimateMs / 4));
     // How far the job is shown to be: the time it has run of its estimate.
-    const double shown = activeJobMs(&*state().job, nowMs()) / static_cast<double>(estimateMs);
+    const double shown = runner->activeMs() / static_cast<double>(estimateMs);
     ASSERT_LT(shown, 0.9);
 
     bool stopped = false;
@@ -411,7 +411,7 @@ TEST_F(JobTest, AStopForQuittingMidStreamOnTheSimulatorKeepsTheLineItsTimeHasRea
     const std::int64_t total = state().job->total;
     const std::int64_t estimateMs = store->jobEstimateMs();
     ASSERT_GT(estimateMs, 4000);
-    const double shown = activeJobMs(&*state().job, nowMs()) / static_cast<double>(estimateMs);
+    const double shown = runner->activeMs() / static_cast<double>(estimateMs);
     ASSERT_LT(static_cast<double>(total) * shown + 1, 600.0) << "the time lags the stream";
 
     bool stopped = false;

@@ -15,6 +15,7 @@
 #include "link/wifi_transport.h"
 #include "platform/pty_available.h"
 #include "platform/temp_dir.h"
+#include "platform/thread_starts.h"
 
 namespace pelkor::test {
 namespace {
@@ -177,6 +178,42 @@ TEST_F(SupervisionTest, AStopDuringTheWatchRecordsOnlyTheStop) {
               0);
 }
 
+// A computer without a clock battery sets its clock when it reaches a time server, an hour or
+// more at once: the watch measures on steady time, so the machine's own word still ends the
+// job, and the job holds the machine until then.
+class SupervisionClockStepTest : public SupervisionTest,
+                                 public ::testing::WithParamInterface<double> {};
+
+TEST_P(SupervisionClockStepTest, AClockSetDuringTheWatchChangesNeitherTheEndNorTheHolder) {
+    streamToSupervision();
+    const Millis began = executor.now();
+    bool stepped = false;
+    while (runner->supervising() && executor.now() - began < 20min) {
+        const Millis ms = executor.now() - began;
+        if (!stepped && ms >= 1s) {
+            clock.step(GetParam());
+            stepped = true;
+        }
+        report(ms < 3s ? "Run|MPos:1,2,0" : "Idle");
+        if (ms < 3s) {
+            ASSERT_EQ(state().job->status, "running") << ms.count();
+            ASSERT_EQ(store->machine().holder(), MachineUse::Job) << ms.count();
+        }
+        executor.advance(100ms);
+    }
+    const Millis took = executor.now() - began;
+    finishJob();
+    EXPECT_GE(took, 3s);
+    EXPECT_LE(took, 3400ms);
+    EXPECT_EQ(state().job->status, "done");
+    EXPECT_EQ(store->machine().holder(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SupervisionClockStepTest, ::testing::Values(-3.6e6, 3.6e6),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return info.param < 0 ? "HourBack" : "HourForward";
+                         });
+
 // ---- The timed wait of the simulated machine and of Marlin boards
 
 TEST_F(JobTest, TheSimulatedMachineIsDoneOnceItsEstimateHasRun) {
@@ -269,22 +306,32 @@ TEST_F(SupervisionTest, AMarlinJobWhoseLinkIsLostDuringTheWaitIsInterrupted) {
 
 // ---- The bare status query
 
-TEST_F(JobTest, TheCutWatchAsksWiFiMachinesPastALineInFlight) {
+// A job on a loopback Wi-Fi machine that answers the program's first ten lines only: the
+// eleventh stays in flight.
+class LineInFlightTest : public JobTest {
+  protected:
+    void openWithALineInFlight() {
+        auto wifi = std::make_shared<WifiTransport>("127.0.0.1", responder.port(), 2s);
+        CancelToken token;
+        wifi->connect(token);
+        ASSERT_TRUE(responder.waitForClient());
+        link = wifi;
+        open(programOf(96));
+        responder.onLine([this](const std::string&) {
+            return ++answered <= 10 ? std::string("ok\r\n") : std::string();
+        });
+    }
+
     testing::GrblResponder responder;
-    auto wifi = std::make_shared<WifiTransport>("127.0.0.1", responder.port(), 2s);
-    CancelToken token;
-    wifi->connect(token);
-    ASSERT_TRUE(responder.waitForClient());
-    link = wifi;
-    open(programOf(96));
     std::atomic<int> answered{0};
-    responder.onLine([&answered](const std::string&) {
-        return ++answered <= 10 ? std::string("ok\r\n") : std::string();
-    });
+};
+
+TEST_F(LineInFlightTest, TheCutWatchAsksWiFiMachinesPastALineInFlight) {
+    openWithALineInFlight();
     runner->start();
     ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 10; }));
     ASSERT_TRUE(responder.waitForLines(11));
-    const auto queries = [&responder] {
+    const auto queries = [this] {
         const std::string bytes = responder.realtimeBytes();
         return std::count(bytes.begin(), bytes.end(), '?');
     };
@@ -299,6 +346,30 @@ TEST_F(JobTest, TheCutWatchAsksWiFiMachinesPastALineInFlight) {
     EXPECT_EQ(responder.lines().size(), 11u);
     runner->requestStop();
     finishJob();
+}
+
+// The job's workers (the program's making, the stream, the cut watch's queries, a Stop's
+// machine commands) start on threads made before they were needed: the main thread starts
+// none, so none holds the Stop's reset byte back.
+TEST_F(LineInFlightTest, TheCutWatchAndAStopStartNoThreadOnTheMainThread) {
+    openWithALineInFlight();
+    const std::size_t started = threadsStartedHere();
+    runner->start();
+    ASSERT_TRUE(executor.runUntil([this] { return runner->streamSent() >= 10; }));
+    const auto bytes = [this](char byte) {
+        const std::string all = responder.realtimeBytes();
+        return std::count(all.begin(), all.end(), byte);
+    };
+    for (int step = 0; step < 30 && bytes('?') < 3; ++step) {
+        const auto asked = bytes('?');
+        executor.advance(400ms);
+        executor.runUntil([&] { return bytes('?') > asked; }, 1s);
+    }
+    EXPECT_GE(bytes('?'), 3);
+    runner->requestStop();
+    ASSERT_TRUE(executor.runUntil([&] { return bytes('\x18') > 0; }));
+    finishJob();
+    EXPECT_EQ(threadsStartedHere(), started);
 }
 
 TEST_F(JobTest, AJobOnUsbEndsDoneThroughTheCutWatchsPoll) {
