@@ -235,7 +235,8 @@ class LiveDeviceSession final : public DeviceSession {
     // A machine that stopped answering the heartbeat: the link is closed and the machine shown
     // disconnected (a station link goes to its recovery instead).
     static Task<void> dropSilentLink(Self self, std::shared_ptr<DeviceTransport> link);
-    // `home`: the homing's hold on the machine, let go once the machine rests after its reply.
+    // `home`: the homing's hold on the machine, let go once the machine rests after its reply,
+    // or at the reply when the machine refused the homing.
     static Task<void> runCommand(Self self, std::shared_ptr<DeviceTransport> link,
                                  std::string command, MachineOwner::Lease home);
     // `held`: the lease of the run the line belongs to, if any.
@@ -286,8 +287,10 @@ class LiveDeviceSession final : public DeviceSession {
     static Task<void> runFrame(Self self, std::shared_ptr<DeviceTransport> link,
                                std::vector<std::string> lines, bool loop, std::uint64_t run,
                                MachineOwner::Lease lease);
-    // The passes of a frame; runFrame then holds the machine until the head rests.
-    static Task<void> framePasses(Self self, std::shared_ptr<DeviceTransport> link,
+    // The passes of a frame: true when a line went that the machine may be moving for (one it
+    // did not refuse, or whose reply never came); runFrame then holds the machine until the head
+    // rests.
+    static Task<bool> framePasses(Self self, std::shared_ptr<DeviceTransport> link,
                                   std::vector<std::string> lines, bool loop, std::uint64_t run,
                                   const MachineOwner::Lease& lease);
 

@@ -92,6 +92,16 @@ Task<Reply> queryLines(WorkerGroup::Ref workers, std::shared_ptr<DeviceTransport
     co_return reply;
 }
 
+// The machine refused the line or locked itself with an alarm: whatever the line asked of it
+// does not move it.
+bool refusedByMachine(const Reply& reply) {
+    if (reply.failure) {
+        return false;
+    }
+    const ReplyClass kind = classifyReply(trimmed(reply.text));
+    return kind == ReplyClass::rejection || kind == ReplyClass::alarm;
+}
+
 bool isConsoleLine(std::string_view command) {
     return !command.empty() && command.find_first_of("\r\n") == std::string_view::npos;
 }
@@ -186,12 +196,18 @@ Task<void> LiveDeviceSession::runCommand(Self self, std::shared_ptr<DeviceTransp
         co_return;
     }
     --s->linesInFlight_;
-    if (home) {
+    // Shown as it comes: a homing may hold the machine long after its reply.
+    if (!reply.failure && !reply.text.empty() && (!realtimeCommand || status)) {
+        s->log("< " + reply.text);
+        if (status) {
+            s->parseStatusReport(reply.text);
+        }
+    }
+    if (home && !refusedByMachine(reply)) {
         // The reply may come before the machine is home, or after the link gave up waiting:
         // the machine's word ends the hold, and a homing it saw end did not fail.
         Task<bool> rest = awaitRest(self, home);
         const bool rests = co_await rest;
-        home.release();
         if (!(s = alive(self))) {
             co_return;
         }
@@ -199,16 +215,9 @@ Task<void> LiveDeviceSession::runCommand(Self self, std::shared_ptr<DeviceTransp
             reply.failure.reset();
         }
     }
+    home.release();
     if (reply.failure) {
         s->flashText(*reply.failure);
-        co_return;
-    }
-    if (reply.text.empty() || (realtimeCommand && !status)) {
-        co_return;
-    }
-    s->log("< " + reply.text);
-    if (status) {
-        s->parseStatusReport(reply.text);
     }
 }
 
@@ -261,10 +270,12 @@ Task<std::optional<std::string>> LiveDeviceSession::askAndWait(Self self, std::s
         co_return std::nullopt;
     }
     --s->linesInFlight_;
-    if (homing) {
+    if (!reply.failure && !reply.text.empty()) {
+        s->log("< " + reply.text);  // as it comes, not once the homing has ended
+    }
+    if (homing && !refusedByMachine(reply)) {
         Task<bool> rest = awaitRest(self, *held);
         const bool rests = co_await rest;
-        home.release();
         if (!(s = alive(self))) {
             co_return std::nullopt;
         }
@@ -272,12 +283,10 @@ Task<std::optional<std::string>> LiveDeviceSession::askAndWait(Self self, std::s
             reply.failure.reset();  // the machine is home: its reply came after the wait
         }
     }
+    home.release();
     if (reply.failure) {
         s->flashText(*reply.failure);
         co_return std::nullopt;
-    }
-    if (!reply.text.empty()) {
-        s->log("< " + reply.text);
     }
     co_return reply.text;
 }

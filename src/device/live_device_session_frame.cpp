@@ -11,6 +11,7 @@
 #include "i18n/mac_i18n.h"
 #include "link/device_transport.h"
 #include "link/line_text.h"
+#include "link/link_errors.h"
 #include "model/design/default_process_params.h"
 #include "model/device/device_profile.h"
 #include "platform/awaitables.h"
@@ -94,14 +95,16 @@ void LiveDeviceSession::frame() {
 Task<void> LiveDeviceSession::runFrame(Self self, std::shared_ptr<DeviceTransport> link,
                                        std::vector<std::string> lines, bool loop, std::uint64_t run,
                                        MachineOwner::Lease lease) {
-    Task<void> passes = framePasses(self, link, std::move(lines), loop, run, lease);
-    co_await passes;
+    Task<bool> passes = framePasses(self, link, std::move(lines), loop, run, lease);
+    if (!co_await passes) {
+        co_return;  // no line went that the machine moves for (refused at the first)
+    }
     // The last acknowledgement comes while the head still moves.
     Task<bool> rest = awaitRest(self, lease);
     co_await rest;
 }
 
-Task<void> LiveDeviceSession::framePasses(Self self, std::shared_ptr<DeviceTransport> link,
+Task<bool> LiveDeviceSession::framePasses(Self self, std::shared_ptr<DeviceTransport> link,
                                           std::vector<std::string> lines, bool loop,
                                           std::uint64_t run, const MachineOwner::Lease& lease) {
     // Continuous framing goes on while the session lives, the flag holds and no newer framing
@@ -117,6 +120,8 @@ Task<void> LiveDeviceSession::framePasses(Self self, std::shared_ptr<DeviceTrans
         }
     };
 
+    // Whether a line went to the machine that it did not refuse.
+    bool moved = false;
     for (int passes = 0;; ++passes) {
         for (const std::string& line : lines) {
             if (line.starts_with(";")) {
@@ -124,12 +129,12 @@ Task<void> LiveDeviceSession::framePasses(Self self, std::shared_ptr<DeviceTrans
             }
             if (loop && !looping()) {
                 stopLoop();
-                co_return;
+                co_return moved;
             }
             // A stop or a connect that took the machine meanwhile keeps it: the outline gives way.
             if (!lease.holds()) {
                 stopLoop();
-                co_return;
+                co_return moved;
             }
             std::string reply;
             std::optional<std::string> failure;
@@ -140,35 +145,37 @@ Task<void> LiveDeviceSession::framePasses(Self self, std::shared_ptr<DeviceTrans
                 reply = co_await call;
             } catch (const Error& error) {
                 failure = error.description();
+                moved = moved || isReplyTimeout(error);  // the machine may run it still
             } catch (const std::exception& error) {
                 failure = error.what();
             }
             LiveDeviceSession* s = alive(self);
             if (!s) {
-                co_return;
+                co_return moved;
             }
             if (failure) {
                 s->flashText(*failure);
                 stopLoop();
-                co_return;
+                co_return moved;
             }
             if (endsFraming(reply)) {
                 s->log("! frame " + reply);
                 s->flashText(reply);
                 stopLoop();
-                co_return;
+                co_return moved;
             }
+            moved = true;
         }
         LiveDeviceSession* s = alive(self);
         if (!s) {
-            co_return;
+            co_return moved;
         }
         if (passes == 0) {
             s->log("> frame " + std::to_string(lines.size()) + " lines");
             s->flashKey("frameSent");
         }
         if (!loop) {
-            co_return;
+            co_return moved;
         }
 
         for (int polls = 0;; ++polls) {
@@ -178,7 +185,7 @@ Task<void> LiveDeviceSession::framePasses(Self self, std::shared_ptr<DeviceTrans
                 // Only the flag stops framing.
             }
             if (!(s = alive(self))) {
-                co_return;
+                co_return moved;
             }
             std::shared_ptr<DeviceTransport> current = s->transport_;
             if (s->linkConnected() && !s->jobOwnsLink() && !s->marlinBoard()) {
@@ -192,7 +199,7 @@ Task<void> LiveDeviceSession::framePasses(Self self, std::shared_ptr<DeviceTrans
                     reply.clear();
                 }
                 if (!(s = alive(self))) {
-                    co_return;
+                    co_return moved;
                 }
                 if (!reply.empty()) {
                     s->parseStatusReport(reply);
@@ -200,7 +207,7 @@ Task<void> LiveDeviceSession::framePasses(Self self, std::shared_ptr<DeviceTrans
             }
             if (!looping()) {
                 stopLoop();
-                co_return;
+                co_return moved;
             }
             if (startsWithIgnoringCase(s->store_.state().device.state, "idle") ||
                 polls == kIdlePollLimit - 1) {
@@ -209,7 +216,7 @@ Task<void> LiveDeviceSession::framePasses(Self self, std::shared_ptr<DeviceTrans
         }
         if (passes + 1 >= kPassLimit || !looping()) {
             stopLoop();
-            co_return;
+            co_return moved;
         }
     }
 }

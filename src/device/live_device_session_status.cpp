@@ -5,6 +5,7 @@
 #include "app/services/job_runner.h"
 #include "app/store/app_store.h"
 #include "device/live_device_session.h"
+#include "device/status_report.h"
 #include "i18n/i18n.h"
 #include "link/device_transport.h"
 #include "link/line_protocol.h"
@@ -28,12 +29,6 @@ constexpr std::chrono::milliseconds kMarlinQueryWindow{900};
 constexpr std::string_view kMarlinQuery = "M997";
 // How often a hold that ends when the machine rests asks for its state.
 constexpr Millis kRestPoll{250};
-
-// The machine has stopped moving: idle, or locked by an alarm (a homing that failed).
-bool machineRests(std::string_view state) {
-    const std::string word = lowerCased(trimmed(state));
-    return word.starts_with("idle") || word.starts_with("alarm");
-}
 
 }  // namespace
 
@@ -252,7 +247,7 @@ Task<bool> LiveDeviceSession::awaitRest(Self self, const MachineOwner::Lease& le
             }
             if (isStatusReport(reply)) {
                 s->parseStatusReport(reply);
-                if (machineRests(s->store_.state().device.state)) {
+                if (reportSaysAtRest(reply)) {
                     co_return true;
                 }
             }

@@ -169,4 +169,19 @@ bool applyStatusReport(std::string_view text, double nowMs, DeviceState& device,
     return true;
 }
 
+bool reportSaysAtRest(std::string_view report) {
+    std::string_view body = trimmed(report);
+    if (body.size() < 2 || body.front() != '<') {
+        return false;
+    }
+    body.remove_prefix(1);
+    body = body.substr(0, body.find_first_of("|>"));
+    const std::string word = lowerCased(trimmed(body));
+    if (word.starts_with("door") || word.starts_with("hold")) {
+        return word != "door:2" && word != "door:3" && word != "hold:1";
+    }
+    return word.starts_with("idle") || word.starts_with("alarm") || word.starts_with("check") ||
+           word.starts_with("sleep");
+}
+
 }  // namespace pelkor

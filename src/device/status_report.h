@@ -24,4 +24,10 @@ struct WorkOffset {
 bool applyStatusReport(std::string_view text, double nowMs, DeviceState& device,
                        WorkOffset& offset);
 
+// Whether the machine of a report "<State[:n]|...>" stands still and stays so until asked to
+// move: idle, locked by an alarm, checking G-code, asleep, behind a door closed or ajar
+// ("Door:0", "Door:1"), or at the end of a hold ("Hold:0"). A door that parks or restores
+// ("Door:2", "Door:3") and a hold still slowing down ("Hold:1") move; so does anything else.
+bool reportSaysAtRest(std::string_view report);
+
 }  // namespace pelkor

@@ -42,6 +42,7 @@
 #include "desktop/shot_file.h"
 #include "desktop/simulator_window_fixture.h"
 #include "desktop/ui_fixture.h"
+#include "device/moving_machine.h"
 #include "device/session_fixture.h"
 #include "geometry/region_fixtures.h"
 #include "job/job_fixture.h"
@@ -417,6 +418,45 @@ TEST_F(LaserPanelStopTest, TheJobButtonsComeBackAtTheEndOfAStopWithNoOtherEvent)
         // The stop's task ends on the executor; the panel hears of it on the next turn.
         ASSERT_TRUE(settleOnFlag([&] { return !jobs->stopping(); }));
         settleUi();
+        for (QPushButton* button : machineButtons()) {
+            EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
+        }
+    }
+}
+
+// A homing and a frame hold the machine while it moves: Stop is live and ends either, the
+// machine reset, and the panel's machine buttons come back.
+TEST_F(LaserPanelStopTest, StopIsLiveWhileAHomingOrAFrameMovesTheMachine) {
+    test::MovingMachine machine(responder);
+    openWorkspace();
+    connectWifi();
+    settleUi();
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        MachineUse holder;
+    };
+    for (const Case& c : {Case{"homing", laser().homeButton(), MachineUse::Home},
+                          Case{"frame", laser().frameRectButton(), MachineUse::Frame}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.button->isEnabled());
+        EXPECT_FALSE(laser().stopButton()->isEnabled());
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        const int polls = machine.polls();
+        ASSERT_TRUE(drive([&] { return machine.polls() >= polls + 2; }));
+        settleUi();
+        ASSERT_EQ(store->machine().holder(), c.holder);
+        EXPECT_TRUE(laser().stopButton()->isEnabled());
+        EXPECT_FALSE(laser().startButton()->isEnabled());
+        if (c.holder == MachineUse::Home) {
+            saveShot(laser(), "laser-panel-stop-homing-en-light.png");
+        }
+        const int resets = machine.resets();
+        QTest::mouseClick(laser().stopButton(), Qt::LeftButton);
+        ASSERT_TRUE(drive([&] { return !store->machine().holder(); }));
+        settleUi();
+        EXPECT_EQ(machine.resets(), resets + 1);
+        EXPECT_FALSE(laser().stopButton()->isEnabled());
         for (QPushButton* button : machineButtons()) {
             EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
         }

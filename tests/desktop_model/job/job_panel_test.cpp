@@ -128,7 +128,7 @@ TEST_F(JobPanelTest, ButtonsFollowTheJobAndTheLink) {
          false,
          false,
          true,
-         {false, false, false, false, false, true}},
+         {false, true, false, false, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

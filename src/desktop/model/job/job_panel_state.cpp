@@ -28,6 +28,11 @@ bool isAlarm(const AppStore& store) {
     return lowered(store.state().device.state).starts_with("alarm");
 }
 
+bool holdsForMotion(std::optional<MachineUse> holder) {
+    return holder == MachineUse::Job || holder == MachineUse::Home || holder == MachineUse::Frame ||
+           holder == MachineUse::Macro || holder == MachineUse::Move;
+}
+
 // The power of the parameters a job would run with now.
 std::int64_t jobPower(const AppState& state) {
     return state.customParams ? state.customParams->power
@@ -66,9 +71,10 @@ JobPanelButtons jobPanelButtons(const AppStore& store) {
     buttons.pause = flags.busy && !flags.paused;
     // The same owner the session asks: a button is live only for a press it would take.
     const std::optional<MachineUse> holder = store.machine().holder();
-    // A card job whose end the machine did not confirm still holds the machine while the card
-    // may run its file: a Stop is the way out.
-    buttons.stop = flags.busy || flags.paused || store.jobPreparing() || holder == MachineUse::Job;
+    // Whatever of ours holds the machine, a Stop ends it as it ends a job: a card job whose end
+    // the machine did not confirm (the card may still run its file), a homing, a frame, a
+    // macro, a move of several lines.
+    buttons.stop = flags.busy || flags.paused || store.jobPreparing() || holdsForMotion(holder);
     buttons.start =
         connected && (flags.paused || (!flags.busy && !store.machine().refusedBy(MachineUse::Job)));
     buttons.resume = flags.paused;
