@@ -47,6 +47,37 @@ void BM_KeyValueStoreReadSetting(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyValueStoreReadSetting);
 
+// Opening a store whose state value is of the given size, checked whole: for writing where it
+// lies, and read only, which reads a private copy of the file (and its log) made first.
+void openStoreOfSize(benchmark::State& state, pelkor::KeyValueStore::Access access) {
+    auto file = freshStoreFile();
+    {
+        pelkor::KeyValueStore store(file);
+        store.setString("pelkor.native.ios.v22",
+                        std::string(static_cast<std::size_t>(state.range(0)), '{'));
+    }
+    for (auto _ : state) {
+        pelkor::KeyValueStore store(file, access);
+        benchmark::DoNotOptimize(store.valueSize("pelkor.native.ios.v22"));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    std::filesystem::remove_all(file.parent_path());
+}
+void BM_KeyValueStoreOpenForWriting(benchmark::State& state) {
+    openStoreOfSize(state, pelkor::KeyValueStore::Access::ReadWrite);
+}
+void BM_KeyValueStoreOpenReadOnly(benchmark::State& state) {
+    openStoreOfSize(state, pelkor::KeyValueStore::Access::ReadOnly);
+}
+BENCHMARK(BM_KeyValueStoreOpenForWriting)
+    ->Arg(32 << 20)
+    ->Arg(200 << 20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyValueStoreOpenReadOnly)
+    ->Arg(32 << 20)
+    ->Arg(200 << 20)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ExecutorPostAndRun(benchmark::State& state) {
     pelkor::VirtualExecutor executor;
     int counter = 0;

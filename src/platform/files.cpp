@@ -29,7 +29,8 @@ namespace {
     throw Error(errc::kStorageFailed, what + " " + file.string() + ": " + std::strerror(error));
 }
 
-constexpr std::string_view kTempMark = ".tmp-";
+// A mark of this program's own: a user's "photo.png.tmp-backup" is never taken for one.
+constexpr std::string_view kTempMark = ".pelkor-tmp-";
 constexpr std::size_t kTempSuffixLength = 6;  // mkostemp's XXXXXX
 
 bool isLetterOrDigit(char c) {
@@ -37,7 +38,8 @@ bool isLetterOrDigit(char c) {
 }
 
 // Removes the temporary file unless a write holds its lock (TempFile), in this process or
-// another: a program on another data folder keeps its states in the same fallback folders.
+// another (a program on another data folder keeps its states in the same fallback folders),
+// or it is not this user's own.
 bool removeUnlessWritten(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -48,8 +50,8 @@ bool removeUnlessWritten(const fs::path& file) {
     struct stat named {};
     // The lock is held while the name goes, and the name must still be the file it locked.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-        ::lstat(file.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-        opened.st_ino == named.st_ino) {
+        opened.st_uid == ::geteuid() && ::lstat(file.c_str(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
         removed = ::unlink(file.c_str()) == 0;
     }
     ::close(fd);

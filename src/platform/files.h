@@ -33,14 +33,14 @@ void writeFileAtomically(const std::filesystem::path& file,
                          const std::function<void(const FilePieceWriter&)>& produce,
                          FileReaders readers = FileReaders::AsBefore);
 
-// Whether `name` is a temporary file name of writeFileAtomically: the target's name, ".tmp-"
-// and six letters or digits.
+// Whether `name` is a temporary file name of writeFileAtomically: the target's name,
+// ".pelkor-tmp-" and six letters or digits.
 bool isAtomicWriteTempName(std::string_view name);
 
 // Removes the temporary files of atomic writes that a crash or a kill interrupted: regular
-// files with such names, last written at least `minAge` ago and not held by a write under way
-// (in any process), in `folder` and in its subfolders (one level, links not followed). Gives
-// how many went; errors are skipped.
+// files of this user's with such names, last written at least `minAge` ago and not held by a
+// write under way (in any process), in `folder` and in its subfolders (one level, links not
+// followed). Gives how many went; errors are skipped.
 std::size_t removeStaleWriteTemps(const std::filesystem::path& folder, std::chrono::seconds minAge);
 
 // The same in the folder of `file` alone (a user's folder: nothing below it), and only for

@@ -12,11 +12,14 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "platform/checked_cast.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/store_holder.h"
+#include "platform/store_read_copy.h"
 
 namespace fs = std::filesystem;
 
@@ -241,16 +244,30 @@ bool KeyValueStore::openWritable() {
 }
 
 void KeyValueStore::openReadOnly(bool checkWhole) {
-    // Without a write-ahead log nothing is pending outside the file, so it is opened as it
-    // lies: a read-only folder then needs no shared-memory file beside it.
     std::error_code ec;
-    fs::path wal = file_;
-    wal += "-wal";
-    const bool logPending = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
     if (!fs::exists(file_, ec)) {
         throw Error(errc::kStorageFailed, "Key-value store: " + file_.string() + " is missing");
     }
-    const std::string uri = fileUri(file_) + (logPending ? "?mode=ro" : "?mode=ro&immutable=1");
+    std::string uri;
+    try {
+        // Read from a copy of this process's own: a log left without its index (a writer
+        // killed) needs an index made beside it, which a folder that cannot be written does
+        // not take, and what another program writes later never reaches what is read.
+        if (readCopy_.empty()) {
+            readCopy_ = copyStoreForReading(file_, kFileSystem);
+        }
+        uri = fileUri(readCopy_ / file_.filename()) + "?mode=ro";
+    } catch (const Error&) {
+        // No room for a copy: a file no log is pending for, which nobody holds, is read
+        // where it lies; nothing can change it while the disk is full.
+        fs::path wal = file_;
+        wal += "-wal";
+        const bool logPending = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0;
+        if (logPending || storeHolder(file_)) {
+            throw;
+        }
+        uri = fileUri(file_) + "?mode=ro&immutable=1";
+    }
     int rc = sqlite3_open_v2(uri.c_str(), &db_,
                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX,
                              kFileSystem);
@@ -270,6 +287,7 @@ void KeyValueStore::openReadOnly(bool checkWhole) {
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
+        removeStoreCopy(std::exchange(readCopy_, {}));
         throw;
     }
 }
@@ -282,6 +300,7 @@ KeyValueStore::~KeyValueStore() {
         // Nobody is left to tell: the file refused it as it refused the write itself.
     }
     sqlite3_close(db_);
+    removeStoreCopy(readCopy_);
 }
 
 void KeyValueStore::loadEntries() {
@@ -371,9 +390,11 @@ std::unique_ptr<KeyValueStore> KeyValueStore::openOrSetAside(const fs::path& fil
             throw;
         }
         // It cannot be written; whether it is sound decides what happens to it.
+        std::optional<std::string> holder = storeHolder(file);
         try {
             auto readOnly = std::make_unique<KeyValueStore>(file, Access::ReadOnly);
             readOnly->mayTurnWritable_ = true;
+            readOnly->heldBy_ = std::move(holder);
             return readOnly;
         } catch (const DamagedStore&) {
             return setAsideAndCreate(file, setAside);
@@ -718,6 +739,7 @@ bool KeyValueStore::tryWriting() {
         }
         return false;
     }
+    removeStoreCopy(std::exchange(readCopy_, {}));
     {
         std::lock_guard memory(memoryMutex_);
         queued_.insert(queued_.end(), std::make_move_iterator(held_.begin()),

@@ -49,7 +49,8 @@ class KeyValueStore {
     // The SQLite file system the store opens its file through. Where it can write, it locks the
     // file against other processes at the first read and keeps the lock until the file closes;
     // the write-ahead log's index then lives in this process's memory, not in a "-shm" file
-    // that another program could reset under a save. Read only, it locks as SQLite always does.
+    // that another program could reset under a save. Read only, it reads a private copy of the
+    // file and its log, made as the store opens.
     static constexpr const char* kFileSystem = "unix-excl";
 
     // Opens or creates the store file; read only, an existing store is opened and every write
@@ -124,6 +125,9 @@ class KeyValueStore {
     // Whether the store is read only only because openOrSetAside could not open the file for
     // writing then (a full disk, say): tryWriting() may open it for writing later.
     bool mayTurnWritable() const { return readOnly_.load() && mayTurnWritable_; }
+    // The other program that held the file when openOrSetAside could not open it for writing
+    // (storeHolder: its name and process, "" when unknown); none when no other program did.
+    const std::optional<std::string>& heldBy() const { return heldBy_; }
     // Opens such a store for writing when the file now lets it; the writes it held in memory
     // meanwhile then go to the file, in order (one the file still refuses stays queued, as any
     // write's). The read-only connection is closed first, and opened again when the file still
@@ -156,8 +160,8 @@ class KeyValueStore {
     // Opens db_ for writing, the file made a store if new and checked whole; whether SQLite
     // opened it read only all the same. On failure db_ is closed.
     bool openWritable();
-    // Opens db_ for reading only, the file checked whole unless told not to; on failure db_ is
-    // closed.
+    // Opens db_ for reading only, from a private copy of the file and its log, the copy checked
+    // whole unless told not to; on failure db_ is closed.
     void openReadOnly(bool checkWhole = true);
     void loadEntries();
     std::optional<std::pair<std::int64_t, int>> rowOf(std::string_view key) const;
@@ -183,6 +187,9 @@ class KeyValueStore {
     StoreFileClaim claim_;  // before the file opens, until it has closed
     std::atomic<bool> readOnly_{false};
     bool mayTurnWritable_ = false;
+    std::optional<std::string> heldBy_;
+    // Read only: the folder of the private copy the connection reads (store_read_copy.h).
+    std::filesystem::path readCopy_;
     mutable std::mutex memoryMutex_;  // entries_, queued_ and held_
     std::map<std::string, Entry, std::less<>> entries_;
     mutable std::vector<Write> queued_;

@@ -129,7 +129,7 @@ fs::path privateTempDir() {
     static std::mutex mutex;
     static fs::path made;
     std::lock_guard lock(mutex);
-    if (!made.empty() && fs::is_directory(made)) {
+    if (!made.empty() && ownFolderMode(made)) {
         return made;
     }
     fs::path base = absoluteFromEnv("TMPDIR");

@@ -448,6 +448,44 @@ TEST_F(StoreTest, AStoreThatStartedOnAFullDiskStoresTheNextChangeOnceRoomIsMade)
     EXPECT_EQ(reader.getBool("mac.showRulers"), false);
 }
 
+// A start that opened the store read only for a cause that passes (another program held it, a
+// full disk) tries it again as a refused save does, whether or not the user changes anything.
+// Once it can be written the state is stored, the user hears that saving works again, and the
+// start's line that it could not be written leaves the console rather than going into the
+// stored state, where a later run would read it as its own.
+TEST_F(StoreTest, AStoreOpenedReadOnlyAtStartIsSavedOnceFreeAndSaysSo) {
+    const std::filesystem::path file = temp.path() / "held.sqlite3";
+    {
+        KeyValueStore earlier(file);
+        AppStore first(executor, earlier, services());
+        first.edit([](AppState& st) { st.settings.language = "en"; });
+        first.persist(true);
+    }
+    executor.runReady();
+    test::NoRoomToOpen disk;
+    const std::unique_ptr<KeyValueStore> settings = KeyValueStore::openOrSetAside(file);
+    ASSERT_TRUE(settings->readOnly());
+    AppStore s(executor, *settings, services());
+    const std::string note = "! the data folder cannot be written; changes will not be saved";
+    s.noteRunInConsole(note);
+
+    disk.makeRoom();
+    executor.advance(AppStore::kSaveRetryDelay);
+    ASSERT_TRUE(executor.runUntil([&] { return !settings->readOnly() && !s.savePending(); }));
+    EXPECT_TRUE(s.stateStored());
+    EXPECT_EQ(s.flash(), I18n::text("savedAgain", "en"));
+    const std::vector<std::string>& log = s.state().consoleLog;
+    EXPECT_EQ(std::find(log.begin(), log.end(), note), log.end());
+    const KeyValueStore reader(file, KeyValueStore::Access::ReadOnly);
+    const std::optional<KvBytes> stored = reader.getBytes(kAppStateKey);
+    ASSERT_TRUE(stored);
+    const std::optional<AppState> read =
+        decodeJsonText<AppState>(std::string(stored->begin(), stored->end()));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::find(read->consoleLog.begin(), read->consoleLog.end(), note),
+              read->consoleLog.end());
+}
+
 // What the program does on its own over a store that takes nothing: the start's console line,
 // a reconnect that failed (the machine's state reset, its error and long replies in the console,
 // a save asked for) and a status report. The save it asks for fails.
@@ -557,9 +595,9 @@ TEST_F(StoreTest, TemporaryFilesOfInterruptedSavesGoAtStart) {
     namespace fs = std::filesystem;
     fs::create_directories(dataDir() / "imports");
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    const fs::path stale[] = {dataDir() / "state-unreadable-1.json.tmp-Qx81aZ",
-                              dataDir() / "imports" / "img_ABC.jpg.tmp-09azAZ"};
-    const fs::path outside = temp.path() / "mine.tmp-Qx81aZ";
+    const fs::path stale[] = {dataDir() / "state-unreadable-1.json.pelkor-tmp-Qx81aZ",
+                              dataDir() / "imports" / "img_ABC.jpg.pelkor-tmp-09azAZ"};
+    const fs::path outside = temp.path() / "mine.pelkor-tmp-Qx81aZ";
     const fs::path picture = dataDir() / "imports" / "img_ABC.jpg";
     for (const fs::path& file : {stale[0], stale[1], outside, picture}) {
         std::ofstream(file) << "bytes";
@@ -584,12 +622,12 @@ TEST_F(StoreTest, TemporaryFilesOfInterruptedKeepsGoAtStartFromEveryKeepFolder) 
     fs::create_directories(dataDir());
     ::chmod(folders[2].c_str(), 0777);  // anybody's: not swept
     const auto written = fs::file_time_type::clock::now() - std::chrono::minutes(2);
-    const fs::path stale[] = {dataDir() / "state-unsaved-1.json.tmp-Qx81aZ",
-                              folders[0] / "state-unsaved-2.json.tmp-Ab12Cd",
-                              folders[1] / "state-lost-3.txt.tmp-09azAZ"};
+    const fs::path stale[] = {dataDir() / "state-unsaved-1.json.pelkor-tmp-Qx81aZ",
+                              folders[0] / "state-unsaved-2.json.pelkor-tmp-Ab12Cd",
+                              folders[1] / "state-lost-3.txt.pelkor-tmp-09azAZ"};
     const fs::path stay[] = {folders[0] / "state-unsaved-4.json",
-                             folders[1] / "state-unsaved-5.json.tmp-Ab12C",
-                             folders[2] / "state-unsaved-6.json.tmp-Zz99Yy"};
+                             folders[1] / "state-unsaved-5.json.pelkor-tmp-Ab12C",
+                             folders[2] / "state-unsaved-6.json.pelkor-tmp-Zz99Yy"};
     auto make = [&written](const fs::path& file) {
         std::ofstream(file) << "a state cut short";
         fs::last_write_time(file, written);

@@ -162,7 +162,7 @@ TEST_F(UnsavedStateTest, AStartFindsTheKeptStatesOfEveryFolderNewestFirst) {
         snapshotWith("Newer"), freshKeepFile(where.fallbacks[1], kUnsavedStateStem), where);
     ASSERT_TRUE(newer.file);
     fs::last_write_time(older, fs::last_write_time(*newer.file) - std::chrono::minutes(1));
-    std::ofstream(where.data / "state-unsaved-5.json.tmp-Qx81aZ") << "{";
+    std::ofstream(where.data / "state-unsaved-5.json.pelkor-tmp-Qx81aZ") << "{";
     std::ofstream(where.data / "projects-set-aside-5.json") << "{}";
     fs::create_directories(where.fallbacks[2]);
     ::chmod(where.fallbacks[2].c_str(), 0777);

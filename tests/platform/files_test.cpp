@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -81,11 +82,12 @@ TEST(Files, AFailedWriteLeavesTheOldFileWhole) {
 }
 
 TEST(Files, TemporaryNamesOfAtomicWrites) {
-    EXPECT_TRUE(isAtomicWriteTempName("state.json.tmp-a1B2c3"));
-    EXPECT_TRUE(isAtomicWriteTempName("x.tmp-000000"));
+    EXPECT_TRUE(isAtomicWriteTempName("state.json.pelkor-tmp-a1B2c3"));
+    EXPECT_TRUE(isAtomicWriteTempName("x.pelkor-tmp-000000"));
     for (const char* other :
-         {"state.json", ".tmp-a1B2c3", "state.json.tmp-a1B2c", "state.json.tmp-a1B2c34",
-          "state.json.tmp-a1B2c_", "state.json.tmp.a1B2c3", "notes.tmp"}) {
+         {"state.json", ".pelkor-tmp-a1B2c3", "state.json.pelkor-tmp-a1B2c",
+          "state.json.pelkor-tmp-a1B2c34", "state.json.pelkor-tmp-a1B2c_",
+          "state.json.pelkor-tmp.a1B2c3", "notes.tmp", "photo.png.tmp-backup"}) {
         EXPECT_FALSE(isAtomicWriteTempName(other)) << other;
     }
 }
@@ -105,29 +107,34 @@ TEST(Files, StaleTemporaryFilesOfInterruptedWritesAreRemoved) {
         return file;
     };
     const fs::path gone[] = {
-        make(data / "state.json.tmp-Ab12Cd", true),
-        make(data / "imports" / "img_1.jpg.tmp-zz99zz", true),
+        make(data / "state.json.pelkor-tmp-Ab12Cd", true),
+        make(data / "imports" / "img_1.jpg.pelkor-tmp-zz99zz", true),
     };
     const fs::path kept[] = {
-        make(data / "state.json.tmp-Ef34Gh", false),               // may be a save under way
-        make(data / "state.json", true),                           // not a temporary name
-        make(data / "notes.tmp-12345", true),                      // not ours: five characters
-        make(data / "imports" / "deeper" / "a.tmp-Ab12Cd", true),  // too deep
-        make(dir.path() / "elsewhere" / "b.tmp-Ab12Cd", true),     // not in the folder
+        make(data / "state.json.pelkor-tmp-Ef34Gh", false),  // may be a save under way
+        make(data / "state.json", true),                     // not a temporary name
+        make(data / "notes.pelkor-tmp-12345", true),         // not ours: five characters
+        make(data / "photo.png.tmp-backup", true),           // the user's own, not ours
+        make(data / "imports" / "deeper" / "a.pelkor-tmp-Ab12Cd", true),  // too deep
+        make(dir.path() / "elsewhere" / "b.pelkor-tmp-Ab12Cd", true),     // not in the folder
     };
-    fs::create_directory(data / "folder.tmp-Ab12Cd");
-    fs::create_symlink(kept[1], data / "link.tmp-Ab12Cd");
+    // Another user's, in a folder this user may write: not this program's to remove.
+    const fs::path theirs = make(data / "theirs.json.pelkor-tmp-Cd34Ef", true);
+    const bool otherOwner = ::chown(theirs.c_str(), 65534, 65534) == 0;
+    fs::create_directory(data / "folder.pelkor-tmp-Ab12Cd");
+    fs::create_symlink(kept[1], data / "link.pelkor-tmp-Ab12Cd");
     fs::create_directory_symlink(dir.path() / "elsewhere", data / "linked");
 
-    EXPECT_EQ(removeStaleWriteTemps(data, std::chrono::minutes(10)), 2u);
+    EXPECT_EQ(removeStaleWriteTemps(data, std::chrono::minutes(10)), otherOwner ? 2u : 3u);
     for (const fs::path& file : gone) {
         EXPECT_FALSE(fs::exists(file)) << file;
     }
     for (const fs::path& file : kept) {
         EXPECT_TRUE(fs::exists(file)) << file;
     }
-    EXPECT_TRUE(fs::is_directory(data / "folder.tmp-Ab12Cd"));
-    EXPECT_TRUE(fs::is_symlink(data / "link.tmp-Ab12Cd"));
+    EXPECT_EQ(fs::exists(theirs), otherOwner);
+    EXPECT_TRUE(fs::is_directory(data / "folder.pelkor-tmp-Ab12Cd"));
+    EXPECT_TRUE(fs::is_symlink(data / "link.pelkor-tmp-Ab12Cd"));
     EXPECT_EQ(removeStaleWriteTemps(dir.path() / "missing", std::chrono::minutes(10)), 0u);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/key_value_store.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include "page_limited_disk.h"
 #include "platform/error.h"
 #include "temp_dir.h"
+#include "unwritable_folder.h"
 
 namespace pelkor {
 namespace {
@@ -394,6 +396,158 @@ TEST_F(KeyValueStoreTest, AStartAfterACrashReadsWhatTheLeftOverLogHeld) {
     KeyValueStore reopened(file, KeyValueStore::Access::ReadOnly);
     EXPECT_EQ(reopened.getString("greeting"), "hello");
     EXPECT_EQ(reopened.getString("after"), "the start");
+}
+
+// Writes a large value, then twenty settings and a last one, each its own commit, and dies by
+// SIGKILL with the store open; whether all went so.
+bool writeAndDieByKill(const std::filesystem::path& file, const KvBytes& state) {
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        return false;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        ::close(ready[0]);
+        KeyValueStore store(file);
+        store.setBytes("state", state);
+        for (int i = 0; i < 20; ++i) {
+            store.setInt("commit" + std::to_string(i), i);
+        }
+        store.setString("last", "the last commit");
+        store.flush();
+        [[maybe_unused]] auto written = ::write(ready[1], "w", 1);
+        while (true) {
+            ::pause();
+        }
+    }
+    ::close(ready[1]);
+    char said = 0;
+    const bool wrote = ::read(ready[0], &said, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return wrote && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Each file's name and bytes.
+std::string contentsOf(const std::filesystem::path& folder) {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        all += entry.path().filename().string() + ":" +
+               std::string(std::istreambuf_iterator<char>(in), {}) + "\n";
+    }
+    return all;
+}
+
+// A writer killed (SIGKILL, a crash, a power cut) leaves its write-ahead log without an index:
+// the index lived in its memory. A start on the folder that can no longer be written (a disk
+// remounted read only after errors, another user's folder) reads every commit of that log, read
+// only, and leaves the folder as it was.
+TEST_F(KeyValueStoreTest, AfterAKillAStartOnAFolderThatCannotBeWrittenReadsEveryCommit) {
+    namespace fs = std::filesystem;
+    const KvBytes state(3 << 20, std::uint8_t{'s'});
+    for (const test::Unwritable how :
+         {test::Unwritable::ForAnotherUser, test::Unwritable::ReadOnlyMount}) {
+        SCOPED_TRACE(test::nameOf(how));
+        const fs::path folder =
+            dir.path() / (how == test::Unwritable::ForAnotherUser ? "theirs" : "mounted");
+        fs::create_directories(folder);
+        const fs::path store = folder / "store.sqlite3";
+        ASSERT_TRUE(writeAndDieByKill(store, state));
+        ASSERT_GT(fs::file_size(store.string() + "-wal"), 0u);
+        ASSERT_FALSE(fs::exists(store.string() + "-shm")) << "the index was in the writer's memory";
+        const std::string before = contentsOf(folder);
+
+        const std::string problems = test::checkWhereUnwritable(how, folder, [&]() -> std::string {
+            fs::path aside;
+            std::unique_ptr<KeyValueStore> opened;
+            try {
+                opened = KeyValueStore::openOrSetAside(store, &aside);
+            } catch (const Error& error) {
+                return "refused: " + error.description();
+            }
+            std::string found;
+            if (!opened->readOnly()) {
+                found += "not read only; ";
+            }
+            if (!aside.empty()) {
+                found += "set aside; ";
+            }
+            if (opened->getBytes("state") != state) {
+                found += "the large value lost; ";
+            }
+            for (int i = 0; i < 20; ++i) {
+                if (opened->getInt("commit" + std::to_string(i)) != i) {
+                    found += "commit " + std::to_string(i) + " lost; ";
+                }
+            }
+            if (opened->getString("last") != "the last commit") {
+                found += "the last commit lost; ";
+            }
+            return found;
+        });
+        EXPECT_EQ(problems, "");
+        EXPECT_EQ(contentsOf(folder), before) << "the folder stayed as it was";
+    }
+}
+
+// Another program holding the store as a start opens it (the sqlite3 tool inside a read, a
+// backup): the start reads it read only and says which program holds it, where a folder that
+// cannot be written says nothing of the kind. Once that program lets go the store turns
+// writable, with what was changed meanwhile.
+TEST_F(KeyValueStoreTest, AStoreHeldByAnotherProgramSaysWhichAndTurnsWritableOnceLetGo) {
+    {
+        KeyValueStore store(file);
+        store.setString("greeting", "hello");
+    }
+    test::OutsideHolder holder(file);
+    ASSERT_TRUE(holder.held());
+    const std::unique_ptr<KeyValueStore> opened = KeyValueStore::openOrSetAside(file);
+    ASSERT_TRUE(opened->readOnly());
+    ASSERT_TRUE(opened->heldBy());
+    EXPECT_EQ(*opened->heldBy(),
+              "outside_store_r, process " + std::to_string(holder.pid()));  // its name, cut
+    EXPECT_EQ(opened->getString("greeting"), "hello");
+    opened->setString("greeting", "changed meanwhile");
+
+    holder.release();
+    EXPECT_TRUE(opened->tryWriting());
+    EXPECT_EQ(KeyValueStore(file, KeyValueStore::Access::ReadOnly).getString("greeting"),
+              "changed meanwhile");
+
+    const std::filesystem::path folder = dir.path() / "data";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path other = folder / "store.sqlite3";
+    makeReadOnlyStore(dir.path(), other);
+    const std::string problems = test::checkAsOtherUser([&other]() -> std::string {
+        const std::unique_ptr<KeyValueStore> readOnly = KeyValueStore::openOrSetAside(other);
+        return readOnly->readOnly() && !readOnly->heldBy() ? "" : "not told as unwritable";
+    });
+    EXPECT_EQ(problems, "");
+    ::chmod(folder.c_str(), 0755);
+}
+
+// A store opened read only reads what it opened, whole, whatever another program writes to
+// the file afterwards: a large value it reads late is the one it opened with.
+TEST_F(KeyValueStoreTest, AReadOnlyStoreReadsWhatItOpenedWhateverAnotherProgramWritesLater) {
+    const KvBytes picture(2 << 20, std::uint8_t{7});
+    {
+        KeyValueStore store(file);
+        store.setBytes("picture", picture);
+        store.setString("greeting", "hello");
+    }
+    const KeyValueStore readOnly(file, KeyValueStore::Access::ReadOnly);
+    ASSERT_TRUE(test::writeFromOutside(file, "picture", 3 << 20));
+    ASSERT_TRUE(test::writeFromOutside(file, "another", 1 << 20));
+    std::optional<KvBytes> read;
+    EXPECT_NO_THROW(read = readOnly.getBytes("picture"));
+    EXPECT_EQ(read, picture);
+    EXPECT_EQ(readOnly.getString("greeting"), "hello");
 }
 
 // A store the disk had no room to open for writing opens read only, and turns writable once

@@ -162,7 +162,8 @@ std::string mountedTypeOf(const std::filesystem::path& path) {
 }
 
 // /tmp is emptied at a restart whatever holds it; another folder is when it lies on a file
-// system held in memory, judged by the nearest folder that exists.
+// system held in memory, judged by the nearest folder that exists. /dev/shm is one wherever it
+// lies: a mount of its own, or the devtmpfs of /dev, which is a tmpfs too.
 TEST(Paths, FoldersUnderTmpOrInMemoryAreEmptiedAtRestart) {
     EXPECT_TRUE(emptiedAtRestart("/tmp"));
     EXPECT_TRUE(emptiedAtRestart("/tmp/pelkor-1000"));
@@ -175,7 +176,9 @@ TEST(Paths, FoldersUnderTmpOrInMemoryAreEmptiedAtRestart) {
             existing = existing.parent_path();
         }
         const std::string type = mountedTypeOf(std::filesystem::canonical(existing));
-        EXPECT_EQ(emptiedAtRestart(folder), type == "tmpfs" || type == "ramfs") << type;
+        EXPECT_EQ(emptiedAtRestart(folder),
+                  type == "tmpfs" || type == "ramfs" || type == "devtmpfs")
+            << type;
     }
 }
 

@@ -67,6 +67,12 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
     updateKeepAwake();
     jobs().pruneCheckpoint();
     storedWork_ = UserWork(state_, projects_);
+    if (kv_.mayTurnWritable()) {
+        // Read only for a cause that may pass (another program holds the store, a full disk):
+        // tried again as a refused save is, whether or not anything is changed meanwhile.
+        startedUnwritable_ = true;
+        retrySaveLater();
+    }
 }
 
 AppStore::~AppStore() {

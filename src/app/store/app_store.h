@@ -360,6 +360,8 @@ class AppStore {
     // A line about this run alone (the store cannot be written now): shown in the console and
     // saved with the next change, but on its own it leaves nothing unsaved, so that an end
     // over a store that cannot be written keeps no copy of a state the user did not change.
+    // Once the store turns writable the line is no longer so and leaves the console, so that
+    // no later run reads it as its own.
     void noteRunInConsole(std::string line);
 
     // ---- Project actions
@@ -558,6 +560,9 @@ class AppStore {
     // Opens the read-only key-value store for writing on a worker (that checks the whole file),
     // then saves again; while it still cannot be written, the next try waits.
     static Task<void> saveOnceWritable(std::weak_ptr<AppStore*> self);
+    // Takes this run's notes of a store that could not be written out of the console; whether
+    // there were any.
+    bool dropRunNotes();
     // The newest request's outcome: a state that passed the limit only by the program's own
     // console lines is saved again without the oldest of them (true then), else a failure is
     // told.
@@ -613,6 +618,10 @@ class AppStore {
     int confirmedSaves_ = 0;         // saves of persistAndConfirm under way
     bool storeRefusalTold_ = false;  // since the last save that went through
     bool lastSaveFailed_ = false;
+    // The store opened read only for a cause that may pass (another program held it): the
+    // start told the user, who hears when saving works again.
+    bool startedUnwritable_ = false;
+    std::vector<std::string> runNotes_;  // noteRunInConsole's lines
     TimerHandle saveRetry_;
     bool saveRetryWaits_ = false;
     TaskHandle<void> writableTry_;

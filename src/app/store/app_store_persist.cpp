@@ -372,6 +372,9 @@ void AppStore::tellStoreRefused(const std::string& reason) {
     }
     storeRefusalTold_ = true;
     Batch batch(*this);
+    if (kv_.readOnly()) {
+        runNotes_.push_back("save failed: " + reason);  // so only while it cannot be written
+    }
     appendConsole("save failed: " + reason);
     setFlash(I18n::text("saveFailed", state_.settings.language));
 }
@@ -423,9 +426,28 @@ Task<void> AppStore::saveOnceWritable(std::weak_ptr<AppStore*> self) {
         store.retrySaveLater();  // the disk has no room yet: no save could land
         co_return;
     }
-    if (store.lastSaveFailed_ && !store.savePending()) {
+    if (std::exchange(store.startedUnwritable_, false)) {
+        store.storeRefusalTold_ = true;  // the start's notice said nothing could be saved
+    }
+    store.dropRunNotes();
+    if ((store.lastSaveFailed_ || store.storeRefusalTold_) && !store.savePending()) {
         store.persistInBackground();
     }
+}
+
+bool AppStore::dropRunNotes() {
+    if (runNotes_.empty()) {
+        return false;
+    }
+    std::vector<std::string>& log = state_.consoleLog;
+    for (const std::string& note : runNotes_) {
+        if (auto found = std::find(log.begin(), log.end(), note); found != log.end()) {
+            log.erase(found);
+        }
+    }
+    runNotes_.clear();
+    notify(StoreChange::State);
+    return true;
 }
 
 std::uint64_t AppStore::stateBytes() {
@@ -527,6 +549,7 @@ void AppStore::noteInConsole(std::string line) {
 
 void AppStore::noteRunInConsole(std::string line) {
     const bool nothingUnsaved = changes_ == changesAsked_;
+    runNotes_.push_back(line);
     appendConsole(std::move(line));
     if (nothingUnsaved) {
         changesAsked_ = changes_;

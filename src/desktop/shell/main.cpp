@@ -173,7 +173,8 @@ int main(int argc, char* argv[]) {
         return pelkor::refuseToStart(pelkor::cannotStartHeadline(), *openFailure);
     }
     findings.readOnly = kv->readOnly();
-    findings.diskFull = findings.readOnly && pelkor::diskIsFull(dataDir);
+    findings.heldBy = kv->heldBy();
+    findings.diskFull = findings.readOnly && !findings.heldBy && pelkor::diskIsFull(dataDir);
 
     // The process's one Bluetooth hub; it outlives every link and the session.
     pelkor::BleHub bleHub(std::make_shared<pelkor::QtBleCentral>(), executor);

@@ -345,9 +345,9 @@ TEST_F(MacFileTest, PicturesLeftOutOfAnOpenedFileAreCountedAndTold) {
 // program's own old ones and nothing else.
 TEST_F(MacFileTest, ASaveRemovesStaleTemporaryFilesOfEarlierSavesBesideIt) {
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    const fs::path stale = folder() / "Other.pelkor.tmp-Ab12Cd";
-    const fs::path fresh = folder() / "Coaster.pelkor.tmp-Zz99Yy";
-    const fs::path foreign = folder() / "notes.txt.tmp-Ab12Cd";
+    const fs::path stale = folder() / "Other.pelkor.pelkor-tmp-Ab12Cd";
+    const fs::path fresh = folder() / "Coaster.pelkor.pelkor-tmp-Zz99Yy";
+    const fs::path foreign = folder() / "notes.txt.pelkor-tmp-Ab12Cd";
     for (const fs::path& f : {stale, fresh, foreign}) {
         std::ofstream(f) << "part";
     }

@@ -48,6 +48,40 @@ TEST_F(StoreTest, AStoreThatCannotBeWrittenToldAtStartLeavesNothingUnsaved) {
     EXPECT_EQ(s.persistGeneration(), saves) << "nothing to write";
 }
 
+// A store another program held at start is told by that program, in the store's language, not
+// as a folder that cannot be written; a holder whose name is unknown is told without one.
+TEST_F(StoreTest, AStoreHeldAtStartIsToldByWhatHoldsIt) {
+    struct Case {
+        const char* language;
+        const char* holder;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"en", "sqlite3, process 4242",
+         "Another program holds the app's data (sqlite3, process 4242): changes made now are "
+         "saved once it lets go."},
+        {"de", "sqlite3, process 4242",
+         "Ein anderes Programm hält die Daten der App (sqlite3, process 4242): Jetzt "
+         "vorgenommene Änderungen werden gespeichert, sobald es sie freigibt."},
+        {"en", "",
+         "Another program holds the app's data: changes made now are saved once it lets go."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        AppState state;
+        state.settings.language = c.language;
+        storeState(state);
+        AppStore& s = open();
+        StartFindings found;
+        found.readOnly = true;
+        found.heldBy = c.holder;
+        EXPECT_EQ(reportStartFindings(s, found), std::vector<std::string>{c.told});
+        const std::string holder = *c.holder != 0 ? c.holder : "another program";
+        EXPECT_EQ(s.state().consoleLog[0],
+                  "! " + holder + " holds the store; changes will be saved once it lets go");
+    }
+}
+
 // One project past the limit is told in the singular, and every advice to delete projects names
 // where that is done, in the language's own words for Window › Mobile UI › Home.
 TEST_F(StoreTest, OneProjectSetAsideAndWhereToDeleteProjectsAreTold) {

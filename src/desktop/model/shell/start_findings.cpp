@@ -77,7 +77,26 @@ std::vector<std::string> reportStartFindings(AppStore& store, const StartFinding
                           language) +
             "\n" + aside->file + "\n" + makeRoomText(language));
     }
-    if (found.readOnly && found.diskFull) {
+    if (found.readOnly && found.heldBy) {
+        const std::string holder = found.heldBy->empty() ? "another program" : *found.heldBy;
+        std::fprintf(stderr,
+                     "pelkor-studio: %s holds the store in %s; changes will be saved once it "
+                     "lets go\n",
+                     holder.c_str(), store.dataDir().c_str());
+        store.noteRunInConsole("! " + holder +
+                               " holds the store; changes will be saved once it lets go");
+        paragraphs.push_back(
+            found.heldBy->empty()
+                ? MacI18n::text("另一个程序正在占用应用的数据：本次所做的更改将在它释放后保存。",
+                                "Another program holds the app's data: changes made now are "
+                                "saved once it lets go.",
+                                language)
+                : MacI18n::text("另一个程序（" + holder +
+                                    "）正在占用应用的数据：本次所做的更改将在它释放后保存。",
+                                "Another program holds the app's data (" + holder +
+                                    "): changes made now are saved once it lets go.",
+                                language));
+    } else if (found.readOnly && found.diskFull) {
         std::fprintf(stderr,
                      "pelkor-studio: the disk holding %s is full; changes will not be "
                      "saved\n",

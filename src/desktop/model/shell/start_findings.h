@@ -15,6 +15,9 @@ struct StartFindings {
     std::filesystem::path settingsSetAside;  // the unreadable store file, moved here
     bool readOnly = false;                   // the store can be read but not written
     bool diskFull = false;                   // ... because the disk holding it is full
+    // ... because another program held it (KeyValueStore::heldBy: its name and process, ""
+    // when unknown); saving starts once it lets go.
+    std::optional<std::string> heldBy;
 };
 
 // Whether the disk holding `folder` has no room left to write to.
