@@ -549,5 +549,27 @@ TEST(StateWriter, OnlyTheNewestRequestIsWritten) {
     EXPECT_EQ(*encodeSnapshot(newer), std::string(stored.begin(), stored.end()));
 }
 
+// A whole new library is encoded on several threads: a fault is still told at the first
+// project that has one, and nothing is written.
+TEST(StateWriter, ALibraryThatCannotBeEncodedNamesItsFirstFaultyProject) {
+    test::TempDir temp;
+    KeyValueStore kv(temp.path() / "kv.sqlite3");
+    StateWriter writer(kv, "state", kMaxStoredStateBytes);
+    StateSnapshot snapshot;
+    for (int i = 0; i < 40; ++i) {
+        Project project = projectNamed("p" + std::to_string(i));
+        project.elements.emplace_back();
+        if (i == 9 || i == 33) {
+            project.elements[0].w = std::numeric_limits<double>::quiet_NaN();
+        }
+        snapshot.projects.push_back(std::make_shared<const Project>(std::move(project)));
+    }
+    writer.setNewest(1);
+    const SaveOutcome outcome = writer.save(snapshot, 1);
+    EXPECT_EQ(outcome.kind, SaveOutcome::Kind::Failed);
+    EXPECT_EQ(outcome.error, "non-finite number at projects[9].elements[0].w");
+    EXPECT_FALSE(kv.has("state"));
+}
+
 }  // namespace
 }  // namespace pelkor

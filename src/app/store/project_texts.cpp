@@ -3,7 +3,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <exception>
 #include <new>
+#include <thread>
 
 #include "model/text/json_path.h"
 #include "model/text/json_writer.h"
@@ -12,6 +15,9 @@
 namespace pelkor {
 
 namespace {
+
+// Threads that encode a whole new library side by side.
+constexpr std::size_t kEncodingThreads = 3;
 
 // Deflated at the fastest level: a project's text of points shrinks to about a quarter.
 std::string pack(const std::string& text) {
@@ -37,28 +43,63 @@ ProjectTexts::Held ProjectTexts::kept(const Identity& project) const {
 
 std::optional<std::vector<ProjectTexts::Held>> ProjectTexts::textsOf(const ProjectList& projects,
                                                                      std::string* error) {
-    std::vector<Held> texts;
-    texts.reserve(projects.size());
-    std::uint64_t encoded = 0;
-    std::uint64_t encodedBytes = 0;
+    std::vector<Held> texts(projects.size());
+    std::vector<std::size_t> missing;
     for (std::size_t i = 0; i < projects.size(); ++i) {
-        const Identity identity{projects[i], projects[i].get()};
-        if (Held text = kept(identity)) {
-            texts.push_back(std::move(text));
-            continue;
+        texts[i] = kept(Identity{projects[i], projects[i].get()});
+        if (!texts[i]) {
+            missing.push_back(i);
         }
-        JsonPath::Root root;
-        JsonWriter out;
-        if (!writeJson(out, *projects[i], JsonPath(root).field("projects").index(i))) {
-            if (error != nullptr) {
-                *error = root.error();
+    }
+    // A whole new library (a replace, the first save after a start) is encoded on a few
+    // threads side by side, each a run of the projects, as the start reads them.
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kEncodingThreads);
+    const std::size_t runs = std::max<std::size_t>(1, std::min(threads, missing.size() / 8));
+    // Each run's first failure: the earliest project's is told, as one encoding in order would.
+    std::vector<std::pair<std::size_t, std::string>> failures(runs, {projects.size(), {}});
+    // What a run threw (memory running out) reaches the caller as a throw on its own thread.
+    std::vector<std::exception_ptr> thrown(runs);
+    std::vector<std::uint64_t> bytes(runs, 0);
+    auto encodeRun = [&](std::size_t run) {
+        try {
+            const std::size_t end = missing.size() * (run + 1) / runs;
+            for (std::size_t m = missing.size() * run / runs; m < end; ++m) {
+                const std::size_t i = missing[m];
+                JsonPath::Root root;
+                JsonWriter out;
+                if (!writeJson(out, *projects[i], JsonPath(root).field("projects").index(i))) {
+                    failures[run] = {i, root.error()};
+                    return;
+                }
+                const std::string text = out.take();
+                texts[i] = std::make_shared<const Text>(Text{pack(text), text.size()});
+                bytes[run] += text.size();
             }
-            return std::nullopt;
+        } catch (...) {
+            thrown[run] = std::current_exception();
         }
-        const std::string text = out.take();
-        texts.push_back(std::make_shared<const Text>(Text{pack(text), text.size()}));
-        ++encoded;
-        encodedBytes += text.size();
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t run = 1; run < runs; ++run) {
+            helpers.emplace_back(encodeRun, run);
+        }
+        encodeRun(0);
+    }  // joined: every run's texts are seen from here on
+    for (const std::exception_ptr& failure : thrown) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    const auto first =
+        std::min_element(failures.begin(), failures.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (first->first < projects.size()) {
+        if (error != nullptr) {
+            *error = first->second;
+        }
+        return std::nullopt;
     }
     std::map<Identity, Held, Before> now;
     for (std::size_t i = 0; i < projects.size(); ++i) {
@@ -66,8 +107,10 @@ std::optional<std::vector<ProjectTexts::Held>> ProjectTexts::textsOf(const Proje
     }
     std::lock_guard lock(mutex_);
     kept_.swap(now);
-    encoded_ += encoded;
-    encodedBytes_ += encodedBytes;
+    encoded_ += missing.size();
+    for (const std::uint64_t made : bytes) {
+        encodedBytes_ += made;
+    }
     return texts;
 }
 
