@@ -987,6 +987,9 @@ void KeyValueStore::setBytesInPieces(std::string_view key, std::uint64_t size,
         give([&bytes](std::string_view piece) {
             bytes.insert(bytes.end(), piece.begin(), piece.end());
         });
+        if (bytes.size() != size) {
+            throw Error(errc::kStorageFailed, "Key-value store: not the bytes announced");
+        }
         set(key, KvValue(std::move(bytes)));
         return;
     }
