@@ -10,7 +10,12 @@
 // asks whether to replace the library (the store tells both, before anything is saved); each way
 // is also measured whole, until the library is saved (and, for the opening, the file written
 // again without what came back). An opening into a full library places nothing: it is measured
-// whole.
+// whole. Beside each way's peak and time over the start's, the resident set when it has ended
+// over the one the start leaves with the same library. The import asks to replace the library
+// and is told yes: its way is the Replace's.
+//
+// The alerts the opening and the import show are printed by the file flows' test mode; each
+// child prints them to standard error, so that standard output holds only the results.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -114,6 +119,7 @@ struct Measured {
     double readPeakBytes = 0;
     double seconds = 0;
     double peakBytes = 0;
+    double residentAfter = 0;  // the resident set once the way has ended
     bool done = false;
 };
 
@@ -202,6 +208,7 @@ Measured runWay(Way way, const fs::path& folder) {
             services.dataDir = folder;
             AppStore store(executor, kv, services);
             out.done = store.projects().size() == static_cast<std::size_t>(kShape.projects);
+            out.residentAfter = statusBytes("VmRSS");
             break;
         }
         case Way::Open:
@@ -225,6 +232,9 @@ Measured runWay(Way way, const fs::path& folder) {
     }
     out.seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
     out.peakBytes = statusBytes("VmHWM") - before;
+    if (way != Way::Start) {
+        out.residentAfter = statusBytes("VmRSS");
+    }
     readEnds();  // where the read is the whole of it
     return out;
 }
@@ -238,6 +248,8 @@ Measured inChild(Way way, const fs::path& folder) {
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
+        dup2(STDERR_FILENO, STDOUT_FILENO);  // the alerts: standard output is the results'
+
         const Measured measured = runWay(way, folder);
         const ssize_t written = write(pipeEnds[1], &measured, sizeof measured);
         _exit(written == static_cast<ssize_t>(sizeof measured) ? 0 : 1);
@@ -270,6 +282,8 @@ void BM_ReadKeptState(benchmark::State& state) {
     for (auto _ : state) {
         double total = 0;
         double startPeak = 0;
+        double startSeconds = 0;
+        double startResident = 0;
         for (const auto& [way, name, store] : ways) {
             const fs::path folder = kept.freshFolder(store, way == Way::Start);
             const Measured measured = inChild(way, folder);
@@ -282,7 +296,10 @@ void BM_ReadKeptState(benchmark::State& state) {
             const std::string prefix = name;
             if (way == Way::Start) {
                 startPeak = measured.peakBytes;
+                startSeconds = measured.seconds;
+                startResident = measured.residentAfter;
                 state.counters["start_s"] = measured.seconds;
+                state.counters["start_rss_after_MB"] = measured.residentAfter / kMegabyte;
                 state.counters["start_peak_MB"] = measured.peakBytes / kMegabyte;
                 continue;
             }
@@ -291,6 +308,9 @@ void BM_ReadKeptState(benchmark::State& state) {
             state.counters[prefix + "_read_x_start"] = measured.readPeakBytes / startPeak;
             state.counters[prefix + "_whole_s"] = measured.seconds;
             state.counters[prefix + "_whole_peak_MB"] = measured.peakBytes / kMegabyte;
+            state.counters[prefix + "_whole_x_start"] = measured.peakBytes / startPeak;
+            state.counters[prefix + "_whole_s_x_start"] = measured.seconds / startSeconds;
+            state.counters[prefix + "_rss_after_x_start"] = measured.residentAfter / startResident;
         }
         state.SetIterationTime(total);
     }

@@ -8,15 +8,14 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "app/counted_heap.h"
 #include "app/large_state.h"
 #include "app/services/job_runner.h"
 #include "app/services/template_design_library.h"
@@ -29,83 +28,17 @@
 #include "platform/key_value_store.h"
 #include "platform/virtual_executor.h"
 #include "resident_memory.h"
-
-namespace {
-
-std::atomic<std::int64_t> liveBytes{0};
-std::atomic<std::int64_t> peakBytes{0};
-
-void countAllocation(void* block) {
-    const auto bytes = static_cast<std::int64_t>(malloc_usable_size(block));
-    const std::int64_t live = liveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    std::int64_t peak = peakBytes.load(std::memory_order_relaxed);
-    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
-    }
-}
-
-}  // namespace
-
-// The replacements hand malloc's blocks out and back, which gcc takes for a mismatch once they
-// are inlined into each other.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    countAllocation(block);
-    return block;
-}
-
-void operator delete(void* block) noexcept {
-    if (block != nullptr) {
-        liveBytes.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(block)),
-                            std::memory_order_relaxed);
-        std::free(block);
-    }
-}
-
-void operator delete(void* block, std::size_t /*size*/) noexcept {
-    operator delete(block);
-}
+#include "stored_library.h"
 
 namespace {
 
 using namespace pelkor;
 
 using bench::kMegabyte;
+using bench::libraryShape;
 using bench::resetPeakResident;
 using bench::statusBytes;
-
-// The two libraries of 200 projects: 68 polylines of 40 points and a 37.5 KB picture each
-// (about 22.5 MB), or 545 polylines and a 300 KB picture each (about 177 MB).
-test::LargeStateShape libraryShape(std::int64_t large) {
-    return large != 0 ? test::LargeStateShape{.projects = 200,
-                                              .polylines = 545,
-                                              .points = 40,
-                                              .pictureBytes = 300'000}
-                      : test::LargeStateShape{
-                            .projects = 200, .polylines = 68, .points = 40, .pictureBytes = 37'500};
-}
-
-// A library written once to a key-value store in a temporary folder.
-struct StoredLargeState {
-    explicit StoredLargeState(const test::LargeStateShape& shape) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pelkor-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        text = *encodeJsonText(test::largeState(shape));
-        bytes = text.size();
-        KeyValueStore kv(folder / "store.sqlite3");
-        kv.setBytes(kAppStateKey, KvBytes(text.begin(), text.end()));
-    }
-    ~StoredLargeState() { std::filesystem::remove_all(folder); }
-
-    std::filesystem::path folder;
-    std::string text;
-    std::size_t bytes = 0;
-};
+using bench::StoredLargeState;
 
 // The start as the program makes it: the store file opened, then the store, which reads,
 // decodes and installs the state before its constructor returns.
@@ -115,8 +48,8 @@ void BM_StartWithLargeState(benchmark::State& state) {
     double peakResident = 0;
     bool residentKnown = true;
     for (auto _ : state) {
-        const std::int64_t before = liveBytes.load();
-        peakBytes.store(before);
+        const std::int64_t before = test::liveHeapBytes();
+        test::restartPeakHeap();
         malloc_trim(0);  // what earlier work freed no longer counts as resident
         residentKnown = resetPeakResident() && residentKnown;
         const double residentBefore = statusBytes("VmRSS");
@@ -133,7 +66,7 @@ void BM_StartWithLargeState(benchmark::State& state) {
             AppStore store(executor, kv, services);
             benchmark::DoNotOptimize(store.projects().size());
             state.PauseTiming();
-            peakHeap = std::max(peakHeap, static_cast<double>(peakBytes.load() - before));
+            peakHeap = std::max(peakHeap, static_cast<double>(test::peakHeapBytes() - before));
             peakResident = std::max(peakResident, statusBytes("VmHWM") - residentBefore);
         }
         state.ResumeTiming();

@@ -885,6 +885,54 @@ void KeyValueStore::writeRow(std::string_view key, const KvValue& value) const {
     upsert.step();
 }
 
+void KeyValueStore::writeRowInPieces(std::string_view key, std::uint64_t size,
+                                     const std::function<void(const ByteSink&)>& give) const {
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+        throw Error(errc::kStorageFailed, "Key-value store: the value is too large");
+    }
+    execute("BEGIN IMMEDIATE");
+    sqlite3_blob* blob = nullptr;
+    try {
+        // The zeros are never held in memory: the value is filled in place, a part at a time.
+        Statement upsert(db_,
+                         "INSERT INTO kv (key, kind, value) VALUES (?1, ?2, zeroblob(?3)) "
+                         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, "
+                         "value = excluded.value");
+        upsert.bindText(1, key);
+        upsert.bindInt(2, static_cast<int>(Kind::Bytes));
+        upsert.bindInt(3, static_cast<std::int64_t>(size));
+        upsert.step();
+        const auto row = rowOf(key);
+        if (!row ||
+            sqlite3_blob_open(db_, "main", "kv", "value", row->first, 1, &blob) != SQLITE_OK) {
+            fail(db_, "write");
+        }
+        std::uint64_t offset = 0;
+        give([&](std::string_view piece) {
+            if (piece.size() > size - offset) {
+                throw Error(errc::kStorageFailed, "Key-value store: more bytes than announced");
+            }
+            if (sqlite3_blob_write(blob, piece.data(), static_cast<int>(piece.size()),
+                                   static_cast<int>(offset)) != SQLITE_OK) {
+                fail(db_, "write");
+            }
+            offset += piece.size();
+        });
+        if (offset != size) {
+            throw Error(errc::kStorageFailed, "Key-value store: fewer bytes than announced");
+        }
+        const int closed = sqlite3_blob_close(std::exchange(blob, nullptr));
+        if (closed != SQLITE_OK) {
+            fail(db_, "write");
+        }
+        execute("COMMIT");
+    } catch (...) {
+        sqlite3_blob_close(blob);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 void KeyValueStore::apply(const Write& write) const {
     switch (write.kind) {
         case Write::Kind::Set:
@@ -950,6 +998,30 @@ void KeyValueStore::setBool(std::string_view key, bool value) {
 }
 void KeyValueStore::setBytes(std::string_view key, const KvBytes& value) {
     set(key, KvValue(std::in_place_type<KvBytes>, value));
+}
+
+void KeyValueStore::setBytesInPieces(std::string_view key, std::uint64_t size,
+                                     const std::function<void(const ByteSink&)>& give) {
+    if (size <= kHeldValueBytes) {
+        KvBytes bytes;
+        bytes.reserve(size);
+        give([&bytes](std::string_view piece) {
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+        });
+        if (bytes.size() != size) {
+            throw Error(errc::kStorageFailed, "Key-value store: not the bytes announced");
+        }
+        set(key, KvValue(std::move(bytes)));
+        return;
+    }
+    throwIfReadOnly();
+    FileAccess access(*this);
+    access.writeQueued();
+    writeRowInPieces(key, size, give);
+    std::lock_guard memory(memoryMutex_);
+    if (!queuedTouches(key)) {
+        entries_.insert_or_assign(std::string(key), Entry{KvKind::Bytes, std::nullopt, size});
+    }
 }
 
 void KeyValueStore::remove(std::string_view key) {

@@ -101,6 +101,12 @@ class KeyValueStore {
     void setInt(std::string_view key, std::int64_t value);
     void setBool(std::string_view key, bool value);
     void setBytes(std::string_view key, const KvBytes& value);
+    // Writes bytes of `size` that `give` hands over a part at a time, in order, to the sink it
+    // is called with, so that a large value is never held whole here nor by SQLite: one
+    // transaction, nothing stored unless every byte came (a throw from `give` stores nothing).
+    using ByteSink = std::function<void(std::string_view)>;
+    void setBytesInPieces(std::string_view key, std::uint64_t size,
+                          const std::function<void(const ByteSink&)>& give);
 
     void remove(std::string_view key);
     // Moves the value under `from` to `to`, replacing what `to` held; nothing when `from` is
@@ -180,6 +186,8 @@ class KeyValueStore {
     // it fails.
     void writeQueued() const;
     void writeRow(std::string_view key, const KvValue& value) const;
+    void writeRowInPieces(std::string_view key, std::uint64_t size,
+                          const std::function<void(const ByteSink&)>& give) const;
     void apply(const Write& write) const;
     bool queuedTouches(std::string_view key) const;
 

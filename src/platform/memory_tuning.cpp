@@ -22,6 +22,17 @@ void keepFreedMemory() {
 #endif
 }
 
+void giveBackFreedMemory(std::uint64_t bytes) {
+#if defined(__GLIBC__)
+    constexpr std::uint64_t kLarge = std::uint64_t{32} << 20;
+    if (bytes >= kLarge) {
+        malloc_trim(0);
+    }
+#else
+    (void)bytes;
+#endif
+}
+
 void adviseHugePages(const void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kHuge = 2u << 20;

@@ -1,6 +1,7 @@
 // store_persistence_test.cpp - Debounced and immediate saves, failures, the console log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -463,6 +464,69 @@ TEST_F(StoreTest, ASnapshotEncodesAsTheWholeStateAndSharesTheProjects) {
     EXPECT_EQ(snapshot.projects[0]->name, "p2");
 }
 
+// A project's text is made once and reused by the saves after it: whatever way the projects
+// change, what is stored reads back as the store holds them, and a start on it finds them.
+TEST_F(StoreTest, EveryWayOfChangingProjectsIsStoredAsTheStoreHoldsThem) {
+    AppStore& s = open();
+    for (int i = 0; i < 4; ++i) {
+        s.createProject("p" + std::to_string(i));
+    }
+    finishSaves();
+    const std::string category = s.createCategory("Signs", "#ff0000")->id;
+    const auto idAt = [](AppStore& st, std::size_t i) { return st.projects()[i]->id; };
+    struct Step {
+        const char* name;
+        std::function<void(AppStore&)> change;
+    };
+    const Step steps[] = {
+        {"updateProject",
+         [&](AppStore& st) {
+             Project p = *st.projects()[1];
+             p.name = "renamed";
+             st.updateProject(std::move(p));
+         }},
+        {"editProject",
+         [&](AppStore& st) {
+             st.editProject(idAt(st, 2), [](Project& p) {
+                 DesignElement added;
+                 added.id = "el_added";
+                 added.type = "rect";
+                 added.w = 5;
+                 p.elements.push_back(added);
+             });
+             st.persist(false);
+         }},
+        {"editProjects",
+         [&](AppStore& st) {
+             st.editProjects([](ProjectList& list) { std::reverse(list.begin(), list.end()); });
+             st.persist(false);
+         }},
+        {"updateProjectInfo",
+         [&](AppStore& st) { st.updateProjectInfo(idAt(st, 0), "info", category); }},
+        {"moveProject", [&](AppStore& st) { st.moveProject(idAt(st, 3), category); }},
+        {"archiveProject", [&](AppStore& st) { st.archiveProject(idAt(st, 1)); }},
+        {"restoreProject", [&](AppStore& st) { st.restoreProject(idAt(st, 1)); }},
+        {"deleteProject", [&](AppStore& st) { st.deleteProject(idAt(st, 2)); }},
+        {"createProject", [&](AppStore& st) { st.createProject("new"); }},
+        {"importGcode", [&](AppStore& st) { st.importGcode("G0 X1 Y1\nG1 X9 Y9 F600\n", "a.nc"); }},
+        {"replaceState",
+         [&](AppStore& st) {
+             AppState whole = st.fullState();
+             whole.projects[0].name = "replaced";  // the same ids, new projects
+             st.replaceState(std::move(whole));
+             st.persist(false);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(s);
+        finishSaves();
+        EXPECT_EQ(*storedState(), s.fullState());
+    }
+    const std::vector<Project> held = s.fullState().projects;
+    EXPECT_EQ(open().fullState().projects, held);
+}
+
 TEST(StateWriter, OnlyTheNewestRequestIsWritten) {
     test::TempDir temp;
     KeyValueStore kv(temp.path() / "kv.sqlite3");
@@ -483,6 +547,28 @@ TEST(StateWriter, OnlyTheNewestRequestIsWritten) {
     EXPECT_EQ(writer.save(older, 3).kind, SaveOutcome::Kind::Dropped);
     const KvBytes stored = *kv.getBytes("state");
     EXPECT_EQ(*encodeSnapshot(newer), std::string(stored.begin(), stored.end()));
+}
+
+// A whole new library is encoded on several threads: a fault is still told at the first
+// project that has one, and nothing is written.
+TEST(StateWriter, ALibraryThatCannotBeEncodedNamesItsFirstFaultyProject) {
+    test::TempDir temp;
+    KeyValueStore kv(temp.path() / "kv.sqlite3");
+    StateWriter writer(kv, "state", kMaxStoredStateBytes);
+    StateSnapshot snapshot;
+    for (int i = 0; i < 40; ++i) {
+        Project project = projectNamed("p" + std::to_string(i));
+        project.elements.emplace_back();
+        if (i == 9 || i == 33) {
+            project.elements[0].w = std::numeric_limits<double>::quiet_NaN();
+        }
+        snapshot.projects.push_back(std::make_shared<const Project>(std::move(project)));
+    }
+    writer.setNewest(1);
+    const SaveOutcome outcome = writer.save(snapshot, 1);
+    EXPECT_EQ(outcome.kind, SaveOutcome::Kind::Failed);
+    EXPECT_EQ(outcome.error, "non-finite number at projects[9].elements[0].w");
+    EXPECT_FALSE(kv.has("state"));
 }
 
 }  // namespace

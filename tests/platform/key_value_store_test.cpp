@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -302,6 +303,52 @@ TEST_F(KeyValueStoreTest, ALargeValueIsMeasuredAndCopiedInPiecesAndCanMoveToAnot
     store.renameKey("text", "aside");
     EXPECT_FALSE(store.has("text"));
     EXPECT_EQ(store.getString("aside"), "héllo");
+}
+
+// A value given a part at a time lands whole or not at all: a giver that throws, or gives fewer
+// or more bytes than it announced, leaves the value that was there, in memory and in the file.
+TEST_F(KeyValueStoreTest, AValueWrittenInPiecesLandsWholeOrNotAtAll) {
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>('a' + i % 26);
+    }
+    const auto inPieces = [](std::string_view text, std::size_t stop) {
+        return [text, stop](const KeyValueStore::ByteSink& sink) {
+            for (std::size_t at = 0; at < text.size() && at < stop; at += 100'000) {
+                sink(text.substr(at, std::min<std::size_t>(100'000, stop - at)));
+            }
+        };
+    };
+    for (const std::string& value : {std::string("small"), big}) {
+        SCOPED_TRACE(value.size());
+        const std::string before = "the value before " + std::to_string(value.size());
+        {
+            KeyValueStore store(file);
+            store.setBytes("state", KvBytes(before.begin(), before.end()));
+            EXPECT_THROW(store.setBytesInPieces("state", value.size(),
+                                                [&](const KeyValueStore::ByteSink& sink) {
+                                                    inPieces(value, value.size() / 2)(sink);
+                                                    throw Error(errc::kStorageFailed, "gone");
+                                                }),
+                         Error);
+            EXPECT_THROW(
+                store.setBytesInPieces("state", value.size(), inPieces(value, value.size() - 1)),
+                Error);
+            EXPECT_THROW(
+                store.setBytesInPieces("state", value.size() - 1, inPieces(value, value.size())),
+                Error);
+            EXPECT_EQ(store.getBytes("state"), KvBytes(before.begin(), before.end()));
+        }
+        {
+            KeyValueStore store(file);
+            EXPECT_EQ(store.getBytes("state"), KvBytes(before.begin(), before.end()));
+            store.setBytesInPieces("state", value.size(), inPieces(value, value.size()));
+            EXPECT_EQ(store.valueSize("state"), value.size());
+        }
+        KeyValueStore store(file);
+        EXPECT_EQ(store.kindOf("state"), KvKind::Bytes);
+        EXPECT_EQ(store.getBytes("state"), KvBytes(value.begin(), value.end()));
+    }
 }
 
 // A setting changed over a read-only store holds for the session and is told; the file never

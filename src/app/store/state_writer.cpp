@@ -3,8 +3,11 @@
 
 #include <algorithm>
 
+#include "model/text/json_path.h"
+#include "model/text/json_writer.h"
 #include "platform/error.h"
 #include "platform/key_value_store.h"
+#include "platform/memory_tuning.h"
 
 namespace pelkor {
 
@@ -45,49 +48,80 @@ SaveOutcome StateWriter::save(const StateSnapshot& snapshot, std::uint64_t gener
     if (newest_.load() != generation) {
         return {};
     }
+    Pieces pieces;
+    {
+        JsonPath::Root root;
+        JsonWriter out;
+        if (!writeJsonAroundProjects(out, snapshot.state, JsonPath(root), pieces.projectsAt)) {
+            return {
+                SaveOutcome::Kind::Failed, root.error().empty() ? "encode" : root.error(), 0, {}};
+        }
+        pieces.rest = out.take();
+    }
     std::string error;
-    std::vector<std::uint64_t> projectBytes;
-    projectBytes.reserve(snapshot.projects.size());
-    std::optional<std::string> json = encodeSnapshot(snapshot, &error, &projectBytes);
-    if (!json) {
+    const std::uint64_t encodedBefore = texts_.encodedBytes();
+    std::optional<std::vector<ProjectTexts::Held>> texts =
+        texts_.textsOf(snapshot.projects, &error);
+    // The texts just made are kept packed; what making them took goes back now.
+    giveBackFreedMemory(texts_.encodedBytes() - encodedBefore);
+    if (!texts) {
         return {SaveOutcome::Kind::Failed, error.empty() ? std::string("encode") : error, 0, {}};
     }
+    pieces.projects = std::move(*texts);
+    std::vector<std::uint64_t> projectBytes;
+    projectBytes.reserve(pieces.projects.size());
+    pieces.bytes = pieces.rest.size();
+    for (std::size_t i = 0; i < pieces.projects.size(); ++i) {
+        projectBytes.push_back(pieces.projects[i]->bytes);
+        pieces.bytes += projectBytes.back() + (i > 0 ? 1 : 0);  // and its comma
+    }
     SaveOutcome outcome;
-    if (json->size() > maxBytes_) {
+    if (pieces.bytes > maxBytes_) {
         // Written, it would make the next start set the whole library aside: the stored state
         // stays as it is.
         outcome = {SaveOutcome::Kind::TooLarge,
-                   "the state would take " + std::to_string(json->size()) +
+                   "the state would take " + std::to_string(pieces.bytes) +
                        " bytes, more than the " + std::to_string(maxBytes_) +
                        " that start-up reads",
-                   json->size(),
+                   pieces.bytes,
                    {}};
     } else {
         if (beforeWrite_) {
             beforeWrite_();
         }
-        outcome = write(*json, generation);
+        outcome = write(pieces, generation);
     }
     outcome.projectBytes = std::move(projectBytes);
     return outcome;
 }
 
-SaveOutcome StateWriter::write(std::string_view json, std::uint64_t generation) {
+SaveOutcome StateWriter::write(const Pieces& pieces, std::uint64_t generation) {
     std::lock_guard lock(mutex_);
     if (closed_ || newest_.load() != generation) {
         return {};
     }
     try {
-        store_.setBytes(key_, KvBytes(json.begin(), json.end()));
+        store_.setBytesInPieces(key_, pieces.bytes, [&pieces](const KeyValueStore::ByteSink& sink) {
+            const std::string_view rest = pieces.rest;
+            std::string scratch;
+            sink(rest.substr(0, pieces.projectsAt));
+            for (std::size_t i = 0; i < pieces.projects.size(); ++i) {
+                if (i > 0) {
+                    sink(",");
+                }
+                ProjectTexts::unpack(*pieces.projects[i], scratch, sink);
+            }
+            sink(rest.substr(pieces.projectsAt));
+        });
         // A state small enough to be held in memory may wait for the file; it is written once
         // it is there.
         store_.flush();
     } catch (const Error& e) {
         return {SaveOutcome::Kind::Failed, e.description(), 0, {}, true};
     }
-    storedBytes_.store(json.size());
+    storedBytes_.store(pieces.bytes);
     written_.store(generation);
-    return {SaveOutcome::Kind::Written, {}, json.size(), {}};
+    return {SaveOutcome::Kind::Written, {}, pieces.bytes, {}};
 }
 
 bool StateWriter::wrote(std::uint64_t generation) const {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/store/project_texts.h"
 #include "app/store/state_snapshot.h"
 
 namespace pelkor {
@@ -46,7 +47,9 @@ class StateWriter {
     // Makes `generation` the newest request; saves of older ones are dropped from now on.
     void setNewest(std::uint64_t generation);
     // Encodes `snapshot` and writes it if `generation` is still the newest. Any thread; it
-    // skips the encoding when the generation is already outdated.
+    // skips the encoding when the generation is already outdated. The text is written a part
+    // at a time, each project's from the text kept since it was first saved: it is never held
+    // whole.
     SaveOutcome save(const StateSnapshot& snapshot, std::uint64_t generation);
     // Whether the state of `generation` was written. Never waits for a write under way.
     bool wrote(std::uint64_t generation) const;
@@ -60,12 +63,21 @@ class StateWriter {
     std::uint64_t storedBytes() const { return storedBytes_.load(); }
     void noteStoredBytes(std::uint64_t bytes) { storedBytes_.store(bytes); }
     std::uint64_t maxBytes() const { return maxBytes_; }
+    // How many project texts the saves encoded: a project saved before is not encoded again.
+    std::uint64_t projectsEncoded() const { return texts_.encoded(); }
     // No write starts after this returns; one under way finishes first.
     void close();
 
   private:
     class Saving;
-    SaveOutcome write(std::string_view json, std::uint64_t generation);
+    // The text to write: the state without its projects and where they go in it, then theirs.
+    struct Pieces {
+        std::string rest;
+        std::uint64_t projectsAt = 0;
+        std::vector<ProjectTexts::Held> projects;
+        std::uint64_t bytes = 0;
+    };
+    SaveOutcome write(const Pieces& pieces, std::uint64_t generation);
 
     KeyValueStore& store_;
     const std::string key_;
@@ -76,6 +88,7 @@ class StateWriter {
     bool closed_ = false;
     std::atomic<std::uint64_t> written_{0};  // generation of the last write
     std::function<void()> beforeWrite_;
+    ProjectTexts texts_;
     std::mutex savingMutex_;
     std::condition_variable savingEnded_;
     std::vector<std::uint64_t> saving_;  // generations of the saves encoding or writing

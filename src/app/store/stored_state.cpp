@@ -17,6 +17,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/key_value_store.h"
+#include "platform/memory_tuning.h"
 
 namespace pelkor {
 
@@ -125,7 +126,11 @@ StoredState readStoredState(const KeyValueStore& store, std::string_view key,
     result.projectBytes = std::move(notes.projectBytes);
     if (!result.state) {
         result.raw = std::move(text);
-    } else if (result.projectBytes.size() != result.state->projects.size()) {
+    } else {
+        std::string().swap(text);
+        giveBackFreedMemory(size);  // what the reading threads freed stays with them otherwise
+    }
+    if (result.state && result.projectBytes.size() != result.state->projects.size()) {
         // Read as a whole: the projects are measured here, off the thread that will change them.
         result.projectBytes.clear();
         for (const Project& project : result.state->projects) {

@@ -56,6 +56,17 @@ bool writeJson(JsonWriter& out, const AppState& value,
         });
 }
 
+bool writeJsonAroundProjects(JsonWriter& out, const AppState& value, const JsonPath& path,
+                             std::uint64_t& projectsAt) {
+    return kCoding.writeReplacing(out, value, path, "projects",
+                                  [&projectsAt](JsonWriter& writer, const JsonPath& /*at*/) {
+                                      writer.beginArray();
+                                      projectsAt = writer.size();
+                                      writer.endArray();
+                                      return true;
+                                  });
+}
+
 bool readJson(const JsonValue& in, AppState& value, const JsonPath& path) {
     return kCoding.read(in, value, path);
 }

@@ -69,6 +69,10 @@ bool readJson(const JsonValue& in, AppState& value, const JsonPath& path);
 bool writeJson(JsonWriter& out, const AppState& value,
                std::span<const std::shared_ptr<const Project>> projects, const JsonPath& path,
                std::vector<std::uint64_t>* projectBytes = nullptr);
+// The same JSON with no project; `projectsAt` receives the place inside the projects' brackets
+// where their texts, comma-separated, make it the JSON of the state with them.
+bool writeJsonAroundProjects(JsonWriter& out, const AppState& value, const JsonPath& path,
+                             std::uint64_t& projectsAt);
 
 // As readJson, except that the projects are left to `projects(path)`, which reports and fails
 // as reading them would: for a reader that decodes them apart as the text is parsed. `value`'s
