@@ -293,6 +293,19 @@ void KeyValueStore::openReadOnly(bool checkWhole) {
 }
 
 KeyValueStore::~KeyValueStore() {
+    // A last try of what was held while read only, should the file take writes by now.
+    bool holds = false;
+    {
+        std::lock_guard memory(memoryMutex_);
+        holds = !held_.empty();
+    }
+    if (holds) {
+        try {
+            tryWriting();
+        } catch (...) {
+            // It stays refused: the caller kept what it needed aside.
+        }
+    }
     std::lock_guard file(fileMutex_);
     try {
         writeQueued();
@@ -766,6 +779,32 @@ void KeyValueStore::report(const std::string& reason) const {
     }
 }
 
+std::vector<std::string> KeyValueStore::unwrittenKeys() const {
+    std::vector<std::string> keys;
+    auto add = [&keys](const std::string& key) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+            keys.push_back(key);
+        }
+    };
+    std::lock_guard memory(memoryMutex_);
+    for (const std::vector<Write>* writes :
+         {&held_, static_cast<const std::vector<Write>*>(&queued_)}) {
+        for (const Write& write : *writes) {
+            if (write.kind == Write::Kind::Clear) {
+                for (const auto& [key, entry] : entries_) {
+                    add(key);
+                }
+                continue;
+            }
+            add(write.key);
+            if (write.kind == Write::Kind::Rename) {
+                add(write.to);
+            }
+        }
+    }
+    return keys;
+}
+
 void KeyValueStore::dropOverwritten(std::vector<Write>& writes, std::string_view key) {
     for (auto it = writes.end(); it != writes.begin();) {
         --it;
@@ -782,6 +821,9 @@ void KeyValueStore::dropOverwritten(std::vector<Write>& writes, std::string_view
 void KeyValueStore::queue(Write write) {
     {
         std::lock_guard memory(memoryMutex_);
+        if (write.kind == Write::Kind::Set && holdsAlready(write.key, write.value)) {
+            return;  // the file holds this very value: nothing to write, nothing refused
+        }
         switch (write.kind) {
             case Write::Kind::Set: {
                 Entry& entry = entries_[write.key];
@@ -958,6 +1000,18 @@ void KeyValueStore::apply(const Write& write) const {
             execute("DELETE FROM kv");
             return;
     }
+}
+
+bool KeyValueStore::holdsAlready(std::string_view key, const KvValue& value) const {
+    auto found = entries_.find(key);
+    if (found == entries_.end() || !found->second.value || *found->second.value != value) {
+        return false;
+    }
+    const auto touches = [key](const Write& write) {
+        return write.kind == Write::Kind::Clear || write.key == key || write.to == key;
+    };
+    return std::none_of(queued_.begin(), queued_.end(), touches) &&
+           std::none_of(held_.begin(), held_.end(), touches);
 }
 
 bool KeyValueStore::queuedTouches(std::string_view key) const {

@@ -126,6 +126,10 @@ class KeyValueStore {
     using FailureListener = std::function<void(const std::string& reason)>;
     void setFailureListener(FailureListener listener);
 
+    // The keys whose latest write the file does not hold yet (refused, held while read only, or
+    // waiting for the file), each once; a clearing counts every key memory holds.
+    std::vector<std::string> unwrittenKeys() const;
+
     const std::filesystem::path& file() const { return file_; }
     bool readOnly() const { return readOnly_.load(); }
     // Whether the store is read only only because openOrSetAside could not open the file for
@@ -190,6 +194,9 @@ class KeyValueStore {
                           const std::function<void(const ByteSink&)>& give) const;
     void apply(const Write& write) const;
     bool queuedTouches(std::string_view key) const;
+    // With memory held: whether the file already holds `value` under `key`, no write of the key
+    // waiting.
+    bool holdsAlready(std::string_view key, const KvValue& value) const;
 
     std::filesystem::path file_;
     StoreFileClaim claim_;  // before the file opens, until it has closed

@@ -279,7 +279,7 @@ TEST_F(StoreTest, ASettingChangedOverAReadOnlyStoreHoldsAndIsToldOnce) {
     EXPECT_NO_THROW(readOnly.setBool("mac.showRulers", false));
     executor.runReady();
     EXPECT_EQ(readOnly.getBool("mac.showRulers"), false);
-    EXPECT_EQ(s.flash(), I18n::text("saveFailed", "en"));
+    EXPECT_EQ(s.flash(), I18n::text("settingsSaveFailed", "en")) << "what was refused";
     ASSERT_EQ(saveFailedLines(s), 1u);
     EXPECT_NE(s.state().consoleLog.front().find("read only"), std::string::npos);
 
@@ -395,6 +395,41 @@ TEST_F(StoreTest, ASaveRefusedOnAFullDiskLandsByItselfOnceRoomIsMade) {
     executor.advance(AppStore::kSaveRetryDelay * 3);
     executor.runReady();
     EXPECT_EQ(s.persistGeneration(), generation);
+}
+
+// A store opened read only (no room to open it for writing) and a setting changed alone, the
+// state untouched: the refusal starts the same retry as a refused save, so once room is made
+// the setting is in the file within the retry's time, nothing else asking for it. The banners
+// name the settings.
+TEST_F(StoreTest, ASettingChangedAloneOnAStoreOpenedReadOnlyIsStoredOnceItCanWrite) {
+    const std::filesystem::path file = temp.path() / "full.sqlite3";
+    {
+        KeyValueStore earlier(file);
+        AppStore first(executor, earlier, services());
+        first.edit([](AppState& st) { st.settings.language = "en"; });
+        first.persist(true);
+    }
+    executor.runReady();
+    test::NoRoomToOpen disk;
+    const std::unique_ptr<KeyValueStore> settings = KeyValueStore::openOrSetAside(file);
+    ASSERT_TRUE(settings->readOnly());
+    AppStore s(executor, *settings, services());
+    ASSERT_FALSE(s.userWorkAtRisk());
+
+    const std::string macros = R"([{"id":"m1","name":"Corner","gcode":"G0 X0 Y0"}])";
+    settings->setBytes("mac.macros", KvBytes(macros.begin(), macros.end()));
+    executor.runReady();
+    EXPECT_EQ(s.flash(), I18n::text("settingsSaveFailed", "en"));
+    EXPECT_TRUE(s.userWorkAtRisk());
+
+    disk.makeRoom();
+    executor.advance(AppStore::kSaveRetryDelay);
+    ASSERT_TRUE(executor.runUntil([&s] { return !s.savePending(); }));
+    EXPECT_FALSE(settings->readOnly());
+    EXPECT_FALSE(s.userWorkAtRisk());
+    EXPECT_EQ(s.flash(), I18n::text("settingsSavedAgain", "en"));
+    const KeyValueStore reader(file, KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(reader.getBytes("mac.macros"), KvBytes(macros.begin(), macros.end()));
 }
 
 // A start on a disk too full to open the store for writing reads the library read only. Once

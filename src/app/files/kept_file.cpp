@@ -44,13 +44,14 @@ struct ListPlace {
     bool holdsMore = false;
     std::string_view categories;  // a state's "categories" as written, when whole
     std::string_view records;     // a state's "keptBack" as written, when whole
+    std::string_view settings;    // the settings kept with a state, when whole
     bool repeated = false;        // "projects" more than once: a reader takes the last
 };
 
 ListPlace projectListAt(const JsonSpans& spans, std::string_view text) {
     const std::size_t first = spans.skipBlanks(0);
     if (first < text.size() && text[first] == '[') {
-        return {first, false, {}, {}};
+        return {first, false, {}, {}, {}};
     }
     ListPlace list;
     spans.forEachMember(first, [&](std::string_view key, std::size_t value, std::size_t end) {
@@ -60,6 +61,8 @@ ListPlace projectListAt(const JsonSpans& spans, std::string_view text) {
                 list.categories = spans.slice(value, end);
             } else if (key == "keptBack" && end != kNone) {
                 list.records = spans.slice(value, end);
+            } else if (key == kKeptSettingsMember && end != kNone) {
+                list.settings = spans.slice(value, end);
             }
         } else if (list.at == kNone && text[value] == '[') {
             list.at = value;
@@ -224,6 +227,9 @@ KeptFileTake takeFromKeptFile(const fs::path& file, const fs::path& imports,
     if (!list.categories.empty()) {
         take.categories = decodeJsonText<std::vector<ProjectCategory>>(list.categories)
                               .value_or(std::vector<ProjectCategory>());
+    }
+    if (!list.settings.empty()) {
+        take.settings = readKeptSettings(list.settings);
     }
     if (!list.records.empty()) {
         take.records =

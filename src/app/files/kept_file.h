@@ -16,6 +16,7 @@
 
 #include "app/files/backup_file.h"
 #include "app/files/kept_versions.h"
+#include "app/store/kept_settings.h"
 #include "app/store/stored_state.h"
 #include "app/store/unsaved_state.h"
 #include "model/app/kept_back.h"
@@ -86,6 +87,8 @@ struct KeptFileTake {
     // A whole state's records of what came back to its library from kept files: what its own
     // projects were before.
     std::vector<KeptBack> records;
+    // The settings the store refused when the state was kept, to be written back.
+    std::vector<KeptSetting> settings;
     // Every project of the list, as found in the text: what is to leave the file is checked
     // against the library once more before it goes.
     struct Listed {

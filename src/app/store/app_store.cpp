@@ -43,12 +43,13 @@ AppStore::AppStore(Executor& main, KeyValueStore& store, AppStoreServices servic
         services_.dataDir = appDataDir();
     }
     // A setting the key-value store could not write stays in effect; the user hears of it as
-    // of a save that failed, on the main thread.
+    // of a save that failed, on the main thread, and it is tried again as such a save is.
     kv_.setFailureListener([self = std::weak_ptr<AppStore*>(self_),
                             poster = main.poster()](const std::string& reason) {
         poster.post([self, reason] {
             if (auto alive = self.lock()) {
                 (*alive)->tellStoreRefused(reason);
+                (*alive)->retrySaveLater();
             }
         });
     });

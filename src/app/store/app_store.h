@@ -99,8 +99,8 @@ struct ProjectsSetAside {
 class AppStore {
   public:
     static constexpr Millis kSaveDelay{450};
-    // While the key-value store refuses the state's save (a full disk), it is tried again this
-    // often, so that it lands once room is made.
+    // While the key-value store refuses the state's save or a setting (a full disk, a store
+    // opened read only), it is tried again this often, so that it lands once room is made.
     static constexpr Millis kSaveRetryDelay{30'000};
     // A temporary file of an atomic write that no write holds and that was last written this
     // long ago was left by an interrupted write; the age covers the instant between making
@@ -341,6 +341,13 @@ class AppStore {
     bool stateStored() const;
     // Whether the newest save that ended did not go through (failed, too large or refused).
     bool lastSaveFailed() const { return lastSaveFailed_; }
+    // Whether an end now would have to keep the user's own work aside: a setting the key-value
+    // store refused, or a change of the user's that is not stored while the store takes
+    // nothing (read only, or its last save failed). The program's own records never count.
+    bool userWorkAtRisk() const;
+    // Whether a setting of the user's (not the state, nor a record of the run) is not in the
+    // key-value store's file.
+    bool settingsUnwritten() const;
     // The data folder and the folders that take a state it refuses.
     KeepFolders keepFolders() const;
     // Those of them the computer empties when it restarts.
@@ -505,8 +512,14 @@ class AppStore {
                                             std::shared_ptr<StateWriter> writer);
     // Whether a save on a worker holds every change asked for so far and is still under way.
     bool savingEverythingOnWorker() const;
-    // Whether the user changed anything since the state was last stored or read.
-    bool userWorkUnsaved() const { return !storedWork_.heldBy(state_, projects_); }
+    // Whether the user changed anything since the state was last stored or read, a setting
+    // the key-value store has not written included.
+    bool userWorkUnsaved() const {
+        return !storedWork_.heldBy(state_, projects_) || settingsUnwritten();
+    }
+    // Opens the key-value store for writing when it turns writable and writes what it holds;
+    // whether everything is in its file. Checks the whole file: on a worker.
+    static bool writeWhatIsHeld(KeyValueStore& kv);
     // A save of `generation` handed to a worker ended, however it ended.
     void workerSaveEnded(std::uint64_t generation);
     class WorkerSave;
@@ -550,15 +563,19 @@ class AppStore {
     // Tells the failure of the newest save request, if it failed; one that was written after
     // a refusal the user was told of tells that saving works again.
     void reportSaveFailure(const SaveOutcome& outcome);
-    // The key-value store refused a write (the state's or a setting's): told once, until a
-    // save goes through again. What was not written stays in effect.
+    // The key-value store refused a write (the state's or a setting's): told once, naming what
+    // could not be saved, until a save goes through again. What was not written stays in
+    // effect.
     void tellStoreRefused(const std::string& reason);
+    // What the banner says of a refusal: the projects, the settings, or both, as refused now.
+    std::string refusalText() const;
     // Tries the refused save again after kSaveRetryDelay, unless a try already waits; a store
     // opened read only is tried for writing first when it was so only because the file could
     // not be opened for writing then (a full disk); one that can never be written is not.
     void retrySaveLater();
-    // Opens the read-only key-value store for writing on a worker (that checks the whole file),
-    // then saves again; while it still cannot be written, the next try waits.
+    // Opens the read-only key-value store for writing on a worker (that checks the whole file)
+    // and writes the settings it held, then saves again; while it still cannot be written, the
+    // next try waits.
     static Task<void> saveOnceWritable(std::weak_ptr<AppStore*> self);
     // Takes this run's notes of a store that could not be written out of the console; whether
     // there were any.
@@ -617,6 +634,7 @@ class AppStore {
     bool backgroundAgain_ = false;   // a background save was asked for while one ran
     int confirmedSaves_ = 0;         // saves of persistAndConfirm under way
     bool storeRefusalTold_ = false;  // since the last save that went through
+    std::string refusalTold_;        // the banner that told it
     bool lastSaveFailed_ = false;
     // The store opened read only for a cause that may pass (another program held it): the
     // start told the user, who hears when saving works again.

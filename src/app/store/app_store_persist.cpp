@@ -25,7 +25,7 @@ WorkerGroup::Ref AppStore::workersOf(const std::weak_ptr<AppStore*>& self) {
 }
 
 StateSnapshot AppStore::snapshot() const {
-    return StateSnapshot{state_, projects_};
+    return StateSnapshot{state_, projects_, unwrittenSettings(kv_, storageKey_)};
 }
 
 std::uint64_t AppStore::beginSave() {
@@ -57,6 +57,13 @@ Task<bool> AppStore::persistUnsavedAndConfirm() {
 
 Task<bool> AppStore::saveUnsavedAndConfirm(std::weak_ptr<AppStore*> self,
                                            std::shared_ptr<StateWriter> writer) {
+    if (auto alive = self.lock(); alive && (*alive)->settingsUnwritten()) {
+        // One last try of the settings the store refused before an end keeps them aside.
+        KeyValueStore* kv = &(*alive)->kv_;
+        auto attempt = onWorker(workersOf(self), [kv] { return writeWhatIsHeld(*kv); });
+        alive.reset();  // the store may go meanwhile; the key-value store outlives it
+        (void)co_await attempt;
+    }
     while (true) {
         auto alive = self.lock();
         if (!alive) {
@@ -64,7 +71,7 @@ Task<bool> AppStore::saveUnsavedAndConfirm(std::weak_ptr<AppStore*> self,
         }
         AppStore& store = **alive;
         if (store.changes_ == store.changesAsked_ && store.stateStored()) {
-            co_return true;
+            co_return !store.settingsUnwritten();
         }
         if ((store.kv_.readOnly() || store.lastSaveFailed_) && !store.userWorkUnsaved()) {
             // Console lines, the machine's state, a start's own repairs: every start makes them
@@ -79,8 +86,31 @@ Task<bool> AppStore::saveUnsavedAndConfirm(std::weak_ptr<AppStore*> self,
         alive.reset();  // the store may go meanwhile
         co_await ended;
     }
-    auto save = saveAndConfirm(std::move(self), std::move(writer));
-    co_return co_await save;
+    auto save = saveAndConfirm(self, std::move(writer));
+    const bool stored = co_await save;
+    const std::shared_ptr<AppStore*> alive = self.lock();
+    co_return alive&& stored && !(*alive)->settingsUnwritten();
+}
+
+bool AppStore::settingsUnwritten() const {
+    return !unwrittenSettings(kv_, storageKey_).empty();
+}
+
+bool AppStore::userWorkAtRisk() const {
+    return settingsUnwritten() ||
+           ((kv_.readOnly() || lastSaveFailed_) && !storedWork_.heldBy(state_, projects_));
+}
+
+bool AppStore::writeWhatIsHeld(KeyValueStore& kv) {
+    if (!kv.tryWriting()) {
+        return false;
+    }
+    try {
+        kv.flush();
+        return true;
+    } catch (const Error&) {
+        return false;  // still refused: it stays held, and the next try comes
+    }
 }
 
 bool AppStore::savingEverythingOnWorker() const {
@@ -337,7 +367,8 @@ void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
         if (std::exchange(lastSaveFailed_, false)) {
             saveRetry_.cancel();
             saveRetryWaits_ = false;
-            if (flash_ == I18n::text("saveFailed", state_.settings.language)) {
+            if (flash_ == I18n::text("saveFailed", state_.settings.language) ||
+                (flash_ && flash_ == refusalTold_)) {
                 setFlash(std::nullopt);  // the banner said what is no longer so
             }
         }
@@ -366,17 +397,27 @@ void AppStore::reportSaveFailure(const SaveOutcome& outcome) {
     setFlash(I18n::text("saveFailed", state_.settings.language));
 }
 
+std::string AppStore::refusalText() const {
+    const std::vector<std::string> unwritten = kv_.unwrittenKeys();
+    const bool state = lastSaveFailed_ || std::find(unwritten.begin(), unwritten.end(),
+                                                    storageKey_) != unwritten.end();
+    const bool settings = settingsUnwritten();
+    const char* key = !state ? "settingsSaveFailed" : settings ? "workSaveFailed" : "saveFailed";
+    return I18n::text(key, state_.settings.language);
+}
+
 void AppStore::tellStoreRefused(const std::string& reason) {
     if (storeRefusalTold_) {
         return;
     }
     storeRefusalTold_ = true;
+    refusalTold_ = refusalText();
     Batch batch(*this);
     if (kv_.readOnly()) {
         runNotes_.push_back("save failed: " + reason);  // so only while it cannot be written
     }
     appendConsole("save failed: " + reason);
-    setFlash(I18n::text("saveFailed", state_.settings.language));
+    setFlash(refusalTold_);
 }
 
 void AppStore::retrySaveLater() {
@@ -391,7 +432,7 @@ void AppStore::retrySaveLater() {
         }
         AppStore& store = **alive;
         store.saveRetryWaits_ = false;
-        if (store.kv_.readOnly()) {
+        if (store.kv_.readOnly() || store.settingsUnwritten()) {
             if (!store.writableTry_.valid() || store.writableTry_.done()) {
                 store.writableTry_ = spawn(store.executor_, saveOnceWritable(self));
             }
@@ -414,7 +455,7 @@ Task<void> AppStore::saveOnceWritable(std::weak_ptr<AppStore*> self) {
         kv = &(*alive)->kv_;
     }
     // The key-value store outlives the store, which waits for its workers as it goes.
-    auto opening = onWorker(workersOf(self), [kv] { return kv->tryWriting(); });
+    auto opening = onWorker(workersOf(self), [kv] { return writeWhatIsHeld(*kv); });
     const bool writable = co_await opening;
     auto alive = self.lock();
     if (!alive) {
@@ -426,12 +467,20 @@ Task<void> AppStore::saveOnceWritable(std::weak_ptr<AppStore*> self) {
         store.retrySaveLater();  // the disk has no room yet: no save could land
         co_return;
     }
-    if (std::exchange(store.startedUnwritable_, false)) {
-        store.storeRefusalTold_ = true;  // the start's notice said nothing could be saved
-    }
+    const bool startedUnwritable = std::exchange(store.startedUnwritable_, false);
     store.dropRunNotes();
-    if ((store.lastSaveFailed_ || store.storeRefusalTold_) && !store.savePending()) {
-        store.persistInBackground();
+    if (store.lastSaveFailed_ || startedUnwritable) {
+        if (startedUnwritable) {
+            store.storeRefusalTold_ = true;  // the start's notice said nothing could be saved
+        }
+        if (!store.savePending()) {
+            store.persistInBackground();  // its outcome tells that saving works again
+        }
+        co_return;
+    }
+    if (std::exchange(store.storeRefusalTold_, false)) {
+        // Only settings were refused, and they are written now.
+        store.setFlash(I18n::text("settingsSavedAgain", store.state_.settings.language));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/store/kept_settings.h"
 #include "app/store/project_order.h"
 #include "model/app/app_state.h"
 
@@ -15,6 +16,8 @@ namespace pelkor {
 struct StateSnapshot {
     AppState state;
     ProjectList projects;
+    // The settings the key-value store has not written: a state kept aside keeps them too.
+    std::vector<KeptSetting> settings;
 };
 
 // The JSON text of the whole state, the same bytes as the state with its projects would give;

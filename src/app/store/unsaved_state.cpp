@@ -86,10 +86,16 @@ UnsavedStateKept keepUnsavedState(const StateSnapshot& snapshot, const fs::path&
                                   const KeepFolders& folders) {
     UnsavedStateKept kept;
     std::string error;
-    const std::optional<std::string> json = encodeSnapshot(snapshot, &error);
+    std::optional<std::string> json = encodeSnapshot(snapshot, &error);
     if (!json) {
         kept.error = error.empty() ? std::string("the state could not be encoded") : error;
         return kept;
+    }
+    if (!snapshot.settings.empty() && json->ends_with('}')) {
+        // The settings the store refused go with the state, as one more member of its object.
+        json->pop_back();
+        *json += ",\"" + std::string(kKeptSettingsMember) +
+                 "\":" + keptSettingsJson(snapshot.settings) + "}";
     }
     auto write = [&json](const FilePieceWriter& piece) { piece(*json); };
     auto tell = [&kept](const fs::path& where, const std::string& why) {

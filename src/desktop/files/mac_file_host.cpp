@@ -279,7 +279,7 @@ void MacFileHost::syncStateQuit() {
     stateQuit_->setObjectName(QStringLiteral("stateQuitQuestion"));
     stateQuit_->setAttribute(Qt::WA_DeleteOnClose);
     stateQuit_->setIcon(QMessageBox::Warning);
-    stateQuit_->setText(fromStd(MacFile::stateQuitMessage()));
+    stateQuit_->setText(fromStd(file_.stateQuitMessage()));
     stateQuit_->setInformativeText(fromStd(file_.stateQuitDetail()));
     QPushButton* keep =
         stateQuit_->addButton(fromStd(MacFile::stateQuitKeepButton()), QMessageBox::AcceptRole);

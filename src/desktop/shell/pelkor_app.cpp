@@ -139,6 +139,13 @@ PELKORApp::PELKORApp(AppStore& store, LaunchArguments arguments,
         QCoreApplication::quit();
     });
     file_.setWindowsAway([this] { hideWindows(); }, [this] { showHiddenWindows(); });
+    file_.setSettingsBack([this] {
+        move_.reload();
+        prefs_.save(MacPrefs::load(store_.keyValueStore()));
+        if (MacOptimize* cutOrder = MacOptimize::shared()) {
+            cutOrder->reload();
+        }
+    });
     // A logout asks what quitting asks; without leave to ask, the state is saved and a job is
     // stopped with its checkpoint kept. The session's Die that follows ends the program.
     sessionGuard_ = std::make_unique<QuitEventFilter>([this] { return endWithSession(); });
@@ -259,9 +266,9 @@ bool PELKORApp::mayEndSession(bool mayAsk) {
         return true;
     }
     sessionAnswered_ = false;
-    // A save that did not go through is never left to the session's end: quitting asks where
-    // to keep the state.
-    if (mayAsk && (file_.quitWouldAsk() || store_.lastSaveFailed())) {
+    // Work of the user's that the store did not take is never left to the session's end:
+    // quitting asks where to keep it. The program's own records ask nothing.
+    if (mayAsk && (file_.quitWouldAsk() || store_.userWorkAtRisk())) {
         file_.quitApp();
         return false;
     }

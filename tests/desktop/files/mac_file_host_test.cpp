@@ -45,6 +45,8 @@
 #include "desktop/files/mac_file_host.h"
 #include "desktop/files/mac_open_sheet_view.h"
 #include "desktop/model/files/mac_file.h"
+#include "desktop/model/machine/mac_move.h"
+#include "desktop/model/prefs/mac_prefs.h"
 #include "desktop/model/shell/start_findings.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/phone_cover.h"
@@ -55,7 +57,9 @@
 #include "desktop/style/message_box_title.h"
 #include "desktop/style/theme_palette.h"
 #include "desktop/ui_fixture.h"
+#include "i18n/i18n.h"
 #include "i18n/scoped_env.h"
+#include "model/device/device_profile.h"
 #include "model/text/json_record.h"
 #include "phone/home/home_view.h"
 #include "phone/main_tab_view.h"
@@ -932,6 +936,111 @@ TEST_F(MacFileHostTest, TheQuitsKeepOffersAWritablePlaceOnAReadOnlyDataFolder) {
     settle();
     EXPECT_TRUE(fs::exists(offered));
     EXPECT_EQ(app->mainWindow(), nullptr) << "the window closed and went";
+}
+
+// Settings live beside the state and are the user's work as much: a macro, a machine profile
+// and a preference changed over a read-only data folder make the quit ask, go with the state it
+// keeps, and come back, into the store and the window's own copies, when the kept state is
+// opened once the folder can be written again.
+TEST_F(MacFileHostTest, SettingsChangedOverAReadOnlyFolderAreKeptAndComeBackWithTheKeptState) {
+    start();
+    store->persist(true);
+    app.reset();
+    store.reset();
+    executor.runReady();
+    openStoreReadOnly();
+    fs::remove_all(dataDir());
+    std::ofstream(dataDir()) << "not a folder";
+    MainWindow& window = start();
+    ASSERT_TRUE(store->keyValueStore().readOnly());
+
+    const MacMacro macro{"macro-1", "Corner", "G0 X0 Y0"};
+    ASSERT_TRUE(app->move().saveMacros({macro}));
+    DeviceProfile profile = DeviceProfile::load(store->keyValueStore(), "V75");
+    profile.cutScale = 87;
+    ASSERT_TRUE(profile.save(store->keyValueStore(), "V75"));
+    MacPrefsData prefs = app->prefs().d();
+    prefs.gridSpacing = 7.5;
+    app->prefs().save(prefs);
+    finish();
+    EXPECT_EQ(store->flash(), I18n::text("settingsSaveFailed", "en"));
+
+    EXPECT_FALSE(window.close());
+    finish();
+    QMessageBox* question = host->stateQuitQuestion();
+    ASSERT_NE(question, nullptr) << "the settings are unsaved work";
+    EXPECT_TRUE(question->text().contains(QStringLiteral("settings")))
+        << question->text().toStdString();
+    const fs::path kept = app->file().stateQuitFile();
+    clickButton(*question, QStringLiteral("Keep and Quit"));
+    finish();
+    settle();
+    ASSERT_TRUE(fs::exists(kept));
+
+    // The folder can be written again: the next start opens the store for writing.
+    app.reset();
+    store.reset();
+    executor.runReady();
+    storeKv = nullptr;
+    readOnlyKv.reset();
+    fs::remove(dataDir());
+    fs::create_directories(dataDir());
+    start();
+    ASSERT_FALSE(store->keyValueStore().readOnly());
+    ASSERT_TRUE(app->move().macros().empty());
+    QMessageBox* notice = showKeptState();
+    ASSERT_NE(notice, nullptr);
+    auto* open = notice->findChild<QPushButton*>(QStringLiteral("openKeptState"));
+    ASSERT_NE(open, nullptr);
+    open->click();
+    finish();
+    EXPECT_EQ(app->move().macros(), std::vector<MacMacro>{macro});
+    EXPECT_EQ(app->prefs().d().gridSpacing, 7.5);
+    EXPECT_EQ(DeviceProfile::load(kv, "V75").cutScale, 87);
+    kv.flush();
+    const KeyValueStore reader(kv.file(), KeyValueStore::Access::ReadOnly);
+    EXPECT_EQ(MacPrefs::load(reader).gridSpacing, 7.5);
+    EXPECT_EQ(DeviceProfile::load(reader, "V75").cutScale, 87);
+    EXPECT_TRUE(reader.has(MacMove::kMacrosKey));
+}
+
+// A logout that may ask, over a read-only data folder where only the start's own save failed:
+// nothing of the user's is at risk, so the session ends, nothing kept and nothing asked. A
+// setting of the user's changed there is at risk: that logout is held for the quit's question.
+TEST_F(MacFileHostTest, ALogoutThatMayAskOverAReadOnlyFolderIsHeldOnlyForTheUsersWork) {
+    start();
+    store->persist(true);
+    struct Case {
+        const char* name;
+        bool settingChanged;
+    };
+    for (const Case c : {Case{"nothing of the user's", false}, Case{"a macro changed", true}}) {
+        SCOPED_TRACE(c.name);
+        app.reset();
+        store.reset();
+        executor.runReady();
+        openStoreReadOnly();
+        fs::remove_all(dataDir());
+        std::ofstream(dataDir()) << "not a folder";
+        start();
+        {
+            auto batch = store->batch();
+            store->appendConsole("! wifi error: Connection refused");
+            store->persist(false);
+        }
+        executor.advance(AppStore::kSaveDelay);
+        ASSERT_TRUE(settleUntil([this] { return !store->savePending(); }));
+        ASSERT_TRUE(store->lastSaveFailed());
+        if (c.settingChanged) {
+            ASSERT_TRUE(app->move().saveMacros({MacMacro{"macro-1", "Corner", "G0 X0 Y0"}}));
+        }
+
+        EXPECT_EQ(app->mayEndSession(true), !c.settingChanged) << "cancelled";
+        finish();
+        EXPECT_EQ(host->stateQuitQuestion() != nullptr, c.settingChanged);
+        ASSERT_TRUE(settleUntil([this] { return !store->savePending(); }));
+        EXPECT_TRUE(keptIn(keepFolders().front()).empty());
+    }
 }
 
 // Every way out of the program, each over a store that read its state from the key-value store:

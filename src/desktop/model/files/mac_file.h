@@ -85,6 +85,8 @@ class MacFile {
         hideWindows_ = std::move(hide);
         showWindows_ = std::move(show);
     }
+    // Reads the settings again once a kept state brought some back into the store.
+    void setSettingsBack(Action back) { settingsBack_ = std::move(back); }
     // Questions and the save dialog are prepared but not shown, problems are printed
     // ("ALERT <title>: <message>"), and answers run at once.
     void setTestMode(bool on) { testMode_ = on; }
@@ -191,7 +193,8 @@ class MacFile {
     bool stateQuitShown() const { return stateQuitShown_; }
     const std::filesystem::path& stateQuitFile() const { return stateQuitFile_; }
     void answerStateQuit(StateQuitAnswer answer);
-    static std::string stateQuitMessage();
+    // Names what could not be saved: the projects, the settings, or both.
+    std::string stateQuitMessage() const;
     std::string stateQuitDetail() const;
     static std::string stateQuitKeepButton();
     static std::string stateQuitDiscardButton();
@@ -255,6 +258,7 @@ class MacFile {
     Action quit_;
     Action hideWindows_;
     Action showWindows_;
+    Action settingsBack_;
     bool testMode_ = false;
     int running_ = 0;
 

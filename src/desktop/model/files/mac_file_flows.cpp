@@ -238,7 +238,8 @@ std::string MacFile::savePromptMessage() const {
 
 std::string MacFile::savePromptDetail() const {
     const AppStore* s = store();
-    if (s != nullptr && (s->keyValueStore().readOnly() || s->lastSaveFailed())) {
+    // Changes the library already holds (an earlier run's) are not at risk, whatever the folder.
+    if (s != nullptr && s->userWorkAtRisk()) {
         return macText(
             "如果不保存，更改只会在 PELKOR Studio 运行期间保留在项目库中：项目库目前无法保存到本"
             "机。退出时请将它们保留到文件中，否则会丢失。",

@@ -10,6 +10,7 @@
 #include "app/files/kept_file.h"
 #include "app/files/kept_versions.h"
 #include "app/store/app_store.h"
+#include "app/store/kept_settings.h"
 #include "app/store/name_text.h"
 #include "app/store/state_size.h"
 #include "app/store/state_snapshot.h"
@@ -189,6 +190,13 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
             co_return false;
         case KeptFileTake::Outcome::Read:
             break;
+    }
+    if (!take.settings.empty()) {
+        // The settings the store refused when the state was kept come back as they were then.
+        bringBackSettings(s->keyValueStore(), take.settings);
+        if (settingsBack_) {
+            settingsBack_();
+        }
     }
     // What was read for the library but does not come back stays kept with the rest, in the
     // file's own text.

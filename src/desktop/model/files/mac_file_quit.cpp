@@ -59,7 +59,16 @@ Task<void> MacFile::keepStateThenQuit(std::filesystem::path file) {
     }
 }
 
-std::string MacFile::stateQuitMessage() {
+std::string MacFile::stateQuitMessage() const {
+    const AppStore* s = store();
+    const bool settings = s != nullptr && s->settingsUnwritten();
+    if (settings && s->stateStored()) {
+        return macText("您的设置未能保存。", "Your settings could not be saved.");
+    }
+    if (settings) {
+        return macText("您的项目和设置未能保存。",
+                       "Your projects and settings could not be saved.");
+    }
     return macText("您的项目未能保存。", "Your projects could not be saved.");
 }
 

@@ -35,6 +35,15 @@ void MacOptimize::installShared(MacOptimize* options) {
 }
 
 MacOptimize::MacOptimize(KeyValueStore& settings) : settings_(settings) {
+    read();
+}
+
+void MacOptimize::reload() {
+    read();
+    changed_.emit();
+}
+
+void MacOptimize::read() {
     auto flag = [&](const char* key, bool fallback) {
         return settings_.getBool(key).value_or(fallback);
     };

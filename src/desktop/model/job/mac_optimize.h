@@ -53,7 +53,11 @@ class MacOptimize {
     // options() as the job runner's hook; the object must outlive the hook.
     std::function<Gcode::CutOptimize()> optionsHook() const;
 
+    // Reads the ten values again, as settings brought back into the store left them.
+    void reload();
+
   private:
+    void read();
     void setBool(bool Gcode::CutOptimize::*member, const char* key, bool value);
 
     KeyValueStore& settings_;

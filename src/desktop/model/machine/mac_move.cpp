@@ -52,15 +52,25 @@ bool saveFinishPosition(KeyValueStore& settings, const std::optional<MacSavedPos
 }  // namespace
 
 MacMove::MacMove(KeyValueStore& settings, MacWS& ws) : settings_(settings), ws_(ws) {
+    // Each value goes back under its key, so the keys always hold a readable value after
+    // start; whatever could not be read was moved aside first. A read-only run writes nothing.
+    load(!settings_.readOnly());
+    wsConnection_ = ws_.changed().connect([this](WsChange) { deliverReports(); });
+}
+
+void MacMove::reload() {
+    userOrigin_.reset();
+    load(false);
+    notify();
+}
+
+void MacMove::load(bool writable) {
     dist_ = storedNumber(settings_, kDistKey).value_or(kDefaultDist);
     speed_ = storedNumber(settings_, kSpeedKey).value_or(kDefaultSpeed);
     zDist_ = storedNumber(settings_, kZDistKey).value_or(kDefaultZDist);
     zSpeed_ = storedNumber(settings_, kZSpeedKey).value_or(kDefaultZSpeed);
     profile_ = settings_.getString(kProfileKey).value_or("V75");
 
-    // Each value goes back under its key, so the keys always hold a readable value after
-    // start; whatever could not be read was moved aside first. A read-only run writes nothing.
-    const bool writable = !settings_.readOnly();
     std::optional<KeptAside> kept;
     positions_ = loadDefaultsJson<std::vector<MacSavedPos>>(settings_, kPositionsKey, kept)
                      .value_or(std::vector<MacSavedPos>{});
@@ -88,6 +98,7 @@ MacMove::MacMove(KeyValueStore& settings, MacWS& ws) : settings_(settings), ws_(
 
     const std::optional<double> x = storedNumber(settings_, kLastJobXKey);
     const std::optional<double> y = storedNumber(settings_, kLastJobYKey);
+    lastJobPos_.reset();
     if (x && y && std::isfinite(*x) && std::isfinite(*y)) {
         lastJobPos_ = Point{*x, *y};
         if (writable) {
@@ -98,8 +109,6 @@ MacMove::MacMove(KeyValueStore& settings, MacWS& ws) : settings_(settings), ws_(
     if (writable) {
         storeBoolRefreshingWorkspace(settings_, ws_, kShowLastKey, showLast_);
     }
-
-    wsConnection_ = ws_.changed().connect([this](WsChange) { deliverReports(); });
 }
 
 template <class List>

@@ -81,7 +81,13 @@ class MacMove {
     // A point that is not finite is refused (false).
     bool setUserOrigin(std::optional<Point> origin);
 
+    // Reads every value again, as settings brought back into the store left them; writes
+    // nothing.
+    void reload();
+
   private:
+    // Reads every value; `writable`: writes each back under its key.
+    void load(bool writable);
     struct Notice {
         std::string console;  // the console line
         std::string zh;       // the banner's pair

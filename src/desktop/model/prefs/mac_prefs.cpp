@@ -76,12 +76,10 @@ MacPrefsData MacPrefs::load(const KeyValueStore& settings) {
 
 void MacPrefs::save(MacPrefsData next) {
     const MacPrefsData old = std::exchange(d_, std::move(next));
-    if (!settings_.readOnly()) {
-        // A record that cannot be encoded keeps the stored one: removing it would lose every
-        // preference at the next start.
-        if (std::optional<std::string> json = encodeJsonText(d_)) {
-            settings_.setBytes(kStorageKey, bytesOf(*json));
-        }
+    // A record that cannot be encoded keeps the stored one: removing it would lose every
+    // preference at the next start. A store that takes nothing holds it as unsaved work.
+    if (std::optional<std::string> json = encodeJsonText(d_)) {
+        settings_.setBytes(kStorageKey, bytesOf(*json));
     }
     apply(d_);
     PrefsChange change = PrefsChange::Record;

@@ -60,7 +60,8 @@ class MacPrefs {
     // Makes `next` the current record, stores it and applies it; raises uiRev when the icon or
     // font size changed. A record that cannot be encoded (a non-finite number) leaves the stored
     // bytes as they were, so that no preference is lost at the next start, while the record in
-    // memory and the applied values follow `next`. A read-only store is left as it is.
+    // memory and the applied values follow `next`. A read-only store holds it as a refused
+    // write (the user's unsaved work).
     void save(MacPrefsData next);
     // Mirrors ignoreOOB to Gcode::kIgnoreOutOfBoundsKey for the G-code writer and sets the scales
     // and the click tolerance (also on the workspace).
