@@ -331,8 +331,9 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
                              (stay == 1 ? "it" : "them"));
         }
     }
-    // What the user is told is what the files hold once the work is done.
-    const std::size_t stillKept = held.get().rest.size();
+    // Told once the work is done: what did not come back, and the advice for the file as it
+    // is then.
+    const std::size_t stillKept = keptNow;
     std::vector<std::string> told;
     if (!refusal.empty()) {
         told.push_back(refusal);
