@@ -50,6 +50,7 @@
 #include "desktop/phone_cover.h"
 #include "desktop/shell/flash_banner_view.h"
 #include "desktop/shell/main_window.h"
+#include "desktop/shell/root_view.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/quit_on_signal.h"
 #include "desktop/shell/start_notices.h"
@@ -234,8 +235,8 @@ class MacFileHostTest : public UiTest {
     }
     QString banner(MainWindow& window) {
         settle();
-        auto* view = window.findChild<FlashBannerView*>();
-        return view != nullptr && view->isVisible() ? view->text() : QString();
+        const FlashBannerView* view = window.rootView()->banner();
+        return view != nullptr && !view->isHidden() ? view->text() : QString();
     }
     // Lets virtual time pass in steps, Qt's events delivered after each.
     void pass(std::chrono::milliseconds time) {
