@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "app/store/reading_notice.h"
+#include "app/store/work_notice.h"
 #include "model/text/json_record.h"
 #include "platform/files.h"
 #include "store_fixture.h"
@@ -26,7 +26,7 @@ class ReadingNoticeTest : public test::StoreTest {
     }
     // Reports `share` from a thread of its own, as a reading worker does, and waits for the
     // banner to say `expected`.
-    bool readOnAnotherThread(const ReadingNotice& notice, double share,
+    bool readOnAnotherThread(const WorkNotice& notice, double share,
                              const std::optional<std::string>& expected) {
         std::thread reader([report = notice.progress(), share] { report(share); });
         reader.join();
@@ -36,10 +36,10 @@ class ReadingNoticeTest : public test::StoreTest {
 
 TEST_F(ReadingNoticeTest, ShowsOnlyPastAMomentWithTheShareReadAndGoesWithTheRead) {
     AppStore& s = openEnglish();
-    std::optional<ReadingNotice> notice;
+    std::optional<WorkNotice> notice;
     notice.emplace(s.readingNotice("big.json"));
     notice->progress()(0.1);  // before it shows: kept for when it does
-    executor.advance(ReadingNotice::kShownAfter - 1ms);
+    executor.advance(WorkNotice::kShownAfter - 1ms);
     EXPECT_FALSE(s.flash()) << "a read of a moment says nothing";
     executor.advance(1ms);
     EXPECT_EQ(s.flash(), "Reading “big.json”… 10%");
@@ -55,9 +55,9 @@ TEST_F(ReadingNoticeTest, ShowsOnlyPastAMomentWithTheShareReadAndGoesWithTheRead
 TEST_F(ReadingNoticeTest, AReadOfAMomentSaysNothing) {
     AppStore& s = openEnglish();
     {
-        const ReadingNotice notice = s.readingNotice("small.json");
+        const WorkNotice notice = s.readingNotice("small.json");
         notice.progress()(0.5);
-        executor.advance(ReadingNotice::kShownAfter - 1ms);
+        executor.advance(WorkNotice::kShownAfter - 1ms);
     }
     executor.advance(1s);
     EXPECT_FALSE(s.flash());
@@ -65,17 +65,17 @@ TEST_F(ReadingNoticeTest, AReadOfAMomentSaysNothing) {
 
 TEST_F(ReadingNoticeTest, AReadThatTellsNoShareSaysItReads) {
     AppStore& s = openEnglish();
-    const ReadingNotice notice = s.readingNotice("Coaster.pelkor");
-    executor.advance(ReadingNotice::kShownAfter);
+    const WorkNotice notice = s.readingNotice("Coaster.pelkor");
+    executor.advance(WorkNotice::kShownAfter);
     EXPECT_EQ(s.flash(), "Reading “Coaster.pelkor”…");
 }
 
 // What the flow flashed itself once the read ended, or anything flashed meanwhile, stays.
 TEST_F(ReadingNoticeTest, AnotherFlashOutlivesTheNotice) {
     AppStore& s = openEnglish();
-    std::optional<ReadingNotice> notice;
+    std::optional<WorkNotice> notice;
     notice.emplace(s.readingNotice("big.json"));
-    executor.advance(ReadingNotice::kShownAfter);
+    executor.advance(WorkNotice::kShownAfter);
     ASSERT_EQ(s.flash(), "Reading “big.json”…");
     s.flashKey("flashBackupImported");
     notice.reset();
@@ -93,7 +93,7 @@ TEST_F(ReadingNoticeTest, AnImportReadLongerThanAMomentSaysSo) {
     std::optional<bool> imported;
     s.importPickedFile(file, false, [&imported](bool ok) { imported = ok; });
     ASSERT_TRUE(executor.runUntil([this] { return heldReads.onWorkers() == 1; }));
-    executor.advance(ReadingNotice::kShownAfter);
+    executor.advance(WorkNotice::kShownAfter);
     EXPECT_EQ(s.flash(), "Reading “backup.json”…");
     heldReads.release();
     ASSERT_TRUE(executor.runUntil([&imported] { return imported.has_value(); }));
@@ -105,10 +105,10 @@ TEST_F(ReadingNoticeTest, AnImportReadLongerThanAMomentSaysSo) {
 // reaches a store opened since.
 TEST_F(ReadingNoticeTest, TheStoreGoingFirstEndsTheNoticeQuietly) {
     AppStore& first = openEnglish();
-    std::optional<ReadingNotice> notice;
+    std::optional<WorkNotice> notice;
     notice.emplace(first.readingNotice("big.json"));
     const std::function<void(double)> report = notice->progress();
-    executor.advance(ReadingNotice::kShownAfter);
+    executor.advance(WorkNotice::kShownAfter);
     ASSERT_EQ(first.flash(), "Reading “big.json”…");
     AppStore& second = openEnglish();
     second.flashKey("flashBackupImported");

@@ -336,6 +336,14 @@ class HeldStateWrites {
         }
         released_.notify_all();
     }
+    // While holding, lets the next `writes` through: a test sees each step of a flow in turn.
+    void letThrough(int writes) {
+        {
+            std::lock_guard lock(mutex_);
+            passes_ += writes;
+        }
+        released_.notify_all();
+    }
     // The store's step before each write (AppStoreServices::beforeStateWrite).
     void step() {
         std::unique_lock lock(mutex_);
@@ -346,7 +354,11 @@ class HeldStateWrites {
         ++onWorkers_;
         main_.post([] {});  // wakes a test waiting for work posted to its executor
         // The guard only keeps a broken test from hanging.
-        released_.wait_for(lock, std::chrono::minutes(2), [this] { return !holding_; });
+        released_.wait_for(lock, std::chrono::minutes(2),
+                           [this] { return !holding_ || passes_ > 0; });
+        if (holding_ && passes_ > 0) {
+            --passes_;
+        }
     }
     // Writes that reached the step on workers, and on the test's thread.
     int onWorkers() const {
@@ -364,6 +376,7 @@ class HeldStateWrites {
     mutable std::mutex mutex_;
     std::condition_variable released_;
     bool holding_ = false;
+    int passes_ = 0;
     int onWorkers_ = 0;
     int onTestThread_ = 0;
 };

@@ -390,14 +390,14 @@ Task<std::error_code> removeOnWorker(WorkerGroup::Ref workers, fs::path file) {
 }
 
 bool importsAsWholeBackup(const KeptFileTake& take, bool rewritten) {
+    // A state of no projects would only empty the library it replaced: Import refuses it.
     if (!take.source || !take.restAsBackup.withProjects || take.listEnd == kNone) {
         return false;
     }
     const std::string_view text = take.source->text();
     if (!rewritten) {
         return text.size() <= kMaxKeptImportBytes && take.unreadable.empty() &&
-               take.listedOthers == 0 &&
-               (!take.listed.empty() || take.restAsBackup.withoutProjects);
+               take.listedOthers == 0 && !take.listed.empty();
     }
     // The file as keepOnlyRestIn wrote it: its text around the list, and the list of the rest.
     std::uint64_t bytes = text.size() - (take.listEnd - take.listStart) + 2;
@@ -407,8 +407,7 @@ bool importsAsWholeBackup(const KeptFileTake& take, bool rewritten) {
         }
         bytes += take.rest[i].size() + (i > 0 ? 1 : 0);
     }
-    return bytes <= kMaxKeptImportBytes &&
-           (!take.rest.empty() || take.restAsBackup.withoutProjects);
+    return bytes <= kMaxKeptImportBytes && !take.rest.empty();
 }
 
 }  // namespace pelkor

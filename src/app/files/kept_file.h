@@ -136,7 +136,7 @@ Task<std::error_code> removeOnWorker(WorkerGroup::Ref workers, std::filesystem::
 
 // Whether Import takes the kept file the take was read from whole, as a backup that replaces the
 // state, once it was written again without what came back (`rewritten`: keepOnlyRestIn) or as it
-// was: told from what the take read.
+// was: told from what the take read. Never for a file left with no project.
 bool importsAsWholeBackup(const KeptFileTake& take, bool rewritten);
 
 }  // namespace pelkor

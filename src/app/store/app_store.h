@@ -17,12 +17,12 @@
 
 #include "app/services/machine_owner.h"
 #include "app/store/project_order.h"
-#include "app/store/reading_notice.h"
 #include "app/store/state_size.h"
 #include "app/store/state_snapshot.h"
 #include "app/store/store_change.h"
 #include "app/store/unsaved_state.h"
 #include "app/store/user_work.h"
+#include "app/store/work_notice.h"
 #include "model/app/app_state.h"
 #include "model/device/ble_scan_device.h"
 #include "model/device/sd_upload_state.h"
@@ -69,8 +69,8 @@ struct AppStoreServices {
     // The stored state as read beforehand (the start reads it on a worker while its screen
     // shows); none: the store reads it itself.
     std::shared_ptr<StoredState> storedState;
-    // Runs on the saving thread once the state is encoded, before it is written: tests hold a
-    // write there.
+    // Runs on the saving thread once the state is encoded, before it is written (a save, and
+    // the library's copy kept before a backup replaces it): tests hold a write there.
     std::function<void()> beforeStateWrite;
     // Runs on the worker that reads a picked file, before it reads: tests hold a long read there.
     std::function<void()> beforePickedFileRead;
@@ -261,8 +261,12 @@ class AppStore {
     };
     MachineRecheck recheckMachineAfter() { return {self_, executor_.poster()}; }
     // The flash banner's word that `fileName` is still being read, for as long as it lives.
-    ReadingNotice readingNotice(std::string fileName) {
-        return {self_, executor_, std::move(fileName)};
+    WorkNotice readingNotice(std::string fileName) {
+        return {self_, executor_, WorkNotice::Step::Reading, std::move(fileName)};
+    }
+    // The same word for a step of long work on the library (`fileName`: the file it writes).
+    WorkNotice workNotice(WorkNotice::Step step, std::string fileName = {}) {
+        return {self_, executor_, step, std::move(fileName)};
     }
 
     // ---- Messages

@@ -169,7 +169,7 @@ Task<void> AppStore::readAndImport(std::weak_ptr<AppStore*> self, std::filesyste
     // A file the program kept in any of its folders imports whole at the size it was written.
     const std::uint64_t backupLimit =
         isKeptByProgram(file, (*alive)->keepFolders()) ? kMaxKeptImportBytes : kMaxBackupBytes;
-    std::optional<ReadingNotice> notice;
+    std::optional<WorkNotice> notice;
     notice.emplace((*alive)->readingNotice(file.filename().string()));
     const std::function<void(double)> told = notice->progress();
     const std::function<void()> beforeRead = (*alive)->services_.beforePickedFileRead;
@@ -456,6 +456,14 @@ bool AppStore::importBackup(std::string_view data, std::size_t* notImported, boo
 bool AppStore::importReadBackup(std::string_view name, BackupContents contents) {
     Batch batch(*this);
     if (contents.kind == BackupContents::Kind::ReplaceState) {
+        if (contents.state.projects.empty()) {
+            // A library of no projects (a kept state whose projects all came back, perhaps) is
+            // never offered in place of the user's: it would only empty it.
+            noteInConsole("! backup not imported: " + std::string(name) +
+                          " holds no projects; nothing was replaced");
+            flashWith("flashBackupNoProjects", {{"{name}", name}});
+            return false;
+        }
         if (refuseReplaceWhileJob()) {
             return false;
         }
@@ -589,10 +597,14 @@ namespace {
 // The library's copy as a kept file: the whole state as a save writes it, which Open brings
 // back and which imports again as a backup.
 std::optional<std::string> keepLibrary(const std::filesystem::path& dataDir,
-                                       const StateSnapshot& library) {
+                                       const StateSnapshot& library,
+                                       const std::function<void()>& beforeWrite) {
     std::optional<std::string> text = encodeSnapshot(library);
     if (!text) {
         return std::nullopt;
+    }
+    if (beforeWrite) {
+        beforeWrite();
     }
     return writeKeptFile(dataDir, "library-replaced-",
                          [&text](const FilePieceWriter& write) { write(*text); });
@@ -624,23 +636,28 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
     // a few the last copy is written here at once, the window held for it.
     constexpr int kRounds = 4;
     std::filesystem::path dataDir;
+    std::function<void()> beforeWrite;
+    std::optional<WorkNotice> keeping;
     if (auto alive = self.lock()) {
         dataDir = (*alive)->dataDir();
+        beforeWrite = (*alive)->services_.beforeStateWrite;
+        keeping.emplace((*alive)->workNotice(WorkNotice::Step::KeepingLibrary));
     }
     std::optional<std::string> keptIn;
     std::shared_ptr<AppStore*> alive;
     for (int round = 0;; ++round) {
         std::optional<std::string> written;
         if (round < kRounds) {
-            auto keep = onWorker(workersOf(self),
-                                 [library, dataDir] { return keepLibrary(dataDir, library); });
+            auto keep = onWorker(workersOf(self), [library, dataDir, beforeWrite] {
+                return keepLibrary(dataDir, library, beforeWrite);
+            });
             written = co_await keep;
             alive = self.lock();
             if (!alive) {
                 co_return;  // what was written stays kept
             }
         } else {
-            written = keepLibrary(dataDir, library);
+            written = keepLibrary(dataDir, library, beforeWrite);
         }
         if (keptIn) {
             // An older copy: the new one holds more, or, failing, nothing is replaced.
@@ -657,8 +674,9 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
         }
         library = std::move(now);
     }
+    keeping.reset();
     AppStore& store = **alive;
-    // Ends before the refusal's await below: the store may be gone when that resumes.
+    // Ends before the awaits below: the store may be gone when they resume.
     std::optional<Batch> batch(std::in_place, store);
     if (!keptIn) {
         store.appendConsole("! backup not imported: the library could not be kept in " +
@@ -683,15 +701,27 @@ Task<void> AppStore::keepThenReplace(std::weak_ptr<AppStore*> self, StateSnapsho
         "! backup replaced the library and settings; the library before it was "
         "kept in " +
         *keptIn);
-    if (notImported > 0) {
-        store.flashWith(I18n::countKey("flashBackupReplacedKeptPartial", notImported),
-                        {{"{n}", std::to_string(notImported)},
-                         {"{max}", std::to_string(kMaxProjects)},
-                         {"{file}", *keptIn}});
-    } else {
-        store.flashWith("flashBackupReplacedKept", {{"{file}", *keptIn}});
+    batch.reset();
+    // The banner tells the replacement once it is stored: a large backup takes seconds.
+    bool stored = false;
+    {
+        const WorkNotice saving = store.workNotice(WorkNotice::Step::Saving);
+        auto save = store.persistAndConfirm();
+        alive.reset();
+        stored = co_await save;
     }
-    store.persist(false);  // the console lines written after the replacement's own save
+    alive = self.lock();
+    if (!alive || !stored) {
+        co_return;  // a save that failed said so
+    }
+    if (notImported > 0) {
+        (*alive)->flashWith(I18n::countKey("flashBackupReplacedKeptPartial", notImported),
+                            {{"{n}", std::to_string(notImported)},
+                             {"{max}", std::to_string(kMaxProjects)},
+                             {"{file}", *keptIn}});
+    } else {
+        (*alive)->flashWith("flashBackupReplacedKept", {{"{file}", *keptIn}});
+    }
 }
 
 std::size_t AppStore::replaceStateFromBackup(AppState state,

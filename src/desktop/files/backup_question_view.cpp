@@ -6,6 +6,7 @@
 
 #include "app/files/backup_question.h"
 #include "app/store/app_store.h"
+#include "desktop/style/keys_pressed_while_shown.h"
 #include "desktop/style/message_box_title.h"
 
 namespace pelkor {
@@ -63,6 +64,7 @@ void BackupQuestionView::sync() {
         // Closed by the window or Escape: nothing is replaced.
         store_.answerBackupToReplace(box->clickedButton() == replace);
     });
+    takeOnlyKeysPressedWhileShown(*question_);
     question_->open();
 }
 

@@ -15,6 +15,7 @@
 #include "app/files/project_file.h"
 #include "desktop/files/file_dialogs.h"
 #include "desktop/model/files/mac_file.h"
+#include "desktop/style/keys_pressed_while_shown.h"
 #include "desktop/style/message_box_paths.h"
 #include "desktop/style/message_box_title.h"
 #include "desktop/style/ui_text.h"
@@ -205,6 +206,7 @@ void MacFileHost::syncQuestion() {
                     file_.cancelAsk();
                 }
             });
+    takeOnlyKeysPressedWhileShown(*question_);
     question_->open();
 }
 
@@ -230,6 +232,7 @@ void MacFileHost::syncProblem() {
     problem_->button(QMessageBox::Ok)->setText(macTextFor(store_, "好", "OK"));
     keepTitleWhole(*problem_);
     connect(problem_, &QMessageBox::finished, this, [this] { file_.closeProblem(); });
+    takeOnlyKeysPressedWhileShown(*problem_);
     problem_->open();
 }
 
@@ -262,6 +265,7 @@ void MacFileHost::syncJobQuit() {
             file_.answerJobQuit(box->clickedButton() == stop);
         }
     });
+    takeOnlyKeysPressedWhileShown(*jobQuit_);
     jobQuit_->open();
 }
 
@@ -302,6 +306,7 @@ void MacFileHost::syncStateQuit() {
                                       : clicked == discard ? MacFile::StateQuitAnswer::Discard
                                                            : MacFile::StateQuitAnswer::Cancel);
             });
+    takeOnlyKeysPressedWhileShown(*stateQuit_);
     stateQuit_->open();
 }
 

@@ -50,7 +50,9 @@
 #include "desktop/model/shell/start_findings.h"
 #include "desktop/model/workspace/mac_ws.h"
 #include "desktop/phone_cover.h"
+#include "desktop/shell/flash_banner_view.h"
 #include "desktop/shell/main_window.h"
+#include "desktop/shell/root_view.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/quit_on_signal.h"
 #include "desktop/shell/start_notices.h"
@@ -217,6 +219,33 @@ class MacFileHostTest : public UiTest {
                              KeepFolders{dataDir(), keepFolders()});
         EXPECT_TRUE(kept.file);
         return kept.file.value_or(fs::path());
+    }
+
+    // The library ("Mine" among the first-run projects) replaced by a backup of one project:
+    // the file that keeps it, as it was written.
+    fs::path replacedLibrary() {
+        store->createProject("Mine");
+        AppState backup;
+        backup.projects = {Project()};
+        EXPECT_FALSE(store->importFile(
+            ImportBlob{.name = "b.json", .ext = "json", .data = *encodeJsonText(backup)}, false));
+        store->answerBackupToReplace(true);
+        EXPECT_TRUE(executor.runUntil([this] {
+            settle();
+            return store->flash().value_or("").starts_with("Backup imported");
+        }));
+        finishSaves();
+        return dataDir() / "library-replaced-1700000000000.json";
+    }
+    QString banner(MainWindow& window) {
+        settle();
+        const FlashBannerView* view = window.rootView()->banner();
+        return view != nullptr && !view->isHidden() ? view->text() : QString();
+    }
+    // Lets virtual time pass in steps, Qt's events delivered after each.
+    void pass(std::chrono::milliseconds time) {
+        executor.advance(time);
+        settle();
     }
 
     std::unique_ptr<KeyValueStore> readOnlyKv;
@@ -1313,9 +1342,8 @@ TEST_F(MacFileHostTest, AKeptLibraryOpenedSaysWhatItStillHoldsAndWhatAWholeImpor
     ASSERT_NE(listEnd, std::string::npos);
     const Case cases[] = {
         {"kept-library-opened-en-light.png", asItWas,
-         "Imported whole as a backup (Window › Mobile UI › Home › Import), it replaces your "
-         "library's projects and settings with those it holds; your library is first kept in a "
-         "new file."},
+         "Everything else it holds (settings, categories, machines, material preset, messages, "
+         "job history) stays in:\n"},
         {"kept-library-not-written-again-en-light.png", asItWas.substr(0, listEnd),
          "It still holds the projects that came back too: it could not be written again without "
          "them. Opening it again does not bring them back twice.\nits list of projects is cut "
@@ -1340,6 +1368,9 @@ TEST_F(MacFileHostTest, AKeptLibraryOpenedSaysWhatItStillHoldsAndWhatAWholeImpor
                     alert->text().endsWith(QStringLiteral(". Still kept: 0.")))
             << alert->text().toStdString();
         EXPECT_TRUE(alert->informativeText().contains(QString::fromUtf8(c.told)))
+            << alert->informativeText().toStdString();
+        // Left with no project, it is no library to replace the user's with.
+        EXPECT_FALSE(alert->informativeText().contains(QStringLiteral("Imported whole")))
             << alert->informativeText().toStdString();
         shoot(*alert, c.shot);
         app->file().closeProblem();
@@ -1823,6 +1854,183 @@ TEST_F(OpenSheetViewTest, TheListKeepsItsScrollAndSelectionAcrossStatusReportsAn
 
 // A backup of a whole state picked in the phone-style Home importer asks over the window
 // before anything goes; Replace keeps the library in a file, then replaces it.
+// A kept library whose projects are all in the library again (the 198 of 198): the
+// opening brings none back twice, leaves the file with no project, and neither its alert nor an
+// Import offers that file as a library of no projects in place of the user's.
+TEST_F(MacFileHostTest, AKeptLibraryWhoseProjectsAllCameBackIsNeverOfferedAsAnEmptyLibrary) {
+    MainWindow& window = start();
+    const fs::path kept = replacedLibrary();
+    const std::string asItWas = readFileLimited(kept, std::uint64_t{1} << 24);
+    app->file().openFile(kept, false);
+    finish();
+    app->file().closeProblem();
+    settle();
+    const std::size_t library = store->projects().size();
+
+    // The same file again, as a copy kept elsewhere might hold it: everything is back already.
+    writeFileAtomically(kept, asItWas);
+    app->file().openFile(kept, false);
+    finish();
+    QMessageBox* alert = host->problemAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(),
+              QStringLiteral("Projects brought back from the kept file: 0. Still kept: 0."));
+    EXPECT_FALSE(alert->informativeText().contains(QStringLiteral("Imported whole")))
+        << alert->informativeText().toStdString();
+    const std::optional<AppState> left =
+        decodeJsonText<AppState>(readFileLimited(kept, std::uint64_t{1} << 24));
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(left->projects.empty()) << "written again without what came back";
+    app->file().closeProblem();
+    settle();
+
+    MainTabView* phone = showPhoneCover(*app, [this] { settle(); });
+    ASSERT_NE(phone, nullptr);
+    phone->home()->model().importChosen(kept);
+    ASSERT_TRUE(executor.runUntil([this] {
+        settle();
+        return store->flash().value_or("").find("holds no projects") != std::string::npos;
+    })) << store->flash().value_or("");
+    EXPECT_EQ(store->flash(), "“" + kept.filename().string() +
+                                  "” holds no projects: importing it would leave your library "
+                                  "empty, so nothing was imported");
+    EXPECT_FALSE(store->backupToReplace());
+    auto* view = window.findChild<BackupQuestionView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->question(), nullptr);
+    EXPECT_EQ(store->projects().size(), library);
+}
+
+// The opening's save of a large library takes seconds: past half a second the banner says so,
+// counting the seconds, with the window free; the result comes once the work is done.
+TEST_F(MacFileHostTest, TheKeptOpeningsSaveShowsInTheBannerUntilItsResultComes) {
+    MainWindow& window = start();
+    const fs::path kept = replacedLibrary();
+    const int writes = heldWrites.onWorkers();
+    heldWrites.hold();
+    app->file().openFile(kept, false);
+    ASSERT_TRUE(settleUntil([&] { return heldWrites.onWorkers() > writes; }));
+    pass(WorkNotice::kShownAfter);
+    EXPECT_EQ(banner(window), QStringLiteral("Saving the library… 1 s"));
+    shoot(window, "banner-saving-library-en-light.png");
+    pass(WorkNotice::kTick * 3);
+    EXPECT_EQ(banner(window), QStringLiteral("Saving the library… 4 s"))
+        << "the banner stays while the save runs";
+    EXPECT_EQ(host->problemAlert(), nullptr) << "no result before the work is done";
+    heldWrites.release();
+    finish();
+    QMessageBox* alert = host->problemAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(
+        alert->text().startsWith(QStringLiteral("Projects brought back from the kept "
+                                                "file: ")))
+        << alert->text().toStdString();
+    EXPECT_EQ(banner(window), alert->text()) << "the toast says the same";
+}
+
+// A Replace of the library by a backup first keeps the library in a file, then stores the new
+// one: each step past half a second shows in the banner, and the result comes after them.
+TEST_F(MacFileHostTest, AReplaceShowsEachStepInTheBanner) {
+    MainWindow& window = start();
+    store->createProject("Mine");
+    finishSaves();
+    AppState backup;
+    backup.projects = {Project(), Project()};
+    fs::create_directories(temp.path() / "files");
+    const fs::path file = temp.path() / "files" / "phone-backup.json";
+    writeFileAtomically(file, *encodeJsonText(backup));
+    MainTabView* phone = showPhoneCover(*app, [this] { settle(); });
+    ASSERT_NE(phone, nullptr);
+    phone->home()->model().importChosen(file);
+    ASSERT_TRUE(settleUntil([this] { return store->backupToReplace().has_value(); }));
+    QMessageBox* question = window.findChild<BackupQuestionView*>()->question();
+    ASSERT_NE(question, nullptr);
+    finishSaves();
+
+    const int writes = heldWrites.onWorkers();
+    heldWrites.hold();
+    question->findChild<QPushButton*>(QStringLiteral("replaceWithBackup"))->click();
+    ASSERT_TRUE(settleUntil([&] { return heldWrites.onWorkers() > writes; }));
+    pass(WorkNotice::kShownAfter);
+    EXPECT_EQ(banner(window), QStringLiteral("Keeping your library in a file before the backup "
+                                             "replaces it… 1 s"));
+    shoot(window, "banner-keeping-library-en-light.png");
+    EXPECT_GT(store->projects().size(), 2u) << "nothing replaced before the library is kept";
+
+    heldWrites.letThrough(1);
+    ASSERT_TRUE(settleUntil([&] { return heldWrites.onWorkers() > writes + 1; }));
+    EXPECT_EQ(store->projects().size(), 2u);
+    pass(WorkNotice::kShownAfter);
+    EXPECT_EQ(banner(window), QStringLiteral("Saving the library… 1 s"));
+    heldWrites.release();
+    ASSERT_TRUE(
+        settleUntil([this] { return store->flash().value_or("").starts_with("Backup imported"); }));
+    EXPECT_TRUE(banner(window).startsWith(QStringLiteral("Backup imported")));
+}
+
+// A key held down at the window while the work ran (Return typed as the result came) repeats
+// into the result's alert once it shows: such a key does not answer it; one typed at it does.
+TEST_F(MacFileHostTest, AKeyTypedBeforeTheResultShowedDoesNotAnswerIt) {
+    MainWindow& window = start();
+    const fs::path kept = replacedLibrary();
+    const int writes = heldWrites.onWorkers();
+    heldWrites.hold();
+    app->file().openFile(kept, false);
+    ASSERT_TRUE(settleUntil([&] { return heldWrites.onWorkers() > writes; }));
+    QWidget* typedAt = window.focusWidget() != nullptr ? window.focusWidget() : &window;
+    QTest::keyPress(typedAt, Qt::Key_Return);
+    heldWrites.release();
+    finish();
+    QMessageBox* alert = host->problemAlert();
+    ASSERT_NE(alert, nullptr);
+    QPushButton* ok = qobject_cast<QPushButton*>(alert->button(QMessageBox::Ok));
+    ASSERT_NE(ok, nullptr);
+    // The held key's repeats and its release reach the alert's default button.
+    for (int i = 0; i < 3; ++i) {
+        QTest::simulateEvent(ok, true, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    }
+    QTest::simulateEvent(ok, false, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), false);
+    settle();
+    EXPECT_TRUE(app->file().problemShown()) << "answered by a key typed before it showed";
+    EXPECT_EQ(host->problemAlert(), alert);
+
+    QTest::keyClick(ok, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(app->file().problemShown()) << "a key typed at it answers it";
+}
+
+// Each step of long work as the banner shows it, over the window, in English on a light window
+// and in Arabic, right to left, on a dark one.
+TEST_F(MacFileHostTest, EachStepOfLongWorkInTheBanner) {
+    struct Look {
+        const char* language;
+        const char* theme;
+    };
+    for (const Look look : {Look{"en", "light"}, Look{"ar", "dark"}}) {
+        SCOPED_TRACE(look.language);
+        MainWindow& window = start(look.language, look.theme);
+        const std::pair<WorkNotice::Step, const char*> steps[] = {
+            {WorkNotice::Step::Saving, "saving-library"},
+            {WorkNotice::Step::Rewriting, "rewriting-file"},
+            {WorkNotice::Step::KeepingLibrary, "keeping-library"},
+        };
+        for (const auto& [step, name] : steps) {
+            SCOPED_TRACE(name);
+            std::optional<WorkNotice> notice;
+            notice.emplace(store->workNotice(step, "library-replaced-1700000000000.json"));
+            pass(WorkNotice::kShownAfter + WorkNotice::kTick);
+            const QString shown = banner(window);
+            EXPECT_TRUE(shown.contains(QStringLiteral("2"))) << shown.toStdString();
+            EXPECT_EQ(shown, QString::fromStdString(store->flash().value_or("")));
+            shoot(window,
+                  std::string("banner-") + name + "-" + look.language + "-" + look.theme + ".png");
+            notice.reset();
+            EXPECT_EQ(banner(window), QString()) << "the banner goes with the work";
+        }
+        app.reset();
+    }
+}
+
 TEST_F(MacFileHostTest, AWholeStateBackupAsksFirstAndKeepsTheLibrary) {
     for (const char* language : {"en", "ar"}) {
         SCOPED_TRACE(language);

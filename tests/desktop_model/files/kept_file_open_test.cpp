@@ -484,11 +484,12 @@ TEST_F(KeptFileOpenTest, AWholeKeptLibraryBringsBackItsProjectsAndKeepsTheRest) 
     EXPECT_EQ(store->projects().size(), 200u);
     expectTheRestAsItWas({"p0"});
 
-    // Room for the last: it comes back, the file keeps all else and still imports whole.
+    // Room for the last: it comes back, and the file keeps all else; holding no project, it is
+    // no longer offered as a library to replace the user's with.
     deleteOldest(1);
     EXPECT_EQ(openKept(kept), kept);
     EXPECT_EQ(store->flash(), "Projects brought back from the kept file: 1. Still kept: 0.");
-    EXPECT_EQ(file->problem()->message, restText);
+    EXPECT_EQ(file->problem()->message, wholeKeptText(kept.string(), false));
     EXPECT_TRUE(includes(names(), {"p0", "p1", "p2"}));
     expectTheRestAsItWas({});
     const BackupContents asBackup = readBackup(readFileLimited(kept, kMaxBackupBytes));

@@ -24,6 +24,7 @@ namespace pelkor {
 
 class AppStore;
 class KeyValueStore;
+struct StateSnapshot;
 class MacWS;
 
 // The designs stay in the store's library; this adds which project is linked to which file
@@ -233,6 +234,13 @@ class MacFile {
     // rest in a new kept file; says how many came back, how many are still kept, and where.
     Task<bool> openKeptFile(std::filesystem::path file);
     Task<void> landKeptState(bool opened, Action landed);
+    // The toast and the alert once a kept file's opening has done its work: `back` projects
+    // came back, `stillKept` stay kept, `told` the alert's parts.
+    void tellKeptOutcome(AppStore& store, std::size_t back, std::size_t stillKept, bool foundBack,
+                         const std::vector<std::string>& told);
+    // The store persisted at once on a worker (AppStore::persistAndConfirm), the banner saying
+    // so once it takes more than a moment; false when it was not stored.
+    Task<bool> saveLibrary(std::shared_ptr<StateSnapshot> stored = nullptr);
     Task<void> saveTask(Action after);
     Task<void> saveAsTask(Action after);
     Task<void> exportTask(std::filesystem::path file, PKProjectDoc doc);

@@ -437,7 +437,7 @@ Task<void> MacFile::openTask(fs::path file, bool link, std::function<void(bool)>
     if (const AppStore* s = store()) {
         room.present = HeldVersions(s->projects(), s->state().keptBack);
     }
-    std::optional<ReadingNotice> notice;
+    std::optional<WorkNotice> notice;
     if (store() != nullptr) {
         notice.emplace(store()->readingNotice(file.filename().string()));
     }
@@ -708,7 +708,7 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
         ws_->openProject(openId);
     }
     // Encoded and written on a worker: the whole library near the limit takes seconds.
-    auto save = s->persistAndConfirm();
+    auto save = saveLibrary();
     (void)co_await save;
     if (life.expired()) {
         co_return true;
@@ -739,6 +739,16 @@ Task<bool> MacFile::openDecoded(Opened opened, fs::path file, bool link) {
         showProblem(flash, problem);
     }
     co_return true;
+}
+
+Task<bool> MacFile::saveLibrary(std::shared_ptr<StateSnapshot> stored) {
+    AppStore* s = store();
+    if (s == nullptr) {
+        co_return false;
+    }
+    const WorkNotice notice = s->workNotice(WorkNotice::Step::Saving);
+    auto save = s->persistAndConfirm(std::move(stored));
+    co_return co_await save;
 }
 
 void MacFile::openRecent(const Recent& entry) {
@@ -790,7 +800,7 @@ Task<void> MacFile::saveTask(Action after) {
     base_[project->id] = done.fingerprint;
     saveLinksAndBase();
     addRecent(*file);
-    auto save = s->persistAndConfirm();
+    auto save = saveLibrary();
     (void)co_await save;
     if (life.expired()) {
         co_return;
@@ -907,7 +917,7 @@ Task<void> MacFile::finishExport(fs::path file, std::string id, Action after) {
         base_[id] = done.fingerprint;
         saveLinksAndBase();
         if ((s = store()) != nullptr) {
-            auto save = s->persistAndConfirm();
+            auto save = saveLibrary();
             (void)co_await save;
             if (life.expired()) {
                 co_return;

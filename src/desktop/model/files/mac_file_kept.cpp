@@ -161,7 +161,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         if (s == nullptr) {
             co_return false;
         }
-        const ReadingNotice notice = s->readingNotice(keptName);
+        const WorkNotice notice = s->readingNotice(keptName);
         auto read = onWorker(workers_, [file, imports = imports_, room = roomOf(*s, true),
                                         progress = notice.progress()](const CancelToken& stop) {
             return takeFromKeptFile(file, imports, room, stop, progress);
@@ -289,11 +289,11 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
                                : leftOutPicturesText(take.picturesTooLarge, take.picturesUnreadable,
                                                      take.picturesOutside);
     std::string keptIn = file.string();
-    const std::size_t stillKept = take.rest.size();
     const bool foundBack = !placed.empty() || take.alreadyBack > 0;
-    bool keptElsewhere = stillKept == 0;
+    bool keptElsewhere = take.rest.empty();
     const HeldTake held(std::move(take));
-    if (!whole && !placed.empty() && stillKept > 0) {
+    if (!whole && !placed.empty() && !held.get().rest.empty()) {
+        const WorkNotice notice = s->workNotice(WorkNotice::Step::Rewriting, keptName);
         auto keep = onWorker(workers_, [held = held.share(), dataDir = s->dataDir()] {
             return keepRestOf(*held, dataDir);
         });
@@ -306,50 +306,22 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
             keptElsewhere = true;
         }
     }
-    const std::string back = keptFileBackText(placed.size(), stillKept);
-    s->appendConsole(
-        "! " + std::to_string(placed.size()) +
-        (placed.size() == 1 ? " project came back from " : " projects came back from ") +
-        file.string() + "; " + std::to_string(stillKept) +
-        (stillKept == 1 ? " is still kept" : " are still kept") +
-        (stillKept == 0 ? "" : " in " + keptIn));
-    s->setFlash(back);
-    std::vector<std::string> told;
-    if (!refusal.empty()) {
-        told.push_back(refusal);
-    }
-    if (stillKept > 0) {
-        told.push_back(keptFileRestText(keptIn));
-    }
-    if (!pictures.empty()) {
-        told.push_back(std::move(pictures));
-    }
-    auto tell = [this, &back, &told, foundBack] {
-        if (told.empty()) {
-            return;
-        }
-        std::string message;
-        for (const std::string& part : told) {
-            message += (message.empty() ? "" : "\n") + part;
-        }
-        // Projects back are good news; none back while some stay kept is a warning.
-        if (foundBack) {
-            showGoodNews(back, message);
-        } else {
-            showProblem(back, message);
-        }
-    };
-    if (!whole) {
-        tell();
-    }
 
     // Once the saved state holds what came back, the opened file no longer keeps it, so that
     // opening it again cannot bring back twice what was edited since: a file of projects alone
     // goes once the rest are kept elsewhere; a whole state is written again without them, all
     // else as it was. Encoded on a worker: a state near the limit would hold the window for
     // seconds.
+    // Written with the save that holds what came back.
+    const std::size_t keptNow = held.get().rest.size();
+    s->appendConsole(
+        "! " + std::to_string(placed.size()) +
+        (placed.size() == 1 ? " project came back from " : " projects came back from ") +
+        file.string() + "; " + std::to_string(keptNow) +
+        (keptNow == 1 ? " is still kept" : " are still kept") +
+        (keptNow == 0 ? "" : " in " + keptIn));
     auto stored = std::make_shared<StateSnapshot>();
-    auto save = s->persistAndConfirm(stored);
+    auto save = saveLibrary(stored);
     const bool saved = co_await save;
     if (life.expired() || (s = store()) == nullptr) {
         co_return !placed.empty();
@@ -367,8 +339,25 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
                              (stay == 1 ? "it" : "them"));
         }
     }
+    // Told once the work is done: what did not come back, and the advice for the file as it
+    // is then.
+    const std::size_t stillKept = keptNow;
+    std::vector<std::string> told;
+    if (!refusal.empty()) {
+        told.push_back(refusal);
+    }
+    if (stillKept > 0) {
+        told.push_back(keptFileRestText(keptIn));
+    }
+    if (!pictures.empty()) {
+        told.push_back(std::move(pictures));
+    }
     if (whole) {
         const bool rewrite = saved && held.get().rest.size() < listed;
+        std::optional<WorkNotice> notice;
+        if (rewrite) {
+            notice.emplace(s->workNotice(WorkNotice::Step::Rewriting, keptName));
+        }
         auto keep = onWorker(workers_, [held = held.share(), file, rewrite] {
             WholeKept kept;
             if (rewrite) {
@@ -378,6 +367,7 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
             return kept;
         });
         const WholeKept kept = co_await keep;
+        notice.reset();
         if (life.expired() || (s = store()) == nullptr) {
             co_return !placed.empty();
         }
@@ -393,23 +383,39 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
                              "its library stays in it");
         }
         told.push_back(wholeKeptText(file.string(), kept.importsAsBackup));
-        tell();
-        co_return !placed.empty();
+    } else if (saved && keptElsewhere && stay == 0) {
+        const std::error_code ec = co_await removeOnWorker(workers_, file);
+        if (life.expired() || (s = store()) == nullptr) {
+            co_return !placed.empty();
+        }
+        if (ec) {
+            s->noteInConsole("! " + file.string() + " could not be removed (" + ec.message() + ")");
+        } else {
+            s->noteInConsole("! " + file.string() + " removed: what it kept is in the library" +
+                             (stillKept == 0 ? std::string() : " and in " + keptIn));
+        }
     }
-    if (!saved || !keptElsewhere || stay > 0) {
-        co_return !placed.empty();
-    }
-    const std::error_code ec = co_await removeOnWorker(workers_, file);
-    if (life.expired() || (s = store()) == nullptr) {
-        co_return !placed.empty();
-    }
-    if (ec) {
-        s->noteInConsole("! " + file.string() + " could not be removed (" + ec.message() + ")");
-    } else {
-        s->noteInConsole("! " + file.string() + " removed: what it kept is in the library" +
-                         (stillKept == 0 ? std::string() : " and in " + keptIn));
-    }
+    tellKeptOutcome(*s, placed.size(), stillKept, foundBack, told);
     co_return !placed.empty();
+}
+
+void MacFile::tellKeptOutcome(AppStore& store, std::size_t back, std::size_t stillKept,
+                              bool foundBack, const std::vector<std::string>& told) {
+    const std::string title = keptFileBackText(back, stillKept);
+    store.setFlash(title);
+    if (told.empty()) {
+        return;
+    }
+    std::string message;
+    for (const std::string& part : told) {
+        message += (message.empty() ? "" : "\n") + part;
+    }
+    // Projects back are good news; none back while some stay kept is a warning.
+    if (foundBack) {
+        showGoodNews(title, message);
+    } else {
+        showProblem(title, message);
+    }
 }
 
 }  // namespace pelkor
