@@ -64,7 +64,9 @@ TEST_F(StoreTest, ALargeStateStartsWithinAFewTimesItsSize) {
                            *started.projects().back() == large.projects.back();
         std::_Exit(whole ? 0 : 1);
     };
-    const std::uint64_t helperStacks = 2 * threadStackBytes();
+    // Two reading helpers, and the worker pool's threads: its maker, four kept ready and one
+    // more for the store's first work.
+    const std::uint64_t helperStacks = (2 + 6) * threadStackBytes();
     EXPECT_EXIT(startWithin(4 * stateBytes + (std::uint64_t{32} << 20) + helperStacks),
                 ::testing::ExitedWithCode(0), "");
 }

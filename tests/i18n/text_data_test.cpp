@@ -24,8 +24,8 @@ const std::vector<std::string> kPhoneOtherCodes = {"ar", "zh-Hant", "de", "el", 
 const std::vector<std::string> kDesktopCodes = {"ar", "de", "el",    "es", "fr", "it", "ja", "ko",
                                                 "ms", "pt", "pt-BR", "ru", "th", "tr", "uk"};
 
-constexpr std::size_t kEnglishLines = 1062;
-constexpr std::size_t kLanguageLines = 1069;  // the English lines and seven extra Chinese keys
+constexpr std::size_t kEnglishLines = 1064;
+constexpr std::size_t kLanguageLines = 1071;  // the English lines and seven extra Chinese keys
 
 TextTable strictTable(const std::string& name) {
     auto bytes = i18nDataFile(name);
@@ -73,7 +73,7 @@ TEST(TextData, EveryFileIsAKnownKindForAListedLanguage) {
 TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
     TextTable en = strictTable("phone/en.json");
     TextTable zh = strictTable("phone/zh.json");
-    EXPECT_EQ(en.size(), 617u);
+    EXPECT_EQ(en.size(), 624u);
     EXPECT_EQ(zh.keys(), en.keys());
     EXPECT_EQ(I18n::tableKeys("en"), en.keys());
 }
@@ -81,7 +81,7 @@ TEST(TextData, EnglishAndChineseCarryTheFullKeySetInOneOrder) {
 // No key of a phone-style screen falls back to English in another language.
 TEST(TextData, EveryOtherLanguageCarriesTheFullKeySetInEnglishOrder) {
     TextTable en = strictTable("phone/en.json");
-    EXPECT_EQ(en.size(), 617u);
+    EXPECT_EQ(en.size(), 624u);
     for (const std::string& code : kPhoneOtherCodes) {
         SCOPED_TRACE(code);
         ASSERT_TRUE(i18nDataFile("phone/" + code + ".json"));
@@ -174,7 +174,7 @@ TEST(TextData, EveryLanguageHasItsOwnTranslatedTables) {
 
 TEST(TextData, PhraseMapHasItsEntriesAndTemplates) {
     TextTable phrases = strictTable("desktop/zh-Hant.json");
-    EXPECT_EQ(phrases.size(), 912u);
+    EXPECT_EQ(phrases.size(), 914u);
     std::size_t templates = 0;
     for (const std::string& key : phrases.keys()) {
         SCOPED_TRACE(key);

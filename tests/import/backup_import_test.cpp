@@ -200,6 +200,8 @@ TEST_F(BackupImport, AStateReplacesEverythingOnlyAfterTheQuestionAndKeepsTheLibr
         decodeJsonText<AppState>(readFileLimited(kept, std::uint64_t{1} << 24));
     ASSERT_TRUE(keptState);
     EXPECT_EQ(*keptState, library) << "the whole library and settings as they were";
+    // The notice comes once the new library is saved.
+    ASSERT_TRUE(executor.runUntil([&] { return s.flash().has_value(); }));
     EXPECT_EQ(s.flash(),
               "Backup imported: it replaced your library and settings; 10 of its projects were "
               "not imported (at most 200); your previous library is kept in " +
@@ -246,6 +248,8 @@ TEST_F(BackupImport, TheQuestionAndTheNoticeSayOneProject) {
     s.answerBackupToReplace(true);
     ASSERT_TRUE(executor.runUntil([&] { return s.projects().size() == 200u; }));
     const std::filesystem::path kept = dataDir() / "library-replaced-1700000000000.json";
+    // The notice comes once the new library is saved.
+    ASSERT_TRUE(executor.runUntil([&] { return s.flash().has_value(); }));
     EXPECT_EQ(s.flash(),
               "Backup imported: it replaced your library and settings; 1 of its projects was "
               "not imported (at most 200); your previous library is kept in " +
@@ -398,6 +402,8 @@ TEST_F(BackupImport, EditsMadeWhileTheLibraryIsKeptAreInItsCopy) {
         decodeJsonText<AppState>(readFileLimited(kept[0], std::uint64_t{1} << 24));
     ASSERT_TRUE(keptState);
     EXPECT_EQ(*keptState, library);
+    // The notice comes once the new library is saved.
+    ASSERT_TRUE(executor.runUntil([&] { return s.flash().has_value(); }));
     EXPECT_EQ(s.flash(),
               "Backup imported: it replaced your library and settings; your previous library is "
               "kept in " +

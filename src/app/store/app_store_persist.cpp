@@ -402,7 +402,10 @@ std::string AppStore::refusalText() const {
     const bool state = lastSaveFailed_ || std::find(unwritten.begin(), unwritten.end(),
                                                     storageKey_) != unwritten.end();
     const bool settings = settingsUnwritten();
-    const char* key = !state ? "settingsSaveFailed" : settings ? "workSaveFailed" : "saveFailed";
+    // A refused record of the run alone is no work of the user's: the plain text tells it.
+    const char* key = state && settings ? "workSaveFailed"
+                      : settings        ? "settingsSaveFailed"
+                                        : "saveFailed";
     return I18n::text(key, state_.settings.language);
 }
 
@@ -469,18 +472,21 @@ Task<void> AppStore::saveOnceWritable(std::weak_ptr<AppStore*> self) {
     }
     const bool startedUnwritable = std::exchange(store.startedUnwritable_, false);
     store.dropRunNotes();
+    // Only settings were refused and told: they are written now.
+    const bool settingsToldOnly =
+        store.storeRefusalTold_ && !store.lastSaveFailed_ &&
+        store.refusalTold_ == I18n::text("settingsSaveFailed", store.state_.settings.language);
+    if (settingsToldOnly) {
+        store.storeRefusalTold_ = false;
+        store.setFlash(I18n::text("settingsSavedAgain", store.state_.settings.language));
+    }
     if (store.lastSaveFailed_ || startedUnwritable) {
-        if (startedUnwritable) {
+        if (startedUnwritable && !settingsToldOnly) {
             store.storeRefusalTold_ = true;  // the start's notice said nothing could be saved
         }
         if (!store.savePending()) {
             store.persistInBackground();  // its outcome tells that saving works again
         }
-        co_return;
-    }
-    if (std::exchange(store.storeRefusalTold_, false)) {
-        // Only settings were refused, and they are written now.
-        store.setFlash(I18n::text("settingsSavedAgain", store.state_.settings.language));
     }
 }
 

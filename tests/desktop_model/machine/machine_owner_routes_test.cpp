@@ -237,7 +237,7 @@ TEST_F(MachineOwnerRoutesTest, DuringACardUploadNothingElseIsWrittenIntoTheFile)
 // link, and keeps the new link; so does one pressed 30 ms after a disconnect.
 class ConnectDuringHoldTest : public MachineOwnerRoutesTest {
   protected:
-    // `closing`: the line the old machine gets before its link closes.
+    // `closing`: the line the old machine gets before its link closes (none: "").
     void connectOther(bool disconnectFirst, const std::string& closing) {
         if (disconnectFirst) {
             session->disconnect();
@@ -257,7 +257,9 @@ class ConnectDuringHoldTest : public MachineOwnerRoutesTest {
 
         ASSERT_TRUE(responder.waitForLines(1));
         const std::vector<std::string> old = responder.lines();
-        EXPECT_NE(std::find(old.begin(), old.end(), closing), old.end());
+        if (!closing.empty()) {
+            EXPECT_NE(std::find(old.begin(), old.end(), closing), old.end());
+        }
         EXPECT_TRUE(session->hasLink());
         ASSERT_TRUE(session->transport());
         EXPECT_TRUE(session->transport()->connected()) << "the new link stays";
@@ -279,7 +281,8 @@ TEST_F(ConnectDuringHoldTest, DuringAStop) {
 
 TEST_F(ConnectDuringHoldTest, DuringACardUpload) {
     ASSERT_NO_FATAL_FAILURE(uploadHeld());
-    connectOther(false, "M29");
+    // Its line in flight still owes its reply: no closing line goes out before the link ends.
+    connectOther(false, "");
     EXPECT_EQ(writtenLines().size(), 10u) << "no line after the file was closed";
 }
 

@@ -83,7 +83,7 @@ TEST_F(ViewSwitchesStoreTest, OverAReadOnlyStoreTheSwitchesHoldForTheSessionAndA
     EXPECT_FALSE(menu->showToolLabels());
     EXPECT_FALSE(menu->showRight());
     EXPECT_EQ(settings->getBool("mac.showRulers"), false) << "in effect for the session";
-    EXPECT_EQ(store->flash(), I18n::text("saveFailed", "en"));
+    EXPECT_EQ(store->flash(), I18n::text("settingsSaveFailed", "en"));
     EXPECT_EQ(saveFailedLines(), 1u);
 
     finishSaves();  // the project's own save fails the same way
