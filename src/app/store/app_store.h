@@ -349,6 +349,9 @@ class AppStore {
     // store refused, or a change of the user's that is not stored while the store takes
     // nothing (read only, or its last save failed). The program's own records never count.
     bool userWorkAtRisk() const;
+    // Whether the state holds a change of the user's that is not stored while the store takes
+    // nothing: the part of userWorkAtRisk() that is not settings.
+    bool stateWorkAtRisk() const;
     // Whether a setting of the user's (not the state, nor a record of the run) is not in the
     // key-value store's file.
     bool settingsUnwritten() const;

@@ -97,8 +97,11 @@ bool AppStore::settingsUnwritten() const {
 }
 
 bool AppStore::userWorkAtRisk() const {
-    return settingsUnwritten() ||
-           ((kv_.readOnly() || lastSaveFailed_) && !storedWork_.heldBy(state_, projects_));
+    return settingsUnwritten() || stateWorkAtRisk();
+}
+
+bool AppStore::stateWorkAtRisk() const {
+    return (kv_.readOnly() || lastSaveFailed_) && !storedWork_.heldBy(state_, projects_);
 }
 
 bool AppStore::writeWhatIsHeld(KeyValueStore& kv) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "model/text/json_record.h"
 #include "platform/base64.h"
@@ -13,12 +14,17 @@ namespace pelkor {
 
 namespace {
 
+constexpr std::string_view kSettingsBackKey = "mac.keptSettingsBack";
+
 // Written by the program on its own as it runs; kept in step with the keys their owners use.
-constexpr std::array<std::string_view, 9> kRunRecordKeys = {
-    "mac.keptStatesTold", "mac.windowMaximized", "macFile.recent",
-    "macFile.base",       "macFile.lastFolder",  "mac.lastJobX",
-    "mac.lastJobY",       "pk.lastUsbPath",      "pelkor.precision.deviceType",
+constexpr std::array<std::string_view, 10> kRunRecordKeys = {
+    "mac.keptStatesTold",          "mac.windowMaximized", "macFile.recent", "macFile.base",
+    "macFile.lastFolder",          "mac.lastJobX",        "mac.lastJobY",   "pk.lastUsbPath",
+    "pelkor.precision.deviceType", kSettingsBackKey,
 };
+
+// The kept files whose settings came back, newest last; the oldest are let go past this many.
+constexpr std::size_t kSettingsBackRemembered = 64;
 
 JsonValue valueJson(const KvValue& value) {
     JsonValue json = JsonValue::object();
@@ -120,6 +126,29 @@ void bringBackSettings(KeyValueStore& store, const std::vector<KeptSetting>& set
             store.remove(setting.key);
         }
     }
+}
+
+bool bringBackSettingsOnce(KeyValueStore& store, const std::string& kept,
+                           const std::vector<KeptSetting>& settings) {
+    const std::optional<std::string> text = store.getString(kSettingsBackKey);
+    std::optional<JsonValue> files = text ? parseJsonText(*text) : std::nullopt;
+    if (!files || !files->is_array()) {
+        files = JsonValue::array();
+    }
+    for (const JsonValue& file : *files) {
+        if (file.is_string() && file.get<std::string>() == kept) {
+            return false;
+        }
+    }
+    bringBackSettings(store, settings);
+    files->push_back(kept);
+    if (files->size() > kSettingsBackRemembered) {
+        files->erase(files->begin(), files->begin() + static_cast<std::ptrdiff_t>(
+                                                          files->size() - kSettingsBackRemembered));
+    }
+    store.setString(kSettingsBackKey,
+                    files->dump(-1, ' ', false, JsonValue::error_handler_t::replace));
+    return true;
 }
 
 }  // namespace pelkor

@@ -39,4 +39,9 @@ std::vector<KeptSetting> readKeptSettings(std::string_view json);
 // Writes them back into `store`, each as it was when it was kept.
 void bringBackSettings(KeyValueStore& store, const std::vector<KeptSetting>& settings);
 
+// Writes back the settings kept in the file `kept` the first time it is opened only: opening it
+// again leaves what was set since alone. Whether they came back now.
+bool bringBackSettingsOnce(KeyValueStore& store, const std::string& kept,
+                           const std::vector<KeptSetting>& settings);
+
 }  // namespace pelkor

@@ -52,9 +52,9 @@
 #include "desktop/phone_cover.h"
 #include "desktop/shell/flash_banner_view.h"
 #include "desktop/shell/main_window.h"
-#include "desktop/shell/root_view.h"
 #include "desktop/shell/pelkor_app.h"
 #include "desktop/shell/quit_on_signal.h"
+#include "desktop/shell/root_view.h"
 #include "desktop/shell/start_notices.h"
 #include "desktop/style/message_box_title.h"
 #include "desktop/style/theme_palette.h"
@@ -998,8 +998,8 @@ TEST_F(MacFileHostTest, SettingsChangedOverAReadOnlyFolderAreKeptAndComeBackWith
     finish();
     QMessageBox* question = host->stateQuitQuestion();
     ASSERT_NE(question, nullptr) << "the settings are unsaved work";
-    EXPECT_TRUE(question->text().contains(QStringLiteral("settings")))
-        << question->text().toStdString();
+    EXPECT_EQ(question->text(), QStringLiteral("Your settings could not be saved."))
+        << "no project of the user's is unsaved";
     const fs::path kept = app->file().stateQuitFile();
     clickButton(*question, QStringLiteral("Keep and Quit"));
     finish();
@@ -1031,6 +1031,22 @@ TEST_F(MacFileHostTest, SettingsChangedOverAReadOnlyFolderAreKeptAndComeBackWith
     EXPECT_EQ(MacPrefs::load(reader).gridSpacing, 7.5);
     EXPECT_EQ(DeviceProfile::load(reader, "V75").cutScale, 87);
     EXPECT_TRUE(reader.has(MacMove::kMacrosKey));
+    QMessageBox* alert = host->problemAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->informativeText().contains(
+        QStringLiteral("The settings that could not be saved when it was kept")))
+        << alert->informativeText().toStdString();
+    app->file().closeProblem();
+    settle();
+
+    // Opened again once the macros have changed since: what was set since stays.
+    const MacMacro later{"macro-2", "Home", "G0 X5 Y5"};
+    ASSERT_TRUE(app->move().saveMacros({later}));
+    ASSERT_TRUE(fs::exists(kept));
+    app->file().openFile(kept, false);
+    finish();
+    EXPECT_EQ(app->move().macros(), std::vector<MacMacro>{later});
+    EXPECT_EQ(app->prefs().d().gridSpacing, 7.5);
 }
 
 // A logout that may ask, over a read-only data folder where only the start's own save failed:

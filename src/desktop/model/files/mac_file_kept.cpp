@@ -191,12 +191,16 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
         case KeptFileTake::Outcome::Read:
             break;
     }
-    if (!take.settings.empty()) {
-        // The settings the store refused when the state was kept come back as they were then.
-        bringBackSettings(s->keyValueStore(), take.settings);
-        if (settingsBack_) {
-            settingsBack_();
-        }
+    // The settings the store refused when the state was kept come back as they were then, at
+    // the file's first opening.
+    std::error_code canonical;
+    const fs::path identity = fs::weakly_canonical(file, canonical);
+    const bool settingsCameBack =
+        !take.settings.empty() &&
+        bringBackSettingsOnce(s->keyValueStore(), (canonical ? file : identity).string(),
+                              take.settings);
+    if (settingsCameBack && settingsBack_) {
+        settingsBack_();
     }
     // What was read for the library but does not come back stays kept with the rest, in the
     // file's own text.
@@ -345,6 +349,9 @@ Task<bool> MacFile::openKeptFile(fs::path file) {
     std::vector<std::string> told;
     if (!refusal.empty()) {
         told.push_back(refusal);
+    }
+    if (settingsCameBack) {
+        told.push_back(keptSettingsBackText());
     }
     if (stillKept > 0) {
         told.push_back(keptFileRestText(keptIn));

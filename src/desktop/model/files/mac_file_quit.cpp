@@ -62,7 +62,9 @@ Task<void> MacFile::keepStateThenQuit(std::filesystem::path file) {
 std::string MacFile::stateQuitMessage() const {
     const AppStore* s = store();
     const bool settings = s != nullptr && s->settingsUnwritten();
-    if (settings && s->stateStored()) {
+    // A state not stored for the program's own records alone (a read-only start) is no
+    // project of the user's at risk.
+    if (settings && !s->stateWorkAtRisk()) {
         return macText("您的设置未能保存。", "Your settings could not be saved.");
     }
     if (settings) {

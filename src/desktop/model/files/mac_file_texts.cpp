@@ -59,6 +59,12 @@ std::string keptFileNotRewrittenText(const std::string& reason) {
            "\n" + reason;
 }
 
+std::string keptSettingsBackText() {
+    return macText("保留它时未能保存的设置（宏、机器、偏好设置）已恢复。",
+                   "The settings that could not be saved when it was kept (macros, machines, "
+                   "preferences) are back.");
+}
+
 std::string makeRoomText(std::string_view setting) {
     // The desktop's own library has no Delete: the phone-style Home has it, in a project's menu.
     return MacI18n::text(

@@ -21,6 +21,9 @@ std::string wholeKeptText(const std::string& file, bool importsAsBackup);
 // A whole kept library that could not be written again without the projects that came back,
 // and why.
 std::string keptFileNotRewrittenText(const std::string& reason);
+
+// The settings a kept state held, which the store had refused, came back with its opening.
+std::string keptSettingsBackText();
 // How to make room for kept projects: where projects are deleted, then Open. In the language of
 // `setting`.
 std::string makeRoomText(std::string_view setting);
