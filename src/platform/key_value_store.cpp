@@ -230,6 +230,9 @@ bool KeyValueStore::openWritable() {
         // WAL keeps readers off the writer's way; FULL makes a finished write survive power loss.
         execute("PRAGMA journal_mode=WAL");
         execute("PRAGMA synchronous=FULL");
+        // A whole library's save grows the log to a few times the library; once written back,
+        // the log is cut down to this rather than keeping that size on the disk for good.
+        execute(("PRAGMA journal_size_limit=" + std::to_string(kLogBytesKept)).c_str());
         execute(
             "CREATE TABLE IF NOT EXISTS kv ("
             "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");

@@ -351,6 +351,24 @@ TEST_F(KeyValueStoreTest, AValueWrittenInPiecesLandsWholeOrNotAtAll) {
     }
 }
 
+// The log a whole library's save grows is cut down once written back: the disk keeps no
+// multiple of the library beside the store for good.
+TEST_F(KeyValueStoreTest, TheLogOfALargeSaveDoesNotKeepItsSizeOnTheDisk) {
+    const std::string large(3 * KeyValueStore::kLogBytesKept / 2, 'x');
+    KeyValueStore store(file);
+    for (int save = 0; save < 2; ++save) {
+        store.setBytesInPieces("state", large.size(),
+                               [&](const KeyValueStore::ByteSink& sink) { sink(large); });
+    }
+    const std::filesystem::path log(file.string() + "-wal");
+    ASSERT_GT(std::filesystem::file_size(log), KeyValueStore::kLogBytesKept)
+        << "the save went through the log";
+    store.setString("setting", "after");
+    store.flush();
+    EXPECT_LE(std::filesystem::file_size(log), KeyValueStore::kLogBytesKept);
+    EXPECT_EQ(store.valueSize("state"), large.size());
+}
+
 // A setting changed over a read-only store holds for the session and is told; the file never
 // changes, and whoever must know that a write landed (flush, a large value) hears it failed.
 TEST_F(KeyValueStoreTest, AStoreOpenedReadOnlyReadsEverythingAndKeepsWritesInMemoryOnly) {

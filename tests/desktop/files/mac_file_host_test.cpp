@@ -610,7 +610,7 @@ TEST_F(MacFileHostTest, ASigtermOverAReadOnlyDataFolderKeepsTheStateAndTheNextSt
     QMessageBox* notice = showKeptState();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->objectName(), QStringLiteral("keptStateNotice"));
-    EXPECT_EQ(notice->text(), QStringLiteral("When PELKOR Studio last ended, your projects could "
+    EXPECT_EQ(notice->text(), QStringLiteral("When PELKOR Studio last ended, your changes could "
                                              "not be saved. They were kept in a file."));
     EXPECT_TRUE(notice->informativeText().contains(QString::fromStdString(kept.string())))
         << notice->informativeText().toStdString();
@@ -1019,6 +1019,8 @@ TEST_F(MacFileHostTest, SettingsChangedOverAReadOnlyFolderAreKeptAndComeBackWith
     ASSERT_TRUE(app->move().macros().empty());
     QMessageBox* notice = showKeptState();
     ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("your changes could not be saved")))
+        << notice->text().toStdString();
     auto* open = notice->findChild<QPushButton*>(QStringLiteral("openKeptState"));
     ASSERT_NE(open, nullptr);
     open->click();

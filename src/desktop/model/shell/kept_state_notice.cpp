@@ -117,8 +117,8 @@ std::optional<KeptStateNotice> keptStateNotice(const AppStore& store) {
     std::vector<std::string> parts;
     if (!found.kept.empty()) {
         notice.message =
-            MacI18n::text("PELKOR Studio 上次结束时无法保存您的项目，它们已保留在文件中。",
-                          "When PELKOR Studio last ended, your projects could not "
+            MacI18n::text("PELKOR Studio 上次结束时无法保存您的更改，它们已保留在文件中。",
+                          "When PELKOR Studio last ended, your changes could not "
                           "be saved. They were kept in a file.",
                           language);
         parts.push_back(keptFilesText(found.kept, language));
@@ -127,9 +127,11 @@ std::optional<KeptStateNotice> keptStateNotice(const AppStore& store) {
             parts.push_back(std::move(restart));
         }
         parts.push_back(MacI18n::text(
-            "打开它可取回项目库中没有的项目；以后也可以用“文件 › 打开”打开它。文件会留在原处。",
-            "Opening it brings back the projects the library does not have; File › Open opens it "
-            "later too. The file stays where it is.",
+            "打开它可取回项目库中没有的项目及一同保留的设置；以后也可以用“文件 › "
+            "打开”打开它。文件会"
+            "留在原处。",
+            "Opening it brings back the projects the library does not have and the settings kept "
+            "with them; File › Open opens it later too. The file stays where it is.",
             language));
         notice.open = found.kept.front();
         notice.openButton = MacI18n::text("打开保留的项目", "Open Kept Projects", language);
