@@ -27,6 +27,9 @@ namespace pelkor {
 
 namespace {
 
+// What the write-ahead log keeps of its size once written back into the file.
+constexpr std::uint64_t kLogBytesKept = std::uint64_t{32} << 20;
+
 // The kind tag kept next to each value; stored in the file, so never renumber.
 enum class Kind : int { Bytes = 0, Bool = 1, Double = 2, Int = 3, String = 4 };
 

@@ -52,8 +52,6 @@ class KeyValueStore {
     // that another program could reset under a save. Read only, it reads a private copy of the
     // file and its log, made as the store opens.
     static constexpr const char* kFileSystem = "unix-excl";
-    // What the write-ahead log keeps of its size once written back into the file.
-    static constexpr std::uint64_t kLogBytesKept = std::uint64_t{32} << 20;
 
     // Opens or creates the store file; read only, an existing store is opened and every write
     // fails. A file that is not a readable store is an Error.

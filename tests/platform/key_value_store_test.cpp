@@ -354,18 +354,18 @@ TEST_F(KeyValueStoreTest, AValueWrittenInPiecesLandsWholeOrNotAtAll) {
 // The log a whole library's save grows is cut down once written back: the disk keeps no
 // multiple of the library beside the store for good.
 TEST_F(KeyValueStoreTest, TheLogOfALargeSaveDoesNotKeepItsSizeOnTheDisk) {
-    const std::string large(3 * KeyValueStore::kLogBytesKept / 2, 'x');
+    constexpr std::uintmax_t kLogBytesKept = std::uintmax_t{32} << 20;  // the store's own bound
+    const std::string large(3 * kLogBytesKept / 2, 'x');
     KeyValueStore store(file);
     for (int save = 0; save < 2; ++save) {
         store.setBytesInPieces("state", large.size(),
                                [&](const KeyValueStore::ByteSink& sink) { sink(large); });
     }
     const std::filesystem::path log(file.string() + "-wal");
-    ASSERT_GT(std::filesystem::file_size(log), KeyValueStore::kLogBytesKept)
-        << "the save went through the log";
+    ASSERT_GT(std::filesystem::file_size(log), kLogBytesKept) << "the save went through the log";
     store.setString("setting", "after");
     store.flush();
-    EXPECT_LE(std::filesystem::file_size(log), KeyValueStore::kLogBytesKept);
+    EXPECT_LE(std::filesystem::file_size(log), kLogBytesKept);
     EXPECT_EQ(store.valueSize("state"), large.size());
 }
 
